@@ -1,7 +1,8 @@
 // Temporary-register files (".tmpReg", plain or a packed image), loaded as the window's load command does,
 // with its load log ("TmpRegLoad.log") or without, as the first byte says (bit 0); bits 1-2 choose the
-// stipulation. A refused file leaves the register empty with a reason. What a load accepts is saved, loaded
-// and saved again (plain and packed): the saves hold the same records in the same blocks.
+// stipulation. A file not read whole gives a reason (the records before its first fault stay in). What a
+// load accepts is saved, loaded and saved again (plain and packed): the saves hold the same records in the
+// same blocks.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -21,7 +22,6 @@ bool Load(TAggregatedTemporaryChessboardRegister& reg, const char* path, u16 pli
     const TTmpRegLoadResult result = LoadTemporaryRegisterFile(reg, path, plies, withLog);
     if (!result.Loaded) {
         FUZZ_CHECK(!result.Error.empty());
-        FUZZ_CHECK(reg.GetElementsCount() == 0);
     }
     return result.Loaded;
 }

@@ -117,6 +117,19 @@ bool WriteTemporaryFile(const fs::path& path, std::string_view bytes)
 
 } // namespace
 
+
+int64_t GetSharedReadFileSize(const fs::path& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return -1;
+    LARGE_INTEGER size{};
+    const bool bOk = GetFileSizeEx(file, &size) != FALSE;
+    CloseHandle(file);
+    return bOk ? (int64_t)size.QuadPart : -1;
+}
+
 #else
 
 bool DoesFileExist(const fs::path& path)
@@ -211,6 +224,19 @@ bool WriteTemporaryFile(const fs::path& path, std::string_view bytes, const fs::
 }
 
 } // namespace
+
+
+int64_t GetSharedReadFileSize(const fs::path& path)
+{
+    const int file = open(path.c_str(), O_RDONLY);
+    if (file < 0)
+        return -1;
+    struct stat info;
+    // A folder opens here, but it is no file (as on Windows, where it does not open).
+    const bool bOk = fstat(file, &info) == 0 && S_ISREG(info.st_mode);
+    close(file);
+    return bOk ? (int64_t)info.st_size : -1;
+}
 
 #endif
 

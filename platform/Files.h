@@ -28,6 +28,10 @@ std::filesystem::path GetProgramFolder();
 // The folder of the running program's own executable file; empty when the system does not tell.
 std::filesystem::path GetExecutableFolder();
 
+// The size in bytes of a file opened for reading, sharing reading and writing with others (a file another
+// program is writing can be measured); -1 when it cannot be opened (a folder is no file) or its size not read.
+int64_t GetSharedReadFileSize(const std::filesystem::path& path);
+
 // Reads a whole file as bytes; false (and an empty text) when it cannot be opened or read.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes);
 

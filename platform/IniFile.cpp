@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <mutex>
 
 #include "platform/Files.h"
@@ -42,21 +43,25 @@ fs::path MakeAbsolute(const fs::path& file)
 
 } // namespace
 
+// The rule of the Windows integer reading (GetPrivateProfileIntW): an empty value counts as missing and gives
+// the default; otherwise blanks are skipped, a sign and the leading decimal digits are read, and a value that
+// does not start with a number gives 0. The number is taken modulo 2^32, as the Windows conversion does.
 int ParseIniInt(std::wstring_view text, int defaultValue)
 {
-    size_t i = text.find_first_not_of(L" \t");
-    if (i == std::wstring_view::npos)
+    if (text.empty())
         return defaultValue;
-    bool bNegative = text[i] == L'-';
-    if (text[i] == L'-' || text[i] == L'+')
+    size_t i = 0;
+    while (i < text.size() && text[i] <= L' ')
         ++i;
-    if (i >= text.size() || text[i] < L'0' || text[i] > L'9')
-        return defaultValue;
-    long long value = 0;
+    bool bNegative = false;
+    if (i < text.size() && (text[i] == L'-' || text[i] == L'+'))
+        bNegative = text[i++] == L'-';
+    uint32_t value = 0;
     for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i)
-        value = std::min<long long>(value * 10 + (text[i] - L'0'), static_cast<long long>(INT_MAX) + 1);
-    value = bNegative ? -value : value;
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+        value = value * 10u + static_cast<uint32_t>(text[i] - L'0');
+    if (bNegative)
+        value = 0u - value;
+    return static_cast<int>(value);
 }
 
 #ifdef _WIN32
@@ -78,7 +83,9 @@ bool IsAnsiText(std::wstring_view text)
 }
 
 // Starts a missing file with a UTF-16LE byte order mark; a file that exists (even one made by another writer a
-// moment ago) is left alone.
+// moment ago) is left alone. The mark is needed: values written can hold non-ANSI text (a path of the
+// precalculated data in a folder with Polish or Ukrainian letters), and WritePrivateProfileStringW keeps such
+// characters only in a file that starts with it.
 bool CreateUnicodeFileIfMissing(const fs::path& file)
 {
     HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -232,6 +239,23 @@ bool WriteIniString(const fs::path& file, std::wstring_view section, std::wstrin
 
 #endif
 
+#ifdef _WIN32
+
+int ReadIniInt(const fs::path& file, std::wstring_view section, std::wstring_view key, int defaultValue)
+{
+    if (section.empty() || key.empty())
+        return defaultValue;
+    return static_cast<int>(GetPrivateProfileIntW(std::wstring(section).c_str(), std::wstring(key).c_str(), defaultValue,
+                                                  MakeAbsolute(file).c_str()));
+}
+
+int TIniFileReader::ReadInt(std::wstring_view section, std::wstring_view key, int defaultValue) const
+{
+    return ReadIniInt(m_File, section, key, defaultValue);
+}
+
+#else
+
 int TIniFileReader::ReadInt(std::wstring_view section, std::wstring_view key, int defaultValue) const
 {
     return ParseIniInt(ReadString(section, key), defaultValue);
@@ -241,6 +265,8 @@ int ReadIniInt(const fs::path& file, std::wstring_view section, std::wstring_vie
 {
     return ParseIniInt(ReadIniString(file, section, key), defaultValue);
 }
+
+#endif
 
 bool WriteIniInt(const fs::path& file, std::wstring_view section, std::wstring_view key, int value)
 {

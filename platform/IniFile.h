@@ -57,5 +57,5 @@ private:
 bool WriteIniStrings(const std::filesystem::path& file, std::wstring_view section,
                      const std::vector<std::pair<std::wstring, std::wstring>>& values);
 
-// The number rule of ReadIniInt, for values read by other means.
+// The number rule of ReadIniInt (the Windows integer reading's), for values read by other means.
 int ParseIniInt(std::wstring_view text, int defaultValue);

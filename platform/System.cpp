@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -28,12 +29,20 @@ namespace {
 uint32_t CountPhysicalCores()
 {
     DWORD length = 0;
-    GetLogicalProcessorInformation(nullptr, &length);
-    if (length == 0 || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
-        return 0;
-    std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> records(length / sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION) + 1);
-    length = static_cast<DWORD>(records.size() * sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
-    if (!GetLogicalProcessorInformation(records.data(), &length))
+    std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> records;
+    // Asked with no buffer first; while the buffer is too small (the system may add records meanwhile), a
+    // buffer of the size asked for and another call.
+    while (!GetLogicalProcessorInformation(records.empty() ? nullptr : records.data(), &length)) {
+        if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || length == 0)
+            return 0;
+        try {
+            records.assign(length / sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION) + 1, SYSTEM_LOGICAL_PROCESSOR_INFORMATION{});
+        } catch (const std::bad_alloc&) {
+            return 0;
+        }
+        length = static_cast<DWORD>(records.size() * sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION));
+    }
+    if (length < sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION))
         return 0;
     size_t count = length / sizeof(SYSTEM_LOGICAL_PROCESSOR_INFORMATION);
     uint32_t cores = 0;
@@ -278,8 +287,11 @@ uint64_t GetTotalPhysicalMemory()
 uint32_t GetPhysicalCoreCount()
 {
     uint32_t logical = GetLogicalProcessorCount();
+    // With fewer than two processors there are no cores to tell apart.
+    if (logical < 2)
+        return logical;
     uint32_t physical = CountPhysicalCores();
-    return physical == 0 ? logical : std::min(physical, logical);
+    return physical == 0 ? logical : physical;
 }
 
 std::string MakeLogLinePrefix()

@@ -283,11 +283,4 @@ std::wstring GetSampleProblemFilePath() { return InProgramFolder(L"sample_proble
 
 bool FileExists(const std::wstring& path) { return DoesFileExist(std::filesystem::path(path)); }
 
-int64_t GetFileSize64(const std::wstring& path)
-{
-    std::error_code error;
-    const std::filesystem::path file(path);
-    if (!std::filesystem::is_regular_file(file, error)) return -1;
-    const uintmax_t size = std::filesystem::file_size(file, error);
-    return error ? -1 : (int64_t)size;
-}
+int64_t GetFileSize64(const std::wstring& path) { return GetSharedReadFileSize(std::filesystem::path(path)); }

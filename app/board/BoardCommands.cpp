@@ -1,4 +1,7 @@
 #include "app/board/BoardCommands.h"
+
+#include <cstring>
+
 #include "app/model/RegisterVerdicts.h"
 #include "app/state/GuiThread.h"
 
@@ -15,6 +18,7 @@
 #include "app/state/WindowMessages.h"
 #include "core/BoardQueries.h"
 #include "core/ChessException.h"
+#include "platform/EngineSettings.h"
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemRegisters.h"
@@ -36,8 +40,7 @@ const bool RedoQueryInstalled =
 
 void Inform(TBoardText text) { ShowMessage(MainWindow, BoardText(text), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION); }
 
-// A solve that has been asked for but whose thread has not taken the board yet counts as running.
-bool IsCurrentProblemBusy() { return IsCurrentProblemBeingSolved() || SolveStartPending; }
+bool IsCurrentProblemBusy() { return IsCurrentProblemBeingSolved(); }
 
 bool IsBoardAtRoot(const TChessboard& board) { return board.PliesLeft == board.RootPliesLeft; }
 
@@ -69,9 +72,10 @@ bool ConfirmOnStartPosition(TBoardText question)
 bool PrepareTransform(TBoardText question)
 {
     if (!CurrentProblem || !CurrentProblem->StartBoard || RefuseWhileBusy()) return false;
-    // A variant's animation or the main-variant play would go on playing its moves onto the changed board.
+    // A variant's animation or the main-variant play would go on playing its moves onto the changed board:
+    // refused as a solve is.
     if (VariantAnimationState.load() != 0 || MainVariantRunState.load() != 0) {
-        Inform(TBoardText::VariantPlayPending);
+        Inform(TBoardText::AnalysisPending);
         return false;
     }
     if (!ConfirmOnStartPosition(question)) return false;
@@ -96,7 +100,13 @@ void ApplyTopRecord(std::deque<TPositionEditRecord>& from, std::deque<TPositionE
         if (DisplayedChessboard != CurrentProblem->StartBoard && !PlayModeAtStart)
             SetDisplayedChessboard(CurrentProblem->StartBoard, false, true);
     }
-    ApplyEditRecord(*CurrentProblem, record, !bSolving);
+    const TEditApplied applied = ApplyEditRecord(*CurrentProblem, record, !bSolving);
+    // Other variants: with the option on, the start board is made whole again and the main variant of the
+    // record is shown as for a problem just shown.
+    if (applied.bVariants && EngineSettings.ShowMainVariant) {
+        CurrentProblem->StartBoard->RecomputeFromSquares(true);
+        if (void (*redisplay)() = MainVariantRedisplay.load()) redisplay();
+    }
     from.pop_back();
     if (!bSolving) {
         AfterStartPositionChange();
@@ -111,6 +121,8 @@ void ApplyTopRecord(std::deque<TPositionEditRecord>& from, std::deque<TPositionE
 }
 
 }  // namespace
+
+std::atomic<void (*)()> MainVariantRedisplay{nullptr};
 
 bool IsShownProblemBusy() { return IsCurrentProblemBusy(); }
 
@@ -161,7 +173,19 @@ bool TogglePositionSettingMode()
     }
     PlayModeAtStart = false;
     GetRedoMoveList(-1).clear();
-    SetDisplayedChessboard(&start, false, true);
+    if (CurrentProblem->Type == PT_GAME) {
+        // The game's position becomes the position to edit, and the moves that led to it are gone; Cancel
+        // keeps the game shown, and so the play mode.
+        if (ShowMessage(MainWindow, BoardText(TBoardText::GameEditQuestion), Tr(TMsg::CaptionQuestion),
+                        MB_OKCANCEL | MB_ICONQUESTION) == IDOK &&
+            DisplayedChessboard) {
+            if (DisplayedChessboard != &start) std::memcpy(start.Fields, DisplayedChessboard->Fields, 64);
+            start.RecomputeFromSquares(true);
+            SetDisplayedChessboard(&start, false, true);
+        }
+    } else {
+        SetDisplayedChessboard(&start, false, true);
+    }
     ShowPrecalculatedResultForDisplayedBoard();
     UpdateMenusAndTooltips();
     InvalidateMainWindow();

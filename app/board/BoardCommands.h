@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 
 #include "core/Chessboard.h"
@@ -16,6 +17,9 @@ bool IsShownProblemBusy();
 bool AdjustStipulation(int moves);
 void UndoPositionEdit();
 void RedoPositionEdit();
+// Shows the current problem's main variant again after an undo or redo that changed the variants (the
+// automatic showing of app/variants/VariantWindow.h, which sets it); unset, nothing is shown.
+extern std::atomic<void (*)()> MainVariantRedisplay;
 void ShiftStartPosition(int direction);
 void RotateStartPosition();
 void SwapStartPositionColours();

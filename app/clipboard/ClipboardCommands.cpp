@@ -28,6 +28,7 @@
 #include "problems/ProblemClipboardText.h"
 #include "solving/progress/StatusText.h"
 #include "solving/control/SolvingWindow.h"
+#include "solving/state/SolvingRegistry.h"
 
 namespace {
 
@@ -136,13 +137,20 @@ void PasteTail(TProblemContext& problem)
 void PasteText(TProblemContext& problem, const std::string& raw, const std::wstring& wide, bool bUnicode, bool bMirror)
 {
     const TRedoMoveList savedRedo = GetRedoMoveList(problem.Id);
+    TPasteWindowSteps steps;
+    steps.ShowStartBoard = [&problem] {
+        if (DisplayedChessboard != problem.StartBoard) SetDisplayedChessboard(problem.StartBoard, false, false);
+    };
+    steps.AwardNotFound = [] {
+        SetStatusText(L"");
+        InvalidateMainWindow();
+    };
     try {
         const std::string text = TrimBlanks(raw);
-        TPasteOutcome outcome = InterpretPastedText(problem, text, bUnicode, wide);
+        TPasteOutcome outcome = InterpretPastedText(problem, text, bUnicode, wide, steps);
         if (!outcome.bMoves) {
             if (bMirror) MirrorPastedPosition(problem, false);
             if (!outcome.Comment.empty()) problem.Description = PastedDescription(outcome.Comment, bMirror);
-            PlayModeAtStart = true;
         }
         problem.DisplayedBoard = outcome.Board;
         PasteTail(problem);
@@ -164,8 +172,6 @@ void PasteText(TProblemContext& problem, const std::string& raw, const std::wstr
         UpdateMenusAndTooltips();
         Inform(BoardText(TBoardText::OperationFailedColon) + error, MB_ICONWARNING);
     }
-    SetStatusText(L"");
-    InvalidateMainWindow();
 }
 
 }  // namespace
@@ -216,7 +222,8 @@ void CopyProblemTextToClipboard(bool bWithVariants, bool bWithTags)
 
 bool CopyMovesToClipboard(bool bShortNotation)
 {
-    if (!DisplayedChessboard || IsShownProblemBusy()) return false;
+    // Refused (no message) only while the current problem is being solved.
+    if (!DisplayedChessboard || IsCurrentProblemBeingSolved()) return false;
     CopyTextToClipboard(BuildMovesText(*DisplayedChessboard, bShortNotation));
     return true;
 }
@@ -274,8 +281,7 @@ bool RecognizeClipboardBitmap(HBITMAP bitmap, TProblemContext& problem)
     try {
         pixels.resize((size_t)description.bmWidth * description.bmHeight * 4);
     } catch (const std::bad_alloc&) {
-        Inform(BoardText(TBoardText::ImageNotRecognized));
-        return false;
+        return false;  // no memory for the pixels: no message
     }
     HDC dc = CreateCompatibleDC(nullptr);
     const int rows = GetDIBits(dc, bitmap, 0, (UINT)description.bmHeight, pixels.data(), &info, DIB_RGB_COLORS);
@@ -289,12 +295,7 @@ bool RecognizeClipboardBitmap(HBITMAP bitmap, TProblemContext& problem)
         Inform(BoardText(TBoardText::ImageNotRecognized));
         return false;
     }
-    try {
-        ApplyRecognisedSquares(problem, recognition.Result);
-    } catch (const ChessException& error) {
-        Inform(BoardText(TBoardText::ImageNotRecognized) + L":\n" + AnsiToWide(error.Message));
-        return false;
-    }
+    ApplyRecognisedSquares(problem, recognition.Result);
     return true;
 }
 
@@ -320,15 +321,11 @@ void PasteFromOpenClipboard(TProblemContext& problem, bool bMirror, bool bUnicod
     GetRedoMoveList(problem.Id).clear();
     if (problem.DisplayedBoard != problem.StartBoard) SetDisplayedChessboard(problem.StartBoard, false, true);
     problem.DisplayedBoard = problem.StartBoard;
-    const bool bRecognised = RecognizeClipboardBitmap(bitmap, problem);
+    (void)RecognizeClipboardBitmap(bitmap, problem);
     clipboard.Close();
-    if (bRecognised) {
-        PlayModeAtStart = true;
-        if (bMirror) MirrorPastedPosition(problem, true);
-    } else {
-        // Nothing changed: the record of this paste would only undo to the same position.
-        DropLastEditRecord();
-    }
+    // The edit record of this paste stays whether or not the picture was read, and a paste as mirror mirrors
+    // the start position either way.
+    if (bMirror) MirrorPastedPosition(problem, true);
     PasteTail(problem);
 }
 
@@ -352,8 +349,7 @@ void PasteFromClipboard(TProblemContext* problem, bool bMirror)
     } catch (...) {
         // What the readers above do not answer themselves (no memory for a huge text or picture, a fault of
         // the system's clipboard): the clipboard is closed by now and the paste ends with its own message.
-        ShowMessage(MainWindow, BoardText(TBoardText::ErrorPasting), Tr(TMsg::CaptionErrorOccurred),
-                    MB_OK | MB_ICONEXCLAMATION);
+        ShowMessage(MainWindow, BoardText(TBoardText::ErrorPasting), Tr(TMsg::CaptionError), MB_OK | MB_ICONINFORMATION);
         InvalidateMainWindow();
         UpdateMenusAndTooltips();
     }

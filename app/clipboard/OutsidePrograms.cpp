@@ -21,7 +21,10 @@
 
 namespace {
 
-// The full path of a program of the system folder, or empty when it is not there.
+// The full path of a program of the system folder, or empty when it is not there. The viewer and the editor
+// are started by this full path, never by their bare names: a bare name is looked up in the program's own
+// folder and the current folder before the system folders, so a planted "notepad.exe" or "MSpaint.exe"
+// there (beside a downloaded problem file, say) would run at the user's click in place of the system's tool.
 std::wstring SystemProgramPath(const wchar_t* fileName)
 {
     wchar_t folder[MAX_PATH] = {};
@@ -57,21 +60,7 @@ bool StartProcess(const std::wstring& program, const std::wstring& arguments)
 
 bool OpenHelpPicture() { return StartProcess(SystemProgramPath(L"mspaint.exe"), AnsiToWide(".\\help.png")); }
 
-bool OpenReadme()
-{
-    // The editor would create a missing file, and the user would read an empty page the program made.
-    const std::wstring folder = EngineSettings.ProgramFolder;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(folder.empty() ? L"." : folder) / L"readme.txt", error)) {
-        ShowMessage(MainWindow,
-                    SelectLanguageText(L"W folderze programu nie ma pliku readme.txt.", L"There is no file readme.txt in the program folder.",
-                                       L"\u0423 \u0442\u0435\u0446\u0456 \u043f\u0440\u043e\u0433\u0440\u0430\u043c\u0438 \u043d\u0435\u043c\u0430\u0454 "
-                                       L"\u0444\u0430\u0439\u043b\u0443 readme.txt."),
-                    Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
-        return false;
-    }
-    return StartProcess(SystemProgramPath(L"notepad.exe"), AnsiToWide(".\\readme.txt"));
-}
+bool OpenReadme() { return StartProcess(SystemProgramPath(L"notepad.exe"), AnsiToWide(".\\readme.txt")); }
 
 bool StartInstanceWithFile(const std::string& fileName)
 {
@@ -102,7 +91,9 @@ void ShowPositionInNewInstance()
 bool OpenDatabaseLink(const std::string& url)
 {
     // A database address is built from digits; a web address of the description is free text and goes to
-    // the browser only as a plain http(s) address with every other character percent-encoded.
+    // the browser only as a plain http(s) address with every other character percent-encoded. Handed to the
+    // shell as it stands, a problem file's description would steer what the shell opens (another scheme, a
+    // program or a file of this machine): outside input handled unsafely.
     const std::string address = IsDatabasePatternUrl(url) ? url : MakeSafeWebAddress(AnsiToWide(url));
     if (address.empty()) {
         WriteLogLine("Link not opened: the address is no plain http or https address");

@@ -36,7 +36,6 @@
 #include "app/state/WindowMessages.h"
 #include "solving/dialogs/OptionsDialog.h"
 #include "solving/control/SolvingControl.h"
-#include "solving/progress/StatusText.h"
 
 namespace {
 
@@ -67,7 +66,6 @@ void OnLanguage(const TCommandContext& context)
 {
     LanguageId = context.id - CMD_LANGUAGE_POLISH;
     RenameMainVariantsForLanguage(LanguageId);
-    RemakeStatusTextInLanguage();
     InvalidateRect(MainWindow, nullptr, FALSE);
     UpdateMenusAndTooltips();
 }
@@ -95,7 +93,8 @@ void OnTrayShow(const TCommandContext& context)
 }
 
 // How long the close waits for the threads that use the problems and the registers to end. A stop lands
-// within a fraction of a second; a thread still running after this is left to the end of the process.
+// within a fraction of a second; a thread still running after this is left to the end of the process. The
+// bound is kept: a close that waited for ever for a thread that does not end would never end the program.
 constexpr ULONGLONG kCloseThreadWaitMs = 8000;
 
 // The close once the user agreed: nothing new starts, every thread that uses the problems is stopped and
@@ -113,9 +112,9 @@ void CloseProgramWindow(HWND window)
     bEnded = bEnded && bTestEnded;
     const int left = bEnded ? 0 : (int)CountLiveSolveThreads() + (bTestEnded ? 0 : 1);
     ThreadsLeftAtClose = left;
-    const std::string stopped = std::to_string(GetTickCount64() - start) + " ms" +
-                                (left ? ", " + std::to_string(left) + " thread(s) still running" : std::string());
-    WriteLogLine("Program closing: threads stopped in %s", stopped.c_str());
+    // The log keeps only a close that went wrong: threads that outlived the wait (the process then ends without
+    // freeing what they use).
+    if (left) WriteLogLine("Program closing: %s thread(s) still running after the wait", std::to_string(left).c_str());
     DestroyWindow(window);
 }
 
@@ -173,6 +172,8 @@ void OnProblemNumberBox(const TCommandContext& context)
 {
     if (context.notification == CBN_SELCHANGE || context.notification == CBN_SELENDOK)
         GoToSelectedProblem(MAKEWPARAM(context.id, context.notification), (HWND)context.lParam);
+    else if (context.notification == CBN_KILLFOCUS || context.notification == CBN_SELENDCANCEL || context.notification == 0x200)
+        CloseProblemNumberBox();
 }
 
 void OnAddTag(const TCommandContext&) { OpenTagCombo(false); }
@@ -236,10 +237,10 @@ constexpr TCommand CommandTable[] = {
     {CMD_REDO_MOVE, OnBoardCommand, A::IdleAndRedoAvailable, true},
     {CMD_UNDO_EDIT, OnBoardCommand, A::UndoAvailable, true},
     {CMD_REDO_EDIT, OnBoardCommand, A::RedoEditAvailable, true},
-    {CMD_STIPULATION_PLUS_1, OnBoardCommand, A::IdleInPositionSetting, true},
-    {CMD_STIPULATION_MINUS_1, OnBoardCommand, A::IdleInPositionSetting, true},
-    {CMD_STIPULATION_PLUS_10, OnBoardCommand, A::IdleInPositionSetting, true},
-    {CMD_STIPULATION_MINUS_10, OnBoardCommand, A::IdleInPositionSetting, true},
+    {CMD_STIPULATION_PLUS_1, OnBoardCommand, A::Idle, true},
+    {CMD_STIPULATION_MINUS_1, OnBoardCommand, A::Idle, true},
+    {CMD_STIPULATION_PLUS_10, OnBoardCommand, A::Idle, true},
+    {CMD_STIPULATION_MINUS_10, OnBoardCommand, A::Idle, true},
     {CMD_COPY_VARIANTS_LONG, OnCopyVariants, A::HasVariants, true},
     {CMD_COPY_VARIANTS_SHORT, OnCopyVariants, A::HasVariants, true},
     {CMD_SHIFT_LEFT, OnBoardCommand, A::Unchanged, true},
@@ -265,8 +266,9 @@ constexpr TCommand CommandTable[] = {
     {CMD_LINE_SKIP_MOVE, OnThreadLineSkipCommand, A::Unchanged, true},
     {CMD_LINE_SWAP_NEXT, OnThreadLineSkipCommand, A::Unchanged, true},
     {CMD_LINE_MOVE_LAST, OnThreadLineSkipCommand, A::Unchanged, true},
-    {CMD_TYPE_DIRECT_MATE, OnProblemTypeCommand, A::Idle, true},
-    {CMD_TYPE_SELFMATE, OnProblemTypeCommand, A::Idle, true},
+    // The problem types keep the state the refresh gives them by itself (the handler refuses during a solve).
+    {CMD_TYPE_DIRECT_MATE, OnProblemTypeCommand, A::Unchanged, true},
+    {CMD_TYPE_SELFMATE, OnProblemTypeCommand, A::Unchanged, true},
     {CMD_TYPE_HELPMATE, OnNoAction, A::Unchanged, true},
     {CMD_NEXT_PROBLEM, OnNextProblem, A::Unchanged, true},
     {CMD_PREVIOUS_PROBLEM, OnPreviousProblem, A::NotFirstProblem, true},
@@ -284,7 +286,7 @@ constexpr TCommand CommandTable[] = {
     {CMD_ADD_TAG, OnAddTag, A::Unchanged, false},
     {CMD_REMOVE_TAG, OnRemoveTag, A::Unchanged, false},
     {CMD_EDIT_LAST_MOVE_COMMENT, OnEditLastMoveComment, A::IdleBelowRoot, true},
-    {CMD_MOVE_CHOICE_GAME, OnMoveChoiceGameCommand, A::Idle, true},
+    {CMD_MOVE_CHOICE_GAME, OnMoveChoiceGameCommand, A::Unchanged, true},
     // Variants.
     {CMD_SAVE_MAIN_VARIANT, OnSaveMainVariant, A::CanSaveVariant, true},
     {CMD_SAVE_VARIANT, OnVariantCombo, A::CanSaveVariant, true},
@@ -391,6 +393,17 @@ void RunHandler(const TCommand& command, const TCommandContext& context)
     // An exception must not unwind through the system's dispatch code: report it and go on.
     try {
         command.handler(context);
+    } catch (...) {
+        ShowCurrentExceptionAsCommandError();
+    }
+}
+
+}  // namespace
+
+void ShowCurrentExceptionAsCommandError()
+{
+    try {
+        throw;
     } catch (const std::exception& error) {
         ShowMessage(MainWindow, AnsiToWide(error.what()), Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION);
     } catch (const std::string& error) {
@@ -400,8 +413,6 @@ void RunHandler(const TCommand& command, const TCommandContext& context)
                     MB_OK | MB_ICONEXCLAMATION);
     }
 }
-
-}  // namespace
 
 std::span<const TCommand> GetCommandTable() { return CommandTable; }
 
@@ -436,6 +447,8 @@ void OnCommand(HWND window, WPARAM wParam, LPARAM lParam)
     if (const TCommand* command = FindCommand(context.id)) RunHandler(*command, context);
 }
 
+// The close asks the quit confirmation of the unsaved-changes check (changes of the problem first, then the
+// solves still running): the one confirmation the program has for leaving, whichever way the close came.
 void OnCloseRequest(HWND window)
 {
     if (!CanCloseProgram()) return;

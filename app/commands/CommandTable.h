@@ -19,6 +19,10 @@ std::span<const TCommandAlias> GetCommandAliases();
 // The command of an id, aliases resolved; null for ids that do nothing.
 const TCommand* FindCommand(uint16_t id);
 
+// Inside a catch block: shows the exception being handled as every command's error is shown (its text under
+// "An error occurred").
+void ShowCurrentExceptionAsCommandError();
+
 // WM_COMMAND of the main window.
 void OnCommand(HWND window, WPARAM wParam, LPARAM lParam);
 

@@ -49,6 +49,8 @@ bool HasSearchResult()
     return !FindState.FoundIds.empty() || !FindState.CriteriaLines.empty() || !FindState.ErrorText.empty();
 }
 
+// F3 and Shift+F3 step through the problems an earlier Find found; without one there is nothing to step to
+// (Find itself is Ctrl+F), so they do nothing.
 void OnFindNextCommand(const TCommandContext&)
 {
     if (HasSearchResult()) GoToFoundProblem(false, false, false);

@@ -78,10 +78,7 @@ void AfterPositionChange()
 void OnVerifyPrecalcCommand(const TCommandContext& context)
 {
     if (!DisplayedChessboard || !CurrentProblem) return;
-    const std::string type = MaterialKeyToPosType(GetMaterialKey(*DisplayedChessboard));
     RunPrecalcCheckCommand(context.id == CMD_VERIFY_PARTIAL_PRECALC);
-    // A check may run for hours: its outcome stays in the log after the status line has moved on.
-    if (!type.empty()) WriteLogLine(("Precalculated data check of " + type + ": %s").c_str(), WideToAnsi(GetStatusText()).c_str());
 }
 
 void OnGlobalRegisterStatusCommand(const TCommandContext&) { ShowGlobalRegisterStatus(MakePrecalcToolUi()); }

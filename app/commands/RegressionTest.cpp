@@ -25,6 +25,7 @@
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "platform/Threads.h"
+#include "core/ChessException.h"
 #include "core/MoveText.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/GlobalRegister.h"
@@ -137,7 +138,13 @@ TRunSetup StartRun(i32 id, bool bMirrored, bool bAllSolutions)
 {
     TRunSetup setup;
     if (!RegressionTestRunning || !FindOpenProblem(id)) return setup;
-    NavigateToProblem(id, true, false, true);
+    try {
+        NavigateToProblem(id, true, true, true);
+    } catch (const ChessException& error) {
+        // A start position illegal for its task: the log says so and the problem is not solved.
+        AppendRegressionTestLog("Error: " + error.Message + "\n");
+        return setup;
+    }
     TProblemContext* problem = CurrentProblem;
     if (!problem || problem->Id != id || !problem->StartBoard) return setup;
     TakeBackAllMoves(true, true);

@@ -66,17 +66,19 @@ void SaveRegister(bool bChooseFile)
         result.Status = TTempRegisterSaveStatus::WriteFailed;
     }
     switch (result.Status) {
-    case TTempRegisterSaveStatus::Empty:
-        Inform(SelectLanguageText(L"Brak danych tymczasowych do zapisania", L"There are no temporary data to save",
-                                  L"There are no temporary data to save"));
-        return;
     case TTempRegisterSaveStatus::Written: {
         std::wstring text = SelectLanguageText(L"Utworzono plik: ", L"File created: ", L"File created: ") + path;
         if (!result.bAllLevels) text += FormatSavedLevelsNote(problem->Plies, result.LevelReached);
         Inform(text);
         return;
     }
-    default:
+    case TTempRegisterSaveStatus::OpenFailed:
+        Inform(SelectLanguageText(L"B\u0142\u0105d otwarcia pliku ", L"Error opening file ", L"Error opening file ") + path);
+        return;
+    case TTempRegisterSaveStatus::CloseFailed:
+        // A close that fails ends the save without a message (the old file is kept).
+        return;
+    case TTempRegisterSaveStatus::WriteFailed:
         Inform(SelectLanguageText(L"B\u0142\u0105d zapisu do pliku ", L"Error writing to file ", L"Error writing to file ") + path);
     }
 }
@@ -103,7 +105,7 @@ void LoadRegister(bool bChooseFile)
         LoadTemporaryRegisterFile(*problem->TemporaryRegister, path, buckets, EngineSettings.LogToFileTmpRegLoad, error);
     const std::wstring readError = SelectLanguageText(L"B\u0142\u0105d odczytu pliku ", L"Error reading file ", L"Error reading file ") + path;
     if (status == TTempRegisterLoadStatus::OpenFailed) return Inform(readError);
-    if (status == TTempRegisterLoadStatus::ReadFailed) return Inform(readError + L"\n\n" + AnsiToWide(error));
+    if (status == TTempRegisterLoadStatus::ReadFailed) return Inform(error.empty() ? readError : readError + L"\n\n" + AnsiToWide(error));
     std::wstring text = status == TTempRegisterLoadStatus::Loaded
                             ? SelectLanguageText(L"Plik zosta\u0142 wczytany: ", L"File has been read: ", L"File has been read: ") + path
                             : SelectLanguageText(L"Plik zosta\u0142 wczytany z b\u0142\u0119dami: ", L"File has been read with errors: ",

@@ -163,5 +163,8 @@ void OnHeuristicsVerdictCommand(const TCommandContext&)
 void OnSortIndicationsCommand(const TCommandContext&)
 {
     TChessboard* board = DisplayedChessboard ? DisplayedChessboard : CurrentProblem ? CurrentProblem->StartBoard : nullptr;
-    if (board) OpenSortIndicationsDialog(MainWindow, board);
+    if (!board) return;
+    OpenSortIndicationsDialog(MainWindow, board);
+    UpdateMenusAndTooltips();
+    InvalidateMainWindow();
 }

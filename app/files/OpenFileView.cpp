@@ -16,7 +16,7 @@
 #include "solving/progress/StatusText.h"
 #include "solving/tools/ProblemSearch.h"
 
-void ShowFirstProblemOfOpenFile()
+void ShowFirstProblemOfOpenFile(bool bShowMainVariant)
 {
     CurrentProblem = TheOpenFile.Problems.empty() ? nullptr : TheOpenFile.Problems.begin()->second.get();
     if (!CurrentProblem) {
@@ -24,10 +24,13 @@ void ShowFirstProblemOfOpenFile()
         return;
     }
     PushViewedProblem((uint32_t)TheOpenFile.Problems.begin()->first);
+    // The edit records name problems of the file read before: undone now they would write one of them onto
+    // a problem of this file. Every switch of the shown problem empties them for that reason.
     EmptyEditHistory();
     TakeProblemSnapshot(false);
     SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
-    ShowMainVariantAutomatically();
+    // A problem that becomes the shown one shows its main variant, as every other switch of the problem does.
+    if (bShowMainVariant) ShowMainVariantAutomatically();
 }
 
 namespace {
@@ -85,6 +88,8 @@ void ReloadOpenProblemFile()
     FindState.Clear();
     try {
         std::vector<std::string> warnings;
+        // Stored problem files rely on the reader that skips what it refuses: a file with one problem the
+        // reader refuses keeps all its other problems workable, and every byte of the refused one on save.
         ReadProblemFileSkippingRefused(path, TheOpenFile.Problems, false, TheOpenFile.Refused, &warnings);
         if (TheOpenFile.Problems.empty()) throw std::string("File cannot be empty.");
         SetOpenFileName(path);
@@ -102,6 +107,8 @@ void ReloadOpenProblemFile()
         InvalidateMainWindow();
         return;
     }
-    SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size(), TheOpenFile.FileName); });
+    // The reload reports the file read as an opening does: the count with its hint, from the one routine
+    // that makes the opened file's status line.
+    SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size()); });
     InvalidateMainWindow();
 }

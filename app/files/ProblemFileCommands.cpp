@@ -14,6 +14,7 @@
 #include "app/state/OpenProblemFile.h"
 #include "app/program/ProblemFileLogic.h"
 #include "app/state/ShellState.h"
+#include "app/variants/CommentEdits.h"
 #include "app/variants/VariantWindow.h"
 #include "app/state/MenuState.h"
 #include "app/state/ProblemDisplay.h"
@@ -98,6 +99,11 @@ void AfterSuccessfulWrite()
 {
     TakeProblemSnapshot(false);
     InvalidateSaveIcon();
+    // An open description or comment editor is closed. Closed by its own commit, so that the text typed
+    // before the save keeps its edit-history record: closed bare, Ctrl+Z could no longer bring the text
+    // before the edit back.
+    CommitDescriptionEdit();
+    CloseCommentEdit(false);
     UpdateMenusAndTooltips();
 }
 
@@ -126,7 +132,7 @@ std::wstring StartMergeCommand()
 {
     // The regression test walks the open file's problems too: it must have ended before any is deleted.
     if (!StopSolvesAndWaitForThreads(true)) return std::wstring();
-    if (AskToSaveChanges(false) > 0) return std::wstring();
+    if (AskToSaveChanges(false) != 0) return std::wstring();
     const std::wstring name = ShowOpenFileDialog(L"cp");
     if (name.empty()) return name;
     ClearPerFileState();
@@ -158,33 +164,13 @@ std::wstring ShowFileDialog(std::wstring extension, bool bSave)
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = MainWindow;
     dialog.lpstrFilter = filter.c_str();
-    // The dialogs open in the open file's folder, Save as with its name: left to itself the dialog opens
-    // wherever the last dialog of any program was, a temporary folder as often as not.
-    std::wstring folder, shortName;
-    if (!TheOpenFile.FileName.empty()) {
-        wchar_t full[MAX_PATH] = {};
-        const DWORD length = GetFullPathNameW(TheOpenFile.FileName.c_str(), MAX_PATH, full, nullptr);
-        if (length > 0 && length < MAX_PATH) SplitProblemFilePath(full, folder, shortName);
-    }
-    if (!folder.empty()) dialog.lpstrInitialDir = folder.c_str();
-    if (bSave && !shortName.empty() && shortName.size() < 260) shortName.copy(fileName, shortName.size());
+    // No initial folder and an empty name: the dialog opens where the system puts it.
     dialog.lpstrFile = fileName;
     dialog.nMaxFile = 260;
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | (bSave ? 0 : OFN_FILEMUSTEXIST);
     dialog.lpstrDefExt = bSave ? extension.c_str() : L"";
     const BOOL bChosen = bSave ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
     return bChosen ? std::wstring(fileName) : std::wstring();
-}
-
-// Asked before Save as replaces another existing file.
-bool ConfirmReplaceExistingFile(const std::wstring& name)
-{
-    if (!FileExists(name)) return true;
-    return AskYesNo(SelectLanguageText(L"Plik ", L"File ", L"\u0424\u0430\u0439\u043b ") + name +
-                    SelectLanguageText(L" ju\u017c istnieje.\nCzy chcesz go zast\u0105pi\u0107?",
-                                       L" already exists.\nDo you want to replace it?",
-                                       L" \u0432\u0436\u0435 \u0456\u0441\u043d\u0443\u0454.\n\u0417\u0430\u043c\u0456\u043d\u0438\u0442\u0438 "
-                                       L"\u0439\u043e\u0433\u043e?"));
 }
 
 }  // namespace
@@ -205,10 +191,7 @@ bool StopSolvesAndWaitForThreads(bool bIncludeRegressionTest)
     if (bIncludeRegressionTest) RegressionTestRunning = false;
     StopAllSolvers();
     // The problems may go only when no thread uses them any more.
-    while (IsAnySolveThreadRunning(bIncludeRegressionTest)) {
-        PumpMainWindowMessages();
-        Sleep(100);
-    }
+    PumpMainWindowMessagesUntil([bIncludeRegressionTest] { return !IsAnySolveThreadRunning(bIncludeRegressionTest); });
     return true;
 }
 
@@ -218,7 +201,7 @@ std::wstring ShowSaveFileDialog(std::wstring extension) { return ShowFileDialog(
 void OpenProblemFile(const std::wstring* path, bool bCreateNew)
 {
     if (!StopSolvesAndWaitForThreads(true)) return;
-    if (AskToSaveChanges(false) > 0) return;
+    if (AskToSaveChanges(false) != 0) return;
     const std::wstring name = path ? *path : bCreateNew ? ShowSaveFileDialog(L"cp") : ShowOpenFileDialog(L"cp");
     if (name.empty()) return;
     ClearPerFileState();
@@ -240,21 +223,22 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         SetOpenFileName(name);
         CurrentProblem = TheOpenFile.Problems.empty() ? nullptr : TheOpenFile.Problems.begin()->second.get();
         if (CurrentProblem) {
+            // The viewed-problem history stays empty: the first problem shown is no problem gone to.
             TakeProblemSnapshot(false);
-            PushViewedProblem((uint32_t)CurrentProblem->Id);
             ShowCurrentProblemBoard();
             try {
                 if (DisplayedChessboard && CurrentProblem->Type == PT_GAME)
                     DisplayedChessboard->CheckPositionValidity(true);
                 else if (DisplayedChessboard)
                     CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
+                ShowMainVariantAutomatically();
             } catch (...) {
-                // An illegal first position is opened and shown all the same.
+                // An illegal first position, or a main variant that cannot be shown: the file is opened and its
+                // first problem shown all the same.
             }
-            ShowMainVariantAutomatically();
         }
         SetMainWindowTitle(true);
-        SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size(), TheOpenFile.FileName); });
+        SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size()); });
         InvalidateMainWindow();
         const std::wstring refused = FormatRefusedProblemsNote(TheOpenFile.Refused, warnings);
         if (!refused.empty()) ShowMessage(MainWindow, refused, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
@@ -289,14 +273,14 @@ TSaveOutcome SaveProblemFileAs()
 {
     const std::wstring name = ShowSaveFileDialog(L"cp");
     if (name.empty()) return TSaveOutcome::Failed;
-    if (name != TheOpenFile.FileName && !ConfirmReplaceExistingFile(name)) return TSaveOutcome::Declined;
-    if (!ConfirmSaveOfDuplicatePosition()) return TSaveOutcome::Declined;
-    // The open file keeps its old name until the new file is written completely.
-    if (!WriteOpenProblems(name)) return TSaveOutcome::Failed;
+    // The open file is the new one from here on, also when the write fails. An existing file of that name is
+    // replaced without a question (the dialog asks none either): the writer keeps it as its ".BAK" backup.
     SetOpenFileName(name);
-    AfterSuccessfulWrite();
+    const TSaveOutcome outcome = SaveProblemFile();
+    if (outcome == TSaveOutcome::Failed) return outcome;
     SetMainWindowTitle(true);
-    return TSaveOutcome::Written;
+    InvalidateSaveIcon();
+    return outcome;
 }
 
 void AppendProblemsFromFile()
@@ -345,7 +329,7 @@ void ImportTagSetFromFile()
 {
     const std::wstring name = ShowOpenFileDialog(L"cp");
     if (name.empty()) return;
-    FILE* file = _wfopen(name.c_str(), L"rb");
+    FILE* file = _wfopen(name.c_str(), L"rt");
     if (!file) {
         ShowMessage(MainWindow,
                     SelectLanguageText(L"B\u0142\u0105d odczytu pliku.", L"Error reading file.",

@@ -8,6 +8,7 @@
 #include "app/program/ProblemFileLogic.h"
 #include "app/paint/MovesAndDetailsPaint.h"
 #include "app/state/ShellState.h"
+#include "app/variants/CommentEdits.h"
 #include "app/variants/VariantWindow.h"
 #include "app/state/MenuState.h"
 #include "app/state/ProblemDisplay.h"
@@ -52,16 +53,15 @@ private:
 
 void WaitForMovePresentation()
 {
-    while (MovePresentationsRunning != 0) {
-        Sleep(1);
-        PumpMainWindowMessages();
-    }
+    PumpMainWindowMessagesUntil([] { return MovePresentationsRunning == 0; });
 }
 
+// Another problem of the file (or the same one, when the previous problem of a single-problem file is asked
+// for) becomes current with its stored form as the snapshot. No board of the first move made is kept for the
+// problem: nothing reads it.
 void MakeCurrent(int32_t id, bool bRecordView)
 {
     CurrentProblem = TheOpenFile.Problems.at(id).get();
-    BranchClickMemory.Clear();
     if (bRecordView) PushViewedProblem((uint32_t)id);
     // The edit records hold the problem left behind: undone here they would overwrite this one with it.
     EmptyEditHistory();
@@ -79,8 +79,6 @@ void InsertNewProblem(int32_t id, bool bRecordView)
     EmptyEditHistory();
     SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
     PlayModeAtStart = false;  // a new problem opens in position-setting mode
-    // The status line spoke of the problem shown before (its result, say): the new one has nothing to say yet.
-    SetStatusText(L"");
     TakeProblemSnapshot(true);
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
@@ -150,23 +148,32 @@ bool AskCreateNewProblem()
                        Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+// Shows the problem now current. The start-position check of a problem shown at its start board throws a
+// ChessException for a position illegal for its task; it leaves navigation to the caller, which shows it as
+// it shows every command's error (the problem stays current, the switch flag is cleared on the way out).
 void ShowCurrentProblemAfterSwitch(bool bClearStatus)
 {
     if (!CurrentProblem) return;
-    ShowCurrentProblemBoard();
-    // The main variant is shown when the option asks for it (the status text cleared first when told).
-    if (EngineSettings.ShowMainVariant) DisplayMainVariant(false, true, false, bClearStatus);
-    try {
-        if (CurrentProblem->Type != PT_GAME && DisplayedChessboard == CurrentProblem->StartBoard)
-            CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
-    } catch (...) {
-        // An illegal start position is shown all the same; solving it reports the fault.
+    TProblemContext& problem = *CurrentProblem;
+    if (problem.Type == PT_GAME) {
+        SetDisplayedChessboard(problem.DisplayedBoard ? problem.DisplayedBoard : problem.StartBoard, false, false);
+    } else if (problem.DisplayedBoard) {
+        SetDisplayedChessboard(problem.DisplayedBoard, false, false);
+    } else {
+        SetDisplayedChessboard(problem.StartBoard, false, false);
+        CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
     }
+    // The main variant is shown when the option asks for it and the shown position's derived fields can be
+    // recomputed (the status text cleared first when told).
+    if (EngineSettings.ShowMainVariant && DisplayedChessboard && DisplayedChessboard->RecomputeFromSquares(false))
+        DisplayMainVariant(false, true, false, bClearStatus);
     if (!ToggleProgressPanelSize(false)) InvalidateMainWindow();
 }
 
 }  // namespace
 
+// The open file's problems are read and changed on the GUI thread only: the regression test moves through
+// them by running navigation on the GUI thread, so no lock guards the insertion of a new problem.
 void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bClearStatus)
 {
     TProblemSwitchGuard guard;
@@ -174,17 +181,13 @@ void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bC
     CloseInPlaceEditors();
     DetailsTabSelected = false;
     bool bOkCancel = false, bReleased = false;
-    if (!SettlePendingSolveBeforeLeaving(false, bOkCancel, bReleased)) {
-        NavigationStatusText.clear();
-        return;
-    }
+    // Cancel keeps the problem; a status text left by the caller stays for its next try.
+    if (!SettlePendingSolveBeforeLeaving(false, bOkCancel, bReleased)) return;
     if (bReleased) SetStatusText(NavigationStatusText);
     PlayModeAtStart = true;
-    // A new problem dropped by the answer No is left all the same: the move goes on from its place.
-    const int32_t leftId = CurrentProblem->Id;
-    if (AskToSaveChanges(bOkCancel) > 0) {
-        NavigationStatusText.clear();
-        InvalidateMainWindow();
+    // Cancelled, not saved, or a new problem dropped by No: the move is not made.
+    if (AskToSaveChanges(bOkCancel) != 0) {
+        InvalidateMainWindow();  // position-setting mode has been left
         return;
     }
     WaitForMovePresentation();
@@ -195,23 +198,22 @@ void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bC
     if (!bAbsolute) {
         CloseProblemNumberBox();
         if (target < 0) {
-            if (const auto previous = FindPreviousProblemId(TheOpenFile.Problems, leftId); previous && *previous != CurrentProblem->Id)
-                MakeCurrent(*previous, bRecordView);
-        } else if (const auto next = FindNextProblemId(TheOpenFile.Problems, leftId)) {
+            // With a single problem the previous one is the problem itself: it is taken again all the same.
+            if (const auto previous = FindPreviousProblemId(TheOpenFile.Problems, currentId)) MakeCurrent(*previous, bRecordView);
+        } else if (const auto next = FindNextProblemId(TheOpenFile.Problems, currentId)) {
             MakeCurrent(*next, bRecordView);
         } else {
             SetStatusText(NavigationStatusText);
-            if (AskCreateNewProblem()) {
-                // The next number may belong to a problem of the file that could not be read.
+            // The next number may belong to a problem of the file that could not be read.
+            if (AskCreateNewProblem())
                 InsertNewProblem(IsOpenProblemIdTaken(currentId + 1) ? NextFreeOpenProblemId() : currentId + 1, bRecordView);
-                NavigationStatusText.clear();
-                return;
-            }
         }
     } else if (target != currentId && TheOpenFile.Problems.count(target)) {
         MakeCurrent(target, bRecordView);
     }
     ShowCurrentProblemAfterSwitch(bClearStatus);
+    // The memory of branching cells is forgotten whenever navigation shows a problem, the same one included.
+    BranchClickMemory.Clear();
     NavigationStatusText.clear();
 }
 
@@ -231,8 +233,8 @@ bool InsertProblemUnderNextFreeId()
         }
         SetStatusText(L"");
     }
-    // No drops a new problem, and the new one is made all the same.
-    if (AskToSaveChanges(bOkCancel) > 0) return false;
+    // Cancelled, not saved, or a new problem dropped by No: no new problem is made.
+    if (AskToSaveChanges(bOkCancel) != 0) return false;
     const int32_t id = NextFreeOpenProblemId();
     MainVariantRunState = 0;
     WaitForMovePresentation();
@@ -252,8 +254,19 @@ void NewProblem()
 void NewGameProblem()
 {
     TProblemSwitchGuard guard;
-    if (!guard.Owner() || !InsertProblemUnderNextFreeId()) return;
-    // A game from the initial position, shown in play mode: the user moves, Solve answers.
+    if (!guard.Owner()) return;
+    CommitDescriptionEdit();
+    CloseCommentEdit(false);
+    // No question about a solve of the current problem: it goes on while the game is made, and so its changes
+    // may be saved but not discarded (a discard would rewrite the position under the running solve).
+    const bool bOkCancel = CurrentProblem && IsCurrentProblemBeingSolved();
+    if (AskToSaveChanges(bOkCancel) > 0) return;
+    const int32_t id = NextFreeOpenProblemId();
+    MainVariantRunState = 0;
+    WaitForMovePresentation();
+    InsertNewProblem(id, true);
+    // A game from the initial position, shown in position-setting mode: the user may set it up first, and
+    // leaving the mode plays it from there.
     TProblemContext& problem = *CurrentProblem;
     TChessboard& board = *problem.StartBoard;
     problem.Type = PT_GAME;
@@ -261,9 +274,9 @@ void NewGameProblem()
     board.PliesLeft = board.RootPliesLeft = GamePlies;
     SetUpGameStartPosition(board);
     board.RecomputeFromSquares(true);
-    PlayModeAtStart = true;
-    TakeProblemSnapshot(true);
     SetDisplayedChessboard(problem.StartBoard, false, false);
+    PlayModeAtStart = false;
+    TakeProblemSnapshot(true);
     if (!ToggleProgressPanelSize(false)) InvalidateMainWindow();
     UpdateMenusAndTooltips();
 }

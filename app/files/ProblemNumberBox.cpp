@@ -32,38 +32,11 @@ void CloseProblemNumberBox()
     SetDisplayedChessboard(DisplayedChessboard, false, false);
 }
 
-namespace {
-
-// The list with descriptions drops down as wide as its longest item (within reason): at the box's own width
-// every description was cut after a few words.
-void WidenListToItsTexts(int boxWidth)
-{
-    HDC dc = GetDC(ProblemComboBox);
-    if (!dc) return;
-    const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    LONG widest = 0;
-    const LRESULT count = SendMessageW(ProblemComboBox, CB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        const LRESULT length = SendMessageW(ProblemComboBox, CB_GETLBTEXTLEN, i, 0);
-        if (length <= 0) continue;
-        std::wstring text((size_t)length + 1, L'\0');
-        SendMessageW(ProblemComboBox, CB_GETLBTEXT, i, (LPARAM)text.data());
-        SIZE size{};
-        if (GetTextExtentPoint32W(dc, text.c_str(), (int)length, &size)) widest = std::max(widest, size.cx);
-    }
-    SelectObject(dc, oldFont);
-    ReleaseDC(ProblemComboBox, dc);
-    const int scrollBar = GetSystemMetrics(SM_CXVSCROLL);
-    SendMessageW(ProblemComboBox, CB_SETDROPPEDWIDTH, std::clamp<int>(widest + scrollBar + 8, boxWidth, 1000), 0);
-}
-
-}  // namespace
-
 void ShowProblemComboBox(bool bList)
 {
     // While the problem is solved its changes can be saved, not discarded: a discard rewrites the position
     // under the running solve (or frees a new problem it uses).
-    if (AskToSaveChanges(IsCurrentProblemBeingSolved()) > 0 || ProblemComboBox || TheOpenFile.Problems.empty()) return;
+    if (AskToSaveChanges(IsCurrentProblemBeingSolved()) != 0 || ProblemComboBox || TheOpenFile.Problems.empty()) return;
     const int width = ((int)std::to_string(TheOpenFile.Problems.rbegin()->first).size() + 2) * 10 + (bList ? 250 : 0);
     int left = ProblemNumberRect.left, right = 0, top = ProblemNumberRect.top + 2, height = 0;
     if (!bList) {
@@ -83,7 +56,6 @@ void ShowProblemComboBox(bool bList)
     if (!ProblemComboBox) return;
     SendMessageW(ProblemComboBox, WM_SETFONT, (WPARAM)GetStockObject(DEFAULT_GUI_FONT), TRUE);
     FillProblemComboBox(bList);
-    if (bList) WidenListToItsTexts(right - left);
     ShowWindow(ProblemComboBox, SW_SHOW);
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/model/EditHistory.h"
 
+#include <exception>
+
 #include "platform/LanguageTexts.h"
 #include "app/state/OpenProblemFile.h"
 #include "app/files/ProblemFileCommands.h"
@@ -11,28 +13,26 @@
 #include "app/state/MenuState.h"
 #include "app/state/ProblemDisplay.h"
 #include "app/files/ProblemNumberBox.h"
+#include "app/state/WindowMessages.h"
+#include "app/variants/CommentEdits.h"
+#include "core/ChessException.h"
+#include "search/driver/SolveProblem.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/progress/StatusText.h"
 #include "solving/control/SolvingWindow.h"
 
 namespace {
 
-void RemoveFromViewedHistory(int32_t id)
+// Shows the problem that became current after a drop: its displayed board, else its start board with the
+// start-position check.
+void ShowProblemAfterDrop()
 {
-    std::vector<uint32_t> kept;
-    int32_t index = GetViewedProblemIndex();
-    const std::vector<uint32_t>& viewed = GetViewedProblems();
-    for (size_t i = 0; i < viewed.size(); ++i) {
-        if (viewed[i] == (uint32_t)id) {
-            if ((int32_t)i <= index) --index;
-            continue;
-        }
-        kept.push_back(viewed[i]);
+    if (CurrentProblem->DisplayedBoard) {
+        SetDisplayedChessboard(CurrentProblem->DisplayedBoard, false, false);
+        return;
     }
-    ClearViewedProblems();
-    for (uint32_t number : kept) PushViewedProblem(number);
-    while (GetViewedProblemIndex() > index && StepViewedProblemHistory(-1)) {
-    }
+    SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
+    CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
 }
 
 bool DropNewProblem()
@@ -40,11 +40,9 @@ bool DropNewProblem()
     const int32_t id = GetCurrentProblemId();
     // A thread still ending on the problem (its solve is over, its report on the way) ends before the problem
     // goes; the window answers meanwhile.
-    for (const ULONGLONG start = GetTickCount64(); IsSolveThreadAlive(id) && GetTickCount64() - start < 10000;) {
-        PumpMainWindowMessages();
-        Sleep(1);
-    }
-    RemoveFromViewedHistory(id);
+    const ULONGLONG start = GetTickCount64();
+    PumpMainWindowMessagesUntil([id, start] { return !IsSolveThreadAlive(id) || GetTickCount64() - start >= 10000; });
+    RemoveViewedProblem((uint32_t)id);
     // Nothing may show the problem while it goes.
     DisplayedChessboard = nullptr;
     CurrentProblem = nullptr;
@@ -53,9 +51,19 @@ bool DropNewProblem()
     EmptyEditHistory();
     if (TheOpenFile.Problems.empty()) return true;
     CurrentProblem = TheOpenFile.Problems.rbegin()->second.get();
-    ShowCurrentProblemBoard();
+    // An illegal start position throws from its check. The snapshot is retaken first all the same: left as it
+    // was, it would mark the problem now current as the new one, and the next No would drop that problem of
+    // the file with it.
+    std::exception_ptr checkError;
+    try {
+        ShowProblemAfterDrop();
+    } catch (const ChessException&) {
+        checkError = std::current_exception();
+    }
     TakeProblemSnapshot(false);
     PushViewedProblem((uint32_t)CurrentProblem->Id);
+    if (ProgressPanelEnlarged) ToggleProgressPanelSize(false);
+    if (checkError) std::rethrow_exception(checkError);
     return true;
 }
 
@@ -63,6 +71,8 @@ bool DropNewProblem()
 
 bool RevertCurrentProblem()
 {
+    // The description being typed goes without an edit record: it is restored below, or goes with the problem.
+    if (DescriptionEditOpen) CancelDescriptionEdit();
     if (!CurrentProblem) return false;
     if (SavedProblemSnapshot.IsNewProblem) return DropNewProblem();
     if (SavedProblemSnapshot.Moves == 0 && SavedProblemSnapshot.Type != PT_GAME) return false;  // never taken
@@ -79,9 +89,11 @@ bool RevertCurrentProblem()
 
 TSaveAnswer AskSaveAnswer(bool bOkCancel)
 {
-    const TSavePromptAction action = DecideSavePromptAction(HasUnsavedChanges(), IsProblemNumberBoxOpen());
+    const TSavePromptAction action =
+        DecideSavePromptAction(HasUnsavedChanges(), IsProblemNumberBoxOpen(), RegressionTestRunning.load());
     if (action == TSavePromptAction::None) return TSaveAnswer::NoChanges;
     if (action == TSavePromptAction::SaveWithoutAsking) return TSaveAnswer::Save;
+    if (action == TSavePromptAction::DiscardWithoutAsking) return TSaveAnswer::Discard;
     const int answer = ShowMessage(
         MainWindow,
         SelectLanguageText(L"W bie\u017c\u0105cym problemie s\u0105 zmiany.\nCzy chcesz je zapisa\u0107?",
@@ -92,7 +104,8 @@ TSaveAnswer AskSaveAnswer(bool bOkCancel)
         Tr(TMsg::CaptionQuestion), (bOkCancel ? MB_OKCANCEL : MB_YESNOCANCEL) | MB_ICONQUESTION);
     if (answer == IDYES || answer == IDOK) return TSaveAnswer::Save;
     if (answer == IDNO) return TSaveAnswer::Discard;
-    return TSaveAnswer::Cancel;  // cancelled, or a closed box: the edits stay
+    if (answer == IDCANCEL) return TSaveAnswer::Cancel;
+    return TSaveAnswer::NoAnswer;  // the box could not be shown: nothing saved, nothing discarded
 }
 
 int8_t SaveChangesNow()
@@ -113,10 +126,7 @@ int8_t AskToSaveChanges(bool bOkCancel)
 {
     switch (AskSaveAnswer(bOkCancel)) {
     case TSaveAnswer::NoChanges:
-        // A new problem nobody touched holds nothing to save or to ask about: it goes as the answer No would
-        // take it, unless its solve still runs (then it stays, as with OK/Cancel).
-        if (!SavedProblemSnapshot.IsNewProblem || !CurrentProblem || bOkCancel) return 0;
-        break;
+    case TSaveAnswer::NoAnswer: return 0;
     case TSaveAnswer::Cancel: return 1;
     case TSaveAnswer::Save: return SaveChangesNow();
     case TSaveAnswer::Discard: break;
@@ -124,11 +134,9 @@ int8_t AskToSaveChanges(bool bOkCancel)
     // The moves taken back belong to the edited position: the restored one may not allow them.
     GetRedoMoveList(-1).clear();
     const bool bDropped = RevertCurrentProblem();
-    // The status line spoke of the position that is gone (its material, its result).
-    SetStatusText(L"");
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
-    // -1: the new problem was dropped. The caller goes on all the same: No means "go on without saving".
+    // -1: the new problem was dropped, and the caller does not carry out its command.
     return bDropped ? -1 : 0;
 }
 
@@ -151,6 +159,8 @@ bool ConfirmQuitWhileSolving()
 
 bool CanCloseProgram()
 {
+    // The save prompt's question (none while a regression test runs: its changes go as with No); Cancel keeps
+    // the program.
     const TSaveAnswer changes = AskSaveAnswer(false);
     if (changes == TSaveAnswer::Cancel) return false;
     // Yes saves at once, whatever the next answer: a No to quitting keeps the program, and the save stands. A

@@ -11,12 +11,14 @@
 
 // Undoes the changes of the current problem; true when a new, never saved problem was dropped.
 bool RevertCurrentProblem();
-// 0: the caller goes on; 1: the caller stops (cancelled, not saved, or saving failed); -1: the changes were
-// discarded and the current problem, a new one, was dropped (so was a new problem nobody touched, without a
-// question, unless bOkCancel says that its solve still runs); the caller goes on from the problem now current.
+// 0: the caller goes on (no changes, saved, or discarded from a problem of the file); 1: the caller stops
+// (cancelled, not saved, or saving failed); -1: the changes were discarded and the current problem, a new
+// one, was dropped: the caller stops too. With the problem-number box open the changes are saved without a
+// question; while a regression test runs they are discarded without one.
 int8_t AskToSaveChanges(bool bOkCancel);
-// The save prompt's question alone: what the user chose, nothing carried out yet.
-enum class TSaveAnswer : uint8_t { NoChanges, Save, Discard, Cancel };
+// The save prompt's question alone: what the user chose, nothing carried out yet. NoAnswer: the box could
+// not be shown.
+enum class TSaveAnswer : uint8_t { NoChanges, Save, Discard, Cancel, NoAnswer };
 TSaveAnswer AskSaveAnswer(bool bOkCancel);
 // 0: saved; 1: not written (declined, or failed after its message).
 int8_t SaveChangesNow();

@@ -262,7 +262,9 @@ bool RecognizeBoardBitmap(TBoardRecognition& rec, int width, int height, const u
     for (int x = width - 1; x >= 0 && right < 0; --x) if (IsGridColumn(rec, x)) right = x;
     for (int y = 0; y < height && top < 0; ++y) if (IsGridRow(rec, y)) top = y;
     for (int y = height - 1; y >= 0 && bottom < 0; --y) if (IsGridRow(rec, y)) bottom = y;
-    if (left < 0 || right < 0 || top < 0 || bottom < 0 || right - left < 15 || bottom - top < 15) return false;
+    // Only a missing grid line fails. A board of fewer than 16 pixels a side is read like any other: its
+    // squares are too small to hold an inner area and come back empty (MeasureSquareFigure).
+    if (left < 0 || right < 0 || top < 0 || bottom < 0) return false;
     rec.Left = (uint16_t)left, rec.Right = (uint16_t)right, rec.Top = (uint16_t)top, rec.Bottom = (uint16_t)bottom;
     rec.BoardWidth = right - left + 1;
     rec.BoardHeight = bottom - top + 1;

@@ -78,11 +78,11 @@ constexpr TEntry Texts[] = {
     {L"Prawy przycisk myszy: dodanie komentarza do ruchu (tylko gdy ruch jest ju\u017c cz\u0119\u015bci\u0105 wariantu). Lewy przycisk myszy: wykonanie tego ruchu na szachownicy.",
      L"Press the right mouse button to add a comment to the move (available only if the move is already a part of a variant). Press the left mouse button to make this move on the chessboard.",
      L"\u041f\u0440\u0430\u0432\u0430 \u043a\u043d\u043e\u043f\u043a\u0430 \u043c\u0438\u0448\u0456: \u0434\u043e\u0434\u0430\u0442\u0438 \u043a\u043e\u043c\u0435\u043d\u0442\u0430\u0440 \u0434\u043e \u0445\u043e\u0434\u0443 (\u043b\u0438\u0448\u0435 \u044f\u043a\u0449\u043e \u0445\u0456\u0434 \u0432\u0436\u0435 \u0454 \u0447\u0430\u0441\u0442\u0438\u043d\u043e\u044e \u0432\u0430\u0440\u0456\u0430\u043d\u0442\u0443). \u041b\u0456\u0432\u0430 \u043a\u043d\u043e\u043f\u043a\u0430 \u043c\u0438\u0448\u0456: \u0437\u0440\u043e\u0431\u0438\u0442\u0438 \u0446\u0435\u0439 \u0445\u0456\u0434 \u043d\u0430 \u0434\u043e\u0448\u0446\u0456."},
-    {L"Trwa odtwarzanie wariantu - pozycji nie mo\u017cna zmieni\u0107. Najpierw je zatrzymaj.",
-     L"A variant is being played on the board - position cannot be modified. Stop it first.",
-     L"\u0422\u0440\u0438\u0432\u0430\u0454 \u0432\u0456\u0434\u0442\u0432\u043e\u0440\u0435\u043d\u043d\u044f \u0432\u0430\u0440\u0456\u0430\u043d\u0442\u0443 - \u043f\u043e\u0437\u0438\u0446\u0456\u044e \u043d\u0435 \u043c\u043e\u0436\u043d\u0430 \u0437\u043c\u0456\u043d\u0438\u0442\u0438. \u0421\u043f\u043e\u0447\u0430\u0442\u043a\u0443 \u0437\u0443\u043f\u0438\u043d\u0456\u0442\u044c \u0439\u043e\u0433\u043e."},
+    {L"Czy na pewno chcesz rozpocz\u0105\u0107 edycj\u0119 bie\u017c\u0105cej pozycji?\n(wszystkie wykonane dot\u0105d ruchy zostan\u0105 w takim przypadku utracone)",
+     L"Do you really want to start editting current position?\n(all the moves made so far will be lost in such case)",
+     L"\u0412\u0438 \u0434\u0456\u0439\u0441\u043d\u043e \u0445\u043e\u0447\u0435\u0442\u0435 \u043f\u043e\u0447\u0430\u0442\u0438 \u0440\u0435\u0434\u0430\u0433\u0443\u0432\u0430\u043d\u043d\u044f \u043f\u043e\u0442\u043e\u0447\u043d\u043e\u0457 \u043f\u043e\u0437\u0438\u0446\u0456\u0457?\n(\u0443\u0441\u0456 \u0437\u0440\u043e\u0431\u043b\u0435\u043d\u0456 \u0434\u043e\u0441\u0456 \u0445\u043e\u0434\u0438 \u0431\u0443\u0434\u0435 \u0432\u0442\u0440\u0430\u0447\u0435\u043d\u043e)"},
 };
-static_assert(sizeof Texts / sizeof Texts[0] == (size_t)TBoardText::VariantPlayPending + 1, "one entry per text");
+static_assert(sizeof Texts / sizeof Texts[0] == (size_t)TBoardText::GameEditQuestion + 1, "one entry per text");
 
 }  // namespace
 

@@ -34,7 +34,7 @@ enum class TBoardText {
     TemporaryRegisterMateIn,
     VariantBranchTip,
     MoveCellTip,
-    VariantPlayPending,
+    GameEditQuestion,
 };
 
 std::wstring BoardText(TBoardText id);

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "core/ChessException.h"
+#include "problems/ProblemRegisters.h"
 
 namespace {
 
@@ -90,11 +91,12 @@ bool MirrorFiles(TChessboard& board)
         for (int file = 0; file < 4; ++file)
             std::swap(board.Fields[MakeSquare(file, rank)], board.Fields[MakeSquare(7 - file, rank)]);
     board.CheckPositionValidity(false);
-    if (board.Problem)
-        for (auto& [number, hints] : board.Problem->SortIndications)
-            for (SortIndication& hint : hints) {
-                hint.From = MirrorSquareOnRank(hint.From);
-                hint.To = MirrorSquareOnRank(hint.To);
-            }
+    if (!board.Problem) return whiteCannot && blackCannot;
+    TieSolvedProblemRegister(*board.Problem, board.Fields);
+    for (auto& [number, hints] : board.Problem->SortIndications)
+        for (SortIndication& hint : hints) {
+            hint.From = MirrorSquareOnRank(hint.From);
+            hint.To = MirrorSquareOnRank(hint.To);
+        }
     return whiteCannot && blackCannot;
 }

@@ -16,7 +16,8 @@ void SwapProblemColours(TProblemContext& problem);
 // The description after one more quarter turn.
 std::wstring RotatedDescription(const std::wstring& description);
 // Mirrors the board left to right and checks the position (its ChessException passes on); true when neither
-// side could castle before. The sort indications of the board's problem are mirrored with it.
+// side could castle before. The board's problem takes it as the root of its solved-position register, and
+// its sort indications are mirrored with it.
 bool MirrorFiles(TChessboard& board);
 // The square mirrored on its rank.
 inline u8 MirrorSquareOnRank(u8 square) { return square > 63 ? square : (u8)(square + 7 - 2 * (square % 8)); }

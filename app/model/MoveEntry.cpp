@@ -11,6 +11,7 @@
 #include "core/BoardQueries.h"
 #include "core/FigureLetters.h"
 #include "core/PlyStack.h"
+#include "search/boardmeasures/ShutInFigures.h"
 
 namespace {
 
@@ -206,7 +207,9 @@ bool IsMoveLegal(const TChessboard& b, TMove move)
     for (int i = 0; i < count && !listed; ++i)
         listed = moves[i].From == move.From && moves[i].To == move.To && moves[i].PromotionType() == move.PromotionType();
     if (!listed) return false;
-    // A copy of our own, so that the child slot of the shown board keeps what it holds.
+    // Tried on a copy of our own, not on the board's child slot: an analysis of the shown position runs on the
+    // shown board and plays its moves in that slot while the window tests the moves of a drag over it (and
+    // paints the moves list); a trial written into the slot would change a board the analysis is searching.
     TChessboard copy = b;
     copy.Parent = const_cast<TChessboard*>(&b);
     TMove trial{move.From, move.To, move.PromotionType(), 0};
@@ -226,10 +229,8 @@ TChessboard* MakeMove(TChessboard& board, const std::string& text, TMoveMadeCall
         if (s == "0-0-0") move = TMove{(u8)kingSquare, (u8)(kingSquare - 2), 0, 0};
         else if (s == "0-0") move = TMove{(u8)kingSquare, (u8)(kingSquare + 2), 0, 0};
         else return nullptr;
-        if (board.Fields[kingSquare] != ((white ? FC_WHITE : FC_BLACK) | FT_KING)) return nullptr;
+        // Without the king on its square the legality test below refuses the castling with its message.
     } else {
-        // Check and mate marks after a long move are not part of it.
-        while (s.size() > 5 && (IsMoveMark(s.back()) || s.back() == ' ')) s.pop_back();
         if (s.size() < 5) return nullptr;
         const bool lettered = std::isalpha((unsigned char)s[1]) != 0;
         if (lettered && s.size() < 6) return nullptr;
@@ -245,8 +246,8 @@ TChessboard* MakeMove(TChessboard& board, const std::string& text, TMoveMadeCall
         const size_t promotionAt = base + 5;
         const bool hasLetter = promotionAt < s.size() && s[promotionAt] != ' ';
         if (promotionRequired != hasLetter) return nullptr;
+        // A promotion to a king or a pawn is no move of the figure's list: the legality test refuses it.
         move = TMove{(u8)from, (u8)to, hasLetter ? FigureLetterToCode(s[promotionAt]) : (u8)0, 0};
-        if (hasLetter && (move.Promotion == FT_KING || move.Promotion == FT_PAWN)) return nullptr;
     }
     if (!IsMoveLegal(board, move)) throw std::string("Invalid move in MakeMove() : " + s);
     TChessboard* child = board.PlyStack->ChildSlot(board.PliesLeft);
@@ -264,32 +265,6 @@ namespace {
 bool IsFieldNextTo(int a, int b)
 {
     return std::abs(SquareFile(a) - SquareFile(b)) <= 1 && std::abs(SquareRank(a) - SquareRank(b)) <= 1;
-}
-
-// The Black figure that the White slider on `field` pins against the Black king, else -1.
-int FindBlackFigurePinnedBy(const TChessboard& b, int field)
-{
-    const u8 code = b.Fields[field];
-    const int king = b.BlackKingSquare();
-    const int df = SquareFile(king) - SquareFile(field), dr = SquareRank(king) - SquareRank(field);
-    const bool orthogonal = df == 0 || dr == 0;
-    if (!orthogonal && std::abs(df) != std::abs(dr)) return -1;
-    if (orthogonal ? !IsWhiteLineSlider(code) : !IsWhiteDiagonalSlider(code)) return -1;
-    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
-    int pinned = -1;
-    for (int f = SquareFile(field) + sf, r = SquareRank(field) + sr; MakeSquare(f, r) != king; f += sf, r += sr) {
-        const int square = MakeSquare(f, r);
-        if (!b.Fields[square]) continue;
-        if (pinned >= 0) return -1;
-        pinned = square;
-    }
-    if (pinned < 0 || !IsBlackFigure(b.Fields[pinned])) return -1;
-    const u8 pinnedCode = b.Fields[pinned];
-    if (orthogonal ? IsBlackLineSlider(pinnedCode) : IsBlackDiagonalSlider(pinnedCode)) return -1;
-    if (FigureType(pinnedCode) == FT_PAWN && sf == 0 && SquareRank(pinned) > 0 &&
-        b.Fields[pinned - 8] == 0)
-        return -1;  // it can step along the file
-    return pinned;
 }
 
 TChessboard WithoutFigure(const TChessboard& b, int square)
@@ -330,7 +305,10 @@ int ClassifyBlackKingMate(const TChessboard& board)
         if (!IsWhiteFigure(code) || taking.count(square)) continue;
         const u8 type = FigureType(code);
         if (type == FT_KING || type == FT_PAWN || type == FT_KNIGHT) return 1;
-        if (FindBlackFigurePinnedBy(board, square) < 0) return 1;
+        // The pin of the mate's figure is that of the core's pin finder: the first figure on the line to the
+        // king Black and no slider of the line's kind (a pawn counts as pinned, also one that could step along
+        // a file), nothing between it and the king; its answer 0 reads as no pin.
+        if (FindBlackFigurePinnedByWhiteFigure(board, square) == 0) return 1;
         if (checker < 0 || checker > 63) return 1;
         const TChessboard without = WithoutFigure(board, square);
         if (IsFieldNextTo(checker, king) || FigureType(board.Fields[checker]) == FT_KNIGHT) {
@@ -369,6 +347,8 @@ int GetMateKind(const TChessboard& board, bool classify)
     TMove evasions[MaxMovesPerPosition];
     const int count = board.GenerateWhiteCheckEvasions(evasions);
     for (int i = 0; i < count; ++i) {
+        // A copy of our own rather than the child slot, as in IsMoveLegal: the moves list asks this of the shown
+        // board while an analysis may be playing its moves in that board's child slot.
         TChessboard copy = board;
         copy.Parent = const_cast<TChessboard*>(&board);
         TMove move = evasions[i];
@@ -380,6 +360,7 @@ int GetMateKind(const TChessboard& board, bool classify)
 TChessboard* MakeMovesFromText(TChessboard& board, const std::string& text)
 {
     const auto savedRedoLists = RedoMoveLists;
+    // Each slot written, with the copy of its board that was written into it.
     std::vector<std::pair<TChessboard*, TChessboard>> savedSlots;
     auto restore = [&] {
         RedoMoveLists = savedRedoLists;
@@ -389,37 +370,35 @@ TChessboard* MakeMovesFromText(TChessboard& board, const std::string& text)
     int moveNumber = 1;
     TChessboard* current = &board;
     size_t at = 0;
-    try {
-        for (;;) {
+    // A thrown error (an unknown figure letter, a move that is not legal) passes on as it is: the caller puts
+    // the redo list back, and the slots written hold boards that nothing shows.
+    for (;;) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+        if (at >= text.size()) return current;
+        const std::string number = std::to_string(moveNumber) + ".";
+        if (text.compare(at, number.size(), number) == 0) {
+            at += number.size();
             while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-            if (at >= text.size()) return current;
-            const std::string number = std::to_string(moveNumber) + ".";
-            if (text.compare(at, number.size(), number) == 0) {
-                at += number.size();
-                while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
-                if (at >= text.size()) return current;
-            }
-            const size_t end = std::min(text.find(' ', at), text.size());
-            const std::string token = text.substr(at, end - at);
-            at = end;
-            if (token.size() > 14 || !current->PlyStack) {
-                restore();
-                return nullptr;
-            }
-            TChessboard* slot = current->PlyStack->ChildSlot(current->PliesLeft);
-            savedSlots.emplace_back(slot, *slot);
-            TChessboard* next = MakeMove(*current, token, UpdateRedoMovesAfterMove);
-            if (!next) {
-                restore();
-                return nullptr;
-            }
-            current = next;
-            if (current->IsWhiteToMove()) ++moveNumber;
         }
-    } catch (...) {
-        // Nothing of a refused list stays made, whatever refused it.
-        restore();
-        throw;
+        // A move number at the end leaves an empty token, which is no move.
+        const size_t end = std::min(text.find(' ', at), text.size());
+        const std::string token = text.substr(at, end - at);
+        at = end;
+        if (token.size() > 14 || !current->PlyStack) {
+            restore();
+            return nullptr;
+        }
+        TChessboard* slot = current->PlyStack->ChildSlot(current->PliesLeft);
+        *slot = *current;
+        slot->Parent = current;
+        savedSlots.emplace_back(slot, *slot);
+        TChessboard* next = MakeMove(*current, token, UpdateRedoMovesAfterMove);
+        if (!next) {
+            restore();
+            return nullptr;
+        }
+        current = next;
+        if (current->IsWhiteToMove()) ++moveNumber;
     }
 }
 

@@ -18,7 +18,8 @@ int FindPosFrom(const TChessboard& board, u8 code, int target, char disambiguati
 // The long form of a short move text ("Nbd7" -> "Nb8-d7"); nothing for a long text or one that cannot be read.
 std::optional<std::string> ExpandShortMoveText(const TChessboard& board, const std::string& text);
 // Plays a move text on the board's child slot and returns the new board, or null when the text names no
-// move that may be made. Throws "Invalid move in MakeMove() : " and the text for an illegal move.
+// move that may be made. Throws "Invalid move in MakeMove() : " and the text for a move that is not legal
+// (a castling without the king on its square and a promotion to a king or a pawn among them).
 TChessboard* MakeMove(TChessboard& board, const std::string& text, TMoveMadeCallback onMoveMade);
 bool IsMoveLegal(const TChessboard& board, TMove move);
 // The check of the side to move: 0 none, 1 check, 2 double check.
@@ -28,7 +29,8 @@ int GetMateKind(const TChessboard& board, bool classify);
 // For a board on which Black is mated: 0 impure, 1 pure, 2 pure with every White figure taking part.
 int ClassifyBlackKingMate(const TChessboard& board);
 // Plays a move list such as "1. e4 e5 2. Nf3" and returns the last board made (the board itself for a
-// text of blanks only); null when a move cannot be made, and then nothing of the list stays made.
+// text of blanks only); null when a move cannot be made, and then nothing of the list stays made. What
+// MakeMove throws passes on with the redo lists as the moves before it left them.
 TChessboard* MakeMovesFromText(TChessboard& board, const std::string& text);
 // Quick test before a stored variant move is played.
 bool IsVariantMovePlausible(const TChessboard& board, const TVariantMove& move);

@@ -42,9 +42,8 @@ std::string DropLeadingProblemNumber(const std::string& text)
 
 namespace {
 
-// The start board as it was, put back whatever a reader left on it.
 // Puts the start board back, and what an award note writes into the problem (stipulation, description and
-// prize tag), unless the paste is kept: an award note whose position is refused changes nothing.
+// prize tag), unless the paste is kept: an award note in which no position is found changes nothing.
 struct TStartBoardGuard {
     TProblemContext& Problem;
     TChessboard Saved;
@@ -69,21 +68,10 @@ struct TStartBoardGuard {
     }
 };
 
-// A FEN whose placement was read but whose position cannot be played: its check's message.
-void ThrowIfRefusedFEN(TChessboard& start, const TChessboard& before, const std::string& text)
-{
-    TChessboard scratch = before;
-    bool restricted = false, enPassant = false;
-    if (ParseFEN(scratch, text.c_str(), restricted, enPassant)) return;
-    if (std::memcmp(scratch.Fields, before.Fields, 64) == 0) return;
-    (void)start;
-    scratch.CheckPositionValidity(false);  // throws the reason
-}
-
 }  // namespace
 
 TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& text, bool bUnicodeOffered,
-                                  const std::wstring& unicodeText)
+                                  const std::wstring& unicodeText, const TPasteWindowSteps& steps)
 {
     TPasteOutcome outcome;
     if (!problem.StartBoard) throw std::string("No position");
@@ -94,8 +82,11 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
         try {
             board = MakeMovesFromText(*displayed, filtered);
         } catch (const std::string& error) {
-            // A first token that starts with no figure letter ("#2" of a problem text) is no move list;
-            // a move that names its figure and squares but cannot be made ends the paste with its message.
+            // The move reader passes on every fault of a move, but a text whose first word names no figure
+            // ("#2" of a problem text, "Award ..." or an author's name heading an award note) is no move list
+            // at all: it goes on to the FEN, id, problem-text and award readers, which would never see an
+            // award note if its first word ended the paste here. A move that names its figure and squares but
+            // cannot be made still ends the paste with its message.
             if (error.rfind("Unknown figure letter", 0) != 0) throw;
         }
         if (board) {
@@ -107,10 +98,14 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
     TChessboard& start = *problem.StartBoard;
     TStartBoardGuard guard(problem);
     const auto savedRedo = RedoMoveLists;
-    // A problem text brings its own variants; any other form replaces only the position.
-    bool bProblemText = false;
+    // No move list: the game played so far goes, and the start position is shown before its readers run (and
+    // stays shown when none of them takes the text).
+    GetRedoMoveList(problem.Id).clear();
+    if (steps.ShowStartBoard) steps.ShowStartBoard();
     try {
         bool restricted = false, enPassant = false;
+        // A FEN of a position that fails the position check is no FEN here: the text goes on to the other
+        // readers like any text that is no FEN.
         if (ParseFEN(start, text.c_str(), restricted, enPassant)) {
             outcome.bFenFlags = restricted || enPassant;
         } else {
@@ -118,20 +113,24 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
             u8 squares[64];
             std::memcpy(squares, start.Fields, 64);
             if (ParsePositionIdText(squares, text.c_str())) {
+                // An id is taken as it stands; the derived fields follow its squares. Whether the position can
+                // be played is for the position-setting mode and the solve to say (a solve refuses it).
                 std::memcpy(start.Fields, squares, 64);
-                start.CheckPositionValidity(true);
+                (void)start.RecomputeFromSquares(true);
             } else {
-                ThrowIfRefusedFEN(start, guard.Saved, text);
                 try {
                     outcome.Comment = ParseProblemText(start, DropLeadingProblemNumber(text).c_str());
-                    bProblemText = true;
                 } catch (...) {
                     if (!bUnicodeOffered) throw;
                     start = guard.Saved;
                     const TAwardRecord record = ParseAwardText(unicodeText);
-                    if (!record.Found) throw;
+                    if (record.FEN.empty()) {
+                        if (steps.AwardNotFound) steps.AwardNotFound();
+                        throw;
+                    }
+                    // A note that holds a position is taken: its source line and prize tag are added even when
+                    // the position itself is refused (then the board stays as it was).
                     ComposeSourceAndPrizeTags(start, record);
-                    if (std::memcmp(start.Fields, guard.Saved.Fields, 64) == 0) throw;
                     outcome.Comment.clear();
                 }
             }
@@ -140,18 +139,20 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
         RedoMoveLists = savedRedo;
         throw;
     }
-    GetRedoMoveList(problem.Id).clear();
     guard.bKeep = true;
-    if (std::memcmp(start.Fields, guard.Saved.Fields, 64) != 0) ForgetAnswersOfReplacedPosition(problem, !bProblemText);
+    if (std::memcmp(start.Fields, guard.Saved.Fields, 64) != 0) ForgetAnswersOfReplacedPosition(problem);
     problem.DisplayedBoard = &start;
     outcome.Board = &start;
     return outcome;
 }
 
-void ForgetAnswersOfReplacedPosition(TProblemContext& problem, bool bForgetVariants)
+void ForgetAnswersOfReplacedPosition(TProblemContext& problem)
 {
+    // The expected keys, the expected order of the first moves and the keys found answer the position the
+    // paste replaced: kept, a saved file would store them as the solution of the pasted position (a wrong
+    // solution on disk). The variants are the user's own lines and stay (pasted as a mirror they are mirrored
+    // with the position); a problem text that brings variants of its own has put them in already.
     ForgetPositionAnswers(problem);
-    if (bForgetVariants) problem.Variants.clear();
 }
 
 std::wstring PastedDescription(const std::wstring& comment, bool bMirror)
@@ -170,6 +171,8 @@ bool MirrorSolutionList(TVariant& variant)
             variant.Moves.resize(i);
             return false;
         }
+        // Only the file letters a-h change: the other lower-case letters of a move text ("x" of a capture,
+        // "e.p.", the letters of a promotion) would turn into other characters under 201 minus their code.
         for (char& c : move.Text)
             if (c >= 'a' && c <= 'h') c = (char)(201 - c);
         move.Move.From = MirrorSquareOnRank(move.Move.From);
@@ -188,8 +191,9 @@ bool MirrorAllVariants(TVariantMap& variants)
 
 void ApplyRecognisedSquares(TProblemContext& problem, const u8 squares[64])
 {
-    TChessboard trial = *problem.StartBoard;
-    std::memcpy(trial.Fields, squares, 64);
-    trial.CheckPositionValidity(true);
-    *problem.StartBoard = trial;
+    TChessboard& start = *problem.StartBoard;
+    std::memcpy(start.Fields, squares, 64);
+    // The derived fields (king squares, figure counts) follow the squares at once; an illegal position is the
+    // user's to fix in position-setting mode, and a solve refuses it.
+    (void)start.RecomputeFromSquares(true);
 }

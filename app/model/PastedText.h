@@ -1,8 +1,9 @@
 // What a pasted text means for the current problem: a list of moves played from the shown position, a
 // FEN, a position id, a problem text or an award note with a FEN, tried in that order. Pasted text is
 // outside input of any length and any bytes: a text that none of the readers takes changes nothing and
-// says why; a position that cannot be played is refused with the position check's message.
+// says why.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "problems/ProblemContext.h"
@@ -19,17 +20,23 @@ struct TPasteOutcome {
     std::wstring Comment;           // the solution comment of a problem text
 };
 
-// Interprets the (trimmed) text on the problem. Throws std::string, std::wstring or ChessException when
-// no reader takes it; then the problem, its boards and the redo lists are as they were.
-TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& text, bool bUnicodeOffered,
-                                  const std::wstring& unicodeText);
+// What the window does while a text is read: show the start board once the text is no move list (before the
+// position readers run), and clear the status line when an award note holds no position either.
+struct TPasteWindowSteps {
+    std::function<void()> ShowStartBoard;
+    std::function<void()> AwardNotFound;
+};
 
-// A pasted position that differs from the one it replaces takes nothing of the old one's along: its expected
-// keys and first-move order, the keys found for it and (unless the paste brought its own) its variants were
-// answers to another position, and a file would write them for this one. The description stays: a pasted
-// problem text gives its own, a FEN leaves the user's text alone. The edit record pushed before the paste
-// brings all of them back with Ctrl+Z.
-void ForgetAnswersOfReplacedPosition(TProblemContext& problem, bool bForgetVariants);
+// Interprets the (trimmed) text on the problem. Throws std::string, std::wstring or ChessException when
+// no reader takes it; then the problem, its start board and the redo lists are as they were.
+TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& text, bool bUnicodeOffered,
+                                  const std::wstring& unicodeText, const TPasteWindowSteps& steps = {});
+
+// A pasted position that differs from the one it replaces takes none of the old one's answers along: its
+// expected keys and first-move order and the keys found for it. Its variants stay, and so does the
+// description: a pasted problem text gives its own, a FEN leaves the user's text alone. The edit record
+// pushed before the paste brings the answers back with Ctrl+Z.
+void ForgetAnswersOfReplacedPosition(TProblemContext& problem);
 
 // The comment of a pasted problem as the new description; pasted as a mirror it gets (or loses) "Mirror: ".
 std::wstring PastedDescription(const std::wstring& comment, bool bMirror);
@@ -38,6 +45,5 @@ std::wstring PastedDescription(const std::wstring& comment, bool bMirror);
 bool MirrorSolutionList(TVariant& variant);
 bool MirrorAllVariants(TVariantMap& variants);
 
-// A whole board as recognised from a picture replaces the start position only when it can be played;
-// otherwise the position check's message is thrown and the start board is left alone.
+// A whole board as recognised from a picture replaces the start position's squares, legal or not.
 void ApplyRecognisedSquares(TProblemContext& problem, const u8 squares[64]);

@@ -7,8 +7,20 @@ uint16_t GetStipulationMoves(const TProblemContext& problem) { return (uint16_t)
 
 void TakeProblemSnapshot(TProblemSnapshot& snapshot, const TProblemContext* problem, bool bNewProblem)
 {
-    snapshot.IsNewProblem = bNewProblem;
+    if (bNewProblem) {
+        // No problem has type -1: a new problem counts as changed until it is saved, even untouched. The
+        // squares keep what they held.
+        snapshot.Type = -1;
+        snapshot.Moves = 0;
+        snapshot.Description = L"New Problem";
+        snapshot.IsNewProblem = true;
+        snapshot.Tags.clear();
+        snapshot.Variants.clear();
+        snapshot.SortIndications.clear();
+        return;
+    }
     if (!problem) return;
+    snapshot.IsNewProblem = false;
     snapshot.Moves = GetStipulationMoves(*problem);
     snapshot.Type = problem->Type;
     snapshot.Description = problem->Description;

@@ -9,7 +9,7 @@
 #include "problems/ProblemContext.h"
 
 struct TProblemSnapshot {
-    int32_t Type = 0;
+    int32_t Type = 0;  // -1: a new problem
     uint16_t Moves = 0;
     std::wstring Description;
     std::array<uint8_t, 64> StartSquares{};
@@ -17,15 +17,16 @@ struct TProblemSnapshot {
     std::set<std::wstring> Tags;
     TVariantMap Variants;
     TSortIndicationMap SortIndications;
-    // A new, never saved problem: it counts as changed once it differs from what the new-problem command made.
+    // A new, never saved problem: it counts as changed until it is saved.
     bool IsNewProblem = false;
 };
 
 // n of the stipulation in moves: (plies + 1) / 2.
 uint16_t GetStipulationMoves(const TProblemContext& problem);
 
-// Fills the snapshot from the problem; with bNewProblem it describes a new, never saved problem as it was made.
-// A null problem leaves the snapshot as it was (with bNewProblem it is only marked new).
+// Fills the snapshot from the problem. With bNewProblem it describes a new, never saved problem: type -1,
+// no moves, "New Problem", no tags, variants or sort indications (the squares stay), so that the problem
+// differs from it whatever it holds. Without it, a null problem leaves the snapshot as it was.
 void TakeProblemSnapshot(TProblemSnapshot& snapshot, const TProblemContext* problem, bool bNewProblem);
 // True when the problem differs from the snapshot in anything the file keeps.
 bool DiffersFromSnapshot(const TProblemSnapshot& snapshot, const TProblemContext& problem);

@@ -78,8 +78,9 @@ std::vector<TVariantListItem> BuildVariantListItems(const TVariantSelection& sel
         const std::string pointer = MovePointer(*variant, ply);
         items.push_back({false, L"Variant " + name + L" (" + AnsiToWide(pointer) + L" e.t.c.)", name, ""});
         ++next;
-        // A variant without a move at the ply has nothing to go back to.
-        if (ply >= 0 && (size_t)ply < variant->Moves.size()) namesByPointer[pointer].insert(name);
+        // Every listed variant's pointer is remembered, also one without a move at the ply (its pointer is the
+        // move number alone; choosing it shows the whole variant).
+        namesByPointer[pointer].insert(name);
     }
     if (namesByPointer.empty() || (int)namesByPointer.size() + next >= kVariantListLastId + 1) return items;
     std::map<std::wstring, std::string> pointerByJoinedNames;

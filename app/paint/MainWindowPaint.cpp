@@ -123,7 +123,8 @@ void MoveToolTips()
                 {T::Options, OptionsRect}, {T::Description, DescriptionRect}, {T::AddTag, AddTagRect},
                 {T::ProgressPanel, ProgressPanelRect}, {T::ProblemNumber, ProblemNumberRect},
                 {T::RegisterCount, RegisterCountRect}, {T::StartButton, StartButtonRect},
-                {T::PreviousProblem, PrevProblemRect}, {T::NextProblem, NextProblemRect}};
+                {T::PreviousProblem, PrevProblemRect}, {T::NextProblem, NextProblemRect},
+                {T::MainVariantMark, MainVariantMarkRect}};
     for (const auto& tip : tips) SetControlToolTipRect(tip.id, tip.rect);
 }
 
@@ -131,8 +132,6 @@ void PaintLayout(HDC dc, const RECT& client)
 {
     FillSolid(dc, client, RGB(255, 255, 255));
     const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    // A starting solve is about to replace the board; it clears the flag (also when its thread fails).
-    for (int waited = 0; SolveStartPending && waited < 2000; ++waited) Sleep(1);
     TChessboard* board = DisplayedChessboard;
     const bool bSettingMode = !IsNotInPositionSettingMode();
     const bool bSolving = IsCurrentProblemBeingSolved();
@@ -167,6 +166,8 @@ void PaintLayout(HDC dc, const RECT& client)
         PaintToolRow(dc, *board);
         PaintHandTool(dc, bSettingMode);
     }
+    // The count is hidden while the current problem is solved. A clear of the register during a solve would show
+    // it, but nothing marks one (the clear runs at once after the user's OK), so it stays hidden for the solve.
     PaintRegisterCount(dc, board);
     // Like the help box of position-setting mode, the frame is drawn only while no solve runs.
     if (bSettingMode && !bSolving && board) DrawDashedFrame(dc, RECT{0, 30, 400, 430});
@@ -175,6 +176,8 @@ void PaintLayout(HDC dc, const RECT& client)
 
 }  // namespace
 
+// No flag marks a paint in progress: nothing reads one (the paint holds the status lock, which is what the
+// other writers of the painted state wait for).
 void OnPaint(HWND window)
 {
     PAINTSTRUCT paint;

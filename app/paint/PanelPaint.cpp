@@ -6,6 +6,7 @@
 #include "app/paint/MainWindowPaint.h"
 #include "platform/Options.h"
 #include "app/program/ProcessorCount.h"
+#include "app/state/MenuState.h"
 #include "app/state/ShellState.h"
 #include "app/state/ProblemDisplay.h"
 #include "app/state/SavedSnapshot.h"
@@ -185,30 +186,8 @@ void PaintProgressPanelPlace(HDC dc, const TChessboard& board)
 
 namespace {
 
-// The selector's tool-tip, made anew the first time the selector is drawn in a run.
-HWND PeekThreadToolTip = nullptr;
-TOOLINFOW PeekThreadToolTipInfo{};
+// The selector's tool-tip is made anew the first time the selector is drawn in a run.
 bool bPeekThreadToolTipOfThisRun = false;
-
-void CreatePeekThreadToolTip()
-{
-    if (PeekThreadToolTip) DestroyWindow(PeekThreadToolTip);
-    // The body is the same in every language; the title follows the language.
-    PeekThreadToolTip = CreateToolTip(MainWindow, PeekThreadToolTipInfo, PeekThreadRect,
-                                      L"Kliknij u do\u0142u/u g\u00f3ry, aby zmieni\u0107 podgl\u0105dany w\u0105tek "
-                                      L"(A = losowo informacja z r\u00f3\u017cnych w\u0105tk\u00f3w)");
-    if (!PeekThreadToolTip) return;
-    // The message loop relays the mouse only to the table's tool-tips: this one listens to the window itself.
-    PeekThreadToolTipInfo.uFlags |= TTF_SUBCLASS;
-    SendMessageW(PeekThreadToolTip, TTM_SETTOOLINFOW, 0, (LPARAM)&PeekThreadToolTipInfo);
-    const wchar_t* title = LanguageId == 1 ? L"Click at the botton/top of the icon to change thread to peek (A = info from all threads)"
-                           : LanguageId == 2 ? L"\u041a\u043b\u0430\u0446\u043d\u0456\u0442\u044c \u0432\u043d\u0438\u0437\u0443/\u0432\u0433\u043e\u0440\u0456 "
-                                               L"\u0437\u043d\u0430\u0447\u043a\u0430, \u0449\u043e\u0431 \u0437\u043c\u0456\u043d\u0438\u0442\u0438 "
-                                               L"\u043f\u043e\u0442\u0456\u043a \u0434\u043b\u044f \u043f\u0435\u0440\u0435\u0433\u043b\u044f\u0434\u0443 "
-                                               L"(A = \u0456\u043d\u0444\u043e\u0440\u043c\u0430\u0446\u0456\u044f \u0437 \u0443\u0441\u0456\u0445 \u043f\u043e\u0442\u043e\u043a\u0456\u0432)"
-                                             : L"";
-    SendMessageW(PeekThreadToolTip, TTM_SETTITLEW, TTI_NONE, (LPARAM)title);
-}
 
 }  // namespace
 
@@ -223,10 +202,11 @@ void PaintWatchedThreadSelector(HDC dc)
     }
     DrawIconFrame(dc, RECT{610, 480, 620, 491}, RGB(90, 140, 230));
     SetRectFromSize(PeekThreadRect, 620, 477, 25, 20);
-    if (!bPeekThreadToolTipOfThisRun && MainWindow) {
+    if (!bPeekThreadToolTipOfThisRun) {
         bPeekThreadToolTipOfThisRun = true;
-        CreatePeekThreadToolTip();
+        DropThreadPeekToolTip();
     }
+    PlaceThreadPeekToolTip(PeekThreadRect);
     const u16 watched = ProgressDisplay.WatchedThread.load();
     const std::wstring text = watched == 0xFFFF ? std::wstring(L"A") : std::to_wstring(watched);
     const HGDIOBJ oldFont = watched != 0xFFFF && watched >= 10 && SmallUiFont ? SelectObject(dc, SmallUiFont) : nullptr;

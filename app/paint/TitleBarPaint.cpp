@@ -1,5 +1,8 @@
 #include "app/paint/TitleBarPaint.h"
 
+#include <string>
+
+#include "platform/TextUtils.h"
 #include "app/program/DatabaseLinks.h"
 #include "app/program/ProblemFileLogic.h"
 #include "app/paint/MainWindowPaint.h"
@@ -76,8 +79,9 @@ std::wstring GetStipulationText(const TProblemContext& problem)
     const int n = (problem.Plies + 1) / 2;
     switch (problem.Type) {
     case PT_MATE: return L"#" + std::to_wstring(n);
-    case PT_SELFMATE: return L"s#" + std::to_wstring((problem.Plies - 1) / 2);
-    default: return std::wstring();
+    case PT_SELFMATE: return L"s#" + std::to_wstring(problem.Plies / 2);
+    case PT_GAME: return std::wstring();
+    default: throw std::string("Only mate problems (type=1) supported currently.");
     }
 }
 
@@ -101,7 +105,14 @@ namespace {
 void PaintTitleBarInFont(HDC dc, const TProblemContext& problem, bool bSettingMode)
 {
     const std::wstring number = std::to_wstring(problem.Id) + L".";
-    const std::wstring title = number + L" " + GetStipulationText(problem);
+    std::wstring stipulation;
+    try {
+        stipulation = GetStipulationText(problem);
+    } catch (const std::string& error) {
+        // A problem of a type the program cannot solve: its title says so in place of the stipulation.
+        stipulation = AnsiToWide(error);
+    }
+    const std::wstring title = number + L" " + stipulation;
     SetBkMode(dc, OPAQUE);
     SetBkColor(dc, RGB(255, 255, 255));
     SetTextColor(dc, RGB(0, 0, 0));

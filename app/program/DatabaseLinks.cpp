@@ -263,6 +263,8 @@ std::string MakeSafeWebAddress(const std::wstring& address)
     return safe;
 }
 
+// The segment that must not be cut away is a link: a segment holds a text and an address only, and its address
+// (empty for plain text) is the mark that keeps it.
 bool FitSegmentsToText(std::vector<TDescriptionSegment>& segments, const std::wstring& text, bool force)
 {
     std::wstring joined;
@@ -298,6 +300,8 @@ bool IsPlainHostText(const std::string& host)
     return true;
 }
 
+// The *Host keys change a database's host only when present (and a plain host name): without them the links
+// go to the usual hosts, and the window checks point them at a loopback server.
 void ApplyDatabaseHostOptions(const std::filesystem::path& optionsFile)
 {
     const std::pair<const wchar_t*, std::string TDatabaseHosts::*> keys[] = {

@@ -3,22 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <cwctype>
+#include <utility>
 
 #include "platform/TextUtils.h"
 
 namespace {
 
-bool IsSampleFile(const std::wstring& path)
+// Counted alone, as the file's size: the sample file, with fewer than 10 problems, gets the hint to itself too.
+const wchar_t* HintText(size_t problemCount)
 {
-    std::wstring folder, name;
-    SplitProblemFilePath(path, folder, name);
-    for (wchar_t& c : name) c = (wchar_t)towlower(c);
-    return name == L"sample_problems.cp";
-}
-
-const wchar_t* HintText(size_t problemCount, const std::wstring& openFileName)
-{
-    if (problemCount < 10 && !IsSampleFile(openFileName))
+    if (problemCount < 10)
         return SelectLanguageText(
             L"\nPrzyk\u0142adowe kompozycje znajdziesz w pliku sample_problems.cp (Ctrl+O lub z menu: Plik->Otw\u00f3rz "
             L"plik...)",
@@ -80,12 +74,12 @@ std::wstring FindSamePositionProblem(const TProblemMap& problems, int32_t id)
     return std::wstring();
 }
 
-void AppendProblemFileHint(std::wstring& text, size_t problemCount, const std::wstring& openFileName)
+void AppendProblemFileHint(std::wstring& text, size_t problemCount)
 {
-    text += HintText(problemCount, openFileName);
+    text += HintText(problemCount);
 }
 
-std::wstring FormatOpenedFileStatus(size_t problemCount, const std::wstring& openFileName)
+std::wstring FormatOpenedFileStatus(size_t problemCount)
 {
     std::wstring text = SelectLanguageText(L"Otwarty plik zawiera ", L"The opened file contains ",
                                            L"\u0412\u0456\u0434\u043a\u0440\u0438\u0442\u0438\u0439 \u0444\u0430\u0439\u043b "
@@ -93,7 +87,7 @@ std::wstring FormatOpenedFileStatus(size_t problemCount, const std::wstring& ope
     text += std::to_wstring(problemCount);
     text += SelectLanguageText(L" problem(\u00f3w) szachowych", L" chess problem(s)",
                                L" \u0448\u0430\u0445\u043e\u0432\u0438\u0445 \u0437\u0430\u0434\u0430\u0447");
-    AppendProblemFileHint(text, problemCount, openFileName);
+    AppendProblemFileHint(text, problemCount);
     return text;
 }
 
@@ -228,11 +222,26 @@ std::wstring FormatRemoveReport(const TRemoveResult& result)
     return text;
 }
 
-TSavePromptAction DecideSavePromptAction(bool bHasUnsavedChanges, bool bProblemNumberBoxOpen)
+TSavePromptAction DecideSavePromptAction(bool bHasUnsavedChanges, bool bProblemNumberBoxOpen, bool bRegressionTestRunning)
 {
     if (!bHasUnsavedChanges) return TSavePromptAction::None;
     if (bProblemNumberBoxOpen) return TSavePromptAction::SaveWithoutAsking;
+    if (bRegressionTestRunning) return TSavePromptAction::DiscardWithoutAsking;
     return TSavePromptAction::Ask;
+}
+
+void RemoveViewedProblemEntries(std::vector<uint32_t>& viewed, int32_t& index, uint32_t number)
+{
+    std::vector<uint32_t> kept;
+    const int32_t oldIndex = index;
+    for (size_t i = 0; i < viewed.size(); ++i) {
+        if (viewed[i] != number) {
+            kept.push_back(viewed[i]);
+            continue;
+        }
+        if ((int32_t)i <= oldIndex) --index;
+    }
+    viewed = std::move(kept);
 }
 
 std::wstring FitDescriptionText(const std::wstring& description, int maxWidth,
@@ -256,14 +265,20 @@ std::wstring FitDescriptionText(const std::wstring& description, int maxWidth,
 
 std::vector<std::wstring> CollectTagSet(const std::string& fileText)
 {
+    // Lines are read as a 65,536-byte buffer reads them: at most 65,534 bytes at a time, so a longer line
+    // goes on as the next one.
+    constexpr size_t kMaxLineRead = 65534;
     std::vector<std::wstring> tags;
     bool bFirstLine = true, bUtf8 = false, bInBlock = false;
     size_t start = 0;
     while (start < fileText.size()) {
         size_t end = fileText.find('\n', start);
-        if (end == std::string::npos) end = fileText.size();
-        std::string line = fileText.substr(start, end - start);
-        start = end + 1;
+        size_t next = end == std::string::npos ? fileText.size() : end + 1;
+        if (next - start > kMaxLineRead) next = start + kMaxLineRead;
+        std::string line = fileText.substr(start, next - start);
+        start = next;
+        if (const size_t feed = line.find('\n'); feed != std::string::npos) line.resize(feed);
+        // The file is read as text: a carriage return before the line feed is not part of the line.
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (bFirstLine) {
             const size_t first = line.find_first_not_of(" \t");
@@ -278,7 +293,8 @@ std::vector<std::wstring> CollectTagSet(const std::string& fileText)
             try {
                 tags.push_back(bUtf8 ? Utf8ToWide(line.substr(3)) : AnsiToWide(line.substr(3)));
             } catch (...) {
-                // A tag that is not valid UTF-8 is left out.
+                // A tag that is not valid UTF-8 names nothing that could be shown or written back: bad input,
+                // left out; the other tags are still taken.
             }
             continue;
         }

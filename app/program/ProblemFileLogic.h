@@ -21,10 +21,10 @@ void SplitProblemFilePath(const std::wstring& path, std::wstring& folder, std::w
 // "" or the line naming the first other problem (id order) whose start position equals that of problem id:
 // "12. #3 " followed by its description.
 std::wstring FindSamePositionProblem(const TProblemMap& problems, int32_t id);
-// The status line after a file was opened or reloaded, with the hint for small or large files. The hint
-// that points to the sample file is not given while the sample file is the open one (its path).
-std::wstring FormatOpenedFileStatus(size_t problemCount, const std::wstring& openFileName = std::wstring());
-void AppendProblemFileHint(std::wstring& text, size_t problemCount, const std::wstring& openFileName = std::wstring());
+// The status line after a file was opened or reloaded, with the hint for small or large files: below 10
+// problems the one that points to the sample file, else the one that points to Find.
+std::wstring FormatOpenedFileStatus(size_t problemCount);
+void AppendProblemFileHint(std::wstring& text, size_t problemCount);
 
 // The previous problem in id order; from the first one the last (the list wraps around). None for an empty map.
 std::optional<int32_t> FindPreviousProblemId(const TProblemMap& problems, int32_t currentId);
@@ -62,10 +62,15 @@ void UndoRemove(TProblemMap& open, TRemoveResult& result);
 std::wstring FormatRemoveReport(const TRemoveResult& result);
 
 // What the save prompt does before a command leaves the current problem.
-enum class TSavePromptAction : uint8_t { None, Ask, SaveWithoutAsking };
-// No change: nothing. The problem-number box open: changes are saved without a question. Otherwise the user
-// is asked, also while a regression test runs: unsaved edits are never discarded without asking.
-TSavePromptAction DecideSavePromptAction(bool bHasUnsavedChanges, bool bProblemNumberBoxOpen);
+enum class TSavePromptAction : uint8_t { None, Ask, SaveWithoutAsking, DiscardWithoutAsking };
+// No change: nothing. The problem-number box open: changes are saved without a question. A regression test
+// running: they are discarded without a question (the test walks the file unattended). Otherwise the user
+// is asked.
+TSavePromptAction DecideSavePromptAction(bool bHasUnsavedChanges, bool bProblemNumberBoxOpen, bool bRegressionTestRunning);
+
+// Removes every entry of the number from the viewed-problem history; the index moves back by one for each
+// entry removed at or before it, down to -1 when every entry up to it was the number.
+void RemoveViewedProblemEntries(std::vector<uint32_t>& viewed, int32_t& index, uint32_t number);
 
 // The tags of every "//#TAGS" block of a problem file's text, in file order (repeats kept). The first line
 // chooses the decoding: UTF-8 when it starts (after blanks and tabs) with "UTF-8", else the ANSI code page.

@@ -55,12 +55,15 @@ bool RotateRegressionTestLog(const std::filesystem::path& folder)
     const std::filesystem::path log = folder / kRegressionTestLogName;
     const std::filesystem::path backup = folder / kRegressionTestBackupName;
     RemoveFile(backup);
+    // A rename that fails (also for want of a log) is tried again after 0, 100 and 200 ms.
+    bool bFirst = true;
     for (unsigned pause : {0u, 0u, 100u, 200u}) {
-        if (pause) SleepMilliseconds(pause);
-        if (!DoesFileExist(log)) return true;
+        if (!bFirst) SleepMilliseconds(pause);
+        bFirst = false;
         if (MoveFileReplacing(log, backup)) return true;
     }
-    return false;
+    // Without a log there was nothing to rename: the fresh log starts all the same.
+    return !DoesFileExist(log);
 }
 
 bool AppendRegressionTestLine(const std::filesystem::path& folder, const std::string& text)

@@ -8,6 +8,8 @@
 #include "tablebase/TablebaseCacheFile.h"
 #include "tablebase/TablebaseSettings.h"
 
+// The key TablebaseService (like the database *Host keys) is read only when present: without it the default
+// service is used and nothing changes; the window checks set it to point the client at a loopback server.
 void ApplyTablebaseOptions(bool bSecondInstance)
 {
     EngineSettings.Tablebase.IsSecondInstance = bSecondInstance;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <string>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -25,35 +27,75 @@ std::filesystem::path GetDefaultTempRegisterPath(const TProblemContext& problem)
     return folder / "SavedTmpRegisterData" / (text + "." + MakeLetterCaseMark(text) + ".tmpReg");
 }
 
-TTempRegisterSaveResult SaveTemporaryRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
-                                                  i32 sizeMB, bool bPacked, i16 topLevel)
+namespace {
+
+// The packed save: the plain image built in memory (up to five times the limit, at most 1 GiB), packed and
+// written to the open file. False when the buffer cannot be had or packing yields nothing: the caller then
+// saves plain (nothing has been written to the file yet). A write error throws.
+bool SavePackedInto(TAggregatedTemporaryChessboardRegister& reg, FILE* file, u64 limit, i16 topLevel, TTempRegisterSaveResult& result)
 {
-    TTempRegisterSaveResult result;
-    // An empty register makes no file: an earlier save of the problem is worth more than nothing.
-    if (reg.GetElementsCount() == 0 && reg.GetDoubtfulElementsCount() == 0) {
-        result.Status = TTempRegisterSaveStatus::Empty;
-        return result;
-    }
-    const u64 limit = (u64)std::max(1, sizeMB) << 20;
-    const u64 bufferSize = bPacked ? std::min<u64>(5 * limit, 1ull << 30) : limit;
+    const u64 bufferSize = std::min<u64>(5 * limit, 1ull << 30);
     std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[bufferSize]);
-    if (!buffer) {
-        result.Status = TTempRegisterSaveStatus::NoMemory;
-        return result;
-    }
+    if (!buffer) return false;
     u64 written = 0;
     u16 level = 0;
     result.bAllLevels = reg.SaveAllLevelsToMemory(buffer.get(), bufferSize, &written, topLevel, &level);
     result.LevelReached = level;
+    // No level to save: the file stays empty.
     if (written == 0) {
-        result.Status = TTempRegisterSaveStatus::Empty;
-        return result;
+        result.Bytes = 0;
+        return true;
     }
     std::vector<u8> image;
-    std::string_view bytes((const char*)buffer.get(), (size_t)written);
-    if (bPacked && EncodeLz4PackedImage(buffer.get(), written, image)) bytes = std::string_view((const char*)image.data(), image.size());
-    result.Bytes = bytes.size();
-    result.Status = WriteFileReplacing(path, bytes) ? TTempRegisterSaveStatus::Written : TTempRegisterSaveStatus::WriteFailed;
+    if (!EncodeLz4PackedImage(buffer.get(), written, image) || image.empty()) return false;
+    buffer.reset();
+    if (std::fwrite(image.data(), 1, image.size(), file) != image.size()) throw std::string("Error writing to file");
+    result.Bytes = image.size();
+    return true;
+}
+
+}  // namespace
+
+TTempRegisterSaveResult SaveTemporaryRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
+                                                  i32 sizeMB, bool bPacked, i16 topLevel)
+{
+    TTempRegisterSaveResult result;
+    // The register is written to a new file that replaces the old one only once it is complete and closed: a
+    // save that fails half-way must never leave a half-written register file where a good one was.
+    std::filesystem::path fresh = path;
+    fresh += ".new";
+    FILE* file = OpenRegisterFile(fresh, "wb");
+    if (!file) {
+        result.Status = TTempRegisterSaveStatus::OpenFailed;
+        return result;
+    }
+    const u64 limit = (u64)std::max(1, sizeMB) << 20;
+    try {
+        if (!bPacked || !SavePackedInto(reg, file, limit, topLevel, result)) {
+            u64 written = 0;
+            u16 level = 0;
+            result.bAllLevels = reg.SaveAllLevels(file, (i64)limit, &written, topLevel, &level);
+            result.LevelReached = level;
+            result.Bytes = written;
+        }
+    } catch (...) {
+        std::fclose(file);
+        RemoveFile(fresh);
+        result.Status = TTempRegisterSaveStatus::WriteFailed;
+        return result;
+    }
+    // A close that fails ends the save without a message; the old file stays as it was.
+    if (std::fclose(file) != 0) {
+        RemoveFile(fresh);
+        result.Status = TTempRegisterSaveStatus::CloseFailed;
+        return result;
+    }
+    if (!MoveFileReplacing(fresh, path)) {
+        RemoveFile(fresh);
+        result.Status = TTempRegisterSaveStatus::WriteFailed;
+        return result;
+    }
+    result.Status = TTempRegisterSaveStatus::Written;
     return result;
 }
 
@@ -66,17 +108,27 @@ TTempRegisterLoadStatus LoadTemporaryRegisterFile(TAggregatedTemporaryChessboard
     FILE* file = error ? nullptr : OpenRegisterFile(path, "rb");
     if (!file) return TTempRegisterLoadStatus::OpenFailed;
     bool bOk = false;
+    bool bThrown = false;
+    // Every exception ends the load as a read error; a narrow text it carries is shown with it.
     try {
         bOk = bWithLog ? reg.Load(file, bucketCount, size) : reg.LoadWithoutLog(file, bucketCount, size);
     } catch (const std::string& text) {
+        bThrown = true;
         errorText = text;
     } catch (const char* text) {
+        bThrown = true;
         errorText = text ? text : "";
     } catch (const std::bad_alloc&) {
+        bThrown = true;
         errorText = "Error allocating memory";
+    } catch (const std::exception& exception) {
+        bThrown = true;
+        errorText = exception.what();
+    } catch (...) {
+        bThrown = true;
     }
     std::fclose(file);
-    if (!errorText.empty()) return TTempRegisterLoadStatus::ReadFailed;
+    if (bThrown) return TTempRegisterLoadStatus::ReadFailed;
     return bOk ? TTempRegisterLoadStatus::Loaded : TTempRegisterLoadStatus::LoadedWithErrors;
 }
 

@@ -13,10 +13,10 @@ class TAggregatedTemporaryChessboardRegister;
 std::filesystem::path GetDefaultTempRegisterPath(const TProblemContext& problem);
 
 enum class TTempRegisterSaveStatus : u8 {
-    Written,     // the file holds the register (all levels, or those that fitted)
-    Empty,       // nothing to save: no file was written, an old one stays as it was
-    NoMemory,    // the buffer for the image could not be had
-    WriteFailed, // the file could not be written; an old one stays as it was
+    Written,     // the file holds the register (all levels, or those that fitted; empty when nothing to save)
+    OpenFailed,  // the file could not be created; an old one stays as it was
+    WriteFailed, // the register could not be written; an old one stays as it was
+    CloseFailed, // the file could not be closed; an old one stays as it was
 };
 
 struct TTempRegisterSaveResult {
@@ -27,13 +27,17 @@ struct TTempRegisterSaveResult {
 };
 
 // Saves from topLevel downwards within sizeMB megabytes (packed: an image of up to five times that much
-// before packing, at most 1 GiB). The file is replaced only once its new content is complete.
+// before packing, at most 1 GiB; when that buffer cannot be had or packing yields nothing, the plain save
+// within the limit). An empty register gives an empty file. The file is replaced only once its new content
+// is complete.
 TTempRegisterSaveResult SaveTemporaryRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
                                                   i32 sizeMB, bool bPacked, i16 topLevel);
 
 enum class TTempRegisterLoadStatus : u8 { Loaded, LoadedWithErrors, OpenFailed, ReadFailed };
 
-// Loads the file into the register (bucket count by the stipulation). ReadFailed carries the loader's text.
+// Loads the file into the register (bucket count by the stipulation). LoadedWithErrors: the file was read up
+// to its first invalid record (those before it are in the register). ReadFailed: the load threw, with its
+// narrow text when it had one.
 TTempRegisterLoadStatus LoadTemporaryRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
                                                   u32 bucketCount, bool bWithLog, std::string& errorText);
 

@@ -28,6 +28,8 @@ std::filesystem::path FindFreeTmpProblemFileName(const std::filesystem::path& pr
     const std::filesystem::path folder = programFolder / "tmp";
     for (unsigned n = 1;; ++n) {
         const std::filesystem::path name = folder / (prefix + std::to_string(n) + (xSuffix ? ".cpx" : ".cp"));
+        // A name taken by a folder counts as taken, not free: the file could never be opened under it, and a
+        // folder of the first name would make the command fail on every later use.
         std::error_code error;
         if (!std::filesystem::exists(name, error) && !error) return name;
     }

@@ -49,7 +49,8 @@ bool StopFromStartButton = false;
 bool IsRunActive() { return MainVariantRunState.load() != 0 || VariantAnimationState.load() != 0; }
 // A right-click pause under way: a second right click on the button meanwhile does nothing.
 bool RightClickPauseGuard = false;
-// The left button went down for the second click of a double click: its release is no click of its own.
+// The left button went down for the second click of a double click: its release is no click of its own
+// (else a double click on STOP would restart the solve that its first click stopped).
 bool bSecondClickOfDouble = false;
 HCURSOR CursorBeforeDrag = nullptr;
 
@@ -493,7 +494,10 @@ void OnLeftButtonDoubleClick() { bSecondClickOfDouble = true; }
 void OnLeftButtonDown(LPARAM point)
 {
     InSizeMove = false;
+    ApplyPendingResize();
     bSecondClickOfDouble = false;
+    // While a solve or an analysis shows a found move on the board, the board is theirs: presses are ignored.
+    if (MovePresentationsRunning != 0) return;
     const int x = (short)LOWORD(point), y = (short)HIWORD(point);
     if (!CurrentProblem || !DisplayedChessboard || IsShownProblemBusy()) return;
     const int square = BoardSquareAtPoint(x, y);
@@ -590,17 +594,25 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
         return;
     }
     if (IsOnStartButton(x, y)) {
-        // A double click on STOP stops once; its second release would start the solve again.
+        // The second release of a double click is no click of its own: taken as one, a double click on STOP
+        // would start again at once the solve the user had just stopped.
         if (!bSecondClickOfDouble && !StopFromStartButton) OnStartButtonClick(x, false);
         bSecondClickOfDouble = false;
         return;
     }
-    if (y <= 30 && x <= 30) NavigateToProblem(-1, false, true, true);
-    else if (y <= 30 && x >= 598) NavigateToProblem(+1, false, true, true);
+    // The arrows navigate as the commands do, and their errors (a start position illegal for its task) are
+    // shown as the commands' are.
+    try {
+        if (y <= 30 && x <= 30) NavigateToProblem(-1, false, true, true);
+        else if (y <= 30 && x >= 598) NavigateToProblem(+1, false, true, true);
+    } catch (...) {
+        ShowCurrentExceptionAsCommandError();
+    }
 }
 
 void OnRightButtonDown(LPARAM point)
 {
+    if (MovePresentationsRunning != 0) return;  // a found move is being shown on the board
     const int x = (short)LOWORD(point), y = (short)HIWORD(point);
     if (!CurrentProblem || !DisplayedChessboard) return;
     if (ShowThreadLineMenu(x, y)) return;
@@ -628,19 +640,19 @@ void OnRightButtonDown(LPARAM point)
         return;
     }
     if (IsPointInRect(MoveBackRect, x, y)) {
-        for (int i = 0; i < 10 && DisplayedChessboard != CurrentProblem->StartBoard; ++i) {
+        RunRightClickMoveSteps(CountMovesToTakeBack(*DisplayedChessboard, CurrentProblem->StartBoard, 10), [](bool bMoreFollow) {
             const TChessboard* before = DisplayedChessboard;
-            TakeBackMove(true, i < 9);
-            if (DisplayedChessboard == before) break;
-        }
+            TakeBackMove(true, bMoreFollow);
+            return DisplayedChessboard != before;
+        });
         return;
     }
     if (IsPointInRect(RedoMoveRect, x, y)) {
-        for (int i = 0; i < 10 && !GetRedoMoveList(-1).empty(); ++i) {
+        RunRightClickMoveSteps((int)std::min<size_t>(GetRedoMoveList(-1).size(), 10), [](bool bMoreFollow) {
             const size_t before = GetRedoMoveList(-1).size();
-            RedoMove(i < 9);
-            if (GetRedoMoveList(-1).size() == before) break;  // refused: said once
-        }
+            RedoMove(bMoreFollow);
+            return GetRedoMoveList(-1).size() != before;  // refused: said once
+        });
         return;
     }
     if (IsPointInRect(StipulationArrowsRect, x, y) && !IsShownProblemBusy() && IsInPositionSettingMode()) {

@@ -16,6 +16,7 @@
 #include "problems/ProblemContext.h"
 #include "solving/control/SolvingControl.h"
 #include "app/state/ProblemDisplay.h"
+#include "solving/progress/StatusText.h"
 
 const wchar_t* const kMainWindowClass = L"Klasa Okienka";
 
@@ -53,6 +54,8 @@ void OnGetMinMaxInfo(LPARAM lParam)
 
 void OnSysCommand(HWND window, WPARAM wParam, LPARAM lParam)
 {
+    // The system uses the four low bits of wParam itself (a minimise from the title-bar button carries
+    // them), so the command is compared without them; a comparison of the whole low word would miss it.
     if ((wParam & 0xFFF0) == SC_MINIMIZE && EngineSettings.MinimizeToTray != 0 && (EngineSettings.MinimizeToTray == 1 || IsCtrlKeyDown())) {
         HideWindowToTray(window);
         return;
@@ -74,15 +77,20 @@ void OnTimer(WPARAM timerId)
 // The link cursor, the hovered thread line and the drag of a figure.
 void OnMouseMove(HWND window, LPARAM lParam)
 {
-    if (MouseMoveBusy) return;
-    MouseMoveBusy = true;
+    // The whole move runs under the status lock, the lock the paint and the progress reports hold too.
+    TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
     const int x = LOWORD(lParam), y = HIWORD(lParam);
     bool bHoverChanged = false;
-    HitTestProgressPanel(x, y, bHoverChanged);
+    const bool bOnPanel = HitTestProgressPanel(x, y, bHoverChanged);
+    // A thread line newly under the mouse (or no longer) shows its position on the main board: repainted.
     if (bHoverChanged) InvalidateRect(window, nullptr, FALSE);
+    // Over the progress panel no link and no drag is tracked.
+    if (bOnPanel) return;
+    if (MouseMoveBusy) return;
+    MouseMoveBusy = true;
     bool bOverLink = false;
     for (const RECT& rect : DescriptionLinkRects)
-        if (rect.right > rect.left && IsPointInRect(rect, x, y)) bOverLink = true;
+        if (IsPointInRect(rect, x, y)) bOverLink = true;
     if (bOverLink != CursorIsHand) {
         CursorIsHand = bOverLink;
         const HCURSOR cursor = bOverLink ? HandCursor : ArrowCursor;
@@ -116,9 +124,14 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_LBUTTONUP: OnBoardButtonUp((short)LOWORD(lParam), (short)HIWORD(lParam), false); return 0;
     case WM_MBUTTONUP: OnBoardButtonUp((short)LOWORD(lParam), (short)HIWORD(lParam), true); return 0;
     case WM_RBUTTONDOWN: OnRightButtonDown(lParam); return 0;
-    case WM_LBUTTONDBLCLK: OnLeftButtonDoubleClick(); return 0;  // otherwise swallowed: the default handling must not see them
+    // Swallowed, so that the default handling does not see it; it only marks the press, whose release on the
+    // start button must not start again the solve that the first click stopped.
+    case WM_LBUTTONDBLCLK: OnLeftButtonDoubleClick(); return 0;
     case WM_ENTERSIZEMOVE: InSizeMove = true; return 0;
-    case WM_EXITSIZEMOVE: InSizeMove = false; return 0;
+    case WM_EXITSIZEMOVE:
+        InSizeMove = false;
+        ApplyPendingResize();
+        return 0;
     case WM_KV_CREATE_CONTROLS: OnCreateControls(); return 0;
     case WM_KV_TRAY_ICON: ShowTrayMenu(window, message, wParam, lParam); return 0;
     case WM_KV_TOGGLE_PROGRESS_PANEL: ToggleProgressPanelSize(true); return 0;

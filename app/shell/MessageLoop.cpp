@@ -8,6 +8,7 @@
 #include "app/program/CommandIds.h"
 #include "app/state/MenuState.h"
 #include "app/files/ProblemNumberBox.h"
+#include "app/commands/CommandTable.h"
 #include "app/variants/CommentEdits.h"
 #include "app/variants/TagCombo.h"
 #include "app/variants/VariantWindow.h"
@@ -17,11 +18,9 @@
 namespace {
 
 // Accelerators would steal keys from the in-place editors and the tag and variant boxes.
-bool AcceleratorsAllowed(const MSG& message)
+bool AcceleratorsAllowed()
 {
     if (!MainWindow || !MainAccelerators) return false;
-    // Escape closes the problem-number box before it stops a solve.
-    if (message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE && GetDlgItem(MainWindow, CTL_PROBLEM_NUMBER_BOX)) return false;
     for (int control : {CTL_DESCRIPTION_EDIT, CTL_COMMENT_EDIT, CTL_TAG_NAME_BOX, CTL_VARIANT_NAME_BOX})
         if (GetDlgItem(MainWindow, control)) return false;
     return true;
@@ -31,7 +30,12 @@ bool AcceleratorsAllowed(const MSG& message)
 void OnEditorKey(WPARAM key)
 {
     if (key == VK_RETURN) {
-        GoToTypedProblemNumber();
+        // The move to the typed number fails as a command does (a start position illegal for its task).
+        try {
+            GoToTypedProblemNumber();
+        } catch (...) {
+            ShowCurrentExceptionAsCommandError();
+        }
         CommitTagCombo();
         CommitVariantNameCombo();
         CommitDescriptionEdit();
@@ -62,7 +66,7 @@ int RunMessageLoop()
             continue;
         }
         RelayMouseMessageToToolTips(message);
-        if (AcceleratorsAllowed(message) && TranslateAcceleratorW(MainWindow, MainAccelerators, &message)) continue;
+        if (AcceleratorsAllowed() && TranslateAcceleratorW(MainWindow, MainAccelerators, &message)) continue;
         if (message.message == WM_KEYDOWN) OnEditorKey(message.wParam);
         TranslateMessage(&message);
         DispatchMessageW(&message);

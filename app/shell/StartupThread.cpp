@@ -14,6 +14,8 @@
 #include "app/state/MenuState.h"
 #include "app/state/ProblemDisplay.h"
 #include "app/state/WindowMessages.h"
+#include "app/paint/MenuPictures.h"
+#include "app/variants/VariantWindow.h"
 #include "problems/ProblemFileReader.h"
 #include "search/driver/SolveProblem.h"
 #include "solving/progress/StatusText.h"
@@ -43,6 +45,8 @@ TStartupFile ReadStartupProblemFile()
     file.path = file.bDefault ? GetDefaultProblemFilePath() : std::wstring(CommandLine);
     try {
         std::vector<std::string> warnings;
+        // Stored problem files rely on the reader that skips what it refuses: a file with one problem the
+        // reader refuses keeps all its other problems workable, and every byte of the refused one on save.
         ReadProblemFileSkippingRefused(file.path, TheOpenFile.Problems, file.bDefault, TheOpenFile.Refused, &warnings);
         file.refused = FormatRefusedProblemsNote(TheOpenFile.Refused, warnings);
     } catch (...) {
@@ -67,32 +71,54 @@ std::wstring BuildStartStatusText()
                                L"\u041a\u0456\u043b\u044c\u043a\u0456\u0441\u0442\u044c \u0448\u0430\u0445\u043e\u0432\u0438\u0445 "
                                L"\u0437\u0430\u0434\u0430\u0447 \u0443 \u0446\u044c\u043e\u043c\u0443 \u0444\u0430\u0439\u043b\u0456: ");
     text += std::to_wstring(TheOpenFile.Problems.size());
-    AppendProblemFileHint(text, TheOpenFile.Problems.size(), TheOpenFile.FileName);
+    AppendProblemFileHint(text, TheOpenFile.Problems.size());
     return text;
 }
 
-// The window part of start-up, on the GUI thread: the first problem, menus, accelerators, the working size
-// and the controls.
+// The reader's messages, in the form the start-up shows them (the caption stays English in every language, as
+// the reader's texts are); the window has the keyboard again after them (Alt+F4 reaches it without a click).
+void ShowStartupMessage(const std::wstring& text, bool bWarning)
+{
+    if (bWarning) ShowMessage(MainWindow, text, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
+    else ShowMessage(MainWindow, text, L"An error occurred", MB_OK | MB_ICONEXCLAMATION);
+    SetForegroundWindow(MainWindow);
+    SetFocus(MainWindow);
+}
+
+// The window part of start-up, on the GUI thread: the reader's message while the window still shows the
+// loading line, the first problem, menus, accelerators, the working size and the controls.
 void FinishStartupOnGuiThread(const TStartupFile& file)
 {
     if (!MainWindow || ShutdownRequested) return;
-    KillTimer(MainWindow, kRepaintTimerId);
     InstallProblemFileHooks();
-    if (file.error.empty()) {
-        SetOpenFileName(file.path);
-        SetMainWindowTitle(true);
-    }
-    if (!TheOpenFile.Problems.empty()) {
-        ShowFirstProblemOfOpenFile();
-        try {
-            CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
-        } catch (...) {
-            // An illegal start position is not reported at start.
+    // One guarded block around reading, showing the first problem and its status line; the inner guards (the
+    // reader's, the start position's) keep what they catch. Anything else ends the block with its text shown.
+    try {
+        if (!file.error.empty()) ShowStartupMessage(file.error, false);
+        else if (!file.refused.empty()) ShowStartupMessage(file.refused, true);
+        if (file.error.empty()) {
+            SetOpenFileName(file.path);
+            // The title names the file read, as after every opening of a file.
+            SetMainWindowTitle(true);
         }
-        SetStatusTextInLanguage(BuildStartStatusText);
+        if (!TheOpenFile.Problems.empty()) {
+            // The main variant waits for the controls (below).
+            ShowFirstProblemOfOpenFile(false);
+            try {
+                CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
+            } catch (...) {
+                // An illegal start position is not reported at start.
+            }
+            SetStatusTextInLanguage(BuildStartStatusText);
+        }
+        KillTimer(MainWindow, kRepaintTimerId);
+    } catch (...) {
+        KillTimer(MainWindow, kRepaintTimerId);
+        ShowStartupMessage(TakeErrorText(), false);
     }
     EnsureStarterProblem();
     BuildMenusAndAccelerators();
+    SetMenuItemPictures(MainMenu);
     SetMenu(MainWindow, MainMenu);
     WindowReady = true;
     ResizeMainWindow(false);
@@ -102,24 +128,13 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
     if (window.right - window.left < 640 || window.bottom - window.top < 557)
         PostMessageW(MainWindow, WM_KV_TOGGLE_PROGRESS_PANEL, 0, 0);
     OnCreateControls();
+    ShowMainVariantAutomatically();
     // Showing the main variant comes with the variants.
     if (!ProgressPanelEnlarged) ToggleProgressPanelSize(true);
     // The first problem opens in position-setting mode.
     PlayModeAtStart = false;
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
-    // The reader's messages come once the window is complete, and the window has the keyboard again after
-    // them (Alt+F4 reaches it without a click first).
-    if (!file.error.empty()) {
-        // The caption stays English in every language, as the reader's texts are.
-        ShowMessage(MainWindow, file.error, L"An error occurred", MB_OK | MB_ICONEXCLAMATION);
-    } else if (!file.refused.empty()) {
-        ShowMessage(MainWindow, file.refused, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
-    }
-    if (!file.error.empty() || !file.refused.empty()) {
-        SetForegroundWindow(MainWindow);
-        SetFocus(MainWindow);
-    }
 }
 
 }  // namespace

@@ -188,7 +188,6 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
         TerminateProcess(GetCurrentProcess(), (UINT)exitCode);
     }
     // The problems go while every global they use still exists, not among the static destructors.
-    const ULONGLONG freeStart = GetTickCount64();
     // The temporary registers are memory only, after a long solve gigabytes of it in many pieces: freeing
     // them piece by piece takes seconds, the end of the process gives them back at once. No thread runs any
     // more that could use them.
@@ -198,7 +197,6 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
     DisplayedChessboard = nullptr;
     DeleteAllProblems(TheOpenFile.Problems);
     TheOpenFile.CloseNotification();
-    WriteLogLine("Program closing: problems freed in %s", (std::to_string(GetTickCount64() - freeStart) + " ms").c_str());
     // A background tablebase look-up uses the client and the cache: it ends within its request's time limit.
     WaitForTablebaseLookupThreads(EngineSettings.Tablebase.Limits.TotalTimeoutMs + 2000);
     WriteOpenOrCloseLine("Program close (%s)");
@@ -249,6 +247,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
         ReleaseRegister(globalRegister);
     } else {
         CreateDrawingObjects();
+        // The figure pictures are kept in maps by figure code (app/paint/PiecePictures), so no table from figure
+        // code to picture index is filled: nothing would read it.
         if (!LoadBoardBitmaps()) ShowStartFailure(TMsg::ErrorLoadingBitmaps);
         exitCode = RunMainWindow(showCommand, globalRegister);
     }

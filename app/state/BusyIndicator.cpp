@@ -102,7 +102,8 @@ void HideWindowToTray(HWND window)
     TrayIconData.uFlags = NIF_MESSAGE | NIF_ICON;
     TrayIconData.uCallbackMessage = WM_KV_TRAY_ICON;
     TrayIconData.hIcon = ProgramIconSmall;
-    lstrcpynW(TrayIconData.szTip, L"Karvenlode", ARRAYSIZE(TrayIconData.szTip));
+    // Stored but not shown: the tip flag is not set.
+    lstrcpynW(TrayIconData.szTip, L"My Icon", ARRAYSIZE(TrayIconData.szTip));
     TrayIconData.hWnd = shownIn;
     if (!TrayMenu) ShowMessage(window, Tr(TMsg::UnableToLoadMenu), L"", MB_OK);
     if (!TrayIconData.hWnd) {

@@ -27,6 +27,8 @@ void PutOnClipboard(const void* data, size_t bytes, UINT format)
         Inform(BoardText(TBoardText::OperationFailed));
         return;
     }
+    // A moveable block: the clipboard takes only moveable memory for its data (a fixed block handed to
+    // SetClipboardData is not a valid clipboard handle).
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes);
     void* target = block ? GlobalLock(block) : nullptr;
     if (!target) {

@@ -21,7 +21,6 @@ enum class TAvailability : uint8_t {
     UndoAvailable,
     RedoEditAvailable,
     Idle,
-    IdleInPositionSetting,  // the stipulation commands: they change the stipulation in position-setting mode only
     IdleAndMovesMade,
     IdleAndRedoAvailable,
     HasVariants,

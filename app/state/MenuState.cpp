@@ -13,6 +13,7 @@
 #include "app/state/ShellState.h"
 #include "app/state/ControlState.h"
 #include "app/program/CommandIds.h"
+#include "app/program/ProblemFileLogic.h"
 #include "app/state/CommandTypes.h"
 #include "app/state/OpenProblemFile.h"
 #include "app/state/ProblemDisplay.h"
@@ -34,7 +35,7 @@ int32_t ViewedProblemIndex = -1;
 HWND RemainingMovesCheckbox = nullptr;
 RECT RemainingMovesRect{};
 
-enum class TTipEmptyWhen : uint8_t { Never, Busy, NoMovesMade, NoRedo, NotUnsaved };
+enum class TTipEmptyWhen : uint8_t { Never, Busy, NoMovesMade, NoRedo, NotUnsaved, NoSeveralThreadSolve };
 
 struct TControlToolTip {
     const wchar_t* body;  // Polish in every language
@@ -98,8 +99,19 @@ TControlToolTip ControlToolTips[] = {
       L"Позначити як головний варіант (правий клік: контекстне меню)"},
      TTipEmptyWhen::Busy, nullptr, {}, {}},
 };
-constexpr size_t kAddTagToolTip = 8;
-constexpr size_t kRemainingMovesToolTip = 15;
+constexpr size_t kAddTagToolTip = (size_t)TControlToolTipId::AddTag;
+constexpr size_t kRemainingMovesToolTip = (size_t)TControlToolTipId::RemainingMoves;
+static_assert(std::size(ControlToolTips) == (size_t)TControlToolTipId::MainVariantMark + 1,
+              "one control tool-tip per id, in the order of the ids");
+
+// Not among the control tool-tips created at WM_USER+1: the painting creates it with the icon.
+TControlToolTip ThreadPeekToolTip = {
+    L"Kliknij u dołu/u góry, aby zmienić podglądany wątek (A = losowo informacja z różnych wątków)",
+    {L"Click at the botton/top of the icon to change thread to peek (A = info from all threads)",
+     L"Клацніть унизу/угорі значка, щоб змінити потік, який переглядається (A = відомості з усіх потоків)"},
+    TTipEmptyWhen::NoSeveralThreadSolve, nullptr, {}, {}};
+// The language of the titles the tool-tips carry (-1 before the first titles): a tool-tip made later gets it.
+int ToolTipTitleLanguage = -1;
 
 constexpr size_t kMovesPanelCellCount = 42;
 constexpr size_t kVariantBranchCount = 64;
@@ -133,7 +145,6 @@ struct TMenuStateTerms {
     bool bMovesMade = false;
     bool bRedoAvailable = false;
     bool bWhiteToMove = true;
-    bool bGame = false;  // a move-choice game: Solve answers for either side
     bool bPliesLeft = false;
     bool bBelowRoot = false;
     bool bPausedForAll = false;
@@ -146,31 +157,32 @@ struct TMenuStateTerms {
     bool bWatchingOneThread = false;  // the progress panel shows one thread, not all of them
     bool bHasVariants = false;
     bool bHasMainVariant = false;
-    bool bPositionSetting = false;
+    bool bSolvedOnSeveralThreads = false;  // the displayed board's problem runs on more than one thread
     bool bIdle() const { return !bBusy && runState == 0 && animationState == 0; }
 };
 
 TMenuStateTerms ReadMenuStateTerms()
 {
     TMenuStateTerms terms;
-    terms.bBusy = IsAnyProblemBeingSolved() || RegressionTestRunning;
+    // Busy is the current problem's own solve or analysis (another problem's solve leaves this one's items
+    // alone), or a running regression test.
+    terms.bBusy = IsCurrentProblemBeingSolved() || RegressionTestRunning;
     terms.bUnsaved = HasUnsavedChanges();
     if (CurrentProblem) {
         const TSolveState& state = CurrentProblem->SolveState;
         terms.bPausedForAll = state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS;
     }
     if (const TChessboard* board = DisplayedChessboard) {
-        terms.bMovesMade = CurrentProblem && board != CurrentProblem->StartBoard;
+        terms.bMovesMade = !terms.bBusy && CurrentProblem && board != CurrentProblem->StartBoard;
         terms.bWhiteToMove = board->IsWhiteToMove();
-        terms.bGame = CurrentProblem && CurrentProblem->Type == PT_GAME;
         terms.bPliesLeft = board->PliesLeft > 0;
         terms.bBelowRoot = board->PliesLeft < board->RootPliesLeft;
+        terms.bSolvedOnSeveralThreads = board->Problem && board->Problem->GetThreadSetting() > 1;
     }
     terms.animationState = VariantAnimationState;
     terms.runState = MainVariantRunState;
-    terms.bPositionSetting = IsInPositionSettingMode();
     terms.bWatchingOneThread = ProgressDisplay.WatchedThread.load() != 0xFFFF;
-    terms.bRedoAvailable = CurrentProblem && !GetRedoMoveList(-1).empty();
+    terms.bRedoAvailable = !terms.bBusy && CurrentProblem && !GetRedoMoveList(-1).empty();
     if (CurrentProblem) {
         terms.bHasVariants = !CurrentProblem->Variants.empty();
         terms.bHasMainVariant = FindMainVariant(*CurrentProblem) != nullptr;
@@ -190,11 +202,9 @@ bool IsAvailable(TAvailability rule, const TMenuStateTerms& t)
     switch (rule) {
     case TAvailability::Unsaved: return t.bUnsaved;
     case TAvailability::Idle: return bIdle;
-    // Outside position-setting mode the stipulation tool only says that it is unavailable: its items are greyed.
-    case TAvailability::IdleInPositionSetting: return bIdle && t.bPositionSetting;
     case TAvailability::IdleAndMovesMade: return bIdle && t.bMovesMade;
     case TAvailability::IdleAndRedoAvailable: return bIdle && t.bRedoAvailable;
-    case TAvailability::IdleWhiteToMove: return bIdle && (t.bWhiteToMove || t.bGame);
+    case TAvailability::IdleWhiteToMove: return bIdle && t.bWhiteToMove;
     case TAvailability::IdleWhiteToMoveNoMoves: return bIdle && t.bWhiteToMove && !t.bMovesMade;
     case TAvailability::IdleBlackToMoveWithPlies: return bIdle && !t.bWhiteToMove && t.bPliesLeft;
     case TAvailability::IdleWithPlies: return bIdle && t.bPliesLeft;
@@ -216,8 +226,8 @@ bool IsAvailable(TAvailability rule, const TMenuStateTerms& t)
     case TAvailability::RedoEditAvailable: return t.bRedoEditAvailable;
     case TAvailability::NotFirstProblem: return t.bNotFirstProblem;
     case TAvailability::HasVariants: return t.bHasVariants;
-    case TAvailability::HasMainVariant: return t.bHasMainVariant && t.animationState == 0;
-    case TAvailability::VariantChoiceAllowed: return t.bHasVariants && t.animationState == 0;
+    case TAvailability::HasMainVariant: return !t.bBusy && t.bHasMainVariant && t.animationState == 0;
+    case TAvailability::VariantChoiceAllowed: return !t.bBusy && t.bHasVariants && t.animationState == 0;
     case TAvailability::FoundProblems: return !FindState.FoundIds.empty();
     case TAvailability::Unchanged: return true;
     }
@@ -251,10 +261,9 @@ void ApplyEnabledStates(const TMenuStateTerms& terms)
     const u8 type = CurrentProblem ? CurrentProblem->Type : (u8)PT_MATE;
     CheckMenuItem(MainMenu, CMD_TYPE_DIRECT_MATE, MF_BYCOMMAND | (type == PT_MATE ? MF_CHECKED : MF_UNCHECKED));
     CheckMenuItem(MainMenu, CMD_TYPE_SELFMATE, MF_BYCOMMAND | (type == PT_SELFMATE ? MF_CHECKED : MF_UNCHECKED));
-    // The engine solves direct mates only: an item that only looked choosable, and then kept no tick and
-    // changed nothing, misled; greyed, it says what it is.
-    EnableMenuItem(MainMenu, CMD_TYPE_SELFMATE, MF_BYCOMMAND | MF_GRAYED);
-    EnableMenuItem(MainMenu, CMD_TYPE_HELPMATE, MF_BYCOMMAND | MF_GRAYED);
+    // The self-mate and the help-mate cannot be chosen, but they show normally: disabled, not greyed.
+    EnableMenuItem(MainMenu, CMD_TYPE_SELFMATE, MF_BYCOMMAND | MF_DISABLED);
+    EnableMenuItem(MainMenu, CMD_TYPE_HELPMATE, MF_BYCOMMAND | MF_DISABLED);
 }
 
 std::wstring BuildTagListText()
@@ -278,9 +287,17 @@ bool IsToolTipBodyEmpty(TTipEmptyWhen rule, const TMenuStateTerms& terms)
     case TTipEmptyWhen::NoMovesMade: return !terms.bMovesMade;
     case TTipEmptyWhen::NoRedo: return !terms.bRedoAvailable;
     case TTipEmptyWhen::NotUnsaved: return !terms.bUnsaved;
+    case TTipEmptyWhen::NoSeveralThreadSolve: return !terms.bBusy || !terms.bSolvedOnSeveralThreads;
     case TTipEmptyWhen::Never: return false;
     }
     return false;
+}
+
+void SendToolTipBody(TControlToolTip& tip, std::wstring body)
+{
+    tip.shownBody = std::move(body);
+    tip.info.lpszText = const_cast<wchar_t*>(tip.shownBody.c_str());
+    SendMessageW(tip.window, TTM_UPDATETIPTEXTW, 0, (LPARAM)&tip.info);
 }
 
 void UpdateToolTipBodies(const TMenuStateTerms& terms)
@@ -289,12 +306,20 @@ void UpdateToolTipBodies(const TMenuStateTerms& terms)
     for (size_t i = 0; i < std::size(ControlToolTips); ++i) {
         TControlToolTip& tip = ControlToolTips[i];
         if (!tip.window) continue;
-        tip.shownBody = i == kAddTagToolTip ? BuildTagListText()
-                        : IsToolTipBodyEmpty(tip.emptyWhen, terms) ? std::wstring()
-                                                                   : std::wstring(tip.body);
-        tip.info.lpszText = const_cast<wchar_t*>(tip.shownBody.c_str());
-        SendMessageW(tip.window, TTM_UPDATETIPTEXTW, 0, (LPARAM)&tip.info);
+        SendToolTipBody(tip, i == kAddTagToolTip ? BuildTagListText()
+                             : IsToolTipBodyEmpty(tip.emptyWhen, terms) ? std::wstring()
+                                                                        : std::wstring(tip.body));
     }
+    if (ThreadPeekToolTip.window)
+        SendToolTipBody(ThreadPeekToolTip, IsToolTipBodyEmpty(ThreadPeekToolTip.emptyWhen, terms)
+                                               ? std::wstring()
+                                               : std::wstring(ThreadPeekToolTip.body));
+}
+
+void SetToolTipTitle(const TControlToolTip& tip, int language)
+{
+    const wchar_t* title = language == 1 ? tip.title.en : language == 2 ? tip.title.uk : L"";
+    SendMessageW(tip.window, TTM_SETTITLEW, TTI_NONE, (LPARAM)title);
 }
 
 void CheckAffinityItems()
@@ -319,8 +344,7 @@ void UpdateMenusAndTooltips()
     }
     SetMenuTexts();
     CheckPriorityItems();
-    if (RemainingMovesCheckbox) ShowWindow(RemainingMovesCheckbox, SW_HIDE);
-    // Without a shown board only the texts and the priority marks follow the state.
+    // Without a shown board only the texts and the priority marks follow the state; the check box keeps its own.
     if (!HasDisplayedBoard()) return;
     const TMenuStateTerms terms = ReadMenuStateTerms();
     ApplyEnabledStates(terms);
@@ -337,6 +361,9 @@ HWND CreateToolTip(HWND owner, TOOLINFOW& info, const RECT& rect, const wchar_t*
     if (!tip) return nullptr;
     SetWindowPos(tip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     info = TOOLINFOW{};
+    // The record is 72 bytes with its last field (lpReserved), but the common controls of version 5, which the
+    // program gets without a manifest, refuse TTM_ADDTOOLW with that size and add no tool: the record is sent
+    // in its size without that field, which every version takes.
     info.cbSize = TTTOOLINFOW_V2_SIZE;
     // A tool-tip that subclasses its owner hears the mouse only while it is the owner's last such tool-tip:
     // the subclasses of all tool-tips share one procedure and id, and each replaces the one before. The main
@@ -382,6 +409,7 @@ void RelayMouseMessageToToolTips(const MSG& message)
     MSG copy = message;
     for (const TControlToolTip& tip : ControlToolTips)
         if (tip.window && tip.info.hwnd == MainWindow) SendMessageW(tip.window, TTM_RELAYEVENT, 0, (LPARAM)&copy);
+    if (ThreadPeekToolTip.window) SendMessageW(ThreadPeekToolTip.window, TTM_RELAYEVENT, 0, (LPARAM)&copy);
     for (const TPoolToolTip& tip : MovesPanelCellTooltips)
         if (tip.window) SendMessageW(tip.window, TTM_RELAYEVENT, 0, (LPARAM)&copy);
     for (size_t i = 0; i < VariantBranchTooltipsInUse && i < kVariantBranchCount; ++i)
@@ -400,11 +428,32 @@ void SetControlToolTipRect(TControlToolTipId id, const RECT& rect)
 
 void SetControlToolTipTitles(int language)
 {
-    for (TControlToolTip& tip : ControlToolTips) {
-        if (!tip.window) continue;
-        const wchar_t* title = language == 1 ? tip.title.en : language == 2 ? tip.title.uk : L"";
-        SendMessageW(tip.window, TTM_SETTITLEW, TTI_NONE, (LPARAM)title);
+    ToolTipTitleLanguage = language;
+    for (TControlToolTip& tip : ControlToolTips)
+        if (tip.window) SetToolTipTitle(tip, language);
+    if (ThreadPeekToolTip.window) SetToolTipTitle(ThreadPeekToolTip, language);
+}
+
+void DropThreadPeekToolTip()
+{
+    if (ThreadPeekToolTip.window) DestroyWindow(ThreadPeekToolTip.window);
+    ThreadPeekToolTip.window = nullptr;
+}
+
+void PlaceThreadPeekToolTip(const RECT& rect)
+{
+    if (!bToolTipsCreated) return;
+    TControlToolTip& tip = ThreadPeekToolTip;
+    if (!tip.window) {
+        tip.shownBody = tip.body;
+        tip.window = CreateToolTip(MainWindow, tip.info, rect, tip.shownBody.c_str());
+        // Made after the titles were given: it takes the language they carry.
+        if (tip.window && ToolTipTitleLanguage >= 0) SetToolTipTitle(tip, ToolTipTitleLanguage);
+        return;
     }
+    if (EqualRect(&tip.info.rect, &rect)) return;
+    tip.info.rect = rect;
+    SendMessageW(tip.window, TTM_NEWTOOLRECTW, 0, (LPARAM)&tip.info);
 }
 
 void SetMovesPanelCellTooltip(int index, const RECT& rect, const std::wstring& text)
@@ -460,6 +509,11 @@ uint32_t GetViewedProblemAtIndex()
 
 const std::vector<uint32_t>& GetViewedProblems() { return ViewedProblems; }
 int32_t GetViewedProblemIndex() { return ViewedProblemIndex; }
+
+void RemoveViewedProblem(uint32_t problemNumber)
+{
+    RemoveViewedProblemEntries(ViewedProblems, ViewedProblemIndex, problemNumber);
+}
 
 void ClearViewedProblems()
 {

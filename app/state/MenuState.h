@@ -44,6 +44,8 @@ uint32_t GetViewedProblemAtIndex();
 const std::vector<uint32_t>& GetViewedProblems();
 int32_t GetViewedProblemIndex();
 void ClearViewedProblems();
+// Every entry of the number leaves the history; the index moves back by one for each removed at or before it.
+void RemoveViewedProblem(uint32_t problemNumber);
 
 // The control tool-tips in the order of their creation; the painting gives each its element's rectangle.
 enum class TControlToolTipId : uint8_t {
@@ -62,8 +64,15 @@ enum class TControlToolTipId : uint8_t {
     StartButton,
     PreviousProblem,
     NextProblem,
+    RemainingMoves,  // owned by the check box itself, over its client area: the paint gives it no rectangle
+    MainVariantMark,
 };
 void SetControlToolTipRect(TControlToolTipId id, const RECT& rect);
+// The thread-peek icon's tool-tip: the painting creates it the first time it draws the icon (after the control
+// tool-tips exist) and moves it to the icon's rectangle with every paint that draws the icon.
+void PlaceThreadPeekToolTip(const RECT& rect);
+// The thread-peek tool-tip goes; the next placing makes it anew.
+void DropThreadPeekToolTip();
 
 // Titles of the control tool-tips: English for 1, Ukrainian for 2, none otherwise.
 void SetControlToolTipTitles(int language);

@@ -57,6 +57,7 @@ uint64_t GetFileLastWriteTime(const std::wstring& path)
 
 void WatchProblemFile()
 {
+    // A notification still open is closed first: replaced without a close, its handle would leak.
     TheOpenFile.CloseNotification();
     TheOpenFile.LastWriteTime = GetFileLastWriteTime(TheOpenFile.FileName);
     SplitProblemFilePath(TheOpenFile.FileName, TheOpenFile.Folder, TheOpenFile.ShortName);

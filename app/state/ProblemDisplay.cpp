@@ -18,7 +18,6 @@
 
 TProblemContext* CurrentProblem = nullptr;
 TChessboard* DisplayedChessboard = nullptr;
-std::atomic<bool> SolveStartPending{false};
 
 void InvalidateMainWindow()
 {
@@ -62,6 +61,8 @@ void OnLiChessAnswerReceived(const std::string& key, int)
 
 void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTablebaseLookup)
 {
+    // A solve, analysis or presentation thread hands the change to the GUI thread: the menus, tool-tips and
+    // the window it refreshes may be touched from the GUI thread only.
     if (!IsGuiThread()) {
         PostToGuiThread([board, bSolveStarted, bNoTablebaseLookup] {
             SetDisplayedChessboard(board, bSolveStarted, bNoTablebaseLookup);
@@ -70,8 +71,11 @@ void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTabl
     }
     DisplayedChessboard = board;
     if (CurrentProblem) CurrentProblem->DisplayedBoard = board;
+    // No copy of "the current problem is being solved" is kept here: the painting asks the solving registry
+    // itself. A copy taken now would stay set after a solve that ends without showing another position, and
+    // the moves list and the position details would go on looking like those of a running solve.
     RefreshTablebaseForDisplayedBoard(board, bNoTablebaseLookup);
-    if (bSolveStarted) SolveStartPending = false;
+    (void)bSolveStarted;
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
 }

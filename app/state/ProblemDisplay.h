@@ -9,13 +9,13 @@
 
 extern TProblemContext* CurrentProblem;
 extern TChessboard* DisplayedChessboard;
-// Set by the solving control before it starts a solve thread; the thread clears it when it takes over the
-// board, and the solving control clears it when the thread cannot be started.
-extern std::atomic<bool> SolveStartPending;
 
 // Repaints the whole client area without erasing it.
 void InvalidateMainWindow();
 
+// bSolveStarted: a solve thread takes the board over. No start is ever pending before that (a solve is
+// started on the window's thread, and until its thread shows its board the window shows the one it had), so
+// there is nothing to clear and no paint waits for it: the window's thread never waits on another thread.
 void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTablebaseLookup);
 // The background tablebase look-up's callback: repaints the window when the answered position is the shown one.
 void OnLiChessAnswerReceived(const std::string& key, int code);

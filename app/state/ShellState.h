@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 extern HINSTANCE AppInstance;
@@ -94,5 +95,15 @@ void PumpPendingMessages(HWND window);
 // The same for the main window; does nothing while no window is set.
 void PumpMainWindowMessages();
 
-// Sets the outer size of the main window: 200 x 80 while loading, else the working size.
+// Dispatches the main window's messages until `bDone` answers true. Between rounds the thread sleeps in
+// MsgWaitForMultipleObjects, which wakes at once on any message (a finishing thread posts its report), so the
+// window answers all the while; the wait is no Sleep that would leave its messages lying.
+void PumpMainWindowMessagesUntil(const std::function<bool()>& bDone);
+
+// Sets the outer size of the main window: 200 x 80 while loading, else the working size. While the user
+// moves or sizes the window (InSizeMove) the size is set only when that loop ends (ApplyPendingResize): the
+// window's thread runs the move loop itself, so waiting for its end in here would never return, and pumping
+// here would take the loop's own mouse messages from it.
 void ResizeMainWindow(bool bShrink);
+// Sets the size a ResizeMainWindow asked for during a move or size loop; called when the loop ends.
+void ApplyPendingResize();

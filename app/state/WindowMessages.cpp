@@ -81,6 +81,8 @@ void ShowTrayMenu(HWND window, UINT, WPARAM iconId, LPARAM mouseMessage)
                    window, nullptr);
 }
 
+// A tab's outline: the top, right and left edges, not the bottom. Each edge is the rectangle collapsed onto it
+// as a strip one pixel thick: collapsed to no height or width at all, FrameRect would draw nothing there.
 void DrawOpenBottomFrame(HDC dc, const RECT& rect, HBRUSH brush)
 {
     RECT edge = rect;

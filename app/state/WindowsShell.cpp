@@ -80,9 +80,35 @@ void PumpMainWindowMessages()
     if (MessagePumpWindow) PumpPendingMessages(MessagePumpWindow);
 }
 
+void PumpMainWindowMessagesUntil(const std::function<bool()>& bDone)
+{
+    for (;;) {
+        PumpMainWindowMessages();
+        if (bDone()) return;
+        // The flags waited for have no event of their own: the time-out only bounds how late a change that
+        // comes without a message is seen.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+namespace {
+// -1: no resize waits for the end of a move or size loop; else the bShrink it was asked with.
+std::atomic<int> PendingResize{-1};
+}  // namespace
+
+void ApplyPendingResize()
+{
+    const int pending = PendingResize.exchange(-1);
+    if (pending >= 0) ResizeMainWindow(pending != 0);
+}
+
 void ResizeMainWindow(bool bShrink)
 {
     if (!MainWindow) return;
+    if (InSizeMove) {
+        PendingResize = bShrink ? 1 : 0;
+        return;
+    }
     WINDOWPLACEMENT placement{};
     placement.length = sizeof placement;
     GetWindowPlacement(MainWindow, &placement);

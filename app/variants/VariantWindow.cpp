@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <thread>
@@ -31,6 +32,7 @@
 #include "platform/TextUtils.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/progress/StatusText.h"
+#include "solving/state/SolvingRegistry.h"
 
 HWND VariantNameCombo = nullptr;
 uint8_t VariantComboMode = VCM_SAVE;
@@ -93,6 +95,9 @@ TChessboard* PlayOnChild(TChessboard* board, const TVariantMove& move)
     child->Parent = board;
     TMove played = move.Move;
     played.SortKey = 0;
+    // White's or Black's move maker by the side to move of the board played on, not by the move's place in
+    // the list: on a start board with Black to move the even places are Black's moves, and the maker of the
+    // other side would play them as the wrong colour's (a wrong line, or a refusal of a right one).
     const bool made = board->IsWhiteToMove() ? child->MakeWhiteMoveCheckedForGUI(&played)
                                              : child->MakeBlackMoveForGUIVariant(&played) != 0;
     return made ? child : nullptr;
@@ -139,26 +144,67 @@ bool RunOnGuiThread(std::function<bool()> task)
     return result.get();
 }
 
-// Waits up to `ms`, in short steps, while the animation is not stopped; a pause holds the wait.
-void AnimationWait(int ms)
+// The delay of an animated move, in short steps, cut short by a stop.
+// A pause holds the wait where it is (the animation stands still within 10 ms of it) until it is resumed or
+// stopped; a stop ends the wait at once.
+void AnimationDelay(int ms)
 {
-    for (int waited = 0; (waited < ms || VariantAnimationState == 2) && !StopVariantAnimation && !ShutdownRequested;
-         waited += 10)
+    for (int waited = 0; waited < ms && !StopVariantAnimation && !ShutdownRequested;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (VariantAnimationState != 2) waited += 10;
+    }
+}
+
+// Between two moves a pause holds the animation until it is resumed or stopped.
+void WaitWhileAnimationPaused()
+{
+    while (VariantAnimationState == 2 && !StopVariantAnimation && !ShutdownRequested)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-// The animation: the variant is shown and taken back, then its moves are replayed one by one.
-void AnimateStoredVariant(std::shared_ptr<const TVariant> variant, int32_t problemId)
+std::wstring VariantTooLongText(const TVariant& variant)
 {
-    auto stillCurrent = [problemId] { return CurrentProblem && CurrentProblem->Id == problemId; };
-    bool bShown = RunOnGuiThread([variant, stillCurrent] { return stillCurrent() && DisplayVariant(*variant, true, true); });
-    const int delay = RegressionTestRunning ? 100 : 800;
-    for (size_t i = 0; bShown && i < variant->Moves.size(); ++i) {
-        AnimationWait(delay);
-        bShown = RunOnGuiThread([variant, stillCurrent, i] {
+    return FillPlaceholders(SelectLanguageText(L"Zapisany wariant jest za długi: %s ruchów", L"The stored variant is too long: %s moves",
+                                               L"Збережений варіант задовгий: %s ходів"),
+                            {std::to_wstring((variant.Moves.size() + 1) / 2)});
+}
+
+// Counted among the running presentations of a move: a problem switch waits for it to end.
+class TCountedPresentation {
+public:
+    TCountedPresentation() { ++MovePresentationsRunning; }
+    ~TCountedPresentation() { --MovePresentationsRunning; }
+    TCountedPresentation(const TCountedPresentation&) = delete;
+    TCountedPresentation& operator=(const TCountedPresentation&) = delete;
+};
+
+// One move of the animation, presented as a found move is: its from square is marked, the move is played
+// on the shown board after the delay (the redo list in step), and the mark goes after the delay again.
+// False when the move was not played; a move that cannot be made is reported as invalid.
+bool AnimateMove(const std::shared_ptr<const TVariant>& variant, size_t i, int delay,
+                 const std::function<bool()>& stillCurrent)
+{
+    const TCountedPresentation counted;
+    const int from = variant->Moves[i].Move.From;
+    bool bPlayed = RunOnGuiThread([stillCurrent, from] {
+        if (!stillCurrent()) return false;
+        HighlightedField = from;
+        InvalidateMainWindow();
+        return true;
+    });
+    if (bPlayed) {
+        AnimationDelay(delay);
+        bPlayed = RunOnGuiThread([variant, stillCurrent, i] {
             if (!stillCurrent() || !DisplayedChessboard) return false;
+            // The moves of the display are made with the start board's special-heuristics words at 0, as
+            // the plain pass makes them (the make-move routines read them). The words are back between two
+            // moves: the window may free the problem while this thread waits, and no restore may reach it then.
+            const THeuristicsPause pause(CurrentProblem->StartBoard);
             TChessboard* child = PlayOnChild(DisplayedChessboard, variant->Moves[i]);
-            if (!child) return false;
+            if (!child) {
+                ReportInvalidMove(variant->Moves[i]);
+                return false;
+            }
             u32 move = 0;
             std::memcpy(&move, &variant->Moves[i].Move, sizeof move);
             SetDisplayedChessboard(child, false, true);
@@ -166,6 +212,41 @@ void AnimateStoredVariant(std::shared_ptr<const TVariant> variant, int32_t probl
             InvalidateMainWindow();
             return true;
         });
+        if (bPlayed) AnimationDelay(delay);
+    }
+    // The mark goes also after a stop; a later move's mark stays.
+    int marked = from;
+    if (HighlightedField.compare_exchange_strong(marked, -1)) PostToGuiThread([] { InvalidateMainWindow(); });
+    return bPlayed;
+}
+
+// The animation: the variant is shown and taken back, then its moves are replayed one by one.
+void AnimateStoredVariant(std::shared_ptr<const TVariant> variant, int32_t problemId)
+{
+    std::function<bool()> stillCurrent = [problemId] { return CurrentProblem && CurrentProblem->Id == problemId; };
+    // The first pass always rewinds, whatever the caller's rewind flag: the replay plays the moves from the
+    // start position with the redo list holding the whole variant, and a pass left at the variant's end would
+    // have it play them on from there.
+    bool bShown = RunOnGuiThread([variant, stillCurrent] { return stillCurrent() && DisplayVariant(*variant, true, true); });
+    const int delay = RegressionTestRunning ? 100 : 800;
+    for (size_t i = 0; bShown && i < variant->Moves.size(); ++i) {
+        if (StopVariantAnimation) break;
+        // The move must fit the stipulation and be plausible on the shown board before it is presented.
+        bShown = RunOnGuiThread([variant, stillCurrent, i] {
+            if (!stillCurrent() || !DisplayedChessboard) return false;
+            if (DisplayedChessboard->PliesLeft == 0) {
+                SetStatusText(VariantTooLongText(*variant));
+                return false;
+            }
+            if (!IsVariantMovePlausible(*DisplayedChessboard, variant->Moves[i])) {
+                ReportInvalidMove(variant->Moves[i]);
+                return false;
+            }
+            return true;
+        });
+        if (!bShown) break;
+        bShown = AnimateMove(variant, i, delay, stillCurrent) && !StopVariantAnimation;
+        if (bShown) WaitWhileAnimationPaused();
     }
 }
 
@@ -265,10 +346,7 @@ bool DisplayVariant(const TVariant& variant, bool bRewind, bool bClearStatus)
     TChessboard* end = problem->StartBoard;
     for (const TVariantMove& move : variant.Moves) {
         if (end->PliesLeft == 0) {
-            SetStatusText(FillPlaceholders(SelectLanguageText(L"Zapisany wariant jest za długi: %s ruchów",
-                                                              L"The stored variant is too long: %s moves",
-                                                              L"Збережений варіант задовгий: %s ходів"),
-                                           {std::to_wstring((variant.Moves.size() + 1) / 2)}));
+            SetStatusText(VariantTooLongText(variant));
             break;
         }
         TChessboard* next = PlayOnChild(end, move);
@@ -305,6 +383,13 @@ void ShowMainVariantAutomatically()
     if (EngineSettings.ShowMainVariant) DisplayMainVariant(false, true, false, false);
 }
 
+namespace {
+
+// The board commands below show the main variant again after an undo or redo of the variants.
+const bool MainVariantRedisplayInstalled = (MainVariantRedisplay.store(ShowMainVariantAutomatically), true);
+
+}  // namespace
+
 void SaveMovesAsMainVariant()
 {
     if (!CurrentProblem || !DisplayedChessboard) return;
@@ -330,9 +415,11 @@ void StopVariantAnimationAndWait()
 
 void OpenVariantNameCombo(uint8_t mode)
 {
-    if (VariantNameCombo) return;
     VariantComboMode = mode;
+    if (VariantNameCombo) return;
     const int top = MainVariantMarkRect.bottom + 5;
+    // 200 pixels high: the height given to a drop-down combo box is that of the box with its open list, so
+    // a box of 20 pixels would drop down no list at all and its names could not be chosen.
     VariantNameCombo = CreateWindowExW(0, L"COMBOBOX", L"",
                                        WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL |
                                            CBS_HASSTRINGS,

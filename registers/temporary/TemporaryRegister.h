@@ -185,9 +185,10 @@ public:
     bool SaveExact(FILE* file, i64 sizeLimit, u64* byteCount, u16 level);
     bool SaveAllLevelsToMemory(u8* buffer, u64 bufferSize, u64* byteCount, i16 topLevel, u16* levelReached);
     bool SaveExactToMemory(u8* buffer, u64 bufferSize, u64* byteCount, u16 level);
-    // Loads a plain or packed file from its start. The whole file is checked before anything enters the
-    // register: a truncated or corrupt file throws a text and leaves the register as it was. True when
-    // every record was read; a packed image that cannot be decoded gives false and loads nothing.
+    // Loads a plain or packed file from its start. Each record enters the register once it passed its checks;
+    // at the first fault (a truncated or invalid record or header) the load ends with false, the records
+    // before it kept. A packed image that cannot be decoded gives false and loads nothing; a read error or a
+    // lack of memory throws a text.
     bool Load(FILE* file, u32 bucketCount, u64 fileSize);
     bool LoadWithoutLog(FILE* file, u32 bucketCount, u64 fileSize);
 

@@ -1,8 +1,10 @@
 // Saving and loading the temporary register (".tmpReg" files).
 //
-// A register file is outside input. The layout has no room for a signature, so the loader checks the
-// whole file (every header and record, against the file size) before anything enters the register: a
-// truncated or corrupt file is refused whole with a text naming the fault.
+// A register file is outside input. The layout has no room for a signature, so the loader checks every
+// header and record (against the file size, the count range and the figure codes) and enters each record only
+// once it passed: the records before the first fault are read, nothing after it, and the load then reports
+// the file as read with errors. A file that is not a register at all fails at its first bytes and changes
+// nothing.
 #include "registers/temporary/TemporaryRegisterFile.h"
 
 #include <algorithm>
@@ -187,11 +189,13 @@ bool TAggregatedTemporaryChessboardRegister::LoadRecords(FILE* file, u32 bucketC
         bytes.swap(decoded);
         if (withLog) WriteDecodedDump(bytes);
     }
-    const std::string fault = ParseRegisterImage(bytes.data(), bytes.size(), [](const TRegisterFileRecord&) {});
-    if (!fault.empty()) throw "Corrupt register file: " + fault;
-
-    SetBucketCount(bucketCount, true);
-    ParseRegisterImage(bytes.data(), bytes.size(), [&](const TRegisterFileRecord& r) {
+    // The bucket count is set with the first record that passed, so that a file with none changes nothing.
+    bool bBucketsSet = false;
+    const std::string fault = ParseRegisterImage(bytes.data(), bytes.size(), [&](const TRegisterFileRecord& r) {
+        if (!bBucketsSet) {
+            SetBucketCount(bucketCount, true);
+            bBucketsSet = true;
+        }
         const u32 heur = (u32)r.Key, heurParams = (u32)(r.Key >> 32);
         auto insert = [&](u16 count, bool isMate) {
             if (count == 0) return;
@@ -202,7 +206,8 @@ bool TAggregatedTemporaryChessboardRegister::LoadRecords(FILE* file, u32 bucketC
         insert(r.Second, false);
         if (withLog) LogTmpRegLoadLine((i16)r.First, (i16)r.Second, (i32)heur, (i32)heurParams, r.Position);
     });
-    return true;
+    if (!bBucketsSet && fault.empty()) SetBucketCount(bucketCount, true);
+    return fault.empty();
 }
 
 namespace {
@@ -300,7 +305,8 @@ TTmpRegLoadResult LoadTemporaryRegisterFile(TAggregatedTemporaryChessboardRegist
     const u32 buckets = ChooseRegisterBucketCount(plies);
     try {
         result.Loaded = withLog ? reg.Load(file, buckets, size) : reg.LoadWithoutLog(file, buckets, size);
-        if (!result.Loaded) result.Error = "The packed register file cannot be unpacked: " + DescribeRegisterPath(path);
+        if (!result.Loaded)
+            result.Error = "Corrupt register file (read up to its first invalid record, or not unpacked): " + DescribeRegisterPath(path);
     } catch (const std::string& text) {
         result.Error = text;
     }

@@ -39,7 +39,7 @@ TTmpRegSaveResult SaveTemporaryRegisterFile(TAggregatedTemporaryChessboardRegist
 
 struct TTmpRegLoadResult {
     bool Loaded = false;  // every record entered the register
-    std::string Error;    // why the file was refused (empty when it loaded)
+    std::string Error;    // why the file was not read whole (empty when it loaded); records before a fault are in
 };
 
 // The load command of the main window: the bucket count follows the stipulation; withLog selects Load

@@ -141,9 +141,10 @@ private:
 };
 
 // The progress source of an ending worker: when the progress panel watches the worker's search state `from`, it
-// watches `to` instead (null: none). The window installs its switch at start; without one nothing is called.
+// watches `to` instead (null: none); it returns the source watched before. The window installs its switch at
+// start; without one nothing is called.
 class TSearchState;
-using TWatchedProgressSourceSwitch = void (*)(const TSearchState* from, const TSearchState* to);
+using TWatchedProgressSourceSwitch = const TSearchState* (*)(const TSearchState* from, const TSearchState* to);
 void SetSchedulerWorkerEndHook(TWatchedProgressSourceSwitch hook);
 
 // One Windows priority step down (idle stays idle).

@@ -66,6 +66,8 @@ private:
 u32 ProbeSpecialHeuristicsOfProblem(TProblemContext& problem, TSearchStateData* callerData, TSolvingHeuristicsRecord* learned)
 {
     try {
+        // A stopped problem gets no probe: its solve would end at once, and the heuristics word of a solve that
+        // did not choose would read as the engine's choice.
         if (problem.SolveState.IsStopped()) return 0;
         TProblemContext copy(problem);
         // The probe reports nothing: its keys are no solutions of the analysis, and it asks nobody. No window
@@ -85,9 +87,11 @@ u32 ProbeSpecialHeuristicsOfProblem(TProblemContext& problem, TSearchStateData* 
         copy.ContinuationAnalysisActive = 0;
         copy.SolvingHeuristics = TSolvingHeuristicsRecord{};
         TChessboard* start = copy.StartBoard;
-        // A start position with Black to move is no problem of White's mate: no solve chooses heuristics for it.
+        // A start position with Black to move is no problem of White's mate: the solve plays White's first
+        // moves at its root, on a board where White is not to move, and what it chose would be heuristics
+        // of a position that cannot arise.
         if (!start || !start->PlyStack || !start->IsWhiteToMove()) return 0;
-        CheckStartPositionForTask(*start, copy.Plies, true, nullptr);
+        CheckStartPositionForTask(*start, start->RootPliesLeft, true, nullptr);
         copy.SolvingMode = SMF_SINGLESOLUTION;
         copy.SolveState.BeginSolve();
         TKeyMoveList keys;

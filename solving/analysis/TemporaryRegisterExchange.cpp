@@ -17,7 +17,10 @@ constexpr int ProbeWhiteKingSquare = 61;
 constexpr int ProbeBlackKingSquare = 63;
 constexpr int ProbeFirstFigureSquare = 8;
 
-// Whether the global register can give the data of the position type written with figure letters.
+// Whether the global register can give the data of the position type written with figure letters. A type
+// read from a problem file is bad input when it is empty, longer than the probe board holds, or names an
+// unknown letter or a king: it is refused (the clause fails) rather than probed with a board it cannot
+// describe.
 bool CanLoadPositionType(const std::string& type)
 {
     if (type.empty() || ProbeFirstFigureSquare + type.size() > (size_t)ProbeWhiteKingSquare) return false;
@@ -63,8 +66,10 @@ bool CheckAllSolutionsRequiresClause(const TProblemContext& problem)
 u32 SwapTemporaryRegisterContents(TAggregatedTemporaryChessboardRegister& a, TAggregatedTemporaryChessboardRegister& b)
 {
     if (&a == &b) return a.TableCount.load();
-    // Both registers' locks in the register's own order, the two registers in address order, so that two
-    // exchanges of the same pair cannot wait for each other.
+    // Both registers' locks are held for the exchange: a register that a thread of a running solve changes
+    // meanwhile would come out half of one and half of the other, its data corrupted. They are taken in the
+    // register's own order, the two registers in address order, so that two exchanges of the same pair cannot
+    // wait for each other.
     TAggregatedTemporaryChessboardRegister& first = &a < &b ? a : b;
     TAggregatedTemporaryChessboardRegister& second = &a < &b ? b : a;
     TCriticalSectionGuard firstSub(first.SubRegisterLock, true);

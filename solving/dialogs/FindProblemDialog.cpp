@@ -202,7 +202,6 @@ void OnOk(HWND dialog)
     const TFindCriteria searched = criteria;
     TProblemSearchHooks hooks;
     hooks.CurrentId = SearchedCurrentId;
-    hooks.Pump = &PumpDialogMessages;
     hooks.Progress = &ShowSearchProgress;
     hooks.HeuristicsLogPath = "SearchHeuristics.log";
     try {

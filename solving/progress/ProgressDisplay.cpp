@@ -211,12 +211,14 @@ void BeginProblemProgress(int problemId)
     ProgressDisplay.LastUpdateTick = 0;
 }
 
-void RetargetWatchedSearchState(const TSearchState* from, const TSearchState* to)
+const TSearchState* RetargetWatchedSearchState(const TSearchState* from, const TSearchState* to)
 {
-    if (!from) return;
     TPlatformLockGuard<TPlatformRecursiveLock> progress(GetProgressLock());
+    // On a match `previous` stays `from`; otherwise it receives the source watched now.
+    const TSearchState* previous = from;
     // The new source's key comes with its first report.
-    if (ProgressDisplay.WatchedSource.compare_exchange_strong(from, to)) ProgressDisplay.WatchedSourceKey = 0;
+    if (ProgressDisplay.WatchedSource.compare_exchange_strong(previous, to)) ProgressDisplay.WatchedSourceKey = 0;
+    return previous;
 }
 
 void AddSolutionFoundSoFar(int problemId, const TMove* move, const char* text)

@@ -116,8 +116,9 @@ u16 StepWatchedThread(u16 current, bool bForward, u16 maximum);
 void SelectWatchedThread(u16 thread, u64 nowMs);
 
 // The end of a scheduler worker: when the panel watches the search state `from`, it watches `to` instead (null:
-// none, until a report of the thread number chosen comes again); otherwise nothing changes.
-void RetargetWatchedSearchState(const TSearchState* from, const TSearchState* to);
+// none, until a report of the thread number chosen comes again); otherwise nothing changes. Returns the source
+// watched before, in every case.
+const TSearchState* RetargetWatchedSearchState(const TSearchState* from, const TSearchState* to);
 
 // Starts a problem's progress: its thread numbers and "found so far" text are emptied, all threads watched.
 void BeginProblemProgress(int problemId);

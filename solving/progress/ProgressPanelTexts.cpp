@@ -111,7 +111,9 @@ u64 GetLoadedAndPendingDataSize(TGlobalRegister& reg)
             if (sub) total += sub->GetMemorySize();
     }
     TPlatformLockGuard<TPlatformLock> claims(PendingLoadLock);
-    for (const auto& [key, claim] : PendingLoadMap) total += claim;
+    // The map holds one entry per load in progress: its size is the count of pending loads.
+    if (PendingLoadMap.size() > 0)
+        for (const auto& [key, claim] : PendingLoadMap) total += claim;
     return total;
 }
 

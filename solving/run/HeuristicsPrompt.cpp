@@ -66,7 +66,10 @@ bool AskHeuristicsForWindow(TChessboard& board, u8 count, const TMove* moves)
     }
     const bool bClock = bClockRunning.load() != 0;
     if (bClock && hooks.SetClockTimer) hooks.SetClockTimer(problem->Id, false);
-    if (hooks.SetBusyIndicator) hooks.SetBusyIndicator(-1);
+    // While the dialog waits for the user the solve counts as ended (the program icon, not the paused one),
+    // and as started again once it closes.
+    const bool bBusyEnded = hooks.SetBusyIndicator && hooks.GetBusyCount && hooks.GetBusyCount() != 0;
+    if (bBusyEnded) hooks.SetBusyIndicator(0);
     const auto start = std::chrono::steady_clock::now();
     int result = 2;
     try {
@@ -77,7 +80,7 @@ bool AskHeuristicsForWindow(TChessboard& board, u8 count, const TMove* moves)
     const u64 ms = (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     Remember(board, ms, result == 1);
     DialogOpen = false;
-    if (hooks.SetBusyIndicator) hooks.SetBusyIndicator(2);
+    if (bBusyEnded) hooks.SetBusyIndicator(1);
     if (bClock && hooks.SetClockTimer) hooks.SetClockTimer(problem->Id, true);
     return result == 1;
 }

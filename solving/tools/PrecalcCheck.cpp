@@ -511,7 +511,7 @@ u32 RunPrecalcCheck(TProblemContext& problem, TChessboard& displayed, bool bPart
     if (attended) {
         std::error_code ec;
         const bool nonEmpty = fs::exists(fs::path(firstPath), ec) && fs::file_size(fs::path(firstPath), ec) > 0 && !ec;
-        if (nonEmpty && Ask(ui, L"Unempty log file " + firstPath + L" already exists\nApply second-pass fixes to data?", L"Question",
+        if (nonEmpty && Ask(ui, L"Unempty log file " + firstPath + L" already exists\nApply second-pass fixes to data?", Tr(TMsg::CaptionQuestion),
                             TPrecalcButtons::YesNo) == TPrecalcAnswer::Yes)
             run.bSecondPass = true;
     }

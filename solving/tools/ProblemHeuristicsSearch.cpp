@@ -119,6 +119,8 @@ bool PassesHeuristicCriteria(TProblemContext& problem, const TFindCriteria& c, b
         text = "\t" + GetSpecialHeuristicsDescription(*problem.StartBoard);
     }
     if (c.Heuristic.Bit == 0) return true;
+    // The reference of the time-dependent relaxation: both solving start times are now.
+    problem.SolveStartTick = problem.RelaxClockResetTicks = ReadSolveClock(problem);
     u8 verify = h.Verify, edge = h.Edge;
     bool bHolds = Holds(c.Heuristic, heur, verify, edge);
     if (!c.bIncludeRelaxed) return bHolds;

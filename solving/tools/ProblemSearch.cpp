@@ -13,6 +13,7 @@
 #include "problems/PositionSimilarity.h"
 #include "problems/ProblemContext.h"
 #include "problems/ProblemRegisters.h"
+#include "solving/state/SolvingWindowHooks.h"
 #include "solving/tools/ProblemHeuristicsSearch.h"
 
 TFindCriteria LastFindCriteria;
@@ -348,24 +349,23 @@ void SearchProblems(const TProblemMap& problems, const TFindCriteria& criteria, 
         return f ? std::fclose(f) : 0;
     });
     const bool bHeuristics = NeedsHeuristicAnalysis(criteria);
-    if (bHeuristics && hooks && !hooks->HeuristicsLogPath.empty())
+    // The heuristics log starts empty with every search, whatever it searches by.
+    if (hooks && !hooks->HeuristicsLogPath.empty())
         if (std::FILE* f = std::fopen(hooks->HeuristicsLogPath.c_str(), "w")) std::fclose(f);
     std::vector<int32_t> found;
     int limit = 0;
-    size_t visits = 0;
+    // Every visit counts: the first problem's description visit (the criteria lines) and each test visit.
+    size_t visits = problems.empty() ? 0 : 1;
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& [id, problem] : problems) {
             if (keepGoing && !keepGoing->load()) break;
+            const size_t visitsBefore = visits++;
             if (!problem || !problem->StartBoard) continue;
             if (!PassesTextTest(*problem, criteria, test, limit, bSimilarOnly) || !PassesOtherTests(*problem, criteria)) continue;
             std::string heuristicText;
             if (bHeuristics) {
-                ++visits;
-                if (hooks && hooks->Progress && visits % 10 == 1)
-                    hooks->Progress((double)visits / (double)problems.size(), (u32)found.size());
-                else if (hooks && hooks->Pump && visits % 10 == 0)
-                    hooks->Pump();
-                if (keepGoing && !keepGoing->load()) break;
+                if (hooks && hooks->Progress && visitsBefore % 10 == 1)
+                    hooks->Progress((double)visitsBefore / (double)problems.size(), (u32)found.size());
                 // The last line names the problem under analysis, should the analysis never come back.
                 if (hooks && !hooks->HeuristicsLogPath.empty())
                     if (std::FILE* f = std::fopen(hooks->HeuristicsLogPath.c_str(), "a")) {
@@ -388,6 +388,8 @@ void SearchProblems(const TProblemMap& problems, const TFindCriteria& criteria, 
     state.FoundIds = found;
     state.Index = 0;
     state.OnlySimilar = !found.empty() && limit != 0 ? 1 : 0;
+    // Find next and find previous follow the found ids.
+    if (const auto refresh = GetSolvingWindowHooks().RefreshMenus) refresh();
 }
 
 TFindStep FindNextProblem(TFindState& state, int32_t current, bool bFirst, bool bPrevious, bool bNoSimilarNote)

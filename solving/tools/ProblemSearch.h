@@ -113,9 +113,9 @@ extern TFindState FindState;
 // call every ten problems that lets the dialog's Stop through, and the file that names the problem analysed.
 struct TProblemSearchHooks {
     int32_t CurrentId = 0;
-    std::function<void()> Pump;
-    // Told every ten problems of a search by heuristics (at the 1st, 11th, 21st ... visit, in place of Pump):
-    // the share of the file's problems visited so far and the number found.
+    // Told before the heuristic test of a problem when the visits so far (the first problem's description visit
+    // and every test visit) leave 1 divided by ten: that count over the file's problems, and the number found.
+    // It pumps the dialog's messages, so that its Stop button works during the search.
     std::function<void(double fraction, u32 found)> Progress;
     std::string HeuristicsLogPath;
 };

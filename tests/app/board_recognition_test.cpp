@@ -131,6 +131,21 @@ TEST(BoardRecognition, PicturesWithoutABoardGiveNoBoard)
     EXPECT_FALSE(RecognizeBoardBitmap(recognition, 400, 400, white.data(), white.size())) << "all white";
 }
 
+TEST(BoardRecognition, TinyBoardsAreFoundWithTheirSquaresEmpty)
+{
+    // Squares of one to three pixels hold no inner area to measure: the board is found, every square empty,
+    // and nothing is read outside the picture.
+    for (int size = 1; size <= 3; ++size) {
+        const TPicture picture = EmptyBoard(size, 0);
+        TBoardRecognition recognition;
+        ASSERT_TRUE(RecognizeBoardBitmap(recognition, picture.Width, picture.Height, picture.Pixels.data(),
+                                         picture.Pixels.size()))
+            << size;
+        EXPECT_EQ(recognition.Right - recognition.Left + 1, 8 * size) << size;
+        EXPECT_EQ(Placement(recognition), "8/8/8/8/8/8/8/8") << size;
+    }
+}
+
 TEST(BoardRecognition, SizesThatTheBufferDoesNotHoldAreRefused)
 {
     const TPicture picture = EmptyBoard(20, 0);

@@ -541,8 +541,6 @@ TEST(ProblemSearch, ByTheHeuristicsTheEngineChooses)
     const std::string log = (folder.Path() / "SearchProblems.log").string();
     TProblemSearchHooks hooks;
     hooks.HeuristicsLogPath = (folder.Path() / "SearchHeuristics.log").string();
-    int pumps = 0;
-    hooks.Pump = [&] { ++pumps; };
     std::vector<std::pair<double, u32>> progress;
     hooks.Progress = [&](double fraction, u32 found) { progress.emplace_back(fraction, found); };
     c.bForcedSafeModeOnly = false;
@@ -562,7 +560,6 @@ TEST(ProblemSearch, ByTheHeuristicsTheEngineChooses)
     EXPECT_EQ(text.rfind("2\n\t", 0), 0u) << text;
     EXPECT_NE(text.find("SH_SAVEQUEEN/ROOK"), std::string::npos) << text;
     EXPECT_EQ(lines(hooks.HeuristicsLogPath), "1\n2\n3\n") << "each problem analysed, named before its analysis";
-    EXPECT_EQ(pumps, 0) << "fewer than ten problems";
     // The progress is told at the first visit (and then every ten): one of three problems visited, none found.
     ASSERT_EQ(progress.size(), 1u);
     EXPECT_DOUBLE_EQ(progress[0].first, 1.0 / 3.0);

@@ -116,7 +116,7 @@ TEST(LanguageTables, AcceleratorsAreUniqueAndInRange)
         EXPECT_GE(accelerator.commandId, kFirstTableCommand) << name;
         EXPECT_LE(accelerator.commandId, kLastTableCommand) << name;
     }
-    EXPECT_EQ(keys.size(), 39u);
+    EXPECT_EQ(keys.size(), 38u);
 }
 
 TEST(LanguageTables, ComposedItemTextCarriesTheHint)

@@ -42,11 +42,17 @@ TEST(MoveEntry, ShortAndLongTextsPlayOrRefuseAsAUserExpects)
         {kStart, "e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
         {kStart, "e2-e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
         {kStart, "Nf3", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R"},
-        {kStart, "Ng1-f3+", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R"},
+        // A check mark stands where a long move has its promotion letter: no move.
+        {kStart, "Ng1-f3+", "nothing"},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8Q+", "4Q2k/8/8/8/8/8/8/K7"},
         // Black's castling and the letter O, which is no castling.
         {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "0-0", "r4rk1/8/8/8/8/8/8/4K3"},
         {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "0-0-0", "2kr3r/8/8/8/8/8/8/4K3"},
         {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "O-O", "nothing"},
+        // Castling without the king on its square, and a promotion to a king or a pawn, are illegal moves.
+        {"4k3/8/8/8/8/8/8/3K3R w - - 0 1", "0-0", "throws Invalid move in MakeMove() : 0-0"},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8K", "throws Invalid move in MakeMove() : e7-e8K"},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8P", "throws Invalid move in MakeMove() : e7-e8P"},
         // Promotion needs its letter, and only in the short or long form.
         {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e8", "nothing"},
         {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e8Q", "4Q2k/8/8/8/8/8/8/K7"},
@@ -108,15 +114,17 @@ TEST(MoveEntry, MoveListPlaysWholeOrLeavesNothingMade)
     EXPECT_EQ(Placement(*last), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R");
     EXPECT_EQ(MakeMovesFromText(root, "   "), &root) << "blanks only give the board itself";
 
-    for (const char* text : {"1. e4 e5 2. Nf9", "1... e5", "1. e4 e5 2. Ng1-f3-------"}) {
+    // A move number at the very end is followed by no move: the list fails.
+    for (const char* text : {"1. e4 e5 2. Nf9", "1... e5", "1. e4 e5 2. Ng1-f3-------", "1. e4 e5 2.", "1. e4 e5 2.  "}) {
         RedoMoveLists[7] = {TRedoMove{TMove{12, 28, 0, 0}, "e2-e4"}};
         EXPECT_EQ(MakeMovesFromText(root, text), nullptr) << text;
         ASSERT_EQ(RedoMoveLists[7].size(), 1u) << text << ": the redo list is put back";
     }
-    // An illegal move passes its message on, and nothing of the list stays in the redo list either.
+    // An illegal move passes its message on as it is: the redo list is as the moves before it left it (the
+    // paste puts it back), here without the replayed e2-e4.
     RedoMoveLists[7] = {TRedoMove{TMove{12, 28, 0, 0}, "e2-e4"}};
     EXPECT_THROW(MakeMovesFromText(root, "1. e4 e5 2. Ke1-e3"), std::string);
-    EXPECT_EQ(RedoMoveLists[7].size(), 1u);
+    EXPECT_TRUE(RedoMoveLists[7].empty());
     SetCurrentRedoProblemQuery(nullptr);
     RedoMoveLists.clear();
 }

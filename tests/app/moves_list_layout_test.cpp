@@ -4,6 +4,9 @@
 
 #include "app/model/MovesListLayout.h"
 #include "app/model/BoardClickRules.h"
+#include "core/Chessboard.h"
+
+#include <vector>
 
 namespace {
 
@@ -154,4 +157,47 @@ TEST(MovesListClick, ThreadsIconKeepsTheThreadBudget)
                          Case{1, false, 3, 1}})   // held at 1
         EXPECT_EQ(StepThreadsPerLevel(c.current, c.bMore, c.levels), c.expected)
             << c.current << (c.bMore ? " up" : " down") << " on " << c.levels << " levels";
+}
+
+// A right click on the move-back or redo arrow: min(available, 10) steps, and only the last one is told that no
+// more follow, so that the position it ends on gets its tablebase look-up (also with fewer than ten moves).
+TEST(MovesListClick, RightClickStepsTellOnlyTheLastThatNoMoreFollow)
+{
+    struct Case { int available; int refuseAt; std::vector<bool> flags; };
+    const Case cases[] = {
+        {0, -1, {}},
+        {1, -1, {false}},
+        {3, -1, {true, true, false}},
+        {10, -1, {true, true, true, true, true, true, true, true, true, false}},
+        {25, -1, {true, true, true, true, true, true, true, true, true, false}},
+        {3, 1, {true, true}},  // the second step changed nothing: the run ends there
+    };
+    for (const Case& c : cases) {
+        std::vector<bool> flags;
+        const int made = RunRightClickMoveSteps(c.available, [&](bool bMoreFollow) {
+            flags.push_back(bMoreFollow);
+            return (int)flags.size() - 1 != c.refuseAt;
+        });
+        EXPECT_EQ(flags, c.flags) << c.available << " available";
+        EXPECT_EQ(made, c.refuseAt < 0 ? (int)c.flags.size() : c.refuseAt) << c.available << " available";
+    }
+}
+
+// The take-backs the move-back arrow can make: one per board between the shown one and the start board.
+TEST(MovesListClick, MovesToTakeBackCountTheLineToTheStart)
+{
+    std::vector<TChessboard> line(26);
+    for (size_t i = 0; i < line.size(); ++i) {
+        line[i] = TChessboard{};
+        line[i].RootPliesLeft = 59;
+        line[i].PliesLeft = (u16)(59 - i);
+        line[i].Parent = i ? &line[i - 1] : nullptr;
+    }
+    const TChessboard* start = &line[0];
+    EXPECT_EQ(CountMovesToTakeBack(line[0], start, 10), 0) << "at the start";
+    EXPECT_EQ(CountMovesToTakeBack(line[3], start, 10), 3);
+    EXPECT_EQ(CountMovesToTakeBack(line[25], start, 10), 10) << "at most ten";
+    EXPECT_EQ(CountMovesToTakeBack(line[25], start, 100), 25);
+    line[2].Parent = nullptr;  // a line cut off from its start ends where the take-back stops
+    EXPECT_EQ(CountMovesToTakeBack(line[4], start, 10), 2);
 }

@@ -78,7 +78,7 @@ TEST_F(OptionsTest, EmptyAndMalformedFilesGiveDefaults)
 {
     for (const std::string& content : {std::string(), std::string("[chess]\n"),
                                       std::string("garbage\n=\n[chess\nQuickMode\n\xff\xfe\x01[other]\nLogMoves=1\n"),
-                                      std::string("[chess]\nMaxMemRatioForTempReg=abc\nLanguageId=\n")}) {
+                                      std::string("[chess]\nMaxMemRatioForTempReg=\nLanguageId=\n")}) {
         ResetOptionsToDefaults();
         WriteFile(content);
         LoadOptions();
@@ -87,6 +87,12 @@ TEST_F(OptionsTest, EmptyAndMalformedFilesGiveDefaults)
         EXPECT_FALSE(EngineSettings.LogMoves) << content;
         EXPECT_EQ(EngineSettings.SchedulerLevels, 6) << content;
     }
+    // A value that is no number reads as the Windows integer reading reads it: 0, not the default.
+    ResetOptionsToDefaults();
+    WriteFile("[chess]\nMaxMemRatioForTempReg=abc\nSchedulerLevels=4x\n");
+    LoadOptions();
+    EXPECT_EQ(EngineSettings.MaxMemRatioForTempReg, 0);
+    EXPECT_EQ(EngineSettings.SchedulerLevels, 5) << "read as 4, stored plus one";
 }
 
 TEST_F(OptionsTest, SaveAndLoadRoundTrip)

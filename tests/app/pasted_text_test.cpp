@@ -89,8 +89,9 @@ TEST(PastedText, EachFormReachesItsReader)
     EXPECT_EQ(Paste(*r, "17 " + problemText), "position 4k3/8/8/8/8/8/8/R3K3");
 }
 
-// What belongs to a position goes with it: a pasted other position keeps no answer, no found key and no
-// variant of the old one; a move list, or the same position again, keeps them. The description stays.
+// What answers a position goes with it: a pasted other position keeps no expected key and no found key of the
+// old one; a move list, or the same position again, keeps them. The variants and the description stay, but a
+// problem text brings its own.
 TEST(PastedText, AReplacedPositionTakesItsAnswersAlong)
 {
     struct Case {
@@ -99,8 +100,8 @@ TEST(PastedText, AReplacedPositionTakesItsAnswersAlong)
         bool bVariantsKept;  // the old variants stay
     };
     const Case cases[] = {
-        {"4k3/8/8/8/8/3K4/3R4/8 w - - 0 1", false, false},
-        {"1. Rh1-h8+", true, true},
+        {"4k3/8/8/8/8/3K4/3R4/8 w - - 0 1", false, true},
+        {"1. Rh1-h8", true, true},
         {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", true, true},
         {"#2\n{\n\tFEN: 4k3/8/8/8/8/8/8/R3K3\n}\n", false, false},
     };
@@ -147,9 +148,103 @@ TEST(PastedText, RefusedTextChangesNothing)
         EXPECT_EQ(RedoMoveLists[5].size(), 1u) << text.substr(0, 40);
     }
     auto p = ProblemFromFen(kStart);
-    EXPECT_EQ(Paste(*p, "KK6/8/8/8/8/8/8/k7 w - - 0 1"), "refused Illegal number of kings.")
-        << "an illegal position is refused with the legality message";
+    const std::string illegal = Paste(*p, "KK6/8/8/8/8/8/8/k7 w - - 0 1");
+    EXPECT_EQ(illegal.rfind("refused", 0), 0u) << illegal;
+    EXPECT_EQ(illegal.find("Illegal number of kings"), std::string::npos)
+        << "a FEN of an illegal position is no FEN: the problem-text reader answers it";
     EXPECT_EQ(Paste(*p, "1. e4 e5 2. Ke1-e3"), "refused Invalid move in MakeMove() : Ke1-e3");
+}
+
+// A FEN whose position the check refuses goes on to the other readers; an award note that holds a FEN line is
+// taken (its source line and prize tag added) even when that position is refused, and then the board stays.
+TEST(PastedText, ARefusedFenGoesOnToTheAwardReader)
+{
+    const std::string note = "Schmidt, Hans\nDie Schwalbe 1987\n2. Preis\n#2\n4k3/8/8/8/8/8/8/P3K3 w - - 0 1\n";
+    auto p = ProblemFromFen(kStart, 3);
+    p->Description = L"old";
+    const TPasteOutcome outcome = InterpretPastedText(*p, note, true, Utf8ToWide(note));
+    EXPECT_FALSE(outcome.bMoves);
+    EXPECT_EQ(p->Description, L"Hans Schmidt, 1987");
+    EXPECT_EQ(p->Tags.count(L"2nd prize"), 1u);
+    EXPECT_EQ(p->Plies, 3);
+    EXPECT_EQ(GetFENString(*p->StartBoard, true), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR")
+        << "the refused position does not reach the board";
+
+    // Without Unicode text the award reader is not asked: the problem-text reader's error ends the paste.
+    auto q = ProblemFromFen(kStart, 3);
+    q->Description = L"old";
+    EXPECT_ANY_THROW(InterpretPastedText(*q, note, false, L""));
+    EXPECT_EQ(q->Description, L"old");
+}
+
+// A position id is taken as it stands, a position that cannot be played too (its derived fields follow).
+TEST(PastedText, APositionIdIsTakenWithoutThePositionCheck)
+{
+    u8 fields[64] = {};
+    fields[4] = FC_WHITE | FT_KING;
+    TChessboardId chessboardId;
+    chessboardId.FromChessboard(fields);
+    auto p = ProblemFromFen(kStart);
+    EXPECT_EQ(Paste(*p, ToAlphanum6(chessboardId)), "position 8/8/8/8/8/8/8/4K3");
+    EXPECT_EQ(p->StartBoard->WhiteKingFile, 4);
+}
+
+// The window's steps: the start board is shown once the text is no move list, before the position readers
+// run; the status line is cleared only when an award note holds no position either.
+TEST(PastedText, TheStartBoardIsShownBeforeThePositionReaders)
+{
+    struct Case {
+        const char* text;
+        bool bUnicode;
+        int shown, awardNotFound;
+        bool bRefused;
+    };
+    const Case cases[] = {
+        {"1. e4 e5", true, 0, 0, false},
+        {"1. e4 e5 2. Ke1-e3", true, 0, 0, true},
+        {"8/8/8/8/8/8/8/K1k5 w - - 0 1", true, 1, 0, false},
+        {"hello world", true, 1, 1, true},
+        {"hello world", false, 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        RedoMoveLists.clear();
+        auto p = ProblemFromFen(kStart);
+        int shown = 0, awardNotFound = 0;
+        TPasteWindowSteps steps;
+        steps.ShowStartBoard = [&] {
+            ++shown;
+            EXPECT_EQ(GetFENString(*p->StartBoard, true), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR")
+                << "shown before any reader wrote it";
+        };
+        steps.AwardNotFound = [&] { ++awardNotFound; };
+        bool bRefused = false;
+        try {
+            InterpretPastedText(*p, c.text, c.bUnicode, Utf8ToWide(c.text), steps);
+        } catch (...) {
+            bRefused = true;
+        }
+        EXPECT_EQ(shown, c.shown) << c.text;
+        EXPECT_EQ(awardNotFound, c.awardNotFound) << c.text << " unicode " << c.bUnicode;
+        EXPECT_EQ(bRefused, c.bRefused) << c.text;
+    }
+}
+
+// The words after the fields of a full FEN are not read by the FEN reader, which takes the text: the
+// position is set, and the description, stipulation and variants stay as they were.
+TEST(PastedText, TheTextAfterAFullFenIsNotRead)
+{
+    const std::string text = "5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1 White mates in 4 with castling";
+    auto p = ProblemFromFen(kStart, 2);
+    p->Description = L"mine";
+    p->Variants[L"Main variant"].Moves.resize(1);
+    const TPasteOutcome outcome = InterpretPastedText(*p, text, true, Utf8ToWide(text));
+    EXPECT_FALSE(outcome.bMoves);
+    EXPECT_TRUE(outcome.Comment.empty());
+    EXPECT_FALSE(outcome.bFenFlags) << "the queen-side castling the position allows is granted";
+    EXPECT_EQ(GetFENString(*p->StartBoard, true), "5k2/7R/8/Pn6/8/8/8/R3K3");
+    EXPECT_EQ(p->Description, L"mine");
+    EXPECT_EQ(p->Plies, 3);
+    EXPECT_EQ(p->Variants.size(), 1u);
 }
 
 TEST(PastedText, AnAwardNoteWithoutAPlayablePositionChangesNothing)
@@ -215,13 +310,13 @@ TEST(PastedText, MirroredVariantsAndDescriptions)
     EXPECT_EQ(PastedDescription(L"Mirror: xyz", false), L"Mirror: xyz");
 }
 
-TEST(PastedText, RecognisedSquaresOnlyWhenThePositionCanBePlayed)
+TEST(PastedText, RecognisedSquaresReplaceTheStartPositionLegalOrNot)
 {
     auto p = ProblemFromFen(kStart);
     u8 squares[64] = {};
     squares[4] = FC_WHITE | FT_KING;
-    EXPECT_THROW(ApplyRecognisedSquares(*p, squares), ChessException);
-    EXPECT_EQ(GetFENString(*p->StartBoard, true), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
+    ApplyRecognisedSquares(*p, squares);
+    EXPECT_EQ(GetFENString(*p->StartBoard, true), "8/8/8/8/8/8/8/4K3") << "the recogniser does not judge legality";
     squares[60] = FC_BLACK | FT_KING;
     ApplyRecognisedSquares(*p, squares);
     EXPECT_EQ(GetFENString(*p->StartBoard, true), "4k3/8/8/8/8/8/8/4K3");

@@ -59,10 +59,9 @@ TEST_F(EnglishTexts, StatusTitleAndPathTexts)
 {
     EXPECT_NE(FormatOpenedFileStatus(9).find(L"contains 9 chess problem(s)\nYou can find sample"), std::wstring::npos);
     EXPECT_NE(FormatOpenedFileStatus(10).find(L"using Ctrl+F"), std::wstring::npos);
-    // The sample file open: no hint to open it, whatever the case of its name and the form of its path.
-    for (const wchar_t* sample : {L"sample_problems.cp", L"Z:\\w\\Sample_Problems.CP", L"./sample_problems.cp"})
-        EXPECT_NE(FormatOpenedFileStatus(9, sample).find(L"using Ctrl+F"), std::wstring::npos);
-    EXPECT_NE(FormatOpenedFileStatus(9, L"C:\\my.cp").find(L"You can find sample"), std::wstring::npos);
+    // The hint goes by the count alone: 9 problems point to the sample file, whichever file is open.
+    EXPECT_EQ(FormatOpenedFileStatus(9).find(L"using Ctrl+F"), std::wstring::npos);
+    EXPECT_NE(FormatOpenedFileStatus(10).find(L"\nYou can search the contents of the file"), std::wstring::npos);
     EXPECT_EQ(MakeMainWindowTitle(L""), L"Karvenlode");
     EXPECT_EQ(MakeMainWindowTitle(L"C:\\a\\b.cp"), L"Karvenlode - C:\\a\\b.cp");
     const struct {
@@ -195,42 +194,87 @@ TEST(UnsavedChanges, EveryStoredPartCountsButVariantMoveDataDoesNot)
     EXPECT_TRUE(IsSameVariant(a, b, false));
 }
 
-// A new problem nobody touched holds nothing to save: it counts as changed only once it differs from what the
-// new-problem command made (two kings, a mate in two), and it stays marked new until it is saved.
-TEST(UnsavedChanges, ANewProblemCountsAsChangedOnceItIsEdited)
+// A new problem counts as changed until it is saved, also when nobody touched it: its snapshot has type -1,
+// which no problem has. Saved, it is a problem of the file like any other.
+TEST(UnsavedChanges, ANewProblemCountsAsChangedUntilSaved)
 {
     const std::function<void(TProblemContext&)> edits[] = {
+        [](TProblemContext&) {},
         [](TProblemContext& p) { p.StartBoard->Fields[0] = 0x42; },
         [](TProblemContext& p) { p.Plies = p.StipulationPlies = 5; },
-        [](TProblemContext& p) { p.Description = L"Mine"; },
+        [](TProblemContext& p) { p.Description = L"New Problem"; },
         [](TProblemContext& p) { p.Tags.insert(L"t"); },
         [](TProblemContext& p) { p.Variants[L"v"] = TVariant{L"v", {}}; },
     };
-    for (size_t i = 0; i <= std::size(edits); ++i) {
+    for (size_t i = 0; i < std::size(edits); ++i) {
         auto problem = CreateStarterProblem(4);
         EXPECT_EQ(problem->StartBoard->Fields[4], 0x41);
         EXPECT_EQ(problem->StartBoard->Fields[60], 0x81);
         EXPECT_EQ(GetStipulationMoves(*problem), 2);
         TProblemSnapshot snapshot;
+        // The snapshot of the problem shown before: its squares stay, everything else describes a new problem.
+        TProblemMap before = ReadText("UTF-8\n\n1 #3\n//#TAGS\n//#t\n{\n\tDescription: d\n\tFEN: 8/8/8/8/8/8/8/K1k5\n}\n");
+        TakeProblemSnapshot(snapshot, before.at(1).get(), false);
+        const auto squares = snapshot.StartSquares;
         TakeProblemSnapshot(snapshot, problem.get(), true);
         EXPECT_TRUE(snapshot.IsNewProblem);
-        EXPECT_FALSE(DiffersFromSnapshot(snapshot, *problem)) << "untouched";
-        if (i == std::size(edits)) continue;
+        EXPECT_EQ(snapshot.Type, -1);
+        EXPECT_EQ(snapshot.Moves, 0);
+        EXPECT_EQ(snapshot.Description, L"New Problem");
+        EXPECT_TRUE(snapshot.Tags.empty() && snapshot.Variants.empty() && snapshot.SortIndications.empty());
+        EXPECT_EQ(snapshot.StartSquares, squares);
         edits[i](*problem);
         EXPECT_TRUE(DiffersFromSnapshot(snapshot, *problem)) << "edit " << i;
-        // Saved, it is a problem of the file like any other.
         TakeProblemSnapshot(snapshot, problem.get(), false);
         EXPECT_FALSE(snapshot.IsNewProblem);
         EXPECT_FALSE(DiffersFromSnapshot(snapshot, *problem)) << "edit " << i;
     }
 }
 
-TEST(SavePrompt, EditsAreNeverDiscardedWithoutAsking)
+TEST(SavePrompt, SavesWithTheNumberBoxAndDiscardsDuringARegressionTest)
 {
-    EXPECT_EQ(DecideSavePromptAction(false, false), TSavePromptAction::None);
-    EXPECT_EQ(DecideSavePromptAction(false, true), TSavePromptAction::None);
-    EXPECT_EQ(DecideSavePromptAction(true, true), TSavePromptAction::SaveWithoutAsking);
-    EXPECT_EQ(DecideSavePromptAction(true, false), TSavePromptAction::Ask);
+    struct Case {
+        bool bChanged, bNumberBox, bRegressionTest;
+        TSavePromptAction expected;
+    };
+    const Case cases[] = {
+        {false, false, false, TSavePromptAction::None},
+        {false, true, true, TSavePromptAction::None},
+        {true, true, false, TSavePromptAction::SaveWithoutAsking},
+        {true, true, true, TSavePromptAction::SaveWithoutAsking},
+        {true, false, true, TSavePromptAction::DiscardWithoutAsking},
+        {true, false, false, TSavePromptAction::Ask},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecideSavePromptAction(c.bChanged, c.bNumberBox, c.bRegressionTest), c.expected)
+            << c.bChanged << c.bNumberBox << c.bRegressionTest;
+}
+
+// Discarding a new problem takes its number out of the viewed history; the index moves back by one for each
+// entry removed at or before it, to -1 when nothing before it is left.
+TEST(ViewedHistory, RemovingANumberMovesTheIndexBack)
+{
+    struct Case {
+        std::vector<uint32_t> viewed;
+        int32_t index;
+        std::vector<uint32_t> kept;
+        int32_t keptIndex;
+    };
+    const Case cases[] = {
+        {{1, 7, 2, 7}, 3, {1, 2}, 1},
+        {{1, 7, 2, 7}, 1, {1, 2}, 0},
+        {{7, 1, 7}, 0, {1}, -1},
+        {{7, 7}, 1, {}, -1},
+        {{1, 2}, 1, {1, 2}, 1},
+        {{1, 7, 2}, 0, {1, 2}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> viewed = c.viewed;
+        int32_t index = c.index;
+        RemoveViewedProblemEntries(viewed, index, 7);
+        EXPECT_EQ(viewed, c.kept);
+        EXPECT_EQ(index, c.keptIndex);
+    }
 }
 
 TEST(DescriptionFit, CutsInStepsAndKeepsShortTexts)
@@ -275,6 +319,15 @@ TEST(TagSetImport, BlocksEncodingsAndTheirEnds)
     EXPECT_TRUE(CollectTagSet("1 #2\n//#TAGS \n//#x\n").empty());
     EXPECT_EQ(CollectTagSet("1 #2\n//#TAGS\n//#abc\n"), (std::vector<std::wstring>{L"abc"}));
     EXPECT_EQ(CollectTagSet("  \tUTF-8\n//#TAGS\n//#\xc3\xa9"), (std::vector<std::wstring>{L"\u00e9"}));
+    // A line longer than 65,534 bytes goes on as the next line: its rest is a line of its own.
+    const std::string longLine = "//#" + std::string(65531, 'a') + "//#rest\n";
+    EXPECT_EQ(CollectTagSet("1 #2\n//#TAGS\n" + longLine + "//#after\n"),
+              (std::vector<std::wstring>{std::wstring(65531, L'a'), L"rest", L"after"}));
+    // Exactly 65,534 bytes before the line feed: the feed alone is the next line, which ends the block.
+    const std::string fullLine = "//#" + std::string(65531, 'b') + "\n";
+    EXPECT_EQ(CollectTagSet("1 #2\n//#TAGS\n" + fullLine + "//#after\n"), (std::vector<std::wstring>{std::wstring(65531, L'b')}));
+    // A tag that is not valid UTF-8 is left out, the others are taken.
+    EXPECT_EQ(CollectTagSet("UTF-8\n//#TAGS\n//#\xff\n//#ok\n"), (std::vector<std::wstring>{L"ok"}));
 }
 
 }  // namespace

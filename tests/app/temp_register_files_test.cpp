@@ -1,5 +1,6 @@
-// The temporary register's files as the window's commands save and load them: a complete file or none, an
-// empty register writes nothing, and a bad file leaves the register as it was.
+// The temporary register's files as the window's commands save and load them: a complete file or none (the
+// old one kept), an empty register writes a file without records, and a damaged file is read up to its first
+// fault.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -46,7 +47,7 @@ TEST(TempRegisterFiles, SavedRegistersLoadBackPackedAndPlain)
     }
 }
 
-TEST(TempRegisterFiles, AnEmptyRegisterWritesNoFileAndKeepsAnOldOne)
+TEST(TempRegisterFiles, AnEmptyRegisterIsSavedAsAFileWithoutRecords)
 {
     TTempProgramFolder folder;
     const std::filesystem::path path = folder.Path() / "kept.tmpReg";
@@ -54,39 +55,71 @@ TEST(TempRegisterFiles, AnEmptyRegisterWritesNoFileAndKeepsAnOldOne)
     PrepareRegister(full);
     full.Add(9, MakePosition(1).data(), HeurK, ParamsK);
     ASSERT_EQ(SaveTemporaryRegisterFile(full, path, 1, true, 9).Status, TTempRegisterSaveStatus::Written);
-    const std::string before = FileBytes(path);
+    ASSERT_FALSE(FileBytes(path).empty());
 
     TAggregatedTemporaryChessboardRegister empty;
     PrepareRegister(empty);
-    EXPECT_EQ(SaveTemporaryRegisterFile(empty, path, 1, true, 9).Status, TTempRegisterSaveStatus::Empty);
-    EXPECT_EQ(FileBytes(path), before);
-    EXPECT_EQ(SaveTemporaryRegisterFile(empty, folder.Path() / "new.tmpReg", 1, false, 9).Status, TTempRegisterSaveStatus::Empty);
-    EXPECT_FALSE(DoesFileExist(folder.Path() / "new.tmpReg"));
+    for (const bool bPacked : {true, false}) {
+        const std::filesystem::path target = folder.Path() / (bPacked ? "kept.tmpReg" : "new.tmpReg");
+        const TTempRegisterSaveResult saved = SaveTemporaryRegisterFile(empty, target, 1, bPacked, 9);
+        EXPECT_EQ(saved.Status, TTempRegisterSaveStatus::Written) << bPacked;
+        EXPECT_TRUE(DoesFileExist(target)) << bPacked;
+        // The file holds the levels' block headers and no record: it loads back as an empty register.
+        TAggregatedTemporaryChessboardRegister loaded;
+        PrepareRegister(loaded);
+        std::string error;
+        EXPECT_EQ(LoadTemporaryRegisterFile(loaded, target, 16384, false, error), TTempRegisterLoadStatus::Loaded) << error;
+        EXPECT_EQ(loaded.GetElementsCount(), 0u) << bPacked;
+        EXPECT_FALSE(DoesFileExist(folder.Path() / (target.filename().string() + ".new")));
+    }
 }
 
-TEST(TempRegisterFiles, AFailedSaveLeavesNoFile)
+// A plain save writes the levels that fit within its limit and no more.
+TEST(TempRegisterFiles, APlainSaveStaysWithinItsLimit)
+{
+    TTempProgramFolder folder;
+    TAggregatedTemporaryChessboardRegister reg;
+    PrepareRegister(reg);
+    // About 20000 records of 68 bytes: more than one megabyte.
+    for (u32 i = 0; i < 20000; ++i) reg.Add((u16)(1 + 2 * (i % 5)), MakePosition(i).data(), 0, 0);
+    const std::filesystem::path path = folder.Path() / "limited.tmpReg";
+    const TTempRegisterSaveResult saved = SaveTemporaryRegisterFile(reg, path, 1, false, 9);
+    ASSERT_EQ(saved.Status, TTempRegisterSaveStatus::Written);
+    EXPECT_LE(FileBytes(path).size(), (size_t)1 << 20);
+    EXPECT_FALSE(saved.bAllLevels);
+}
+
+TEST(TempRegisterFiles, AFileThatCannotBeCreatedIsAnOpenFailure)
 {
     TTempProgramFolder folder;
     TAggregatedTemporaryChessboardRegister reg;
     PrepareRegister(reg);
     reg.Add(9, MakePosition(3).data(), HeurK, ParamsK);
-    // The default folder is not created by the save: the write fails and nothing appears.
+    // The default folder is not created by the save: the file cannot be opened and nothing appears.
     const std::filesystem::path path = folder.Path() / "missing" / "x.tmpReg";
-    EXPECT_EQ(SaveTemporaryRegisterFile(reg, path, 1, true, 9).Status, TTempRegisterSaveStatus::WriteFailed);
-    EXPECT_FALSE(DoesFileExist(path));
+    for (const bool bPacked : {true, false}) {
+        EXPECT_EQ(SaveTemporaryRegisterFile(reg, path, 1, bPacked, 9).Status, TTempRegisterSaveStatus::OpenFailed);
+        EXPECT_FALSE(DoesFileExist(path));
+    }
 }
 
-TEST(TempRegisterFiles, MissingOrDamagedFilesLeaveTheRegisterAlone)
+TEST(TempRegisterFiles, DamagedFilesAreReadUpToTheirFirstFault)
 {
     TTempProgramFolder folder;
     TAggregatedTemporaryChessboardRegister reg;
-    PrepareRegister(reg);
+    PrepareRegister(reg, 16384);
     reg.Add(9, MakePosition(4).data(), HeurK, ParamsK);
     const u32 count = reg.GetElementsCount();
     std::string error;
     EXPECT_EQ(LoadTemporaryRegisterFile(reg, folder.Path() / "none.tmpReg", 16384, false, error), TTempRegisterLoadStatus::OpenFailed);
 
-    // A good file cut short in the middle of its records.
+    // A file that is no register at all: read with errors, nothing enters, nothing crashes.
+    const std::filesystem::path text = folder.Path() / "text.tmpReg";
+    ASSERT_TRUE(WriteFileReplacing(text, std::string(500, 'x')));
+    EXPECT_EQ(LoadTemporaryRegisterFile(reg, text, 16384, false, error), TTempRegisterLoadStatus::LoadedWithErrors);
+    EXPECT_EQ(reg.GetElementsCount(), count);
+
+    // A good file cut short in the middle of its records: the records before the cut are read.
     TAggregatedTemporaryChessboardRegister source;
     PrepareRegister(source);
     for (u32 i = 10; i < 40; ++i) source.Add(9, MakePosition(i).data(), HeurK, ParamsK);
@@ -95,9 +128,9 @@ TEST(TempRegisterFiles, MissingOrDamagedFilesLeaveTheRegisterAlone)
     const std::string bytes = FileBytes(good);
     const std::filesystem::path cut = folder.Path() / "cut.tmpReg";
     ASSERT_TRUE(WriteFileReplacing(cut, std::string_view(bytes).substr(0, bytes.size() / 2 + 3)));
-    const TTempRegisterLoadStatus status = LoadTemporaryRegisterFile(reg, cut, 16384, false, error);
-    EXPECT_NE(status, TTempRegisterLoadStatus::Loaded);
-    EXPECT_EQ(reg.GetElementsCount(), count);
+    EXPECT_EQ(LoadTemporaryRegisterFile(reg, cut, 16384, false, error), TTempRegisterLoadStatus::LoadedWithErrors);
+    EXPECT_GT(reg.GetElementsCount(), count);
+    EXPECT_LT(reg.GetElementsCount(), count + 30);
 }
 
 TEST(TempRegisterFiles, DefaultFilesFollowThePosition)

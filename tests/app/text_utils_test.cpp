@@ -117,6 +117,13 @@ TEST(TextHelpers, FilesAndFolders)
     std::ofstream((folder.Path() / "five.txt"), std::ios::binary) << "12345";
     EXPECT_TRUE(FileExists((folder.Path() / "five.txt").wstring()));
     EXPECT_EQ(GetFileSize64((folder.Path() / "five.txt").wstring()), 5);
+    {
+        // Measured while another writer still holds it open: the size shares reading and writing.
+        std::ofstream writer((folder.Path() / "open.txt"), std::ios::binary);
+        writer << "abc";
+        writer.flush();
+        EXPECT_EQ(GetFileSize64((folder.Path() / "open.txt").wstring()), 3);
+    }
     EXPECT_EQ(std::filesystem::path(GetDefaultProblemFilePath()), folder.Path() / "myChessProblems.cp");
     EXPECT_EQ(std::filesystem::path(GetSampleProblemFilePath()), folder.Path() / "sample_problems.cp");
 }

@@ -104,8 +104,13 @@ TEST_F(VariantIconsFixture, MenuListsVariantsThenTheirMovesGroupedByMove)
         EXPECT_EQ(items[i].Name, expected[i].name);
         EXPECT_EQ(items[i].Move, expected[i].move);
     }
-    EXPECT_EQ(BuildVariantListItems(selection, 2).size(), 5u);  // only a has a third move
-    EXPECT_EQ(BuildVariantListItems(selection, 2)[4].Text, L"2. Ng1-f3 (a)");
+    // Only a has a third move; b and e share the pointer without a move, which is listed as well.
+    const std::vector<TVariantListItem> third = BuildVariantListItems(selection, 2);
+    ASSERT_EQ(third.size(), 7u);
+    EXPECT_EQ(third[4].Text, L"2. Ng1-f3 (a)");
+    EXPECT_EQ(third[5].Text, L"2.  (b)");
+    EXPECT_EQ(third[6].Text, L"2.  (e)");
+    EXPECT_EQ(third[6].Move, "2. ");
 }
 
 TEST_F(VariantIconsFixture, MenuNeverPassesTheLastIdAndSurvivesVariantsTooShort)
@@ -124,11 +129,13 @@ TEST_F(VariantIconsFixture, MenuNeverPassesTheLastIdAndSurvivesVariantsTooShort)
     const auto items = BuildVariantListItems(selection, 0);
     EXPECT_EQ(items.size(), 100u);  // 90 variants, the separator, 9 of the 90 move items
     EXPECT_TRUE(items[90].bSeparator);
-    // A variant shorter than the ply: an item for the whole variant, nothing to go back to.
+    // A variant shorter than the ply: an item for the whole variant, and its pointer (the move number alone).
     const TVariantSelection shortOnes{{L"c", &c}};
     const auto shortItems = BuildVariantListItems(shortOnes, 3);
-    ASSERT_EQ(shortItems.size(), 1u);
+    ASSERT_EQ(shortItems.size(), 3u);
     EXPECT_EQ(shortItems[0].Text, L"Variant c (2... e.t.c.)");
+    EXPECT_TRUE(shortItems[1].bSeparator);
+    EXPECT_EQ(shortItems[2].Text, L"2... (c)");
 }
 
 TEST_F(VariantIconsFixture, LeftClicksOnOneIconWalkTheVariantsThatLeaveTheLine)

@@ -219,12 +219,18 @@ void CheckPastes(TBoardUser& u, const std::wstring& picturePath, const std::stri
     Check(u.CopiedPlacement() == "3k4/8/8/8/8/8/8/1R2K3", "paste as mirror mirrors the files");
 
     const std::string before = u.CopiedPlacement();
+    // A refused text leaves the start position shown, also when moves had been played on it.
+    TBoardUser::PutText("1. Ke1-e2");
+    Check(u.Paste().empty(), "a move pastes without a message");
+    Check(u.CopiedPlacement() != before, "the pasted move is played");
     TBoardUser::PutText("this is not chess \x01\x02 at all");
     Check(!u.Paste().empty(), "garbage text is refused with a message");
-    Check(u.CopiedPlacement() == before, "garbage text leaves the position unchanged");
+    Check(u.CopiedPlacement() == before, "garbage text leaves the start position shown, unchanged");
+    // A FEN of an illegal position is no FEN: the other readers refuse it with their own message.
     TBoardUser::PutText("KK6/8/8/8/8/8/8/k7 w - - 0 1");
     const std::wstring refusal = u.Paste();
-    Check(refusal.find(L"Illegal number of kings.") != std::wstring::npos, "an illegal FEN is refused with the legality message");
+    Check(!refusal.empty() && refusal.find(L"Illegal number of kings.") == std::wstring::npos,
+          "an illegal FEN is refused by the problem-text reader");
     Check(u.CopiedPlacement() == before, "the illegal FEN leaves the position unchanged");
 
     int width = 0, height = 0;

@@ -7,6 +7,7 @@
 // (ProblemFileChecks.cpp).
 // Usage: KarvenlodeGuiDriver <Karvenlode.exe> <probe hook dll> <screenshot.bmp> <sample_problems.cp> <sample.bmp>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstring>
@@ -198,7 +199,7 @@ void CheckAccelerators(TProgramProbe& probe)
                 {'P', 1, ACC_NO_ACTION_CTRL_P, "Ctrl+P"},
                 {VK_HOME, 1, ACC_FIRST_PROBLEM, "Ctrl+Home"},
                 // Disabled items give no command: nothing can be undone yet, the only problem is the first
-                // one, nothing was viewed before it, and no solve runs that Escape could stop.
+                // one and nothing was viewed before it. Escape is no accelerator at all (it closes the editors).
                 {'Z', 1, -1, "Ctrl+Z"},
                 {VK_LEFT, 3, -1, "Ctrl+Shift+Left"},
                 {VK_OEM_MINUS, 1, -1, "Ctrl+Minus"},
@@ -217,7 +218,7 @@ void CheckAccelerators(TProgramProbe& probe)
 }
 
 // Menu items say what they do and show the state they have: the shortcuts as the menus name them, the problem
-// types the engine cannot solve greyed, the direct mate ticked.
+// types the engine cannot solve disabled (not greyed), the direct mate ticked.
 void CheckMenuItems(TProgramProbe& probe)
 {
     const struct {
@@ -236,14 +237,22 @@ void CheckMenuItems(TProgramProbe& probe)
         std::snprintf(what, sizeof what, "menu item %u reads \"%ls\" (got \"%ls\")", item.id, item.text, text.c_str());
         Check(text == item.text, what);
     }
+    // The self-mate and the help-mate cannot be chosen but show normally: disabled without greying.
     for (UINT id : {CMD_TYPE_SELFMATE, CMD_TYPE_HELPMATE}) {
         char what[96];
-        std::snprintf(what, sizeof what, "problem type %u is greyed and not ticked", id);
+        std::snprintf(what, sizeof what, "problem type %u is disabled, not greyed and not ticked", id);
         const UINT state = probe.MenuState(id);
-        Check(state != 0xFFFFFFFFu && (state & MF_GRAYED) && !(state & MF_CHECKED), what);
+        Check(state != 0xFFFFFFFFu && (state & MF_DISABLED) && !(state & MF_GRAYED) && !(state & MF_CHECKED), what);
     }
     const UINT mate = probe.MenuState(CMD_TYPE_DIRECT_MATE);
     Check(mate != 0xFFFFFFFFu && (mate & MF_CHECKED) && !(mate & MF_GRAYED), "the direct mate is ticked");
+    // The items with a picture beside them; an item of another command has none.
+    for (UINT id : {CMD_SOLVE, CMD_STOP, CMD_BEST_DEFENCE, CMD_ROTATE_VIEW, CMD_SAVE_FILE, CMD_NEXT_PROBLEM, CMD_OPTIONS, CMD_ADD_TAG}) {
+        char what[96];
+        std::snprintf(what, sizeof what, "menu item %u has its picture", id);
+        Check(probe.MenuState(id | 0x10000) == 1, what);
+    }
+    Check(probe.MenuState(CMD_TYPE_DIRECT_MATE | 0x10000) == 0, "an item without a picture has none");
 }
 
 // Opens the options dialog through its menu command and returns it (nullptr when it does not appear).
@@ -365,6 +374,7 @@ public:
     TWindowUser(TProgramRun& run) : m_Run(run) {}
 
     HWND Window() const { return m_Run.Window(); }
+    DWORD ProcessId() const { return m_Run.ProcessId(); }
     void Send(UINT message, WPARAM wParam, LPARAM lParam)
     {
         DWORD_PTR result = 0;
@@ -432,14 +442,15 @@ private:
 constexpr const char* kSampleOne = "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2";
 constexpr const char* kSampleTwo = "7n/2p1Pp2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8";
 
-// The status line follows the language: the opened file's line changes with Polish and comes back with English.
+// The language switch gives the menus their texts and repaints; the status line keeps what it says until the
+// next status change.
 void CheckStatusLanguage(TWindowUser& u)
 {
     const uint64_t english = u.StatusHash();
     u.Command(CMD_LANGUAGE_POLISH);
-    Check(WaitUntil([&] { return u.StatusHash() != english; }, 3000), "the status line turns Polish with the menus");
+    Check(WaitForWindowIdle(u.Window()) && u.StatusHash() == english, "the language switch leaves the status line as it is");
     u.Command(CMD_LANGUAGE_ENGLISH);
-    Check(WaitUntil([&] { return u.StatusHash() == english; }, 3000), "the status line is English again");
+    Check(WaitForWindowIdle(u.Window()) && u.StatusHash() == english, "and so does the switch back");
 }
 
 void CheckUndoOfEditsAndPastes(TWindowUser& u, TProgramProbe& probe)
@@ -524,7 +535,8 @@ void CheckPromotionChoice(TWindowUser& u)
     }
 }
 
-// Save as opens in the open file's folder with its name: a short name typed there lands beside the file.
+// Save as opens with an empty name (no folder or name of the open file is given to the dialog); the file is
+// written under the path typed.
 void CheckSaveAsFolder(TWindowUser& u, const TProgramRun& run, const std::wstring& files)
 {
     PostMessageW(u.Window(), WM_COMMAND, CMD_SAVE_FILE_AS, 0);
@@ -539,10 +551,10 @@ void CheckSaveAsFolder(TWindowUser& u, const TProgramRun& run, const std::wstrin
             proposed = text;
             break;
         }
-    Check(proposed == L"sample_problems.cp", "Save as proposes the open file's name");
-    Check(ChooseFileInDialog(dialog, L"saved_as.cp"), "a short name typed into Save as");
+    Check(proposed.empty(), "Save as proposes no name");
+    Check(ChooseFileInDialog(dialog, files + L"\\saved_as.cp"), "a path typed into Save as");
     Check(WaitUntil([&] { return GetFileAttributesW((files + L"\\saved_as.cp").c_str()) != INVALID_FILE_ATTRIBUTES; }, 8000),
-          "the file saved under a short name lands in the open file's folder");
+          "the file is saved under the path typed");
 }
 
 // The icon buttons have tool-tips: resting the mouse on the start button shows one.
@@ -586,21 +598,21 @@ bool OpenThroughDialog(TWindowUser& u, const TProgramRun& run, const std::wstrin
 
 // The status line after opening a file of eight problems points to the sample file, except when the sample
 // file is the one opened: the same count, so only the hint can make the two lines differ.
-void CheckSampleHint(TWindowUser& u, const TProgramRun& run)
+void CheckSampleHint(TWindowUser& u, const TProgramRun& run, const std::wstring& files)
 {
     // The status line is painted with the opened file's line some time after the opening: each opening is
     // followed by a wait for a line other than the one before it.
     const uint64_t before = u.StatusHash();
-    Check(OpenThroughDialog(u, run, L"saved_as.cp"), "the copy saved as is opened");
+    Check(OpenThroughDialog(u, run, files + L"\\saved_as.cp"), "the copy saved as is opened");
     WaitUntil([&] { return u.StatusHash() != before; }, 20000);
     Check(WaitForPostedMessages(u.Window()), "the opening is handled");
     const uint64_t copy = u.StatusHash();
-    Check(OpenThroughDialog(u, run, L"sample_problems.cp"), "the sample file is opened again");
+    Check(OpenThroughDialog(u, run, files + L"\\sample_problems.cp"), "the sample file is opened again");
     Check(WaitUntil([&] { return u.StatusHash() != copy; }, 20000),
           "with the sample file open the status line gives another hint than the sample file's");
 }
 
-// The list of problems with their descriptions drops down wide enough to show them.
+// The list of problems with their descriptions opens over the title bar and drops down as wide as the box.
 void CheckProblemList(TWindowUser& u, TProgramProbe& probe)
 {
     Check(probe.PressKey('G', 3) == ACC_SELECT_FROM_LIST, "Ctrl+Shift+G asks for the problem list");
@@ -610,32 +622,66 @@ void CheckProblemList(TWindowUser& u, TProgramProbe& probe)
     DWORD_PTR width = 0;
     SendMessageTimeoutW(box, CB_GETDROPPEDWIDTH, 0, 0, SMTO_NORMAL, 3000, &width);
     std::printf("      problem list drops down %u pixels wide\n", (unsigned)width);
-    Check(width > 300, "the list drops down wider than the box, as wide as the descriptions");
+    RECT rect{};
+    GetWindowRect(box, &rect);
+    Check(width == (DWORD_PTR)(rect.right - rect.left) && rect.right - rect.left == 234,
+          "the list is 234 pixels wide and drops down as wide as the box");
     PostMessageW(u.Window(), WM_KEYDOWN, VK_ESCAPE, 1);
     Check(WaitUntil([&] { return GetDlgItem(u.Window(), 501) == nullptr; }, 3000), "Escape closes the list");
+}
+
+// The id of a running process started by `parent` whose program file is `name`, or 0.
+DWORD FindChildProcess(DWORD parent, const wchar_t* name)
+{
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    DWORD found = 0;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == parent && lstrcmpiW(entry.szExeFile, name) == 0) found = entry.th32ProcessID;
+    CloseHandle(snapshot);
+    return found;
 }
 
 void CheckHelpItems(TWindowUser& u, const std::wstring& folder)
 {
     PostMessageW(u.Window(), WM_COMMAND, CMD_THREADS_HINT, 0);
     Check(u.AnswerMessage(5000).find(L"thread icon") != std::wstring::npos, "Help - Threads... explains the threads button");
+    // Open readme.txt starts the system's editor on the program folder's readme.txt, missing or not, and says
+    // nothing itself. The editor the program started is ended here by its process id.
     PostMessageW(u.Window(), WM_COMMAND, CMD_OPEN_README, 0);
-    Check(u.AnswerMessage(5000).find(L"no file readme.txt") != std::wstring::npos, "Open readme.txt says the file is missing");
+    DWORD editor = 0;
+    Check(WaitUntil([&] { return (editor = FindChildProcess(u.ProcessId(), L"notepad.exe")) != 0; }, 20000),
+          "Open readme.txt starts the editor");
     WaitForWindowIdle(u.Window());
+    Check(u.AnswerMessage(0).empty(), "and shows no message of its own");
+    if (editor) {
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, editor)) {
+            TerminateProcess(process, 0);
+            WaitForSingleObject(process, 10000);
+            CloseHandle(process);
+        }
+    }
     Check(GetFileAttributesW((folder + L"\\readme.txt").c_str()) == INVALID_FILE_ATTRIBUTES, "no readme.txt is created");
 }
 
-// The stipulation items act in position-setting mode only, and are greyed outside it: after a paste (which
-// leaves that mode) Increase stipulation is grey, back in the mode it is enabled and changes the stipulation.
+// The stipulation items are enabled whenever nothing runs; they change the stipulation in position-setting mode
+// only: after a paste (which leaves that mode) Increase stipulation is enabled and says the tool is unavailable,
+// back in the mode it changes the stipulation.
 void CheckStipulationItemsFollowTheMode(TWindowUser& u, TProgramProbe& probe)
 {
     Check(TWindowUser::PutText("4k3/8/8/8/8/3K4/3R4/8 w - - 0 1"), "FEN put on the clipboard for the stipulation items");
     u.Command(CMD_PASTE);
     Check(u.AnswerMessage(0).empty(), "the FEN pastes without a message");
     UINT state = probe.MenuState(CMD_STIPULATION_PLUS_1);
-    Check(state != 0xFFFFFFFFu && (state & MF_GRAYED), "after the paste Increase stipulation is greyed");
+    Check(state != 0xFFFFFFFFu && !(state & MF_GRAYED), "after the paste Increase stipulation is enabled");
     state = probe.MenuState(CMD_STIPULATION_MINUS_10);
-    Check(state != 0xFFFFFFFFu && (state & MF_GRAYED), "and so is Decrease stipulation by 10");
+    Check(state != 0xFFFFFFFFu && !(state & MF_GRAYED), "and so is Decrease stipulation by 10");
+    PostMessageW(u.Window(), WM_COMMAND, CMD_STIPULATION_PLUS_1, 0);
+    Check(u.AnswerMessage(10000).find(L"is currently unavailable") != std::wstring::npos,
+          "outside position-setting mode Increase stipulation says the tool is unavailable");
+    WaitForWindowIdle(u.Window());
     u.Command(CMD_TOGGLE_POSITION_SETTING);
     state = probe.MenuState(CMD_STIPULATION_PLUS_1);
     Check(state != 0xFFFFFFFFu && !(state & MF_GRAYED), "in position-setting mode Increase stipulation is enabled");
@@ -668,7 +714,7 @@ void RunWindowUseChecks(const std::wstring& program, const std::wstring& folder,
             CheckPromotionChoice(user);
             CheckSaveAsFolder(user, run, files);
             CheckProblemList(user, probe);
-            CheckSampleHint(user, run);
+            CheckSampleHint(user, run, files);
             CheckHelpItems(user, work);
             CheckStipulationItemsFollowTheMode(user, probe);
             PostMessageW(run.Window(), WM_CLOSE, 0, 0);

@@ -36,8 +36,18 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK KvGetMessageProbe(int code, WP
         static const UINT watch = ProbeMessage(L"KvProbeWatch");
         static const UINT menuState = ProbeMessage(L"KvProbeMenuState");
         if (message->message == menuState) {
-            // The item's state bits (MF_GRAYED, MF_DISABLED, MF_CHECKED) in decimal.
-            const UINT state = GetMenuState(GetMenu(message->hwnd), (UINT)(message->wParam & 0xFFFF), MF_BYCOMMAND);
+            // The item's state bits (MF_GRAYED, MF_DISABLED, MF_CHECKED) in decimal; with bit 16 of wParam
+            // instead 1 when the item has a picture for both its checked and its unchecked state, else 0.
+            const UINT id = (UINT)(message->wParam & 0xFFFF);
+            UINT state = 0;
+            if (message->wParam & 0x10000) {
+                MENUITEMINFOW info{};
+                info.cbSize = sizeof info;
+                info.fMask = MIIM_CHECKMARKS;
+                state = GetMenuItemInfoW(GetMenu(message->hwnd), id, FALSE, &info) && info.hbmpChecked && info.hbmpUnchecked ? 1 : 0;
+            } else {
+                state = GetMenuState(GetMenu(message->hwnd), id, MF_BYCOMMAND);
+            }
             wchar_t text[16] = {};
             wsprintfW(text, L"%u", state);
             ReplyText((HWND)message->lParam, text);

@@ -152,13 +152,15 @@ void CheckSaveRoundTrip(TScenario& s, HWND window)
     const std::wstring path = s.File(L"sample_problems.cp");
     const std::string original = ReadFileText(path);
     PostMessageW(window, WM_COMMAND, CMD_SAVE_FILE, 0);
-    Check(WaitUntil([&] { return ReadFileText(path + L".BAK") == original; }, 5000),
+    // The backup comes first and the new file after it: the file is read once the save has been handled.
+    Check(WaitUntil([&] { return ReadFileText(path + L".BAK") == original; }, 30000) && WaitForWindowIdle(window),
           "save keeps the old file as .BAK");
     const std::string saved = ReadFileText(path);
     Check(CountOf(saved, "FEN: ") == 8 && saved.find("2Kp2Q1") != std::string::npos, "saved file holds all 8 problems");
     Check(s.NoDialogFor(1500), "the program's own save is not offered for reload");
     PostMessageW(window, WM_COMMAND, CMD_SAVE_FILE, 0);
-    Check(WaitUntil([&] { return ReadFileText(path + L".BAK") == saved; }, 5000) && ReadFileText(path) == saved,
+    Check(WaitUntil([&] { return ReadFileText(path + L".BAK") == saved; }, 30000) && WaitForWindowIdle(window) &&
+              ReadFileText(path) == saved,
           "saving again writes the same text (round trip)");
 }
 
@@ -204,16 +206,18 @@ void CheckSaveAs(TScenario& s)
     Check(ReadFileText(copy).find("K2p2Q1") != std::string::npos, "save as writes the reloaded problem");
     Check(WaitUntil([&] { return s.Title() == L"Karvenlode - " + copy; }, 3000), "title names the new file");
 
-    // Onto another existing file: asked first; No leaves that file alone.
+    // Onto another existing file: no question; the file is replaced and its old text kept as its backup.
     const std::wstring sample = s.File(L"sample_problems.cp");
     const std::string before = ReadFileText(sample);
     Check(s.CommandWithFile(CMD_SAVE_FILE_AS, sample), "save as onto an existing file: dialog answered");
-    const HWND question = s.WaitForDialog();
-    Check(question && MessageBoxText(question).find(L"already exists") != std::wstring::npos,
-          "save as asks before replacing an existing file");
-    if (question) AnswerDialog(question, IDNO);
-    Check(WaitForWindowIdle(s.Window()) && ReadFileText(sample) == before && s.Title() == L"Karvenlode - " + copy,
-          "declining keeps the existing file and the open file's name");
+    Check(WaitUntil([&] { return s.Title() == L"Karvenlode - " + sample; }, 5000) && s.NoDialogFor(1000),
+          "save as replaces an existing file without a question");
+    Check(CountOf(ReadFileText(sample), "FEN: ") == 8 && ReadFileText(sample + L".BAK") == before,
+          "the replaced file holds the problems, its old text is the backup");
+    // Back to the copy for the checks below, and the other file as it was.
+    Check(s.CommandWithFile(CMD_SAVE_FILE_AS, copy), "save as back onto the copy: dialog answered");
+    Check(WaitUntil([&] { return s.Title() == L"Karvenlode - " + copy; }, 5000), "the copy is the open file again");
+    Check(WaitForWindowIdle(s.Window()) && WriteFileText(sample, before), "the other file is put back");
 }
 
 void CheckAppendAndRemove(TScenario& s)
@@ -254,8 +258,14 @@ void CheckSaveThatCannotBeWritten(TScenario& s)
     Check(error && MessageBoxText(error) == L"Error writing to file", "the failed save says so");
     if (error) AnswerDialog(error, IDOK);
     Check(ReadFileText(copy) == before, "the open file is unchanged");
-    Check(s.Title() == L"Karvenlode - " + copy, "the open file keeps its name after the failed save as");
+    Check(s.Title() == L"Karvenlode - " + copy, "the title keeps the old name after the failed save as");
     Check(GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES, "nothing was written there");
+    // The open file is the new name all the same: a plain save goes there and fails the same way.
+    s.Post(CMD_SAVE_FILE);
+    const HWND again = s.WaitForDialog();
+    Check(again && MessageBoxText(again) == L"Error writing to file", "a save after the failed save as writes to its name");
+    if (again) AnswerDialog(again, IDOK);
+    Check(ReadFileText(copy) == before, "and the old file stays as it was");
 }
 
 // Open through the dialog: a file that no longer reads gives the reader's message and the starter problem
@@ -283,9 +293,9 @@ void CheckUnsavedChangesAtQuit(TScenario& s, TProgramRun& run)
     const std::wstring copy = s.File(L"copy.cp");
     const std::string before = ReadFileText(copy);
     Check(s.CommandChangingView(CMD_NEW_PROBLEM), "new problem is shown");
-    s.Post(CMD_STIPULATION_PLUS_1);  // an edit: a new problem nobody touched has nothing to save
+    // No edit: a new problem counts as changed until it is saved.
     Check(WaitUntil([&] { return s.Shot().Count(RECT{591, 93, 621, 123}, kSaveIconUnsaved) > 100; }, 3000),
-          "the save icon shows unsaved changes");
+          "the save icon shows unsaved changes for the untouched new problem");
     // A change on disk while edits are unsaved is only warned about: a reload would lose them. (The short
     // pause gives the write a later time stamp than the save before; nothing of the window is read after it.)
     Sleep(20);

@@ -253,7 +253,7 @@ bool ShowsStop(HWND window) { return ButtonPixels(window, 0xDC2828) > 300; }
 bool ShowsPaused(HWND window) { return ButtonPixels(window, 0xC83C3C) > 300; }
 
 // The START/STOP button answers the mouse as its menu items do: a click starts the solve and a click on STOP
-// stops it; Escape stops it too; a right click pauses it, the paused button shows its stop strip and its
+// stops it; Escape does not stop it (Stop solving does); a right click pauses it, the paused button shows its stop strip and its
 // resume half, and a click on the strip ends the solve. On the long third problem, then back to the second.
 void CheckStartButton(TProgramRun& run)
 {
@@ -280,9 +280,14 @@ void CheckStartButton(TProgramRun& run)
     clock = ClockHash(window);
     PressF5(window);
     Check(WaitUntil([&] { return ClockHash(window) != clock; }, 6000), "F5 starts the solve again");
+    // Escape only closes the in-place editors: it is no accelerator, and the solve goes on.
     PostMessageW(window, WM_KEYDOWN, VK_ESCAPE, 1);
     PostMessageW(window, WM_KEYUP, VK_ESCAPE, 0xC0000001);
-    Check(IsResponding(window) && ClockStandsStill(window), "Escape stops the solve");
+    Check(WaitForPostedMessages(window) && ShowsStop(window), "Escape leaves the solve running");
+    clock = ClockHash(window);
+    Check(WaitUntil([&] { return ClockHash(window) != clock; }, 6000), "the clock runs on after Escape");
+    PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
+    Check(IsResponding(window) && ClockStandsStill(window), "Stop solving stops the solve");
 
     clock = ClockHash(window);
     ClickStartButton(window, 30);
@@ -654,8 +659,8 @@ void CheckRegressionTestChecks(TProgramRun& run, const std::wstring& folder)
     Check(Occurrences(text, "Failed: ") == 1 && text.find("Failed: ") > fourth, "only the fourth problem's check fails, after its line");
 }
 
-// The move-choice game: a new game problem starts from the initial position, the user plays e2-e4 and Solve
-// answers with a move of Black.
+// The move-choice game: a new game problem starts from the initial position in position-setting mode, the
+// user leaves the mode, plays e2-e4 and Solve answers with a move of Black.
 void CheckGameMove(TProgramRun& run)
 {
     const HWND window = run.Window();
@@ -663,6 +668,7 @@ void CheckGameMove(TProgramRun& run)
     WaitUntil([&] { return ShownPlacement(window) == "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"; }, 10000);
     const std::string start = ShownPlacement(window);
     Check(start == "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "a new game starts from the initial position");
+    SendMessageW(window, WM_COMMAND, CMD_TOGGLE_POSITION_SETTING, 0);
     DragOnBoard(window, "e2", "e4");
     const std::string played = ShownPlacement(window);
     Check(played == "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR", "the user's move is made");
@@ -774,7 +780,7 @@ void CheckCloseAfterLongSolve(const std::wstring& program, const std::wstring& f
     const HWND window = run.Window();
     if (!window) return;
     WaitForPostedMessages(window);
-    // The first problem solved: its result stands in the status line until Ctrl+N makes a new problem.
+    // The first problem solved: its result stands in the status line, also after Ctrl+N made a new problem.
     const size_t solvedBefore = CountOf(ProgramLog(folder), "Engine has completed");
     PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
     Check(WaitUntil([&] { return CountOf(ProgramLog(folder), "Engine has completed") > solvedBefore; }, 20000), "problem 1 is solved first");
@@ -785,7 +791,8 @@ void CheckCloseAfterLongSolve(const std::wstring& program, const std::wstring& f
         std::printf("      box at Ctrl+N: %ls\n", MessageBoxText(box).c_str());
         AnswerDialog(box, IDYES);
     }
-    Check(WaitUntil([&] { return IsStatusLineBlank(window); }, 10000), "a new problem shows no status line of the problem before");
+    WaitForPostedMessages(window);
+    Check(!IsStatusLineBlank(window), "a new problem leaves the status line as it was (no solve had to be stopped)");
     // The stipulation changes in the position-setting mode the new problem opens in, before the paste.
     for (int i = 0; i < 6; ++i) PostMessageW(window, WM_COMMAND, CMD_STIPULATION_PLUS_1, 0);
     WaitForPostedMessages(window);

@@ -89,7 +89,7 @@ void EditAndSave(TVariantScenario& s, const std::wstring& path)
     // A board transform while the animation plays is refused: the animation would play on onto the changed board.
     Check(WaitUntil([&] { return s.Placement() != "7k/8/6K1/8/8/8/8/R7"; }, 20000), "the animation plays its first move");
     s.Post(CMD_ROTATE_POSITION);
-    Check(s.Answer(IDOK) == L"A variant is being played on the board - position cannot be modified. Stop it first.",
+    Check(s.Answer(IDOK) == L"Analysis pending - position cannot be modified",
           "a rotation during the animation is refused with its message");
     // So is a paste: the animation plays the shown game itself.
     PutClipboardText("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
@@ -226,14 +226,31 @@ void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
         // ready for "Redo move", whose first move is Rh1-h7.
         for (int i = 0; i < 3; ++i) SendMessageW(run.Window(), WM_COMMAND, CMD_MOVE_BACK, 0);
         SendMessageW(run.Window(), WM_COMMAND, CMD_COPY, 0);
-        // Sent: the answer comes once the paste is made (a message box would hold it).
-        DWORD_PTR pasted = 0;
-        Check(SendMessageTimeoutW(run.Window(), WM_COMMAND, CMD_PASTE_MIRROR, 0, SMTO_NORMAL, 10000, &pasted) != 0 &&
-                  s.NoMessageBox(),
+        // The animation's thread ends a moment after its last move (the move's mark goes after its delay); a
+        // paste until then is refused as one during the animation, and is tried again.
+        std::wstring answer;
+        Check(WaitUntil([&] {
+                  PostMessageW(run.Window(), WM_COMMAND, CMD_PASTE_MIRROR, 0);
+                  const HWND box = WaitForOwnedDialog(s.ProcessId(), s.Window(), 2000);
+                  answer = box ? MessageBoxText(box) : L"";
+                  if (box) AnswerDialog(box, IDOK);
+                  return answer != L"Analysis pending - position cannot be modified";
+              }, 20000) && answer.empty() && s.NoMessageBox(),
               "the problem text pastes as a mirror without a message");
         Check(s.Placement() == "k7/8/1K6/8/8/8/8/7R", "the pasted mirror is shown at its start");
         SendMessageW(run.Window(), WM_COMMAND, CMD_REDO_MOVE, 0);
         Check(s.Placement() == "k7/7R/1K6/8/8/8/8/8", "redo plays the first move of the mirrored main variant");
+        // A FEN pasted as a mirror replaces only the position: the stored variants stay, are mirrored with it
+        // (back to their first form here) and the main variant is shown again, ready for "Redo move".
+        PutClipboardText("k7/8/1K6/8/8/8/8/7R w - - 0 1");
+        // Sent: the answer comes once the paste is made (a message box would hold it).
+        DWORD_PTR pasted = 0;
+        Check(SendMessageTimeoutW(run.Window(), WM_COMMAND, CMD_PASTE_MIRROR, 0, SMTO_NORMAL, 10000, &pasted) != 0 &&
+                  s.NoMessageBox(),
+              "a FEN pastes as a mirror without a message");
+        Check(s.Placement() == "7k/8/6K1/8/8/8/8/R7", "the mirrored FEN is shown at its start");
+        SendMessageW(run.Window(), WM_COMMAND, CMD_REDO_MOVE, 0);
+        Check(s.Placement() == "7k/R7/6K1/8/8/8/8/8", "redo plays the first move of the main variant, mirrored with the FEN");
         // The pasted position is not saved: the question at quit is answered with No.
         PostMessageW(run.Window(), WM_CLOSE, 0, 0);
         if (HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 5000)) AnswerDialog(question, IDNO);

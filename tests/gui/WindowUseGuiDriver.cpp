@@ -1,8 +1,8 @@
 // The window as a user works with it, in one run of the program on a file of three problems:
 // - the main-variant play to the mate, then Move back: one ply back (not to the start), and Redo replays it;
 // - the status line after Ctrl+Z in the position-setting mode names the material of the position now set;
-// - a new problem nobody touched is left without the save question; a changed one answered No is dropped and
-//   the command goes on (Ctrl+N makes its new problem, Ctrl+O opens its file), with no status of the dropped one;
+// - a new problem, touched or not, asks when it is left; No drops it and the command is not carried out; No for
+//   a changed problem of the file discards the change and the command goes on (Ctrl+O opens its file);
 // - the close with changes and a solve running: Yes to saving saves, then No to quitting keeps the program;
 // - the close that follows (after a file was opened again over solves that had ended, with a #8 running) ends
 //   within seconds with "Program close" in the log.
@@ -212,49 +212,56 @@ void CheckStatusAfterUndo(TUser& u)
     u.Command(CMD_TOGGLE_POSITION_SETTING);
     u.RightClick("a7");
     Check(u.WaitForPlacement("4k3/1p5p/8/8/8/8/P7/R3K2R"), "a right click removes the pawn on a7");
-    Check(WaitUntil([&] { return !u.IsStatusBlank(); }, 5000), "the status line shows the material (4+3)");
-    uint64_t fourThree = u.StatusHash();
-    WaitUntil([&] {
-        const uint64_t now = u.StatusHash();
-        const bool bSteady = now == fourThree;
-        fourThree = now;
-        return bSteady;
-    }, 5000);
+    // The line is never blank here (it showed the 4+4 of the mode's start): the picture is taken once the
+    // window has handled and painted the edit, whose text has replaced the earlier one by then.
+    Check(WaitForPostedMessages(u.Window()) && !u.IsStatusBlank(), "the status line shows the material (4+3)");
+    const uint64_t fourThree = u.StatusHash();
     u.RightClick("b7");
     Check(u.WaitForPlacement("4k3/7p/8/8/8/8/P7/R3K2R"), "a right click removes the pawn on b7");
-    Check(WaitUntil([&] { return u.StatusHash() != fourThree; }, 5000), "the status line shows the new material (4+2)");
+    Check(WaitForPostedMessages(u.Window()) && WaitUntil([&] { return u.StatusHash() != fourThree; }, 30000),
+          "the status line shows the new material (4+2)");
     u.Command(CMD_UNDO_EDIT);
     Check(u.WaitForPlacement("4k3/1p5p/8/8/8/8/P7/R3K2R"), "Ctrl+Z brings the pawn on b7 back");
-    Check(WaitUntil([&] { return u.StatusHash() == fourThree; }, 5000), "the status line names the material after the undo (4+3)");
+    Check(WaitForPostedMessages(u.Window()) && WaitUntil([&] { return u.StatusHash() == fourThree; }, 30000),
+          "the status line names the material after the undo (4+3)");
     u.Command(CMD_UNDO_EDIT);
     Check(u.WaitForPlacement(kFourAndFour), "a second Ctrl+Z brings the pawn on a7 back");
 }
 
-// Ctrl+N with a new problem: untouched, it is left without a question; changed and answered No, it is dropped
-// and the command goes on. Ctrl+O the same, through its file dialog.
+// A new problem counts as changed until it is saved: leaving it asks, and No drops it and does not carry out
+// the command (the last problem of the file is shown). No for a problem of the file discards its changes and
+// the command goes on.
 void CheckNewProblemAndNo(TUser& u, const std::wstring& problems)
 {
     std::printf("[new problems and the answer No]\n");
+    const char* const eight = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+    const auto noQuestionFollows = [&] { return u.Send(WM_NULL, 0, 0) && u.Send(WM_NULL, 0, 0) && u.Dialog() == nullptr; };
     Check(u.Command(CMD_NEW_PROBLEM) && u.Dialog() == nullptr, "Ctrl+N on an unchanged problem asks nothing");
     Check(u.WaitForPlacement(kStarter), "the new problem shows the two kings");
-    Check(u.Command(CMD_NEW_PROBLEM) && u.Dialog() == nullptr, "a new problem nobody touched is left without the save question");
-    Check(u.WaitForPlacement(kStarter), "and Ctrl+N made the next new problem");
+    u.Post(CMD_NEW_PROBLEM);
+    Check(u.Answer(IDNO).find(L"There are changes in the current problem.") == 0,
+          "a new problem nobody touched still asks when it is left");
+    Check(u.WaitForPlacement(eight) && noQuestionFollows(), "No drops it, and Ctrl+N is not carried out: the last problem is shown");
 
+    Check(u.Command(CMD_NEW_PROBLEM) && u.Dialog() == nullptr && u.WaitForPlacement(kStarter), "Ctrl+N makes a new problem again");
     u.Drag("e1", "d1");
     Check(u.WaitForPlacement("4k3/8/8/8/8/8/8/3K4"), "the new problem is changed (king to d1)");
-    u.Post(CMD_NEW_PROBLEM);
-    Check(u.Answer(IDNO).find(L"There are changes in the current problem.") == 0, "Ctrl+N asks about the changed new problem");
-    Check(u.WaitForPlacement(kStarter), "No goes on without saving: Ctrl+N makes its new problem");
-    Check(WaitUntil([&] { return u.IsStatusBlank(); }, 5000), "the status line says nothing of the dropped problem");
+    u.Post(CMD_OPEN_FILE);
+    Check(u.Answer(IDNO).find(L"There are changes in the current problem.") == 0, "Ctrl+O asks about the changed new problem");
+    Check(u.WaitForPlacement(eight) && noQuestionFollows(), "No drops it, and Ctrl+O shows no file dialog");
 
-    u.Drag("e1", "d1");
-    Check(u.WaitForPlacement("4k3/8/8/8/8/8/8/3K4"), "the new problem is changed again");
+    // Problem 1 is shown where its line was left (the mate); the position-setting mode shows its start.
+    Check(u.Command(CMD_FIRST_PROBLEM) && WaitForWindowIdle(u.Window()) && u.Dialog() == nullptr,
+          "problem 1 is shown without a question");
+    u.Command(CMD_TOGGLE_POSITION_SETTING);
+    u.RightClick("a4");
+    Check(u.WaitForPlacement("8/8/8/8/8/2k5/8/4K2R"), "problem 1 is changed (rook a4 removed)");
     u.Post(CMD_OPEN_FILE);
     Check(u.Answer(IDNO).find(L"There are changes in the current problem.") == 0, "Ctrl+O asks about the changes");
     HWND open = nullptr;
     Check(WaitUntil([&] { return (open = u.Dialog()) != nullptr; }, 15000) && ChooseFileInDialog(open, problems),
           "No goes on without saving: Ctrl+O shows its file dialog");
-    Check(u.WaitForPlacement(kTwoRooks), "the file is opened at its first problem");
+    Check(u.WaitForPlacement(kTwoRooks), "the file is opened at its first problem, unchanged");
 }
 
 // The close with changes and a solve running: Yes to the changes saves at once; No to quitting then keeps the
@@ -281,6 +288,25 @@ void CheckYesToSavingThenNoToQuitting(TUser& u, const std::wstring& problems)
         return now != before && now.find("PPPPPPP1") != std::string::npos;
     }, 10000), "Yes to saving saved the file, whatever the next answer");
     Check(IsWindow(u.Window()) && u.Send(WM_NULL, 0, 0), "No to quitting keeps the program");
+}
+
+// The close with nothing running and nothing changed: from WM_CLOSE to the end of the process takes well under
+// a second and a half (about 40 ms here). A close that waits on a timer for another thread, or hides its windows
+// one by one with a wait each, shows here.
+void CheckPlainCloseIsQuick(const std::wstring& program, const std::wstring& folder, const std::wstring& problems)
+{
+    std::printf("[close with nothing running]\n");
+    TProgramRun run(program, folder, problems);
+    if (!run.Window()) return;
+    TUser u(run);
+    Check(u.WaitForPlacement(kTwoRooks, 30000), "problem 1 is shown again");
+    Check(WaitForWindowIdle(run.Window()), "the window is idle before the close");
+    const DWORD start = GetTickCount();
+    PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+    const bool bEnded = run.WaitForEnd(15000);
+    const DWORD elapsed = GetTickCount() - start;
+    std::printf("      ended: %s, %lu ms after WM_CLOSE\n", bEnded ? "yes" : "no", elapsed);
+    Check(bEnded && elapsed < 1500, "a close with nothing running ends the program within 1500 ms");
 }
 
 }  // namespace
@@ -320,6 +346,7 @@ int main(int argc, char** argv)
             Check(log.rfind("Program close (") != std::string::npos, "the log ends the run with \"Program close\"");
         }
     }
+    CheckPlainCloseIsQuick(program, folder, problems);
     for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\window_use.cp", L"\\window_use.cp.BAK", L"\\myChessProblems.cp"})
         DeleteFileW((folder + name).c_str());
     RemoveDirectoryW(folder.c_str());

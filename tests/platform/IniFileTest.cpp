@@ -92,7 +92,7 @@ TEST(IniFile, ReadsHandWrittenFiles)
         EXPECT_EQ(ReadIniString(file, c.Section, c.Key, L"<default>"), c.Expected)
             << "[" << testing::PrintToString(std::wstring(c.Section)) << "] " << testing::PrintToString(std::wstring(c.Key));
     EXPECT_EQ(ReadIniInt(file, L"chess", L"Digits", 0), 12);
-    EXPECT_EQ(ReadIniInt(file, L"chess", L"Spaced", 5), 5);
+    EXPECT_EQ(ReadIniInt(file, L"chess", L"Spaced", 5), 0) << "a value that is no number reads as 0";
 }
 
 TEST(IniFile, WritesCreateFileSectionAndKeyAndReadBack)
@@ -225,8 +225,8 @@ TEST(IniFile, ParsesLeadingNumbers)
     };
     const TCase cases[] = {
         {L"42", 42},          {L"  7x", 7},          {L"-3", -3},           {L"+5", 5},
-        {L"abc", -99},        {L"", -99},            {L"-", -99},           {L"0x10", 0},
-        {L"99999999999", INT_MAX}, {L"-99999999999", INT_MIN}, {L"2147483647", INT_MAX}, {L"-2147483648", INT_MIN},
+        {L"abc", 0},          {L"", -99},            {L"-", 0},             {L"0x10", 0},
+        {L"99999999999", 1215752191}, {L"-99999999999", -1215752191}, {L"2147483647", INT_MAX}, {L"-2147483648", INT_MIN},
     };
     for (const TCase& c : cases)
         EXPECT_EQ(ParseIniInt(c.Text, -99), c.Expected) << testing::PrintToString(std::wstring(c.Text));

@@ -176,28 +176,37 @@ TEST_F(RegisterFileTest, LeadingZeroRecordAndShortTails)
     EXPECT_EQ(c.GetElementsCount(), 0u);
 }
 
-TEST_F(RegisterFileTest, CorruptFilesAreRefusedWhole)
+// A damaged file is read up to its first fault: the records before it enter the register, nothing after it,
+// and the load reports the file as not read whole. A file that is no register fails at once and changes nothing.
+TEST_F(RegisterFileTest, CorruptFilesAreReadUpToTheirFirstFault)
 {
-    Reg.InsertLoadedEntry(5, P.data(), true);
     const std::string good = Header(0) + Record(9, 0, MakePosition(1)) + Record(7, 0, MakePosition(2));
     TPosition bad = MakePosition(3);
     bad[17] = 0x43;  // no figure code
     std::string packedVariantE = good;
     packedVariantE.replace(0, 4, "LZ4e");
-    const std::string cases[] = {
-        good.substr(0, good.size() - 1),                      // ends inside a record
-        good + Header(0).substr(0, 7),                        // ends inside a header
-        good + Record(5, 0, bad),                             // a square without a figure code
-        good + Record(0, 0, MakePosition(4)),                 // a record without counts
-        good + Record(5000, 0, MakePosition(4)),              // an impossible count
-        packedVariantE,                                       // only variant ' ' is a packed register file
-        "LZ",                                                 // too short for a block
+    const struct {
+        std::string Bytes;
+        u32 RecordsRead;
+    } cases[] = {
+        {good.substr(0, good.size() - 1), 1},                                 // ends inside a record
+        {good + Header(0).substr(0, 7), 2},                                   // ends inside a header
+        {good + Record(5, 0, bad) + Record(5, 0, MakePosition(5)), 2},        // a square without a figure code
+        {good + Record(0, 0, MakePosition(4)), 2},                            // a record without counts
+        {good + Record(5000, 0, MakePosition(4)), 2},                         // an impossible count
+        {packedVariantE, 0},                                                  // only variant ' ' is a packed register file
+        {"LZ", 0},                                                            // too short for a block
+        {"This is a text file, not a register of solved positions at all.\r\n", 0},
     };
-    for (const std::string& bytes : cases) {
-        const TTmpRegLoadResult result = LoadInto(Reg, bytes);
-        EXPECT_FALSE(result.Loaded);
+    for (const auto& c : cases) {
+        TAggregatedTemporaryChessboardRegister reg;
+        PrepareRegister(reg, ChooseRegisterBucketCount(9));
+        reg.InsertLoadedEntry(5, P.data(), true);
+        const TTmpRegLoadResult result = LoadInto(reg, c.Bytes);
+        EXPECT_FALSE(result.Loaded) << c.Bytes.size();
         EXPECT_NE(result.Error.find("Corrupt register file"), std::string::npos) << result.Error;
-        EXPECT_EQ(Reg.TableCount.load(), 1u) << "nothing of a refused file enters the register";
+        EXPECT_EQ(reg.TableCount.load(), 1u + c.RecordsRead) << "the records before the fault, and no more";
+        if (c.RecordsRead >= 1) EXPECT_EQ(reg.Find(9, MakePosition(1).data(), 0, 0), TR_MATE);
     }
     std::vector<u8> image;
     ASSERT_TRUE(EncodeLz4PackedImage(reinterpret_cast<const u8*>(good.data()), good.size(), image));
@@ -205,7 +214,7 @@ TEST_F(RegisterFileTest, CorruptFilesAreRefusedWhole)
     const TTmpRegLoadResult result = LoadInto(Reg, std::string(image.begin(), image.end()));
     EXPECT_FALSE(result.Loaded);
     EXPECT_FALSE(result.Error.empty());
-    EXPECT_EQ(Reg.TableCount.load(), 1u);
+    EXPECT_EQ(Reg.TableCount.load(), 0u) << "a packed image that cannot be unpacked loads nothing";
 }
 
 // The packer records the image size in the header; a packed register file must fill its file exactly.

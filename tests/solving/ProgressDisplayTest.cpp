@@ -199,10 +199,11 @@ TEST_F(ProgressDisplayTest, TheWatchedPanelFollowsAnEndedWorkersOwner)
     ASSERT_EQ(ShownNodes(), 20u);
     const TSearchState* ownerState = &owner.Root().PlyStack->SearchState;
     const TSearchState* workerState = &worker.Root().PlyStack->SearchState;
-    RetargetWatchedSearchState(&other.Root().PlyStack->SearchState, ownerState);
+    // Either way the source watched before comes back.
+    EXPECT_EQ(RetargetWatchedSearchState(&other.Root().PlyStack->SearchState, ownerState), workerState);
     UpdateProgressDisplay(&owner.AfterBlack, 0, 12000);
     EXPECT_EQ(ShownNodes(), 20u);
-    RetargetWatchedSearchState(workerState, ownerState);
+    EXPECT_EQ(RetargetWatchedSearchState(workerState, ownerState), workerState);
     UpdateProgressDisplay(&worker.AfterBlack, 0, 12600);
     EXPECT_EQ(ShownNodes(), 20u) << "the ended worker is still shown";
     owner.Fen.Problem().NodeCounter = 11;

@@ -275,10 +275,11 @@ struct TSourceSwitch {
 };
 std::mutex SourceSwitchLock;
 std::vector<TSourceSwitch> SourceSwitches;
-void RecordSourceSwitch(const TSearchState* from, const TSearchState* to)
+const TSearchState* RecordSourceSwitch(const TSearchState* from, const TSearchState* to)
 {
     std::lock_guard<std::mutex> guard(SourceSwitchLock);
     SourceSwitches.push_back({from, to, from && from->Data.SchedulerKey != 0});
+    return nullptr;
 }
 
 // Also: every worker hands the panel's watched source on twice, when its search ends and when its scheduler
