@@ -981,8 +981,9 @@ void BlackDefenceThreadProc(TProblemContext* problem, TChessboard* board, bool b
         const bool bResult = end == TBestDefenceEnd::Presented || end == TBestDefenceEnd::Undecided;
         if (end == TBestDefenceEnd::Error) SetStatusText(L"");
         else if (end == TBestDefenceEnd::StoppedByUser) SetStatusText(report.Outcome.Headline);
-        else if (bResult && window.GetCurrentProblem) {
-            const TProblemContext* current = window.GetCurrentProblem();
+        else if (bResult) {
+            // Without a window the analysed problem is the one shown.
+            const TProblemContext* current = window.GetCurrentProblem ? window.GetCurrentProblem() : problem;
             if (current && current->Id == report.ProblemId) SetStatusText(report.Outcome.Headline);
         }
         RequestPanelRepaint();
