@@ -178,7 +178,10 @@ void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bC
 {
     TProblemSwitchGuard guard;
     if (!guard.Owner() || !CurrentProblem) return;
-    CloseInPlaceEditors();
+    // The description and comment editors keep what was typed; the tag and variant boxes close only on a move
+    // to the previous or next problem (below).
+    CommitDescriptionEdit();
+    CloseCommentEdit(false);
     DetailsTabSelected = false;
     bool bOkCancel = false, bReleased = false;
     // Cancel keeps the problem; a status text left by the caller stays for its next try.
@@ -197,6 +200,8 @@ void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bC
     const int32_t currentId = CurrentProblem->Id;
     if (!bAbsolute) {
         CloseProblemNumberBox();
+        CloseTagNameBox();
+        CloseVariantNameCombo();
         if (target < 0) {
             // With a single problem the previous one is the problem itself: it is taken again all the same.
             if (const auto previous = FindPreviousProblemId(TheOpenFile.Problems, currentId)) MakeCurrent(*previous, bRecordView);
@@ -222,7 +227,8 @@ namespace {
 // A new problem under the next free number, made current; false when the user keeps the current one.
 bool InsertProblemUnderNextFreeId()
 {
-    CloseInPlaceEditors();
+    CommitDescriptionEdit();
+    CloseCommentEdit(false);
     // Unlike navigation, an open problem-number box does not keep the question about the solve away.
     bool bOkCancel = false, bReleased = false;
     if (!SettlePendingSolveBeforeLeaving(true, bOkCancel, bReleased)) return false;

@@ -164,9 +164,15 @@ bool CanCloseProgram()
     const TSaveAnswer changes = AskSaveAnswer(false);
     if (changes == TSaveAnswer::Cancel) return false;
     // Yes saves at once, whatever the next answer: a No to quitting keeps the program, and the save stands. A
-    // save that failed keeps the program too. Discarded changes are not reverted at all: a new problem would
-    // be dropped, and freed, while its solve still runs.
+    // save that failed keeps the program too. No discards the changes (the redo list goes, the problem is
+    // reverted), but not while the current problem is being solved: a new problem would be dropped, and freed,
+    // while its solve still runs, and a reverted position would change under the search.
     if (changes == TSaveAnswer::Save && SaveChangesNow() != 0) return false;
+    if (changes == TSaveAnswer::Discard && !IsCurrentProblemBeingSolved()) {
+        GetRedoMoveList(-1).clear();
+        RevertCurrentProblem();
+        InvalidateMainWindow();
+    }
     return ConfirmQuitWhileSolving();
 }
 

@@ -75,6 +75,9 @@ void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTabl
     // itself. A copy taken now would stay set after a solve that ends without showing another position, and
     // the moves list and the position details would go on looking like those of a running solve.
     RefreshTablebaseForDisplayedBoard(board, bNoTablebaseLookup);
+    // A solve that takes over the board needs no flag cleared here: its problem is in the registry of running
+    // solves before its thread starts, so the window counts it busy from then on, and the painting never waits
+    // for the thread to take the board (a window that waits on another thread freezes while that thread starts).
     (void)bSolveStarted;
     UpdateMenusAndTooltips();
     InvalidateMainWindow();

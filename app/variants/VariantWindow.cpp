@@ -146,7 +146,8 @@ bool RunOnGuiThread(std::function<bool()> task)
 
 // The delay of an animated move, in short steps, cut short by a stop.
 // A pause holds the wait where it is (the animation stands still within 10 ms of it) until it is resumed or
-// stopped; a stop ends the wait at once.
+// stopped; a stop ends the wait at once. Taken only between whole moves, a pause or stop would land up to two
+// delays (1.6 s) late, where every request of the user lands within 100 ms.
 void AnimationDelay(int ms)
 {
     for (int waited = 0; waited < ms && !StopVariantAnimation && !ShutdownRequested;) {
@@ -468,17 +469,19 @@ void CommitVariantNameCombo()
             StartVariantAnimation(*variant);
         return;
     }
+    // The question and the messages come before the box closes (the box they take the focus from closes by
+    // itself meanwhile; closing it again does nothing).
     case VCM_DELETE:
-        CloseVariantNameCombo();
         if (!DeleteVariantByEnteredName(*CurrentProblem, entered, services))
             ShowMessage(MainWindow, Tr(TMsg::CaptionErrorOccurred), InformationCaption(), MB_OK | MB_ICONINFORMATION);
+        CloseVariantNameCombo();
         InvalidateMainWindow();
         return;
     case VCM_RENAME:
-        CloseVariantNameCombo();
         if (!RenameTargetVariant.empty() &&
             RenameStoredVariant(*CurrentProblem, RenameTargetVariant, name, services) == TRenameOutcome::Renamed)
             RenameTargetVariant.clear();
+        CloseVariantNameCombo();
         InvalidateMainWindow();
         return;
     default: CloseVariantNameCombo(); return;
@@ -515,14 +518,6 @@ void ShowVariantListItem(unsigned index)
     } catch (...) {
         // A broken stored move ends the command quietly.
     }
-}
-
-void CloseInPlaceEditors()
-{
-    CommitDescriptionEdit();
-    CloseCommentEdit(false);
-    CloseTagNameBox();
-    CloseVariantNameCombo();
 }
 
 void ShowVariantMenu(POINT screenPoint)

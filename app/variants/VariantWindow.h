@@ -61,8 +61,5 @@ void ShowVariantMenu(POINT screenPoint);
 // them when any variant has one; Cancel copies an empty text).
 void CopyVariantsToClipboard(bool shortNotation);
 
-// Before another problem is shown: the description and comment edits commit, the combo boxes close.
-void CloseInPlaceEditors();
-
 // Shows the variant of the menu list with this index.
 void ShowVariantListItem(unsigned index);
