@@ -80,3 +80,53 @@ TMove ParseDialogMoveText(const TChessboard& b, TMove& move, const std::string& 
     if (!made) Illegal();
     return move;
 }
+
+namespace {
+
+char LongFormFigureLetter(u8 type)
+{
+    switch (type) {
+    case FT_KING: return 'K';
+    case FT_QUEEN: return 'Q';
+    case FT_ROOK: return 'R';
+    case FT_BISHOP: return 'B';
+    case FT_KNIGHT: return 'N';
+    default: return 'E';
+    }
+}
+
+std::string LongFormSquareText(int square)
+{
+    return std::string{(char)('a' + SquareFile(square)), (char)('1' + SquareRank(square))};
+}
+
+}  // namespace
+
+std::string FormatMoveWithBoard(const TMove& move, const TChessboard* board)
+{
+    const int from = move.From & 63, to = move.To & 63;
+    const u8 promotion = move.Promotion & FT_TYPE_MASK;
+    auto promotionText = [&]() -> std::string {
+        if (!promotion) return "";
+        if (promotion == FT_PAWN) return " ";
+        return std::string(1, LongFormFigureLetter(promotion));
+    };
+    if (!board) {
+        std::string plain = LongFormSquareText(from);
+        plain.push_back('-');
+        plain.append(LongFormSquareText(to));
+        plain.append(promotionText());
+        return plain;
+    }
+    const u8 code = board->Fields[from];
+    const u8 type = FigureType(code);
+    if (type == FT_KING && std::abs(SquareFile(to) - SquareFile(from)) > 1) return to >= from ? "0-0" : "0-0-0";
+    const bool capture = board->Fields[to] != 0 || (type == FT_PAWN && SquareFile(from) != SquareFile(to));
+    std::string text;
+    if (type != FT_PAWN) text += LongFormFigureLetter(type);
+    text.append(LongFormSquareText(from));
+    text.push_back(capture ? ':' : '-');
+    text.append(LongFormSquareText(to));
+    text.append(promotionText());
+    return text;
+}

@@ -9,3 +9,6 @@
 // description", "Short notation not supported." or "Illegal move" (and what the move reader throws).
 TMove ParseDialogMoveText(const TChessboard& board, TMove& move, const std::string& text);
 [[noreturn]] void ThrowShortNotationNotSupported();
+// The long form written: "Ng1-f3", "e4:d5", "0-0"; with no board only the squares and the promotion letter. The
+// text is always returned, never printed: the window program has no console to print to.
+std::string FormatMoveWithBoard(const TMove& move, const TChessboard* boardBefore);

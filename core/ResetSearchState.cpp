@@ -93,6 +93,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.DeferCheckMoves = 0;
     d.DeferCheckDeadline = 0;
     d.bDeferCheckNeedsPawn = 0;
+    d.bAutoDynamicRelaxation = 1;
     d.MainDiagonalBlackField = 255;
     d.SeaSnakeApproachField = 255;
     d.SeaSnakeTurnBackField = 255;

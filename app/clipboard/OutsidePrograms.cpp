@@ -121,7 +121,7 @@ int FindDescriptionLinkAt(int x, int y)
 {
     for (int k = 0; k < 5; ++k) {
         const RECT& rect = DescriptionLinkRects[k];
-        if (rect.right > rect.left && x >= rect.left && x < rect.right && y >= rect.top && y <= rect.bottom) return k;
+        if (rect.right > rect.left && x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom) return k;
     }
     return -1;
 }

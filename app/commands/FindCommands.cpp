@@ -42,24 +42,11 @@ void OnFindProblemCommand(const TCommandContext&)
     if (OpenFindProblemDialog(MainWindow, TheOpenFile.Problems, CurrentProblem ? CurrentProblem->Id : 0) == 1) GoToFoundProblem(true, false, false);
 }
 
-// Before any search (or after the file changed) F3 and Shift+F3 have nothing to move among and say nothing,
-// as their menu items are greyed then.
-bool HasSearchResult()
-{
-    return !FindState.FoundIds.empty() || !FindState.CriteriaLines.empty() || !FindState.ErrorText.empty();
-}
+// F3 and Shift+F3 step through the problems an earlier Find found; without one the step says that no problem
+// matches.
+void OnFindNextCommand(const TCommandContext&) { GoToFoundProblem(false, false, false); }
 
-// F3 and Shift+F3 step through the problems an earlier Find found; without one there is nothing to step to
-// (Find itself is Ctrl+F), so they do nothing.
-void OnFindNextCommand(const TCommandContext&)
-{
-    if (HasSearchResult()) GoToFoundProblem(false, false, false);
-}
-
-void OnFindPreviousCommand(const TCommandContext&)
-{
-    if (HasSearchResult()) GoToFoundProblem(false, true, false);
-}
+void OnFindPreviousCommand(const TCommandContext&) { GoToFoundProblem(false, true, false); }
 
 // The positions like the displayed one: the search keeps its matches in FindState for F3 and Shift+F3.
 void FindSimilarPositions()

@@ -390,7 +390,7 @@ TSolvingWindowHooks MakeHooks()
     hooks.RefreshMenus = [] { OnGuiThread([] { UpdateMenusAndTooltips(); }); };
     hooks.PumpMessages = PumpUntilQuit;
     hooks.SetBusyIndicator = [](int8_t mode) { SetBusyIndicator(mode); };
-    hooks.GetBusyCount = [] { return GetBusyCount(); };
+    hooks.GetBusyIndicatorCount = [] { return GetBusyCount(); };
     hooks.SetClockTimer = [](int32_t problemId, bool bOn) {
         OnGuiThread([problemId, bOn] {
             if (!MainWindow) return;

@@ -82,6 +82,8 @@ void ReloadOpenProblemFile()
     const std::wstring path = TheOpenFile.FileName;
     // The old problems go with the backup: every thread that worked on one has ended and is forgotten first.
     StopAllSolvers();
+    TProblemContext* const shownProblem = CurrentProblem;
+    TChessboard* const shownBoard = DisplayedChessboard;
     TProblemFile backup(std::move(TheOpenFile));
     ClearPerFileState();
     // The problems found name ids of the file as it was.
@@ -98,7 +100,13 @@ void ReloadOpenProblemFile()
         if (!refused.empty()) ShowMessage(MainWindow, refused, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
     } catch (...) {
         const std::wstring text = ExceptionText();
+        // The read may have shown one of its problems before it failed: those problems go now, so the window
+        // shows the old problem again rather than name a freed one.
+        CurrentProblem = nullptr;
+        DisplayedChessboard = nullptr;
         MoveIntoOpenProblemFile(backup);
+        CurrentProblem = shownProblem;
+        DisplayedChessboard = shownBoard;
         WatchProblemFile();
         // The problems shown are the old ones, which no longer match the file.
         MarkCurrentProblemChanged();

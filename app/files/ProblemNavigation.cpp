@@ -266,7 +266,7 @@ void NewGameProblem()
     // No question about a solve of the current problem: it goes on while the game is made, and so its changes
     // may be saved but not discarded (a discard would rewrite the position under the running solve).
     const bool bOkCancel = CurrentProblem && IsCurrentProblemBeingSolved();
-    if (AskToSaveChanges(bOkCancel) > 0) return;
+    if (AskToSaveChanges(bOkCancel) != 0) return;
     const int32_t id = NextFreeOpenProblemId();
     MainVariantRunState = 0;
     WaitForMovePresentation();

@@ -241,7 +241,7 @@ TChessboard* MakeMove(TChessboard& board, const std::string& text, TMoveMadeCall
         const u8 colour = white ? FC_WHITE : FC_BLACK;
         if (board.Fields[from] != (colour | type)) return nullptr;
         if (board.Fields[to] & colour) return nullptr;
-        if (type != FT_KNIGHT && !IsPathClear(board, from, to)) return nullptr;
+        if (!IsPathClear(board, from, to)) return nullptr;
         const bool promotionRequired = type == FT_PAWN && SquareRank(to) == (white ? 7 : 0);
         const size_t promotionAt = base + 5;
         const bool hasLetter = promotionAt < s.size() && s[promotionAt] != ' ';

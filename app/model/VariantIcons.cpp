@@ -76,7 +76,8 @@ std::vector<TVariantListItem> BuildVariantListItems(const TVariantSelection& sel
     for (const auto& [name, variant] : selection) {
         if (next > kVariantListLastId) break;
         const std::string pointer = MovePointer(*variant, ply);
-        items.push_back({false, L"Variant " + name + L" (" + AnsiToWide(pointer) + L" e.t.c.)", name, ""});
+        items.push_back({false, SelectLanguageText(L"Wariant ", L"Variant ", L"\u0412\u0430\u0440\u0456\u0430\u043d\u0442 ") + name + L" (" + AnsiToWide(pointer) +
+                                     SelectLanguageText(L" itd.)", L" e.t.c.)", L" \u0442\u043e\u0449\u043e)"), name, ""});
         ++next;
         // Every listed variant's pointer is remembered, also one without a move at the ply (its pointer is the
         // move number alone; choosing it shows the whole variant).

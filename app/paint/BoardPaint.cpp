@@ -109,7 +109,6 @@ void PaintStrips(HDC dc)
 {
     FillSolid(dc, RECT{0, 430, 400, 468}, RGB(255, 255, 255));
     FillSolid(dc, RECT{400, 30, 430, 430}, RGB(255, 255, 255));
-    const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     for (int i = 0; i < 8; ++i) {
         const RECT fileSquare = GetBoardSquareRect(i, 0);
         const wchar_t letter[2] = {(wchar_t)(L'a' + i), 0};
@@ -120,7 +119,6 @@ void PaintStrips(HDC dc)
         DrawTextIn(dc, digit, RECT{402, rankSquare.top, 428, rankSquare.bottom}, DT_SINGLELINE | DT_VCENTER,
                    RGB(64, 64, 64));
     }
-    SelectObject(dc, oldFont);
 }
 
 // The paused button's two halves: the stop strip (x <= 17) stops, the rest resumes. Drawn, not written: the

@@ -62,9 +62,9 @@ void DrawDashedBorder(HDC dc, const RECT& r, int d, int offset)
         s -= width;
         if (s < height) return POINT{r.right - 1 - inset, r.top + s};
         s -= height;
-        if (s < width) return POINT{r.right - s, r.bottom - 1 - inset};
+        if (s < width) return POINT{r.right - 1 - s, r.bottom - 1 - inset};
         s -= width;
-        return POINT{r.left + inset, r.bottom - s};
+        return POINT{r.left + inset, r.bottom - 1 - s};
     };
     for (int start = offset, piece = 1; start < offset + perimeter; start += d, ++piece) {
         if (piece % 2 == 0) continue;
@@ -131,7 +131,7 @@ void MoveToolTips()
 void PaintLayout(HDC dc, const RECT& client)
 {
     FillSolid(dc, client, RGB(255, 255, 255));
-    const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    // Texts are drawn in the device context's own font unless a part of the paint names another.
     TChessboard* board = DisplayedChessboard;
     const bool bSettingMode = !IsNotInPositionSettingMode();
     const bool bSolving = IsCurrentProblemBeingSolved();
@@ -171,7 +171,6 @@ void PaintLayout(HDC dc, const RECT& client)
     PaintRegisterCount(dc, board);
     // Like the help box of position-setting mode, the frame is drawn only while no solve runs.
     if (bSettingMode && !bSolving && board) DrawDashedFrame(dc, RECT{0, 30, 400, 430});
-    SelectObject(dc, oldFont);
 }
 
 }  // namespace

@@ -113,35 +113,6 @@ std::string GetLastMoveShortNotation(const TChessboard& board)
     return text;
 }
 
-std::string FormatMoveWithBoard(const TMove& move, const TChessboard* board)
-{
-    const int from = move.From & 63, to = move.To & 63;
-    const u8 promotion = move.Promotion & FT_TYPE_MASK;
-    auto promotionText = [&]() -> std::string {
-        if (!promotion) return "";
-        if (promotion == FT_PAWN) return " ";
-        return std::string(1, FigureLetter(promotion));
-    };
-    if (!board) {
-        std::string plain = SquareText(from);
-        plain.push_back('-');
-        plain.append(SquareText(to));
-        plain.append(promotionText());
-        return plain;
-    }
-    const u8 code = board->Fields[from];
-    const u8 type = FigureType(code);
-    if (type == FT_KING && std::abs(SquareFile(to) - SquareFile(from)) > 1) return to >= from ? "0-0" : "0-0-0";
-    const bool capture = board->Fields[to] != 0 || (type == FT_PAWN && SquareFile(from) != SquareFile(to));
-    std::string text;
-    if (type != FT_PAWN) text += FigureLetter(type);
-    text.append(SquareText(from));
-    text.push_back(capture ? ':' : '-');
-    text.append(SquareText(to));
-    text.append(promotionText());
-    return text;
-}
-
 std::string GetNextToken(const std::string& text, size_t& cursor)
 {
     size_t start;

@@ -5,14 +5,12 @@
 #include <string>
 
 #include "core/Chessboard.h"
+#include "core/DialogMoveText.h"
 
 // Other figures of the moving kind that could have made a move of the same kind to the same square.
 int FindOtherMoversToSquare(const TChessboard& board, u8* squares);
 // "Ngf3", "ed5", "e8Q", "0-0"; empty for a board without a parent.
 std::string GetLastMoveShortNotation(const TChessboard& board);
-// "Ng1-f3", "e4:d5", "0-0"; with no board only the squares and the promotion letter. The text is always returned,
-// never printed: the window program has no console to print to.
-std::string FormatMoveWithBoard(const TMove& move, const TChessboard* boardBefore);
 // Tokens separated by runs of blanks; `cursor` starts at std::string::npos and the result is empty at the end.
 std::string GetNextToken(const std::string& text, size_t& cursor);
 // "QRRBBNNPPPPPPPPqrrbbnnpppppppp" for the start position; kings not written.

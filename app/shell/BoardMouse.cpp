@@ -66,6 +66,8 @@ void StartDrag(int square)
     DragSquare = MoveFromSquare = (int8_t)square;
     InvalidateBoardSquare(SquareFile(square), SquareRank(square));
     CursorBeforeDrag = SetCursor(SizeAllCursor);
+    // The release must reach the window wherever the button goes up: released outside it, the drag would stay
+    // alive with its square marked, and the next press would be taken for the drag's end.
     SetCapture(MainWindow);
 }
 

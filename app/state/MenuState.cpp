@@ -237,8 +237,10 @@ bool IsAvailable(TAvailability rule, const TMenuStateTerms& t)
 void CheckPriorityItems()
 {
     const DWORD priority = GetPriorityClass(GetCurrentProcess());
-    uint16_t checked = CMD_PRIORITY_BELOW_NORMAL;
+    // A class the items do not name (GetPriorityClass failed) checks none of them.
+    uint16_t checked = 0;
     switch (priority) {
+    case BELOW_NORMAL_PRIORITY_CLASS: checked = CMD_PRIORITY_BELOW_NORMAL; break;
     case HIGH_PRIORITY_CLASS:
     case REALTIME_PRIORITY_CLASS: checked = CMD_PRIORITY_HIGH; break;
     case ABOVE_NORMAL_PRIORITY_CLASS: checked = CMD_PRIORITY_ABOVE_NORMAL; break;

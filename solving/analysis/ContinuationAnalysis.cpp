@@ -371,7 +371,8 @@ public:
         // by this thread alone.
         m_Problem.Threads = 1;
         m_Problem.MultithreadingLevels = 0;
-        // The engine chooses no heuristics for a later position: the analysis puts them on the board.
+        // No choice of heuristics runs for the analysed position (its driver prepares the first moves without
+        // one), nor for the threat search after it, which is to answer without heuristics.
         m_Problem.bSpecialHeuristicsOff = 1;
         m_Problem.ContinuationAnalysisActive = 1;
         m_Board.RootPliesLeft = m_Board.PliesLeft;
@@ -396,8 +397,6 @@ public:
     }
     TAnalysisSettings(const TAnalysisSettings&) = delete;
     TAnalysisSettings& operator=(const TAnalysisSettings&) = delete;
-    // The problem's own setting, before the analysis switched the engine's choice off.
-    u8 ProblemHeuristicsOff() const { return m_HeuristicsOff; }
 
 private:
     TProblemContext& m_Problem;
@@ -528,27 +527,17 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     P.ProgressPercent.store(0.0f);
     P.ProgressUnitsDone.store(0);
 
-    // The heuristics of the problem's solve, or the user's from the dialog; the driver keeps them on the board
-    // (it chooses none in a continuation analysis), relaxes them pass by pass and ends with the exact pass.
-    bool bStoredHeuristics = false;
-    {
-        TMove legal[MaxMovesPerPosition];
-        const u8 legalCount = KeepLegalWhiteMoves(B, legal, GenerateWhiteMovesOf(B, legal));
-        P.bSpecialHeuristicsOff = settings.ProblemHeuristicsOff();
-        const bool bGoOn = PutAnalysisHeuristics(P, B, legalCount, legal, bStoredHeuristics);
-        P.bSpecialHeuristicsOff = 1;
-        if (!bGoOn) {
-            report.bStopped = true;
-            report.bCurrent = IsShownProblem(P);
-            report.StatusText = AnalysisStoppedText();
-            SetStatusText(report.StatusText);
-            return;
-        }
-    }
+    // The global-register coverage is decided on the board's heuristics as they come (a single queen mate among
+    // them keeps the look-up of positions with more than five men), before the stored record is applied.
     B.UpdateGlobalRegisterCoverage();
     const u16 nodeFlags0 = B.NodeFlags;
+    // The heuristics that a solve of the problem stored for its start position, when there is one. Without one
+    // the board keeps its own: in a continuation analysis the solve driver prepares the first moves without the
+    // root's choice of heuristics, and the heuristics dialog, when asked for, is offered before each depth.
+    const bool bStoredHeuristics = P.ApplySolvingHeuristics(B);
+    if (bStoredHeuristics) B.HeurParams = ComputeHeurParams(B);
 
-    P.AskHeuristicsCallback = nullptr;
+    // The problem's own ask-heuristics callback (the window's prompt) stays installed for the depths.
     SetProgressCallback(&WindowProgressCallback);
     P.SolutionFoundCallback = &ReportContinuationFound;
     ReportContinuationFound(0, nullptr, (u32)P.Id, nullptr);
@@ -588,12 +577,17 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
         const u8 count = GenerateWhiteMovesOf(B, moves);
         P.ProgressUnitTotal = KeepLegalWhiteMoves(B, moves, count);
         P.ProgressUnitScale = kUnitsPerFirstMove;
-        P.ContinuationAnalysisPhase = 1;
-        FindContinuations(P, B, root, ladder, false, nodeFlags0, bFound, list, movesText);
+        // The percentage is held while the depths before the last are searched, unless the stored heuristics
+        // were applied.
+        P.ContinuationAnalysisPhase = bStoredHeuristics ? 0 : 1;
+        FindContinuations(P, B, root, ladder, EngineSettings.PromptHeuristicsOnce.load(), nodeFlags0, bFound, list, movesText);
         report.ElapsedMs = clock.Stop();
     }
 
-    // The board's plies and its root as the game has them (the search left them at its last depth).
+    // The board's plies and its root as the game has them (the search left them at its last depth). Its root
+    // plies are its own plies, not the stipulation's: the threat search that follows solves from this board as
+    // its search root, and with a root deeper than the board it would take the board for a node below the root
+    // (the root-only steps, the repetition horizon and the quicker-mate depths all count from the root).
     B.PliesLeft = n;
     B.RootPliesLeft = n;
     searchState.Data.RootBoard = root;
@@ -612,7 +606,7 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     if (!report.bCurrent) return;
 
     std::wstring threat;
-    if (!list.KeyMoves.empty() && P.Type == PT_MATE && !bStopped) {
+    if (!list.KeyMoves.empty() && P.Type == PT_MATE) {
         if (B.Pass > 2) B.Pass = 2;
         try {
             threat = ThreatTextAfter(B, list.KeyMoves.front());
@@ -626,7 +620,9 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     else resultText = alternativeText;
 
     // A result is a fact only when the search ran to its end: a stop, a skip or an undecided move proves
-    // nothing of the moves not found.
+    // nothing of the moves not found. After a stop the moves found are reported and played as usual, but an
+    // empty list is not "No solution found" (a stop would read as a proof that White cannot mate: a false
+    // verdict), and an all-continuations list cut short says so (the moves not reached would read as no mate).
     const bool bComplete = bFromRegister || (!bStopped && !report.bUndecided);
     // Every continuation was asked for: a list the search did not finish is not all of them, and says so.
     if (!list.KeyMoves.empty() && !bComplete && (P.SolvingMode & SMF_ALLSOLUTIONS))

@@ -12,6 +12,7 @@
 #include "problems/ProblemContext.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardtests/SolveDriverServices.h"
+#include "search/boardfacts/LegalityFilters.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/shortsearches/RegisterProbe.h"
 #include "search/driver/SolveProblem.h"
@@ -22,7 +23,7 @@
 namespace {
 
 // A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
-constexpr u32 PauseSleepMs = 10;
+constexpr u32 PauseSleepMs = 100;
 // Depths up to this many plies are cheap: they do not count towards the progress percentage.
 constexpr u16 ShortDepthLimit = 7;
 
@@ -116,7 +117,8 @@ public:
                 else SearchDepth(d);
             }
         }
-        // The register pass lists its moves in generation order; the list goes out quickest first, then by move.
+        // The register pass lists its moves in generation order, and the list is to come out quickest first
+        // whichever pass found its moves: the moves of a register pass alone are sorted too.
         if (!Depths.empty()) SortFoundMovesByDepth(List, Depths);
     }
 
@@ -159,9 +161,32 @@ private:
         }
     }
 
+    // The solve driver prepares a continuation's first moves without the root's choice of heuristics, which is
+    // where a solve offers the heuristics dialog; so each depth offers it here, on the analysed board, before its
+    // search (the request is taken, so that it opens no dialog of a later solve). Cancel stops the analysis:
+    // false, and the depth searches nothing.
+    bool OfferHeuristicsDialog()
+    {
+        const bool bAskOnce = EngineSettings.PromptHeuristicsOnce.exchange(false);
+        if (!(EngineSettings.PromptHeuristics || bAskOnce) || !P.AskHeuristicsCallback) return true;
+        TMove moves[MaxMovesPerPosition];
+        u8 count = 0;
+        if (B.WhiteKingChecker >= 0) count = B.GenerateWhiteCheckEvasions(moves);
+        else
+            for (int field = 0; field < 64; ++field)
+                if (IsWhiteFigure(B.Fields[field])) count = (u8)(count + B.GenerateWhiteFigureMoves(field, moves + count));
+        count = KeepLegalWhiteMoves(B, moves, count);
+        if (P.AskHeuristicsCallback(B, count, moves)) return true;
+        P.SolveState.RequestStop();
+        return false;
+    }
+
     void SearchDepth(u16 d)
     {
         if (AskHeuristics) EngineSettings.PromptHeuristicsOnce = true;
+        if (!OfferHeuristicsDialog()) return;
+        // No flag marks the progress panel's moves box stale before a depth: each progress line carries a copy of
+        // its own moves, so a box never shows the moves of a depth searched before.
         if (B.PlyStack) B.PlyStack->SearchState.ResetPlyArrays();
         TKeyMoveList keys;
         keys.bUnique = false;

@@ -597,13 +597,18 @@ void ShowContinuationReport(const TContinuationReport& report)
     KeepAnalysisText(report.StatusText);
     if (!report.MessageText.empty()) PostMessageBoxToWindow(report.MessageText, ContinuationResultCaption(), TMessageBoxKind::Information);
     if (!bMove || !report.AnalysedBoard) {
-        // Nothing found: the play ends here.
+        // Nothing found: the play ends here, and its mode with it. Left on, the start button would show STOP for a
+        // play that no longer runs, and the next STOP would only switch it off.
         MainVariantRunState = 0;
         return;
     }
     if (PresentMoveOnDisplayedBoard(*report.Problem, *report.AnalysedBoard, report.MoveToPlay, report.PresentationPauseMs) &&
-        MainVariantRunState.load() == 1 && IsProblemCurrent(report.ProblemId))
-        StartSolving(false);
+        MainVariantRunState.load() == 1 && IsProblemCurrent(report.ProblemId)) {
+        // The best defence follows 100 ms after the presentation. The pause is the analysis thread's own (this
+        // report runs on it), and the next start is posted to the window's thread, which never waits for it.
+        SleepMilliseconds(100);
+        if (MainVariantRunState.load() == 1 && IsProblemCurrent(report.ProblemId)) StartSolving(false);
+    }
 }
 
 void ReportThreadNotStarted(TProblemContext& problem)

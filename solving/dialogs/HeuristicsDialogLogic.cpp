@@ -1,6 +1,8 @@
 #include "solving/dialogs/HeuristicsDialogLogic.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -19,7 +21,9 @@
 #include "search/boardfacts/SpecialHeuristicsDescription.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/probes/IterativeDeepening.h"
+#include "search/seasnake/SeaSnakeAnalysis.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/kingwalks/WhiteKingWalk.h"
 
 using namespace HeurDlg;
 
@@ -153,7 +157,8 @@ bool ParseWhiteMoveWord(const TChessboard& board, const std::string& word, TMove
     }
 }
 
-// The reading proper; every refusal is one message and false.
+// The reading proper; every refusal is one message and false. The messages are English in every language:
+// no other language's forms of them exist.
 class THeuristicsReader {
 public:
     THeuristicsReader(const TChessboard& board, const THeuristicsDialogInput& input, THeuristicsReadResult& result)
@@ -225,6 +230,7 @@ private:
         C.bDynRelaxExtEdgeOnly = On(RelaxExtEdgeOnly);
         C.bDynRelaxOnAdvancedPawn = On(RelaxOnAdvancedPawn);
         C.bDeferCheckNeedsPawn = On(SkipDeferCheckIfBalanceFixed);
+        C.bAutoDynamicRelaxation = On(AutoDynamicRelaxation);
         // A count beyond its field is refused: kept in one byte, "257" would read as 1.
         const std::string captures = TrimBlanks(In.Text(RelaxOnCaptures));
         const long long figures = LeadingNumber(captures);
@@ -274,12 +280,19 @@ private:
             if (!ReadFieldFromDialog(UnblockField1 + i - 1, name.c_str(), i > 1, field)) return false;
             if (field == 255) continue;
             if (!IsBlackFigure(B.Fields[field])) return Refuse(L"Improper field: " + AnsiToWide(name));
-            bPawn = bPawn || B.Fields[field] == BPAWN;
             fields[count++] = field;
         }
+        // A listed black pawn counts on the root board: the board itself at the search root, otherwise the root
+        // of its ply stack.
+        const TChessboard* root = &B;
+        if (B.PliesLeft != B.RootPliesLeft && B.PlyStack && B.PlyStack->SearchState.Data.RootBoard) root = B.PlyStack->SearchState.Data.RootBoard;
+        for (u8 i = 0; i < count; ++i) bPawn = bPawn || root->Fields[fields[i]] == BPAWN;
         C.UnblockCount = count;
         std::copy(fields, fields + 8, C.UnblockFields);
         C.bUnblockListHasPawns = bPawn;
+        // The king walk is tried on a copy (its moves are played in the ply slots below the board).
+        TChessboard walk = B;
+        C.bKingWalk = CanWhiteKingWalkToBlackKing(walk, 1) || CanReachWhiteKingWalkPosition(walk, 4) ? 1 : 0;
         return true;
     }
 
@@ -354,6 +367,7 @@ private:
     {
         // With "only after" moves the engine sets the bit itself once one of them is played.
         if (C.SeaSnakeOnlyAfterMoves.empty()) SetBit(SH_SEASNAKE, On(SeaSnake));
+        C.bSeaSnakeChosen = On(SeaSnake) ? 1 : 0;
         if (!On(SeaSnake)) return true;
         u8 approach = 255, turnBack = 255, pendulum1 = 255, pendulum2 = 255;
         // Every field is read, and shows its message, before any refuses.
@@ -385,6 +399,8 @@ private:
             TFirstMovePositionRecord record;
             if (!ParseWhiteMoveWord(B, word, move) || !BuildZugzwangPosition(B, move, record))
                 return Refuse(L"Invalid move for SH_ZUGZWANG");
+            // Keyed as every first-move record of the problem is (the engine's look-ups of the positions its
+            // first moves lead to use this key): under another key the engine would never find the positions.
             positions[FirstMoveKey(move)] = record;
         }
         C.ZugzwangPositions = std::move(positions);
@@ -506,8 +522,8 @@ THeuristicsDialogInput FillHeuristicsDialogInput(const TChessboard& board)
     check(ExtEdge, has(SH_KEEPKINGWITHINEXTEDGE) && !c.bExtEdgeStrict);
     check(ExtEdgeMoveUnlessOnEdge, has(SH_KEEPKINGWITHINEXTEDGE) && c.bExtEdgeStrict);
     in.Texts[CornerDistance] = std::to_string(std::abs((int)c.CornerDistance));
+    // Only "squares" is set from the board; "moves away" keeps the template's state.
     check(CornerSquares, c.CornerDistance >= 0);
-    check(CornerMoves, c.CornerDistance < 0);
     check(Surrounded, has(SH_ASSERTBLACKKINGSURROUNDED));
     check(SurroundedStrict, has(SH_ASSERTBLACKKINGSURROUNDED) && c.SurroundedKingStrict);
     check(RelaxOnAdvancedPawn, c.bDynRelaxOnAdvancedPawn);
@@ -515,8 +531,9 @@ THeuristicsDialogInput FillHeuristicsDialogInput(const TChessboard& board)
     in.Texts[DeferCheckMoves] = std::to_string(c.DeferCheckMoves);
     check(RelaxExtEdgeOnly, c.bDynRelaxExtEdgeOnly);
     check(SkipDeferCheckIfBalanceFixed, c.bDeferCheckNeedsPawn);
-    // The engine has no switch for its own dynamic relaxation: it always may, as the box's default says.
-    check(AutoDynamicRelaxation, true);
+    // The box shows the ply stack's switch, which the reading of the dialog sets from it (on after a reset).
+    // The engine itself reads the switch nowhere: it always may relax dynamically.
+    check(AutoDynamicRelaxation, c.bAutoDynamicRelaxation);
     check(DontLoseFigures, has(SH_DONTLOSEANYFIGURES));
     check(DontLoseInclPawns, has(SH_DONTLOSEANYFIGURES) && c.DontLoseFiguresPawnMode == 1);
     check(DontLoseInclPromotable, has(SH_DONTLOSEANYFIGURES) && c.DontLoseFiguresPawnMode >= 2);
@@ -539,6 +556,7 @@ THeuristicsDialogInput FillHeuristicsDialogInput(const TChessboard& board)
         }
         in.Texts[SingleQueenMateFields] = text;
     }
+    check(KeyWhiteFigure, has(SH_KEYWHITEFIGURE));
     if (has(SH_KEYWHITEFIGURE)) in.Texts[KeyWhiteFigureField] = FieldText(c.KeyWhiteFigureField);
     if (has(SH_KEYLINE) && c.KeyLineFile >= 0 && c.KeyLineFile < 8) in.Texts[KeyLineFile] = std::string(1, (char)('A' + c.KeyLineFile));
     check(KeyLine, has(SH_KEYLINE));
@@ -585,57 +603,62 @@ THeuristicsReadResult ReadHeuristicsDialogInput(const TChessboard& board, const 
     return result;
 }
 
-std::wstring BuildHeuristicsPassesText(const TChessboard& board, const THeuristicsChoice& choice)
+void DetectHeuristicsDialogSeaSnake(TChessboard& board, u8 count, const TMove* moves)
 {
-    if (choice.Heur == 0) return L"No heuristics selected.";
-    // The relaxation works on the ply stack and reads the problem's relaxation clock: both are put back, so
-    // that neither the waiting solve nor its time-dependent step sees anything of this dry run.
-    TChessboard copy = board;
-    TSearchState* saved = nullptr;
-    std::unique_ptr<TSearchState> backup;
-    if (copy.PlyStack) {
-        backup = std::make_unique<TSearchState>(copy.PlyStack->SearchState);
-        saved = &copy.PlyStack->SearchState;
+    if (board.Heur & SH_SEASNAKE) return;
+    std::vector<TMove> list(moves, moves + (moves ? count : 0));
+    FindSeaSnakeAfterWhiteMove(board, (u8)list.size(), list.data());
+    // A sea snake that applies after some White moves excludes FindForcedMate.
+    if (board.Problem && !board.Problem->SeaSnakeOnlyAfterMoves.empty() && (board.Heur & SH_FINDFORCEDMATE)) {
+        board.Heur &= ~(u32)SH_FINDFORCEDMATE;
+        board.HeurParams = ComputeHeurParams(board);
     }
-    TProblemContext* problem = copy.Problem;
-    std::unique_ptr<u64[]> ticks;
-    u64 resetTicks = 0, startTick = 0;
-    i8 param1 = -1;
-    i16 param2 = -1;
-    if (problem) {
-        ticks.reset(new u64[TProblemContext::RelaxStepSlots]);
-        std::copy(problem->RelaxStepTicks, problem->RelaxStepTicks + TProblemContext::RelaxStepSlots, ticks.get());
-        resetTicks = problem->RelaxClockResetTicks;
-        startTick = problem->SolveStartTick;
-        param1 = problem->HeuristicParam1;
-        param2 = problem->HeuristicParam2;
-    }
-    ApplyHeuristicsChoice(copy, choice);
-    if (saved && saved->Data.PreliminaryPass && (copy.Heur & SH_FINDFORCEDMATE)) {
-        copy.Heur = (copy.Heur & ~(u32)(SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED)) | SH_KEEPKINGWITHINEXTEDGE;
-        copy.HeurParams = ComputeHeurParams(copy);
-    }
-    // The time-dependent step must see passes that have only begun.
-    if (problem) problem->SolveStartTick = problem->RelaxClockResetTicks = ReadSolveClock(*problem);
-    std::string text = "Pass 1: " + GetSpecialHeuristicsDescription(copy);
+}
+
+std::wstring BuildHeuristicsPassesText(TChessboard& board, const THeuristicsChoice& choice, u8 count, const TMove* moves)
+{
+    ApplyHeuristicsChoice(board, choice);
+    if (board.Heur == 0) return L"No heuristics selected.";
+    ApplyInitialPassEdgeHeuristics(board);
+    std::string text = "Pass 1: ";
     char letter = 'b';
+    if (!(board.Heur & SH_SEASNAKE)) {
+        std::vector<TMove> list(moves, moves + (moves ? count : 0));
+        FindSeaSnakeAfterWhiteMove(board, (u8)list.size(), list.data());
+    }
+    const std::vector<TMove>* after = board.Problem ? &board.Problem->SeaSnakeOnlyAfterMoves : nullptr;
+    if (!(board.Heur & SH_SEASNAKE) && after && !after->empty()) {
+        std::string listed;
+        if (after->size() < 64) {
+            for (size_t i = 0; i < after->size(); ++i) {
+                char number[32];
+                std::snprintf(number, sizeof number, "%zd. ", (std::ptrdiff_t)(i + 1));
+                listed += number + FormatMoveWithBoard((*after)[i], &board);
+            }
+        } else {
+            listed = "some moves";
+        }
+        text += GetSpecialHeuristicsDescription(board) + ", SH_SEASNAKE(after " + listed + " only)\n\nPass 1b: " +
+                GetSpecialHeuristicsDescription(board);
+        letter = 'c';
+    } else {
+        text += GetSpecialHeuristicsDescription(board);
+    }
+    // The time-dependent step sees a pass that has only begun.
+    if (TProblemContext* problem = board.Problem) problem->SolveStartTick = problem->RelaxClockResetTicks = ReadSolveClock(*problem);
+    u8* relaxationStep = board.PlyStack ? &board.PlyStack->SearchState.Data.RelaxationStep : nullptr;
+    const u8 savedStep = relaxationStep ? *relaxationStep : 0;
     bool bTimeDependent = false;
-    for (int steps = 0; steps < 300 && letter <= 'z'; ++steps) {
-        const i8 step = TryRelaxSpecialHeuristics(copy);
+    // The ladder ends: its last step number drops every heuristic left.
+    for (;;) {
+        const i8 step = TryRelaxSpecialHeuristics(board);
         if (step == 0) break;
         bTimeDependent = bTimeDependent || step < 0;
-        text += std::string("\n\nPass 1") + letter++ + (step < 0 ? "*" : "") + ": " + GetSpecialHeuristicsDescription(copy);
+        text += std::string("\n\nPass 1") + letter++ + (step < 0 ? "*" : "") + ": " + GetSpecialHeuristicsDescription(board);
     }
+    if (relaxationStep) *relaxationStep = savedStep;
     if (bTimeDependent)
         text += "\n\n* time-dependent relaxation (non-deterministic) - possible, but actually occurs only if all previous "
                 "passes are completed in a short time";
-    if (saved) *saved = *backup;
-    if (problem) {
-        std::copy(ticks.get(), ticks.get() + TProblemContext::RelaxStepSlots, problem->RelaxStepTicks);
-        problem->RelaxClockResetTicks = resetTicks;
-        problem->SolveStartTick = startTick;
-        problem->HeuristicParam1 = param1;
-        problem->HeuristicParam2 = param2;
-    }
     return AnsiToWide(text);
 }

@@ -132,7 +132,14 @@ bool BuildZugzwangPosition(const TChessboard& board, const TMove& move, TFirstMo
 // it dropped. 0..63 a field, 255 empty (when allowed), 254 refused.
 u8 ReadDialogFieldText(const std::string& text, bool bEmptyAllowed);
 
-// The text of "Show": the passes 1, 1b, 1c ... that the relaxation would run from the choice, each with its
-// heuristics, time-dependent steps marked "*". Works on copies: the board, its ply stack and the problem's
-// relaxation clock are as they were afterwards.
-std::wstring BuildHeuristicsPassesText(const TChessboard& board, const THeuristicsChoice& choice);
+// The sea-snake step of the fill, on the board the dialog shows: with SH_SEASNAKE clear, the detection after
+// the White moves handed to the dialog; when the problem then has moves after which the sea snake applies,
+// SH_FINDFORCEDMATE goes (the two exclude each other).
+void DetectHeuristicsDialogSeaSnake(TChessboard& board, u8 count, const TMove* moves);
+
+// The text of "Show": the choice is put onto the board, then the passes 1, 1b, 1c ... that the relaxation runs
+// from it, each with its heuristics, time-dependent steps marked "*"; a sea snake found after the dialog's
+// moves adds its own first pass. The board keeps the heuristics of the last pass and the problem's two start
+// stamps stay at the moment of the call (the solve sets both again before its search); only the relaxation
+// step is put back. Runs on the solve thread, whose search waits for the dialog.
+std::wstring BuildHeuristicsPassesText(TChessboard& board, const THeuristicsChoice& choice, u8 count, const TMove* moves);

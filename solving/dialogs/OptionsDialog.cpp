@@ -92,41 +92,6 @@ void SetTexts(HWND dialog)
                     FillPlaceholders(TrOpt(TOptText::LichessLevelsLabel), {GetTablebaseServiceHostText()}).c_str());
 }
 
-// A number box holds one value: the first click into it (the box that has the focus when the dialog opens
-// included) selects the whole text, so that typing replaces it ("6" typed into "4" is 6, not 46). Later
-// clicks place the caret as usual; the keyboard's Tab selects the text itself.
-constexpr const wchar_t* kSelectOnClickProp = L"KarvenlodeSelectOnClick";
-constexpr const wchar_t* kEditProcProp = L"KarvenlodeEditProc";
-
-LRESULT CALLBACK NumberBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    const WNDPROC original = (WNDPROC)GetPropW(box, kEditProcProp);
-    if (!original) return DefWindowProcW(box, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(box, GWLP_WNDPROC, (LONG_PTR)original);
-        RemovePropW(box, kEditProcProp);
-        RemovePropW(box, kSelectOnClickProp);
-        return CallWindowProcW(original, box, message, wParam, lParam);
-    }
-    const LRESULT result = CallWindowProcW(original, box, message, wParam, lParam);
-    if (message == WM_LBUTTONUP && GetPropW(box, kSelectOnClickProp)) {
-        SetPropW(box, kSelectOnClickProp, nullptr);
-        SendMessageW(box, EM_SETSEL, 0, -1);
-    }
-    return result;
-}
-
-void SelectNumberBoxesOnFirstClick(HWND dialog)
-{
-    for (int id : kEditBoxes) {
-        const HWND box = GetDlgItem(dialog, id);
-        if (!box) continue;
-        SetPropW(box, kSelectOnClickProp, (HANDLE)1);
-        SetPropW(box, kEditProcProp, (HANDLE)GetWindowLongPtrW(box, GWLP_WNDPROC));
-        SetWindowLongPtrW(box, GWLP_WNDPROC, (LONG_PTR)NumberBoxProc);
-    }
-}
-
 void FillControls(HWND dialog)
 {
     const TOptionsDialogInput input = ReadOptionsIntoDialogInput();
@@ -157,7 +122,6 @@ void FillControls(HWND dialog)
 TOptionsDialogInput ReadControls(HWND dialog)
 {
     TOptionsDialogInput input;
-    input.logicalProcessors = GetLogicalProcessorCount();
     input.threadsPerLevel = GetControlText(dialog, IDC_OPT_THREADS);
     input.multithreadingLevels = GetControlText(dialog, IDC_OPT_LEVELS);
     input.tempRegRatio = GetControlText(dialog, IDC_OPT_TEMPREG);
@@ -251,6 +215,9 @@ void UpdateQuotaText(HWND dialog, int editId)
 {
     uint64_t ratio = 0;
     if (!ReadDialogNumber(dialog, editId, ratio)) return;
+    // The quota is ratio x physical memory in 64 bits: a typed ratio of many digits would overflow the product
+    // and show a wrapped-around size. Up to a million percent the product stays exact for any machine's
+    // memory below 16 TiB; beyond it the text shows the million's.
     const long long shown = ratio > 1000000 ? 1000000 : (long long)ratio;
     if (editId == IDC_OPT_PRECALC) SetDlgItemTextW(dialog, IDC_OPT_PRECALC_QUOTA, FormatPrecalcQuotaText(shown).c_str());
     else SetDlgItemTextW(dialog, IDC_OPT_TEMPREG_QUOTA, FormatTempRegQuotaText(shown).c_str());
@@ -286,8 +253,6 @@ void OnDialogCommand(HWND dialog, int id, int notification)
     }
     if (notification == EN_CHANGE && (id == IDC_OPT_PRECALC || id == IDC_OPT_TEMPREG)) UpdateQuotaText(dialog, id);
     if (notification == EN_KILLFOCUS && IsEditBox(id)) RecreateToolTipOf(dialog, id);
-    // Left by the focus: the next click into the box selects its text again.
-    if (notification == EN_KILLFOCUS && IsEditBox(id)) SetPropW(GetDlgItem(dialog, id), kSelectOnClickProp, (HANDLE)1);
 }
 
 }  // namespace
@@ -306,7 +271,6 @@ INT_PTR CALLBACK OptionsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_INITDIALOG:
         SetTexts(dialog);
         FillControls(dialog);
-        SelectNumberBoxesOnFirstClick(dialog);
         SendMessageW(dialog, WM_OPT_CREATE_TOOLTIPS, 0, 0);
         return TRUE;
     case WM_OPT_CREATE_TOOLTIPS: CreateAllToolTips(dialog); return TRUE;

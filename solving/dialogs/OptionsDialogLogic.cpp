@@ -107,19 +107,6 @@ constexpr TText OptionsDialogTexts[] = {
     // TooManyThreads
     {L"Zbyt wiele wątków i/lub poziomów wielowątkowości.", L"Too many threads and/or multithreading levels.",
      L"Забагато потоків та/або рівнів багатопотоковості."},
-    // BadThreadsPerLevel
-    {L"Niepoprawna liczba w\u0105tk\u00f3w na poziom (min=1, maks=%d).", L"Invalid number of threads per level (min=1, max=%d).",
-     L"\u041d\u0435\u043f\u0440\u0430\u0432\u0438\u043b\u044c\u043d\u0430 \u043a\u0456\u043b\u044c\u043a\u0456\u0441\u0442\u044c "
-     L"\u043f\u043e\u0442\u043e\u043a\u0456\u0432 \u043d\u0430 \u0440\u0456\u0432\u0435\u043d\u044c (\u043c\u0456\u043d=1, \u043c\u0430\u043a\u0441=%d)."},
-    // ThreadsAboveProcessors
-    {L"%d w\u0105tk\u00f3w na poziom to wi\u0119cej ni\u017c %d procesor\u00f3w logicznych tego komputera: w\u0105tki dziel\u0105 si\u0119 nimi i "
-     L"rozwi\u0105zywanie nie jest szybsze.",
-     L"%d threads per level are more than the %d logical processors of this computer: the threads share them, and "
-     L"the solve is no faster.",
-     L"%d \u043f\u043e\u0442\u043e\u043a\u0456\u0432 \u043d\u0430 \u0440\u0456\u0432\u0435\u043d\u044c \u2014 \u0446\u0435 \u0431\u0456\u043b\u044c\u0448\u0435, "
-     L"\u043d\u0456\u0436 %d \u043b\u043e\u0433\u0456\u0447\u043d\u0438\u0445 \u043f\u0440\u043e\u0446\u0435\u0441\u043e\u0440\u0456\u0432 \u0446\u044c\u043e\u0433\u043e "
-     L"\u043a\u043e\u043c\u043f'\u044e\u0442\u0435\u0440\u0430: \u043f\u043e\u0442\u043e\u043a\u0438 \u0434\u0456\u043b\u044f\u0442\u044c \u0457\u0445, \u0456 "
-     L"\u0440\u043e\u0437\u0432'\u044f\u0437\u0443\u0432\u0430\u043d\u043d\u044f \u043d\u0435 \u0448\u0432\u0438\u0434\u0448\u0435."},
     // ManualControlWarning
     {L"Pamiętaj, że ręcznego sterowania silnikiem (dostępnego z menu kontekstowego obszaru postępu) należy "
      L"używać bardzo ostrożnie, w przeciwnym razie można pominąć rozwiązania lub uzyskać fałszywe wyniki.",
@@ -135,9 +122,9 @@ constexpr TText OptionsDialogTexts[] = {
      L"Увімкнено повний журнал аналізу. Наполегливо рекомендується вимкнути планувальник для читабельності/"
      L"лінійності записів журналу."},
     // CustomSchedulerOffNote
-    {L"Uwaga: z powodu EngineSettings.SchedulerLevels=0 Custom scheduler będzie wyłączony",
-     L"Note: Due to EngineSettings.SchedulerLevels=0, Custom scheduler will be off",
-     L"Примітка: через EngineSettings.SchedulerLevels=0 власний планувальник буде вимкнено"},
+    {L"Uwaga: z powodu SchedulerLevels=0 Custom scheduler będzie wyłączony",
+     L"Note: Due to SchedulerLevels=0, Custom scheduler will be off",
+     L"Примітка: через SchedulerLevels=0 власний планувальник буде вимкнено"},
     // ThreadSettingsNotSaved
     {L"Pamiętaj, że ustawienia wątków nie zostaną zapisane", L"Note that thread settings will not be saved",
      L"Зверніть увагу, що налаштування потоків не буде збережено"},
@@ -355,7 +342,6 @@ std::wstring FormatTempRegQuotaText(long long ratio)
 TOptionsDialogInput ReadOptionsIntoDialogInput()
 {
     TOptionsDialogInput input;
-    input.logicalProcessors = GetLogicalProcessorCount();
     input.threadsPerLevel = std::to_wstring(EngineSettings.ThreadsPerLevel);
     input.multithreadingLevels = std::to_wstring(EngineSettings.MultithreadingLevels);
     input.tempRegRatio = std::to_wstring(EngineSettings.MaxMemRatioForTempReg);
@@ -417,20 +403,12 @@ TOptionsApplyResult ApplyOptionsDialogInput(const TOptionsDialogInput& input)
                                        {GetTablebaseServiceHostText(), std::to_wstring(kMaxLichessLevels)}));
     EngineSettings.LichessLevels = (int16_t)lichessLevels;
 
-    // A count beyond the program's limit is said, not cut down to it: a typing slip ("46" for "6") must show.
-    if (ReadLeadingNumber(FieldText(input.threadsPerLevel, 14)).value > kMaxThreadsPerLevel)
-        return Refuse(result, before, FillPlaceholders(TrOpt(TOptText::BadThreadsPerLevel), {std::to_wstring(kMaxThreadsPerLevel)}));
     ApplyThreadFields(input, result);
-    if (!IsThreadBudgetAcceptable(EngineSettings.ThreadsPerLevel, EngineSettings.MultithreadingLevels)) {
-        result.notices.clear();  // the remark belongs to an apply that did not happen
+    // The levels' remark, when there is one, is shown before this refusal.
+    if (!IsThreadBudgetAcceptable(EngineSettings.ThreadsPerLevel, EngineSettings.MultithreadingLevels))
         return Refuse(result, before, TrOpt(TOptText::TooManyThreads));
-    }
     result.bThreadSettingsChanged =
         EngineSettings.ThreadsPerLevel != before.threadsPerLevel || EngineSettings.MultithreadingLevels != before.multithreadingLevels;
-    if (input.logicalProcessors != 0 && EngineSettings.ThreadsPerLevel > input.logicalProcessors)
-        result.notices.push_back({TNoticeKind::Warning, FillPlaceholders(TrOpt(TOptText::ThreadsAboveProcessors),
-                                                                         {std::to_wstring(EngineSettings.ThreadsPerLevel.load()),
-                                                                          std::to_wstring(input.logicalProcessors)})});
 
     const bool bWasManual = EngineSettings.EnableManualEngineControl;
     EngineSettings.EnableManualEngineControl = input.bEnableManualEngineControl;

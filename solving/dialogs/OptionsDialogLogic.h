@@ -48,7 +48,6 @@ struct TOptionsDialogInput {
     bool bLogMoves = false;              // 986
     uint8_t warnAboutSecondInstance = 2; // 989 / 990 / 991
     bool bEnableManualEngineControl = false;  // 994 (else 995)
-    uint32_t logicalProcessors = 0;      // of this machine (0: unknown, no comparison)
 };
 
 // The dialog's state filled from the current options.
@@ -118,8 +117,6 @@ enum class TOptText : uint16_t {
     BadLichessLevels,     // "%s" the address, "%d" the maximum
     LevelsAdjusted,
     TooManyThreads,
-    BadThreadsPerLevel,      // "%d" is the maximum
-    ThreadsAboveProcessors,  // "%d" the threads per level, "%d" the logical processors
     ManualControlWarning,
     LogWithSchedulerWarning,
     CustomSchedulerOffNote,

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The bit of the board's position flags that the root move list reads: the white king can walk to the black king.
+constexpr u16 PositionFlagKingWalk = 0x4000;
+
 bool SameZugzwangPositions(const std::map<u32, TFirstMovePositionRecord>& a, const std::map<u32, TFirstMovePositionRecord>& b)
 {
     if (a.size() != b.size()) return false;
@@ -46,6 +49,7 @@ THeuristicsChoice CaptureHeuristicsChoice(const TChessboard& board)
     c.bDynRelaxOnAdvancedPawn = d.bDynRelaxOnAdvancedPawn;
     c.DeferCheckMoves = d.DeferCheckMoves;
     c.bDeferCheckNeedsPawn = d.bDeferCheckNeedsPawn;
+    c.bAutoDynamicRelaxation = d.bAutoDynamicRelaxation;
     c.DontLoseFiguresPawnMode = d.DontLoseFiguresPawnMode;
     c.MainDiagonalBlackField = d.MainDiagonalBlackField;
     c.PromotedFiguresStrict = d.PromotedFiguresStrict;
@@ -99,6 +103,7 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
         d.bDynRelaxOnAdvancedPawn = c.bDynRelaxOnAdvancedPawn;
         d.DeferCheckMoves = c.DeferCheckMoves;
         d.bDeferCheckNeedsPawn = c.bDeferCheckNeedsPawn;
+        d.bAutoDynamicRelaxation = c.bAutoDynamicRelaxation;
         d.DontLoseFiguresPawnMode = c.DontLoseFiguresPawnMode;
         d.MainDiagonalBlackField = c.MainDiagonalBlackField;
         d.PromotedFiguresStrict = c.PromotedFiguresStrict;
@@ -116,6 +121,7 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
             d.UnblockInitPlies = board.PliesLeft;
             // The user's list: the engine's later choice keeps it instead of finding its own blocked figures.
             d.bBlockedFigureListFixed = 1;
+            if (c.bKingWalk) board.PositionFlags |= PositionFlagKingWalk;
         }
         d.KeyWhiteFigureField = c.KeyWhiteFigureField;
         d.KeyBlockedFigureField = c.KeyBlockedFigureField;
@@ -123,7 +129,7 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
         // The user's sea snake from the start (no moves after which it applies): the solve of the root looks
         // for the pattern itself where the user's fields leave it open.
         d.bSeaSnakeDetection = (c.Heur & SH_SEASNAKE) && (!board.Problem || board.Problem->SeaSnakeOnlyAfterMoves.empty()) ? 1 : 0;
-        if (c.Heur & SH_SEASNAKE) {
+        if (c.bSeaSnakeChosen || (c.Heur & SH_SEASNAKE)) {
             TSeaSnakeRecord& r = d.SeaSnakeRecord;
             const bool bChanged = r.SeaSnakeApproachField != c.SeaSnakeApproachField || r.SeaSnakeTurnBackField != c.SeaSnakeTurnBackField ||
                                   r.PendulumField1 != c.SeaSnakePendulumField1 || r.PendulumField2 != c.SeaSnakePendulumField2;

@@ -24,6 +24,7 @@ struct THeuristicsChoice {
     u8 bDynRelaxOnAdvancedPawn = 0;
     u16 DeferCheckMoves = 0;
     u8 bDeferCheckNeedsPawn = 0;
+    u8 bAutoDynamicRelaxation = 1;
     u8 DontLoseFiguresPawnMode = 0;
     u8 MainDiagonalBlackField = 255;
     u8 PromotedFiguresStrict = 0;
@@ -31,9 +32,15 @@ struct THeuristicsChoice {
     u8 UnblockCount = 0;
     u8 UnblockFields[8] = {255, 255, 255, 255, 255, 255, 255, 255};
     u8 bUnblockListHasPawns = 0;
+    // The dialog found that the white king can walk to the black king (or reach such a walk within 4 plies):
+    // applying the choice sets the king-walk bit of the board's position flags (never clears it).
+    u8 bKingWalk = 0;
     u8 KeyWhiteFigureField = 255;
     u8 KeyBlockedFigureField = 255;
     u8 KeyWhiteFigureIsRook = 0;
+    // "Sea snake" was checked in the dialog: its four fields are stored even while SH_SEASNAKE waits for its
+    // "only after" moves. The ply stack keeps no such flag: no step of the engine reads it.
+    u8 bSeaSnakeChosen = 0;
     u8 SeaSnakeApproachField = 255;
     u8 SeaSnakeTurnBackField = 255;
     u8 SeaSnakePendulumField1 = 255;

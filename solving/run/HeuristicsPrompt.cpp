@@ -15,38 +15,41 @@
 
 namespace {
 
-struct TRememberedChoice {
-    bool bSet = false;
-    TPositionSquares Squares{};  // the start position of the problem the choice was made for
+// The choice accepted in the dialog during the current solve: one record for the whole process. Kind 0: empty;
+// 1: made for a solve; -1: made for a continuation analysis. The squares are those of the board the dialog
+// was shown for.
+struct TLastHeuristicsChoice {
+    i8 Kind = 0;
+    TPositionSquares Squares{};
     THeuristicsChoice Choice;
-    u64 DialogMs = 0;
 };
 
 std::mutex ChoicesLock;
-std::map<const TProblemContext*, TRememberedChoice> Choices;
+TLastHeuristicsChoice LastHeuristicsChoice;
+// Milliseconds the dialog was open, per problem whose solve or analysis thread runs.
+std::map<const TProblemContext*, u64> DialogTimes;
 // One heuristics dialog in the process at a time.
 std::atomic<bool> DialogOpen{false};
 
+// True when a choice is remembered: every later request is answered with it, without the dialog. It changes the
+// board only when it was made on the asking problem's start position.
 bool TakeRemembered(TChessboard& board)
 {
     std::lock_guard<std::mutex> guard(ChoicesLock);
-    const auto found = Choices.find(board.Problem);
-    if (found == Choices.end() || !found->second.bSet) return false;
-    // A board of another position than the one chosen for keeps the engine's choice.
+    if (LastHeuristicsChoice.Kind == 0) return false;
     const TChessboard* start = board.Problem->StartBoard;
-    if (start && std::memcmp(found->second.Squares.data(), start->Fields, 64) == 0) ApplyHeuristicsChoice(board, found->second.Choice);
+    if (start && std::memcmp(LastHeuristicsChoice.Squares.data(), start->Fields, 64) == 0) ApplyHeuristicsChoice(board, LastHeuristicsChoice.Choice);
     return true;
 }
 
 void Remember(const TChessboard& board, u64 dialogMs, bool bAccepted)
 {
     std::lock_guard<std::mutex> guard(ChoicesLock);
-    TRememberedChoice& entry = Choices[board.Problem];
-    entry.DialogMs += dialogMs;
+    DialogTimes[board.Problem] += dialogMs;
     if (!bAccepted) return;
-    entry.bSet = true;
-    if (board.Problem->StartBoard) std::memcpy(entry.Squares.data(), board.Problem->StartBoard->Fields, 64);
-    entry.Choice = CaptureHeuristicsChoice(board);
+    LastHeuristicsChoice.Kind = board.Problem->ContinuationAnalysisActive ? -1 : 1;
+    std::memcpy(LastHeuristicsChoice.Squares.data(), board.Fields, 64);
+    LastHeuristicsChoice.Choice = CaptureHeuristicsChoice(board);
 }
 
 }  // namespace
@@ -64,12 +67,14 @@ bool AskHeuristicsForWindow(TChessboard& board, u8 count, const TMove* moves)
         DialogOpen = false;
         return true;
     }
+    // The clock and the busy indicator stand still while the dialog is open.
     const bool bClock = bClockRunning.load() != 0;
-    if (bClock && hooks.SetClockTimer) hooks.SetClockTimer(problem->Id, false);
-    // While the dialog waits for the user the solve counts as ended (the program icon, not the paused one),
-    // and as started again once it closes.
-    const bool bBusyEnded = hooks.SetBusyIndicator && hooks.GetBusyCount && hooks.GetBusyCount() != 0;
-    if (bBusyEnded) hooks.SetBusyIndicator(0);
+    if (bClock) {
+        if (hooks.SetClockTimer) hooks.SetClockTimer(problem->Id, false);
+        bClockRunning = 0;
+    }
+    const bool bBusy = hooks.SetBusyIndicator && hooks.GetBusyIndicatorCount && hooks.GetBusyIndicatorCount() != 0;
+    if (bBusy) hooks.SetBusyIndicator(0);
     const auto start = std::chrono::steady_clock::now();
     int result = 2;
     try {
@@ -80,8 +85,11 @@ bool AskHeuristicsForWindow(TChessboard& board, u8 count, const TMove* moves)
     const u64 ms = (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     Remember(board, ms, result == 1);
     DialogOpen = false;
-    if (bBusyEnded) hooks.SetBusyIndicator(1);
-    if (bClock && hooks.SetClockTimer) hooks.SetClockTimer(problem->Id, true);
+    if (bBusy) hooks.SetBusyIndicator(1);
+    if (bClock) {
+        if (hooks.SetClockTimer) hooks.SetClockTimer(problem->Id, true);
+        bClockRunning = 1;
+    }
     return result == 1;
 }
 
@@ -89,7 +97,8 @@ void BeginHeuristicsPrompts(TProblemContext& problem)
 {
     {
         std::lock_guard<std::mutex> guard(ChoicesLock);
-        Choices[&problem] = TRememberedChoice{};
+        LastHeuristicsChoice.Kind = 0;
+        DialogTimes[&problem] = 0;
     }
     problem.AskHeuristicsCallback = &AskHeuristicsForWindow;
 }
@@ -98,12 +107,12 @@ void EndHeuristicsPrompts(TProblemContext& problem)
 {
     problem.AskHeuristicsCallback = nullptr;
     std::lock_guard<std::mutex> guard(ChoicesLock);
-    Choices.erase(&problem);
+    DialogTimes.erase(&problem);
 }
 
 u64 GetHeuristicsDialogTimeMs(const TProblemContext& problem)
 {
     std::lock_guard<std::mutex> guard(ChoicesLock);
-    const auto found = Choices.find(&problem);
-    return found == Choices.end() ? 0 : found->second.DialogMs;
+    const auto found = DialogTimes.find(&problem);
+    return found == DialogTimes.end() ? 0 : found->second;
 }

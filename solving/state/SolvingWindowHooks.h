@@ -67,8 +67,8 @@ struct TSolvingWindowHooks {
     bool (*PumpMessages)() = nullptr;
     // Any thread: the busy indicator (1 start, 0 end, -1 paused, 2 resumed) and the problem's clock timer.
     void (*SetBusyIndicator)(int8_t mode) = nullptr;
-    // Any thread: the solves and analyses the busy indicator counts as running.
-    int (*GetBusyCount)() = nullptr;
+    // Any thread: the count of running solvers that the busy indicator keeps.
+    int (*GetBusyIndicatorCount)() = nullptr;
     void (*SetClockTimer)(int32_t problemId, bool bOn) = nullptr;
     // GUI thread: an information box.
     void (*ShowInformation)(const std::wstring& text) = nullptr;

@@ -18,8 +18,6 @@ protected:
         EngineSettings.MultithreadingLevels = 2;
         RecomputeMemoryQuotas();
         m_Input = ReadOptionsIntoDialogInput();
-        // The machine's own count would make the notices depend on where the tests run.
-        m_Input.logicalProcessors = 16;
     }
     void TearDown() override
     {
@@ -118,7 +116,7 @@ TEST_F(OptionsDialogLogicTest, SchedulerOffWithCustomSchedulerWarns)
     m_Input.bCustomScheduler = true;
     const TOptionsApplyResult result = ApplyOptionsDialogInput(m_Input);
     EXPECT_TRUE(result.bApplied);
-    EXPECT_TRUE(HasNotice(result, TNoticeKind::Warning, L"Custom scheduler will be off"));
+    EXPECT_TRUE(HasNotice(result, TNoticeKind::Warning, L"Note: Due to SchedulerLevels=0, Custom scheduler will be off"));
 }
 
 TEST_F(OptionsDialogLogicTest, ThreadCountsAreClamped)
@@ -135,7 +133,6 @@ TEST_F(OptionsDialogLogicTest, ThreadCountsAreClamped)
     }
     m_Input.threadsPerLevel = L"64";
     m_Input.multithreadingLevels = L"2";
-    m_Input.logicalProcessors = 0;  // unknown: no comparison
     TOptionsApplyResult result = ApplyOptionsDialogInput(m_Input);
     EXPECT_TRUE(result.bApplied);
     EXPECT_EQ(EngineSettings.ThreadsPerLevel, 64u);
@@ -143,37 +140,31 @@ TEST_F(OptionsDialogLogicTest, ThreadCountsAreClamped)
     EXPECT_TRUE(result.notices.empty());
 }
 
-// A count above the program's limit is refused with the limit named, not cut down to it; one above the
-// machine's logical processors is applied with a warning that names both.
-TEST_F(OptionsDialogLogicTest, ThreadCountsBeyondTheLimitOrTheProcessorsAreSaid)
+// A thread count above 64 becomes 64: 100 threads pass on 2 levels (4,160 threads) and are refused only on 3,
+// with every option typed in the same apply kept at its previous value.
+TEST_F(OptionsDialogLogicTest, ThreadCountsAboveTheLimitBecomeTheLimit)
 {
     const struct {
         const wchar_t* threads;
-        uint32_t processors;
+        const wchar_t* levels;
         bool bApplied;
-        const wchar_t* notice;  // nullptr: none
-    } cases[] = {
-        {L"65", 16, false, L"Invalid number of threads per level (min=1, max=64)."},
-        {L"100", 0, false, L"Invalid number of threads per level (min=1, max=64)."},
-        {L"46", 15, true, L"46 threads per level are more than the 15 logical processors of this computer"},
-        {L"16", 16, true, nullptr},
-        {L"6", 15, true, nullptr},
-    };
+        uint64_t stored;
+    } cases[] = {{L"65", L"1", true, 64}, {L"100", L"2", true, 64}, {L"100", L"3", false, 4}, {L"46", L"1", true, 46}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(WideToUtf8(c.threads));
+        SCOPED_TRACE(WideToUtf8(c.threads) + "^" + WideToUtf8(c.levels));
         TOptionsDialogInput input = m_Input;
         input.threadsPerLevel = c.threads;
-        input.multithreadingLevels = L"1";
-        input.logicalProcessors = c.processors;
-        const uint64_t before = EngineSettings.ThreadsPerLevel;
+        input.multithreadingLevels = c.levels;
+        input.schedulerLevels = L"3";
         const TOptionsApplyResult result = ApplyOptionsDialogInput(input);
         EXPECT_EQ(result.bApplied, c.bApplied);
-        EXPECT_EQ(EngineSettings.ThreadsPerLevel, c.bApplied ? std::stoull(c.threads) : before);
-        if (!c.notice) {
-            EXPECT_TRUE(result.notices.empty());
-            continue;
-        }
-        EXPECT_TRUE(HasNotice(result, c.bApplied ? TNoticeKind::Warning : TNoticeKind::Refusal, c.notice));
+        EXPECT_EQ(EngineSettings.ThreadsPerLevel, c.stored);
+        EXPECT_EQ(EngineSettings.SchedulerLevels, c.bApplied ? 3 : 6);
+        if (c.bApplied) EXPECT_TRUE(result.notices.empty());
+        else EXPECT_TRUE(HasNotice(result, TNoticeKind::Refusal, L"Too many threads and/or multithreading levels."));
+        ResetOptionsToDefaults();
+        EngineSettings.ThreadsPerLevel = 4;
+        EngineSettings.MultithreadingLevels = 2;
     }
 }
 
@@ -190,8 +181,13 @@ TEST_F(OptionsDialogLogicTest, LevelsAreAdjustedWithARemark)
         input.multithreadingLevels = c.levels;
         const TOptionsApplyResult result = ApplyOptionsDialogInput(input);
         if (c.stored == 64) {
-            // 2^1 + ... + 2^64 is far beyond the budget: refused, nothing changed.
+            // 2^1 + ... + 2^64 is far beyond the budget: refused, nothing changed; the remark of the
+            // adjusted levels comes first.
             EXPECT_FALSE(result.bApplied);
+            ASSERT_EQ(result.notices.size(), 2u);
+            EXPECT_EQ(result.notices[0].kind, TNoticeKind::Remark);
+            EXPECT_NE(result.notices[0].text.find(L"truncated/adjusted"), std::wstring::npos);
+            EXPECT_EQ(result.notices[1].text, L"Too many threads and/or multithreading levels.");
             continue;
         }
         EXPECT_TRUE(result.bApplied) << WideToUtf8(c.levels);

@@ -80,6 +80,8 @@ public:
         return AcceleratorCommands.empty() ? -1 : AcceleratorCommands.front();
     }
 
+    HWND Target() const { return m_Target; }
+
 private:
     HWND m_Target;
     HWND m_Driver;
@@ -209,11 +211,20 @@ void CheckAccelerators(TProgramProbe& probe)
                 {'Z', 1, CMD_UNDO_EDIT, "Ctrl+Z after an edit"},
                 // Its own command, not the number box of Ctrl+G.
                 {'G', 3, ACC_SELECT_FROM_LIST, "Ctrl+Shift+G"}};
+    DWORD processId = 0;
+    GetWindowThreadProcessId(probe.Target(), &processId);
     for (const auto& key : keys) {
         const int command = probe.PressKey(key.key, key.modifiers);
         char what[128];
         std::snprintf(what, sizeof what, "accelerator %s gives command %d (got %d)", key.name, key.command, command);
         Check(command == key.command, what);
+        // Before any search F3 and Shift+F3 say that no problem matches; the box is answered.
+        if (key.command == ACC_FIND_NEXT || key.command == ACC_FIND_PREVIOUS) {
+            const HWND box = WaitForOwnedDialog(processId, probe.Target(), 10000);
+            std::snprintf(what, sizeof what, "%s before any search says that no problem matches", key.name);
+            Check(box && MessageBoxText(box).find(L"No problem found that matches search criteria") == 0, what);
+            if (box) AnswerDialog(box, IDOK);
+        }
     }
 }
 
@@ -285,32 +296,22 @@ void CheckOptionsDialog(HWND target, DWORD processId, const std::wstring& folder
     wchar_t caption[64] = {};
     GetWindowTextW(dialog, caption, 63);
     Check(lstrcmpW(caption, L"Options") == 0, "options dialog caption in English");
-    // A click into the threads box and a typed digit replace its text: "6", never "46".
+    // 100 threads become 64; on 3 levels that is too many threads: refused, and the dialog stays.
     const HWND threads = GetDlgItem(dialog, IDC_OPT_THREADS);
+    const HWND levels = GetDlgItem(dialog, IDC_OPT_LEVELS);
     const std::wstring threadsBefore = DialogItemText(dialog, IDC_OPT_THREADS);
-    RECT box{};
-    GetClientRect(threads, &box);
-    const LPARAM end = MAKELPARAM(box.right - 2, box.bottom / 2);
-    const wchar_t digit = threadsBefore == L"6" ? L'7' : L'6';
-    PostMessageW(threads, WM_LBUTTONDOWN, MK_LBUTTON, end);
-    PostMessageW(threads, WM_LBUTTONUP, 0, end);
-    PostMessageW(threads, WM_CHAR, digit, 1);
-    // The click and the digit are handled in their order: the text changes with the digit.
-    WaitUntil([&] { return DialogItemText(dialog, IDC_OPT_THREADS) != threadsBefore; }, 20000);
-    const std::wstring typed = DialogItemText(dialog, IDC_OPT_THREADS);
-    std::printf("      threads box: \"%ls\" before, \"%ls\" after a click and a typed %lc\n", threadsBefore.c_str(), typed.c_str(),
-                (wint_t)digit);
-    Check(typed == std::wstring(1, digit), "a digit typed after a click into the threads box replaces its text");
-    // A count beyond the program's limit is refused with the limit named, and the dialog stays.
-    SendMessageW(threads, WM_SETTEXT, 0, (LPARAM)L"65");
+    const std::wstring levelsBefore = DialogItemText(dialog, IDC_OPT_LEVELS);
+    SendMessageW(threads, WM_SETTEXT, 0, (LPARAM)L"100");
+    SendMessageW(levels, WM_SETTEXT, 0, (LPARAM)L"3");
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)GetDlgItem(dialog, IDOK));
     const HWND refusal = WaitForOwnedDialog(processId, dialog, 5000);
     const std::wstring refusalText = refusal ? MessageBoxText(refusal) : L"";
-    std::printf("      at 65 threads: %ls\n", refusalText.c_str());
-    Check(refusalText.find(L"Invalid number of threads per level (min=1, max=64).") != std::wstring::npos,
-          "65 threads per level are refused with the limit named");
+    std::printf("      at 100 threads on 3 levels: %ls\n", refusalText.c_str());
+    Check(refusalText.find(L"Too many threads and/or multithreading levels.") != std::wstring::npos,
+          "100 threads per level on 3 levels are refused");
     if (refusal) AnswerDialog(refusal, IDOK);
     Check(WaitForWindowIdle(dialog) && IsWindow(dialog), "the options dialog stays open after the refusal");
+    SendMessageW(levels, WM_SETTEXT, 0, (LPARAM)levelsBefore.c_str());
     SendMessageW(threads, WM_SETTEXT, 0, (LPARAM)threadsBefore.c_str());
     SendMessageW(GetDlgItem(dialog, IDC_OPT_TEMPREG), WM_SETTEXT, 0, (LPARAM)L"37");
     ClickAndWaitClosed(dialog, IDC_OPT_SAVE, "options dialog closes after Save settings");
@@ -596,8 +597,8 @@ bool OpenThroughDialog(TWindowUser& u, const TProgramRun& run, const std::wstrin
     return false;
 }
 
-// The status line after opening a file of eight problems points to the sample file, except when the sample
-// file is the one opened: the same count, so only the hint can make the two lines differ.
+// The status line after opening a file of eight problems points to the sample file, whichever file of eight
+// problems is opened: the sample file itself gives the same line as its copy.
 void CheckSampleHint(TWindowUser& u, const TProgramRun& run, const std::wstring& files)
 {
     // The status line is painted with the opened file's line some time after the opening: each opening is
@@ -608,8 +609,9 @@ void CheckSampleHint(TWindowUser& u, const TProgramRun& run, const std::wstring&
     Check(WaitForPostedMessages(u.Window()), "the opening is handled");
     const uint64_t copy = u.StatusHash();
     Check(OpenThroughDialog(u, run, files + L"\\sample_problems.cp"), "the sample file is opened again");
-    Check(WaitUntil([&] { return u.StatusHash() != copy; }, 20000),
-          "with the sample file open the status line gives another hint than the sample file's");
+    // The hint goes by the count of problems alone: the sample file and its copy hold as many.
+    Check(WaitForPostedMessages(u.Window()) && u.StatusHash() == copy,
+          "with the sample file open the status line gives the same hint as with its copy");
 }
 
 // The list of problems with their descriptions opens over the title bar and drops down as wide as the box.

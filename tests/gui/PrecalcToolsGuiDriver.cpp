@@ -1,11 +1,12 @@
 // End-to-end test of the precalculated-data tools in the window, on a king-and-rook table generated here
 // with one entry corrupted on purpose: the check of the type asks its questions, finds the entry, mends it
-// in the data file to the value the engine's search confirms and logs its outcome; the register's status
+// in the data file to the value the engine's search confirms and lists it in its failure file; the register's status
 // message lists the type; a pasted index shows its position and the next position of the type follows it;
 // a text that is no index and a type without data get their messages.
 // Usage: PrecalcToolsGuiDriver <Karvenlode.exe>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,20 +28,10 @@ const char* const kProblemFile =
     "1 #3\n{\n\tDescription: Rook ending\n\tFEN: 8/8/8/4k3/8/8/8/R3K3\n}\n\n"
     "2 #3\n{\n\tDescription: Queen ending\n\tFEN: 8/8/8/4k3/8/8/8/Q3K3\n}\n";
 
-std::string ProgramLog(const std::wstring& folder) { return ReadFileText(folder + L"\\Wendmoor.log"); }
-
-std::string LogLineWith(const std::wstring& folder, const std::string& text)
-{
-    const std::string log = ProgramLog(folder);
-    const size_t at = log.find(text);
-    if (at == std::string::npos) return "";
-    const size_t end = log.find('\n', at);
-    return log.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
-
 class TTools {
 public:
     explicit TTools(TProgramRun& run) : m_Run(run) {}
+    HWND Window() const { return m_Run.Window(); }
     void Command(WORD id) { PostMessageW(m_Run.Window(), WM_COMMAND, id, 0); }
     // A command that opens no message box, carried out before this returns: a posted command may still be
     // waiting in the queue when a later step of the driver changes the clipboard it reads.
@@ -109,11 +100,19 @@ void CheckVerification(TTools& tools, const std::wstring& folder, u64 corrupted)
         AnswerDialog(box, bFixAsked ? IDYES : bSlowOption ? IDCANCEL : IDNO);
     }
     Check(bFixAsked, "the check asks whether to fix faults");
-    const bool bDone = WaitUntil([&] { return !LogLineWith(folder, "Precalculated data check of R: ").empty(); }, 240000);
-    Check(bDone, "the check of the rook type ends and logs its outcome");
-    const std::string line = LogLineWith(folder, "Precalculated data check of R: ");
-    std::printf("     %s\n", line.c_str());
-    Check(line.find("1 fixable, 1 fixed)") != std::string::npos, "one fault is fixable and fixed");
+    // The check marks the shown problem as being solved while it runs: the start button shows STOP (its red)
+    // until it has ended, and its outcome is in the data file and the failure file by then.
+    const HWND window = tools.Window();
+    const auto showsStop = [window] {
+        TClientShot shot;
+        return shot.Take(window) && shot.Count(RECT{2, 470, 49, 494}, 0xDC2828) > 300;
+    };
+    const bool bDone = WaitUntil([&] {
+        const std::vector<unsigned char> data = ReadBytes(folder + L"\\Precalc\\R.precalc");
+        return data.size() > corrupted && data[corrupted] == 3 && !ReadFileText(folder + L"\\PrecalcFailuresR.txt").empty() &&
+               !showsStop();
+    }, 240000);
+    Check(bDone, "the check of the rook type runs and ends");
     const std::string failures = ReadFileText(folder + L"\\PrecalcFailuresR.txt");
     const std::string start = std::to_string(corrupted) + ",";
     const size_t at = failures.find(start);
@@ -123,6 +122,7 @@ void CheckVerification(TTools& tools, const std::wstring& folder, u64 corrupted)
         const std::string entry = failures.substr(at, failures.find('\n', at) - at);
         Check(entry.size() > 4 && entry.compare(entry.size() - 4, 4, ",0,5") == 0, "listed as stored no mate, recomputed mate in three");
     }
+    Check(std::count(failures.begin(), failures.end(), '\n') == 1, "one fault is found and listed");
     const std::vector<unsigned char> data = ReadBytes(folder + L"\\Precalc\\R.precalc");
     Check(data.size() > corrupted && data[corrupted] == 3, "the data file holds the confirmed mate in three again");
 }

@@ -283,8 +283,10 @@ TEST(ContinuationAnalysis, TheHeuristicsOfTheSolveChangeNoContinuation)
             ASSERT_FALSE(with.bError) << WideToAnsi(with.ErrorText);
             EXPECT_FALSE(with.bStopped);
             EXPECT_FALSE(with.bUndecided);
-            EXPECT_EQ(plainPrompts, 0) << "a problem solved without heuristics gets no dialog";
-            EXPECT_EQ(prompts, 1);
+            // The request for the dialog holds for the whole analysis: it is offered before every depth searched,
+            // with or without heuristics.
+            EXPECT_GE(plainPrompts, 1);
+            EXPECT_GE(prompts, 1);
             EXPECT_EQ(Names(with.Continuations), Names(plain.Continuations));
             ++positions;
         }

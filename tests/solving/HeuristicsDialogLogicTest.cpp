@@ -298,25 +298,71 @@ TEST_F(HeuristicsDialogLogic, OnlyAnAcceptedChoiceReachesTheBoard)
     EXPECT_EQ(again.Choice.bRelaxationEnabled, 0);
 }
 
-TEST_F(HeuristicsDialogLogic, ShowListsThePassesAndLeavesEverythingAsItWas)
+// The key white figure is shown checked with its field, so that OK on an untouched dialog keeps it.
+TEST_F(HeuristicsDialogLogic, AnUntouchedDialogKeepsTheKeyWhiteFigure)
+{
+    TChessboard& b = P.Root();
+    In = FillHeuristicsDialogInput(b);
+    In.Checked[KeyWhiteFigure] = true;
+    In.Texts[KeyWhiteFigureField] = "e1";
+    const THeuristicsReadResult r = Read();
+    ASSERT_TRUE(r.bAccepted) << Refusal(r);
+    ApplyHeuristicsChoice(b, r.Choice);
+    ASSERT_NE(b.Heur & SH_KEYWHITEFIGURE, 0u);
+    const THeuristicsDialogInput shown = FillHeuristicsDialogInput(b);
+    EXPECT_TRUE(shown.Checked.count(KeyWhiteFigure) && shown.Checked.at(KeyWhiteFigure));
+    const THeuristicsReadResult again = ReadHeuristicsDialogInput(b, shown);
+    ASSERT_TRUE(again.bAccepted) << Refusal(again);
+    EXPECT_NE(again.Choice.Heur & SH_KEYWHITEFIGURE, 0u);
+}
+
+// "Show" works on the dialog's board: it keeps what the ladder left (its end drops every heuristic), the two
+// start stamps of the problem stay at the moment of the call, and only the relaxation step is put back.
+TEST_F(HeuristicsDialogLogic, ShowListsThePassesOnTheDialogsBoard)
 {
     TChessboard& b = P.Root();
     In.Checked[KingOnEdge] = In.Checked[ThreeMovesToMate] = true;
     const THeuristicsReadResult r = Read();
     ASSERT_TRUE(r.bAccepted) << Refusal(r);
-    const TChessboard before = b;
-    const u64 start = P.Problem.SolveStartTick, reset = P.Problem.RelaxClockResetTicks;
+    P.Problem.SolveStartTick = P.Problem.RelaxClockResetTicks = 0;
     const u8 step = P.State().RelaxationStep;
-    const std::string text = WideToAnsi(BuildHeuristicsPassesText(b, r.Choice));
+    const std::string text = WideToAnsi(BuildHeuristicsPassesText(b, r.Choice, 0, nullptr));
     EXPECT_EQ(text.rfind("Pass 1: ", 0), 0u) << text;
     EXPECT_NE(text.find("\n\nPass 1b"), std::string::npos) << text;
-    EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
-    EXPECT_EQ(P.Problem.SolveStartTick, start);
-    EXPECT_EQ(P.Problem.RelaxClockResetTicks, reset);
+    EXPECT_EQ(b.Heur, 0u) << "the board keeps the end of the ladder";
+    EXPECT_EQ(P.Problem.SolveStartTick, P.Problem.RelaxClockResetTicks);
     EXPECT_EQ(P.State().RelaxationStep, step);
     THeuristicsChoice none = r.Choice;
     none.Heur = 0;
-    EXPECT_EQ(WideToAnsi(BuildHeuristicsPassesText(b, none)), "No heuristics selected.");
+    EXPECT_EQ(WideToAnsi(BuildHeuristicsPassesText(b, none, 0, nullptr)), "No heuristics selected.");
+}
+
+// A sea snake that applies only after some White moves: the fill's step clears FindForcedMate on the board and
+// shows the moves with the two fields that the moves decide disabled; "Show" starts with that pass, the
+// moves numbered in the long form one after the other ("some moves" from 64 on), and goes on with 1b.
+TEST_F(HeuristicsDialogLogic, ASeaSnakeAfterSomeMovesShowsItsOwnFirstPass)
+{
+    TChessboard& b = P.Root();
+    TMove bishop{}, rook{};
+    String2Move(bishop, "a4-b5", true);
+    String2Move(rook, "e1-e2", true);
+    P.Problem.SeaSnakeOnlyAfterMoves = {bishop, rook};
+    b.Heur = SH_FINDFORCEDMATE | SH_3MOVESTOMATE;
+    DetectHeuristicsDialogSeaSnake(b, 0, nullptr);
+    EXPECT_EQ(b.Heur, (u32)SH_3MOVESTOMATE) << "FindForcedMate and the sea snake exclude each other";
+    const THeuristicsDialogInput shown = FillHeuristicsDialogInput(b);
+    EXPECT_TRUE(shown.IsChecked(SeaSnake));
+    EXPECT_FALSE(shown.IsChecked(FindForcedMate));
+    EXPECT_EQ(shown.Text(SeaSnakeOnlyAfter), "Ba4-b5 Re1-e2");
+    EXPECT_EQ(shown.Disabled, (std::vector<int>{SeaSnakeApproach, SeaSnakeTurnBack}));
+
+    THeuristicsChoice choice = CaptureHeuristicsChoice(b);
+    std::string text = WideToAnsi(BuildHeuristicsPassesText(b, choice, 0, nullptr));
+    EXPECT_NE(text.find(", SH_SEASNAKE(after 1. Ba4-b52. Re1-e2 only)\n\nPass 1b: "), std::string::npos) << text;
+    EXPECT_EQ(text.find("\n\nPass 1b: ", text.find("Pass 1b: ") + 1), std::string::npos) << "the ladder goes on with c";
+    choice.SeaSnakeOnlyAfterMoves.assign(64, rook);
+    text = WideToAnsi(BuildHeuristicsPassesText(b, choice, 0, nullptr));
+    EXPECT_NE(text.find(", SH_SEASNAKE(after some moves only)"), std::string::npos) << text;
 }
 
 }  // namespace
@@ -440,19 +486,23 @@ TEST_F(HeuristicsDialogMoveLists, SeaSnakeOnlyAfterMoves)
 }
 
 // "Skip defer check if balance change impossible" is the engine's pawn rule of a deferral; "let program
-// automatically dyn.relax heuristics" has no engine setting and shows its default, on.
+// automatically dyn.relax heuristics" shows the ply stack's switch (on after a reset) and is read back into it.
 TEST_F(HeuristicsDialogMoveLists, TheDeferralSwitches)
 {
     TChessboard& b = P.Root();
     EXPECT_FALSE(In.IsChecked(SkipDeferCheckIfBalanceFixed));
     EXPECT_TRUE(In.IsChecked(AutoDynamicRelaxation));
     In.Checked[SkipDeferCheckIfBalanceFixed] = true;
+    In.Checked[AutoDynamicRelaxation] = false;
     const THeuristicsReadResult r = Read();
     ASSERT_TRUE(r.bAccepted) << Refusal(r);
     EXPECT_EQ(r.Choice.bDeferCheckNeedsPawn, 1);
+    EXPECT_EQ(r.Choice.bAutoDynamicRelaxation, 0);
     ApplyHeuristicsChoice(b, r.Choice);
     EXPECT_EQ(P.State().bDeferCheckNeedsPawn, 1);
-    EXPECT_TRUE(FillHeuristicsDialogInput(b).IsChecked(SkipDeferCheckIfBalanceFixed));
+    const THeuristicsDialogInput shown = FillHeuristicsDialogInput(b);
+    EXPECT_TRUE(shown.IsChecked(SkipDeferCheckIfBalanceFixed));
+    EXPECT_FALSE(shown.IsChecked(AutoDynamicRelaxation));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "solving/control/SolvingControl.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/SolvingClock.h"
+#include "solving/run/HeuristicsPrompt.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/driver/SolveProblem.h"
@@ -405,6 +406,67 @@ TEST_F(SolvingControlTest, TheHeuristicsPromptAsksOncePerSolveAndCancelStops)
         EXPECT_EQ(report.KeyMoves.empty(), run == 3);
     }
     EngineSettings.PromptHeuristics = saved;
+}
+
+namespace {
+std::atomic<int> PromptsShown{0};
+std::atomic<int> BusyCountAtPrompt{-1};
+std::atomic<int> ClockAtPrompt{-1};
+}  // namespace
+
+// The prompt on its own: the choice accepted for one problem is the only one in the process. A later request
+// of any problem is answered with it and without the dialog, and it changes only a board of a problem with the
+// same start position; a thread that starts forgets it. While the dialog is open the busy indicator counts
+// the solve as ended (0, then 1 again) and the clock stands still.
+TEST_F(SolvingControlTest, TheAcceptedHeuristicsChoiceIsOneForTheProcess)
+{
+    TSolvingWindowHooks hooks = FakeHooks();
+    hooks.GetBusyIndicatorCount = [] { return 1; };
+    hooks.AskHeuristics = [](TChessboard& board, u8, const TMove*) {
+        ++PromptsShown;
+        ClockAtPrompt = bClockRunning.load();
+        {
+            std::lock_guard<std::mutex> guard(Window.Lock);
+            BusyCountAtPrompt = (int)Window.Busy.size();
+        }
+        board.Heur = SH_3MOVESTOMATE;
+        return 1;
+    };
+    InstallSolvingWindowHooks(hooks);
+    PromptsShown = 0;
+    const char* fen = "8/8/8/8/R7/2k5/8/4K2R w K - 0 1";
+    TFenProblem first, same, other;
+    std::string error;
+    ASSERT_TRUE(first.SetUp(fen, 3, error)) << error;
+    ASSERT_TRUE(same.SetUp(fen, 3, error)) << error;
+    ASSERT_TRUE(other.SetUp("8/8/8/8/R7/3k4/8/4K2R w K - 0 1", 3, error)) << error;
+    BeginHeuristicsPrompts(first.Problem());
+    bClockRunning = 1;
+    TChessboard a = *first.Problem().StartBoard;
+    a.Heur = 0;
+    EXPECT_TRUE(AskHeuristicsForWindow(a, 0, nullptr));
+    EXPECT_EQ(PromptsShown.load(), 1);
+    EXPECT_EQ(ClockAtPrompt.load(), 0);
+    EXPECT_EQ(bClockRunning.load(), 1);
+    {
+        std::lock_guard<std::mutex> guard(Window.Lock);
+        EXPECT_EQ(BusyCountAtPrompt.load(), 1);
+        EXPECT_EQ(Window.Busy, (std::vector<int>{0, 1}));
+        EXPECT_EQ(Window.Clock, (std::vector<bool>{false, true}));
+    }
+    TChessboard b = *same.Problem().StartBoard, c = *other.Problem().StartBoard;
+    b.Heur = c.Heur = SH_KEYLINE;
+    EXPECT_TRUE(AskHeuristicsForWindow(b, 0, nullptr));
+    EXPECT_TRUE(AskHeuristicsForWindow(c, 0, nullptr));
+    EXPECT_EQ(PromptsShown.load(), 1) << "a remembered choice answers every later request";
+    EXPECT_EQ(b.Heur, (u32)SH_3MOVESTOMATE) << "the same start position takes the choice";
+    EXPECT_EQ(c.Heur, (u32)SH_KEYLINE) << "another start position keeps its own heuristics";
+    BeginHeuristicsPrompts(other.Problem());
+    EXPECT_TRUE(AskHeuristicsForWindow(c, 0, nullptr));
+    EXPECT_EQ(PromptsShown.load(), 2) << "a thread that starts forgets the choice";
+    EndHeuristicsPrompts(first.Problem());
+    EndHeuristicsPrompts(other.Problem());
+    bClockRunning = 0;
 }
 
 namespace {
