@@ -149,6 +149,5 @@ int RunBestDefenceCommand(int argc, char** argv)
     const std::wstring headline = outcome.End == TBestDefenceEnd::Error ? L"An error occurred: " + outcome.Message : outcome.Headline;
     std::printf("headline %s\n", WideToAnsi(headline).c_str());
     if (!outcome.Warning.empty()) std::printf("warning %s\n", WideToAnsi(outcome.Warning).c_str());
-    if (!outcome.ChoiceError.empty()) std::printf("error %s\n", WideToAnsi(outcome.ChoiceError).c_str());
-    return outcome.End == TBestDefenceEnd::Error || !outcome.ChoiceError.empty() ? 1 : 0;
+    return outcome.End == TBestDefenceEnd::Error ? 1 : 0;
 }

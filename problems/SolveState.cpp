@@ -184,3 +184,9 @@ void TSolveState::BeginSolve()
     StopRequested.store(0, std::memory_order_relaxed);
     Store(SS_RUN, SS_ALL_THREADS);
 }
+
+void TSolveState::EndStoppedAnalysis()
+{
+    TSpinGuard guard(*this);
+    Store(SS_RUN, SS_ALL_THREADS);
+}

@@ -5,7 +5,8 @@
 // State and Target with plain atomic loads between moves; every transition takes the spin byte, so
 // that two writers never interleave a state with another writer's target. One rule holds for every
 // operation here: a stop is never lowered except by an explicit LiftThreadStop of the single thread
-// it names, or by BeginSolve before any thread of a new solve runs. A reset to run, a resume, a
+// it names, by BeginSolve before any thread of a new solve runs, or by EndStoppedAnalysis once an
+// analysis that met the stop has ended its searches. A reset to run, a resume, a
 // pause or a skip request that meets a stop leaves the stop as it is.
 #pragma once
 #include <atomic>
@@ -117,6 +118,9 @@ public:
     bool LiftThreadStop(u16 contextNumber);
     // Start of a new solve, before any of its threads runs: clears the user's stop flag and sets run.
     void BeginSolve();
+    // An analysis that a stop ended without a result, after its last search: the state goes back to run; the
+    // user's stop flag stays, for the report of the run.
+    void EndStoppedAnalysis();
 
 private:
     void Store(u8 state, u16 target)

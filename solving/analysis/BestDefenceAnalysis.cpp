@@ -94,12 +94,17 @@ bool IsSmallerMove(const TMove& a, const TMove& b)
     return (a.Promotion & 31) < (b.Promotion & 31);
 }
 
+// The presented moves as the headline lists them: the figure on the from square of the board, the capture mark
+// only when the target square of the board is occupied (an en-passant capture is written without it).
 std::wstring MoveListText(const TChessboard& board, const std::vector<TMove>& moves)
 {
     std::wstring text;
     for (const TMove& m : moves) {
         if (!text.empty()) text += L", ";
-        text += AnsiToWide(MoveTextInPosition(board, m));
+        char written[16] = {};
+        TMove plain = PlainMove(m);
+        Move2String(plain, written, board.Fields[m.From & 63], board.Fields[m.To & 63] != 0);
+        text += AnsiToWide(written);
     }
     return text;
 }
@@ -353,6 +358,10 @@ std::wstring NoValidMoveFoundText()
 
 bool IsRepetitionInGame(const TChessboard& board)
 {
+    // The earlier position counts when its plies left are within the stipulation. Compared with the plies
+    // left of the analysed position instead (the analysis' own horizon), an earlier position of the game,
+    // which always has more plies left than a later one, could never count and no repetition would ever be
+    // found; the stipulation is the horizon of the whole game.
     const u16 horizon = board.Problem ? board.Problem->StipulationPlies : (u16)0xFFFF;
     const TChessboard* x = &board;
     int steps = 0;
@@ -401,6 +410,9 @@ bool IsReplyKnownLost(TChessboard& board, const TMove& move)
     TChessboard* child = nullptr;
     if (PlayBlackMove(board, move, child) < 1) return false;
     const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(*child);
+    // The register is keyed by the placement alone: a position with an open en-passant capture or castling
+    // rights other than its placement implies would meet the entry of another position (the same squares with
+    // other rights), and that position's mate would be taken as proved for this one.
     if (!reg || !IsRegisterEligible(*child)) return false;
     return reg->Find(child->PliesLeft, *child, child->Heur, child->HeurParams) >= SR_MATE;
 }
@@ -735,8 +747,12 @@ void TBestDefenceRun::Run()
     B.CheckPositionValidity(true);
     const u8 schedulerLevels = AnalysisSchedulerLevels(B, B.RootPliesLeft);
     // A line that comes back to a position of the game above the analysed one says nothing about the
-    // analysed position: only positions inside its own search count as repetitions.
+    // analysed position: only positions inside its own search count as repetitions. With the game's root
+    // kept, the search would cut such a line as a repetition and the reply would read as a refutation that
+    // no search proved.
     B.RootPliesLeft = B.PliesLeft;
+    // No special heuristic for the whole analysis: a verdict found under heuristics, which cut White's
+    // moves, would be an unproved "no mate" (the heuristic passes put theirs on for their own length).
     B.Heur = 0;
     B.HeurParams = ComputeHeurParams(B);
 
@@ -782,9 +798,11 @@ void TBestDefenceRun::Run()
     if (!Out.bSingle && V == (i8)QBD_NO_ANSWER && !IsGlobalKnown()) EngineSearch();
     exchange.Restore();
 
-    // A stop: without a proved refutation there is no verdict.
+    // A stop: without a proved refutation there is no verdict. The analysis ends here and the stop state goes
+    // back to run (the user's stop flag stays for the report of the run).
     if (IsStopRequested(P)) {
-        if (CountProvedRefutations(P, B) == 0 && !Out.bSingle && !IsGlobalKnown()) {
+        if (CountProvedRefutations(P, B) == 0) {
+            P.SolveState.EndStoppedAnalysis();
             Out.End = TBestDefenceEnd::StoppedByUser;
             Out.Verdict = BDV_UNDECIDED;
             Out.Headline = AnalysisStoppedText();
@@ -811,6 +829,9 @@ void TBestDefenceRun::Run()
         // A stop while the list was being completed leaves it short of some refutations: the headline says so.
         if (IsStopRequested(P)) Out.bStopped = true;
     }
+    // The analysis proper has ended (the completion above still reported its refutations as such); the
+    // choice of the move to present runs without it.
+    P.DefenceAnalysisActive = 0;
     ComposeResult();
 }
 
@@ -818,26 +839,20 @@ void TBestDefenceRun::ComposeResult()
 {
     std::vector<TMove>& R = Out.Moves;
     if (IsGlobalKnown()) {
+        // The data's other moves follow "Equivalent moves: ".
         if (!E.empty()) R.push_back(PlainMove(E[0].Move));
-        if (Request.bAllSolutions && Out.Verdict == BDV_REFUTED) {
-            for (size_t i = 1; i < E.size(); ++i) R.push_back(PlainMove(E[i].Move));
-            for (const TMove& m : ListedReplies(P, B, true))
-                if (std::none_of(R.begin(), R.end(), [&](const TMove& r) { return !IsDifferentMove(r, m); })) R.push_back(m);
-        }
     } else if (Out.bSingle) {
         R.push_back(Only);
     } else {
         const std::vector<TMove> listed = ListedReplies(P, B, false);
         TMove f = listed.empty() ? TMove{} : listed[0];
         if (V == BDV_MATE && B.PliesLeft <= 8 && !IsEmptyMove(f)) {
-            // Every reply was proved to lose before: the choice only picks which losing move to show. When it
-            // fails, the search's first defence is shown and none of the choice's findings is used. A stop
-            // is said in the headline; any other failure is reported beside the result, not dropped unseen.
+            // Every reply was proved to lose before: the choice only picks which losing move to show. Any
+            // failure of it, a stop included, is dropped: the search's first defence is shown and none of the
+            // choice's findings is used; the proved verdict stands.
             try {
                 f = ChooseBestLooking(f);
             } catch (...) {
-                if (IsStopRequested(P)) Out.bStopped = true;
-                else Out.ChoiceError = ExceptionText(std::current_exception());
             }
         }
         if (IsEmptyMove(f)) {
@@ -851,10 +866,7 @@ void TBestDefenceRun::ComposeResult()
             P.SolvedProblemRegister->InsertDefence(B.PliesLeft, B, V == BDV_REFUTED, &value, true);
         }
         R = ListedReplies(P, B, false);
-        if (!R.empty() && IsDifferentMove(R[0], f)) {
-            R[0] = f;
-            R.erase(std::remove_if(R.begin() + 1, R.end(), [&](const TMove& m) { return !IsDifferentMove(m, f); }), R.end());
-        }
+        if (!R.empty() && IsDifferentMove(R[0], f)) R[0] = f;
         if (R.empty() && !IsEmptyMove(f)) R.push_back(f);
     }
 
@@ -939,11 +951,11 @@ void BlackDefenceThreadProc(TProblemContext* problem, TChessboard* board, bool b
             BeginProblemProgress(problem->Id);
             const TProgressCallback savedProgress = ProgressCallback.load();
             SetProgressCallback(&WindowProgressCallback);
-            if (window.SetBusyIndicator) window.SetBusyIndicator(1);
             // The analysis's own run time: the clock starts from 0 as for a solve.
             ResetClockOfProblem(problem->Id);
             bClockRunning = 1;
             if (window.SetClockTimer) window.SetClockTimer(problem->Id, true);
+            if (window.SetBusyIndicator) window.SetBusyIndicator(1);
             TBestDefenceRequest request;
             request.bAllSolutions = bAllSolutions;
             request.bUseSolvedPositions = bUseSolvedPositions;
@@ -974,9 +986,20 @@ void BlackDefenceThreadProc(TProblemContext* problem, TChessboard* board, bool b
         report.Outcome.End = TBestDefenceEnd::Error;
         report.Outcome.Message = ExceptionText(std::current_exception());
     }
-    // The status text says how the analysis ended (an error's text goes to the window's message box).
+    // The status text says how the analysis ended: an error empties it (its text goes to the window's message
+    // box), a stop says so, a result is shown only while the problem is still the current one (a problem the
+    // user left gets its move without a word). The ends without a result (no plies left, a repetition before
+    // the analysis, no valid move) leave it as it is.
     try {
-        SetStatusText(report.Outcome.End == TBestDefenceEnd::Error ? L"" : report.Outcome.Headline);
+        const TBestDefenceEnd end = report.Outcome.End;
+        const bool bResult = end == TBestDefenceEnd::Presented || end == TBestDefenceEnd::Undecided;
+        if (end == TBestDefenceEnd::Error) SetStatusText(L"");
+        else if (end == TBestDefenceEnd::StoppedByUser) SetStatusText(report.Outcome.Headline);
+        else if (bResult) {
+            // Without a window the analysed problem is the one shown.
+            const TProblemContext* current = window.GetCurrentProblem ? window.GetCurrentProblem() : problem;
+            if (current && current->Id == report.ProblemId) SetStatusText(report.Outcome.Headline);
+        }
         RequestPanelRepaint();
     } catch (...) {
     }

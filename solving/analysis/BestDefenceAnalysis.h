@@ -63,15 +63,12 @@ struct TBestDefenceOutcome {
     std::wstring Message;
     // A warning of the fallback choice ("No data in temporary register..."); empty for none.
     std::wstring Warning;
-    // The text of a failure that ended the choice of the best-looking defence: the verdict stands and the move
-    // shown is the search's first defence; shown to the user as an error. Empty for none.
-    std::wstring ChoiceError;
 };
 
 // Runs the analysis of `board` (Black to move, a board of the problem's game whose Parent chain leads to its
 // start) on the calling thread. Nothing escapes it: every failure ends in TBestDefenceEnd::Error, but one
-// in the choice of the best-looking defence, which leaves the move to show as the search found it
-// (ChoiceError); a stop request is dropped silently. Everything it sets on the problem and the board comes
+// in the choice of the best-looking defence (a stop included), which is dropped and leaves the move to show
+// as the search found it. Everything it sets on the problem and the board comes
 // back on return, also on an error; the problem's temporary register holds what it held before.
 TBestDefenceOutcome RunBestDefenceAnalysis(TProblemContext& problem, TChessboard& board, const TBestDefenceRequest& request);
 

@@ -114,7 +114,9 @@ u16 FindBestDefenceInGlobalRegister(TChessboard& board, std::vector<TMoveText>& 
         if (made < 0) {
             length = defence;
         } else if (made == 0) {
-            // A legal move the move maker turned down is not judged here: the data do not decide.
+            // A legal move the move maker turned down is not judged here, so the data do not decide: taken as
+            // mated or passed over, a reply that no one judged would count in the longest mate over all of
+            // Black's replies, and a mate would be claimed that the data did not prove.
             all = false;
             continue;
         } else {
@@ -277,14 +279,7 @@ TMove SelectBestLookingDefence(TChessboard& board, u16 plyBudget, const TMove* t
             const bool byThreat = threat && keys.size() == 1 && IsSameMoveIgnoringKey(keys[0], *threat);
             if (byThreat) ++threatMatches;
             int answers = (int)keys.size();
-            if (answers == 1 && child.PliesLeft >= 5) {
-                // The line after White's only mating move is judged within the budget, as the keys were.
-                const u16 plies = child.PliesLeft;
-                child.PliesLeft = std::min<u16>(plies, budget);
-                const bool unique = HasUniqueWhiteLineAfterMove(child, keys[0]);
-                child.PliesLeft = plies;
-                if (unique) answers = 0;
-            }
+            if (answers == 1 && child.PliesLeft >= 5 && HasUniqueWhiteLineAfterMove(child, keys[0])) answers = 0;
             const TDefenceCandidate candidate{TextOf(board, list[i]).Move, MoveTextInPosition(board, list[i]), (u8)(byThreat ? 1 : 0)};
             if (answers < bestCount) {
                 bestCount = answers;
@@ -296,8 +291,9 @@ TMove SelectBestLookingDefence(TChessboard& board, u16 plyBudget, const TMove* t
                 const bool listed = std::any_of(found.begin(), found.end(), [&](const TDefenceCandidate& c) {
                     return IsSameMoveIgnoringKey(c.Move, candidate.Move);
                 });
+                // A tie only joins the list: after an abandoned sweep reset the best index, a sweep that
+                // finds no strictly better move gives no best index.
                 if (!listed) found.push_back(candidate);
-                if (bestIndex == 255) bestIndex = i;
             }
         }
         if (!abandoned) break;

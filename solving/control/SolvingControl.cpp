@@ -443,7 +443,7 @@ std::atomic<bool> ComputerMoveBusy{false};
 std::string GameMoveText(const TChessboard* before, const TMove& move)
 {
     char text[16] = {};
-    const u8 figure = before ? before->Fields[move.From] : FT_PAWN;
+    const u8 figure = before ? before->Fields[move.From] : (u8)FT_PAWN;
     const bool bCapture = before && (before->Fields[move.To] != 0 ||
                                      (FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To)));
     Move2String(move, text, figure, bCapture);
@@ -468,25 +468,27 @@ void ComputerMoveThreadProc(TProblemContext* problem, TChessboard* board, u32 ge
     RefreshMenus();
     const bool bCurrent = IsProblemCurrent(id);
     const std::wstring idText = std::to_wstring(id);
-    std::wstring status;
     if (!error.empty()) {
         PostMessageBoxToWindow(error, TMessageBoxKind::Error);
     } else if (move && bCurrent) {
-        const std::string text = GameMoveText(board, *move);
-        if (PresentMoveOnDisplayedBoard(*problem, *board, *move, PresentationDelayMs())) status = AnsiToWide(text);
+        PresentMoveOnDisplayedBoard(*problem, *board, *move, PresentationDelayMs());
     } else if (move) {
         PostMessageBoxToWindow(AnsiToWide(GameMoveText(problem->StartBoard, *move)),
                                SelectLanguageText(L"Ruch wykonany na szachownicy zadania nr ", L"Move made on chessboard of problem no ",
                                                   L"\u0425\u0456\u0434 \u0437\u0440\u043e\u0431\u043b\u0435\u043d\u043e \u043d\u0430 \u0448\u0430\u0445\u0456\u0432\u043d\u0438\u0446\u0456 \u0437\u0430\u0434\u0430\u0447\u0456 \u2116 ") + idText,
                                TMessageBoxKind::Information);
     } else if (!bCurrent) {
-        PostMessageBoxToWindow(SelectLanguageText(L"Nie znaleziono ruchu na szachownicy zadania nr ", L"No move found on chessboard of problem no ",
-                                                  L"No move found on chessboard of problem no ") + idText,
-                               SelectLanguageText(L"W\u0105tek zako\u0144czy\u0142 prac\u0119.", L"A thread has completed.", L"A thread has completed."),
+        PostMessageBoxToWindow(SelectLanguageText(L"Nie znaleziono ruchu na szachownicy zadania nr ", L"No move found on chessboard of problemm no ",
+                                                  L"\u041d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0445\u043e\u0434\u0443 \u043d\u0430 \u0448\u0430\u0445\u0456\u0432\u043d\u0438\u0446\u0456 \u0437\u0430\u0434\u0430\u0447\u0456 \u2116 ") + idText,
+                               SelectLanguageText(L"W\u0105tek zako\u0144czy\u0142 prac\u0119.", L"A thread has completed.",
+                                                  L"\u041f\u043e\u0442\u0456\u043a \u0437\u0430\u0432\u0435\u0440\u0448\u0438\u0432 \u0440\u043e\u0431\u043e\u0442\u0443."),
                                TMessageBoxKind::Warning);
     }
-    if (bCurrent) SetStatusText(status);
+    // The status names the move, or is emptied, whether or not the problem is still shown. The figure and the
+    // capture mark come from the board the move was chosen on: once the move is presented, that board is the
+    // displayed board's parent.
     ComputerMoveBusy = false;
+    SetStatusText(move ? AnsiToWide(GameMoveText(board, *move)) : std::wstring());
     Repaint();
 }
 
@@ -551,10 +553,12 @@ void ShowBestDefenceReport(const TBestDefenceReport& report)
     const bool bCurrent = IsProblemCurrent(report.ProblemId);
     if (bCurrent) KeepAnalysisText(outcome.Headline);
     if (outcome.End == TBestDefenceEnd::Presented) KeepAnalysisMoves(outcome.Moves);
-    if (bCurrent && !outcome.Warning.empty()) PostMessageBoxToWindow(outcome.Warning, TMessageBoxKind::Warning);
-    // The choice of the move to show failed: the result stands with the search's move, the failure is reported.
-    if (!outcome.ChoiceError.empty()) ReportSolveThreadError(*report.Problem, outcome.ChoiceError);
-    if (bCurrent && !outcome.Message.empty()) PostMessageBoxToWindow(outcome.Message, TMessageBoxKind::Information);
+    // The fallback choice's warning and the repetition found before the analysis are shown whether or not the
+    // problem is still the current one; "No valid move found" only for the current problem.
+    if (!outcome.Warning.empty())
+        PostMessageBoxToWindow(outcome.Warning, Tr(TMsg::CaptionWarning), TMessageBoxKind::Information);
+    if (!outcome.Message.empty() && (bCurrent || outcome.End == TBestDefenceEnd::RepetitionBefore))
+        PostMessageBoxToWindow(outcome.Message, TMessageBoxKind::Information);
     if (outcome.End != TBestDefenceEnd::Presented || outcome.Moves.empty() || !report.Board) {
         // No move to play: the play ends here.
         if (bCurrent) MainVariantRunState = 0;

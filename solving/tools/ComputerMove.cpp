@@ -52,15 +52,17 @@ u8 EffectiveAttackers(const TChessboard& b, bool white, int square, u8* first = 
     return EffectiveCount(list, n);
 }
 
-// A copy of the board with the move made on it; false when the move is illegal. The copies live on this
-// thread's stack and keep enough plies for the move makers, however late in the game.
+// A copy of the board with the move made on it by the search's move makers; false when the move does not
+// count: a White move counts when it is made, a Black move only when it is made and White can still mate after
+// it (a result of exactly 1). The copies live on this thread's stack and keep enough plies for the move makers,
+// however late in the game.
 bool MakeOnCopy(const TChessboard& board, TMove move, TChessboard& child)
 {
     child = board;
     child.Parent = const_cast<TChessboard*>(&board);  // read only: the move makers look back at the parent
     // The side to move is the parity of the plies left: raised two at a time.
     while (child.PliesLeft < 4) child.PliesLeft = (u16)(child.PliesLeft + 2);
-    return board.IsWhiteToMove() ? child.MakeWhiteMoveForGUI(&move) : child.MakeBlackMoveForGUIVariant(&move) != 0;
+    return board.IsWhiteToMove() ? child.MakeWhiteMove(&move) : child.MakeBlackMove(&move, false) == 1;
 }
 
 u8 GenerateMoves(const TChessboard& b, TMove* moves)
@@ -130,6 +132,10 @@ i32 EvaluateComputerMove(const TChessboard& after, const TMove& move)
             bonus += (SquareFile(sq) == 3 || SquareFile(sq) == 4) ? 2 * count : count;
         }
         bonus *= 5;
+        // A heavy figure (rook, queen, king) pays 10 for each rank it stands away from its side's first rank,
+        // and 10 more: the ranks between it and that rank are counted as the distance, so that a figure on
+        // the first rank pays 10, on the second 20, and every step forward costs the same (counted strictly
+        // between, the first two ranks would pay alike).
         if (Value(moved) >= 5) bonus -= 10 * (1 + (white ? SquareRank(move.To) : 7 - SquareRank(move.To)));
     }
     i32 material = 0;
@@ -143,8 +149,9 @@ i32 EvaluateComputerMove(const TChessboard& after, const TMove& move)
     return 100 * (material - gain) + bonus;
 }
 
-std::optional<TMove> ChooseComputerMove(const TChessboard& board)
+std::optional<TMove> ChooseComputerMove(TChessboard& board)
 {
+    board.Pass = 2;
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateMoves(board, moves);
     i32 best = -100000;

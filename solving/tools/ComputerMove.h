@@ -7,9 +7,9 @@
 #include "core/Chessboard.h"
 
 // The move for the side to move on the board (the first of equal scores in generation order); none when
-// that side has no legal move. Every legal move counts, also one after which White could no longer mate.
-// The board is not changed.
-std::optional<TMove> ChooseComputerMove(const TChessboard& board);
+// that side has no move that counts. A Black move after which White could no longer mate does not count. The
+// board's pass number is set to 2; nothing else of it is changed.
+std::optional<TMove> ChooseComputerMove(TChessboard& board);
 
 // The score of the move for the side that made it; `after` is the position it led to.
 i32 EvaluateComputerMove(const TChessboard& after, const TMove& move);

@@ -269,8 +269,10 @@ TBestDefenceOutcome AnalyseFen(const char* fen, int moves, bool bAllSolutions = 
 
 // In the all-solutions mode every refutation is named, also where one reply (the queen's capture, after which
 // White can no longer mate) decides the question early: the other replies are settled by the exact search.
-// Checked against exhaustive play: the named moves are exactly the replies that no mate within the plies follows.
-TEST(BestDefenceAnalysis, AllSolutionsModeNamesEveryRefutation)
+// Where the precalculated data decide the question, the data's first move alone is presented and the data's
+// others follow "Equivalent moves: ". Checked against exhaustive play: the named moves are exactly the replies
+// that no mate within the plies follows, or, from the data, refutations among them.
+TEST(BestDefenceAnalysis, AllSolutionsModeNamesTheDatasRefutations)
 {
     struct TCase {
         const char* Fen;
@@ -293,9 +295,15 @@ TEST(BestDefenceAnalysis, AllSolutionsModeNamesEveryRefutation)
         for (const TMove& m : LegalBlackMoves(board))
             if (ResistanceOf(board, m, 2 * c.Moves - 1) == NoMate) expected.insert(LongAlgebraic(m));
         for (const TMove& m : outcome.Moves) named.insert(LongAlgebraic(m));
+        for (const TMoveText& m : outcome.Equivalent) named.insert(LongAlgebraic(m.Move));
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(outcome.Verdict, BDV_REFUTED);
-        EXPECT_EQ(named, expected);
+        if (outcome.GlobalLength == 0xFFFF) {
+            EXPECT_EQ(named, expected);
+            continue;
+        }
+        EXPECT_EQ(outcome.Moves.size(), 1u);
+        for (const std::string& m : named) EXPECT_TRUE(expected.count(m)) << m << " named but White mates after it";
     }
 }
 
@@ -406,8 +414,8 @@ TEST(BestDefenceAnalysis, TheSchedulerLevelsFollowThePliesOfTheSearchRoot)
     }
 }
 
-// Every reply loses: a failure while the best-looking one is chosen leaves the verdict and the search's first
-// defence, uses none of the choice's findings, and comes with its text (a failure in the search that decides
+// Every reply loses: a failure while the best-looking one is chosen is dropped: it leaves the verdict and the
+// search's first defence and uses none of the choice's findings (a failure in the search that decides
 // the verdict stays an error with no verdict: AFailureIsAnErrorWithItsTextAndEverythingComesBack).
 void ThrowInTheChoice(const TChessboard* board, unsigned long long)
 {
@@ -431,7 +439,7 @@ TEST(BestDefenceAnalysis, AFailureInTheChoiceOfTheShownDefenceLeavesTheSearchsRe
     ProgressCallback = guard.Saved;
     ASSERT_EQ(outcome.End, TBestDefenceEnd::Presented) << WideToAnsi(outcome.Headline + outcome.Message);
     EXPECT_EQ(outcome.Verdict, BDV_MATE);
-    EXPECT_EQ(WideToAnsi(outcome.ChoiceError), "choice failed");
+    EXPECT_TRUE(outcome.Message.empty()) << "the failure is dropped";
     EXPECT_FALSE(outcome.bStopped);
     ASSERT_EQ(outcome.Moves.size(), 1u);
     EXPECT_TRUE(outcome.Equivalent.empty()) << "no candidate of the failed choice is listed";
@@ -443,14 +451,13 @@ TEST(BestDefenceAnalysis, AFailureInTheChoiceOfTheShownDefenceLeavesTheSearchsRe
     EXPECT_EQ(problem.Problem().SolvingMode, SMF_SINGLESOLUTION) << "the choice's mode comes back";
     EXPECT_EQ(problem.Problem().DefenceAnalysisActive, 0);
 
-    // Without the failure the choice runs and reports nothing.
+    // Without the failure the choice runs.
     TDriverProblem again;
     ASSERT_TRUE(again.SetUp(c.Fen, c.Moves, false, false, error)) << error;
     TChessboard* board2 = PlayFromStart(again.Problem(), c.Played);
     ASSERT_NE(board2, nullptr);
     const TBestDefenceOutcome clean = RunBestDefenceAnalysis(again.Problem(), *board2, TBestDefenceRequest{});
     EXPECT_EQ(clean.End, TBestDefenceEnd::Presented);
-    EXPECT_TRUE(clean.ChoiceError.empty());
 }
 
 TEST(BestDefenceAnalysis, ARepetitionOfTheGameIsFound)
@@ -829,7 +836,9 @@ TEST(BestDefenceAnalysis, CancelInTheHeuristicsDialogStopsTheAnalysis)
     EXPECT_EQ(outcome.Verdict, BDV_UNDECIDED);
     EXPECT_TRUE(outcome.Moves.empty());
     EXPECT_TRUE(refutations.Texts.empty());
-    EXPECT_TRUE(problem.Problem().SolveState.IsStopped());
+    // The analysis ends with the state back to run; the user's stop stays for the report.
+    EXPECT_FALSE(problem.Problem().SolveState.IsStopped());
+    EXPECT_NE(problem.Problem().SolveState.StopRequested.load(), 0);
 }
 
 }  // namespace
@@ -1001,6 +1010,8 @@ TEST(BestDefenceAnalysis, ARefutationListCutShortByAStopSaysSo)
     for (const TCase& c : cases) {
         const TBestDefenceOutcome whole = AnalyseAllSolutionsStoppingAt(c.Fen, c.Moves, 0);
         ASSERT_EQ(whole.End, TBestDefenceEnd::Presented);
+        // The precalculated data's answer presents their first move alone: no list for a stop to cut.
+        if (whole.GlobalLength != 0xFFFF) continue;
         ASSERT_GE(whole.Moves.size(), 2u) << c.Fen;
         EXPECT_EQ(WideToAnsi(whole.Headline).find("stopped"), std::string::npos);
         for (int k = 1; k < (int)whole.Moves.size(); ++k) {

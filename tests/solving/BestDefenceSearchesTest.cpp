@@ -378,7 +378,6 @@ TBestLooking BestLookingByExhaustivePlay(TChessboard& board, u16 budget, const T
                 TChessboard& child = ChildOf(board);
                 TMove reply = m;
                 child.MakeBlackMoveForGUIVariant(&reply);
-                child.PliesLeft = std::min<u16>(child.PliesLeft, budget);
                 TMove key{Sq(keys[0].substr(0, 2).c_str()), Sq(keys[0].substr(2, 2).c_str()), 0, 0};
                 if (HasUniqueLineAfterMoveByExhaustivePlay(child, key)) count = 0;
             }
@@ -389,8 +388,8 @@ TBestLooking BestLookingByExhaustivePlay(TChessboard& board, u16 budget, const T
             } else if (count == bestCount) {
                 const bool listed = std::any_of(result.Candidates.begin(), result.Candidates.end(),
                                                 [&](const auto& c) { return c.first == MoveName(m); });
+                // A tie joins the list but gives no best move of its own.
                 if (!listed) result.Candidates.push_back({MoveName(m), byThreat});
-                haveBest = true;
             }
         }
         if (!abandoned) break;

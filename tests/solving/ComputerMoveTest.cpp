@@ -31,15 +31,18 @@ TEST(ComputerMove, ChoosesByMaterialAndTheOpponentsCaptures)
     const TCase cases[] = {
         {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", 40, "e4d5"},       // the free queen
         {"7k/8/8/3p4/4Q3/8/8/4K3 w - - 0 1", 40, "e4d5"},       // a pawn, and the queen is safe there
-        {"k7/1Q6/8/8/8/8/8/7K b - - 0 1", 40, "a8b7"},           // the only move: White can no longer mate after it
+        {"k7/1Q6/8/8/8/8/8/7K b - - 0 1", 40, nullptr},          // the only move leaves White no mate: it does not count
         {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", 1, nullptr},            // one ply left in the game: still a move
         {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 40, nullptr},           // stalemate: none
     };
     for (const TCase& c : cases) {
         TGameBoard g;
         TChessboard& b = g.SetUp(c.Fen, c.Plies);
-        const TChessboard before = b;
+        TChessboard before = b;
         const std::optional<TMove> move = ChooseComputerMove(b);
+        // The pass number becomes 2; nothing else of the board changes.
+        EXPECT_EQ(b.Pass, 2) << c.Fen;
+        before.Pass = 2;
         EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << c.Fen;
         if (!c.Move) {
             EXPECT_EQ(move.has_value(), std::string(c.Fen).find(" b ") == std::string::npos) << c.Fen;
@@ -57,7 +60,8 @@ TEST(ComputerMove, CaptureGainsFollowTheExchanges)
         i32 Gain;
     };
     const TCase cases[] = {
-        {"7k/8/8/3p4/4Q3/8/8/4K3 b - - 0 1", 9},     // an undefended queen taken by a pawn
+        {"7k/8/8/3p4/4Q3/8/8/R3K3 b - - 0 1", 9},    // an undefended queen taken by a pawn
+        {"7k/8/8/3p4/4Q3/8/8/4K3 b - - 0 1", 0},     // ... that leaves White no mate: the capture does not count
         {"7k/8/8/3p4/4Q3/5P2/8/4K3 b - - 0 1", 8},   // defended: the pawn is lost back
         {"7k/8/8/8/4Q3/8/8/4K3 b - - 0 1", 0},       // nothing to take
         {"4k3/8/4p3/3p4/8/8/8/3QK3 w - - 0 1", 0},    // a defended pawn is no gain for the queen
@@ -84,7 +88,7 @@ TEST(ComputerMove, TheFirstOfEqualScoresAndTheEarlyCentre)
         child = b;
         child.Parent = &b;
         TMove m = moves[i];
-        if (!child.MakeWhiteMoveForGUI(&m)) continue;
+        if (!child.MakeWhiteMove(&m)) continue;
         const i32 score = EvaluateComputerMove(child, moves[i]);
         if (score > best) best = score, first = moves[i];
     }
@@ -101,7 +105,7 @@ TEST(ComputerMove, TheFirstOfEqualScoresAndTheEarlyCentre)
         child = board;
         child.Parent = &board;
         TMove made = m;
-        EXPECT_TRUE(child.MakeWhiteMoveForGUI(&made)) << text;
+        EXPECT_TRUE(child.MakeWhiteMove(&made)) << text;
         return EvaluateComputerMove(child, m);
     };
     EXPECT_GT(score(e, "e2-e4"), score(e, "a2-a4"));
