@@ -570,9 +570,12 @@ void CheckFindProblems(TProgramRun& run, const std::wstring& screenshot)
     SendNow(GetDlgItem(dialog, 748), WM_SETTEXT, 0, (LPARAM)L"");
     SendNow(GetDlgItem(dialog, 710), WM_SETTEXT, 0, (LPARAM)L"MATE");
     AnswerDialog(dialog, IDOK);
-    Check(WaitUntil([&] { return ShownPlacement(window) == "8/8/8/8/R7/2k5/8/4K2R"; }, 10000), "the first problem found is shown");
+    Check(WaitUntil([&] { return ShownPlacement(window) == "8/8/8/8/R7/2k5/8/4K2R"; }, 30000), "the first problem found is shown");
+    // The key goes to the window once the search's dialog has gone and the problem's switch is handled.
+    WaitForWindowIdle(window);
     PressF3(window);
-    Check(WaitUntil([&] { return ShownPlacement(window) == "6k1/8/6K1/8/8/8/8/R1R5"; }, 10000), "F3 goes to the next problem found");
+    Check(WaitUntil([&] { return ShownPlacement(window) == "6k1/8/6K1/8/8/8/8/R1R5"; }, 30000), "F3 goes to the next problem found");
+    WaitForWindowIdle(window);
     PressF3(window);
     const HWND none = WaitForOwnedDialog(run.ProcessId(), window, 10000);
     Check(none != nullptr && MessageBoxText(none).rfind(L"No problem found that matches search criteria", 0) == 0,

@@ -200,12 +200,13 @@ void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
         CheckSavedText(saved);
 
         POINT link{};
-        Check(WaitUntil([&] { return FindLinkPoint(run.Window(), link); }, 3000), "the description's link is drawn in blue");
+        Check(WaitUntil([&] { return FindLinkPoint(run.Window(), link); }, 10000), "the description's link is drawn in blue");
+        WaitForWindowIdle(run.Window());
         PostMessageW(run.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(link.x, link.y));
         PostMessageW(run.Window(), WM_LBUTTONUP, 0, MAKELPARAM(link.x, link.y));
         Check(WaitUntil([&] {
             return Contains(ReadFileText(folder + L"\\Wendmoor.log"), "Opening link: http://www.yacpdb.org/?id=77");
-        }, 5000), "a click on the link opens the Yacpdb address of the reference");
+        }, 30000), "a click on the link opens the Yacpdb address of the reference");
     }
     SetEnvironmentVariableW(L"WINEDLLOVERRIDES", nullptr);
     {

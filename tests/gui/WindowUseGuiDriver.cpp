@@ -270,7 +270,10 @@ void CheckYesToSavingThenNoToQuitting(TUser& u, const std::wstring& problems)
 {
     std::printf("[close: Yes to saving, No to quitting]\n");
     Check(u.Command(CMD_LAST_PROBLEM) && u.WaitForPlacement("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"), "problem 3 (#8) is shown");
+    // Each step waits for the one before it to be handled: on a busy machine the click came before the mode.
+    WaitForWindowIdle(u.Window());
     u.Command(CMD_TOGGLE_POSITION_SETTING);
+    WaitForWindowIdle(u.Window());
     u.RightClick("h2");
     const char* const changed = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPP1/RNBQKBNR";
     Check(u.WaitForPlacement(changed), "the #8 is changed (pawn h2 removed)");
