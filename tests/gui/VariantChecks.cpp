@@ -201,12 +201,19 @@ void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
 
         POINT link{};
         Check(WaitUntil([&] { return FindLinkPoint(run.Window(), link); }, 10000), "the description's link is drawn in blue");
-        WaitForWindowIdle(run.Window());
-        PostMessageW(run.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(link.x, link.y));
-        PostMessageW(run.Window(), WM_LBUTTONUP, 0, MAKELPARAM(link.x, link.y));
-        Check(WaitUntil([&] {
+        // While the animation's thread still presents its last move, a click on the board's panel does nothing:
+        // the click is made again until the link opens.
+        const auto opened = [&] {
             return Contains(ReadFileText(folder + L"\\Wendmoor.log"), "Opening link: http://www.yacpdb.org/?id=77");
-        }, 30000), "a click on the link opens the Yacpdb address of the reference");
+        };
+        bool bOpened = false;
+        for (int attempt = 0; attempt < 10 && !bOpened; ++attempt) {
+            WaitForWindowIdle(run.Window());
+            PostMessageW(run.Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(link.x, link.y));
+            PostMessageW(run.Window(), WM_LBUTTONUP, 0, MAKELPARAM(link.x, link.y));
+            bOpened = WaitUntil(opened, 3000);
+        }
+        Check(bOpened, "a click on the link opens the Yacpdb address of the reference");
     }
     SetEnvironmentVariableW(L"WINEDLLOVERRIDES", nullptr);
     {

@@ -261,7 +261,8 @@ void CheckNewProblemAndNo(TUser& u, const std::wstring& problems)
     HWND open = nullptr;
     Check(WaitUntil([&] { return (open = u.Dialog()) != nullptr; }, 15000) && ChooseFileInDialog(open, problems),
           "No goes on without saving: Ctrl+O shows its file dialog");
-    Check(u.WaitForPlacement(kTwoRooks), "the file is opened at its first problem, unchanged");
+    // No reverts problem 1 at once, so its placement comes before the file is read: the opening is handled first.
+    Check(u.WaitForPlacement(kTwoRooks) && WaitForWindowIdle(u.Window()), "the file is opened at its first problem, unchanged");
 }
 
 // The close with changes and a solve running: Yes to the changes saves at once; No to quitting then keeps the
