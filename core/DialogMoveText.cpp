@@ -81,8 +81,6 @@ TMove ParseDialogMoveText(const TChessboard& b, TMove& move, const std::string& 
     return move;
 }
 
-namespace {
-
 char LongFormFigureLetter(u8 type)
 {
     switch (type) {
@@ -99,8 +97,6 @@ std::string LongFormSquareText(int square)
 {
     return std::string{(char)('a' + SquareFile(square)), (char)('1' + SquareRank(square))};
 }
-
-}  // namespace
 
 std::string FormatMoveWithBoard(const TMove& move, const TChessboard* board)
 {

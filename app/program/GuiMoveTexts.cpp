@@ -2,24 +2,13 @@
 
 #include <cstdlib>
 
+#include "core/DialogMoveText.h"
+
 namespace {
 
-char FigureLetter(u8 type)
-{
-    switch (type) {
-    case FT_KING: return 'K';
-    case FT_QUEEN: return 'Q';
-    case FT_ROOK: return 'R';
-    case FT_BISHOP: return 'B';
-    case FT_KNIGHT: return 'N';
-    default: return 'E';
-    }
-}
+char FigureLetter(u8 type) { return LongFormFigureLetter(type); }
 
-std::string SquareText(int square)
-{
-    return std::string{(char)('a' + SquareFile(square)), (char)('1' + SquareRank(square))};
-}
+std::string SquareText(int square) { return LongFormSquareText(square); }
 
 bool LineClearIn(const TChessboard& b, int from, int to)
 {
