@@ -231,7 +231,7 @@ void CheckStatusAfterUndo(TUser& u)
 // A new problem counts as changed until it is saved: leaving it asks, and No drops it and does not carry out
 // the command (the last problem of the file is shown). No for a problem of the file discards its changes and
 // the command goes on.
-void CheckNewProblemAndNo(TUser& u, const std::wstring& problems)
+void CheckNewProblemAndNo(TUser& u, const std::wstring& copy)
 {
     std::printf("[new problems and the answer No]\n");
     const char* const eight = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
@@ -259,10 +259,18 @@ void CheckNewProblemAndNo(TUser& u, const std::wstring& problems)
     u.Post(CMD_OPEN_FILE);
     Check(u.Answer(IDNO).find(L"There are changes in the current problem.") == 0, "Ctrl+O asks about the changes");
     HWND open = nullptr;
-    Check(WaitUntil([&] { return (open = u.Dialog()) != nullptr; }, 15000) && ChooseFileInDialog(open, problems),
+    Check(WaitUntil([&] { return (open = u.Dialog()) != nullptr; }, 15000) && ChooseFileInDialog(open, copy),
           "No goes on without saving: Ctrl+O shows its file dialog");
-    // No reverts problem 1 at once, so its placement comes before the file is read: the opening is handled first.
-    Check(u.WaitForPlacement(kTwoRooks) && WaitForWindowIdle(u.Window()), "the file is opened at its first problem, unchanged");
+    // No reverts problem 1 at once, so its placement comes before the file is read, and the opening answers
+    // messages while it runs (a command sent then went to the old file's problems): the copy's name in the title
+    // tells that the opening has ended.
+    const auto titleNamesTheCopy = [&] {
+        wchar_t title[512] = {};
+        GetWindowTextW(u.Window(), title, 512);
+        return std::wstring(title).find(L"window_use_again.cp") != std::wstring::npos;
+    };
+    Check(WaitUntil(titleNamesTheCopy, 30000) && WaitForWindowIdle(u.Window()) && u.WaitForPlacement(kTwoRooks),
+          "the file is opened at its first problem, unchanged");
 }
 
 // The close with changes and a solve running: Yes to the changes saves at once; No to quitting then keeps the
@@ -326,7 +334,8 @@ int main(int argc, char** argv)
     WriteFileText(folder + L"\\options.ini", "[chess]\r\nLanguageId=1\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
                                              "TablebaseService=http://127.0.0.1:9\r\n");
     const std::wstring problems = folder + L"\\window_use.cp";
-    Check(WriteFileText(problems, kProblemFile), "problem file written");
+    const std::wstring copy = folder + L"\\window_use_again.cp";
+    Check(WriteFileText(problems, kProblemFile) && WriteFileText(copy, kProblemFile), "problem file written");
     {
         TProgramRun run(program, folder, problems);
         if (run.Window()) {
@@ -334,8 +343,8 @@ int main(int argc, char** argv)
             Check(u.WaitForPlacement(kTwoRooks, 30000), "problem 1 is shown");
             CheckMoveBackAfterAnalysedLine(u, folder);
             CheckStatusAfterUndo(u);
-            CheckNewProblemAndNo(u, problems);
-            CheckYesToSavingThenNoToQuitting(u, problems);
+            CheckNewProblemAndNo(u, copy);
+            CheckYesToSavingThenNoToQuitting(u, copy);
             // The close for good: the solves that ended before the file was opened again left their problems
             // behind, and the #8 still runs.
             std::printf("[close with a solve running]\n");
@@ -351,7 +360,8 @@ int main(int argc, char** argv)
         }
     }
     CheckPlainCloseIsQuick(program, folder, problems);
-    for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\window_use.cp", L"\\window_use.cp.BAK", L"\\myChessProblems.cp"})
+    for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\window_use.cp", L"\\window_use.cp.BAK", L"\\window_use_again.cp",
+                               L"\\window_use_again.cp.BAK", L"\\myChessProblems.cp"})
         DeleteFileW((folder + name).c_str());
     RemoveDirectoryW(folder.c_str());
     std::printf("%d failure(s)\n", Failures);
