@@ -210,12 +210,17 @@ std::string FormatPhaseNodes(TProblemContext& problem)
     text += " passes " + std::to_string(PhaseNodeBook.Passes);
     text += " first-pass " + (PhaseNodeBook.FirstPassSeen ? PhaseNodeBook.FirstPassHeuristics : std::string("-"));
     text += " pass-nodes ";
-    for (size_t i = 0; i < PhaseNodeBook.PassNodes.size(); ++i)
-        text += (i ? "/" : "") + std::to_string(PhaseNodeBook.PassNodes[i]);
+    for (size_t i = 0; i < PhaseNodeBook.PassNodes.size(); ++i) {
+        if (i) text += "/";
+        text += std::to_string(PhaseNodeBook.PassNodes[i]);
+    }
     if (PhaseNodeBook.PassNodes.empty()) text += "-";
     text += " pass-ms ";
     const std::vector<u64>& micros = PhaseNodeBook.PassMicroseconds;
-    for (size_t i = 0; i < micros.size(); ++i) text += (i ? "/" : "") + std::to_string(micros[i] / 1000);
+    for (size_t i = 0; i < micros.size(); ++i) {
+        if (i) text += "/";
+        text += std::to_string(micros[i] / 1000);
+    }
     if (micros.empty()) text += "-";
     text += " pass-heur ";
     for (size_t i = 0; i < PhaseNodeBook.PassHeuristics.size(); ++i) text += (i ? "/" : "") + PhaseNodeBook.PassHeuristics[i];

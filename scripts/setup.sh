@@ -82,10 +82,10 @@ prepare_wine_prefix() {
 build_trees() {
   kv_take_tree_lock
   kv_say "building build/ (native, Release)"
-  kv_configure "$KV_ROOT/build" -DCMAKE_BUILD_TYPE=Release
+  kv_configure "$KV_ROOT/build" -DCMAKE_BUILD_TYPE=Release -DKV_WARNINGS_AS_ERRORS=ON
   kv_build "$KV_ROOT/build"
   kv_say "building build-win/ (Windows, mingw-w64)"
-  kv_configure "$KV_ROOT/build-win" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$KV_ROOT/cmake/mingw-w64-x86_64.cmake"
+  kv_configure "$KV_ROOT/build-win" -DCMAKE_BUILD_TYPE=Release -DKV_WARNINGS_AS_ERRORS=ON -DCMAKE_TOOLCHAIN_FILE="$KV_ROOT/cmake/mingw-w64-x86_64.cmake"
   kv_build "$KV_ROOT/build-win"
 }
 

@@ -178,7 +178,7 @@ for stage in "${stages[@]}"; do
     native)
       dir=$KV_ROOT/build runner=native
       rm -f "$dir/ctest.log" "$dir/test.rc" "$dir/test.s"
-      build_stage native "$dir" -DCMAKE_BUILD_TYPE=Release && rc=0 || rc=$? ;;
+      build_stage native "$dir" -DCMAKE_BUILD_TYPE=Release -DKV_WARNINGS_AS_ERRORS=ON && rc=0 || rc=$? ;;
     asan)
       dir=$KV_ROOT/build-asan runner=native
       rm -f "$dir/ctest.log" "$dir/test.rc" "$dir/test.s"
@@ -207,7 +207,7 @@ for stage in "${stages[@]}"; do
       # (seen once, after a test program had passed all its tests): a program that times out runs once more,
       # and the timeout is shorter so that such a retry stays affordable. A program that hangs twice fails.
       stage_ctest_args=("${skip_slow[@]}" --timeout "${KV_WINE_TEST_TIMEOUT:-360}" --repeat after-timeout:2)
-      build_stage win "$dir" -DCMAKE_BUILD_TYPE=Release \
+      build_stage win "$dir" -DCMAKE_BUILD_TYPE=Release -DKV_WARNINGS_AS_ERRORS=ON \
         -DCMAKE_TOOLCHAIN_FILE="$KV_ROOT/cmake/mingw-w64-x86_64.cmake" && rc=0 || rc=$? ;;
     fuzz)
       dir=$KV_ROOT/build-fuzz runner=fuzz

@@ -15,7 +15,10 @@ void AppendWithComma(std::string& text, const char* item)
 // The tail of the edge texts: dynamic relaxation, deferred checks, the corner and strictness options.
 void AppendEdgeTail(std::string& text, const TSearchStateData& d)
 {
-    if (d.DynRelaxCaptures != 0) text += "C" + std::to_string(d.DynRelaxCaptures);
+    if (d.DynRelaxCaptures != 0) {
+        text += "C";
+        text += std::to_string(d.DynRelaxCaptures);
+    }
     if (d.bDynRelaxOnAdvancedPawn) text += "A";
     if (d.DeferCheckMoves != 0)
         text += ",D" + std::to_string(d.DeferCheckMoves) + ",M" + std::to_string(d.DeferCheckDeadline);
@@ -109,7 +112,10 @@ std::string GetSpecialHeuristicParamsText(u32 bit, const TChessboard* board)
     }
     case SH_SEASNAKE:
         text = FieldOrTextToString(d.SeaSnakeApproachField, nullptr) + "," + FieldOrTextToString(d.SeaSnakeTurnBackField, nullptr);
-        if (d.SeaSnakeOnlyAfterCount > 0) text += "," + std::to_string(d.SeaSnakeOnlyAfterCount);
+        if (d.SeaSnakeOnlyAfterCount > 0) {
+            text += ",";
+            text += std::to_string(d.SeaSnakeOnlyAfterCount);
+        }
         return text;
     default:
         return {};

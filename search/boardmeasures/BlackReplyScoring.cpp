@@ -313,7 +313,7 @@ bool IsConfinedMovedBlackFigureSafe(const TChessboard& b, const TMove& move)
             if (IsOnBoard(x, y) && !IsBlackFigure(b.Fields[MakeSquare(x, y)])) ++room;
         }
     if (room >= 2) return false;
-    const u8 taken = b.Parent ? b.Parent->Fields[t] : EMPTY;
+    const u8 taken = b.Parent ? b.Parent->Fields[t] : (u8)EMPTY;
     if (FigureValue(taken) < 3) {
         const int f = SquareFile(t), r = SquareRank(t);
         if (r > 1 && ((f > 0 && b.Fields[t - 9] == WPAWN) || (f < 7 && b.Fields[t - 7] == WPAWN))) return false;

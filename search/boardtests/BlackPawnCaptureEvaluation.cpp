@@ -67,7 +67,7 @@ u8 JudgeBlockedPromotion(const TPawnEval& e, bool few)
 {
     const TChessboard& b = e.Board;
     const int f = e.File;
-    auto lost = [&] { return e.WithClass ? ClassFromBlocker(e, 0, few) : PAWN_LOST; };
+    auto lost = [&] { return e.WithClass ? ClassFromBlocker(e, 0, few) : (u8)PAWN_LOST; };
     const bool kingNext0 = KingStepsTo(b.BlackKingFile, b.BlackKingRank, f, 0) == 1;
     const bool blackHolds0 = b.IsFieldAttackedByBlackExceptKing(f, 0);
     if (!few) return lost();
@@ -78,7 +78,7 @@ u8 JudgeBlockedPromotion(const TPawnEval& e, bool few)
         return lost();
     if (IsFieldAttackedByWhite(b, f, 0)) return lost();
     TMove moves[MaxMovesPerPosition];
-    return GenerateOtherWhiteMovesBearingOnField(b, f, 0, moves) == 0 ? PAWN_DOUBTFUL : lost();
+    return GenerateOtherWhiteMovesBearingOnField(b, f, 0, moves) == 0 ? (u8)PAWN_DOUBTFUL : lost();
 }
 
 // The pawn's run down its file from rank r.
@@ -91,7 +91,7 @@ u8 JudgeRun(const TPawnEval& e, int r, u8 result)
         const u8 code = b.Fields[MakeSquare(f, q)];
         if (IsWhiteFigure(code)) {
             if (q == 0 && r == 1) return JudgeBlockedPromotion(e, few);
-            return e.WithClass ? ClassFromBlocker(e, q, few) : PAWN_LOST;
+            return e.WithClass ? ClassFromBlocker(e, q, few) : (u8)PAWN_LOST;
         }
         if (code == BPAWN) return PAWN_LOST;
         if (!few) {
@@ -139,7 +139,7 @@ u8 WhiteToMove(const TPawnEval& e, int r)
     const TChessboard& b = e.Board;
     const int f = e.File;
     const u8 wonOrKeptOn = PAWN_KEPT_ON;
-    auto whiteWins = [&]() -> u8 { return e.WithClass ? JudgeRun(e, r, wonOrKeptOn) : PAWN_LOST; };
+    auto whiteWins = [&]() -> u8 { return e.WithClass ? JudgeRun(e, r, wonOrKeptOn) : (u8)PAWN_LOST; };
     if (KingStepsTo(b.WhiteKingFile, b.WhiteKingRank, f, r) <= 1) {
         TChessboard emptied = b;
         emptied.Fields[b.WhiteKingSquare()] = EMPTY;

@@ -88,7 +88,7 @@ bool DropMinorFiguresFromUnblockList(TChessboard& board)
     bool queen = false, minor = false;
     for (int i = 0; i < d.UnblockCount && i < 8; ++i) {
         const u8 square = d.UnblockCurrentFields[i];
-        const u8 code = square < 64 ? board.Fields[square] : EMPTY;
+        const u8 code = square < 64 ? board.Fields[square] : (u8)EMPTY;
         if (code == BBISHOP || code == BKNIGHT) {
             minor = true;
             continue;

@@ -129,7 +129,7 @@ int WhitePawnsAroundBlackKing(const TChessboard& b)
 
 bool IsPawnPointClosed(const TChessboard& b, int f, int r)
 {
-    const u8 below = r > 0 ? b.Fields[MakeSquare(f, r - 1)] : EMPTY;
+    const u8 below = r > 0 ? b.Fields[MakeSquare(f, r - 1)] : (u8)EMPTY;
     if (b.Fields[MakeSquare(f, r)] == BPAWN && below == WPAWN) {
         bool open = false;
         for (int df : {-1, 1}) {

@@ -314,7 +314,7 @@ TSectionOutcome FullRulesForEntry(TSpecialHeuristicsTestContext& c, int i, bool 
     const bool released = KingDistance(to, s.UnblockCurrentFields[i]) >= 2;
     const u8 taken = b.Parent->Fields[to];
     const TChessboard* g = b.Parent->Parent;
-    const u8 whiteTook = g ? g->Fields[b.Parent->LastMove.To] : EMPTY;
+    const u8 whiteTook = g ? g->Fields[b.Parent->LastMove.To] : (u8)EMPTY;
     if (figure & 0x08) {
         if (IsCornerField(tf, tr) && FigureType(taken) <= FT_PAWN) return TSectionOutcome::Continue;  // R1
         if (!released) return TSectionOutcome::Continue;                                             // R2

@@ -214,7 +214,12 @@ struct TStaticNodeData {
 // growing at this size.
 constexpr long ProbeLogLimit = 1L << 20;
 
-inline std::string ProbeLogName(const TProblemContext& problem) { return "P" + std::to_string(problem.GetProblemId()) + ".log"; }
+inline std::string ProbeLogName(const TProblemContext& problem)
+{
+    std::string name = "P";
+    name += std::to_string(problem.GetProblemId());
+    return name + ".log";
+}
 
 inline void AppendProbeLog(const TChessboard& b, const TSolutionNode& tree)
 {

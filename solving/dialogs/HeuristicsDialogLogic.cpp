@@ -131,7 +131,10 @@ std::string DialogMoveText(const TChessboard& board, const TMove& move)
 std::string MovesText(const TChessboard& board, const std::vector<TMove>& moves)
 {
     std::string text;
-    for (const TMove& m : moves) text += (text.empty() ? "" : " ") + DialogMoveText(board, m);
+    for (const TMove& m : moves) {
+        if (!text.empty()) text += " ";
+        text += DialogMoveText(board, m);
+    }
     return text;
 }
 

@@ -22,8 +22,14 @@ std::string FormatThreadsText(int threadsPerLevel, int finishedFirstLevel, int l
     // A short problem solved for all its solutions deals its first moves to more workers than a level has
     // threads: more of them can finish than the level counts, and the count stops at 0.
     std::string text = std::to_string(std::max(0, threadsPerLevel - finishedFirstLevel));
-    for (int level = 1; level < levels; ++level) text += "*" + std::to_string(perLevel);
-    if (schedulerWorkers > 0) text += "+" + std::to_string(schedulerWorkers);
+    for (int level = 1; level < levels; ++level) {
+        text += "*";
+        text += std::to_string(perLevel);
+    }
+    if (schedulerWorkers > 0) {
+        text += "+";
+        text += std::to_string(schedulerWorkers);
+    }
     return text;
 }
 

@@ -116,7 +116,9 @@ bool PassesHeuristicCriteria(TProblemContext& problem, const TFindCriteria& c, b
     u32 heur = h.Heur;
     if (c.bIncludeRelaxed && problem.StartBoard) {
         if (ApplyInitialPassEdgeHeuristics(*problem.StartBoard)) heur = problem.StartBoard->Heur;
-        text = "\t" + GetSpecialHeuristicsDescription(*problem.StartBoard);
+        // The text is still empty here (cleared above).
+        text.push_back('\t');
+        text += GetSpecialHeuristicsDescription(*problem.StartBoard);
     }
     if (c.Heuristic.Bit == 0) return true;
     // The reference of the time-dependent relaxation: both solving start times are now.

@@ -63,7 +63,7 @@ TSolveRunOptions OptionsOf(const TStopCase& c)
     TSolveRunOptions options;
     options.bAllSolutions = true;
     options.Threads = c.Threads;
-    options.ForcedHeuristics = (c.FindForcedMate ? SH_FINDFORCEDMATE : 0) | c.Heuristics;
+    options.ForcedHeuristics = (c.FindForcedMate ? (u32)SH_FINDFORCEDMATE : 0u) | c.Heuristics;
     return options;
 }
 

@@ -115,7 +115,7 @@ TEST(FinalMaterialTests, MinorFiguresAgainstBareKingNeverMateWhereTheTestSaysImp
             if (clash || !b.RecomputeFromSquares(true)) continue;
             b.Parent = nullptr;
             b.PliesLeft = plies;
-            b.Heur = trial % 2 ? SH_KEYLINE : 0;  // with heuristics the rules run, without them only the proof
+            b.Heur = trial % 2 ? (u32)SH_KEYLINE : 0u;  // with heuristics the rules run, without them only the proof
             if ((plies & 1) && b.BlackKingChecker >= 0) continue;
             const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<false>(b, nullptr);
             if (v != SHV_PRUNE_MATERIAL) continue;
