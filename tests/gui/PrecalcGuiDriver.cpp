@@ -218,6 +218,18 @@ void CheckDetailsCellClick(HWND window)
     Check(ShownPlacement(window) == "k7/7Q/1K6/8/8/8/8/8", "the move is taken back");
 }
 
+// The status command left a type's sample position in place of the problem's own: closing asks whether to
+// save that change, and No ends the program without writing the file.
+void CloseDiscardingTheSamplePosition(TProgramRun& run)
+{
+    PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+    const HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 20000);
+    Check(question != nullptr && MessageBoxText(question).find(L"There are changes in the current problem.") == 0,
+          "closing asks about the shown sample position");
+    if (question) AnswerDialog(question, IDNO);
+    Check(run.WaitForEnd(30000), "the program ends");
+}
+
 void RemoveProgramFolder(const std::wstring& folder)
 {
     for (const wchar_t* name : {L"\\Precalc\\Q.precalc", L"\\Precalc\\R.precalc", L"\\Wendmoor.log", L"\\options.ini",
@@ -252,6 +264,7 @@ int main(int argc, char** argv)
             CheckPositionDetails(run.Window(), screenshot);
             CheckDetailsCellClick(run.Window());
             CheckStatusCommand(run.Window(), run.ProcessId(), folder);
+            CloseDiscardingTheSamplePosition(run);
         }
     }
     {
@@ -261,6 +274,7 @@ int main(int argc, char** argv)
             PostMessageW(run.Window(), WM_COMMAND, CMD_FIRST_PROBLEM, 0);
             WaitForPostedMessages(run.Window());
             CheckResumedStatusCommand(run.Window(), run.ProcessId(), folder);
+            CloseDiscardingTheSamplePosition(run);
         }
     }
 
