@@ -69,6 +69,13 @@ TFindCriteria Text(const wchar_t* text, bool bCase = false, bool bRegex = false)
     return c;
 }
 
+// The line end of a text file written on this system.
+#ifdef _WIN32
+constexpr const char* TextLineEnd = "\r\n";
+#else
+constexpr const char* TextLineEnd = "\n";
+#endif
+
 TEST(FenFileCheck, PlacementsAreTokensOfEightFullRanksWithBothKings)
 {
     struct TCase {
@@ -152,7 +159,7 @@ TEST(FenFileCheck, TheToolWritesTheMissingLinesBesideTheFile)
     EXPECT_EQ(told[0].rfind("2 FEN code(s) found.\n\n1 of them were not found", 0), 0u) << told[0];
     std::string written;
     ASSERT_TRUE(ReadWholeFile(FenFileCheckOutputPath(input), written));
-    EXPECT_EQ(written, "8/8/8/8/8/2k5/8/4K2R w\n");
+    EXPECT_EQ(written, "8/8/8/8/8/2k5/8/4K2R w" + std::string(TextLineEnd));
 
     // No to the question: nothing more is shown and the output stays as it was.
     ASSERT_TRUE(WriteFileReplacing(input, "8/8/8/8/8/3k4/8/4K2R w\n"));
@@ -161,7 +168,7 @@ TEST(FenFileCheck, TheToolWritesTheMissingLinesBesideTheFile)
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_TRUE(told.empty());
     ASSERT_TRUE(ReadWholeFile(FenFileCheckOutputPath(input), written));
-    EXPECT_EQ(written, "8/8/8/8/8/2k5/8/4K2R w\n");
+    EXPECT_EQ(written, "8/8/8/8/8/2k5/8/4K2R w" + std::string(TextLineEnd));
     bAnswer = true;
 
     ASSERT_TRUE(WriteFileReplacing(input, std::string(Initial) + "\n"));
@@ -172,6 +179,31 @@ TEST(FenFileCheck, TheToolWritesTheMissingLinesBesideTheFile)
     run();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "No FEN codes found in this file");
+}
+
+// The output holds each line as read, ended as a text file of this system; an unended last line stays so,
+// unless it is written twice, when a line end keeps its two entries apart.
+TEST(FenFileCheck, TheOutputLinesAreWrittenAsReadInTextMode)
+{
+    const std::string end = TextLineEnd;
+    const struct {
+        std::vector<std::string> Lines;
+        std::string Written;
+    } cases[] = {
+        {{"a 8/8\n", "b\n"}, "a 8/8" + end + "b" + end},
+        {{"last"}, "last"},
+        {{"first\n", "last"}, "first" + end + "last"},
+        {{"last", "last"}, "last" + end + "last"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FenFileCheckOutputText(c.Lines), c.Written) << (c.Lines.empty() ? "" : c.Lines[0]);
+    // On Windows a file of LF lines and one of CR LF lines give the same output, as text mode reads and writes.
+#ifdef _WIN32
+    EXPECT_EQ(FenFileCheckOutputText({"x\r\n"}), "x\r\n");
+    EXPECT_EQ(FenFileCheckOutputText({"x\r\r\n"}), "x\r\r\n") << "only the CR of the line end goes";
+#else
+    EXPECT_EQ(FenFileCheckOutputText({"x\r\n"}), "x\r\n") << "text mode keeps the CR here";
+#endif
 }
 
 TEST(FenFileCheck, AnInputThatCannotBeOpenedIsToldBeforeAnythingIsAsked)

@@ -603,7 +603,8 @@ void CheckFenFileCheck(TProgramRun& run, const std::wstring& folder)
     const HWND result = WaitForOwnedDialog(run.ProcessId(), window, 10000);
     Check(result != nullptr && MessageBoxText(result).rfind(L"2 FEN code(s) found.\n\n1 of them", 0) == 0, "two codes, one missing");
     if (result) AnswerDialog(result, IDOK);
-    Check(ReadFileText(notes + L".FENNotFound.txt") == "new one: 7k/8/6K1/8/8/8/8/Q7 w - - 0 1\n", "the missing code's line is written");
+    Check(ReadFileText(notes + L".FENNotFound.txt") == "new one: 7k/8/6K1/8/8/8/8/Q7 w - - 0 1\r\n",
+          "the missing code's line is written as a text line of Windows");
     DeleteFileW(notes.c_str());
     DeleteFileW((notes + L".FENNotFound.txt").c_str());
 }
