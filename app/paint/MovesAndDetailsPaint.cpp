@@ -27,12 +27,13 @@
 std::map<TCellRect, std::string> DetailsMoveCells;
 int16_t MovesPanelRowHeight = 25;
 uint16_t MovesPanelScroll = 0;
-int16_t MovesPanelLastRow = 0;
-int16_t MovesPanelLastColumn = 0;
+int16_t MovesPanelLastRow = -1;
+int16_t MovesPanelLastColumn = -1;
 uint16_t MovesPanelRedoCount = 0;
 RECT MainVariantMarkRect{};
 RECT MovesTabRect{}, DetailsTabRect{};
 bool DetailsTabSelected = false;
+bool DetailsListDrawn = false;
 TVariantIconMaps VariantIconMaps;
 
 namespace {
@@ -363,6 +364,10 @@ void PaintMovesAndDetailsLists(HDC dc, const TChessboard& displayed, const TList
     VariantIconMaps.Clear();
     ClearVariantBranchTooltips();
     MovesPanelScroll = 0;
+    // The moves list records its last filled cell when it is drawn; a paint that draws the details list, or
+    // no list, leaves no cell for the clicks to act on.
+    MovesPanelLastRow = MovesPanelLastColumn = -1;
+    DetailsListDrawn = false;
     if (state.bSolving) {
         ClearCommentedCellTooltips();
         MainVariantMarkRect = RECT{};
@@ -372,6 +377,7 @@ void PaintMovesAndDetailsLists(HDC dc, const TChessboard& displayed, const TList
     const int previousMode = SetBkMode(dc, TRANSPARENT);
     const bool bDetails =
         state.bDetailsTabSelected && !state.bPositionSettingMode && PaintDetailsList(dc, displayed);
+    DetailsListDrawn = bDetails;
     if (!bDetails) {
         PaintMovesList(dc, displayed, state, comments);
         PaintCellComments = comments;

@@ -289,7 +289,9 @@ struct TDepthGuard {
 // variant the moves made follow furthest; other moves get a message. True when the click was on a move.
 bool ShowMoveCommentMenu(int x, int y, POINT screen)
 {
-    if (IsShownProblemBusy() || !DetailsMoveCells.empty() || MovesPanelRowHeight <= 0) return false;
+    // Only over the moves list as the last paint drew it: under the details list (with or without cells) the
+    // cells recorded are not the moves on the screen.
+    if (IsShownProblemBusy() || DetailsListDrawn || MovesPanelRowHeight <= 0) return false;
     if (x < 440 || x > 600 || y < 130 || y > 130 + 21 * MovesPanelRowHeight) return false;
     const int row = (y - 130) / MovesPanelRowHeight, column = std::min((x - 440) / 80, 1);
     if (row > MovesPanelLastRow || (row == MovesPanelLastRow && column > MovesPanelLastColumn)) return false;
