@@ -63,8 +63,12 @@ bool PaintTablebaseDetails(HDC dc, const TChessboard& board)
 {
     if (!IsTablebaseCacheLookupPossible(board)) return false;
     const auto answer = FindTablebaseCacheEntry(board);
+    if (!answer) return false;
+    // A pending or failed entry has no moves to list, but it is an entry: the tabs are shown for it, so the
+    // details tab shows its list, empty (with the note near the stipulation's end), not the moves made under
+    // the details tab's name.
     TTablebaseMoveTextMap map;
-    if (!answer || !BuildTablebaseMoveTextMap(&*answer, map, board)) return false;
+    BuildTablebaseMoveTextMap(&*answer, map, board);
     DrawDetailsList(dc, LayOutTablebaseDetails(map, board));
     return true;
 }
