@@ -298,8 +298,33 @@ void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
         PostMessageW(run.Window(), WM_COMMAND, CMD_SAVE_FILE, 0);
         Check(WaitForPostedMessages(run.Window()) && ReadFileText(path) == saved, "variants, tags and comments survive a save and a reload unchanged");
 
-        // "Animate main variant" plays the stored main variant move by move from the start position.
+        // The file changed by another program and read again: its first problem shows its main variant, ready
+        // for "Redo move", as after an opening (the moves replayed before the reload are no longer to redo).
         TVariantScenario s(run);
+        for (int i = 0; i < 3; ++i) SendMessageW(run.Window(), WM_COMMAND, CMD_REDO_MOVE, 0);
+        Check(s.Placement() == "R5k1/8/6K1/8/8/8/8/8", "the main variant shown at start is replayed to its end");
+        std::string changed = saved;
+        const size_t description = changed.find("See Y77 and P5");
+        if (description != std::string::npos) changed.insert(description, "Read again. ");
+        WriteFileText(path, changed);
+        HWND question = nullptr;
+        // The file watch is polled by the message loop: messages are kept coming, as a user's mouse would.
+        Check(WaitUntil([&] {
+                  PostMessageW(run.Window(), WM_NULL, 0, 0);
+                  return (question = FindOwnedDialog(run.ProcessId(), run.Window())) != nullptr;
+              }, 10000),
+              "the file changed on disk is offered for reload");
+        if (question) {
+            WaitForWindowIdle(question);
+            AnswerDialog(question, IDYES);
+        }
+        Check(WaitForPostedMessages(run.Window()) && s.Placement() == "7k/8/6K1/8/8/8/8/R7",
+              "the reloaded problem is shown at its start");
+        SendMessageW(run.Window(), WM_COMMAND, CMD_REDO_MOVE, 0);
+        Check(s.Placement() == "7k/R7/6K1/8/8/8/8/8", "after the reload Redo plays the main variant's first move");
+        SendMessageW(run.Window(), WM_COMMAND, CMD_MOVE_BACK, 0);
+
+        // "Animate main variant" plays the stored main variant move by move from the start position.
         PostMessageW(run.Window(), WM_COMMAND, CMD_ANIMATE_MAIN_VARIANT, 0);
         Check(WaitUntil([&] { return s.Placement() == "R5k1/8/6K1/8/8/8/8/8"; }, 8000),
               "the animation of the main variant ends on its last position");
