@@ -589,6 +589,21 @@ void CheckFindProblems(TProgramRun& run, const std::wstring& screenshot)
     if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(box, IDOK);
 }
 
+// Find similar positions starts the heuristics log afresh as every search does: a log left by an earlier
+// search by heuristics would otherwise name a problem as the one under analysis.
+void CheckSimilarSearchEmptiesHeuristicsLog(TProgramRun& run, const std::wstring& folder)
+{
+    const HWND window = run.Window();
+    const std::wstring log = folder + L"\\SearchHeuristics.log";
+    Check(WriteFileText(log, "3\n"), "a heuristics log of an earlier search written");
+    PostMessageW(window, WM_COMMAND, CMD_FIND_SIMILAR, 0);
+    // The search runs inside the command; its answer is a box or the move to a similar problem.
+    Check(WaitUntil([&] { return ReadFileText(log).empty(); }, 30000), "find similar positions empties the heuristics log");
+    WaitForPostedMessages(window);
+    if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(box, IDOK);
+    WaitForWindowIdle(window);
+}
+
 // The FEN check of a text file: one placement of the open file, one that is missing and is written out.
 void CheckFenFileCheck(TProgramRun& run, const std::wstring& folder)
 {
@@ -1082,6 +1097,7 @@ int main(int argc, char** argv)
             WaitForPostedMessages(run.Window());
             CheckHeuristicsDialog(run, folder, screenshot + L".heuristics.bmp");
             CheckFindProblems(run, screenshot + L".find.bmp");
+            CheckSimilarSearchEmptiesHeuristicsLog(run, folder);
             CheckFenFileCheck(run, folder);
             CheckRegisterSaveDialog(run);
             CheckPositionId(run);
