@@ -486,7 +486,9 @@ void ComputerMoveThreadProc(TProblemContext* problem, TChessboard* board, u32 ge
     }
     // The status names the move, or is emptied, whether or not the problem is still shown. The figure and the
     // capture mark come from the board the move was chosen on: once the move is presented, that board is the
-    // displayed board's parent.
+    // displayed board's parent, so for the problem still shown this is the displayed board's parent. When the
+    // user has gone to another problem meanwhile, the displayed board is that problem's, whose squares (or whose
+    // parent's) say nothing of this move: its figure and capture mark are taken from the board it was made on.
     ComputerMoveBusy = false;
     SetStatusText(move ? AnsiToWide(GameMoveText(board, *move)) : std::wstring());
     Repaint();
@@ -500,7 +502,8 @@ bool StartComputerMove(TProblemContext& problem)
     if (!board || !board->PlyStack || ComputerMoveBusy.exchange(true)) return false;
     MarkProblemSolving(true, problem.Id);
     SetStatusText(SelectLanguageText(L"...poczekaj...", L"...wait...", L"...\u0447\u0435\u043a\u0430\u0439..."));
-    Repaint();
+    // Only the progress panel shows the new text: it is repainted on a white ground.
+    RequestPanelRepaint();
     TProblemContext* target = &problem;
     const u32 generation = Generation.load();
     if (!StartWorkerThread(problem, board->PliesLeft, [target, board, generation] { ComputerMoveThreadProc(target, board, generation); })) {
