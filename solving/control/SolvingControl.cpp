@@ -563,7 +563,9 @@ void ShowBestDefenceReport(const TBestDefenceReport& report)
     if (!outcome.Message.empty() && (bCurrent || outcome.End == TBestDefenceEnd::RepetitionBefore))
         PostMessageBoxToWindow(outcome.Message, TMessageBoxKind::Information);
     if (outcome.End != TBestDefenceEnd::Presented || outcome.Moves.empty() || !report.Board) {
-        // No move to play: the play ends here.
+        // No move to play: the play ends here, and its mode with it, however the analysis ended (no move, a stop,
+        // a repetition, no verdict, no plies left). Left on, nothing would start the next analysis, yet the start
+        // button would show STOP for a play that no longer runs and the next STOP would only switch it off.
         if (bCurrent) MainVariantRunState = 0;
         return;
     }
