@@ -908,8 +908,9 @@ void BlackDefenceThreadProc(TProblemContext* problem, TChessboard* board, bool b
     report.PresentationPauseMs = bBatchMode ? 100 : 800;
     const TSolvingWindowHooks& window = GetSolvingWindowHooks();
     try {
-        // A stop while the analysis waits for its turn ends it here, without a verdict. Waiting on, the analysis
-        // would set the stop state back to run as it begins and search to the end: the user's stop would be lost.
+        // A stop while the analysis waits for its turn ends it here, without a verdict, and the stop state is not
+        // set back to run when the analysis begins: the stop was meant for this analysis, which would otherwise
+        // search on to its end as if the user had never stopped it.
         TAnalysisTurn turn(TAnalysisKind::BestDefence, [problem] { return IsStopRequested(*problem); });
         if (!turn.Entered()) {
             report.Outcome.End = TBestDefenceEnd::StoppedByUser;
