@@ -485,10 +485,9 @@ void ComputerMoveThreadProc(TProblemContext* problem, TChessboard* board, u32 ge
                                TMessageBoxKind::Warning);
     }
     // The status names the move, or is emptied, whether or not the problem is still shown. The figure and the
-    // capture mark come from the board the move was chosen on: once the move is presented, that board is the
-    // displayed board's parent, so for the problem still shown this is the displayed board's parent. When the
-    // user has gone to another problem meanwhile, the displayed board is that problem's, whose squares (or whose
-    // parent's) say nothing of this move: its figure and capture mark are taken from the board it was made on.
+    // capture mark come from the board the move was chosen on. For the problem still shown, that board is the
+    // displayed board's parent once the move is presented; for a problem the user left meanwhile, the displayed
+    // board is another problem's, whose squares (and whose parent's) say nothing of this move.
     ComputerMoveBusy = false;
     SetStatusText(move ? AnsiToWide(GameMoveText(board, *move)) : std::wstring());
     Repaint();
