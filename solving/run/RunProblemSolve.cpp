@@ -157,9 +157,9 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     // every run here, for its other callers).
     problem.PrepareForSolving(0);
     problem.SetSafeModeForSolve();
-    // The problem's mirrored flag stays as the batch set it for its mirrored run: the choice of the special
-    // heuristics reads it to mirror the problem's heuristic field sets, which a cleared flag would leave
-    // unmirrored on the mirrored board.
+    // The problem's mirrored flag stays as the batch set it for its mirrored run: the engine reads it to mirror
+    // the squares that the problem's header heuristics and its expected order of White's moves name, which a
+    // cleared flag would leave unmirrored on the mirrored board.
     TConsoleProgressScope progress;
     if (request.bBatchMode) progress.ToConsole(problem);
     BeginMultithreadedProgress(problem.Mirrored != 0);
