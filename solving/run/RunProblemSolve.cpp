@@ -188,7 +188,8 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     // since must stay.
     TRunGuard guard(problem, (problem.SolvingMode & SMF_ALLSOLUTIONS) != 0, request.Warn);
     TKeyMoveList keys;
-    bool bMayAsk = !bFileThreads && !request.bBatchMode;
+    // A batch takes the count the engine proposes without a question (its runs have nobody to answer).
+    bool bMayAsk = !bFileThreads;
     // At most one thread-count question per solve: a new solve of the problem (after a stop that answered the
     // last question with No, say) may ask again.
     problem.ThreadCountRequested = 0;
@@ -215,7 +216,7 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         const u8 threads = (u8)std::min<int>(-code, 127);
         EngineSettings.PromptHeuristicsOnce = bAskHeuristicsFirst;
         const auto dialogStart = std::chrono::steady_clock::now();
-        const bool bAccept = request.AskThreads ? request.AskThreads(problem, threads) : true;
+        const bool bAccept = request.bBatchMode || !request.AskThreads || request.AskThreads(problem, threads);
         dialogMs += (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dialogStart).count();
         if (problem.SolveState.IsStopped()) break;
         if (bAccept && problem.Threads < 2) {

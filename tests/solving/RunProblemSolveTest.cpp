@@ -599,6 +599,50 @@ TEST_F(RunProblemSolveTest, TheRequestToAskForTheHeuristicsFirstOutlivesAThreadQ
     EXPECT_EQ(AskFirstAtQuestion.load(), 1);
 }
 
+std::atomic<u64> NodesAtThreadQuestion{0};
+
+// A batch takes the engine's thread count without asking; a file's THREADS value keeps the engine from asking.
+TEST_F(RunProblemSolveTest, ABatchTakesTheEnginesThreadCountWithoutAQuestion)
+{
+    struct TCase {
+        bool bBatch;
+        u8 fileThreads;
+        int questions;
+        bool bMoreThreads;
+    } cases[] = {{true, 255, 0, true}, {true, 2, 0, false}, {false, 2, 0, false}, {false, 255, 1, true}};
+    for (const TCase& c : cases) {
+        TProblemContext& problem = Problem("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNBQKBNR w - - 0 1", 8);
+        problem.Threads = 2;
+        problem.FileThreads = c.fileThreads;
+        EngineSettings.SolvingTimeBudgetSeconds = 60;
+        ThreadQuestions = 0;
+        TRunRequest request;
+        request.bBatchMode = c.bBatch;
+        request.AskToContinue = [](const std::wstring&) { return true; };
+        request.AskThreads = [](TProblemContext& asked, int) {
+            ++ThreadQuestions;
+            NodesAtThreadQuestion = asked.NodeCounter.load();
+            return true;
+        };
+        // Stopped once the engine has searched well past the point where it proposes a count (it does so before
+        // its first pass).
+        std::atomic<bool> bRunEnded{false};
+        std::thread stopper([&] {
+            WaitUntil([&] { return problem.NodeCounter.load() > 200'000 || bRunEnded.load(); });
+            problem.SolveState.StopAllThreads();
+        });
+        TRunOutcome outcome;
+        testing::internal::CaptureStdout();
+        RunProblemSolve(problem, request, outcome);
+        testing::internal::GetCapturedStdout();
+        bRunEnded = true;
+        stopper.join();
+        EXPECT_EQ(ThreadQuestions.load(), c.questions) << "batch " << c.bBatch << ", THREADS " << (int)c.fileThreads;
+        EXPECT_EQ(problem.Threads > 2, c.bMoreThreads) << "batch " << c.bBatch << ", THREADS " << (int)c.fileThreads;
+        if (c.questions) EXPECT_LT(NodesAtThreadQuestion.load(), 200'000u) << "the proposal came late";
+    }
+}
+
 // A stop while the thread-count question is open (the window answers it with No) ends that solve; the next
 // solve of the same problem may ask again: the question is limited to one per solve, not one per problem.
 TEST_F(RunProblemSolveTest, EverySolveMayAskForAnotherThreadCount)
