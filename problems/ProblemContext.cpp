@@ -255,6 +255,28 @@ void TProblemContext::ApplySolverSettings()
     ApplyFileSchedulerLevels();
 }
 
+TChessboard* TProblemContext::PrepareForSolving(u8 forcedThreads)
+{
+    u8 mode = (SolvingMode & SMF_ALLSOLUTIONS) ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
+    if (OptionFlags & PO_ALLSOLUTIONS) mode = SMF_ALLSOLUTIONS;
+    if (forcedThreads != 0) mode |= SMF_MULTITHREADED;
+    SolvingMode = mode;
+    SetThreadCount(forcedThreads != 0 ? forcedThreads : Threads);
+    return StartBoard;
+}
+
+void TProblemContext::SetThreadCount(u8 threads)
+{
+    u32 t = FileThreads != 255 ? FileThreads : threads;
+    if (t == 0) t = std::clamp<u32>(GetPhysicalCoreCount(), 1, 255);
+    // The start board keeps the form it was built in: the engine takes the count of every level from the
+    // problem, and the window's pointers to the start board (the shown board, the boards of a game in its ply
+    // stack) stay valid while the run changes the count. A multithreaded root only notes the count; it keeps
+    // no earlier one (SavedThreadCount stays 0), since the levels below the root split by the same count.
+    if (m_bMultithreadedStartBoard && StartBoard) static_cast<TMultithreadedRootBoard*>(StartBoard)->RootThreadCount = (u16)t;
+    Threads = WorkerThreads = (u8)t;
+}
+
 void TProblemContext::SetSafeModeForSolve()
 {
     const bool requested = SafeModeRequested.exchange(0) != 0;

@@ -33,7 +33,7 @@ struct TKeyMoveRing;
 enum : u8 {
     SMF_SINGLESOLUTION = 0x1,  // stop at the first key move
     SMF_ALLSOLUTIONS = 0x2,    // find every key move; a key-move ring may be attached
-    SMF_MULTITHREADED = 0x4,
+    SMF_MULTITHREADED = 0x4,   // the run was given a thread count (its multithreading levels are decided anew)
 };
 
 // Problem types (Type).
@@ -160,6 +160,8 @@ struct TMultithreadedRootBoard : TChessboard {
     u8 WorkArea2[120] = {};
     u8 WorkArea3[8] = {};
     TPlatformLock RootLock{64000};
+    // The count of the levels below the root when a forced count raised the root's alone. Nothing writes it
+    // (every level splits by the problem's count, see SetThreadCount): it stays 0.
     u32 SavedThreadCount = 0;
     // When 2 or more: the most worker threads one search level starts (set by the thread launchers).
     std::atomic<u32> ThreadsPerLevelLimit{0};
@@ -207,7 +209,8 @@ public:
     std::map<u32, i64> DefenceMoveCounts;
     u16 GuiCheckCount = 1;
     std::vector<TMove> FoundKeyMoves;
-    u8 FoundKeyMovesFlag = 0;  // copied with the list; nothing sets it, so it stays 0
+    // The flag byte of the list (1: a move is never listed twice), set with the list by the run of the problem.
+    u8 FoundKeyMovesFlag = 0;
     u64 SearchSnapshotStamp = 0;  // nothing stamps the snapshot yet: 0 in a new object and in a copy
     // A probe log of the White move preparation kept open for the problem. The preparation opens its log
     // by name for each entry instead, so this stays null (the destructor closes one that is open). Never copied.
@@ -400,6 +403,14 @@ public:
 
     // Solver settings from the options, then the header's scheduler levels over them.
     void ApplySolverSettings();
+    // Readies the problem for a run of its start position: the solving mode (the requested one in
+    // SolvingMode; a problem marked ALLSOLUTIONS is always solved for all its solutions, and
+    // SMF_MULTITHREADED marks a forced thread count) and the thread count (SetThreadCount with the forced
+    // count, else with the count the window asked for, Threads). Returns the start board.
+    TChessboard* PrepareForSolving(u8 forcedThreads);
+    // The count of threads per level for the next engine call: the file's THREADS value when it gives one,
+    // else `threads`; 0 is the number of physical cores (at most 255).
+    void SetThreadCount(u8 threads);
     // The mode of a solve, taken at its start: safe unless quick mode is on, the problem's own SAFEMODE
     // option is not set and no earlier solve asked for safe mode (that request is used up here).
     void SetSafeModeForSolve();

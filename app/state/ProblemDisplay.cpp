@@ -11,6 +11,7 @@
 #include "app/state/MenuState.h"
 #include "app/state/SavedSnapshot.h"
 #include "solving/control/SolvingControl.h"
+#include "solving/progress/ProgressDisplay.h"
 #include "tablebase/TablebaseCache.h"
 #include "tablebase/TablebaseCacheFile.h"
 #include "tablebase/TablebaseLookup.h"
@@ -70,7 +71,11 @@ void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTabl
         return;
     }
     DisplayedChessboard = board;
-    if (CurrentProblem) CurrentProblem->DisplayedBoard = board;
+    if (CurrentProblem) {
+        CurrentProblem->DisplayedBoard = board;
+        // Written once per problem, before any solve of it reads it.
+        if (CurrentProblem->PassHook != &AttachProgressDisplayToProblem) CurrentProblem->PassHook = &AttachProgressDisplayToProblem;
+    }
     // No copy of "the current problem is being solved" is kept here: the painting asks the solving registry
     // itself. A copy taken now would stay set after a solve that ends without showing another position, and
     // the moves list and the position details would go on looking like those of a running solve.
@@ -81,6 +86,15 @@ void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTabl
     (void)bSolveStarted;
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
+}
+
+void AttachProgressDisplayToProblem(TProblemContext& problem)
+{
+    // Any thread: the window's progress panel follows the passes of the problem it shows. The shown board is
+    // left as it is: the start board of a run is never rebuilt (the panel's board is still the one shown), and
+    // the search of a later position, which runs passes on the same problem, keeps its own board shown.
+    if (CurrentProblem != &problem) return;
+    SetProgressCallback(&WindowProgressCallback);
 }
 
 bool HasDisplayedBoard() { return DisplayedChessboard != nullptr; }

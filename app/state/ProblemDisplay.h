@@ -17,6 +17,10 @@ void InvalidateMainWindow();
 // started on the window's thread, and until its thread shows its board the window shows the one it had), so
 // there is nothing to clear and no paint waits for it: the window's thread never waits on another thread.
 void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTablebaseLookup);
+// The pass hook of the problems the window shows (SetDisplayedChessboard stores it in the current problem):
+// before each further pass of a run, and when a run goes back to the console's progress line, the window's
+// progress display is installed again while the problem is the current one.
+void AttachProgressDisplayToProblem(TProblemContext& problem);
 // The background tablebase look-up's callback: repaints the window when the answered position is the shown one.
 void OnLiChessAnswerReceived(const std::string& key, int code);
 bool HasDisplayedBoard();

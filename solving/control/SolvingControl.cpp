@@ -290,6 +290,12 @@ bool AskThreadCountWithClockHeld(TProblemContext& problem, int threads)
     return bAccept;
 }
 
+// A warning of the run, shown by the window while the run goes on.
+void WarnOfRun(const std::wstring& text)
+{
+    PostMessageBoxToWindow(text, Tr(TMsg::CaptionWarning), TMessageBoxKind::Information);
+}
+
 // The body of one solve thread: the run, then the report to the window. Nothing escapes it.
 void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboard* later, u32 generation)
 {
@@ -329,7 +335,11 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
         TRunRequest request;
         request.AskThreads = Hooks.AskThreadCount ? AskThreadCountWithClockHeld : nullptr;
         request.AskToContinue = Hooks.AskYesNo;
+        request.Warn = &WarnOfRun;
         request.bUseStoredResult = bUseStoredResult;
+        // The regression test's runs search its mirror-only problems, ask nothing and start each with an
+        // empty tablebase cache.
+        request.bBatchMode = Hooks.IsBatchMode && Hooks.IsBatchMode();
         TRunOutcome outcome;
         try {
             result = later ? RunPositionSolve(*problem, *later, outcome) : RunProblemSolve(*problem, request, outcome);
@@ -341,6 +351,8 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
         ClockTimer(problem->Id, false);
         BusyIndicator(0);
         report.ElapsedMs = outcome.ElapsedMs;
+        // The run decides the mode: a problem marked ALLSOLUTIONS is solved for all its solutions.
+        if (!later) report.bAllSolutions = (problem->SolvingMode & SMF_ALLSOLUTIONS) != 0;
         report.bFromStoredResult = outcome.bFromStoredResult;
         report.bTimeBudgetHit = outcome.bTimeBudgetHit;
         report.bStopped = problem->SolveState.StopRequested.load() != 0;

@@ -66,7 +66,12 @@ bool StoreSolveResult(TProblemContext& problem, const std::vector<TMove>& keys, 
     const TChessboard* board = problem.StartBoard;
     if (!reg || !board || board->RootPliesLeft <= 12) return false;
     const bool bSingle = (problem.SolvingMode & SMF_ALLSOLUTIONS) == 0;
-    if (bStopped && !(problem.Threads > 1 && !keys.empty() && bSingle)) return false;
+    // Every stop counts, not only the user's: the solving-time budget, the stop of all solves before a file
+    // operation or at the window's close, a failed check of the expected order of White's moves and a stop on
+    // a dual leave the same stop state. Without this, an all-solutions run cut short with some keys found
+    // stored its partial key list as the complete answer, which the corner of the Start button then showed.
+    const bool bStopState = bStopped || problem.SolveState.IsStopped();
+    if (bStopState && !(problem.Threads > 1 && !keys.empty() && bSingle)) return false;
     const u32 milliseconds = (u32)elapsedMs;
     if (bSingle) return UpdateSingleKeyRecord(*reg, keys.empty() ? nullptr : &keys[0], board->RootPliesLeft, milliseconds);
     return UpdateKeyListRecord(*reg, keys, keysFlag, board->RootPliesLeft, milliseconds);

@@ -10,8 +10,8 @@ template <class TResult>
 class TChessboardRegister;
 
 // Records the run's keys: one-solution runs the single key (or none), all-solutions runs the key list. A run
-// stopped by the user is recorded only when several threads found keys in one-solution mode (the key is then
-// proved). Positions of 12 plies or fewer are not recorded. True when the file was rewritten.
+// that was stopped (`bStopped`, or a stop state left on the problem by any stop) is recorded only when
+// several threads found keys in one-solution mode (the key is then proved). Positions of 12 plies or fewer are not recorded. True when the file was rewritten.
 bool StoreSolveResult(TProblemContext& problem, const std::vector<TMove>& keys, u8 keysFlag, u64 elapsedMs, bool bStopped);
 
 // The single-key record of a one-solution run (key null: no key found), stamped now; the same key found again

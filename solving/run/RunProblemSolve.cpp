@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "platform/EngineSettings.h"
+#include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/searchstate/FoundKeyMoves.h"
@@ -12,6 +13,7 @@
 #include "search/boardmeasures/ProgressLine.h"
 #include "search/boardmeasures/SearchNodeSupport.h"
 #include "search/driver/SolveProblem.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/threads/MultithreadedSolve.h"
 #include "solving/run/HeuristicsPrompt.h"
 #include "solving/run/RunSettings.h"
@@ -22,13 +24,16 @@
 
 namespace {
 
-// Holds a key-move ring for an all-solutions run, and the problem's idle mark, for the length of the run.
+// Holds a key-move ring for an all-solutions run, and the problem's idle mark, for the length of the run. With
+// all four rings taken by other runs the user is told, and this run goes on without one (its threads then
+// cannot leave a first move that another thread has already found to be a key).
 class TRunGuard {
 public:
-    TRunGuard(TProblemContext& problem, bool bAllSolutions)
+    TRunGuard(TProblemContext& problem, bool bAllSolutions, TRunWarning warn)
         : m_Problem(problem), m_Ring(bAllSolutions ? AcquireKeyMoveRing() : nullptr)
     {
         m_Problem.FoundKeyMoveBuffer = m_Ring;
+        if (bAllSolutions && !m_Ring && warn) warn(TooManyProblemsWarning());
     }
     ~TRunGuard()
     {
@@ -43,23 +48,28 @@ private:
     TKeyMoveRing* m_Ring;
 };
 
-// A batch has no window to show the progress: during its run the progress line goes to the console, and
-// the hook it replaced comes back afterwards.
+// A batch has no window to show the progress: its run starts with the progress line on the console, and so
+// does a run that starts again on several threads. The problem's pass hook then gives the window its
+// progress back when the window shows the problem. The hook in force before the run comes back afterwards.
 class TConsoleProgressScope {
 public:
-    explicit TConsoleProgressScope(bool bBatch) : m_bBatch(bBatch), m_Saved(ProgressCallback.load())
-    {
-        if (m_bBatch) SetProgressCallback(&PrintProgressLine);
-    }
+    TConsoleProgressScope() : m_Saved(ProgressCallback.load()) {}
     ~TConsoleProgressScope()
     {
-        if (m_bBatch) SetProgressCallback(m_Saved);
+        if (m_bChanged) SetProgressCallback(m_Saved);
     }
     TConsoleProgressScope(const TConsoleProgressScope&) = delete;
     TConsoleProgressScope& operator=(const TConsoleProgressScope&) = delete;
 
+    void ToConsole(TProblemContext& problem)
+    {
+        m_bChanged = true;
+        SetProgressCallback(&PrintProgressLine);
+        if (const TPassHook hook = problem.PassHook) hook(problem);
+    }
+
 private:
-    bool m_bBatch;
+    bool m_bChanged = false;
     TProgressCallback m_Saved;
 };
 
@@ -85,10 +95,12 @@ void EndBatchRun(const TRunRequest& request)
 }
 
 // The levels of a problem whose file says THREADS n^m are m whenever it is solved on several threads; without
-// them the option's levels count. Either way at least the first-move level is split.
-void UseThreads(TProblemContext& problem, int threads)
+// them the option's levels count. Either way at least the first-move level is split. The count of threads is
+// not capped here: every driver and launcher bounds the threads it starts by its own tables (64 at most per
+// node), so a higher count only leaves some unused.
+void UseThreads(TProblemContext& problem, u8 threads)
 {
-    problem.Threads = (u8)std::clamp(threads, 1, 64);
+    problem.SetThreadCount(threads);
     const i8 fileLevels = (i8)problem.FileThreadLevels;
     const int levels = fileLevels >= 0 ? fileLevels : (int)EngineSettings.MultithreadingLevels.load();
     problem.MultithreadingLevels = problem.Threads > 1 ? (u8)std::max(1, levels) : 0;
@@ -119,6 +131,12 @@ TSolveResult RunProblemSolve(TProblemContext& problem, u64& elapsedMs, TThreadCo
     return result;
 }
 
+std::wstring TooManyProblemsWarning()
+{
+    return SelectLanguageText(L"Zbyt wiele zada\u0144 rozwi\u0105zywanych jednocze\u015bnie.", L"Too many problems being solved at the same time.",
+                              L"\u0417\u0430\u0431\u0430\u0433\u0430\u0442\u043e \u0437\u0430\u0434\u0430\u0447 \u0440\u043e\u0437\u0432'\u044f\u0437\u0443\u0454\u0442\u044c\u0441\u044f \u043e\u0434\u043d\u043e\u0447\u0430\u0441\u043d\u043e.");
+}
+
 TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& request, TRunOutcome& outcome)
 {
     outcome = TRunOutcome{};
@@ -135,12 +153,19 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         outcome.bNotSearched = true;
         return TSolveResult{};
     }
+    // The solving mode and the thread count of the run (the solve thread readies them at its start; so does
+    // every run here, for its other callers).
+    problem.PrepareForSolving(0);
     problem.SetSafeModeForSolve();
-    const TConsoleProgressScope progress(request.bBatchMode);
+    // The problem's mirrored flag stays as the batch set it for its mirrored run: the engine reads it to mirror
+    // the squares that the problem's header heuristics and its expected order of White's moves name, which a
+    // cleared flag would leave unmirrored on the mirrored board.
+    TConsoleProgressScope progress;
+    if (request.bBatchMode) progress.ToConsole(problem);
     BeginMultithreadedProgress(problem.Mirrored != 0);
     // A count the file gives is the problem's own; the engine may not propose another.
     const bool bFileThreads = problem.FileThreads != 255;
-    UseThreads(problem, bFileThreads ? (problem.FileThreads == 0 ? 1 : problem.FileThreads) : problem.Threads);
+    UseThreads(problem, problem.Threads);
     // The wait for the tablebase is not solve time.
     start += std::chrono::milliseconds(LookUpStartPositionInTablebase(problem));
     DecideSchedulerLevels(problem);
@@ -154,14 +179,17 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         FindStoredResult(problem, problem.Plies, result.KeyMoves, result.Flag, outcome.Stored)) {
         outcome.bFromStoredResult = true;
         problem.FoundKeyMoves = result.KeyMoves;
+        problem.FoundKeyMovesFlag = result.Flag;
+        if (!result.KeyMoves.empty()) board->HeurParams = ComputeHeurParams(*board);
         EndBatchRun(request);
         return result;
     }
     // The solve state was readied by whoever started the run, before this thread existed: a stop that came
     // since must stay.
-    TRunGuard guard(problem, (problem.SolvingMode & SMF_ALLSOLUTIONS) != 0);
+    TRunGuard guard(problem, (problem.SolvingMode & SMF_ALLSOLUTIONS) != 0, request.Warn);
     TKeyMoveList keys;
-    bool bMayAsk = !bFileThreads && !request.bBatchMode;
+    // A batch takes the count the engine proposes without a question (its runs have nobody to answer).
+    bool bMayAsk = !bFileThreads;
     // At most one thread-count question per solve: a new solve of the problem (after a stop that answered the
     // last question with No, say) may ask again.
     problem.ThreadCountRequested = 0;
@@ -173,6 +201,9 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     u64 heuristicsDialogBase = GetHeuristicsDialogTimeMs(problem);
     std::atomic<bool> bBudgetHit{false};
     for (;;) {
+        // The engine uses up the request to ask for the heuristics first before it may ask for another thread
+        // count; the call that follows the question asks for them again.
+        const bool bAskHeuristicsFirst = EngineSettings.PromptHeuristicsOnce.load();
         i8 code = 0;
         {
             TSolvingTimeWatcher watcher(problem, bBudgetHit);
@@ -182,12 +213,20 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         if (code >= 0 || problem.SolveState.IsStopped()) break;
         // The engine asks once per run for another thread count; the time of the question is not solve time.
         bMayAsk = false;
-        const int threads = std::min<int>(-code, 127);
+        const u8 threads = (u8)std::min<int>(-code, 127);
+        EngineSettings.PromptHeuristicsOnce = bAskHeuristicsFirst;
         const auto dialogStart = std::chrono::steady_clock::now();
-        const bool bAccept = request.AskThreads ? request.AskThreads(problem, threads) : true;
+        const bool bAccept = request.bBatchMode || !request.AskThreads || request.AskThreads(problem, threads);
         dialogMs += (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dialogStart).count();
         if (problem.SolveState.IsStopped()) break;
-        if (bAccept) {
+        if (bAccept && problem.Threads < 2) {
+            // From one thread to several: the run starts again with the count forced (its levels decided anew),
+            // its progress first on the console until the pass hook gives it to the window. The time of the
+            // question stays out of the solve time, as for any other answer; the time before it is the run's.
+            problem.PrepareForSolving(threads);
+            UseThreads(problem, problem.Threads);
+            progress.ToConsole(problem);
+        } else if (bAccept) {
             UseThreads(problem, threads);
         } else {
             // Declined: the solve starts afresh on the threads it has, and its time starts with it; the
@@ -201,8 +240,14 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     dialogMs += GetHeuristicsDialogTimeMs(problem) - heuristicsDialogBase;
     outcome.ElapsedMs = total > dialogMs ? total - dialogMs : 0;
     problem.FoundKeyMoves = keys.Moves;
+    problem.FoundKeyMovesFlag = keys.bUnique ? 1 : 0;
     result.KeyMoves = keys.Moves;
     result.UndecidedMoves = keys.Undecided;
+    result.Flag = problem.FoundKeyMovesFlag;
+    if (request.bUseStoredResult && !result.KeyMoves.empty()) board->HeurParams = ComputeHeurParams(*board);
+    // No copy of the position after the first key is kept here: the solve thread plays the key on the shown
+    // board itself, in the start board's next ply-stack slot, and the threat search it runs before that uses
+    // the same slot, so a copy made now would not last until anything could read it.
     EndBatchRun(request);
     return result;
 }

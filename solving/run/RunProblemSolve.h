@@ -20,10 +20,13 @@ struct TSolveResult {
 using TThreadCountQuestion = bool (*)(TProblemContext& problem, int threads);
 // A yes/no question to the user on the solve thread; true is yes.
 using TRunQuestion = bool (*)(const std::wstring& question);
+// A warning to the user (caption "Warning", information icon); the run goes on without waiting for it.
+using TRunWarning = void (*)(const std::wstring& text);
 
 struct TRunRequest {
     TThreadCountQuestion AskThreads = nullptr;  // null accepts
     TRunQuestion AskToContinue = nullptr;       // null goes on
+    TRunWarning Warn = nullptr;                 // null: the warning goes unseen
     // A batch of runs asks no questions and also searches mirror-only problems.
     bool bBatchMode = false;
     // Show the stored result of the start position, when there is one, instead of searching.
@@ -41,11 +44,15 @@ struct TRunOutcome {
     bool bNotSearched = false;
 };
 
-// Requested solutions mode and threads go in through the problem (SolvingMode, Threads); the start board must
-// be White to move with the problem's stipulation. Exceptions of the engine pass through (the solve thread
-// reports them).
+// Requested solutions mode and threads go in through the problem (SolvingMode, Threads; the run readies them
+// with TProblemContext::PrepareForSolving); the start board must be White to move with the problem's
+// stipulation. Exceptions of the engine pass through (the solve thread reports them).
 TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& request, TRunOutcome& outcome);
 TSolveResult RunProblemSolve(TProblemContext& problem, u64& elapsedMs, TThreadCountQuestion askThreads);
+
+// The warning of a run that finds every mailbox of found keys taken: "Too many problems being solved at the
+// same time.".
+std::wstring TooManyProblemsWarning();
 
 // Sizes the problem's temporary register for its stipulation and the memory quota.
 void PrepareTemporaryRegisterForRun(TProblemContext& problem);

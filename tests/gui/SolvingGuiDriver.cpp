@@ -104,6 +104,7 @@ void CheckSampleF5(const std::wstring& program, const std::wstring& folder, cons
     const std::string line = LogLineWith(folder, "Engine has completed: ");
     std::printf("      log: %s\n", line.c_str());
     Check(line.find("Engine has completed: Nb5:d6") != std::string::npos, "the log line names the sample's key Nb5:d6");
+    Check(line.find(" (AllSolutions) : ") != std::string::npos, "the sample marked AllSolutions is solved for all its solutions");
     Check(FindOwnedDialog(run.ProcessId(), run.Window()) == nullptr, "one key: no message box");
 }
 
@@ -164,7 +165,8 @@ void CheckMateInThreeAndTwoKeys(TProgramRun& run, const std::wstring& folder)
         Check(text.find(L"More than one solution found: 2") != std::wstring::npos, "the message counts both keys");
         AnswerDialog(box, IDOK);
     }
-    const std::string line = LogLineWith(folder, "(AllSolutions) : Engine has completed: ");
+    // The sample's run in the same folder logged an all-solutions line before: the line of this position.
+    const std::string line = LogLineWith(folder, "6k1/8/6K1/8/8/8/8/R1R5 #1 (AllSolutions) : Engine has completed: ");
     std::printf("      log: %s\n", line.c_str());
     Check(line.find("Ra1-a8x") != std::string::npos && line.find("Rc1-c8x") != std::string::npos,
           "the log lists both mating keys");

@@ -25,7 +25,9 @@
 #include "solving/run/StartPositionLookup.h"
 #include "solving/results/StoredResults.h"
 #include "tablebase/TablebaseCache.h"
+#include "search/searchstate/FoundKeyMoves.h"
 #include "search/searchstate/ProgressCallback.h"
+#include "solving/progress/ProgressDisplay.h"
 #include "tests/support/GlobalGuard.h"
 #include "tests/support/TestBoards.h"
 #include "tests/support/ThreadWaits.h"
@@ -127,6 +129,89 @@ TEST_F(RunProblemSolveTest, AMirrorOnlyProblemIsSearchedOnlyInABatch)
     request.bBatchMode = true;
     EXPECT_EQ(Keys(RunProblemSolve(problem, request, outcome)), "a1a8 c1c8");
     EXPECT_FALSE(outcome.bNotSearched);
+}
+
+// The run decides the solving mode: a problem marked ALLSOLUTIONS is solved for all its solutions whatever was
+// asked. The key list of the result carries its flag byte (no move listed twice), as the problem's does.
+TEST_F(RunProblemSolveTest, AProblemMarkedAllSolutionsIsSolvedForAllOfThem)
+{
+    struct TCase {
+        bool bAll;
+        u16 options;
+        size_t keys;
+        u8 mode;
+    } cases[] = {
+        {false, 0, 1, SMF_SINGLESOLUTION},
+        {false, PO_ALLSOLUTIONS, 2, SMF_ALLSOLUTIONS},
+        {true, 0, 2, SMF_ALLSOLUTIONS},
+        {true, PO_ALLSOLUTIONS, 2, SMF_ALLSOLUTIONS},
+    };
+    for (const TCase& c : cases) {
+        TProblemContext& problem = Problem(RooksFen, 1, c.bAll);
+        problem.OptionFlags = c.options;
+        TRunRequest request;
+        TRunOutcome outcome;
+        const TSolveResult result = RunProblemSolve(problem, request, outcome);
+        EXPECT_EQ(result.KeyMoves.size(), c.keys) << "all " << c.bAll << ", options " << c.options;
+        EXPECT_EQ(problem.SolvingMode, c.mode) << "all " << c.bAll << ", options " << c.options;
+        EXPECT_EQ(result.Flag, 1) << "all " << c.bAll << ", options " << c.options;
+        EXPECT_EQ(problem.FoundKeyMovesFlag, 1);
+    }
+}
+
+// The thread count of a run: the file's THREADS value over the count asked for; 0 is the number of physical
+// cores. Counts above the 64 threads a node starts at most are kept (the drivers bound their own threads). A
+// forced count marks the solving mode.
+TEST_F(RunProblemSolveTest, TheThreadCountOfARun)
+{
+    const u8 cores = (u8)std::clamp<u32>(GetPhysicalCoreCount(), 1, 255);
+    struct TCase {
+        u8 fileThreads;
+        u8 asked;
+        u8 forced;
+        u8 threads;
+        u8 mode;
+    } cases[] = {
+        {255, 0, 0, cores, SMF_SINGLESOLUTION}, {255, 100, 0, 100, SMF_SINGLESOLUTION}, {200, 3, 0, 200, SMF_SINGLESOLUTION},
+        {255, 1, 6, 6, SMF_SINGLESOLUTION | SMF_MULTITHREADED}, {5, 1, 6, 5, SMF_SINGLESOLUTION | SMF_MULTITHREADED},
+    };
+    for (const TCase& c : cases) {
+        TProblemContext& problem = Problem(RooksFen, 1);
+        problem.FileThreads = c.fileThreads;
+        problem.Threads = c.asked;
+        EXPECT_EQ(problem.PrepareForSolving(c.forced), problem.StartBoard);
+        EXPECT_EQ(problem.Threads, c.threads) << "THREADS " << (int)c.fileThreads << ", asked " << (int)c.asked << ", forced " << (int)c.forced;
+        EXPECT_EQ(problem.SolvingMode, c.mode) << "THREADS " << (int)c.fileThreads << ", asked " << (int)c.asked << ", forced " << (int)c.forced;
+    }
+    // A run on 100 threads keeps its count and finds its keys.
+    TProblemContext& problem = Problem(RooksFen, 1, true);
+    problem.FileThreads = 255;
+    problem.Threads = 100;
+    TRunRequest request;
+    TRunOutcome outcome;
+    EXPECT_EQ(Keys(RunProblemSolve(problem, request, outcome)), "a1a8 c1c8");
+    EXPECT_EQ(problem.Threads, 100);
+}
+
+// With every mailbox of found keys taken by other runs, an all-solutions run says so and goes on without one.
+std::vector<std::wstring> RunWarnings;
+
+TEST_F(RunProblemSolveTest, AllMailboxesTakenAreSaidAndTheRunGoesOn)
+{
+    std::vector<TKeyMoveRing*> taken;
+    while (TKeyMoveRing* ring = AcquireKeyMoveRing()) taken.push_back(ring);
+    RunWarnings.clear();
+    TRunRequest request;
+    request.Warn = [](const std::wstring& text) { RunWarnings.push_back(text); };
+    TRunOutcome outcome;
+    EXPECT_EQ(Keys(RunProblemSolve(Problem(RooksFen, 1, true), request, outcome)), "a1a8 c1c8");
+    ASSERT_EQ(RunWarnings.size(), 1u);
+    EXPECT_EQ(RunWarnings[0], L"Too many problems being solved at the same time.");
+    EXPECT_EQ(Keys(RunProblemSolve(Problem(RooksFen, 1), request, outcome)).size(), 4u);
+    EXPECT_EQ(RunWarnings.size(), 1u) << "a one-solution run needs no mailbox";
+    for (TKeyMoveRing* ring : taken) ReleaseKeyMoveRing(ring);
+    EXPECT_EQ(Keys(RunProblemSolve(Problem(RooksFen, 1, true), request, outcome)), "a1a8 c1c8");
+    EXPECT_EQ(RunWarnings.size(), 1u) << "a free mailbox";
 }
 
 // The positions an earlier best-defence analysis recorded with their costs are that analysis's: a run empties
@@ -306,6 +391,17 @@ TEST_F(RunProblemSolveTest, ABatchPrintsTheConsoleProgressLine)
     EXPECT_NE(printed.find("Pass "), std::string::npos) << printed;
     EXPECT_EQ(printed.find('\n'), std::string::npos) << "each line is ended by a carriage return only";
     EXPECT_EQ(ProgressCallback.load(), nullptr);
+    // The pass hook of a problem the window shows gives the window its progress back at once.
+    TProblemContext& shown = Problem("7k/8/8/8/5K2/8/8/R7 w - - 0 1", 5);
+    static std::atomic<int> windowUpdates{0};
+    windowUpdates = 0;
+    shown.PassHook = [](TProblemContext&) { SetProgressCallback([](const TChessboard*, unsigned long long) { ++windowUpdates; }); };
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Keys(RunProblemSolve(shown, request, outcome)), "f4g5");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_GT(windowUpdates.load(), 0);
+    EXPECT_EQ(ProgressCallback.load(), nullptr);
+    shown.PassHook = nullptr;
 }
 
 TEST_F(RunProblemSolveTest, TooManyQueensAndPawnsAskFirstAndNoEndsTheRun)
@@ -478,6 +574,73 @@ TEST_F(RunProblemSolveTest, AfterADeclinedThreadCountTheTimeStartsWithTheRealSol
     ASSERT_EQ(ThreadQuestions.load(), 1);
     const u64 sinceAnswer = (u64)std::chrono::duration_cast<std::chrono::milliseconds>(end - ThreadsDeclinedAt).count();
     EXPECT_LE(outcome.ElapsedMs, sinceAnswer) << "time before the answer was counted";
+}
+
+// The request to ask for the heuristics first holds for the call after a thread-count question too: the engine
+// used it up before it asked.
+std::atomic<int> AskFirstAtQuestion{-1};
+
+TEST_F(RunProblemSolveTest, TheRequestToAskForTheHeuristicsFirstOutlivesAThreadQuestion)
+{
+    const TGlobalGuard<std::atomic<bool>> once(EngineSettings.PromptHeuristicsOnce, true);
+    TProblemContext& problem = Problem("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNBQKBNR w - - 0 1", 8);
+    problem.Threads = 2;
+    EngineSettings.SolvingTimeBudgetSeconds = 60;
+    AskFirstAtQuestion = -1;
+    TRunRequest request;
+    request.AskToContinue = [](const std::wstring&) { return true; };
+    request.AskThreads = [](TProblemContext& asked, int) {
+        AskFirstAtQuestion = EngineSettings.PromptHeuristicsOnce.load() ? 1 : 0;
+        asked.SolveState.StopAllThreads();
+        return false;
+    };
+    TRunOutcome outcome;
+    RunProblemSolve(problem, request, outcome);
+    EXPECT_EQ(AskFirstAtQuestion.load(), 1);
+}
+
+std::atomic<u64> NodesAtThreadQuestion{0};
+
+// A batch takes the engine's thread count without asking; a file's THREADS value keeps the engine from asking.
+TEST_F(RunProblemSolveTest, ABatchTakesTheEnginesThreadCountWithoutAQuestion)
+{
+    struct TCase {
+        bool bBatch;
+        u8 fileThreads;
+        int questions;
+        bool bMoreThreads;
+    } cases[] = {{true, 255, 0, true}, {true, 2, 0, false}, {false, 2, 0, false}, {false, 255, 1, true}};
+    for (const TCase& c : cases) {
+        TProblemContext& problem = Problem("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNBQKBNR w - - 0 1", 8);
+        problem.Threads = 2;
+        problem.FileThreads = c.fileThreads;
+        EngineSettings.SolvingTimeBudgetSeconds = 60;
+        ThreadQuestions = 0;
+        TRunRequest request;
+        request.bBatchMode = c.bBatch;
+        request.AskToContinue = [](const std::wstring&) { return true; };
+        request.AskThreads = [](TProblemContext& asked, int) {
+            ++ThreadQuestions;
+            NodesAtThreadQuestion = asked.NodeCounter.load();
+            return true;
+        };
+        // Stopped once the engine has searched well past the point where it proposes a count (it does so before
+        // its first pass).
+        std::atomic<bool> bRunEnded{false};
+        std::thread stopper([&] {
+            WaitUntil([&] { return problem.NodeCounter.load() > 200'000 || bRunEnded.load(); });
+            problem.SolveState.StopAllThreads();
+        });
+        TRunOutcome outcome;
+        testing::internal::CaptureStdout();
+        RunProblemSolve(problem, request, outcome);
+        testing::internal::GetCapturedStdout();
+        bRunEnded = true;
+        stopper.join();
+        EXPECT_EQ(ThreadQuestions.load(), c.questions) << "batch " << c.bBatch << ", THREADS " << (int)c.fileThreads;
+        EXPECT_EQ(problem.Threads > 2, c.bMoreThreads) << "batch " << c.bBatch << ", THREADS " << (int)c.fileThreads;
+        if (c.questions) EXPECT_LT(NodesAtThreadQuestion.load(), 200'000u) << "the proposal came late";
+    }
 }
 
 // A stop while the thread-count question is open (the window answers it with No) ends that solve; the next

@@ -350,6 +350,47 @@ namespace {
 
 namespace {
 
+// The regression test drives the window's solves in batch mode: its runs search the mirror-only problems, which
+// a solve from the window leaves alone. A problem marked ALLSOLUTIONS is solved for all its solutions from a
+// plain start too, and its report says so.
+std::atomic<bool> bBatch{false};
+
+TEST_F(SolvingControlTest, TheRunTakesTheBatchModeAndTheProblemsAllSolutionsMark)
+{
+    TSolvingWindowHooks hooks = FakeHooks();
+    hooks.IsBatchMode = [] { return bBatch.load(); };
+    InstallSolvingWindowHooks(hooks);
+    struct TCase {
+        bool bBatch;
+        u16 options;
+        size_t keys;
+        bool bAllSolutions;
+    } cases[] = {
+        {false, PO_MIRRORONLY, 0, false},
+        {true, PO_MIRRORONLY, 1, false},
+        {false, 0, 1, false},
+        {false, PO_ALLSOLUTIONS, 2, true},
+        {true, PO_MIRRORONLY | PO_ALLSOLUTIONS, 2, true},
+    };
+    for (const TCase& c : cases) {
+        bBatch = c.bBatch;
+        TProblemContext& problem = Show("6k1/8/6K1/8/8/8/8/R1R5 w - - 0 1", 1);
+        problem.OptionFlags = c.options;
+        {
+            std::lock_guard<std::mutex> guard(Window.Lock);
+            Window.Reports.clear();
+        }
+        ASSERT_TRUE(StartSolving(false));
+        WaitForReport();
+        StopAllSolvers();
+        const TSolveReport report = Window.Reports[0];
+        EXPECT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+        EXPECT_EQ(report.KeyMoves.size(), c.keys) << "batch " << c.bBatch << ", options " << c.options;
+        EXPECT_EQ(report.bAllSolutions, c.bAllSolutions) << "batch " << c.bBatch << ", options " << c.options;
+    }
+    bBatch = false;
+}
+
 TEST_F(SolvingControlTest, ASkipInAnAllSolutionsRunKeepsTheStoredResultsInMemoryOnly)
 {
     TProblemContext& problem = Show(LongFen, 8);

@@ -111,6 +111,32 @@ TEST_F(StoredResultsTest, ShortStoppedOrMemoryOnlyRunsStoreNothing)
     EXPECT_EQ(CpdbBytes(), "");
 }
 
+// Stops that are not the user's leave the same stop state: the solving-time budget, the stop of every solve
+// before a file operation or at the close, a failed check of the expected order of White's moves. A run they
+// cut short stores what a stopped run stores: never a key list (all-solutions: the list may miss keys).
+TEST_F(StoredResultsTest, EveryStopIsAStopForTheStoredResults)
+{
+    struct TCase {
+        bool bAll;
+        u8 threads;
+        bool bStored;
+    } cases[] = {
+        {true, 4, false},   // the key list found until the stop is no complete answer
+        {true, 1, false},
+        {false, 1, false},  // one thread: the key found is not proved
+        {false, 4, true},   // several threads proved the key
+    };
+    for (const TCase& c : cases) {
+        TProblemContext& problem = SetUpProblem(7, c.bAll, c.threads);
+        problem.SolveState.BeginSolve();
+        problem.SolveState.StopAllThreads();
+        EXPECT_EQ(StoreSolveResult(problem, {m_KeyA}, 1, 10, false), c.bStored) << "all " << c.bAll << ", threads " << (int)c.threads;
+        EXPECT_EQ(problem.SolvedProblemRegister->Summary.HasCompleteResult, 0) << "all " << c.bAll << ", threads " << (int)c.threads;
+        std::filesystem::remove_all(m_Folder.Path() / "SolvedProblemsDB");
+    }
+    EXPECT_EQ(CpdbBytes(), "");
+}
+
 }  // namespace
 
 // Both records share one plies field: a record found for other plies than the latest update's no longer
