@@ -262,6 +262,9 @@ void VerifyPrecalculatedDataAtIndex(TPrecalcCheckRun& run, TChessboard& board, u
         if (fixable) ++run.Fixable;
         if (confirmed && WriteEntry(run, index, moves)) ++run.Fixed;
     }
+    // Only a confirmed value goes into memory, with fix mode off too (nothing is confirmed then): an unconfirmed
+    // one would be read by the predecessors checked later in this run and by every search after it, and a wrong
+    // successor entry spreads into them as a false mate.
     if (confirmed) {
         try {
             TGlobalRegister::SetMateByIndex(&s, index, (i16)moves);
@@ -300,6 +303,10 @@ std::string RunIndexLoop(TPrecalcCheckRun& run, const TChessboard& displayed, u3
         } catch (const std::exception& e) {
             std::lock_guard<std::mutex> guard(errorLock);
             if (!failed.exchange(true)) error = e.what();
+        } catch (const char* text) {
+            // The register's look-ups report an unknown storage kind with a plain text.
+            std::lock_guard<std::mutex> guard(errorLock);
+            if (!failed.exchange(true)) error = text ? text : "Unknown error";
         } catch (...) {
             std::lock_guard<std::mutex> guard(errorLock);
             if (!failed.exchange(true)) error = "Unknown error";

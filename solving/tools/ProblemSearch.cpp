@@ -375,19 +375,20 @@ void SearchProblems(const TProblemMap& problems, const TFindCriteria& criteria, 
             if (bSet) EngineSettings.QuickMode = bSaved;
         }
     } quickMode(criteria.bForcedSafeModeOnly);
-    TTextTest test = CompileTextTest(criteria);
-    state.Clear();
-    // The criteria lines are written before the first pass rather than at the first problem's visit: a file
-    // without problems has no first problem, and its "No problem found" must still list the criteria.
-    state.CriteriaLines = DescribeCriteria(criteria, bSimilarOnly);
+    // Both logs start empty with every search, whatever it searches by, and so does the state of the last search;
+    // only then is the regular expression built, so that a bad one leaves no log of an earlier search behind.
     // The log is closed on every way out.
+    if (hooks && !hooks->HeuristicsLogPath.empty())
+        if (std::FILE* f = std::fopen(hooks->HeuristicsLogPath.c_str(), "w")) std::fclose(f);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(logPath.empty() ? nullptr : std::fopen(logPath.c_str(), "w"), [](std::FILE* f) {
         return f ? std::fclose(f) : 0;
     });
+    state.Clear();
+    TTextTest test = CompileTextTest(criteria);
+    // The criteria lines are written before the first pass rather than at the first problem's visit: a file
+    // without problems has no first problem, and its "No problem found" must still list the criteria.
+    state.CriteriaLines = DescribeCriteria(criteria, bSimilarOnly);
     const bool bHeuristics = NeedsHeuristicAnalysis(criteria);
-    // The heuristics log starts empty with every search, whatever it searches by.
-    if (hooks && !hooks->HeuristicsLogPath.empty())
-        if (std::FILE* f = std::fopen(hooks->HeuristicsLogPath.c_str(), "w")) std::fclose(f);
     std::vector<int32_t> found;
     int limit = 0;
     // Every visit counts: the first problem's description visit and each test visit, of every pass, whether

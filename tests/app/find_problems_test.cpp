@@ -383,7 +383,7 @@ TEST(ProblemSearch, OtherCriteriaAndABadExpression)
     c.FenText = "7k/8/6K1/8/8/8/8/Q7 b - - 0 1";
     EXPECT_EQ(Search(map, c), (std::vector<int32_t>{5}));
 
-    // A bad pattern throws before anything changes; the log lists the problems found.
+    // A search starts with an empty log and no problems found; a bad pattern throws after that.
     TTempProgramFolder folder;
     const std::string log = (folder.Path() / "SearchProblems.log").string();
     TFindState state;
@@ -397,8 +397,8 @@ TEST(ProblemSearch, OtherCriteriaAndABadExpression)
     };
     EXPECT_EQ(logText(), "2\n3\n");
     EXPECT_THROW(SearchProblems(map, Text(L"(rooks", false, true), false, state, nullptr, log), std::regex_error);
-    EXPECT_EQ(state.FoundIds, (std::vector<int32_t>{2, 3}));
-    EXPECT_EQ(logText(), "2\n3\n");
+    EXPECT_TRUE(state.FoundIds.empty());
+    EXPECT_EQ(logText(), "");
 }
 
 TEST(ProblemSearch, UnsolvedOnlyPassesProblemsWithNeitherSolveRecord)
