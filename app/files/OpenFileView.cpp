@@ -29,7 +29,8 @@ void ShowFirstProblemOfOpenFile(bool bShowMainVariant)
     EmptyEditHistory();
     TakeProblemSnapshot(false);
     SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
-    // A problem that becomes the shown one shows its main variant, as every other switch of the problem does.
+    // A problem that becomes the shown one shows its main variant: the option "ShowMainVariant" is defined as
+    // applying whenever a problem is shown (an opening, a switch of the problem, and this reload alike).
     if (bShowMainVariant) ShowMainVariantAutomatically();
 }
 
@@ -116,7 +117,7 @@ void ReloadOpenProblemFile()
         return;
     }
     // The reload reports the file read as an opening does: the count with its hint, from the one routine
-    // that makes the opened file's status line.
+    // that makes the opened file's status line (the save and reload commands name that routine for it).
     SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size()); });
     InvalidateMainWindow();
 }

@@ -648,7 +648,8 @@ void OnRightButtonDown(LPARAM point)
     const int square = BoardSquareAtPoint(x, y);
     if (square >= 0) {
         if (!IsShownProblemBusy() && IsInPositionSettingMode() && CurrentProblem->StartBoard->Fields[square]) {
-            // Every editor of the start position records it first, so that Ctrl+Z brings the figure back.
+            // Every editor of the start position records it in the edit history first (the rule of the
+            // position-setting mode), so that Ctrl+Z brings the figure back, and forgets the answers it voids.
             RecordStartPositionEdit();
             CurrentProblem->StartBoard->Fields[square] = 0;
             ForgetAnswersIfEdited(*CurrentProblem);
