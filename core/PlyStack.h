@@ -36,6 +36,9 @@ struct TSearchStateData {
     u8 MoveCount[PlyStackSlots];      // reset to 0
     TMove* MoveList[PlyStackSlots];   // reset to null
     void* JobVectors[3];              // reset to null
+    // The job list of the solve driver whose first-move records the three vectors are (results, threads at
+    // work, selection counters; one byte per first move): its lock guards them. Reset to null.
+    void* JobOwner;
     u16 SchedulerKey;                 // non-zero on a scheduler worker's stack: it does not own the log file
     u8 SchedulerFirstMove;            // set on the stack of the worker of a scheduler node's first move
     FILE* MovesLogFile;

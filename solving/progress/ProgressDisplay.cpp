@@ -11,6 +11,7 @@
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/boardmeasures/ProgressLine.h"
+#include "search/threads/SolveWorkerThread.h"
 #include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressHover.h"
 #include "solving/state/SolvingWindowHooks.h"
@@ -114,6 +115,16 @@ void CopyPlyMoves(const TChessboard& after, TProgressMoveLine& line)
     line.PlyMoves.assign(list, list + count);
     line.PlyCurrent = d.MoveIndex[line.PlyIndex];
     line.PlyLimit = d.ReplyIndex[line.PlyIndex];
+    // The top of the thread's search (no list above it in its ply stack) lists the driver's first moves when
+    // the driver keeps their records; they change under the job list's lock while the other workers search.
+    const bool bTop = line.PlyIndex + 1 >= PlyStackSlots || !d.MoveList[line.PlyIndex + 1];
+    if (!bTop || !d.JobOwner || !d.JobVectors[0] || !d.JobVectors[1] || !d.JobVectors[2]) return;
+    TSolveJobs& jobs = *static_cast<TSolveJobs*>(d.JobOwner);
+    TPlatformLockGuard<TPlatformLock> guard(jobs.Lock);
+    line.bFirstMoves = true;
+    line.FirstMoveResults = jobs.Results;
+    line.FirstMoveBusy = jobs.Takers;
+    line.FirstMoveCounters = jobs.Levels;
 }
 
 }  // namespace

@@ -40,6 +40,13 @@ struct TProgressMoveLine {
     std::vector<TMove> PlyMoves;
     u16 PlyCurrent = 255;   // index of the move under search there (255: none published)
     u16 PlyLimit = 255;     // the second index the search publishes for that ply (255: none)
+    // The node is the top of its thread's search and the solve driver keeps records of its first moves:
+    // copies of them, one entry per first move in the order of PlyMoves (result, negative while undecided;
+    // threads analysing the move now; the driver's selection counter).
+    bool bFirstMoves = false;
+    std::vector<i8> FirstMoveResults;
+    std::vector<u8> FirstMoveBusy;
+    std::vector<u8> FirstMoveCounters;
 };
 
 struct TProgressDisplay {

@@ -10,8 +10,11 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/boardmeasures/ProgressLine.h"
+#include "search/searchstate/SearchResult.h"
+#include "search/threads/SolveWorkerThread.h"
 #include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
+#include "solving/progress/ProgressPanelTexts.h"
 #include "tests/support/TestBoards.h"
 
 namespace {
@@ -323,6 +326,63 @@ TEST_F(ProgressDisplayTest, ALineCarriesACopyOfItsNodesMoves)
     UpdateProgressDisplay(&child, 0, 20000);
     for (const TProgressMoveLine& line : ProgressDisplay.MoveLines) EXPECT_TRUE(line.PlyMoves.empty());
     d.MoveList[ply] = nullptr;
+}
+
+// The top of a thread's search lists the solve driver's first moves: their records come with the line, and
+// the box colours each first move by them (decided, in work, next in turn, the others); a node below the top,
+// or a top without records, keeps the plain colours.
+TEST_F(ProgressDisplayTest, TheFirstMovesOfAThreadAreColouredByTheDriversRecords)
+{
+    TReportingThread thread;
+    TChessboard& root = thread.Root();
+    TSearchStateData& d = root.PlyStack->SearchState.Data;
+    TMove moves[4] = {{Sq("a1"), Sq("a8"), 0, 0}, {Sq("a1"), Sq("a7"), 0, 0}, {Sq("g1"), Sq("f2"), 0, 0}, {Sq("g1"), Sq("h2"), 0, 0}};
+    const u16 ply = root.PliesLeft;
+    TSolveJobs jobs;
+    jobs.Reset(moves, 4);
+    jobs.Results = {(i8)SR_NOMATE, JobNotSearched, JobNotSearched, JobNotSearched};
+    jobs.Takers = {0, 2, 0, 0};
+    jobs.Levels = {1, 1, 1, 2};
+    d.MoveList[ply] = moves;
+    d.MoveCount[ply] = 4;
+    d.MoveIndex[ply] = 3;
+    d.ReplyIndex[ply] = 3;
+    d.JobVectors[0] = jobs.Results.data();
+    d.JobVectors[1] = jobs.Takers.data();
+    d.JobVectors[2] = jobs.Levels.data();
+    d.JobOwner = &jobs;
+    UpdateProgressDisplay(&thread.Reported, 0, 10000);
+    {
+        TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
+        ASSERT_EQ(ProgressDisplay.MoveLines.size(), 2u);
+        const TProgressMoveLine& first = ProgressDisplay.MoveLines[0];
+        ASSERT_TRUE(first.bFirstMoves);
+        EXPECT_EQ(MovesBoxColours(first), (std::vector<u32>{0x000080u, 0x008000u, 0x000000u, 0x808080u}))
+            << "decided, in work, smallest counter among the undecided, a larger one";
+        TProgressMoveLine plain = first;
+        plain.bFirstMoves = false;
+        EXPECT_EQ(MovesBoxColours(plain), (std::vector<u32>{0x808080u, 0x808080u, 0x808080u, 0x008000u})) << "the plain colours";
+        plain.bFirstMoves = true;
+        plain.FirstMoveCounters.pop_back();
+        EXPECT_EQ(MovesBoxColours(plain)[0], 0x808080u) << "records shorter than the list: the plain colours";
+    }
+    // A list above the line's ply: the node is no top of its thread's search.
+    TMove above[1] = {{Sq("g1"), Sq("g2"), 0, 0}};
+    d.MoveList[ply + 1] = above;
+    d.MoveCount[ply + 1] = 1;
+    UpdateProgressDisplay(&thread.Reported, 0, 20000);
+    {
+        TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
+        ASSERT_FALSE(ProgressDisplay.MoveLines.empty());
+        EXPECT_FALSE(ProgressDisplay.MoveLines[0].bFirstMoves);
+        EXPECT_EQ(ProgressDisplay.MoveLines[0].PlyMoves.size(), 4u);
+    }
+    d.MoveList[ply + 1] = nullptr;
+    d.MoveCount[ply + 1] = 0;
+    d.MoveList[ply] = nullptr;
+    d.MoveCount[ply] = 0;
+    for (void*& p : d.JobVectors) p = nullptr;
+    d.JobOwner = nullptr;
 }
 
 }  // namespace
