@@ -129,6 +129,19 @@ void CopyPlyMoves(const TChessboard& after, TProgressMoveLine& line)
 
 }  // namespace
 
+u64 ReportingThreadKey(const TChessboard& board)
+{
+    if (!board.PlyStack) return 0;
+    const TSearchStateData& own = board.PlyStack->SearchState.Data;
+    if (own.HandOverLevel == 0) return PlyStackThreadKey(board.PlyStack);
+    // A worker started for moves of another thread's node reports under the key of the first thread of its
+    // chain that was not handed over; the chain's states live while their workers run.
+    u64 key = own.HandOverParentKey;
+    for (const TSearchState* parent = own.HandOverParent; parent && parent->Data.HandOverLevel != 0; parent = parent->Data.HandOverParent)
+        key = parent->Data.HandOverParentKey;
+    return key;
+}
+
 TPlatformRecursiveLock& GetProgressLock()
 {
     static TPlatformRecursiveLock lock;
@@ -184,7 +197,7 @@ void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKe
         const u16 watched = ProgressDisplay.WatchedThread.load();
         if (watched == 0xFFFF && nowMs - ProgressDisplay.LastUpdateTick.load() < kUpdateIntervalMs) return;
         const bool bRoot = board->PliesLeft == board->RootPliesLeft;
-        const u64 key = (u64)(uintptr_t)board->PlyStack;
+        const u64 key = ReportingThreadKey(*board);
         const int levels = board->Problem->MultithreadingLevels;
         const i64 context = board->PlyStack ? board->PlyStack->SearchState.Data.ContextNumber : 0;
         std::map<u64, u16>& numbers = ProgressDisplay.ThreadNumbers[shownId];

@@ -98,6 +98,9 @@ void RequestPanelRepaint();
 using TShownProblemQuery = bool (*)(int& problemId);
 void SetShownProblemQuery(TShownProblemQuery query);
 
+// The key under which a report of the board's thread is numbered: its ply stack's, or for a worker started
+// by another thread for moves of its node, the key of the first thread of that chain not handed over.
+u64 ReportingThreadKey(const TChessboard& board);
 // The engine's progress hook while the window solves: (board, 0) progress of that board's thread, (null, key)
 // the thread with this key has ended.
 void WindowProgressCallback(const TChessboard* board, unsigned long long threadKey);

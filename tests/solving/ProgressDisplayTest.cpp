@@ -215,6 +215,41 @@ TEST_F(ProgressDisplayTest, TheWatchedThreadIsFilteredByItsNumberAlone)
     SelectWatchedThread(0xFFFF, 13100);
 }
 
+// A worker started by another thread for moves of its node reports under the key of the first thread of its
+// chain that was not handed over: with one multithreading level it takes that thread's number, also two
+// hand-overs down, and only a thread of its own gets a number of its own.
+TEST_F(ProgressDisplayTest, AHandedOverWorkerReportsUnderItsLaunchersNumber)
+{
+    TReportingThread owner, worker, deeper, other;
+    for (TReportingThread* t : {&owner, &worker, &deeper, &other}) t->Fen.Problem().MultithreadingLevels = 1;
+    TSearchStateData& w = worker.Root().PlyStack->SearchState.Data;
+    w.HandOverLevel = 3;
+    w.HandOverParent = &owner.Root().PlyStack->SearchState;
+    w.HandOverParentKey = owner.Key();
+    TSearchStateData& d = deeper.Root().PlyStack->SearchState.Data;
+    d.HandOverLevel = 2;
+    d.HandOverParent = &worker.Root().PlyStack->SearchState;
+    d.HandOverParentKey = worker.Key();
+    EXPECT_EQ(ReportingThreadKey(worker.AfterBlack), owner.Key());
+    EXPECT_EQ(ReportingThreadKey(deeper.AfterBlack), owner.Key()) << "the chain is followed to its first thread";
+    EXPECT_EQ(ReportingThreadKey(other.AfterBlack), other.Key());
+    UpdateProgressDisplay(&owner.AfterBlack, 0, 10000);
+    UpdateProgressDisplay(&worker.AfterBlack, 0, 10600);
+    UpdateProgressDisplay(&deeper.AfterBlack, 0, 11200);
+    UpdateProgressDisplay(&other.AfterBlack, 0, 11800);
+    const std::map<u64, u16> numbers = Numbers();
+    EXPECT_EQ(numbers, (std::map<u64, u16>{{owner.Key(), 1}, {other.Key(), 2}}));
+    // The worker's end passes its own key, which was never numbered.
+    UpdateProgressDisplay(nullptr, worker.Key(), 12000);
+    EXPECT_EQ(Numbers(), numbers);
+    // Watching number 1 shows the worker's reports too.
+    SelectWatchedThread(1, 12100);
+    worker.Fen.Problem().NodeCounter = 7;
+    UpdateProgressDisplay(&worker.AfterBlack, 0, 12200);
+    EXPECT_EQ(ShownNodes(), 7u);
+    SelectWatchedThread(0xFFFF, 12300);
+}
+
 // With more than one multithreading level a thread is numbered by its context number above the deepest level's
 // base (the thread cap for two levels), and a thread below it gets no number.
 TEST_F(ProgressDisplayTest, DeepLevelThreadsAreNumberedByTheirContext)
