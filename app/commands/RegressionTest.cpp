@@ -527,6 +527,8 @@ void RegressionTestThreadProc(bool bMirrorRuns, bool bQuick)
         }
     }
     RegressionTestRunning = false;
+    // Kept although the log itself says nothing of its gaps: a test whose lines were lost (or whose old log
+    // could not be set aside) would otherwise read as complete, and a run that failed as one never written.
     const std::wstring note = FormatLostLogLinesNote(LostLogLines.load(), LogRotationFailed.load());
     PostToGuiThread([note] {
         UpdateMenusAndTooltips();
