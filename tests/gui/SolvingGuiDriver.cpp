@@ -610,7 +610,8 @@ void CheckFenFileCheck(TProgramRun& run, const std::wstring& folder)
 
 // The regression test's checks: the GUI checks along the main variant (the defence and the continuation of the
 // first problem agree, also with a count past the variant's end; the fourth one's variant names another
-// defence, and its checks go on after that difference), a REQUIRES type without data skips its problem, an
+// defence, and its checks go on after that difference: the continuation it names cannot be played after the
+// defence the analysis finds, Ke1-d1 standing next to the black king on c2), a REQUIRES type without data skips its problem, an
 // ALLSOLUTIONSREQUIRES type without data solves for one solution (the normal and the mirrored run), and a
 // problem that checks only the order of White's first moves gets the order's line.
 const char* const kRegressionFile =
@@ -619,7 +620,7 @@ const char* const kRegressionFile =
     "{\n\tDescription: Checked along its variant\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n\n"
     "2 #2 Requires Q\n{\n\tDescription: Needs data\n\tFEN: 7k/8/6K1/8/8/8/8/Q7\n}\n\n"
     "3 #1 AllSolutions AllSolutionsRequires Q\n{\n\tDescription: All keys need data\n\tFEN: 6k1/8/6K1/8/8/8/8/R1R5\n}\n\n"
-    "4 #3 NoMirror GUICHECK\n//!VARIANTS\n//!{Main variant} Rh1-h3 Kc3-b2 Ra4-b4\n//!ENDVARIANTS\n"
+    "4 #3 NoMirror GUICHECK\n//!VARIANTS\n//!{Main variant} Rh1-h3 Kc3-b2 Ke1-d1\n//!ENDVARIANTS\n"
     "{\n\tDescription: A variant with another defence\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n\n"
     "5 #2 NoMirror\n{\n\tDescription: The order of the first moves only\n\tFEN: 7k/8/6K1/8/8/8/8/R7\n"
     "\tExpectedSortWhiteMovesOnly: Kg6-f6\n}\n";
@@ -664,11 +665,10 @@ void CheckRegressionTestChecks(TProgramRun& run, const std::wstring& folder)
           "the GUI check finds the other defence");
     const size_t fifth = text.find("Test #5 M0 ");
     Check(text.find("Failed: ") > fourth && text.find("Failed: ") < fifth, "only the fourth problem's checks fail, after its line");
-    // The defence differs, and the continuation step still runs from the board the analysis left: when it
-    // logs, its line follows the defence's.
-    const size_t auxMate = text.find("Failed: Error in auxMate:");
-    Check(auxMate == std::string::npos || (auxMate > text.find("found Kc3-c2\n") && auxMate < fifth), "the checks go on after a difference");
-    Check(Occurrences(text, "Failed: ") == 1 + (auxMate != std::string::npos ? 1 : 0), "each step logs at most once");
+    // The defence differs, and the continuation step still runs from the board the analysis left.
+    const size_t auxMate = text.find("Failed: Error in auxMate:\n\nexpected Ke1-d1\nfound ");
+    Check(auxMate != std::string::npos && auxMate > text.find("found Kc3-c2\n") && auxMate < fifth, "the checks go on after a difference");
+    Check(Occurrences(text, "Failed: ") == 2, "each step logs once");
     Check((text.find("Test #5 M0 ok (") == fifth && text.find(") - ExpectedSortWhiteMovesOnly.\n", fifth) != std::string::npos) ||
               text.find("Test #5 M0 failed: ExpectedSortWhiteMoves failed: move ") == fifth,
           "a check of the first moves' order alone gets the order's line");
