@@ -23,6 +23,8 @@ constexpr u16 SecondBlockUnused = 65535;
 // The mark of TSearchStateData::OwnStop when the thread's move share ran out (search/searchstate/MoveRotation.h).
 constexpr u8 OwnStopShareUsedUp = 2;
 
+class TSearchState;
+
 // Every search field of a thread that is copied byte for byte when a search state is copied.
 struct TSearchStateData {
     TChessboard* OwnerBoard;          // board that created or last cloned the stack
@@ -36,6 +38,17 @@ struct TSearchStateData {
     u8 MoveCount[PlyStackSlots];      // reset to 0
     TMove* MoveList[PlyStackSlots];   // reset to null
     void* JobVectors[3];              // reset to null
+    // The job list of the solve driver whose first-move records the three vectors are (results, threads at
+    // work, selection counters; one byte per first move): its lock guards them. Reset to null.
+    void* JobOwner;
+    // On the ply stack of a worker started by another thread for moves of one of its nodes (a level
+    // launcher's or a scheduler's worker): the plies of that node, the search state of the thread that
+    // started it and that thread's key. 0 and null on every other ply stack (a solve's own threads
+    // included). Set when the worker's stack is made and kept for its life: the progress display counts the
+    // worker as the first thread of its chain that was not handed over.
+    u16 HandOverLevel;
+    const TSearchState* HandOverParent;
+    u64 HandOverParentKey;
     u16 SchedulerKey;                 // non-zero on a scheduler worker's stack: it does not own the log file
     u8 SchedulerFirstMove;            // set on the stack of the worker of a scheduler node's first move
     FILE* MovesLogFile;
@@ -69,6 +82,9 @@ public:
     // The entry of the nearest enclosing level (the smallest key above plies), 0 for none; under Lock.
     u64 FindByRootPly(u16 plies);
 };
+
+// The key under which a ply stack's thread reports its progress and its end: the stack's own address.
+inline u64 PlyStackThreadKey(const TPlyStack* stack) { return (u64)(uintptr_t)stack; }
 
 // Sets the search fields to their start values before a solve; with keep false also forgets
 // the owner and root boards.

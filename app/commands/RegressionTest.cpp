@@ -11,6 +11,7 @@
 
 #include "app/board/BoardCommands.h"
 #include "app/model/BoardTransforms.h"
+#include "app/model/PastedText.h"
 #include "app/model/VariantMatching.h"
 #include "app/state/OpenProblemFile.h"
 #include "app/state/GuiThread.h"
@@ -28,6 +29,8 @@
 #include "core/ChessException.h"
 #include "core/MoveText.h"
 #include "problems/ProblemContext.h"
+#include "problems/Variants.h"
+#include "search/boardmeasures/EngineSupport.h"
 #include "platform/EngineSettings.h"
 #include "registers/global/GlobalRegister.h"
 #include "solving/run/StartPositionLookup.h"
@@ -54,6 +57,8 @@ std::filesystem::path LogFolder() { return GetProgramFolder(); }
 std::atomic<size_t> LostLogLines{0};
 std::atomic<bool> LogRotationFailed{false};
 
+// A lost line or a failed rotation is told in a box when the test ends: the log alone cannot say that it
+// misses lines, and a test whose failed runs were never written would otherwise read as a clean one.
 void AppendRegressionTestLog(const std::string& text)
 {
     if (!AppendRegressionTestLine(LogFolder(), text)) ++LostLogLines;
@@ -102,9 +107,15 @@ TProblemContext* FindOpenProblem(i32 id)
 // What a run needs to know of its problem, copied on the GUI thread.
 struct TRunSetup {
     bool bStarted = false;
+    bool bAllSolutions = false;
     TRegressionRun Line;
     u16 OptionFlags = 0;
     u16 GuiCheckCount = 1;
+    // What the mirrored run changes on the problem, put back by FinishRun: the description and the main
+    // variant (under its name) as they were before.
+    std::wstring Description;
+    std::wstring MainVariantName;
+    std::optional<TVariant> MainVariant;
 };
 
 void MirrorMoves(std::vector<TMove>& moves)
@@ -115,8 +126,10 @@ void MirrorMoves(std::vector<TMove>& moves)
     }
 }
 
-// Mirrors the start board; false (the board as it was) when a side could castle, since the mirror of a
-// castling right is no castling right, or when the mirrored position is refused.
+// Mirrors the start board; false (the board as it was) when a side could castle, or when the mirrored
+// position is refused. The test's question promises to solve the mirror positions "except for positions
+// with castling possibilities": the mirror of a castling right is no castling right (king and rook leave
+// their castling squares), so such a mirror would be another problem and its result would prove nothing.
 bool MirrorForRun(TChessboard& board)
 {
     bool bNoCastling = false;
@@ -139,11 +152,13 @@ bool MirrorForRun(TChessboard& board)
 TRunSetup StartRun(i32 id, bool bMirrored, bool bAllSolutions)
 {
     TRunSetup setup;
+    setup.bAllSolutions = bAllSolutions;
     if (!RegressionTestRunning || !FindOpenProblem(id)) return setup;
     try {
         NavigateToProblem(id, true, true, true);
     } catch (const ChessException& error) {
-        // A start position illegal for its task: the log says so and the problem is not solved.
+        // A start position illegal for its task: the log says so and the problem is not solved (without the
+        // line the problem would be missing from the log instead of standing there as failed).
         AppendRegressionTestLog("Error: " + error.Message + "\n");
         return setup;
     }
@@ -155,19 +170,32 @@ TRunSetup StartRun(i32 id, bool bMirrored, bool bAllSolutions)
     line.bMirrored = bMirrored;
     line.bHasExpected = (problem->OptionFlags & PO_ANSWER) != 0;
     line.Expected = problem->ExpectedKeyMoves;
-    if (const TVariant* main = FindMainVariant(*problem)) {
-        line.bHasMainVariant = true;
-        for (const TVariantMove& move : main->Moves) line.MainVariant.push_back(move.Move);
-    }
-    const std::wstring description = problem->Description;
+    line.bExpectedSortWhiteMoves = (problem->OptionFlags & PO_EXPECTEDSORTWHITEMOVES) != 0;
+    line.bExpectedSortWhiteMovesOnly = (problem->OptionFlags & PO_EXPECTEDSORTWHITEMOVESONLY) != 0;
+    // A mark left by a solve before the test must not fail this run's order check.
+    problem->ExpectedSortWhiteMovesFlag = 0;
+    setup.Description = problem->Description;
     if (bMirrored) {
         if (!MirrorForRun(*problem->StartBoard)) return setup;
         MirrorMoves(problem->ExpectedKeyMoves);
         MirrorMoves(line.Expected);
-        MirrorMoves(line.MainVariant);
+        // The main variant is mirrored before the solve starts, not after: the solve reads it (its first
+        // moves become the sort indications), and a mirror made while it runs would race with that read
+        // and hand the mirrored board the unmirrored moves. A copy is kept for the end of the run, since
+        // a variant that castles is cut where it castles when it is mirrored.
+        if (const TVariant* main = FindMainVariant(*problem)) {
+            setup.MainVariantName = GetLocalMainVariantName();
+            setup.MainVariant = *main;
+            MirrorSolutionList(problem->Variants[setup.MainVariantName]);
+        }
         problem->Mirrored = 1;
-        problem->Description = L"Mirror: " + description;
+        problem->MirroredCheck = 1;
+        problem->Description = L"Mirror: " + setup.Description;
         InvalidateMainWindow();
+    }
+    if (const TVariant* main = FindMainVariant(*problem)) {
+        line.bHasMainVariant = true;
+        for (const TVariantMove& move : main->Moves) line.MainVariant.push_back(move.Move);
     }
     for (int square = 0; square < 64; ++square) line.StartFields[square] = problem->StartBoard->Fields[square];
     {
@@ -183,21 +211,25 @@ TRunSetup StartRun(i32 id, bool bMirrored, bool bAllSolutions)
 }
 
 // GUI thread: the problem as it was before the run, and its registers emptied for the next one.
-bool FinishRun(i32 id, bool bMirrored)
+bool FinishRun(i32 id, bool bMirrored, const TRunSetup& setup)
 {
     TProblemContext* problem = FindOpenProblem(id);
     if (!problem) return true;
     if (CurrentProblem == problem) TakeBackAllMoves(true, true);
     if (bMirrored && problem->Mirrored && problem->StartBoard) {
+        if (setup.MainVariant) {
+            const auto found = problem->Variants.find(setup.MainVariantName);
+            if (found != problem->Variants.end()) found->second = *setup.MainVariant;
+        }
         try {
             MirrorFiles(*problem->StartBoard);
         } catch (...) {
             // The board was accepted unmirrored: mirrored back it is that board again.
         }
         MirrorMoves(problem->ExpectedKeyMoves);
-        const std::wstring prefix = L"Mirror: ";
-        if (problem->Description.compare(0, prefix.size(), prefix) == 0) problem->Description.erase(0, prefix.size());
+        problem->Description = setup.Description;
         problem->Mirrored = 0;
+        problem->MirroredCheck = 0;
     }
     if (problem->TemporaryRegister) problem->TemporaryRegister->Clear(0, false);
     if (GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*GlobalRegisterInstance, true);
@@ -289,34 +321,44 @@ bool PlayVariantMove(i32 id, const TMove& move)
     return PresentMoveOnDisplayedBoard(*shown.first, *shown.second, move, PresentationDelayMs());
 }
 
-// One analysis of a GUI check: started on the displayed position, waited for, and its presented move
-// compared with the variant's.
-bool RunGuiCheckAnalysis(i32 id, TGuiCheckKind kind, const TMove& expected)
+// GUI thread: whether the run's problem is shown with a move played on its board.
+bool DisplayedBoardHasParent(i32 id)
+{
+    return CurrentProblem && CurrentProblem->Id == id && DisplayedChessboard && DisplayedChessboard->Parent;
+}
+
+// One step of the GUI checks: the solve command on the displayed position starts the analysis that the side
+// to move calls for (best defence with Black to move, continuation with White to move), which presents its
+// move; that move is compared with the variant's. False when the checks cannot go on (the test stopped, the
+// problem is no longer shown, or the analysis could not be started); a differing move is logged and the
+// checks go on, so that the later steps log too.
+bool RunGuiCheckStep(i32 id, TGuiCheckKind kind, const TMove& expected, bool bAllSolutions)
 {
     // The thread of the run (or of the step before) may still be ending: the start waits for it.
     enum : int { Refused, Started, ThreadStillEnding };
     int start = ThreadStillEnding;
     for (int tries = 0; start == ThreadStillEnding && tries < 500 && RegressionTestRunning; ++tries) {
         if (tries) Sleep(20);
-        if (!RunOnGuiThread([id, kind] {
-                if (!CurrentProblem || CurrentProblem->Id != id || !DisplayedChessboard) return (int)Refused;
-                if (DisplayedChessboard->IsWhiteToMove() != (kind == TGuiCheckKind::Continuation)) return (int)Refused;
+        if (!RunOnGuiThread([id, bAllSolutions] {
+                if (!DisplayedBoardHasParent(id)) return (int)Refused;
                 if (IsSolveThreadAlive(id)) return (int)ThreadStillEnding;
-                return StartSolving(true) ? (int)Started : (int)Refused;
+                return StartSolving(bAllSolutions) ? (int)Started : (int)Refused;
             }, start))
             return false;
     }
     if (start != Started) {
+        // Kept although the log's other lines do not include it: a step whose analysis never ran presents no
+        // move, and without this line the check would pass unseen.
         if (RegressionTestRunning)
             AppendRegressionTestLog(std::string("Failed: ") + (kind == TGuiCheckKind::BestDefence ? "best defence" : "auxMate") +
-                       " analysis could not be started\n");
+                                    " analysis could not be started\n");
         return false;
     }
     if (!WaitUntilSettled(id)) return false;
     TShownMove shown;
     RunOnGuiThread([id, expected] {
         TShownMove m;
-        if (!CurrentProblem || CurrentProblem->Id != id || !DisplayedChessboard || !DisplayedChessboard->Parent) return m;
+        if (!DisplayedBoardHasParent(id)) return m;
         m.bOk = true;
         m.Last = DisplayedChessboard->LastMove;
         m.ExpectedText = MoveTextFrom(DisplayedChessboard->Parent, expected);
@@ -326,26 +368,28 @@ bool RunGuiCheckAnalysis(i32 id, TGuiCheckKind kind, const TMove& expected)
     if (!RegressionTestRunning) return false;
     if (shown.bOk && IsSameVariantMove(shown.Last, expected)) return true;
     AppendRegressionTestLog(FormatGuiCheckFailure(kind, shown.ExpectedText.empty() ? MoveTextFrom(nullptr, expected) : shown.ExpectedText,
-                                     shown.bOk ? shown.FoundText : "-"));
-    return false;
+                                                  shown.bOk ? shown.FoundText : "-"));
+    return shown.bOk;
 }
 
-// The GUI checks of a run whose solve found the variant's key: the key is played, then each step of the plan;
-// the checks end at the first difference, since the board then leaves the variant.
+// The GUI checks of a run: they start from the key move the solve presented on the displayed board. A solve
+// that left the start position on the board (its key not presented) stands the variant's key in for it when
+// the solve found that key, so that the checks still start from the variant's position; without a key found
+// there is nothing to check.
 void RunGuiChecks(i32 id, const TRunSetup& setup, const std::vector<TMove>& keys)
 {
     const std::vector<TMove>& v = setup.Line.MainVariant;
     const std::vector<TGuiCheckStep> plan = PlanGuiChecks(setup.OptionFlags, setup.GuiCheckCount, v.size());
-    if (plan.empty() || !std::any_of(keys.begin(), keys.end(), [&](const TMove& k) { return IsSameVariantMove(k, v[0]); })) return;
-    if (!PlayVariantMove(id, v[0])) return;
+    if (plan.empty() || !RegressionTestRunning) return;
+    bool bHasParent = false;
+    if (!RunOnGuiThread([id] { return DisplayedBoardHasParent(id); }, bHasParent)) return;
+    if (!bHasParent) {
+        if (!std::any_of(keys.begin(), keys.end(), [&](const TMove& k) { return IsSameVariantMove(k, v[0]); })) return;
+        if (!PlayVariantMove(id, v[0])) return;
+    }
     for (const TGuiCheckStep& step : plan) {
         if (!RegressionTestRunning) return;
-        const TMove& expected = v[step.VariantIndex];
-        if (step.Kind == TGuiCheckKind::PlayVariantMove) {
-            if (!PlayVariantMove(id, expected)) return;
-            continue;
-        }
-        if (!RunGuiCheckAnalysis(id, step.Kind, expected)) return;
+        if (!RunGuiCheckStep(id, step.Kind, v[step.VariantIndex], setup.bAllSolutions)) return;
     }
 }
 
@@ -362,16 +406,22 @@ void RunProblem(i32 id, bool bMirrored, bool bQuick, bool bAllSolutions)
         TRegressionRun& line = setup.Line;
         line.ElapsedMs = (long long)report->ElapsedMs;
         line.KeyMoves = report->KeyMoves;
+        RunOnGuiThread([id] {
+            TProblemContext* problem = FindOpenProblem(id);
+            return problem ? CheckExpectedSortWhiteMoves(*problem) : std::string();
+        }, line.SortCheckText);
+        // A solve that ended in an error has no result to compare: its line says so instead, since a problem
+        // missing from the log would read as one that was never tested rather than as one that failed.
         if (report->bError) AppendRegressionTestLog("Error: " + WideToAnsi(report->ErrorText) + "\n");
         else AppendRegressionTestLog(FormatRegressionTestLine(line));
         if (bBudgetHit) AppendRegressionTestLog("Solving time limit hit: " + std::to_string(EngineSettings.SolvingTimeBudgetSeconds.load()) + " seconds\n");
-        if (!report->bError && !report->bStopped) {
-            if (WaitUntilSettled(id)) RunGuiChecks(id, setup, report->KeyMoves);
-        }
+        // Also a run that the time budget stopped is checked: its presented key stands on the board. A stop of
+        // the test itself ends the checks before their first step.
+        if (!report->bError && WaitUntilSettled(id)) RunGuiChecks(id, setup, report->KeyMoves);
     }
     while (!IsEverythingIdle() && !ShutdownRequested) Sleep(100);
     bool bDone = false;
-    RunOnGuiThread([id, bMirrored] { return FinishRun(id, bMirrored); }, bDone);
+    RunOnGuiThread([id, bMirrored, setup] { return FinishRun(id, bMirrored, setup); }, bDone);
 }
 
 // Whether the run of the problem takes place: a mirror-only problem only in the mirrored run, a problem that
@@ -399,6 +449,22 @@ bool ApplyTablebaseRequirementOf(i32 id, TRunRequirements& requirements)
         }, flags))
         return false;
     if (!(flags & (PO_REQUIRESSYZYGY | PO_ALLSOLUTIONSREQUIRESSYZYGY))) return true;
+    // The problem becomes the current one at its start position: showing it fills the answer cache from the
+    // problem's cache file and asks the tablebase about the position shown, whose answer the wait below
+    // lets arrive.
+    bool bShown = false;
+    if (!RunOnGuiThread([id] {
+            if (!RegressionTestRunning || !FindOpenProblem(id)) return false;
+            try {
+                NavigateToProblem(id, true, true, true);
+            } catch (const ChessException&) {
+                // An illegal start position: the run's own start reports it.
+                return false;
+            }
+            if (CurrentProblem && CurrentProblem->Id == id) TakeBackAllMoves(true, true);
+            return true;
+        }, bShown))
+        return false;
     while (TablebaseRequestsInFlight.load() > 0) {
         if (!RegressionTestRunning) return false;
         SleepMilliseconds(50);
@@ -461,6 +527,8 @@ void RegressionTestThreadProc(bool bMirrorRuns, bool bQuick)
         }
     }
     RegressionTestRunning = false;
+    // Kept although the log itself says nothing of its gaps: a test whose lines were lost (or whose old log
+    // could not be set aside) would otherwise read as complete, and a run that failed as one never written.
     const std::wstring note = FormatLostLogLinesNote(LostLogLines.load(), LogRotationFailed.load());
     PostToGuiThread([note] {
         UpdateMenusAndTooltips();

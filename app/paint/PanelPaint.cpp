@@ -240,6 +240,9 @@ void PaintToolRow(HDC dc, const TChessboard& board)
 {
     PaintWatchedThreadSelector(dc);
     const bool bAtStart = CurrentProblem && &board == CurrentProblem->StartBoard;
+    // The clock and the move arrows share this place: the arrows are what a problem at rest needs, so the
+    // clock is shown only while the problem is being solved. Its count is kept after the run all the same
+    // (the clock keeps every problem's seconds), and the next solve of the problem starts it from 0 again.
     if (!IsCurrentProblemBeingSolved()) {
         PaintMoveArrows(dc, board);
     } else if (CurrentProblem) {

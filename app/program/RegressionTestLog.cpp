@@ -80,13 +80,26 @@ std::vector<TGuiCheckStep> PlanGuiChecks(u16 optionFlags, u16 count, size_t vari
     std::vector<TGuiCheckStep> steps;
     const bool bFull = (optionFlags & PO_GUICHECK) != 0;
     if (!bFull && !(optionFlags & PO_GUICHECKBESTDEFENCE)) return steps;
-    for (size_t k = 0; k < std::max<u16>(count, 1); ++k) {
-        const size_t defence = 2 * k + 1, white = 2 * k + 2;
-        if (defence >= variantLength) break;
-        steps.push_back({TGuiCheckKind::BestDefence, defence});
-        if (white >= variantLength) break;
-        if (bFull) steps.push_back({TGuiCheckKind::Continuation, white});
-        else if (k + 1 < count && white + 1 < variantLength) steps.push_back({TGuiCheckKind::PlayVariantMove, white});
+    // Without a move after the key there is nothing to compare.
+    if (variantLength <= 1) return steps;
+    // last := 2c - 1 in 16 bits, the count being at least 1.
+    const u16 last = (u16)(2 * std::max<u16>(count, 1) - 1);
+    // The kind follows the side that makes v[j]: odd indexes are Black's defences, even ones White's moves
+    // (with GUICHECKBESTDEFENCE every second step stands on a position with White to move, where the solve
+    // command starts the continuation analysis: its move is judged as the continuation it is).
+    const auto kindOf = [](size_t j) { return j % 2 ? TGuiCheckKind::BestDefence : TGuiCheckKind::Continuation; };
+    for (u32 i = 0; i <= last;) {
+        u32 j = i + 1;
+        if (j >= variantLength) break;
+        steps.push_back({kindOf(j), j});
+        if (bFull) {
+            j = i + 2;
+            if (i + 1 <= last && variantLength > 2) {
+                if (j >= variantLength) break;
+                steps.push_back({kindOf(j), j});
+            }
+        }
+        i = j;
     }
     return steps;
 }
@@ -147,6 +160,10 @@ std::string FormatRegressionTestLine(const TRegressionRun& run)
     std::string head;
     FormatThreadsAndSolutionsText(head, run.SolvingMode, run.Threads);
     const std::string mirror = run.bMirrored ? " M1" : " M0";
+    if (run.bExpectedSortWhiteMoves && !run.SortCheckText.empty())
+        return Printed("[%s] Test #%d%s failed: %s\n", head, run.ProblemId, mirror, run.SortCheckText, 0);
+    if (run.bExpectedSortWhiteMovesOnly)
+        return Printed("[%s] Test #%d%s ok (%lld msec) - ExpectedSortWhiteMovesOnly.\n", head, run.ProblemId, mirror, "", run.ElapsedMs);
     if (!run.bHasExpected && !run.bHasMainVariant)
         return Printed("[%s] Prob.#%d%s %s (%lld msec).\n", head, run.ProblemId, mirror, KeyMoveTexts(run), run.ElapsedMs);
     if (RegressionRunAgrees(run)) return Printed("[%s] Test #%d%s ok (%lld msec).\n", head, run.ProblemId, mirror, "", run.ElapsedMs);

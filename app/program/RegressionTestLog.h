@@ -31,20 +31,26 @@ struct TRegressionRun {
     std::vector<TMove> MainVariant;
     // Figures of the start position: the key texts of a problem without a stated answer name them.
     u8 StartFields[64] = {};
+    // The problem checks the order of White's first moves (EXPECTEDSORTWHITEMOVES), or only that order
+    // (EXPECTEDSORTWHITEMOVESONLY); SortCheckText is the outcome of that check, empty when it passed.
+    bool bExpectedSortWhiteMoves = false;
+    bool bExpectedSortWhiteMovesOnly = false;
+    std::string SortCheckText;
 };
 
-// The run's line: "Prob.#" with the keys when the problem states no answer and has no main variant, else
-// "Test #" with "ok" or "failed" and both move lists.
+// The run's line: a failed order of White's first moves first; then "ok ... - ExpectedSortWhiteMovesOnly."
+// when only that order was checked; then "Prob.#" with the keys when the problem states no answer and has no
+// main variant, else "Test #" with "ok" or "failed" and both move lists.
 std::string FormatRegressionTestLine(const TRegressionRun& run);
 // Whether the found keys agree with the stated answer or, without one, with the main variant's first move.
 bool RegressionRunAgrees(const TRegressionRun& run);
 
-// The GUI checks of a run along the main variant v (v[0] the key): a step runs the best-defence analysis and
-// compares its defence with v[j], runs the continuation analysis and compares its move with v[j], or plays
-// v[j] itself to reach the next defence. With GUICHECK and count c, step k checks the defence v[2k + 1] and
-// the continuation v[2k + 2]; with GUICHECKBESTDEFENCE only the defences, White's moves between them taken
-// from the variant. No step reaches past the variant's last move.
-enum class TGuiCheckKind : u8 { BestDefence, Continuation, PlayVariantMove };
+// The GUI checks of a run along the main variant v (v[0] the key, presented by the solve): each step starts
+// the analysis of the displayed position and compares the move it presents with v[j]; a Black defence is
+// judged as a best defence, a White move as a continuation (auxMate). With GUICHECK and count c, step k checks
+// the defence v[2k + 1] and the continuation v[2k + 2]; GUICHECKBESTDEFENCE advances one move per step, through
+// v[2c]. No step reaches past the variant's last move.
+enum class TGuiCheckKind : u8 { BestDefence, Continuation };
 struct TGuiCheckStep {
     TGuiCheckKind Kind;
     size_t VariantIndex;

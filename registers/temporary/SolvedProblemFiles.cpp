@@ -189,6 +189,9 @@ bool TChessboardRegister<bool>::SaveCpdbFile()
             bytes.append(reinterpret_cast<const char*>(le), 4);
         }
     }
+    // The old file becomes the ".BAK" copy as always, but only after the new contents stand complete beside
+    // it: renamed first and then written in place, a failed write (a full disk) would leave a half-written
+    // file, which the next load refuses, so that the stored results would be lost with it.
     return ReplaceFileKeepingBak(ToRegisterFilePath(SummaryFileName), bytes);
 }
 

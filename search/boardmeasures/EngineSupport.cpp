@@ -190,6 +190,14 @@ void CheckExpectedSortWhiteMoves(TProblemContext& problem, const TMove* moves, u
     if (problem.OptionFlags & PO_EXPECTEDSORTWHITEMOVESONLY) problem.SolveState.StopAllThreads();
 }
 
+std::string CheckExpectedSortWhiteMoves(TProblemContext& problem)
+{
+    const u8 marked = problem.ExpectedSortWhiteMovesFlag;
+    problem.ExpectedSortWhiteMovesFlag = 0;
+    if (marked == 0) return std::string();
+    return "ExpectedSortWhiteMoves failed: move " + std::to_string(marked);
+}
+
 bool RememberEvaluatedPosition(TProblemContext& problem, const u8* position, u16 plies, u32 heur, u32 heurParams)
 {
     TEvaluatedPosition entry;

@@ -34,6 +34,10 @@ const std::vector<SortIndication>* FindSortIndicationsAtDepth(const TSortIndicat
 // moves themselves are left as they are. With the option of checking the order only, the solve stops in
 // any case.
 void CheckExpectedSortWhiteMoves(TProblemContext& problem, const TMove* moves, u8 count, TChessboard* board);
+// The outcome of that comparison for the run's test line: "ExpectedSortWhiteMoves failed: move " and the
+// 1-based number of the first expected move that was not met, or "" when every one was. The mark is taken
+// back, so that the next run starts unmarked.
+std::string CheckExpectedSortWhiteMoves(TProblemContext& problem);
 
 // Adds (position, plies, heuristics) to the problem's remembered positions; false when it was there already.
 // Any search thread of a solve may add while the drivers read (CopyEvaluatedPositions).

@@ -218,6 +218,9 @@ TChessboard* TScheduler::PrepareWorkerBoard(bool first)
         d.CancelCount.store(0, std::memory_order_relaxed);
         d.OwnStop = 0;
         d.HandOverMode = 0;
+        d.HandOverLevel = m_NodePlies;
+        d.HandOverParent = &m_Owner->PlyStack->SearchState;
+        d.HandOverParentKey = PlyStackThreadKey(m_Owner->PlyStack);
         // A logging worker writes its lines into the owner thread's moves log (the log's lock is held for a
         // whole line, and only one worker of a scheduler runs at a time); the owner closes the file after
         // every worker has ended.

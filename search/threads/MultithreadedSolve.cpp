@@ -470,12 +470,19 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
                                                              : TSolvePhase::HeuristicPass;
     TSolvePhaseScope passPhase(&P, phase);
     Jobs.Reset(Moves, Count);
+    // The workers' ply stacks are cloned from this one and so carry the records too: the moves box of a
+    // worker's first move colours each first move by them. A driver nested in a worker's search puts back
+    // the records of the driver above it when it ends.
+    void* const outerVectors[3] = {S.JobVectors[0], S.JobVectors[1], S.JobVectors[2]};
+    void* const outerOwner = S.JobOwner;
     S.JobVectors[0] = Jobs.Results.data();
     S.JobVectors[1] = Jobs.Takers.data();
     S.JobVectors[2] = Jobs.Levels.data();
+    S.JobOwner = &Jobs;
     StartWorkers(threads);
     Wait();
-    S.JobVectors[0] = S.JobVectors[1] = S.JobVectors[2] = nullptr;
+    for (int i = 0; i < 3; ++i) S.JobVectors[i] = outerVectors[i];
+    S.JobOwner = outerOwner;
     return GatherKeys();
 }
 

@@ -15,5 +15,8 @@ TChessboard* CloneWorkerContext(std::unique_ptr<TChessboard>& rootCopy, const TC
     cd.CancelCount.store(0, std::memory_order_relaxed);
     cd.OwnStop = 0;
     cd.HandOverMode = 0;
+    cd.HandOverLevel = node.PliesLeft;
+    cd.HandOverParent = &node.PlyStack->SearchState;
+    cd.HandOverParentKey = PlyStackThreadKey(node.PlyStack);
     return &clone->Snapshots[node.PliesLeft + 1];
 }

@@ -73,11 +73,12 @@ TChessboard SwappedBoard(const TChessboard& original)
 
 int BlackFigureCount(const TChessboard& c) { return c.BlackQueens + c.BlackRooks + c.BlackBishops + c.BlackKnights; }
 
-// The edge mode of the position: the edge heuristics in force on it. The node-flag word's bits 0x8 and 0x10 of
-// this board do not hold an edge mode (0x8 is the light-material mark of the heuristic choice, the black king's
-// edge distance lives in PositionFlags and is 0 on the edge, the opposite sense), so the mode is read where the
-// board keeps it, in Heur.
-bool HasEdgeModeBits(const TChessboard& c) { return (c.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) != 0; }
+// The edge-mode bits of the position: the black king's edge distance kept in PositionFlags (0x18), set while
+// the king stands off the edge. The rules read them as the move makers and the node tests do: a king off the
+// edge is no mating target for two knights or a lone knight. (The edge heuristics in Heur are the search's,
+// not the position's: the board shown has none, and a rule read from them would treat every king as one
+// standing on the edge.)
+bool HasEdgeModeBits(const TChessboard& c) { return (c.PositionFlags & PF_BLACK_KING_EDGE_MASK) != 0; }
 
 // The lone-material mark: White is left with minor figures only and the rules let the move go on.
 void MarkLoneMaterial(TChessboard& c) { c.NodeFlags |= NF_BLACK_KING_ALONE; }

@@ -11,6 +11,7 @@
 #include "problems/ProblemContext.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/boardmeasures/ProgressLine.h"
+#include "search/threads/SolveWorkerThread.h"
 #include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressHover.h"
 #include "solving/state/SolvingWindowHooks.h"
@@ -114,9 +115,32 @@ void CopyPlyMoves(const TChessboard& after, TProgressMoveLine& line)
     line.PlyMoves.assign(list, list + count);
     line.PlyCurrent = d.MoveIndex[line.PlyIndex];
     line.PlyLimit = d.ReplyIndex[line.PlyIndex];
+    // The top of the thread's search (no list above it in its ply stack) lists the driver's first moves when
+    // the driver keeps their records; they change under the job list's lock while the other workers search.
+    const bool bTop = line.PlyIndex + 1 >= PlyStackSlots || !d.MoveList[line.PlyIndex + 1];
+    if (!bTop || !d.JobOwner || !d.JobVectors[0] || !d.JobVectors[1] || !d.JobVectors[2]) return;
+    TSolveJobs& jobs = *static_cast<TSolveJobs*>(d.JobOwner);
+    TPlatformLockGuard<TPlatformLock> guard(jobs.Lock);
+    line.bFirstMoves = true;
+    line.FirstMoveResults = jobs.Results;
+    line.FirstMoveBusy = jobs.Takers;
+    line.FirstMoveCounters = jobs.Levels;
 }
 
 }  // namespace
+
+u64 ReportingThreadKey(const TChessboard& board)
+{
+    if (!board.PlyStack) return 0;
+    const TSearchStateData& own = board.PlyStack->SearchState.Data;
+    if (own.HandOverLevel == 0) return PlyStackThreadKey(board.PlyStack);
+    // A worker started for moves of another thread's node reports under the key of the first thread of its
+    // chain that was not handed over; the chain's states live while their workers run.
+    u64 key = own.HandOverParentKey;
+    for (const TSearchState* parent = own.HandOverParent; parent && parent->Data.HandOverLevel != 0; parent = parent->Data.HandOverParent)
+        key = parent->Data.HandOverParentKey;
+    return key;
+}
 
 TPlatformRecursiveLock& GetProgressLock()
 {
@@ -173,7 +197,7 @@ void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKe
         const u16 watched = ProgressDisplay.WatchedThread.load();
         if (watched == 0xFFFF && nowMs - ProgressDisplay.LastUpdateTick.load() < kUpdateIntervalMs) return;
         const bool bRoot = board->PliesLeft == board->RootPliesLeft;
-        const u64 key = (u64)(uintptr_t)board->PlyStack;
+        const u64 key = ReportingThreadKey(*board);
         const int levels = board->Problem->MultithreadingLevels;
         const i64 context = board->PlyStack ? board->PlyStack->SearchState.Data.ContextNumber : 0;
         std::map<u64, u16>& numbers = ProgressDisplay.ThreadNumbers[shownId];

@@ -40,6 +40,13 @@ struct TProgressMoveLine {
     std::vector<TMove> PlyMoves;
     u16 PlyCurrent = 255;   // index of the move under search there (255: none published)
     u16 PlyLimit = 255;     // the second index the search publishes for that ply (255: none)
+    // The node is the top of its thread's search and the solve driver keeps records of its first moves:
+    // copies of them, one entry per first move in the order of PlyMoves (result, negative while undecided;
+    // threads analysing the move now; the driver's selection counter).
+    bool bFirstMoves = false;
+    std::vector<i8> FirstMoveResults;
+    std::vector<u8> FirstMoveBusy;
+    std::vector<u8> FirstMoveCounters;
 };
 
 struct TProgressDisplay {
@@ -91,6 +98,9 @@ void RequestPanelRepaint();
 using TShownProblemQuery = bool (*)(int& problemId);
 void SetShownProblemQuery(TShownProblemQuery query);
 
+// The key under which a report of the board's thread is numbered: its ply stack's, or for a worker started
+// by another thread for moves of its node, the key of the first thread of that chain not handed over.
+u64 ReportingThreadKey(const TChessboard& board);
 // The engine's progress hook while the window solves: (board, 0) progress of that board's thread, (null, key)
 // the thread with this key has ended.
 void WindowProgressCallback(const TChessboard* board, unsigned long long threadKey);

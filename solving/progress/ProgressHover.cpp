@@ -44,7 +44,9 @@ bool HitTestProgressPanel(i32 x, i32 y, bool& bChanged)
     const bool bInside = panel.Right > panel.Left && x >= panel.Left && x <= panel.Right && y >= panel.Top && y <= panel.Bottom;
     // Resting on the pass text lists the heuristics in force (when there are any); it is no thread line.
     const bool bOnPass = bInside && ProgressDisplay.PassTextRect.Contains(x - panel.Left, y - panel.Top);
-    const u8 bPassHovered = bOnPass && ProgressDisplay.ShownHeur != 0 ? 1 : 0;
+    // On the pass text without heuristics the mark stays as it was: a list shown before the heuristics went
+    // (a later report) keeps its yellow pass text until the mouse leaves it.
+    const u8 bPassHovered = bOnPass ? (ProgressDisplay.ShownHeur != 0 ? 1 : ProgressDisplay.bPassTextHovered) : 0;
     const bool bPassChanged = ProgressDisplay.bPassTextHovered != bPassHovered;
     ProgressDisplay.bPassTextHovered = bPassHovered;
     bChanged = SetHoveredLine(bInside && !bOnPass ? FindLineAt(x, y) : kNoLine) || bPassChanged;

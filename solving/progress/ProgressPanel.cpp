@@ -64,7 +64,9 @@ public:
             const int width = size.cx + gap;
             const int height = m_Y > 0 ? size.cy + 1 : size.cy;
             if (height > Height() - m_Y) return false;
-            if (width > Width() - m_X && m_X > 0) {
+            // An item wider than the whole panel never fits: the rows advance until the height test above
+            // ends the painting, rather than drawing the item past the panel's right edge.
+            if (width > Width() - m_X) {
                 m_X = 0, m_Y += row;
                 continue;
             }
@@ -131,20 +133,21 @@ bool PaintHeuristicNames(TPanelFlow& flow, const TChessboard& board)
 }
 
 // The moves of the hovered line's node right of the board, from the copy its thread took: 20 to a column,
-// the searched ones grey, the stretch under search orange or green. The box's place is filled white also when
+// the searched ones grey, the stretch under search orange or green; a thread's first moves by the solve
+// driver's records instead (decided dark red, in work green, next in turn black, the others grey). The box's place is filled white also when
 // the line has no list, so that no list of a line hovered before stays there.
 void PaintThreadMovesBox(HDC dc, int x, int y, const TProgressMoveLine& line)
 {
     RECT area{x - 15, y, x + 170, y + 333};
     FillRect(dc, &area, (HBRUSH)GetStockObject(WHITE_BRUSH));
     if (line.PlyMoves.empty()) return;
-    const int count = (int)line.PlyMoves.size();
+    const std::vector<u32> colours = MovesBoxColours(line);
     int j = 0;
-    for (const TMove& move : line.PlyMoves) {
+    for (size_t k = 0; k < colours.size(); ++k) {
         std::string text;
-        if (!FormatMovesBoxMove(move, text)) continue;
+        if (colours[k] == kMovesBoxSkipped || !FormatMovesBoxMove(line.PlyMoves[k], text)) continue;
         RECT cell{x + 50 * (j / 20), y + 15 * (j % 20), x + 50 * (j / 20) + 50, y + 15 * (j % 20) + 15};
-        SetTextColor(dc, MovesBoxMoveColour(j, line.PlyCurrent, line.PlyLimit, count));
+        SetTextColor(dc, colours[k]);
         const std::wstring wide = AnsiToWide(text);
         DrawTextW(dc, wide.c_str(), (int)wide.size(), &cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         ++j;

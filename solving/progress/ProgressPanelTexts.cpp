@@ -108,6 +108,27 @@ u32 FirstMoveColour(i8 result, u8 busy, u8 counter, u8 smallestCounter)
     return counter == smallestCounter ? kBlack : kGrey;
 }
 
+std::vector<u32> MovesBoxColours(const TProgressMoveLine& line)
+{
+    const size_t n = std::min<size_t>(line.PlyMoves.size(), kMovesBoxMoves);
+    const bool bPerFirstMove = line.bFirstMoves && line.FirstMoveResults.size() >= n && line.FirstMoveBusy.size() >= n &&
+                               line.FirstMoveCounters.size() >= n;
+    u8 smallest = 255;
+    if (bPerFirstMove)
+        for (size_t k = 0; k < n; ++k)
+            if (line.FirstMoveResults[k] < 0) smallest = std::min(smallest, line.FirstMoveCounters[k]);
+    std::vector<u32> colours(n, kMovesBoxSkipped);
+    int j = 0;
+    for (size_t k = 0; k < n; ++k) {
+        std::string text;
+        if (!FormatMovesBoxMove(line.PlyMoves[k], text)) continue;
+        colours[k] = bPerFirstMove ? FirstMoveColour(line.FirstMoveResults[k], line.FirstMoveBusy[k], line.FirstMoveCounters[k], smallest)
+                                   : MovesBoxMoveColour(j, line.PlyCurrent, line.PlyLimit, (int)n);
+        ++j;
+    }
+    return colours;
+}
+
 u64 GetLoadedAndPendingDataSize(TGlobalRegister& reg)
 {
     u64 total = 0;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/Chessboard.h"
 
@@ -42,6 +43,12 @@ u32 MovesBoxMoveColour(int j, int current, int limit, int count);
 // Colour of a first move from the driver's records: decided dark red, in work green, next in turn black,
 // the others grey.
 u32 FirstMoveColour(i8 result, u8 busy, u8 counter, u8 smallestCounter);
+struct TProgressMoveLine;
+// The colour of every move of the line's moves box, in the order of its list: by the driver's first-move
+// records when the line has them for every move shown (the smallest counter taken over the undecided
+// moves), else the plain colours by the drawn index; kMovesBoxSkipped for a move that is not drawn.
+inline constexpr u32 kMovesBoxSkipped = 0xFFFFFFFFu;
+std::vector<u32> MovesBoxColours(const TProgressMoveLine& line);
 
 class TGlobalRegister;
 // Bytes held by the global register: its loaded sub-registers (under the register's lock), then the loads in

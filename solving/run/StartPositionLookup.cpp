@@ -51,6 +51,10 @@ bool IsTablebaseAnswerAtHand(const TProblemContext& problem)
             if (probe.NodeFlags & NF_GLOBAL_REGISTER_COVERED) return true;
         }
         if (CountTablebaseMen(*problem.StartBoard) > 7) return true;
+        // Showing the problem fills the cache from its file only when the window changes problem, and the
+        // batch run before emptied the cache: a problem that was current already would read as unanswered
+        // although its file holds the answer that its run loads itself. Reading the file again adds nothing
+        // else.
         LoadTablebaseCacheFile(*problem.StartBoard, true);
         const std::optional<TLiChessResult> answer = FindTablebaseCacheEntry(*problem.StartBoard);
         return answer && !answer->IsFailed();

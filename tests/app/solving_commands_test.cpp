@@ -205,6 +205,19 @@ TEST(RegressionTestLog, LinesOfTheRuns)
               "[AllSolutions, 1thrd(s)] Test #7 M1 failed:\n\tfound:\n\n1. a1-a8\n2. b1-d2\n\tshould be:\n\n1. a1-a8\n2. e7-e8Q\n");
     run.KeyMoves.clear();
     EXPECT_EQ(FormatRegressionTestLine(run), "[AllSolutions, 1thrd(s)] Test #7 M1 failed:\n\tfound:\n\n\tshould be:\n\n1. a1-a8\n2. e7-e8Q\n");
+
+    // The order of White's first moves decides before the keys: a failed order fails the run, a checked
+    // order alone (ONLY) passes it whatever keys were found.
+    run.bExpectedSortWhiteMoves = true;
+    run.SortCheckText = "ExpectedSortWhiteMoves failed: move 2";
+    EXPECT_EQ(FormatRegressionTestLine(run), "[AllSolutions, 1thrd(s)] Test #7 M1 failed: ExpectedSortWhiteMoves failed: move 2\n");
+    run.bExpectedSortWhiteMovesOnly = true;
+    EXPECT_EQ(FormatRegressionTestLine(run), "[AllSolutions, 1thrd(s)] Test #7 M1 failed: ExpectedSortWhiteMoves failed: move 2\n");
+    run.SortCheckText.clear();
+    EXPECT_EQ(FormatRegressionTestLine(run), "[AllSolutions, 1thrd(s)] Test #7 M1 ok (1234 msec) - ExpectedSortWhiteMovesOnly.\n");
+    run.bExpectedSortWhiteMovesOnly = false;
+    EXPECT_EQ(FormatRegressionTestLine(run), "[AllSolutions, 1thrd(s)] Test #7 M1 failed:\n\tfound:\n\n\tshould be:\n\n1. a1-a8\n2. e7-e8Q\n")
+        << "a passed order leaves the keys to decide";
 }
 
 TEST(RegressionTestLog, WithoutAStatedAnswerTheMainVariantDecides)
@@ -221,8 +234,8 @@ TEST(RegressionTestLog, WithoutAStatedAnswerTheMainVariantDecides)
     EXPECT_FALSE(RegressionRunAgrees(run));
 }
 
-// The GUI checks along a main variant never reach past its last move; GUICHECKBESTDEFENCE checks defences
-// only, playing White's moves between them from the variant.
+// The GUI checks along a main variant never reach past its last move; GUICHECKBESTDEFENCE advances one move
+// per step, so that its steps on White's moves are judged as continuations.
 TEST(RegressionTestLog, GuiChecksFollowTheVariantAndStopAtItsEnd)
 {
     using K = TGuiCheckKind;
@@ -234,12 +247,16 @@ TEST(RegressionTestLog, GuiChecksFollowTheVariantAndStopAtItsEnd)
     };
     const TCase cases[] = {
         {PO_GUICHECK, 1, 3, {{K::BestDefence, 1}, {K::Continuation, 2}}},
+        {PO_GUICHECK, 1, 9, {{K::BestDefence, 1}, {K::Continuation, 2}}},
         {PO_GUICHECK, 1, 2, {{K::BestDefence, 1}}},
+        {PO_GUICHECK, 0, 3, {{K::BestDefence, 1}, {K::Continuation, 2}}},
         {PO_GUICHECK, 3, 5, {{K::BestDefence, 1}, {K::Continuation, 2}, {K::BestDefence, 3}, {K::Continuation, 4}}},
         {PO_GUICHECK, 2, 1, {}},
-        {PO_GUICHECKBESTDEFENCE, 2, 5, {{K::BestDefence, 1}, {K::PlayVariantMove, 2}, {K::BestDefence, 3}}},
-        {PO_GUICHECKBESTDEFENCE, 2, 3, {{K::BestDefence, 1}}},
-        {PO_GUICHECKBESTDEFENCE, 1, 9, {{K::BestDefence, 1}}},
+        {PO_GUICHECK | PO_GUICHECKBESTDEFENCE, 1, 3, {{K::BestDefence, 1}, {K::Continuation, 2}}},
+        {PO_GUICHECKBESTDEFENCE, 1, 9, {{K::BestDefence, 1}, {K::Continuation, 2}}},
+        {PO_GUICHECKBESTDEFENCE, 2, 9, {{K::BestDefence, 1}, {K::Continuation, 2}, {K::BestDefence, 3}, {K::Continuation, 4}}},
+        {PO_GUICHECKBESTDEFENCE, 2, 3, {{K::BestDefence, 1}, {K::Continuation, 2}}},
+        {PO_GUICHECKBESTDEFENCE, 1, 2, {{K::BestDefence, 1}}},
         {0, 3, 9, {}},
     };
     for (const TCase& c : cases) EXPECT_EQ(PlanGuiChecks(c.Flags, c.Count, c.Length), c.Steps) << c.Flags << " " << c.Count << " " << c.Length;

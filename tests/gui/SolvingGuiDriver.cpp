@@ -630,16 +630,20 @@ void CheckFenFileCheck(TProgramRun& run, const std::wstring& folder)
 
 // The regression test's checks: the GUI checks along the main variant (the defence and the continuation of the
 // first problem agree, also with a count past the variant's end; the fourth one's variant names another
-// defence), a REQUIRES type without data skips its problem, an ALLSOLUTIONSREQUIRES type without data solves
-// for one solution (the normal and the mirrored run).
+// defence, and its checks go on after that difference: the continuation it names cannot be played after the
+// defence the analysis finds, Ke1-d1 standing next to the black king on c2), a REQUIRES type without data skips its problem, an
+// ALLSOLUTIONSREQUIRES type without data solves for one solution (the normal and the mirrored run), and a
+// problem that checks only the order of White's first moves gets the order's line.
 const char* const kRegressionFile =
     "UTF-8\n\n\n"
     "1 #3 NoMirror GUICHECK 2\n//!VARIANTS\n//!{Main variant} Rh1-h3 Kc3-c2 Ra4-b4\n//!ENDVARIANTS\n"
     "{\n\tDescription: Checked along its variant\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n\n"
     "2 #2 Requires Q\n{\n\tDescription: Needs data\n\tFEN: 7k/8/6K1/8/8/8/8/Q7\n}\n\n"
     "3 #1 AllSolutions AllSolutionsRequires Q\n{\n\tDescription: All keys need data\n\tFEN: 6k1/8/6K1/8/8/8/8/R1R5\n}\n\n"
-    "4 #3 NoMirror GUICHECK\n//!VARIANTS\n//!{Main variant} Rh1-h3 Kc3-b2 Ra4-b4\n//!ENDVARIANTS\n"
-    "{\n\tDescription: A variant with another defence\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n";
+    "4 #3 NoMirror GUICHECK\n//!VARIANTS\n//!{Main variant} Rh1-h3 Kc3-b2 Ke1-d1\n//!ENDVARIANTS\n"
+    "{\n\tDescription: A variant with another defence\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n\n"
+    "5 #2 NoMirror\n{\n\tDescription: The order of the first moves only\n\tFEN: 7k/8/6K1/8/8/8/8/R7\n"
+    "\tExpectedSortWhiteMovesOnly: Kg6-f6\n}\n";
 
 size_t Occurrences(const std::string& text, const std::string& part)
 {
@@ -657,15 +661,15 @@ void CheckRegressionTestChecks(TProgramRun& run, const std::wstring& folder)
     if (!question) return;
     AnswerDialog(question, IDYES);
     const std::wstring log = folder + L"\\RegressionTest.log";
-    // The log is a text file: its lines end with CR LF here. The fourth problem's failure is its last text.
+    // The log is a text file: its lines end with CR LF here. The fifth problem's line is the last one.
     std::string text;
     const bool bDone = WaitUntil([&] {
         text = ReadFileText(log);
         text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-        return text.find("Failed: ") != std::string::npos && text.find("\nfound Kc3-c2\n") != std::string::npos;
-    }, 120000);
+        return text.find("Test #5 M0 ") != std::string::npos;
+    }, 180000);
     std::printf("      regression log:\n%s", text.c_str());
-    Check(bDone, "the regression test reaches the fourth problem's check");
+    Check(bDone, "the regression test reaches the fifth problem");
     Check(text.find("] Test #1 M0 ok (") != std::string::npos, "the first problem agrees with its variant");
     Check(text.find("Test #1 M1") == std::string::npos, "NoMirror: no mirrored run");
     Check(text.find("Requires clause not satisfied\n") == 0 || text.find("\nRequires clause not satisfied\n") != std::string::npos,
@@ -679,7 +683,15 @@ void CheckRegressionTestChecks(TProgramRun& run, const std::wstring& folder)
     Check(fourth != std::string::npos, "the fourth problem's key agrees");
     Check(text.find("Failed: Error in best defence:\n\nexpected Kc3-b2\nfound Kc3-c2\n") != std::string::npos,
           "the GUI check finds the other defence");
-    Check(Occurrences(text, "Failed: ") == 1 && text.find("Failed: ") > fourth, "only the fourth problem's check fails, after its line");
+    const size_t fifth = text.find("Test #5 M0 ");
+    Check(text.find("Failed: ") > fourth && text.find("Failed: ") < fifth, "only the fourth problem's checks fail, after its line");
+    // The defence differs, and the continuation step still runs from the board the analysis left.
+    const size_t auxMate = text.find("Failed: Error in auxMate:\n\nexpected Ke1-d1\nfound ");
+    Check(auxMate != std::string::npos && auxMate > text.find("found Kc3-c2\n") && auxMate < fifth, "the checks go on after a difference");
+    Check(Occurrences(text, "Failed: ") == 2, "each step logs once");
+    Check((text.find("Test #5 M0 ok (") == fifth && text.find(") - ExpectedSortWhiteMovesOnly.\n", fifth) != std::string::npos) ||
+              text.find("Test #5 M0 failed: ExpectedSortWhiteMoves failed: move ") == fifth,
+          "a check of the first moves' order alone gets the order's line");
 }
 
 // The move-choice game: a new game problem starts from the initial position in position-setting mode, the

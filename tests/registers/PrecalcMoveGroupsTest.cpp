@@ -132,4 +132,17 @@ TEST_F(PrecalcMoveGroups, BareKingAgainstTwoKnightsIsNoMate)
     EXPECT_EQ(groups.begin()->second.size(), 5u) << "c5, c6, d6, e5, e6: the knights cover c4, d4 and e4";
 }
 
+// A lone white knight against a king off the edge: the figures around the king score too little for a mate
+// (the king's edge distance counts against it), so the move is no mate rather than undeterminable.
+TEST_F(PrecalcMoveGroups, LoneKnightAgainstAKingOffTheEdgeIsNoMate)
+{
+    TStackBoard start("b7/8/2rrr3/3k4/8/8/8/1N5K b - - 0 1", 20);
+    TMoveResultGroups groups;
+    ClassifyMovesByPrecalculatedData(start.Board, nullptr, groups);
+    const std::vector<std::string> noMate = TextsOf(groups, kGroupNoMate);
+    EXPECT_NE(std::find(noMate.begin(), noMate.end(), "Ba8-b7"), noMate.end()) << "three figures around d5 score 3, below 5";
+    const std::vector<std::string> undetermined = TextsOf(groups, kGroupUndetermined);
+    EXPECT_EQ(std::find(undetermined.begin(), undetermined.end(), "Ba8-b7"), undetermined.end());
+}
+
 } // namespace

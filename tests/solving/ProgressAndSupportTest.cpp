@@ -199,6 +199,10 @@ TEST(EngineSupport, ExpectedFirstMoveOrderMarksTheFirstMissAndStops)
     EXPECT_EQ(problem.ExpectedSortWhiteMoves[2].From, Sq("f5"));
     EXPECT_EQ(problem.ExpectedSortWhiteMoves[2].To, Sq("f6"));
     EXPECT_EQ(problem.ExpectedSortWhiteMoves[1].From, Sq("b1"));
+    // The run's test line reads the miss once: the mark is taken back for the next run.
+    EXPECT_EQ(CheckExpectedSortWhiteMoves(problem), "ExpectedSortWhiteMoves failed: move 3");
+    EXPECT_EQ(problem.ExpectedSortWhiteMovesFlag, 0);
+    EXPECT_EQ(CheckExpectedSortWhiteMoves(problem), "");
     // Checking the order only stops the solve in any case.
     TDriverProblem q;
     ASSERT_TRUE(q.SetUp("7k/8/8/5K2/8/8/8/1R6 w - - 0 1", 4, true, false, error)) << error;

@@ -10,8 +10,11 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/boardmeasures/ProgressLine.h"
+#include "search/searchstate/SearchResult.h"
+#include "search/threads/SolveWorkerThread.h"
 #include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
+#include "solving/progress/ProgressPanelTexts.h"
 #include "tests/support/TestBoards.h"
 
 namespace {
@@ -212,6 +215,41 @@ TEST_F(ProgressDisplayTest, TheWatchedThreadIsFilteredByItsNumberAlone)
     SelectWatchedThread(0xFFFF, 13100);
 }
 
+// A worker started by another thread for moves of its node reports under the key of the first thread of its
+// chain that was not handed over: with one multithreading level it takes that thread's number, also two
+// hand-overs down, and only a thread of its own gets a number of its own.
+TEST_F(ProgressDisplayTest, AHandedOverWorkerReportsUnderItsLaunchersNumber)
+{
+    TReportingThread owner, worker, deeper, other;
+    for (TReportingThread* t : {&owner, &worker, &deeper, &other}) t->Fen.Problem().MultithreadingLevels = 1;
+    TSearchStateData& w = worker.Root().PlyStack->SearchState.Data;
+    w.HandOverLevel = 3;
+    w.HandOverParent = &owner.Root().PlyStack->SearchState;
+    w.HandOverParentKey = owner.Key();
+    TSearchStateData& d = deeper.Root().PlyStack->SearchState.Data;
+    d.HandOverLevel = 2;
+    d.HandOverParent = &worker.Root().PlyStack->SearchState;
+    d.HandOverParentKey = worker.Key();
+    EXPECT_EQ(ReportingThreadKey(worker.AfterBlack), owner.Key());
+    EXPECT_EQ(ReportingThreadKey(deeper.AfterBlack), owner.Key()) << "the chain is followed to its first thread";
+    EXPECT_EQ(ReportingThreadKey(other.AfterBlack), other.Key());
+    UpdateProgressDisplay(&owner.AfterBlack, 0, 10000);
+    UpdateProgressDisplay(&worker.AfterBlack, 0, 10600);
+    UpdateProgressDisplay(&deeper.AfterBlack, 0, 11200);
+    UpdateProgressDisplay(&other.AfterBlack, 0, 11800);
+    const std::map<u64, u16> numbers = Numbers();
+    EXPECT_EQ(numbers, (std::map<u64, u16>{{owner.Key(), 1}, {other.Key(), 2}}));
+    // The worker's end passes its own key, which was never numbered.
+    UpdateProgressDisplay(nullptr, worker.Key(), 12000);
+    EXPECT_EQ(Numbers(), numbers);
+    // Watching number 1 shows the worker's reports too.
+    SelectWatchedThread(1, 12100);
+    worker.Fen.Problem().NodeCounter = 7;
+    UpdateProgressDisplay(&worker.AfterBlack, 0, 12200);
+    EXPECT_EQ(ShownNodes(), 7u);
+    SelectWatchedThread(0xFFFF, 12300);
+}
+
 // With more than one multithreading level a thread is numbered by its context number above the deepest level's
 // base (the thread cap for two levels), and a thread below it gets no number.
 TEST_F(ProgressDisplayTest, DeepLevelThreadsAreNumberedByTheirContext)
@@ -323,6 +361,63 @@ TEST_F(ProgressDisplayTest, ALineCarriesACopyOfItsNodesMoves)
     UpdateProgressDisplay(&child, 0, 20000);
     for (const TProgressMoveLine& line : ProgressDisplay.MoveLines) EXPECT_TRUE(line.PlyMoves.empty());
     d.MoveList[ply] = nullptr;
+}
+
+// The top of a thread's search lists the solve driver's first moves: their records come with the line, and
+// the box colours each first move by them (decided, in work, next in turn, the others); a node below the top,
+// or a top without records, keeps the plain colours.
+TEST_F(ProgressDisplayTest, TheFirstMovesOfAThreadAreColouredByTheDriversRecords)
+{
+    TReportingThread thread;
+    TChessboard& root = thread.Root();
+    TSearchStateData& d = root.PlyStack->SearchState.Data;
+    TMove moves[4] = {{Sq("a1"), Sq("a8"), 0, 0}, {Sq("a1"), Sq("a7"), 0, 0}, {Sq("g1"), Sq("f2"), 0, 0}, {Sq("g1"), Sq("h2"), 0, 0}};
+    const u16 ply = root.PliesLeft;
+    TSolveJobs jobs;
+    jobs.Reset(moves, 4);
+    jobs.Results = {(i8)SR_NOMATE, JobNotSearched, JobNotSearched, JobNotSearched};
+    jobs.Takers = {0, 2, 0, 0};
+    jobs.Levels = {1, 1, 1, 2};
+    d.MoveList[ply] = moves;
+    d.MoveCount[ply] = 4;
+    d.MoveIndex[ply] = 3;
+    d.ReplyIndex[ply] = 3;
+    d.JobVectors[0] = jobs.Results.data();
+    d.JobVectors[1] = jobs.Takers.data();
+    d.JobVectors[2] = jobs.Levels.data();
+    d.JobOwner = &jobs;
+    UpdateProgressDisplay(&thread.Reported, 0, 10000);
+    {
+        TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
+        ASSERT_EQ(ProgressDisplay.MoveLines.size(), 2u);
+        const TProgressMoveLine& first = ProgressDisplay.MoveLines[0];
+        ASSERT_TRUE(first.bFirstMoves);
+        EXPECT_EQ(MovesBoxColours(first), (std::vector<u32>{0x000080u, 0x008000u, 0x000000u, 0x808080u}))
+            << "decided, in work, smallest counter among the undecided, a larger one";
+        TProgressMoveLine plain = first;
+        plain.bFirstMoves = false;
+        EXPECT_EQ(MovesBoxColours(plain), (std::vector<u32>{0x808080u, 0x808080u, 0x808080u, 0x008000u})) << "the plain colours";
+        plain.bFirstMoves = true;
+        plain.FirstMoveCounters.pop_back();
+        EXPECT_EQ(MovesBoxColours(plain)[0], 0x808080u) << "records shorter than the list: the plain colours";
+    }
+    // A list above the line's ply: the node is no top of its thread's search.
+    TMove above[1] = {{Sq("g1"), Sq("g2"), 0, 0}};
+    d.MoveList[ply + 1] = above;
+    d.MoveCount[ply + 1] = 1;
+    UpdateProgressDisplay(&thread.Reported, 0, 20000);
+    {
+        TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
+        ASSERT_FALSE(ProgressDisplay.MoveLines.empty());
+        EXPECT_FALSE(ProgressDisplay.MoveLines[0].bFirstMoves);
+        EXPECT_EQ(ProgressDisplay.MoveLines[0].PlyMoves.size(), 4u);
+    }
+    d.MoveList[ply + 1] = nullptr;
+    d.MoveCount[ply + 1] = 0;
+    d.MoveList[ply] = nullptr;
+    d.MoveCount[ply] = 0;
+    for (void*& p : d.JobVectors) p = nullptr;
+    d.JobOwner = nullptr;
 }
 
 }  // namespace

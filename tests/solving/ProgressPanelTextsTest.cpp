@@ -114,6 +114,11 @@ TEST(ProgressPanelTexts, RestingOnThePassTextListsHeuristicsOnlyWhenThereAreAny)
     EXPECT_TRUE(bChanged);
     HitTestProgressPanel(panel.Left + 10, panel.Top + 5, bChanged);
     EXPECT_FALSE(bChanged) << "resting on it changes nothing more";
+    ProgressDisplay.ShownHeur = 0;
+    HitTestProgressPanel(panel.Left + 10, panel.Top + 5, bChanged);
+    EXPECT_EQ(ProgressDisplay.bPassTextHovered, 1) << "heuristics gone meanwhile: the mark stays while the mouse rests";
+    EXPECT_FALSE(bChanged);
+    ProgressDisplay.ShownHeur = SH_KEYLINE;
     HitTestProgressPanel(panel.Left + 200, panel.Top + 20, bChanged);
     EXPECT_EQ(ProgressDisplay.bPassTextHovered, 0);
     EXPECT_TRUE(bChanged);
