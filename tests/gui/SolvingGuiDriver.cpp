@@ -957,6 +957,95 @@ void CheckStopOnThreadsQuestion(const std::wstring& program, const std::wstring&
     DeleteFileW(path.c_str());
 }
 
+// The threads question of a problem of the file, asked by the first of them that asks on this machine; null
+// when none does.
+HWND AskForThreads(TProgramRun& run)
+{
+    const HWND window = run.Window();
+    HWND box = nullptr;
+    for (int k = 0; k < 7 && !box; ++k) {
+        if (k) {
+            PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
+            WaitForPostedMessages(window);
+        }
+        PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+        box = WaitForThreadsQuestion(run, 8000);
+        if (!box) {
+            PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
+            WaitForPostedMessages(window);
+            if (const HWND report = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(report, IDOK);
+        }
+    }
+    return box;
+}
+
+// The close's question about the solves still running, once it is the box owned by the window; other boxes
+// (a threads question still closing) are left alone.
+HWND WaitForQuitQuestion(TProgramRun& run, DWORD timeoutMs)
+{
+    HWND box = nullptr;
+    WaitUntil([&] {
+        box = FindOwnedDialog(run.ProcessId(), run.Window());
+        if (box && MessageBoxText(box).find(L"Search for solution is pending for ") == std::wstring::npos) box = nullptr;
+        return box != nullptr;
+    }, timeoutMs);
+    return box;
+}
+
+// Alt+F4 (and File -> Exit) while the threads question of a solve is open: the close answers the question
+// No first (the solve goes on with the threads it has, and asks no more), and then asks its own question. No
+// keeps the program and its solve; Yes ends both.
+void CheckCloseOnThreadsQuestion(const std::wstring& program, const std::wstring& folder)
+{
+    std::printf("[close on the threads question]\n");
+    const std::wstring path = folder + L"\\threads.cp";
+    Check(WriteFileText(path, ThreadsQuestionFile()), "the problems that ask for threads written");
+    TProgramRun run(program, folder, path);
+    const HWND window = run.Window();
+    if (!window) return;
+    WaitForPostedMessages(window);
+    const HWND box = AskForThreads(run);
+    std::printf("      the threads question %s\n", box ? "came" : "did not come on this machine");
+    if (box) {
+        Check(WaitUntil([&] { return IsWindowEnabled(window) != FALSE; }, 5000), "the window takes input under the question");
+        // Alt+F4 on the main window.
+        PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        const HWND quit = WaitForQuitQuestion(run, 10000);
+        Check(quit != nullptr, "the close asks about the solve still running");
+        Check(!IsWindow(box) || !IsWindowVisible(box), "the close answered the threads question before its own question");
+        if (quit) {
+            std::printf("      question at close: %ls\n", MessageBoxText(quit).c_str());
+            AnswerDialog(quit, IDNO);
+        }
+        // The program stays, and the solve goes on as the No to its question says, on the threads it has: it
+        // asks no more. The next box, if one comes while the solve runs, is its result.
+        Check(IsWindow(window) != FALSE, "after No the program goes on");
+        HWND next = nullptr;
+        WaitUntil([&] { return (next = FindOwnedDialog(run.ProcessId(), window)) != nullptr || !ShowsStop(window); }, 30000);
+        const std::wstring nextText = next ? MessageBoxText(next) : std::wstring();
+        if (next) std::printf("      box after No: %ls\n", nextText.c_str());
+        Check(nextText.find(L"Engine wants to force") == std::wstring::npos, "after No the solve asks nothing more");
+        const bool bRunning = !next && ShowsStop(window);
+        std::printf("      after No the solve %s\n", bRunning ? "still runs" : "has ended");
+        if (next) AnswerDialog(next, IDOK);
+        // File -> Exit: with the solve still running it asks again, and Yes ends the program with its solve.
+        PostMessageW(window, WM_COMMAND, CMD_EXIT, 0);
+        if (bRunning) {
+            const HWND again = WaitForQuitQuestion(run, 10000);
+            Check(again != nullptr, "File -> Exit asks about the solve still running");
+            if (again) AnswerDialog(again, IDYES);
+        } else if (const HWND question = WaitForOwnedDialog(run.ProcessId(), window, 3000)) {
+            AnswerDialog(question, IDNO);
+        }
+        Check(run.WaitForEnd(20000), "File -> Exit ends the program");
+    } else {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        if (const HWND question = WaitForOwnedDialog(run.ProcessId(), window, 3000)) AnswerDialog(question, IDYES);
+        Check(run.WaitForEnd(15000), "the program ends");
+    }
+    DeleteFileW(path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1030,6 +1119,7 @@ int main(int argc, char** argv)
     CheckCloseAfterLongSolve(program, folder, problems, 20000);
     CheckFullFenFile(program, folder);
     CheckStopOnThreadsQuestion(program, folder);
+    CheckCloseOnThreadsQuestion(program, folder);
     {
         TProgramRun run(program, folder, problems);
         if (run.Window()) {
