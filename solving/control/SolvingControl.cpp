@@ -389,11 +389,16 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
     } catch (...) {
         // The window could not take the report (out of memory): the registry is right, nothing else is lost.
     }
-    // The main-variant play: the key move is played on the board and the next position's analysis follows.
-    if (bPlaying && !report.bError && !report.bStopped && !report.KeyMoves.empty() && IsProblemCurrent(report.ProblemId)) {
+    // The first key is played on the board, also in the regression test (with short pauses): presented on the
+    // window's board while the problem is shown, played at once on the problem's own board and redo list when
+    // the user has left it. A stopped run's key is played at once too: the stop waits for this thread, and
+    // lands without waiting for a presentation. In the main-variant play the next position's analysis follows.
+    if (!report.bError && !report.KeyMoves.empty()) {
         try {
             const TChessboard& from = later ? *later : *problem->StartBoard;
-            if (PresentMoveOnDisplayedBoard(*problem, from, report.KeyMoves[0], PresentationDelayMs()) && MainVariantRunState.load() == 1)
+            const u32 delayMs = report.bStopped ? 0 : PresentationDelayMs();
+            if (PresentMoveOnDisplayedBoard(*problem, from, report.KeyMoves[0], delayMs) && bPlaying && !report.bStopped &&
+                MainVariantRunState.load() == 1 && IsProblemCurrent(report.ProblemId))
                 StartSolving(false);
         } catch (...) {
             // The play ends here; the solve's report stands.

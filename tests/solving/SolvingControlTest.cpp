@@ -462,6 +462,56 @@ TEST_F(SolvingControlTest, ARegressionTestRunReportsNoThreat)
 }
 
 namespace {
+struct TPresented {
+    int32_t ProblemId;
+    TMove Move;
+    u32 DelayMs;
+};
+std::vector<TPresented> KeysPresented;
+std::atomic<bool> PresentBatch{false};
+}  // namespace
+
+// A solve that found a key plays it on the board: presented with 800 ms pauses, 100 ms in the regression
+// test; a solve that found none presents nothing.
+TEST_F(SolvingControlTest, AFinishedSolvePlaysItsFirstKeyOnTheBoard)
+{
+    const struct { const char* Fen; int Moves; bool bBatch; bool bKey; u32 DelayMs; } cases[] = {
+        {"7k/8/6K1/8/8/8/1p6/1R6 w - - 0 1", 2, false, true, 800},
+        {"7k/8/6K1/8/8/8/1p6/1R6 w - - 0 1", 2, true, true, 100},
+        {"8/8/8/8/8/2k5/7p/R3K3 w - - 0 1", 3, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        TSolvingWindowHooks hooks = FakeHooks();
+        PresentBatch = c.bBatch;
+        hooks.IsBatchMode = [] { return PresentBatch.load(); };
+        hooks.PresentMove = [](const TProblemContext*, int32_t problemId, u32, const TChessboard*, TMove move, u32 delayMs) {
+            std::lock_guard<std::mutex> guard(Window.Lock);
+            KeysPresented.push_back({problemId, move, delayMs});
+            return true;
+        };
+        InstallSolvingWindowHooks(hooks);
+        {
+            std::lock_guard<std::mutex> guard(Window.Lock);
+            Window.Reports.clear();
+            KeysPresented.clear();
+        }
+        TProblemContext& problem = Show(c.Fen, c.Moves);
+        StartSolving(false);
+        WaitForReport();
+        // The presentation follows the report on the solve's thread: it is there once the thread has ended.
+        WaitUntil([&] { return !IsSolveThreadAlive(problem.Id); });
+        StopAllSolvers();
+        std::lock_guard<std::mutex> guard(Window.Lock);
+        ASSERT_EQ(KeysPresented.size(), c.bKey ? 1u : 0u) << c.Fen;
+        if (!c.bKey) continue;
+        EXPECT_EQ(KeysPresented[0].ProblemId, problem.Id);
+        EXPECT_EQ(KeysPresented[0].Move.From, Sq("b1"));
+        EXPECT_EQ(KeysPresented[0].Move.To, Sq("b2"));
+        EXPECT_EQ(KeysPresented[0].DelayMs, c.DelayMs);
+    }
+}
+
+namespace {
 std::vector<std::wstring> StatusAtPanelPaint;
 }  // namespace
 
