@@ -187,6 +187,21 @@ bool ReapSolveThread(int32_t problemId)
     return false;
 }
 
+// How long a start waits for the problem's last thread to end: it presents its key, two pauses of 800 ms.
+constexpr u32 kEndingThreadWaitMs = 3000;
+
+// GUI thread: waits until the problem's thread has ended, the window's messages answered meanwhile (the thread
+// plays its key through them); false after timeoutMs, or when the program is quitting.
+bool WaitForEndOfSolveThread(int32_t problemId, u32 timeoutMs)
+{
+    const u64 start = GetTickCountMs();
+    while (ReapSolveThread(problemId)) {
+        if (GetTickCountMs() - start >= timeoutMs || !Hooks.PumpMessages || !Hooks.PumpMessages()) return false;
+        SleepMilliseconds(5);
+    }
+    return true;
+}
+
 std::wstring ExceptionText(std::exception_ptr error)
 {
     try {
@@ -755,6 +770,15 @@ bool StartSolvingNow(bool bAllSolutions)
         RefreshMenus();
         Repaint();
         return false;
+    }
+    // The problem's last thread has left the registry but still presents its key on the board (its last
+    // second or so), or a stop's wait was cut short: the start waits for it, the window answering meanwhile, so
+    // that a start given just after the key was played is not lost. A thread that does not end in time, or a
+    // change of the shown problem or file meanwhile, leaves the start undone.
+    if (!RequestStopForProblem(problem->Id, false) && ReapSolveThread(problem->Id)) {
+        const u32 generation = Generation.load();
+        if (!WaitForEndOfSolveThread(problem->Id, kEndingThreadWaitMs) || Generation.load() != generation || CurrentProblemOrNull() != problem)
+            return false;
     }
     if (RequestStopForProblem(problem->Id, false)) {
         if (Hooks.ShowInformation)

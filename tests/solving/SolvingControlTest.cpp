@@ -511,6 +511,31 @@ TEST_F(SolvingControlTest, AFinishedSolvePlaysItsFirstKeyOnTheBoard)
     }
 }
 
+// A start given while the last solve still presents its key (it has left the registry) waits for that
+// presentation to end and then starts: the click is not lost.
+TEST_F(SolvingControlTest, AStartDuringTheKeysPresentationStartsOnceItEnds)
+{
+    TSolvingWindowHooks hooks = FakeHooks();
+    static std::atomic<bool> bPresenting;
+    bPresenting = false;
+    hooks.PresentMove = [](const TProblemContext*, int32_t, u32, const TChessboard*, TMove, u32) {
+        bPresenting = true;
+        SleepMilliseconds(300);
+        return true;
+    };
+    InstallSolvingWindowHooks(hooks);
+    TProblemContext& problem = Show("7k/8/6K1/8/8/8/1p6/1R6 w - - 0 1", 2);
+    StartSolving(false);
+    WaitUntil([&] { return bPresenting.load(); });
+    ASSERT_TRUE(IsSolveThreadAlive(problem.Id));
+    EXPECT_FALSE(RequestStopForProblem(problem.Id, false));
+    EXPECT_TRUE(StartSolving(false));
+    WaitUntil([] { return ReportCount() >= 2; });
+    StopAllSolvers();
+    EXPECT_EQ(ReportCount(), 2u);
+    EXPECT_TRUE(Window.Informations.empty());
+}
+
 namespace {
 std::vector<std::wstring> StatusAtPanelPaint;
 }  // namespace
