@@ -337,7 +337,19 @@ void RunGuiChecks(i32 id, const TRunSetup& setup, const std::vector<TMove>& keys
     const std::vector<TMove>& v = setup.Line.MainVariant;
     const std::vector<TGuiCheckStep> plan = PlanGuiChecks(setup.OptionFlags, setup.GuiCheckCount, v.size());
     if (plan.empty() || !std::any_of(keys.begin(), keys.end(), [&](const TMove& k) { return IsSameVariantMove(k, v[0]); })) return;
-    if (!PlayVariantMove(id, v[0])) return;
+    // The solve has played its first key on the board already: the checks go on from there when it is the
+    // variant's key; another key is taken back and the variant's is played.
+    bool bKeyShown = false;
+    if (!RunOnGuiThread([id, &v] {
+            if (!CurrentProblem || CurrentProblem->Id != id || !DisplayedChessboard) return false;
+            const TChessboard* shown = DisplayedChessboard;
+            if (shown == CurrentProblem->StartBoard || shown->Parent != CurrentProblem->StartBoard) return false;
+            if (IsSameVariantMove(shown->LastMove, v[0])) return true;
+            TakeBackMove(false, true);
+            return false;
+        }, bKeyShown))
+        return;
+    if (!bKeyShown && !PlayVariantMove(id, v[0])) return;
     for (const TGuiCheckStep& step : plan) {
         if (!RegressionTestRunning) return;
         const TMove& expected = v[step.VariantIndex];

@@ -149,6 +149,7 @@ void CheckMateInThreeAndTwoKeys(TProgramRun& run, const std::wstring& folder)
     Check(WaitForLogText(folder, "Engine has completed: Rh1-h3", 120000), "the mate in three is solved with Rh1-h3");
     std::printf("      log: %s\n", LogLineWith(folder, "Engine has completed: Rh1-h3").c_str());
     Check(LogLineWith(folder, "Rh1-h3").find("8/8/8/8/R7/2k5/8/4K2R #3: ") != std::string::npos, "the line names the position");
+    Check(TakeBackPlayedKey(window, "8/8/8/8/R7/2k5/8/4K2R"), "the key is played on the board, and taken back");
     CheckLaterPositionSolve(run, folder);
 
     PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
@@ -528,6 +529,8 @@ void CheckHeuristicsDialog(TProgramRun& run, const std::wstring& folder, const s
     AnswerDialog(dialog, IDOK);
     Check(WaitUntil([&] { return CountOf(ProgramLog(folder), "Engine has completed: Rh1-h3") > before; }, 120000),
           "OK goes on and the solve finds Rh1-h3");
+    // The key is played on the board: back at the start position the command solves again.
+    Check(TakeBackPlayedKey(window, "8/8/8/8/R7/2k5/8/4K2R"), "the key is played on the board, and taken back");
 
     PostMessageW(window, WM_COMMAND, CMD_HEURISTICS_SOLVE, 0);
     const HWND again = WaitForOwnedDialog(run.ProcessId(), window, 60000);
