@@ -62,6 +62,11 @@ bool TakeBackPlayedKey(HWND window, const std::string& before, DWORD timeoutMs)
         return !shown.empty() && shown[0] != '<' && shown != before;
     };
     if (!WaitUntil(played, timeoutMs)) return false;
+    const auto unframed = [&] {
+        TClientShot shot;
+        return shot.Take(window) && shot.Count(RECT{0, 30, 400, 430}, 0xFF0000) == 0;
+    };
+    if (!WaitUntil(unframed, timeoutMs)) return false;
     DWORD_PTR result = 0;
     SendMessageTimeoutW(window, WM_COMMAND, CMD_MOVE_BACK, 0, SMTO_ABORTIFHUNG, 3000, &result);
     return WaitUntil([&] { return CopiedPlacement(window) == before; }, timeoutMs);
