@@ -167,6 +167,7 @@ void CheckMateInThreeAndTwoKeys(TProgramRun& run, const std::wstring& folder)
     std::printf("      log: %s\n", line.c_str());
     Check(line.find("Ra1-a8x") != std::string::npos && line.find("Rc1-c8x") != std::string::npos,
           "the log lists both mating keys");
+    Check(TakeBackPlayedKey(window, "6k1/8/6K1/8/8/8/8/R1R5"), "the first key is played on the board, and taken back");
 }
 
 LRESULT SendNow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
