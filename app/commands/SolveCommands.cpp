@@ -103,7 +103,9 @@ std::string PlacementOf(const TChessboard& board)
     return buffer;
 }
 
-void ShowErrorReport(const TSolveReport& report, bool bCurrent)
+// bSameFile: the report's problem is still one of the open file's (else it may be gone, and its description
+// with it).
+void ShowErrorReport(const TSolveReport& report, bool bCurrent, bool bSameFile)
 {
     SetStatusText(L"");
     InvalidateMainWindow();
@@ -112,25 +114,30 @@ void ShowErrorReport(const TSolveReport& report, bool bCurrent)
         ShowMessage(MainWindow, report.ErrorText, Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    const std::wstring id = std::to_wstring(report.ProblemId);
-    ShowMessage(MainWindow, L"Thread solving problem " + id + L". \" completed with error:\n\n" + report.ErrorText,
-                L"Thread solving problem " + id + L" completed with error.", MB_OK | MB_ICONEXCLAMATION);
+    const std::wstring description = bSameFile ? report.Problem->Description : std::wstring();
+    ShowMessage(MainWindow, SolveThreadErrorText(report.ProblemId, description, report.ErrorText), SolveThreadErrorCaption(report.ProblemId),
+                MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The end of a solve or analysis of a problem the user has left: the program log gets the moves found as the
+// box shows them, on the problem's start position and as a search for all solutions, and the box follows. The
+// log's lines end by themselves: the format has no line end of its own.
+void ShowCompletionOfLeftProblem(const TSolveReport& report)
+{
+    const TProblemContext& problem = *report.Problem;
+    const std::wstring text = SolveThreadCompletedText(report.ProblemId, problem.Description, report.KeyMoves.size(), report.PlainMovesText);
+    if (problem.StartBoard)
+        WriteProblemLogLine(PlacementOf(*problem.StartBoard), problem.Plies, SolveLogFormat(false), WideToAnsi(text).c_str(), true);
+    InvalidateMainWindow();
+    UpdateMenusAndTooltips();
+    ShowMessage(MainWindow, text, SolveThreadCompletedCaption(report.ProblemId), MB_OK | MB_ICONINFORMATION);
 }
 
 // The report of an analysis of a later position: the analysis has shown its result itself; the program log
 // gets the text it showed, and a problem the user left meanwhile its completion box.
 void ShowAnalysisReport(const TSolveReport& report, bool bCurrent)
 {
-    const TProblemContext& problem = *report.Problem;
-    if (report.bCompletionOfLeftProblem) {
-        const std::wstring id = std::to_wstring(report.ProblemId);
-        WriteProblemLogLine(report.LaterPlacement, report.LaterPlies, SolveLogFormat(false), WideToAnsi(report.ResultText).c_str(), true);
-        const std::wstring text = report.KeyMoves.empty() ? L"No solution found of the problem " + id + L". " + problem.Description
-                                                          : std::to_wstring(report.KeyMoves.size()) + L" solution(s) found of the problem " + id +
-                                                                L". " + problem.Description + L": " + report.ResultText;
-        ShowMessage(MainWindow, text, L"Thread solving problem " + id + L" completed successfully.", MB_OK | MB_ICONINFORMATION);
-        return;
-    }
+    if (report.bCompletionOfLeftProblem) return ShowCompletionOfLeftProblem(report);
     if (bCurrent && !report.ResultText.empty())
         WriteProblemLogLine(report.LaterPlacement, report.LaterPlies, SolveLogFormat(report.bStopped), WideToAnsi(report.ResultText).c_str(),
                             report.bAllSolutions);
@@ -149,15 +156,25 @@ void ShowSolveReport(const TSolveReport& report)
     if (bCurrent && (report.bError || report.bStopped || (report.Kind == TSolveReportKind::Solve && report.KeyMoves.empty())))
         MainVariantRunState = 0;
     if (report.Kind != TSolveReportKind::Solve) {
-        if (report.bError) return ShowErrorReport(report, bCurrent);
+        if (report.bError) return ShowErrorReport(report, bCurrent, bSameFile);
         if (bSameFile) ShowAnalysisReport(report, bCurrent);
         return;
     }
     // The regression test takes its runs' reports itself and shows no message box.
     const bool bBatch = bSameFile && TakeSolveReportForRegressionTest(report);
-    if (report.bError && !bBatch) return ShowErrorReport(report, bCurrent);
+    if (report.bError && !bBatch) return ShowErrorReport(report, bCurrent, bSameFile);
     if (!bSameFile || report.bError) return;
     const TProblemContext& problem = *report.Problem;
+    if (!bCurrent && !bBatch) {
+        // A stop is no result: a problem left while its solve was stopped (the question when leaving it) gets
+        // no "No solution found" box, which would read as a search that proved there is no mate.
+        if (report.bStopped && report.KeyMoves.empty()) {
+            InvalidateMainWindow();
+            UpdateMenusAndTooltips();
+            return;
+        }
+        return ShowCompletionOfLeftProblem(report);
+    }
     // A later position of the game is logged as the position it is, with the plies it has left.
     const bool bLater = report.LaterPlies != 0;
     if (!(report.bStopped && report.KeyMoves.empty()) && problem.StartBoard)
@@ -169,35 +186,15 @@ void ShowSolveReport(const TSolveReport& report)
         UpdateMenusAndTooltips();
         return;
     }
-    // A stop is no result: a problem left while its solve was stopped (the question when leaving it) gets
-    // no "No solution found" box.
-    if (!bCurrent && report.bStopped && report.KeyMoves.empty()) {
-        InvalidateMainWindow();
-        UpdateMenusAndTooltips();
-        return;
-    }
-    if (!bCurrent) {
-        const std::wstring id = std::to_wstring(report.ProblemId);
-        const std::wstring text = report.KeyMoves.empty() ? L"No solution found of the problem " + id + L". " + problem.Description
-                                                          : std::to_wstring(report.KeyMoves.size()) + L" solution(s) found of the problem " + id +
-                                                                L". " + problem.Description + L": " + report.ResultText;
-        ShowMessage(MainWindow, text, L"Thread solving problem " + id + L" completed successfully.", MB_OK | MB_ICONINFORMATION);
-        return;
-    }
-    // A run stopped before it found a key has nothing to show but the stop itself.
-    if (report.bStopped && report.KeyMoves.empty())
-        SetStatusTextInLanguage([] {
-            return SelectLanguageText(L"Analiza przerwana przez u\u017cytkownika", L"Analysis stopped by user",
-                                      L"\u0410\u043d\u0430\u043b\u0456\u0437 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043a\u043e\u0440\u0438\u0441\u0442\u0443\u0432\u0430\u0447\u0435\u043c");
-        });
-    else
-        SetStatusText(report.ResultText);
+    // A run stopped before it found a key shows only its time, " (1.25 sec.)".
+    SetStatusText(report.ResultText);
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
     if (report.KeyMoves.empty() && !report.bStopped) {
         const int moves = (bLater ? report.LaterPlies : problem.Plies) / 2 + 1;
         const bool bQuickNote = !problem.SafeMode && problem.Plies > 1;
-        ShowMessage(MainWindow, BuildNotFoundText(moves, false, false, bQuickNote), MateSearchResultCaption(), MB_OK | MB_ICONINFORMATION);
+        ShowMessage(MainWindow, BuildNotFoundText(moves, report.bRelaxationOff, report.bPass2Skipped, bQuickNote), MateSearchResultCaption(),
+                    MB_OK | MB_ICONINFORMATION);
     } else if (report.KeyMoves.size() > 1) {
         ShowMessage(MainWindow, BuildSeveralSolutionsText(report.KeyMoves.size(), (problem.OptionFlags & 0x8) != 0, (problem.OptionFlags & 0x10) != 0),
                     MateSearchResultCaption(), MB_OK | MB_ICONINFORMATION);
@@ -395,6 +392,7 @@ TSolvingWindowHooks MakeHooks()
     hooks.LeavePositionSetupMode = [] { return !IsInPositionSettingMode() || TogglePositionSettingMode(); };
     hooks.Repaint = [] { OnGuiThread([] { InvalidateMainWindow(); }); };
     hooks.RefreshMenus = [] { OnGuiThread([] { UpdateMenusAndTooltips(); }); };
+    hooks.PaintProgressPanelNow = [] { PaintProgressPanelNow(nullptr); };
     hooks.PumpMessages = PumpUntilQuit;
     hooks.SetBusyIndicator = [](int8_t mode) { SetBusyIndicator(mode); };
     hooks.GetBusyIndicatorCount = [] { return GetBusyCount(); };

@@ -159,6 +159,10 @@ bool ConfirmQuitWhileSolving()
 
 bool CanCloseProgram()
 {
+    // A question that a solve has open (the engine's thread count, the heuristics dialog) is answered No
+    // first, as a stop answers it: the close asks its own questions next, and a box of the solve left open
+    // beside them would still take an answer after the user chose to quit, or to stay.
+    if (const auto cancel = GetSolvingWindowHooks().CancelSolveQuestions) cancel();
     // The save prompt's question (none while a regression test runs: its changes go as with No); Cancel keeps
     // the program.
     const TSaveAnswer changes = AskSaveAnswer(false);

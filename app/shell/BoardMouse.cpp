@@ -251,13 +251,12 @@ void OnStartButtonClick(int x, bool bMiddle)
         ResumeSolving();
         return;
     }
+    // A paused play or presentation goes on.
     if (bRunPaused && !bSolvePaused && !bInStopStrip) {
-        if (VariantAnimationState.load() == 2) VariantAnimationState = 1;
-        else StartSolving(false);
+        StartSolving(false);
         return;
     }
     RegressionTestRunning = false;
-    if (VariantAnimationState.load() != 0) StopVariantAnimation = true;
     // The stop pumps the window's messages while it waits: a click on the button meanwhile does nothing.
     StopFromStartButton = true;
     StopSolving();

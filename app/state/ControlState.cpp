@@ -18,5 +18,4 @@ bool IsProblemNumberBoxOpen() { return ProblemComboBox != nullptr; }
 
 RECT ProblemNumberRect{31, 0, 60, 29};
 
-std::atomic<uint8_t> VariantAnimationState{0};
 std::atomic<int32_t> VariantsBeingShown{0};

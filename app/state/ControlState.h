@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/model/VariantIcons.h"
+#include "solving/control/SolvingWindow.h"
 
 // The board mouse (app/shell/BoardMouse.cpp) sets these.
 extern int8_t DragSquare;
@@ -34,8 +35,8 @@ bool IsProblemNumberBoxOpen();
 // Set by the title-bar painting: where the problem number is drawn.
 extern RECT ProblemNumberRect;
 
-// The variants shown on the board (app/variants/VariantWindow.cpp).
-// 0 no animation, 1 running, 2 paused. Any thread reads it.
-extern std::atomic<uint8_t> VariantAnimationState;
+// The variants shown on the board (app/variants/VariantWindow.cpp). Their animation's state,
+// VariantAnimationState, is the solving control's (solving/control/SolvingWindow.h), whose commands pause,
+// resume and stop it.
 // Displays in progress: while not 0 the shown positions start no tablebase look-up.
 extern std::atomic<int32_t> VariantsBeingShown;

@@ -37,7 +37,6 @@
 HWND VariantNameCombo = nullptr;
 uint8_t VariantComboMode = VCM_SAVE;
 std::wstring RenameTargetVariant;
-std::atomic<bool> StopVariantAnimation{false};
 std::vector<std::wstring> VariantListNames;
 std::vector<std::string> VariantListMoves;
 

@@ -21,7 +21,6 @@ extern HWND VariantNameCombo;
 extern uint8_t VariantComboMode;
 // The stored variant that the rename names (set by the variant context menu); empty for none.
 extern std::wstring RenameTargetVariant;
-extern std::atomic<bool> StopVariantAnimation;
 // The items of the variant-list menu (ids 1900 upward): the variant's name and the move text the item
 // points at (empty for the whole variant and the separator).
 extern std::vector<std::wstring> VariantListNames;

@@ -927,9 +927,10 @@ void BlackDefenceThreadProc(TProblemContext* problem, TChessboard* board, bool b
             TBestDefenceRequest request;
             request.bAllSolutions = bAllSolutions;
             request.bUseSolvedPositions = bUseSolvedPositions;
+            // Installed only while the problem's defence analysis runs: the moves it reports are refutations.
             request.RefutationFound = [](u32 move, const char* text, u32 problemId, const wchar_t*) {
                 const TMove m = MoveFromU32(move);
-                AddSolutionFoundSoFar((int)problemId, &m, text);
+                AddSolutionFoundSoFar((int)problemId, &m, text, true);
                 RequestPanelRepaint();
             };
             // The clock stops also when the analysis throws.

@@ -351,7 +351,7 @@ void ReportContinuationFound(u32 move, const char* text, u32 problemId, const wc
 {
     TMove m;
     std::memcpy(&m, &move, sizeof m);
-    AddSolutionFoundSoFar((int)problemId, &m, text);
+    AddSolutionFoundSoFar((int)problemId, &m, text, false);
     RequestPanelRepaint();
 }
 

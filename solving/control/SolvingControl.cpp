@@ -187,6 +187,21 @@ bool ReapSolveThread(int32_t problemId)
     return false;
 }
 
+// How long a start waits for the problem's last thread to end: it presents its key, two pauses of 800 ms.
+constexpr u32 kEndingThreadWaitMs = 3000;
+
+// GUI thread: waits until the problem's thread has ended, the window's messages answered meanwhile (the thread
+// plays its key through them); false after timeoutMs, or when the program is quitting.
+bool WaitForEndOfSolveThread(int32_t problemId, u32 timeoutMs)
+{
+    const u64 start = GetTickCountMs();
+    while (ReapSolveThread(problemId)) {
+        if (GetTickCountMs() - start >= timeoutMs || !Hooks.PumpMessages || !Hooks.PumpMessages()) return false;
+        SleepMilliseconds(5);
+    }
+    return true;
+}
+
 std::wstring ExceptionText(std::exception_ptr error)
 {
     try {
@@ -241,8 +256,10 @@ std::wstring BuildResultText(const TProblemContext& problem, const TChessboard& 
 {
     std::wstring threat;
     // The threat search plays on the problem's boards: only once the run has let go of them, and never for a
-    // stopped run (its search would stop at once and show no threat anyway).
-    if (!result.KeyMoves.empty() && problem.Type == PT_MATE && !problem.SolveState.IsStopped()) {
+    // stopped run (its search would stop at once and show no threat anyway). The regression test's runs have
+    // none: their result is the keys and the time.
+    const bool bBatch = Hooks.IsBatchMode && Hooks.IsBatchMode();
+    if (!result.KeyMoves.empty() && problem.Type == PT_MATE && !bBatch && !problem.SolveState.IsStopped()) {
         try {
             threat = KeyMoveThreatText(startPosition, result.KeyMoves[0]);
         } catch (...) {
@@ -259,12 +276,19 @@ std::wstring BuildResultText(const TProblemContext& problem, const TChessboard& 
 void SolutionFoundForWindow(u32 move, const char* text, u32 problemId, const wchar_t*)
 {
     TMove m{(u8)(move & 0xFF), (u8)((move >> 8) & 0xFF), (u8)((move >> 16) & 0xFF), (u8)(move >> 24)};
-    AddSolutionFoundSoFar((int)problemId, &m, text);
+    AddSolutionFoundSoFar((int)problemId, &m, text, false);
     RequestPanelRepaint();
 }
 
 void StartSolvingFromPlay(int32_t problemId, u32 generation);
 bool StartSolvingNow(bool bAllSolutions);
+
+// A paused presentation of a variant runs on; false when none was paused.
+bool ResumePausedPresentation()
+{
+    uint8_t paused = 2;
+    return VariantAnimationState.compare_exchange_strong(paused, 1);
+}
 
 // The end of every thread this control starts: the start of the next solve of the main-variant play that the
 // thread asked for is made by the GUI thread, once this thread has ended.
@@ -372,6 +396,12 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
             }
         }
         report.ResultText = BuildResultText(*problem, startPosition, result, outcome);
+        report.PlainMovesText = FormatPlainMovesText(startPosition, result.KeyMoves);
+        // What the user chose in the heuristics dialog stands in the start board's search state after the run.
+        if (const TPlyStack* stack = problem->StartBoard->PlyStack) {
+            report.bRelaxationOff = stack->SearchState.Data.bRelaxationEnabled == 0;
+            report.bPass2Skipped = stack->SearchState.Data.FinalPassFlag == 0;
+        }
     } catch (...) {
         report.bError = true;
         report.ErrorText = ExceptionText(std::current_exception());
@@ -386,11 +416,16 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
     } catch (...) {
         // The window could not take the report (out of memory): the registry is right, nothing else is lost.
     }
-    // The main-variant play: the key move is played on the board and the next position's analysis follows.
-    if (bPlaying && !report.bError && !report.bStopped && !report.KeyMoves.empty() && IsProblemCurrent(report.ProblemId)) {
+    // The first key is played on the board, also in the regression test (with short pauses): presented on the
+    // window's board while the problem is shown, played at once on the problem's own board and redo list when
+    // the user has left it. A stopped run's key is played at once too: the stop waits for this thread, and
+    // lands without waiting for a presentation. In the main-variant play the next position's analysis follows.
+    if (!report.bError && !report.KeyMoves.empty()) {
         try {
             const TChessboard& from = later ? *later : *problem->StartBoard;
-            if (PresentMoveOnDisplayedBoard(*problem, from, report.KeyMoves[0], PresentationDelayMs()) && MainVariantRunState.load() == 1)
+            const u32 delayMs = report.bStopped ? 0 : PresentationDelayMs();
+            if (PresentMoveOnDisplayedBoard(*problem, from, report.KeyMoves[0], delayMs) && bPlaying && !report.bStopped &&
+                MainVariantRunState.load() == 1 && IsProblemCurrent(report.ProblemId))
                 StartSolving(false);
         } catch (...) {
             // The play ends here; the solve's report stands.
@@ -655,6 +690,8 @@ void StartSolvingFromPlay(int32_t problemId, u32 generation)
 }  // namespace
 
 std::atomic<uint8_t> MainVariantRunState{0};
+std::atomic<uint8_t> VariantAnimationState{0};
+std::atomic<bool> StopVariantAnimation{false};
 
 void InstallSolvingWindowHooks(const TSolvingWindowHooks& hooks)
 {
@@ -738,11 +775,26 @@ bool StartSolvingNow(bool bAllSolutions)
         const bool bAtStart = !Hooks.IsShowingStartBoard || Hooks.IsShowingStartBoard();
         if (!bAtStart && (!displayed || displayed->PliesLeft == 0)) {
             MainVariantRunState = 0;
+            ResumePausedPresentation();
             RefreshMenus();
             Repaint();
             return false;
         }
         Repaint();
+    } else if (ResumePausedPresentation()) {
+        // A paused presentation of a variant goes on; nothing new starts.
+        RefreshMenus();
+        Repaint();
+        return false;
+    }
+    // The problem's last thread has left the registry but still presents its key on the board (its last
+    // second or so), or a stop's wait was cut short: the start waits for it, the window answering meanwhile, so
+    // that a start given just after the key was played is not lost. A thread that does not end in time, or a
+    // change of the shown problem or file meanwhile, leaves the start undone.
+    if (!RequestStopForProblem(problem->Id, false) && ReapSolveThread(problem->Id)) {
+        const u32 generation = Generation.load();
+        if (!WaitForEndOfSolveThread(problem->Id, kEndingThreadWaitMs) || Generation.load() != generation || CurrentProblemOrNull() != problem)
+            return false;
     }
     if (RequestStopForProblem(problem->Id, false)) {
         if (Hooks.ShowInformation)
@@ -794,6 +846,17 @@ bool StartSolvingNow(bool bAllSolutions)
     problem->Threads = (u8)std::clamp<uint64_t>(EngineSettings.ThreadsPerLevel.load(), 1, 255);
     problem->SolveState.BeginSolve();
     const bool bCorner = Hooks.IsCornerSwitchOn && Hooks.IsCornerSwitchOn();
+    // The temporary data of earlier solves goes before the solve starts, when the options say so (a start from
+    // the button's corner only reads the stored result, and keeps them). The problem is marked as being solved:
+    // nothing else touches its register meanwhile. A large register takes a while to free, and the window
+    // says why it does not answer.
+    if (EngineSettings.ClearRegisterOnStartSolving && !bCorner && problem->TemporaryRegister) {
+        SetStatusText(SelectLanguageText(L"Usuwanie danych tymczasowych z pami\u0119ci...\n(opcja usuwania tych danych przy starcie rozwi\u0105zywania jest w\u0142\u0105czona)",
+                                         L"Removing temporary data from memory...\n(the option to clear this data on start solving is on)",
+                                         L"\u0412\u0438\u0434\u0430\u043b\u0435\u043d\u043d\u044f \u0442\u0438\u043c\u0447\u0430\u0441\u043e\u0432\u0438\u0445 \u0434\u0430\u043d\u0438\u0445 \u0437 \u043f\u0430\u043c'\u044f\u0442\u0456...\n(\u0443\u0432\u0456\u043c\u043a\u043d\u0435\u043d\u043e \u043e\u043f\u0446\u0456\u044e \u043e\u0447\u0438\u0449\u0435\u043d\u043d\u044f \u0446\u0438\u0445 \u0434\u0430\u043d\u0438\u0445 \u043f\u0440\u0438 \u0437\u0430\u043f\u0443\u0441\u043a\u0443 \u0440\u043e\u0437\u0432'\u044f\u0437\u0443\u0432\u0430\u043d\u043d\u044f)"));
+        if (Hooks.PaintProgressPanelNow) Hooks.PaintProgressPanelNow();
+        problem->TemporaryRegister->Clear(0, false);
+    }
     if (!StartSolveThread(*problem, bCorner, nullptr)) {
         ReportThreadNotStarted(*problem);
         return false;
@@ -806,8 +869,18 @@ bool StartSolvingNow(bool bAllSolutions)
 
 void StopSolving()
 {
-    // A stop ends the main-variant play, also between two of its solves.
-    if (MainVariantRunState.exchange(0) != 0) {
+    // A stop ends the main-variant play, also between two of its solves, and a presentation of a variant: the
+    // animation sees the request at its next step, and a paused one is woken up (state 1) to see it. The
+    // status text of the play or presentation goes with it.
+    const bool bPlaying = MainVariantRunState.exchange(0) != 0;
+    const bool bPresenting = VariantAnimationState.load() != 0;
+    if (bPresenting) {
+        StopVariantAnimation = true;
+        uint8_t paused = 2;
+        VariantAnimationState.compare_exchange_strong(paused, 1);
+    }
+    if (bPlaying || bPresenting) {
+        SetStatusText(L"");
         RefreshMenus();
         Repaint();
     }
@@ -843,6 +916,14 @@ void PauseSolving(bool bOnlyWatchedThread)
         MainVariantRunState = 2;
         bOnlyWatchedThread = false;
         RefreshMenus();
+    } else {
+        // A presentation of a variant stands still where it is (its animation holds while the state is 2).
+        uint8_t running = 1;
+        if (VariantAnimationState.compare_exchange_strong(running, 2)) {
+            RefreshMenus();
+            Repaint();
+            return;
+        }
     }
     TProblemContext* problem = CurrentProblemOrNull();
     if (!problem || !RequestStopForProblem(problem->Id, false)) return;
@@ -862,7 +943,16 @@ void PauseSolving(bool bOnlyWatchedThread)
 void ResumeSolving()
 {
     TProblemContext* problem = CurrentProblemOrNull();
-    // A main-variant play paused between two solves goes on with the next one.
+    // A paused presentation of a variant goes on.
+    if (ResumePausedPresentation()) {
+        RefreshMenus();
+        Repaint();
+        return;
+    }
+    // A main-variant play paused between two solves goes on with the next one. A play paused while one of its
+    // solves runs goes on by resuming that solve below: starting the next one would be refused as long as the
+    // paused solve holds the problem ("Search for solution of the current problem is pending"), so that such a
+    // play could never be resumed.
     if (MainVariantRunState.load() == 2) {
         MainVariantRunState = 1;
         if (problem && !RequestStopForProblem(problem->Id, false) && !ReapSolveThread(problem->Id)) {
@@ -984,6 +1074,7 @@ void ReportSolveThreadCompleted(const TProblemContext& problem, const std::vecto
     report.LaterPlacement = placement;
     report.LaterPlies = board.PliesLeft;
     report.ResultText = FormatKeyMovesText(board, moves, nullptr);
+    report.PlainMovesText = FormatPlainMovesText(board, moves);
     if (Hooks.ReportSolveFinished) Hooks.ReportSolveFinished(report);
 }
 

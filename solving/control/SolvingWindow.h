@@ -33,6 +33,13 @@ bool JoinAllSolveThreads(uint32_t timeoutMs);
 // GUI thread makes it once the calling thread has ended, when the play is still on and the problem current.
 extern std::atomic<uint8_t> MainVariantRunState;
 
+// The presentation of a stored variant on the board (the window's animation thread plays it): 0 none, 1
+// running, 2 paused; any thread reads it. The solving commands pause, resume and stop it as they do a solve:
+// PauseSolving sets 2, ResumeSolving and StartSolving set 1 again, and StopSolving sets the stop request
+// (which the animation polls between its steps) and 1, so that a paused presentation wakes up and ends.
+extern std::atomic<uint8_t> VariantAnimationState;
+extern std::atomic<bool> StopVariantAnimation;
+
 // --- what the analysis threads of a later position need of the window; any thread ---
 // The analyses run on the threads StartSolving starts; none of these touches the window from the calling thread.
 

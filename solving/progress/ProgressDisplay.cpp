@@ -281,7 +281,7 @@ const TSearchState* RetargetWatchedSearchState(const TSearchState* from, const T
     return previous;
 }
 
-void AddSolutionFoundSoFar(int problemId, const TMove* move, const char* text)
+void AddSolutionFoundSoFar(int problemId, const TMove* move, const char* text, bool bRefutations)
 {
     TPlatformLockGuard<TPlatformRecursiveLock> progress(GetProgressLock());
     std::vector<u32>& reported = ReportedMoves[problemId];
@@ -295,9 +295,13 @@ void AddSolutionFoundSoFar(int problemId, const TMove* move, const char* text)
     const u32 id = (u32)move->From | ((u32)move->To << 8) | ((u32)(move->Promotion & 0x1F) << 16);
     if (std::find(reported.begin(), reported.end(), id) != reported.end()) return;
     reported.push_back(id);
-    if (shown.empty()) shown = SelectLanguageText(L"Znalezione dotychczas rozwi\u0105zania: ", L"Solutions found so far: ",
-                                                  L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u0456 \u0440\u0456\u0448\u0435\u043d\u043d\u044f: ");
-    else shown += L", ";
+    if (!shown.empty()) shown += L", ";
+    else if (bRefutations)
+        shown = SelectLanguageText(L"Znalezione dotychczas odparcia: ", L"Refutations found so far: ",
+                                   L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u0456 \u0441\u043f\u0440\u043e\u0441\u0442\u0443\u0432\u0430\u043d\u043d\u044f: ");
+    else
+        shown = SelectLanguageText(L"Znalezione dotychczas rozwi\u0105zania: ", L"Solutions found so far: ",
+                                   L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u0456 \u0440\u0456\u0448\u0435\u043d\u043d\u044f: ");
     shown += AnsiToWide(text);
 }
 

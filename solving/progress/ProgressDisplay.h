@@ -135,7 +135,9 @@ const TSearchState* RetargetWatchedSearchState(const TSearchState* from, const T
 // Starts a problem's progress: its thread numbers and "found so far" text are emptied, all threads watched.
 void BeginProblemProgress(int problemId);
 // Adds a key move to the problem's "found so far" text unless it is listed already; with no text, empties it.
-void AddSolutionFoundSoFar(int problemId, const TMove* move, const char* text);
+// The list starts with "Refutations found so far: " when bRefutations (the moves come from a best-defence
+// analysis, which lists Black's refutations), else with "Solutions found so far: ".
+void AddSolutionFoundSoFar(int problemId, const TMove* move, const char* text, bool bRefutations);
 std::wstring GetSolutionsFoundText(int problemId);
 
 // "%dMB" below 1000 MB, else "%0.1fGB".

@@ -54,18 +54,55 @@ std::string GetWhiteMoveMark(const TChessboard& board, const TMove& move)
     return child.BlackKingChecker == 64 ? "++" : "+";
 }
 
+namespace {
+
+// The move's text on the board before it. A capture is a move to an occupied square, and also a pawn's move to
+// another file: that is an en-passant capture, whose target square is empty, and written as a plain move it
+// would read "e5-d6", a pawn's move sideways that no board allows.
+std::wstring PlainMoveText(const TChessboard& board, const TMove& move)
+{
+    const u8 figure = board.Fields[move.From];
+    const bool bCapture = board.Fields[move.To] != EMPTY || (FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To));
+    char moveText[16] = {};
+    Move2String(move, moveText, figure, bCapture);
+    return AnsiToWide(moveText);
+}
+
+}  // namespace
+
+std::wstring FormatPlainMovesText(const TChessboard& board, const std::vector<TMove>& moves)
+{
+    std::wstring text;
+    for (size_t i = 0; i < moves.size(); ++i) text += (i ? L", " : L"") + PlainMoveText(board, moves[i]);
+    return text;
+}
+
+std::wstring SolveThreadCompletedCaption(int problemId)
+{
+    return L"Thread solving problem " + std::to_wstring(problemId) + L" completed successfully.";
+}
+
+std::wstring SolveThreadCompletedText(int problemId, const std::wstring& description, size_t count, const std::wstring& movesText)
+{
+    const std::wstring id = std::to_wstring(problemId);
+    if (count == 0) return L"No solution found of the problem " + id + L". " + description;
+    return std::to_wstring(count) + L" solution(s) found of the problem " + id + L". " + description + L": " + movesText;
+}
+
+std::wstring SolveThreadErrorCaption(int problemId) { return L"Thread solving problem " + std::to_wstring(problemId) + L" completed with error."; }
+
+std::wstring SolveThreadErrorText(int problemId, const std::wstring& description, const std::wstring& error)
+{
+    return L"Thread solving problem " + std::to_wstring(problemId) + L". \"" + description + L"\" completed with error:\n\n" + error;
+}
+
 std::wstring FormatKeyMovesText(const TChessboard& board, const std::vector<TMove>& keys, const std::vector<u8>* kinds)
 {
     std::wstring text;
     for (size_t i = 0; i < keys.size(); ++i) {
         const TMove& move = keys[i];
         if (i) text += L", ";
-        const u8 figure = board.Fields[move.From];
-        const bool bCapture = board.Fields[move.To] != EMPTY ||
-                              (FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To));
-        char moveText[16] = {};
-        Move2String(move, moveText, figure, bCapture);
-        text += AnsiToWide(moveText) + AnsiToWide(GetWhiteMoveMark(board, move));
+        text += PlainMoveText(board, move) + AnsiToWide(GetWhiteMoveMark(board, move));
         if (kinds && i < kinds->size() && (*kinds)[i] >= 2)
             text += (*kinds)[i] == 3 ? SelectLanguageText(L" mat idealny", L" ideal mate", L" \u0456\u0434\u0435\u0430\u043b\u044c\u043d\u0438\u0439 \u043c\u0430\u0442")
                                      : SelectLanguageText(L" mat wzorcowy", L" model mate", L" \u0447\u0438\u0441\u0442\u0438\u0439 \u043c\u0430\u0442");

@@ -24,6 +24,18 @@ std::wstring FormatKeyMovesText(const TChessboard& board, const std::vector<TMov
 // each group, with nothing between the groups: "; threat: Qd1-h5, Qd1-f3 (#1)". Nothing for an empty map.
 void AppendThreatText(std::wstring& text, const TShortestMateMap& threats, bool separator);
 
+// "Nf3, Qd1:d7": the moves in the program's notation as the board before them gives their figures and
+// captures, without marks, joined by ", ".
+std::wstring FormatPlainMovesText(const TChessboard& board, const std::vector<TMove>& moves);
+
+// The completion box of a solve or analysis whose problem the user has left: its caption, and its text with the
+// count of moves found and their plain texts (FormatPlainMovesText). English in every language.
+std::wstring SolveThreadCompletedCaption(int problemId);
+std::wstring SolveThreadCompletedText(int problemId, const std::wstring& description, size_t count, const std::wstring& movesText);
+// The error box of a solve or analysis whose problem the user has left; the description stands in quotes.
+std::wstring SolveThreadErrorCaption(int problemId);
+std::wstring SolveThreadErrorText(int problemId, const std::wstring& description, const std::wstring& error);
+
 // "Not found any solutions for #n" and the notes that apply.
 std::wstring BuildNotFoundText(int moves, bool bRelaxationOff, bool bPass2Skipped, bool bQuickModeNote);
 // The message of a solve that found several keys, by the problem's stop options.

@@ -35,6 +35,12 @@ struct TSolveReport {
     std::wstring ErrorText;
     // The key moves with marks and the time, as the status line and the program log show them.
     std::wstring ResultText;
+    // The moves found in plain notation, joined by ", " (the completion box of a problem the user has left).
+    std::wstring PlainMovesText;
+    // A solve that found nothing ran with the relaxation of its heuristics switched off, or without its pass
+    // without heuristics, at the user's request (the notes of the "not found" message).
+    bool bRelaxationOff = false;
+    bool bPass2Skipped = false;
     // The keys were read from the stored-result file instead of being searched.
     bool bFromStoredResult = false;
     // The solving-time budget ended the run.
@@ -63,6 +69,9 @@ struct TSolvingWindowHooks {
     // Any thread: the window repaints / refreshes its menus on its own thread.
     void (*Repaint)() = nullptr;
     void (*RefreshMenus)() = nullptr;
+    // GUI thread: paints the progress panel at once, so that its status text shows before a long step that the
+    // GUI thread takes before it answers its messages again.
+    void (*PaintProgressPanelNow)() = nullptr;
     // GUI thread: dispatches pending messages; false once the program is quitting.
     bool (*PumpMessages)() = nullptr;
     // Any thread: the busy indicator (1 start, 0 end, -1 paused, 2 resumed) and the problem's clock timer.

@@ -327,11 +327,11 @@ int main(int argc, char** argv)
             WaitForPostedMessages(run.Window());
             Check(ShownPlacement(run.Window()) == kStart, "the problem is shown");
             // A solve of the start position first: it leaves the position set-up mode, so that the board takes
-            // moves; it plays nothing.
+            // moves; it plays its key on the board, which is taken back.
             PostMessageW(run.Window(), WM_COMMAND, CMD_SOLVE, 0);
             Check(!WaitForNewLogLine(folder, "Engine has completed: Rh1-h3", 0, 120000).empty(), "the start position is solved");
             Check(WaitForSolveEnd(run.Window()), "the solve has ended");
-            Check(ShownPlacement(run.Window()) == kStart, "a solve outside the main-variant play leaves the board");
+            Check(TakeBackPlayedKey(run.Window(), kStart), "the solve plays its key on the board, and it is taken back");
             CheckRefutations(run.Window(), folder);
             CheckBestDefenceAndContinuations(run.Window(), folder, screenshot);
             CheckMainVariantPlay(run.Window(), folder);

@@ -174,12 +174,13 @@ int main(int argc, char** argv)
         CheckDialog(run, CMD_SAVE_TEMP_REGISTER, "register-save dialog", language, {L"", 0}, 10000);
         CheckDialog(run, CMD_HEURISTICS_SOLVE, "heuristics dialog", language, {L"MS Sans Serif", 8}, 60000);
         PostMessageW(run.Window(), WM_CLOSE, 0, 0);
-        // A question at the close, or the report of the cancelled solve arriving late, is answered (No where
-        // the box has it) until the program has ended.
+        // A question at the close, or the report of the cancelled solve arriving late, is answered until the
+        // program has ended: the question about saving (Yes, No, Cancel) with No, the one about a solve still
+        // winding down on a loaded machine (Yes, No) with Yes, a report with OK.
         const bool bEnded = WaitUntil([&] {
             if (const HWND box = FindOwnedDialog(run.ProcessId(), run.Window())) {
                 std::printf("      box at close: %ls\n", MessageBoxText(box).c_str());
-                AnswerDialog(box, GetDlgItem(box, IDNO) ? IDNO : IDOK);
+                AnswerDialog(box, GetDlgItem(box, IDCANCEL) && GetDlgItem(box, IDNO) ? IDNO : GetDlgItem(box, IDYES) ? IDYES : IDOK);
             }
             return run.WaitForEnd(200);
         }, 60000);

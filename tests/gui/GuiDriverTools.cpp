@@ -46,6 +46,32 @@ bool WaitForPostedMessages(HWND window, DWORD timeoutMs)
     return bCopied && WaitForWindowIdle(window, timeoutMs);
 }
 
+std::string CopiedPlacement(HWND window)
+{
+    if (OpenClipboard(nullptr)) EmptyClipboard(), CloseClipboard();
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_COMMAND, CMD_COPY_FEN, 0, SMTO_ABORTIFHUNG, 3000, &result);
+    return ClipboardText();
+}
+
+bool TakeBackPlayedKey(HWND window, const std::string& before, DWORD timeoutMs)
+{
+    // A busy clipboard or a copy not yet made reads as no position.
+    const auto played = [&] {
+        const std::string shown = CopiedPlacement(window);
+        return !shown.empty() && shown[0] != '<' && shown != before;
+    };
+    if (!WaitUntil(played, timeoutMs)) return false;
+    const auto unframed = [&] {
+        TClientShot shot;
+        return shot.Take(window) && shot.Count(RECT{0, 30, 400, 430}, 0xFF0000) == 0;
+    };
+    if (!WaitUntil(unframed, timeoutMs)) return false;
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_COMMAND, CMD_MOVE_BACK, 0, SMTO_ABORTIFHUNG, 3000, &result);
+    return WaitUntil([&] { return CopiedPlacement(window) == before; }, timeoutMs);
+}
+
 std::wstring ToWindowsPath(const char* path)
 {
     std::wstring out;

@@ -31,6 +31,14 @@ bool WaitForWindowIdle(HWND window, DWORD timeoutMs = 30000);
 bool WaitForPostedMessages(HWND window, DWORD timeoutMs = 30000);
 
 // ctest hands over POSIX paths; Wine reaches them through drive Z:.
+// The placement of the position the window shows (its "Copy FEN" onto the emptied clipboard).
+std::string CopiedPlacement(HWND window);
+// A finished solve plays its first key on the board. Waits until the window shows another position than
+// `before` (the key played) and the presentation has ended (no square of the board is framed: until then the
+// board takes no click), then takes the move back and waits for `before` again. False when the key was not
+// played within the time, or not taken back.
+bool TakeBackPlayedKey(HWND window, const std::string& before, DWORD timeoutMs = 30000);
+
 std::wstring ToWindowsPath(const char* path);
 // A fresh folder for the program under test in the temporary folder, named prefix_<process>_<ticks>.
 std::wstring MakeProgramFolder(const wchar_t* prefix);

@@ -152,6 +152,7 @@ void CheckMateInThreeAndTwoKeys(TProgramRun& run, const std::wstring& folder)
     Check(WaitForLogText(folder, "Engine has completed: Rh1-h3", 120000), "the mate in three is solved with Rh1-h3");
     std::printf("      log: %s\n", LogLineWith(folder, "Engine has completed: Rh1-h3").c_str());
     Check(LogLineWith(folder, "Rh1-h3").find("8/8/8/8/R7/2k5/8/4K2R #3: ") != std::string::npos, "the line names the position");
+    Check(TakeBackPlayedKey(window, "8/8/8/8/R7/2k5/8/4K2R"), "the key is played on the board, and taken back");
     CheckLaterPositionSolve(run, folder);
 
     PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
@@ -170,6 +171,7 @@ void CheckMateInThreeAndTwoKeys(TProgramRun& run, const std::wstring& folder)
     std::printf("      log: %s\n", line.c_str());
     Check(line.find("Ra1-a8x") != std::string::npos && line.find("Rc1-c8x") != std::string::npos,
           "the log lists both mating keys");
+    Check(TakeBackPlayedKey(window, "6k1/8/6K1/8/8/8/8/R1R5"), "the first key is played on the board, and taken back");
 }
 
 LRESULT SendNow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -532,6 +534,8 @@ void CheckHeuristicsDialog(TProgramRun& run, const std::wstring& folder, const s
     AnswerDialog(dialog, IDOK);
     Check(WaitUntil([&] { return CountOf(ProgramLog(folder), "Engine has completed: Rh1-h3") > before; }, 120000),
           "OK goes on and the solve finds Rh1-h3");
+    // The key is played on the board: back at the start position the command solves again.
+    Check(TakeBackPlayedKey(window, "8/8/8/8/R7/2k5/8/4K2R"), "the key is played on the board, and taken back");
 
     PostMessageW(window, WM_COMMAND, CMD_HEURISTICS_SOLVE, 0);
     const HWND again = WaitForOwnedDialog(run.ProcessId(), window, 60000);
@@ -1032,6 +1036,95 @@ void CheckQuitDuringHeuristicSearch(const std::wstring& program, const std::wstr
     for (const wchar_t* name : {L"\\openings.cp", L"\\SearchProblems.log", L"\\SearchHeuristics.log"}) DeleteFileW((folder + name).c_str());
 }
 
+// The threads question of a problem of the file, asked by the first of them that asks on this machine; null
+// when none does.
+HWND AskForThreads(TProgramRun& run)
+{
+    const HWND window = run.Window();
+    HWND box = nullptr;
+    for (int k = 0; k < 7 && !box; ++k) {
+        if (k) {
+            PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
+            WaitForPostedMessages(window);
+        }
+        PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+        box = WaitForThreadsQuestion(run, 8000);
+        if (!box) {
+            PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
+            WaitForPostedMessages(window);
+            if (const HWND report = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(report, IDOK);
+        }
+    }
+    return box;
+}
+
+// The close's question about the solves still running, once it is the box owned by the window; other boxes
+// (a threads question still closing) are left alone.
+HWND WaitForQuitQuestion(TProgramRun& run, DWORD timeoutMs)
+{
+    HWND box = nullptr;
+    WaitUntil([&] {
+        box = FindOwnedDialog(run.ProcessId(), run.Window());
+        if (box && MessageBoxText(box).find(L"Search for solution is pending for ") == std::wstring::npos) box = nullptr;
+        return box != nullptr;
+    }, timeoutMs);
+    return box;
+}
+
+// Alt+F4 (and File -> Exit) while the threads question of a solve is open: the close answers the question
+// No first (the solve goes on with the threads it has, and asks no more), and then asks its own question. No
+// keeps the program and its solve; Yes ends both.
+void CheckCloseOnThreadsQuestion(const std::wstring& program, const std::wstring& folder)
+{
+    std::printf("[close on the threads question]\n");
+    const std::wstring path = folder + L"\\threads.cp";
+    Check(WriteFileText(path, ThreadsQuestionFile()), "the problems that ask for threads written");
+    TProgramRun run(program, folder, path);
+    const HWND window = run.Window();
+    if (!window) return;
+    WaitForPostedMessages(window);
+    const HWND box = AskForThreads(run);
+    std::printf("      the threads question %s\n", box ? "came" : "did not come on this machine");
+    if (box) {
+        Check(WaitUntil([&] { return IsWindowEnabled(window) != FALSE; }, 5000), "the window takes input under the question");
+        // Alt+F4 on the main window.
+        PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        const HWND quit = WaitForQuitQuestion(run, 10000);
+        Check(quit != nullptr, "the close asks about the solve still running");
+        Check(!IsWindow(box) || !IsWindowVisible(box), "the close answered the threads question before its own question");
+        if (quit) {
+            std::printf("      question at close: %ls\n", MessageBoxText(quit).c_str());
+            AnswerDialog(quit, IDNO);
+        }
+        // The program stays, and the solve goes on as the No to its question says, on the threads it has: it
+        // asks no more. The next box, if one comes while the solve runs, is its result.
+        Check(IsWindow(window) != FALSE, "after No the program goes on");
+        HWND next = nullptr;
+        WaitUntil([&] { return (next = FindOwnedDialog(run.ProcessId(), window)) != nullptr || !ShowsStop(window); }, 30000);
+        const std::wstring nextText = next ? MessageBoxText(next) : std::wstring();
+        if (next) std::printf("      box after No: %ls\n", nextText.c_str());
+        Check(nextText.find(L"Engine wants to force") == std::wstring::npos, "after No the solve asks nothing more");
+        const bool bRunning = !next && ShowsStop(window);
+        std::printf("      after No the solve %s\n", bRunning ? "still runs" : "has ended");
+        if (next) AnswerDialog(next, IDOK);
+        // File -> Exit: with the solve still running it asks again, and Yes ends the program with its solve.
+        PostMessageW(window, WM_COMMAND, CMD_EXIT, 0);
+        if (bRunning) {
+            const HWND again = WaitForQuitQuestion(run, 10000);
+            Check(again != nullptr, "File -> Exit asks about the solve still running");
+            if (again) AnswerDialog(again, IDYES);
+        } else if (const HWND question = WaitForOwnedDialog(run.ProcessId(), window, 3000)) {
+            AnswerDialog(question, IDNO);
+        }
+        Check(run.WaitForEnd(20000), "File -> Exit ends the program");
+    } else {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        if (const HWND question = WaitForOwnedDialog(run.ProcessId(), window, 3000)) AnswerDialog(question, IDYES);
+        Check(run.WaitForEnd(15000), "the program ends");
+    }
+    DeleteFileW(path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1106,6 +1199,7 @@ int main(int argc, char** argv)
     CheckFullFenFile(program, folder);
     CheckStopOnThreadsQuestion(program, folder);
     CheckQuitDuringHeuristicSearch(program, folder);
+    CheckCloseOnThreadsQuestion(program, folder);
     {
         TProgramRun run(program, folder, problems);
         if (run.Window()) {

@@ -132,6 +132,29 @@ TEST(ReportTexts, KeyMovesAreListedWithMarksAndMateKinds)
     EXPECT_NE(withKinds.find(L", Ra1-a7"), std::wstring::npos);
 }
 
+// The completion box of a problem the user left lists the moves without marks; an en-passant capture, whose
+// target square is empty, is written as the capture it is.
+TEST(ReportTexts, TheCompletionOfALeftProblemListsPlainMoves)
+{
+    TFenProblem fen;
+    std::string error;
+    ASSERT_TRUE(fen.SetUp("6k1/8/6K1/3pP3/8/8/8/R7 w - d6 0 1", 2, error)) << error;
+    const std::vector<TMove> moves{{Sq("a1"), Sq("a8"), 0, 0}, {Sq("e5"), Sq("d6"), 0, 0}};
+    const std::wstring plain = FormatPlainMovesText(*fen.Problem().StartBoard, moves);
+    EXPECT_EQ(plain, L"Ra1-a8, e5:d6");
+    EXPECT_EQ(SolveThreadCompletedText(12, L"Loyd 1859", moves.size(), plain),
+              L"2 solution(s) found of the problem 12. Loyd 1859: Ra1-a8, e5:d6");
+    EXPECT_EQ(SolveThreadCompletedText(12, L"Loyd 1859", 0, L""), L"No solution found of the problem 12. Loyd 1859");
+    EXPECT_EQ(SolveThreadCompletedCaption(12), L"Thread solving problem 12 completed successfully.");
+}
+
+TEST(ReportTexts, TheErrorOfALeftProblemNamesItsDescriptionInQuotes)
+{
+    EXPECT_EQ(SolveThreadErrorText(5, L"Loyd 1859", L"Illegal position"),
+              L"Thread solving problem 5. \"Loyd 1859\" completed with error:\n\nIllegal position");
+    EXPECT_EQ(SolveThreadErrorCaption(5), L"Thread solving problem 5 completed with error.");
+}
+
 TEST(ReportTexts, ResultMessages)
 {
     EXPECT_EQ(BuildNotFoundText(3, false, false, false), L"Not found any solutions for #3");
@@ -154,14 +177,26 @@ TEST(ReportTexts, AKeyReportedTwiceIsListedOnce)
     const TMove first{Sq("b5"), Sq("d6"), 0, 0};
     const TMove again{Sq("b5"), Sq("d6"), 0, 0x40};  // another flag byte: still the same move
     const TMove second{Sq("e7"), Sq("e8"), FT_KNIGHT, 0};
-    AddSolutionFoundSoFar(id, &first, "Nb5:d6");
-    AddSolutionFoundSoFar(id, &again, "Nb5:d6");
-    AddSolutionFoundSoFar(id, &second, "e7-e8N");
+    AddSolutionFoundSoFar(id, &first, "Nb5:d6", false);
+    AddSolutionFoundSoFar(id, &again, "Nb5:d6", false);
+    AddSolutionFoundSoFar(id, &second, "e7-e8N", false);
     EXPECT_EQ(GetSolutionsFoundText(id), L"Solutions found so far: Nb5:d6, e7-e8N");
-    AddSolutionFoundSoFar(id, nullptr, nullptr);
+    AddSolutionFoundSoFar(id, nullptr, nullptr, false);
     EXPECT_EQ(GetSolutionsFoundText(id), L"");
-    AddSolutionFoundSoFar(id, &first, "Nb5:d6");
+    AddSolutionFoundSoFar(id, &first, "Nb5:d6", false);
     EXPECT_EQ(GetSolutionsFoundText(id), L"Solutions found so far: Nb5:d6");
+}
+
+// A best-defence analysis lists Black's refutations: its list says so from its first move on.
+TEST(ReportTexts, TheRefutationsOfADefenceAnalysisHaveTheirOwnHeader)
+{
+    const int id = 7102;
+    BeginProblemProgress(id);
+    const TMove first{Sq("d6"), Sq("d5"), 0, 0};
+    const TMove second{Sq("a3"), Sq("a2"), 0, 0};
+    AddSolutionFoundSoFar(id, &first, "d6-d5", true);
+    AddSolutionFoundSoFar(id, &second, "a3-a2", true);
+    EXPECT_EQ(GetSolutionsFoundText(id), L"Refutations found so far: d6-d5, a3-a2");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "solving/control/SolvingControl.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/SolvingClock.h"
+#include "solving/progress/StatusText.h"
 #include "solving/run/HeuristicsPrompt.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/searchstate/FoundKeyMoves.h"
@@ -447,6 +448,208 @@ TEST_F(SolvingControlTest, TheHeuristicsPromptAsksOncePerSolveAndCancelStops)
         EXPECT_EQ(report.KeyMoves.empty(), run == 3);
     }
     EngineSettings.PromptHeuristics = saved;
+}
+
+// The "not found" message notes what the user switched off in the heuristics dialog: the relaxation of the
+// heuristics and the pass without them, as the start board's search state holds them after the run.
+TEST_F(SolvingControlTest, ANotFoundReportCarriesThePassesTheUserSwitchedOff)
+{
+    for (const bool bOff : {false, true}) {
+        TSolvingWindowHooks hooks = FakeHooks();
+        if (bOff)
+            hooks.AskHeuristics = [](TChessboard& board, u8, const TMove*) {
+                board.PlyStack->SearchState.Data.bRelaxationEnabled = 0;
+                board.PlyStack->SearchState.Data.FinalPassFlag = 0;
+                return 1;
+            };
+        else hooks.AskHeuristics = [](TChessboard&, u8, const TMove*) { return 1; };
+        InstallSolvingWindowHooks(hooks);
+        const bool saved = EngineSettings.PromptHeuristics;
+        EngineSettings.PromptHeuristics = true;
+        {
+            std::lock_guard<std::mutex> guard(Window.Lock);
+            Window.Reports.clear();
+        }
+        Show("8/8/8/8/8/2k5/7p/R3K3 w - - 0 1", 3);
+        StartSolving(false);
+        WaitForReport();
+        StopAllSolvers();
+        EngineSettings.PromptHeuristics = saved;
+        const TSolveReport report = Window.Reports[0];
+        ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+        EXPECT_TRUE(report.KeyMoves.empty());
+        EXPECT_EQ(report.bRelaxationOff, bOff);
+        EXPECT_EQ(report.bPass2Skipped, bOff);
+    }
+}
+
+// The regression test's runs report their keys and time only: no threat is searched for them.
+TEST_F(SolvingControlTest, ARegressionTestRunReportsNoThreat)
+{
+    TSolvingWindowHooks hooks = FakeHooks();
+    hooks.IsBatchMode = [] { return true; };
+    InstallSolvingWindowHooks(hooks);
+    Show("7k/8/6K1/8/8/8/1p6/1R6 w - - 0 1", 2);
+    StartSolving(false);
+    WaitForReport();
+    StopAllSolvers();
+    const TSolveReport& report = Window.Reports[0];
+    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    ASSERT_EQ(report.KeyMoves.size(), 1u);
+    const std::string text = WideToAnsi(report.ResultText);
+    EXPECT_EQ(text.rfind("Rb1:b2 (", 0), 0u) << text;
+    EXPECT_EQ(text.find("threat"), std::string::npos) << text;
+    EXPECT_EQ(report.PlainMovesText, L"Rb1:b2");
+}
+
+namespace {
+struct TPresented {
+    int32_t ProblemId;
+    TMove Move;
+    u32 DelayMs;
+};
+std::vector<TPresented> KeysPresented;
+std::atomic<bool> PresentBatch{false};
+}  // namespace
+
+// A solve that found a key plays it on the board: presented with 800 ms pauses, 100 ms in the regression
+// test; a solve that found none presents nothing.
+TEST_F(SolvingControlTest, AFinishedSolvePlaysItsFirstKeyOnTheBoard)
+{
+    const struct { const char* Fen; int Moves; bool bBatch; bool bKey; u32 DelayMs; } cases[] = {
+        {"7k/8/6K1/8/8/8/1p6/1R6 w - - 0 1", 2, false, true, 800},
+        {"7k/8/6K1/8/8/8/1p6/1R6 w - - 0 1", 2, true, true, 100},
+        {"8/8/8/8/8/2k5/7p/R3K3 w - - 0 1", 3, false, false, 0},
+    };
+    for (const auto& c : cases) {
+        TSolvingWindowHooks hooks = FakeHooks();
+        PresentBatch = c.bBatch;
+        hooks.IsBatchMode = [] { return PresentBatch.load(); };
+        hooks.PresentMove = [](const TProblemContext*, int32_t problemId, u32, const TChessboard*, TMove move, u32 delayMs) {
+            std::lock_guard<std::mutex> guard(Window.Lock);
+            KeysPresented.push_back({problemId, move, delayMs});
+            return true;
+        };
+        InstallSolvingWindowHooks(hooks);
+        {
+            std::lock_guard<std::mutex> guard(Window.Lock);
+            Window.Reports.clear();
+            KeysPresented.clear();
+        }
+        TProblemContext& problem = Show(c.Fen, c.Moves);
+        StartSolving(false);
+        WaitForReport();
+        // The presentation follows the report on the solve's thread: it is there once the thread has ended.
+        WaitUntil([&] { return !IsSolveThreadAlive(problem.Id); });
+        StopAllSolvers();
+        std::lock_guard<std::mutex> guard(Window.Lock);
+        ASSERT_EQ(KeysPresented.size(), c.bKey ? 1u : 0u) << c.Fen;
+        if (!c.bKey) continue;
+        EXPECT_EQ(KeysPresented[0].ProblemId, problem.Id);
+        EXPECT_EQ(KeysPresented[0].Move.From, Sq("b1"));
+        EXPECT_EQ(KeysPresented[0].Move.To, Sq("b2"));
+        EXPECT_EQ(KeysPresented[0].DelayMs, c.DelayMs);
+    }
+}
+
+// A start given while the last solve still presents its key (it has left the registry) waits for that
+// presentation to end and then starts: the click is not lost.
+TEST_F(SolvingControlTest, AStartDuringTheKeysPresentationStartsOnceItEnds)
+{
+    TSolvingWindowHooks hooks = FakeHooks();
+    static std::atomic<bool> bPresenting;
+    bPresenting = false;
+    hooks.PresentMove = [](const TProblemContext*, int32_t, u32, const TChessboard*, TMove, u32) {
+        bPresenting = true;
+        SleepMilliseconds(300);
+        return true;
+    };
+    InstallSolvingWindowHooks(hooks);
+    TProblemContext& problem = Show("7k/8/6K1/8/8/8/1p6/1R6 w - - 0 1", 2);
+    StartSolving(false);
+    WaitUntil([&] { return bPresenting.load(); });
+    ASSERT_TRUE(IsSolveThreadAlive(problem.Id));
+    EXPECT_FALSE(RequestStopForProblem(problem.Id, false));
+    EXPECT_TRUE(StartSolving(false));
+    WaitUntil([] { return ReportCount() >= 2; });
+    StopAllSolvers();
+    EXPECT_EQ(ReportCount(), 2u);
+    EXPECT_TRUE(Window.Informations.empty());
+}
+
+namespace {
+std::vector<std::wstring> StatusAtPanelPaint;
+}  // namespace
+
+// With the option on, a start empties the temporary data of earlier solves first, and the panel is painted
+// with the text that says so before the window goes quiet; with it off, or from the button's corner (the
+// stored result only), nothing is emptied and nothing painted.
+TEST_F(SolvingControlTest, AStartSaysSoWhenItEmptiesTheTemporaryDataFirst)
+{
+    const struct { bool bOption; bool bCorner; bool bPainted; } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    const bool saved = EngineSettings.ClearRegisterOnStartSolving;
+    for (const auto& c : cases) {
+        static bool bCorner;
+        bCorner = c.bCorner;
+        TSolvingWindowHooks hooks = FakeHooks();
+        hooks.IsCornerSwitchOn = [] { return bCorner; };
+        hooks.PaintProgressPanelNow = [] { StatusAtPanelPaint.push_back(GetStatusText()); };
+        InstallSolvingWindowHooks(hooks);
+        EngineSettings.ClearRegisterOnStartSolving = c.bOption;
+        StatusAtPanelPaint.clear();
+        {
+            std::lock_guard<std::mutex> guard(Window.Lock);
+            Window.Reports.clear();
+        }
+        Show("7k/8/6K1/8/8/8/1p6/1R6 w - - 0 1", 2);
+        ASSERT_NE(m_Fen.Problem().TemporaryRegister, nullptr);
+        StartSolving(false);
+        WaitForReport();
+        StopAllSolvers();
+        ASSERT_EQ(StatusAtPanelPaint.size(), c.bPainted ? 1u : 0u) << c.bOption << c.bCorner;
+        if (c.bPainted)
+            EXPECT_EQ(StatusAtPanelPaint[0], L"Removing temporary data from memory...\n(the option to clear this data on start solving is on)");
+    }
+    EngineSettings.ClearRegisterOnStartSolving = saved;
+}
+
+// The solving commands pause, resume and stop a presentation of a variant as they do a solve, and start
+// nothing while one is paused.
+TEST_F(SolvingControlTest, TheSolvingCommandsPauseResumeAndStopAPresentation)
+{
+    TProblemContext& problem = Show("7k/8/6K1/8/8/8/1p6/1R6 w - - 0 1", 2);
+    StopVariantAnimation = false;
+    VariantAnimationState = 1;
+    PauseSolving(false);
+    EXPECT_EQ(VariantAnimationState.load(), 2);
+    EXPECT_EQ(problem.SolveState.GetState(), SS_RUN);
+    ResumeSolving();
+    EXPECT_EQ(VariantAnimationState.load(), 1);
+    PauseSolving(false);
+    EXPECT_FALSE(StartSolving(false));  // the Start button on a paused presentation resumes it
+    EXPECT_EQ(VariantAnimationState.load(), 1);
+    EXPECT_FALSE(IsSolveThreadAlive(problem.Id));
+    PauseSolving(false);
+    SetStatusText(L"Variant shown");
+    StopSolving();
+    // Woken up to see the stop; the animation's thread sets 0 as it ends.
+    EXPECT_TRUE(StopVariantAnimation.load());
+    EXPECT_EQ(VariantAnimationState.load(), 1);
+    EXPECT_EQ(GetStatusText(), L"");
+    EXPECT_EQ(ReportCount(), 0u);
+    VariantAnimationState = 0;
+    StopVariantAnimation = false;
+}
+
+// A stop of the main-variant play clears its status text too.
+TEST_F(SolvingControlTest, AStopOfThePlayClearsTheStatusText)
+{
+    Show("7k/8/6K1/8/8/8/1p6/1R6 w - - 0 1", 2);
+    MainVariantRunState = 2;
+    SetStatusText(L"Rb1:b2 (0.01 sec.)");
+    StopSolving();
+    EXPECT_EQ(MainVariantRunState.load(), 0);
+    EXPECT_EQ(GetStatusText(), L"");
 }
 
 namespace {
