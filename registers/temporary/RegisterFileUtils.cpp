@@ -6,7 +6,7 @@
 #include "platform/TextUtils.h"
 #include "core/Chessboard.h"
 #include "platform/Files.h"
-#include "problems/BackupFiles.h"
+#include "platform/BackupFiles.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "problems/BackupFiles.h"
+#include "platform/BackupFiles.h"
 
 #include "platform/TextUtils.h"
 #include "platform/Files.h"
