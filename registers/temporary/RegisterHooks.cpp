@@ -7,6 +7,7 @@
 std::atomic<TRegisterRepaintHook> RegisterRepaintHook{nullptr};
 std::atomic<TRegisterMessageHook> RegisterMessageHook{nullptr};
 std::atomic<TRegisterClipboardHook> RegisterClipboardHook{nullptr};
+std::atomic<TBoardSafeModeHook> BoardSafeModeHook{nullptr};
 
 void ShowRegisterMessage(const std::wstring& text, const std::wstring& caption, TRegisterMessageIcon icon, bool ownedByMainWindow)
 {

@@ -17,9 +17,16 @@ using TRegisterMessageHook = void (*)(const std::wstring& text, const std::wstri
 // Puts an ANSI text on the clipboard (any thread). Installed by the window at start-up.
 using TRegisterClipboardHook = void (*)(const std::string& text);
 
+struct TChessboard;
+// Whether the problem of a board (one that has a problem) is solved in safe mode: quick mode is a setting of the
+// problem, which lives above the registers. The problems' layer installs it before the program entry; without
+// it a board counts as in safe mode.
+using TBoardSafeModeHook = bool (*)(const TChessboard& board);
+
 extern std::atomic<TRegisterRepaintHook> RegisterRepaintHook;
 extern std::atomic<TRegisterMessageHook> RegisterMessageHook;
 extern std::atomic<TRegisterClipboardHook> RegisterClipboardHook;
+extern std::atomic<TBoardSafeModeHook> BoardSafeModeHook;
 
 void ShowRegisterMessage(const std::wstring& text, const std::wstring& caption,
                          TRegisterMessageIcon icon = TRegisterMessageIcon::None, bool ownedByMainWindow = false);

@@ -3,7 +3,7 @@
 
 #include "platform/TextUtils.h"
 #include "platform/Options.h"
-#include "problems/ProblemContext.h"
+#include "core/Chessboard.h"
 #include "registers/temporary/RegisterFileUtils.h"
 #include "registers/temporary/RegisterHooks.h"
 #include "registers/temporary/TemporaryRegister.h"
@@ -61,7 +61,8 @@ template <int N>
 bool TTemporaryChessboardRegister<N>::InsertEntry(u16 n, const TChessboard& board, bool isMate)
 {
     // Quick mode is a setting of the problem; a board without one is treated as in safe mode.
-    const bool safeMode = board.Problem == nullptr || board.Problem->SafeMode != 0;
+    const TBoardSafeModeHook safeModeOf = BoardSafeModeHook.load(std::memory_order_relaxed);
+    const bool safeMode = board.Problem == nullptr || safeModeOf == nullptr || safeModeOf(board);
     return InsertWithRule(n, board.Fields, isMate, TMergeRule::Search, safeMode);
 }
 
