@@ -14,7 +14,7 @@
 #include "platform/EngineSettings.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
-#include "registers/global/GlobalRegisterCoverage.h"
+#include "search/boardtests/GlobalRegisterCoverage.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/temporary/ChessboardRegister.h"

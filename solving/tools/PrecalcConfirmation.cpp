@@ -8,7 +8,7 @@
 #include "core/Chessboard.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
-#include "registers/global/GlobalRegisterCoverage.h"
+#include "search/boardtests/GlobalRegisterCoverage.h"
 #include "registers/global/PrecalcVerification.h"
 #include "search/shortsearches/MateInTwo.h"
 #include "solving/run/RunProblemSolve.h"

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "core/Chessboard.h"
-#include "registers/global/GlobalRegisterCoverage.h"
+#include "search/boardtests/GlobalRegisterCoverage.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/GlobalRegisterMateIndex.h"
 #include "registers/global/LzwBucketCodec.h"

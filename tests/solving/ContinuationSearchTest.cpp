@@ -15,7 +15,7 @@
 #include "platform/TextUtils.h"
 #include "platform/Threads.h"
 #include "search/probes/HeuristicHooks.h"
-#include "registers/global/GlobalRegisterCoverage.h"
+#include "search/boardtests/GlobalRegisterCoverage.h"
 #include "registers/temporary/TemporaryRegister.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "solving/analysis/GuiMateChecks.h"

@@ -1,7 +1,7 @@
 // Whether a node is worth looking up in the global register of precalculated data, decided after
 // every change of material (NodeFlags NF_GLOBAL_REGISTER_COVERED). Making moves in the core reaches it
 // through the core's coverage hook, which GlobalRegisterHookInstall.cpp sets.
-#include "registers/global/GlobalRegisterCoverage.h"
+#include "search/boardtests/GlobalRegisterCoverage.h"
 
 #include "platform/EngineSettings.h"
 #include "core/Chessboard.h"
@@ -9,7 +9,6 @@
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/PositionType.h"
 #include "search/boardtests/BlockadeTests.h"
-#include "search/probes/HeuristicHooks.h"
 #include "core/SpecialHeuristicNames.h"
 
 namespace {
