@@ -8,10 +8,9 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "registers/global/CustomPositionType.h"
+#include "registers/global/CustomTypeBoardHooks.h"
 #include "registers/global/GlobalSubregister.h"
 #include "registers/global/PositionType.h"
-#include "search/boardmeasures/BlockingUnitSquares.h"
-#include "search/probes/HeuristicHooks.h"
 
 namespace {
 
@@ -190,10 +189,13 @@ bool QualifiesForCustomType(const TChessboard& board)
     if (board.Problem && board.Problem->ContinuationAnalysisActive && (board.Heur & SH_SINGLEQUEENMATE)) return true;
     if (board.PlyStack && board.PlyStack->SearchState.Data.LevelTargetMode <= 1) return true;
     if (board.PliesLeft != board.RootPliesLeft) return false;
-    return IsBlockadeWithoutWhiteQueen(board, 0) || IsBlockadeWithoutWhiteQueen(board, 1);
+    const auto isBlockade = CustomTypeBoardHooks.IsBlockadeWithoutWhiteQueen;
+    return isBlockade && (isBlockade(board, 0) || isBlockade(board, 1));
 }
 
 } // namespace
+
+TCustomTypeBoardHooks CustomTypeBoardHooks;
 
 u64 GetPositionIndex(const TGlobalSubregister& s, const TChessboard& board)
 {
@@ -268,7 +270,7 @@ u64 GetPositionTypeKey(const TChessboard& board, TFieldList<64>& fixed, TFieldLi
     for (u8 c : counts) sum = (u8)(sum + c);
     if (sum <= MaxMaterialTypeLetters) return GetMaterialKey(board);
     if (!QualifiesForCustomType(board)) return 0;
-    CollectBlockingUnitSquares(board, fixed, undefended);
+    if (CustomTypeBoardHooks.CollectBlockingUnitSquares) CustomTypeBoardHooks.CollectBlockingUnitSquares(board, fixed, undefended);
     const u64 key = BuildCustomTypeKey(board, fixed, undefended);
     if (key == 0) {
         fixed.Clear();
