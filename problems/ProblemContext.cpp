@@ -10,7 +10,7 @@
 #include "core/PlyStack.h"
 #include "platform/System.h"
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/RegisterHooks.h"
+#include "temporaryregister/RegisterHooks.h"
 
 namespace {
 

@@ -18,13 +18,13 @@ import tempfile
 LAYERS = [
     ["platform", "resources"],
     ["core"],
-    ["problems", "registers/temporary"],
+    ["problems", "temporaryregister"],
     ["search", "search/searchstate", "search/boardfacts", "search/shortsearches", "search/boardtests", "search/probes",
      "search/boardmeasures", "search/quickmates", "search/kingwalks", "search/pawnraces", "search/forcedmaterequest",
      "search/quickermate", "search/figuretraps", "search/seasnake", "search/trialsearches", "search/movepreparation",
      "search/replyfilters", "search/heuristictests", "search/nodes", "search/forcedmate", "search/heuristicchoice",
-     "search/driver", "registers/global", "tablebase"],
-    ["search/threads"],
+     "search/driver", "globalregister", "tablebase"],
+    ["searchthreads"],
     ["solving"],
     ["app"],
     ["bench", "tests", "fuzz"],
@@ -33,7 +33,7 @@ LAYERS = [
 LISTED_SUBFOLDERS = ["search"]
 LAYER_OF = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
 # The search's folders of layer 4, bottom to top; search/ itself (the installer of the core's hook table) stands above
-# them all. search/threads is a layer of its own.
+# them all. searchthreads is a layer of its own.
 SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/shortsearches", "search/boardtests", "search/probes",
                 "search/boardmeasures", "search/quickmates", "search/kingwalks", "search/pawnraces",
                 "search/forcedmaterequest", "search/quickermate", "search/figuretraps", "search/seasnake",
@@ -42,7 +42,7 @@ SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/shortsearches
                 "search/heuristicchoice", "search/driver", "search"]
 SEARCH_RANK = {folder: rank for rank, folder in enumerate(SEARCH_ORDER)}
 # Each ordered layer: its top folder and its folders bottom to top. Every sub-folder of the top folder must be named
-# in its order (search/threads, a layer of its own, is named in LAYERS instead).
+# in its order (searchthreads, a layer of its own, is named in LAYERS instead).
 # The solving layer's folders, bottom to top; solving/ itself (nothing but its CMakeLists) stands above them all.
 SOLVING_ORDER = ["solving/state", "solving/progress", "solving/results", "solving/run", "solving/analysis",
                  "solving/tools", "solving/control", "solving/dialogs", "solving"]

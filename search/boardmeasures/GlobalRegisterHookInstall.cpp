@@ -2,7 +2,7 @@
 // core's make-move path, and the board tests of the custom position types into the register.
 // Listed as an INTERFACE source of kvsearch, so it is compiled into every program that links the layer.
 #include "core/GlobalRegisterCoverageHook.h"
-#include "registers/global/CustomTypeBoardHooks.h"
+#include "globalregister/CustomTypeBoardHooks.h"
 #include "search/boardmeasures/BlockingUnitSquares.h"
 #include "search/boardtests/BlockadeTests.h"
 #include "search/boardtests/GlobalRegisterCoverage.h"

@@ -6,8 +6,8 @@
 #include "platform/EngineSettings.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
-#include "registers/global/GlobalRegisterLookups.h"
-#include "registers/global/PositionType.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "globalregister/PositionType.h"
 #include "search/boardtests/BlockadeTests.h"
 #include "core/SpecialHeuristicNames.h"
 

@@ -9,7 +9,7 @@
 #include "platform/System.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/boardmeasures/ProgressLine.h"
 #include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressHover.h"

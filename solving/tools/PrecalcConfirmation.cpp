@@ -9,7 +9,7 @@
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "search/boardtests/GlobalRegisterCoverage.h"
-#include "registers/global/PrecalcVerification.h"
+#include "globalregister/PrecalcVerification.h"
 #include "search/shortsearches/MateInTwo.h"
 #include "solving/run/RunProblemSolve.h"
 

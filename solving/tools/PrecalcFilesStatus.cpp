@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "core/Chessboard.h"
-#include "registers/global/GlobalRegister.h"
-#include "registers/global/GlobalRegisterLookups.h"
-#include "registers/global/GlobalSubregister.h"
-#include "registers/global/PositionType.h"
-#include "registers/global/PrecalcVerification.h"
+#include "globalregister/GlobalRegister.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "globalregister/GlobalSubregister.h"
+#include "globalregister/PositionType.h"
+#include "globalregister/PrecalcVerification.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/TextUtils.h"
 #include "problems/FenReader.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/ChessboardRegister.h"
+#include "temporaryregister/ChessboardRegister.h"
 #include "solving/tools/FenFileCheck.h"
 #include "solving/tools/ProblemSearch.h"
 #include "tests/app/TempFolder.h"

@@ -14,7 +14,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/ChessboardRegister.h"
+#include "temporaryregister/ChessboardRegister.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/progress/StatusText.h"
 #include "solving/analysis/ContinuationAnalysis.h"

@@ -16,7 +16,7 @@
 #include "platform/Threads.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardtests/GlobalRegisterCoverage.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "solving/analysis/GuiMateChecks.h"
 #include "solving/analysis/ContinuationSearch.h"
