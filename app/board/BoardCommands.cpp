@@ -200,7 +200,6 @@ bool AdjustStipulation(int moves)
     }
     RecordStartPositionEdit();
     ChangeStipulationBy(*CurrentProblem, moves);
-    ForgetAnswersIfEdited(*CurrentProblem);
     ReapplyProgressPanelSize();
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
@@ -210,6 +209,10 @@ bool AdjustStipulation(int moves)
 void UndoPositionEdit() { ApplyTopRecord(EditUndoStack, EditRedoStack); }
 void RedoPositionEdit() { ApplyTopRecord(EditRedoStack, EditUndoStack); }
 
+// The transforms leave the variants, tags and sort indications as they are, but not the answers of the old
+// position (its expected keys and first-move order, the keys found): they name squares that now hold other
+// figures or none, and a saved file would state them as the solution of the new position, a wrong one.
+// The edit record keeps them for Ctrl+Z.
 void ShiftStartPosition(int direction)
 {
     if (!PrepareTransform(TBoardText::ShiftQuestion)) return;

@@ -55,8 +55,12 @@ void FindSimilarPositions()
     if (!shown) return;
     char placement[128] = {};
     shown->WriteFENChars(placement, true, 1);
+    // The search starts the heuristics log afresh as every search does, though this one analyses nothing.
+    TProblemSearchHooks hooks;
+    hooks.CurrentId = CurrentProblem->Id;
+    hooks.HeuristicsLogPath = "SearchHeuristics.log";
     try {
-        SearchProblems(TheOpenFile.Problems, SimilarPositionCriteria(placement), true, FindState, nullptr, "SearchProblems.log");
+        SearchProblems(TheOpenFile.Problems, SimilarPositionCriteria(placement), true, FindState, nullptr, "SearchProblems.log", &hooks);
     } catch (...) {
         // Nothing of the search is kept: the next step says that nothing was found.
         FindState.Clear();

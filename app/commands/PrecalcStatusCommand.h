@@ -8,5 +8,6 @@
 // The question before the plain status command: whether the data are to be checked too.
 bool AskPrecalcFilesVerification(HWND owner);
 // GUI thread. With bVerify every present type is checked, from the type of `resume` on when one is given.
-// Each check runs on a thread of its own behind a progress window whose Stop ends the command.
+// Each check runs unattended on the current problem, with the type's sample position shown; the solving
+// commands stop and pause it, and a stop ends the command. The last checked type's sample position stays shown.
 void ShowPrecalculatedFilesStatus(HWND owner, bool bVerify, const TChessboard* resume);

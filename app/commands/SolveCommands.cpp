@@ -422,6 +422,14 @@ TSolvingWindowHooks MakeHooks()
     };
     hooks.PresentMove = PresentMove;
     hooks.IsBatchMode = [] { return RegressionTestRunning.load(); };
+    hooks.ForgetRedoMoves = [](int32_t problemId) {
+        const auto list = RedoMoveLists.find(problemId);
+        if (list != RedoMoveLists.end()) list->second.clear();
+    };
+    hooks.ShowStartBoard = [](TProblemContext& problem) {
+        if (&problem == CurrentProblem && DisplayedChessboard != problem.StartBoard) SetDisplayedChessboard(problem.StartBoard, false, true);
+        problem.DisplayedBoard = problem.StartBoard;
+    };
     hooks.ForEachOpenProblem = [](void (*visit)(TProblemContext&)) {
         for (auto& [id, problem] : TheOpenFile.Problems)
             if (problem) visit(*problem);

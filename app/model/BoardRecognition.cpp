@@ -145,12 +145,19 @@ TSquareFeatures MeasureSquareFigure(const TBoardRecognition& rec, const TSquareR
     }
     if (top < bottom) {
         const int mid = (top + bottom) / 2;
+        // Each row's span reaches from its own left stop to R, the right stop that the base scan left behind,
+        // so a row whose left stop lies right of R gives a negative span. The largest span is kept as it
+        // comes, negative or not (0 only when no row stops), in the byte's low 8 bits: -1 reads as 255.
+        bool bAnyRow = false;
         int span = 0;
         for (int row = mid - M / 12; row <= mid + M / 12; ++row) {
             const int pictureRow = innerTop + row;
             if (pictureRow < 0 || pictureRow >= rec.Height) continue;
             int rawLeft = 0, left = 0;
-            if (s.ScanLeft(pictureRow, rawLeft, left)) span = std::max(span, s.RawRight - rawLeft + 1);
+            if (!s.ScanLeft(pictureRow, rawLeft, left)) continue;
+            const int rowSpan = s.RawRight - rawLeft + 1;
+            span = bAnyRow ? std::max(span, rowSpan) : rowSpan;
+            bAnyRow = true;
         }
         f.MiddleSpan = (uint8_t)span;
         const int topBand = std::min(top + (rec.BoardHeight / 8) * 16 / 100, bottom);

@@ -133,8 +133,7 @@ void ForgetAnswersIfEdited(TProblemContext& problem)
 {
     if (EditUndoStack.empty() || !problem.StartBoard) return;
     const TPositionEditRecord& before = EditUndoStack.back();
-    const bool bSquares = std::memcmp(before.Squares, problem.StartBoard->Fields, 64) != 0;
-    if (bSquares || before.Stipulation != OddStipulation(problem.Plies)) ForgetPositionAnswers(problem);
+    if (std::memcmp(before.Squares, problem.StartBoard->Fields, 64) != 0) ForgetPositionAnswers(problem);
 }
 
 u8 ColumnToPiece(int column)

@@ -17,7 +17,7 @@ struct TPositionEditRecord {
     TVariantMap Variants;
     std::set<std::wstring> Tags;
     // The answers of the position (expected keys, expected first-move order and their option bits), which
-    // belong to it and go when a paste replaces it.
+    // belong to it and go when an edit, a transform or a paste changes its squares.
     std::vector<TMove> ExpectedKeyMoves;
     std::vector<TMove> ExpectedSortWhiteMoves;
     u16 AnswerFlags = 0;
@@ -62,9 +62,12 @@ TEditApplied ApplyEditRecord(TProblemContext& problem, const TPositionEditRecord
 // The answers that belong to the start position: its expected keys and first-move order (with their option
 // bits) and the keys found for it. The edit record of the change keeps them for Ctrl+Z.
 void ForgetPositionAnswers(TProblemContext& problem);
-// After an edit of the start position, with the record of the position before it on top of the undo stack:
-// when the squares or the stipulation changed, the old position's answers go, since a file would write them
-// for the new one (a key from a square the edit emptied reads as a move of no figure).
+// After an edit of the start position (a board edit or a transform), with the record of the position before
+// it on top of the undo stack: when the squares changed, the old position's answers go. Kept, a saved file
+// would state them as the solution of a position they were never given for: a key from a square the edit
+// emptied reads as a move of no figure, and a shifted, turned or colour-swapped position gets the old one's
+// keys on squares that now hold other figures. A change of the stipulation alone keeps them: the position,
+// and with it the squares the answers name, is the same.
 void ForgetAnswersIfEdited(TProblemContext& problem);
 
 // The palette: columns 0-5 king, queen, rook, bishop, knight, pawn (6, its last pixels, pawn too).

@@ -36,7 +36,7 @@ struct TMovesListLayout {
     int RowHeight = 25;
     int Capacity = 42;
     int KeptRedo = 0;
-    int LastRow = 0, LastColumn = 0;
+    int LastRow = -1, LastColumn = -1;  // the last filled cell; -1 when nothing is listed
     int FirstIndex = 0;
     int Scroll = 0;              // full moves scrolled out at the top
     int MainVariantMarkTop = 131;

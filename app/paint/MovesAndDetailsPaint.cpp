@@ -27,12 +27,13 @@
 std::map<TCellRect, std::string> DetailsMoveCells;
 int16_t MovesPanelRowHeight = 25;
 uint16_t MovesPanelScroll = 0;
-int16_t MovesPanelLastRow = 0;
-int16_t MovesPanelLastColumn = 0;
+int16_t MovesPanelLastRow = -1;
+int16_t MovesPanelLastColumn = -1;
 uint16_t MovesPanelRedoCount = 0;
 RECT MainVariantMarkRect{};
 RECT MovesTabRect{}, DetailsTabRect{};
 bool DetailsTabSelected = false;
+bool DetailsListDrawn = false;
 TVariantIconMaps VariantIconMaps;
 
 namespace {
@@ -62,8 +63,12 @@ bool PaintTablebaseDetails(HDC dc, const TChessboard& board)
 {
     if (!IsTablebaseCacheLookupPossible(board)) return false;
     const auto answer = FindTablebaseCacheEntry(board);
+    if (!answer) return false;
+    // A pending or failed entry has no moves to list, but it is an entry: the tabs are shown for it, so the
+    // details tab shows its list, empty (with the note near the stipulation's end), not the moves made under
+    // the details tab's name.
     TTablebaseMoveTextMap map;
-    if (!answer || !BuildTablebaseMoveTextMap(&*answer, map, board)) return false;
+    BuildTablebaseMoveTextMap(&*answer, map, board);
     DrawDetailsList(dc, LayOutTablebaseDetails(map, board));
     return true;
 }
@@ -363,6 +368,10 @@ void PaintMovesAndDetailsLists(HDC dc, const TChessboard& displayed, const TList
     VariantIconMaps.Clear();
     ClearVariantBranchTooltips();
     MovesPanelScroll = 0;
+    // The moves list records its last filled cell when it is drawn; a paint that draws the details list, or
+    // no list, leaves no cell for the clicks to act on.
+    MovesPanelLastRow = MovesPanelLastColumn = -1;
+    DetailsListDrawn = false;
     if (state.bSolving) {
         ClearCommentedCellTooltips();
         MainVariantMarkRect = RECT{};
@@ -372,6 +381,7 @@ void PaintMovesAndDetailsLists(HDC dc, const TChessboard& displayed, const TList
     const int previousMode = SetBkMode(dc, TRANSPARENT);
     const bool bDetails =
         state.bDetailsTabSelected && !state.bPositionSettingMode && PaintDetailsList(dc, displayed);
+    DetailsListDrawn = bDetails;
     if (!bDetails) {
         PaintMovesList(dc, displayed, state, comments);
         PaintCellComments = comments;

@@ -23,6 +23,8 @@ struct TCellRect {
 extern std::map<TCellRect, std::string> DetailsMoveCells;
 extern int16_t MovesPanelRowHeight;
 extern uint16_t MovesPanelScroll;
+// The visible row and column of the last filled cell of the moves list as the last paint drew it; -1 while
+// the panel shows no moves list (details, a solve, position-setting mode or nothing to list).
 extern int16_t MovesPanelLastRow;
 extern int16_t MovesPanelLastColumn;
 extern uint16_t MovesPanelRedoCount;
@@ -40,6 +42,9 @@ extern TVariantIconMaps VariantIconMaps;
 extern RECT MovesTabRect, DetailsTabRect;
 // The panel shows the position details instead of the moves made so far; cleared when another problem is shown.
 extern bool DetailsTabSelected;
+// The last paint drew the position details list (also one without a cell: an entry without moves, or the
+// note of the stipulation's end) rather than the moves list.
+extern bool DetailsListDrawn;
 // The precalculated data of the board of the paint: a reference to the sub-register of the position's type,
 // taken at the start of a paint when the register is not keeping everything, the current problem is not being
 // solved, the board's record is plausible and the board has at most 7 men or the single-queen-mate pattern

@@ -289,7 +289,9 @@ struct TDepthGuard {
 // variant the moves made follow furthest; other moves get a message. True when the click was on a move.
 bool ShowMoveCommentMenu(int x, int y, POINT screen)
 {
-    if (IsShownProblemBusy() || !DetailsMoveCells.empty() || MovesPanelRowHeight <= 0) return false;
+    // Only over the moves list as the last paint drew it: under the details list (with or without cells) the
+    // cells recorded are not the moves on the screen.
+    if (IsShownProblemBusy() || DetailsListDrawn || MovesPanelRowHeight <= 0) return false;
     if (x < 440 || x > 600 || y < 130 || y > 130 + 21 * MovesPanelRowHeight) return false;
     const int row = (y - 130) / MovesPanelRowHeight, column = std::min((x - 440) / 80, 1);
     if (row > MovesPanelLastRow || (row == MovesPanelLastRow && column > MovesPanelLastColumn)) return false;
@@ -378,21 +380,32 @@ bool GoToMovesListCell(int x, int y)
 // click was handled.
 bool HandlePanelClick(int x, int y)
 {
-    // A figure dragged in position-setting mode ends as an edit (off the board: removed) wherever it is let go.
-    if (DragSquare >= 0) return false;
+    // A figure dragged in position-setting mode and let go on one of these controls makes no edit: the
+    // control takes the click, and the drag ends unchanged before the control acts (a box or a dialog that it
+    // opens must not meet a drag still under way, with the mouse captured). Let go elsewhere off the board,
+    // the figure is removed (below).
+    const auto endDragUnchanged = [] {
+        if (DragSquare < 0) return;
+        EndDrag();
+        InvalidateMainWindow();
+    };
     if (IsLaidOut(ProgressPanelRect) && IsPointInRect(ProgressPanelRect, x, y)) {
+        endDragUnchanged();
         ToggleProgressPanelSize(true);
         return true;
     }
     if (IsLaidOut(AddTagRect) && IsPointInRect(AddTagRect, x, y)) {
+        endDragUnchanged();
         OpenTagCombo(false);
         return true;
     }
     if (IsLaidOut(MainVariantMarkRect) && IsPointInRect(MainVariantMarkRect, x, y)) {
+        endDragUnchanged();
         SaveMovesAsMainVariant();
         return true;
     }
     if (IsLaidOut(ThreadsIconRect) && IsPointInRect(ThreadsIconRect, x, y) && !IsCurrentProblemBeingSolved()) {
+        endDragUnchanged();
         const bool bMore = y - ThreadsIconRect.top < (ThreadsIconRect.bottom - ThreadsIconRect.top) / 2;
         EngineSettings.ThreadsPerLevel = (uint64_t)StepThreadsPerLevel((int)EngineSettings.ThreadsPerLevel.load(), bMore,
                                                                       EngineSettings.MultithreadingLevels.load());
@@ -400,20 +413,24 @@ bool HandlePanelClick(int x, int y)
         return true;
     }
     if (IsLaidOut(ProblemNumberRect) && IsPointInRect(ProblemNumberRect, x, y)) {
+        endDragUnchanged();
         ShowProblemComboBox(false);
         return true;
     }
     const int link = FindDescriptionLinkAt(x, y);
     if (link >= 0) {
+        endDragUnchanged();
         SelectedLinkIndex = link;
         OpenSelectedDescriptionLink();
         return true;
     }
     if (IsLaidOut(DescriptionRect) && IsPointInRect(DescriptionRect, x, y)) {
+        endDragUnchanged();
         OpenDescriptionEdit();
         return true;
     }
     if (IsLaidOut(OptionsRect) && IsPointInRect(OptionsRect, x, y)) {
+        endDragUnchanged();
         OpenOptionsDialog(AppInstance, MainWindow, RefreshAnalysisOrderMenuTexts);
         return true;
     }

@@ -499,8 +499,16 @@ void ShowVariantListItem(unsigned index)
 {
     try {
         if (index >= VariantListNames.size() || VariantListNames[index].empty() || !CurrentProblem) return;
-        const TVariant* variant = FindStoredVariant(VariantListNames[index]);
-        if (!variant || !DisplayVariant(*variant, false, true)) return;
+        const std::wstring name = VariantListNames[index];
+        const TVariant* variant = FindStoredVariant(name);
+        if (!variant) return;
+        // A stored move that cannot be played stops the display at the start position with its message; the
+        // item goes on all the same, so the status line still gives the variant's moves (the refused one among
+        // them) while the board stays at the start. The message box lets other messages through
+        // meanwhile: the variant is looked up again afterwards.
+        DisplayVariant(*variant, false, true);
+        variant = FindStoredVariant(name);
+        if (!variant) return;
         const std::string& moveText = index < VariantListMoves.size() ? VariantListMoves[index] : std::string();
         if (!moveText.empty() && DisplayedChessboard) {
             // The item names a move ("3. Qd1-h5" or "3...g7-g6"): go back to the position after it.
@@ -515,6 +523,8 @@ void ShowVariantListItem(unsigned index)
             }
         }
         SetStatusText(FormatVariantText(*variant, true, 0, true, nullptr, nullptr, nullptr, false));
+        // A display that stopped at a refused move repaints nothing itself.
+        InvalidateMainWindow();
     } catch (...) {
         // A broken stored move ends the command quietly.
     }

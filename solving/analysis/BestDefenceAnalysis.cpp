@@ -15,8 +15,6 @@
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "search/boardtests/GlobalRegisterCoverage.h"
-#include "globalregister/GlobalRegisterLookups.h"
-#include "globalregister/GlobalRegisterMateIndex.h"
 #include "temporaryregister/ChessboardRegister.h"
 #include "temporaryregister/TemporaryRegister.h"
 #include "search/shortsearches/HeuristicParams.h"
@@ -469,8 +467,7 @@ private:
     bool QuickAnswers();
     void EngineSearch();
     void HeuristicPasses();
-    i8 ListRefutationsByExactSearch(const std::vector<TMove>* named = nullptr);
-    void CompleteRefutations();
+    i8 ListRefutationsByExactSearch();
     TMove ChooseBestLooking(TMove f);
     void ComposeResult();
 };
@@ -547,7 +544,10 @@ void TBestDefenceRun::EngineSearch()
 {
     HeuristicPasses();
     if (V == BDV_MATE || IsStopRequested(P)) return;
-    // The exact search: no special heuristic, so that every reply it reports is a proved refutation.
+    // The exact search: no special heuristic, so that every reply it reports is a proved refutation. The
+    // heuristics the passes ended with come back when it and the searches of single replies below are done: the
+    // choice of the move to present runs with them.
+    const THeuristicsScope heuristics(B);
     B.PlyStack->SearchState.ResetPlyArrays();
     B.Heur = 0;
     B.HeurParams = ComputeHeurParams(B);
@@ -566,6 +566,11 @@ void TBestDefenceRun::EngineSearch()
         V = BDV_UNDECIDED;
     }
     if (IsStopRequested(P)) return;
+    // Refuted, yet none of the moves the search listed is a proved refutation among the legal replies (its list
+    // holds moves of deeper positions of its tree): the fallback choice would then present, as the refutation,
+    // the move that resists longest by short mate tests, which White may well mate within the plies, and the
+    // solved-position register would keep it as this position's refutation. The replies are searched one by
+    // one instead, so that every move named as a refutation is one.
     if (V == BDV_REFUTED && CountProvedRefutations(P, B) == 0) ListRefutationsByExactSearch();
     // Neither proved (a cut the search could not vouch for): every reply is decided by the exact search.
     if (V == BDV_UNDECIDED) {
@@ -575,19 +580,14 @@ void TBestDefenceRun::EngineSearch()
     }
 }
 
-i8 TBestDefenceRun::ListRefutationsByExactSearch(const std::vector<TMove>* named)
+i8 TBestDefenceRun::ListRefutationsByExactSearch()
 {
     // Every reply is searched by the exact search; those that leave White no mate within the plies are the
-    // refutations. The verdict: refuted with one, mate when every reply is mated, else undecided. Replies
-    // already `named` as refutations are passed over.
+    // refutations. The verdict: refuted with one, mate when every reply is mated, else undecided.
     TMove moves[MaxMovesPerPosition];
     const u8 count = GenerateLegalBlackMoves(B, moves);
     bool bRefuted = false, bOpen = count == 0 && B.BlackKingChecker < 0;
     for (u8 i = 0; i < count && !IsStopRequested(P); ++i) {
-        if (named && std::any_of(named->begin(), named->end(), [&](const TMove& m) { return !IsDifferentMove(m, moves[i]); })) {
-            bRefuted = true;
-            continue;
-        }
         TChessboard* child = nullptr;
         const i8 made = PlayBlackMove(B, moves[i], child);
         if (made == 0) continue;
@@ -615,43 +615,6 @@ i8 TBestDefenceRun::ListRefutationsByExactSearch(const std::vector<TMove>* named
     return bRefuted ? (i8)BDV_REFUTED : bOpen ? (i8)BDV_UNDECIDED : (i8)BDV_MATE;
 }
 
-// In the all-solutions mode every refutation is named. The roads that decide a refutation early may name
-// just one: the precalculated data (one reply after which White can no longer mate decides, whatever the
-// others), the quick register answer, and the analysis root, whose reply filter hands over only such a
-// reply. The replies they left aside are settled here by the exact search.
-void TBestDefenceRun::CompleteRefutations()
-{
-    // The precalculated data judged every reply: they named every refutation already.
-    if (IsGlobalKnown() && Out.GlobalLength != GlobalRegisterDefence) return;
-    std::vector<TMove> named = ListedReplies(P, B, true);
-    for (const TMoveText& e : E) named.push_back(PlainMove(e.Move));
-    // The replies the data judge are passed over too: those that refute are among the data's moves.
-    if (IsGlobalKnown()) {
-        TMove moves[MaxMovesPerPosition];
-        const u8 count = GenerateLegalBlackMoves(B, moves);
-        for (u8 i = 0; i < count; ++i) {
-            TChessboard* child = nullptr;
-            if (PlayBlackMove(B, moves[i], child) <= 0) continue;
-            TGlobalSubregister* sub = GetOrLoadSubregister(*child);
-            u16 value = GlobalRegisterNoAnswer;
-            if (sub && HasNoCastlingOrEnPassantRights(*child)) value = IsMateByIndex(sub, *child);
-            ReleaseGlobalSubregister(sub);
-            if (value != GlobalRegisterNoAnswer) named.push_back(PlainMove(moves[i]));
-        }
-    }
-    // As the engine search sets the root up: the replies that the precalculated data cover are answered
-    // from them at once.
-    THeuristicsScope heuristics(B);
-    const u8 pass = B.Pass;
-    B.PlyStack->SearchState.ResetPlyArrays();
-    B.Heur = 0;
-    B.HeurParams = ComputeHeurParams(B);
-    B.Pass = 2;
-    ComputeGlobalRegisterCoverage(B);
-    ListRefutationsByExactSearch(&named);
-    B.Pass = pass;
-}
-
 TMove TBestDefenceRun::ChooseBestLooking(TMove f)
 {
     // The threat: White's fastest mate if Black could pass.
@@ -669,7 +632,8 @@ TMove TBestDefenceRun::ChooseBestLooking(TMove f)
     // after it when none of them mates).
     TChessboard& played = CopyIntoChildSlot(B);
     TMove made = PlainMove(f);
-    if (played.MakeBlackMoveForGUI(&made) != 1) return f;
+    // A refused move leaves the copy half made, with no position to measure: the search's defence stays.
+    if (played.MakeBlackMoveForGUI(&made) == 0) return f;
     const u16 budget = ShortestMatePlies(played);
     std::vector<TDefenceCandidate> list;
     const TMove best = SelectBestLookingDefence(B, budget, bThreat ? &threat : nullptr, &list);
@@ -756,13 +720,20 @@ void TBestDefenceRun::Run()
     B.Heur = 0;
     B.HeurParams = ComputeHeurParams(B);
 
-    QuickAnswers();
-
-    // The search starts from an empty register of its own; the problem's entries come back afterwards.
+    // Both registers get the bucket count of the problem's size. The problem's keeps its entries when it has
+    // that count already (as the solve gave it), so that the quick answers and the choice of the move to
+    // present read them.
+    const bool bSmall = P.StartBoard && P.StartBoard->RootPliesLeft < 15;
+    const u32 buckets = bSmall ? SmallRegisterBuckets : LargeRegisterBuckets;
+    if (P.TemporaryRegister) P.TemporaryRegister->SetBucketCount(buckets, true);
     TAggregatedTemporaryChessboardRegister own;
     own.OwningProblem = &P;
-    const bool bSmall = P.StartBoard && P.StartBoard->RootPliesLeft < 15;
-    own.SetBucketCount(bSmall ? SmallRegisterBuckets : LargeRegisterBuckets, false);
+    own.SetBucketCount(buckets, false);
+
+    QuickAnswers();
+    B.Pass = 1;
+
+    // The search starts from an empty register of its own; the problem's entries come back afterwards.
     TScopedTemporaryRegisterExchange exchange(P, own);
 
     P.DefenceAnalysisActive = 1;
@@ -824,13 +795,7 @@ void TBestDefenceRun::Run()
         Out.Verdict = IsReplyKnownLost(B, Only) ? (i8)BDV_MATE : (i8)BDV_UNDECIDED;
     else
         Out.Verdict = V;
-    if (Request.bAllSolutions && Out.Verdict == BDV_REFUTED && !Out.bSingle && !IsStopRequested(P)) {
-        CompleteRefutations();
-        // A stop while the list was being completed leaves it short of some refutations: the headline says so.
-        if (IsStopRequested(P)) Out.bStopped = true;
-    }
-    // The analysis proper has ended (the completion above still reported its refutations as such); the
-    // choice of the move to present runs without it.
+    // The analysis proper has ended; the choice of the move to present runs without it.
     P.DefenceAnalysisActive = 0;
     ComposeResult();
 }
@@ -943,6 +908,9 @@ void BlackDefenceThreadProc(TProblemContext* problem, TChessboard* board, bool b
     report.PresentationPauseMs = bBatchMode ? 100 : 800;
     const TSolvingWindowHooks& window = GetSolvingWindowHooks();
     try {
+        // A stop while the analysis waits for its turn ends it here, without a verdict, and the stop state is not
+        // set back to run when the analysis begins: the stop was meant for this analysis, which would otherwise
+        // search on to its end as if the user had never stopped it.
         TAnalysisTurn turn(TAnalysisKind::BestDefence, [problem] { return IsStopRequested(*problem); });
         if (!turn.Entered()) {
             report.Outcome.End = TBestDefenceEnd::StoppedByUser;
@@ -1004,6 +972,9 @@ void BlackDefenceThreadProc(TProblemContext* problem, TChessboard* board, bool b
     } catch (...) {
     }
     // The problem leaves the registry before the window hears of the end, so that the next analysis starts.
+    // Not earlier: up to here this thread still writes the problem's solved-position register (and its file)
+    // and reads its displayed board; out of the registry, the problem would take a new solve that used them at
+    // the same time.
     MarkProblemSolving(false, report.ProblemId);
     if (const TBestDefenceReportHook hook = ReportHook.load()) {
         try {

@@ -7,7 +7,6 @@
 
 #include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
-#include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
 #include "globalregister/GlobalRegisterLookups.h"
@@ -82,6 +81,9 @@ void LookUpRegisterCounts(const TChessboard& board, u16& known, bool& noMate)
         found = reg->Table.HasBuckets() &&
                 reg->Table.Find(TChessboardRegisterItem::FromFields(board.Fields), ChessboardHash(board.Fields), counts);
     }
+    // An entry whose counts contradict each other (a mate within some plies, yet no mate within as many or
+    // more) holds a wrong result, and which count is wrong is not known: taken as a defence it would refute
+    // a mate, taken as a mate it would claim one. Neither is taken; the short searches decide the move.
     if (!found || AreRegisterCountsContradictory(counts)) return;
     if (counts.MovesMate != 0 && counts.MovesMate <= board.PliesLeft) known = counts.MovesMate;
     if (counts.MovesNoMate != 0 && counts.MovesNoMate >= board.PliesLeft) noMate = true;
@@ -93,8 +95,8 @@ u16 FindBestDefenceInGlobalRegister(TChessboard& board, std::vector<TMoveText>& 
 {
     moves.clear();
     if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft == 0) return GlobalRegisterUndetermined;
-    const bool singleQueenPattern =
-        (board.Heur & SH_SINGLEQUEENMATE) && board.PlyStack->SearchState.Data.LevelTargetMode != 255;
+    // The single-queen-mate marker of the ply stack (0 or 1: a pattern found) lets larger boards through.
+    const bool singleQueenPattern = board.PlyStack->SearchState.Data.LevelTargetMode <= 1;
     if (CountMen(board) > 7 && !singleQueenPattern) return GlobalRegisterUndetermined;
     TExactSearchScope exact(board);
     TMove legal[MaxMovesPerPosition];
@@ -287,7 +289,8 @@ TMove SelectBestLookingDefence(TChessboard& board, u16 plyBudget, const TMove* t
                 found.clear();
                 found.push_back(candidate);
             } else if (answers == bestCount) {
-                // A move met again in a later sweep is listed once.
+                // A move met again in a later sweep is listed once: listed twice, it would stand twice in the
+                // shown "Equivalent moves", or as an equivalent of itself.
                 const bool listed = std::any_of(found.begin(), found.end(), [&](const TDefenceCandidate& c) {
                     return IsSameMoveIgnoringKey(c.Move, candidate.Move);
                 });
@@ -316,6 +319,10 @@ TMove ChooseDefenceByElimination(TChessboard& board, const TDefenceWarning& warn
 {
     const TMove none{0, 0, 0, 0};
     if (!board.PlyStack || board.IsWhiteToMove()) return none;
+    // The register pass looks positions up under the board's own heuristics (their sub-register); the mate
+    // tests of the other passes run without any. The pass only chooses among Black's moves the one to present:
+    // no verdict rests on it.
+    const u32 heur = board.Heur, heurParams = board.HeurParams;
     TExactSearchScope exact(board);
     TMove legal[MaxMovesPerPosition];
     const u8 count = GenerateLegalBlackMoves(board, legal);
@@ -351,6 +358,8 @@ TMove ChooseDefenceByElimination(TChessboard& board, const TDefenceWarning& warn
                 const bool usable = child.RootPliesLeft > 9 && (child.PliesLeft >= 3 || window) && IsRegisterEligible(child) &&
                                     ((child.NodeFlags & 3) == 0 || (child.NodeFlags & 3) == 3);
                 if (usable && reg) {
+                    child.Heur = heur;
+                    child.HeurParams = heurParams;
                     const i8 answer =
                         window ? reg->FindWithinDepths(child.PliesLeft, (u16)(2 * state.AdditionalMovesAllowance + board.PliesLeft),
                                                        child, child.Heur, child.HeurParams)

@@ -32,6 +32,7 @@
 #include "solving/analysis/AnalysisHelpers.h"
 #include "solving/analysis/AnalysisTurns.h"
 #include "solving/analysis/ThreatSearch.h"
+#include "solving/run/HeuristicsPrompt.h"
 #include "solving/run/RunProblemSolve.h"
 #include "solving/run/RunSettings.h"
 #include "solving/results/SolveReportTexts.h"
@@ -571,6 +572,8 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
 
     const u32 skipCuts = P.SolveState.SkipCuts.load();
     if (!bFromRegister) {
+        // The time the heuristics dialog stood open during the search is the user's, not the search's.
+        const u64 dialogMs0 = GetHeuristicsDialogTimeMs(P);
         TSearchClock clock(P.Id);
         P.SolveState.ResetToRunIfNotStopped();
         TMove moves[MaxMovesPerPosition];
@@ -581,7 +584,9 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
         // were applied.
         P.ContinuationAnalysisPhase = bStoredHeuristics ? 0 : 1;
         FindContinuations(P, B, root, ladder, EngineSettings.PromptHeuristicsOnce.load(), nodeFlags0, bFound, list, movesText);
-        report.ElapsedMs = clock.Stop();
+        const u64 total = clock.Stop();
+        const u64 dialogMs = GetHeuristicsDialogTimeMs(P) - dialogMs0;
+        report.ElapsedMs = total > dialogMs ? total - dialogMs : 0;
     }
 
     // The board's plies and its root as the game has them (the search left them at its last depth). Its root
@@ -608,11 +613,9 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     std::wstring threat;
     if (!list.KeyMoves.empty() && P.Type == PT_MATE) {
         if (B.Pass > 2) B.Pass = 2;
-        try {
-            threat = ThreatTextAfter(B, list.KeyMoves.front());
-        } catch (...) {
-            // The threat only adds to the report.
-        }
+        // A failure of the threat search ends the analysis as any other does (RunContinuationAnalysis reports
+        // it): a status line without the threat would read as "no threat".
+        threat = ThreatTextAfter(B, list.KeyMoves.front());
         B.PliesLeft = n;
     }
     std::wstring resultText;

@@ -85,6 +85,7 @@ struct TContinuationReport {
     std::wstring MessageText;
     // The result was stored in the problem's register of solved positions.
     bool bStored = false;
+    // The time of the search, without the time the heuristics dialog stood open meanwhile.
     u64 ElapsedMs = 0;
     // After the move the position has plies left: the main-variant play goes on with the best defence.
     bool bPliesLeftAfterMove = false;

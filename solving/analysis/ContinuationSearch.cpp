@@ -45,13 +45,13 @@ void AppendToList(TSolveResult& list, const TMove& m)
     list.KeyMoves.push_back(m);
 }
 
-// The move's plain text on the board it is played from (figure letter, ':' for a capture), narrow.
+// The move's plain text on the board it is played from (figure letter, ':' when its to-field is occupied),
+// narrow. No en-passant capture comes here: a position where one is open is not register-safe, and the
+// register pass lists nothing for it.
 std::string PlainMoveText(const TChessboard& board, const TMove& m)
 {
-    const u8 figure = board.Fields[m.From];
-    const bool capture = board.Fields[m.To] != EMPTY || (FigureType(figure) == FT_PAWN && SquareFile(m.From) != SquareFile(m.To));
     char text[16] = {};
-    Move2String(m, text, figure, capture);
+    Move2String(m, text, board.Fields[m.From], board.Fields[m.To] != EMPTY);
     return text;
 }
 

@@ -89,9 +89,11 @@ TReplyKnowledge AskGlobalRegisterAfterReply(const TChessboard& board, const TChe
     if (child.NodeFlags & NF_GLOBAL_REGISTER_COVERED) {
         sub = GetOrLoadSubregister(child);
     } else {
-        // Inside a defender reply filter of a deep search a small ending is worth a load of its own.
-        const bool inFilter = board.PlyStack && board.PlyStack->SearchState.Data.ReplyFilterRunning;
-        if (!inFilter || CountMenWithKings(child) > 6 || board.RootPliesLeft < 16) return RK_UNDECIDED;
+        // Inside a defender reply filter entered with many plies still to search, a small ending is worth a
+        // load of its own; the outermost running filter's board tells how deep that search still goes.
+        const TSearchStateData* d = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
+        const TChessboard* filterBoard = d && d->ReplyFilterRunning ? d->ReplyFilterBoard : nullptr;
+        if (!filterBoard || CountMenWithKings(child) > 6 || filterBoard->PliesLeft < 16) return RK_UNDECIDED;
         sub = GetOrLoadSubregisterUnfiltered(child);
     }
     if (!sub) return RK_UNDECIDED;
@@ -127,9 +129,9 @@ i8 ProbeBlackReplies(TChessboard& board, i32 depth)
         if (reg) {
             const i8 r = reg->Find((u16)depth, *child, child->Heur, child->HeurParams);
             if (r > 0) continue;
-            // Only the register's own table proves that a reply escapes; a no-mate found under special
-            // heuristics (doubtful) leaves it open.
-            if (r == TR_NO_MATE) return 0;
+            // A recorded no-mate, plain (0) or found under special heuristics (doubtful, -1), answers "not known
+            // mated": no mate is claimed, and the caller's own search still decides the move.
+            if (r > TR_NO_ANSWER) return 0;
         }
         if (child->HasWhiteMateInOne()) continue;
         const TReplyKnowledge known = AskGlobalRegisterAfterReply(board, *child, depth);

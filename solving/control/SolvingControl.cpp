@@ -485,8 +485,9 @@ void ComputerMoveThreadProc(TProblemContext* problem, TChessboard* board, u32 ge
                                TMessageBoxKind::Warning);
     }
     // The status names the move, or is emptied, whether or not the problem is still shown. The figure and the
-    // capture mark come from the board the move was chosen on: once the move is presented, that board is the
-    // displayed board's parent.
+    // capture mark come from the board the move was chosen on. For the problem still shown, that board is the
+    // displayed board's parent once the move is presented; for a problem the user left meanwhile, the displayed
+    // board is another problem's, whose squares (and whose parent's) say nothing of this move.
     ComputerMoveBusy = false;
     SetStatusText(move ? AnsiToWide(GameMoveText(board, *move)) : std::wstring());
     Repaint();
@@ -500,7 +501,8 @@ bool StartComputerMove(TProblemContext& problem)
     if (!board || !board->PlyStack || ComputerMoveBusy.exchange(true)) return false;
     MarkProblemSolving(true, problem.Id);
     SetStatusText(SelectLanguageText(L"...poczekaj...", L"...wait...", L"...\u0447\u0435\u043a\u0430\u0439..."));
-    Repaint();
+    // Only the progress panel shows the new text: it is repainted on a white ground.
+    RequestPanelRepaint();
     TProblemContext* target = &problem;
     const u32 generation = Generation.load();
     if (!StartWorkerThread(problem, board->PliesLeft, [target, board, generation] { ComputerMoveThreadProc(target, board, generation); })) {
@@ -560,7 +562,9 @@ void ShowBestDefenceReport(const TBestDefenceReport& report)
     if (!outcome.Message.empty() && (bCurrent || outcome.End == TBestDefenceEnd::RepetitionBefore))
         PostMessageBoxToWindow(outcome.Message, TMessageBoxKind::Information);
     if (outcome.End != TBestDefenceEnd::Presented || outcome.Moves.empty() || !report.Board) {
-        // No move to play: the play ends here.
+        // No move to play: the play ends here, and its mode with it, however the analysis ended (no move, a stop,
+        // a repetition, no verdict, no plies left). Left on, nothing would start the next analysis, yet the start
+        // button would show STOP for a play that no longer runs and the next STOP would only switch it off.
         if (bCurrent) MainVariantRunState = 0;
         return;
     }

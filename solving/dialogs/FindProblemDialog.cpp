@@ -113,18 +113,33 @@ void FillDialog(HWND dialog)
     SetDlgItemTextW(dialog, 850, L"");
 }
 
-// The dialog's messages while a heuristic search runs, so that Stop gets through.
-void PumpDialogMessages()
+// The open find dialog, the target of the search's progress text. Cleared when the dialog is destroyed: a
+// handle kept after the close names no window, and a later search writing its progress there could reach
+// a window that has since taken the same handle.
+HWND FindDialogWindow = nullptr;
+
+// The messages of the dialog and its controls while a heuristic search runs, so that Stop gets through. The
+// main window's messages wait for the search: its commands must not run inside it. A quit posted meanwhile
+// ends the pumping and the search, and is put back for the message loops that end the program: taken here and
+// dropped, it would keep the program running.
+void PumpDialogMessages(HWND dialog)
 {
     MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        SearchInProgress = false;
+        PostQuitMessage((int)message.wParam);
+        return;
+    }
+    while (PeekMessageW(&message, dialog, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            SearchInProgress = false;
+            PostQuitMessage((int)message.wParam);
+            return;
+        }
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
 }
-
-// The open find dialog, the target of the search's progress text.
-HWND FindDialogWindow = nullptr;
 
 // The progress of a search by heuristics in the dialog's label, then the dialog's pending messages, so that
 // its Stop button works during the search.
@@ -135,7 +150,7 @@ void ShowSearchProgress(double fraction, u32 found)
     std::swprintf(text, sizeof text / sizeof text[0], L"Problems found: %u...\n%0.1f%%", (unsigned)found, fraction * 100.0);
     SetDlgItemTextW(FindDialogWindow, 850, text);
     InvalidateRect(GetDlgItem(FindDialogWindow, 850), nullptr, TRUE);
-    PumpDialogMessages();
+    PumpDialogMessages(FindDialogWindow);
 }
 
 TFindDialogInput ReadDialog(HWND dialog)
@@ -194,9 +209,11 @@ void OnOk(HWND dialog)
                                            L"Вибрано пошук за евристиками - він може тривати довго. Продовжити?"),
                         Tr(TMsg::CaptionQuestion), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return;
+        // Only this search pumps the dialog's messages: OK must not start a second one inside it.
+        EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
     }
-    EnableWindow(GetDlgItem(dialog, IDOK), FALSE);
     SearchInProgress = true;
+    criteria.FindText = NormaliseFindText(criteria.FindText);
     // The search works on its own copy: Reset, pressed while the search pumps the dialog's messages, must not
     // change the criteria under it.
     const TFindCriteria searched = criteria;
@@ -210,12 +227,12 @@ void OnOk(HWND dialog)
         FindState.Clear();
         FindState.ErrorText = SelectLanguageText(L"Niepoprawne wyra\u017cenie regularne.\n\nSzczeg\u00f3\u0142y b\u0142\u0119du:\n",
                                                  L"Illegal regular expression.\n\nError details:\n",
-                                                 L"Illegal regular expression.\n\nError details:\n") +
+                                                 L"Неприпустимий регулярний вираз.\n\nПодробиці помилки:\n") +
                               AnsiToWide(error.what());
     } catch (...) {
         FindState.Clear();
         FindState.ErrorText = SelectLanguageText(L"Wyst\u0105pi\u0142 b\u0142\u0105d podczas wyszukiwania", L"An error occurred during search",
-                                                 L"An error occurred during search");
+                                                 L"Під час пошуку сталася помилка");
     }
     SearchInProgress = false;
     EnableWindow(GetDlgItem(dialog, IDOK), TRUE);

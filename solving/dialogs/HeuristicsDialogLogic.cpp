@@ -105,6 +105,14 @@ bool IsOnLongDiagonal(u8 field)
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
+// The order of a set of moves: from-field, then to-field, then promotion type.
+bool MoveSetOrder(const TMove& a, const TMove& b)
+{
+    if (a.From != b.From) return a.From < b.From;
+    if (a.To != b.To) return a.To < b.To;
+    return a.PromotionType() < b.PromotionType();
+}
+
 // The blank-separated words of a text.
 std::vector<std::string> Words(const std::string& text)
 {
@@ -350,7 +358,8 @@ private:
     }
 
     // The sea snake's "only after" moves: their count, 65535 for an empty text (no moves), -2 after the
-    // message of a move that is no legal White move of the board.
+    // message of a move that is no legal White move of the board. The moves are a set: each once, ordered by
+    // from-field, to-field and promotion, whatever order they were typed in.
     i16 ReadSeaSnakeOnlyAfterMoves(std::vector<TMove>& after)
     {
         const std::string text = TrimBlanks(In.Text(SeaSnakeOnlyAfter));
@@ -361,7 +370,8 @@ private:
                 R.Messages.push_back(L"Invalid move: \nSea snake: Only after\"");
                 return -2;
             }
-            if (std::none_of(after.begin(), after.end(), [&](const TMove& m) { return IsSameMove(m, move); })) after.push_back(move);
+            const auto at = std::lower_bound(after.begin(), after.end(), move, MoveSetOrder);
+            if (at == after.end() || !IsSameMove(*at, move)) after.insert(at, move);
         }
         return (i16)after.size();
     }

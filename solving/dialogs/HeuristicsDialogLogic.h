@@ -1,8 +1,15 @@
 // What the heuristics dialog (dialog 1000) does apart from the window: the controls filled from a board, the
-// controls read back into one choice, and the choice put onto a board. Reading never writes anything: a
-// refused choice leaves the board, its ply stack and its problem as they were, so that Cancel after a refused
-// OK solves with the engine's own choice (the positions of SH_ZUGZWANG's moves are worked out in the ply slots
-// below the board, which hold nothing of the solve waiting at it).
+// controls read back into one choice, and the choice put onto a board. Reading never writes anything, and the
+// window puts only an accepted choice onto the board: a refused OK leaves the board, its ply stack and its
+// problem as they were. Written up to the refusal, the half-read choice would outlive the dialog (Cancel stops
+// the solve, but the ply stack and the problem are the problem's own, and its next solve or analysis starts
+// from them): a rule's bit set before its parameters were read (the unblock rule's list emptied under its old
+// count, a sea-snake field holding the refusal's 254, and a sea-snake record the user typed survives the
+// reset of the search state), or the SH_ZUGZWANG positions emptied by one bad move. A later search would read
+// squares that are none, or run with settings the user never accepted. Nothing is lost by not writing: after
+// a refusal the dialog stays open, and its next OK or "Show" reads every control again. (The positions of
+// SH_ZUGZWANG's moves are worked out in the ply slots below the board, which hold nothing of the solve waiting
+// at it.)
 #pragma once
 #include <cstdint>
 #include <map>

@@ -26,7 +26,11 @@ struct TLastHeuristicsChoice {
 
 std::mutex ChoicesLock;
 TLastHeuristicsChoice LastHeuristicsChoice;
-// Milliseconds the dialog was open, per problem whose solve or analysis thread runs.
+// Milliseconds the dialog was open, per problem whose solve or analysis thread runs. Not one count for the
+// process: solves of several problems run at once, each thread that starts would set it to 0, and every solve
+// would subtract every dialog's time. A solve would then report a time short by the minutes another
+// problem's dialog stood open while it searched (down to 0), or, its own dialog's time zeroed by a thread
+// that started meanwhile, one long by the minutes its own dialog stood open: plainly wrong solving times.
 std::map<const TProblemContext*, u64> DialogTimes;
 // One heuristics dialog in the process at a time.
 std::atomic<bool> DialogOpen{false};

@@ -3,7 +3,8 @@
 // the solve and keeps the time the dialog was open out of the reported solving time. The remembered choice is
 // one for the whole process: once accepted, every later request of any solve is answered with it and without
 // the dialog, and it changes a board only when it was made on that problem's start position; each solve or
-// analysis thread that starts forgets it. The dialog time is kept per problem.
+// analysis thread that starts forgets it. The dialog time is kept per problem, since solves of several
+// problems run at once (HeuristicsPrompt.cpp says why one count for the process would be wrong).
 #pragma once
 #include "core/Chessboard.h"
 

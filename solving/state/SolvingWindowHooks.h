@@ -74,6 +74,11 @@ struct TSolvingWindowHooks {
     void (*ShowInformation)(const std::wstring& text) = nullptr;
     // Solve thread, at its end: the window takes the report over and shows it on its own thread.
     void (*ReportSolveFinished)(const TSolveReport& report) = nullptr;
+    // GUI thread: the moves taken back from the problem's game are forgotten (its redo list is emptied).
+    void (*ForgetRedoMoves)(int32_t problemId) = nullptr;
+    // GUI thread: the problem's start board becomes its displayed board, and the window's when the problem is
+    // the current one. Without the entry only the problem's displayed board changes.
+    void (*ShowStartBoard)(TProblemContext& problem) = nullptr;
     // Calls the function for every problem of the open file.
     void (*ForEachOpenProblem)(void (*visit)(TProblemContext& problem)) = nullptr;
     // Solve thread: the engine proposes another thread count; true accepts.

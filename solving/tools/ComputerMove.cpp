@@ -12,16 +12,12 @@ constexpr int CentreSquares[] = {26, 27, 28, 29, 34, 35, 36, 37};  // c4 to f4, 
 
 int Value(u8 code) { return code ? FigureValueByType[code & 31] : 0; }
 
-// The attackers of a square of one side, the king first when it is adjacent, with the pinned and the behind
-// marks.
+// The attackers of a square of one side, with the pinned and the behind marks. The king comes first when it
+// stands next to the square or on it: both sides' lists count it on its own square alike.
 u8 ListAttackers(const TChessboard& b, bool white, int square, u8* list)
 {
     const int file = SquareFile(square), rank = SquareRank(square);
-    if (!white) return ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, file, rank, list);
-    u8 n = 0;
-    if (b.WhiteKingFile >= 0 && std::max(std::abs(b.WhiteKingFile - file), std::abs(b.WhiteKingRank - rank)) == 1)
-        list[n++] = b.WhiteKingSquare();
-    return (u8)(n + ListWhiteFiguresAttackingFieldExceptKingWithXRayMarkPinned(b, file, rank, list + n));
+    return white ? b.ListWhiteFiguresAttackingField(file, rank, list) : ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, file, rank, list);
 }
 
 // The attackers that count: a pinned one does not, nor one behind a pinned one on its line.

@@ -97,6 +97,32 @@ TFenFileCheck CheckFenPlacementsOfText(const std::string& text, const TProblemMa
 
 std::wstring FenFileCheckOutputPath(const std::wstring& path) { return path + L".FENNotFound.txt"; }
 
+std::string FenFileCheckOutputText(const std::vector<std::string>& lines)
+{
+    // A text file's line end, as a file written in text mode gets it; on Windows reading in text mode has also
+    // turned the CR LF of the input into the LF that becomes this.
+#ifdef _WIN32
+    const std::string lineEnd = "\r\n";
+#else
+    const std::string lineEnd = "\n";
+#endif
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        const bool bEnded = !line.empty() && line.back() == '\n';
+        if (bEnded) {
+            line.pop_back();
+            if (lineEnd.size() == 2 && !line.empty() && line.back() == '\r') line.pop_back();
+        }
+        text += line;
+        // The last line of the input may have no line end. Written twice (two missing codes on it) without one
+        // in between, its two entries would run together into one line: a line end keeps them apart. As the
+        // last entry it stays as it was read.
+        if (bEnded || i + 1 < lines.size()) text += lineEnd;
+    }
+    return text;
+}
+
 void CheckFENCodesOfTextFile(const std::wstring& path, const TProblemMap& problems,
                              const std::function<bool(const std::wstring& question)>& ask,
                              const std::function<void(const std::wstring& message)>& inform)
@@ -113,8 +139,8 @@ void CheckFENCodesOfTextFile(const std::wstring& path, const TProblemMap& proble
                            L"bie\u017c\u0105cym pliku .cp otwartym w programie.\n\nKody FEN pozycji, kt\u00f3rych nie znaleziono, zostan\u0105 zapisane do pliku ",
                            L"All the file will be searched for FEN codes and it will be verified if such positions are present in the current .cp "
                            L"file opened by the program.\n\nFEN codes of the positions that were not found will be written to file ",
-                           L"All the file will be searched for FEN codes and it will be verified if such positions are present in the current .cp "
-                           L"file opened by the program.\n\nFEN codes of the positions that were not found will be written to file ") +
+                           L"Увесь файл буде переглянуто в пошуках кодів FEN і перевірено, чи є такі позиції в поточному файлі .cp, "
+                           L"відкритому програмою.\n\nКоди FEN позицій, яких не знайдено, буде записано до файлу ") +
         output;
     if (!ask(question)) return;
     const TFenFileCheck check = CheckFenPlacementsOfText(text, problems);
@@ -127,22 +153,21 @@ void CheckFENCodesOfTextFile(const std::wstring& path, const TProblemMap& proble
         inform(SelectLanguageText(
             L"Wszystkie kody FEN znalezione w tym pliku s\u0105 ju\u017c w bie\u017c\u0105cym pliku .cp otwartym w oknie programu.",
             L"All FEN codes found in this file are already present in the current .cp file opened in program window.",
-            L"All FEN codes found in this file are already present in the current .cp file opened in program window."));
+            L"Усі коди FEN, знайдені в цьому файлі, вже є в поточному файлі .cp, відкритому у вікні програми."));
         return;
     }
-    std::string lines;
-    for (const std::string& line : check.Missing) lines += line.empty() || line.back() != '\n' ? line + "\n" : line;
+    const std::string lines = FenFileCheckOutputText(check.Missing);
     if (!WriteFileReplacing(std::filesystem::path(output), lines)) {
         inform(SelectLanguageText(L"B\u0142\u0105d otwarcia pliku ", L"Error opening file ",
                                   L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u0442\u044f \u0444\u0430\u0439\u043b\u0443 ") + output);
         return;
     }
     inform(std::to_wstring(check.Found) +
-              SelectLanguageText(L" kod(y) FEN znaleziono.\n\n", L" FEN code(s) found.\n\n", L" FEN code(s) found.\n\n") +
+              SelectLanguageText(L" kod(y) FEN znaleziono.\n\n", L" FEN code(s) found.\n\n", L" код(и) FEN знайдено.\n\n") +
               std::to_wstring(check.Missing.size()) +
               SelectLanguageText(L" z nich nie znaleziono w bie\u017c\u0105cym pliku .cp otwartym w oknie programu.\n\n",
                                  L" of them were not found in the current .cp file opened in program window.\n\n",
-                                 L" of them were not found in the current .cp file opened in program window.\n\n") +
+                                 L" з них не знайдено в поточному файлі .cp, відкритому у вікні програми.\n\n") +
               SelectLanguageText(L"List\u0119 tych kod\u00f3w FEN zapisano do pliku ", L"List of these FEN codes saved to file ",
-                                 L"List of these FEN codes saved to file ") + output);
+                                 L"Список цих кодів FEN збережено до файлу ") + output);
 }

@@ -28,3 +28,6 @@ void CheckFENCodesOfTextFile(const std::wstring& path, const TProblemMap& proble
                              const std::function<bool(const std::wstring& question)>& ask,
                              const std::function<void(const std::wstring& message)>& inform);
 std::wstring FenFileCheckOutputPath(const std::wstring& path);
+// The output file's text: each line as read, with the line end of a text file written on this system (CR LF
+// on Windows, LF elsewhere); a line read without a line end keeps none, unless another entry follows it.
+std::string FenFileCheckOutputText(const std::vector<std::string>& lines);

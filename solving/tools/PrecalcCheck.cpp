@@ -122,8 +122,9 @@ struct TPrecalcCheckRun {
     std::string PosType;
     bool bMapped = false;
     std::atomic<u64> Started{0};
-    u64 Found = 0, Fixable = 0, Fixed = 0;
-    u64 LastReport = 0;
+    // Counted under the failure-file lock; atomic so that the progress report reads them without it.
+    std::atomic<u64> Found{0}, Fixable{0}, Fixed{0};
+    std::atomic<u64> LastReport{0};
     bool bSecondPass = false;
     std::vector<bool> FirstPassFaults;
     std::atomic<u8> FixMode{PCF_FIX_OFF};
@@ -179,19 +180,19 @@ void WaitWhileHeld(const TProblemContext& problem)
     }
 }
 
+// The failure-file lock is never taken under the progress lock: a step that holds it while its line is
+// written must not wait for a report that waits for it.
 void ReportProgress(TPrecalcCheckRun& run, u64 started)
 {
-    if (started - run.LastReport < ProgressStep) return;
+    const auto due = [&] {
+        const u64 last = run.LastReport.load();
+        return started > last && started - last >= ProgressStep;
+    };
+    if (!due()) return;
     TPlatformLockGuard guard(run.ProgressLock);
-    if (started - run.LastReport < ProgressStep) return;
+    if (!due()) return;
     run.LastReport = started;
-    u64 found, fixable, fixed;
-    {
-        TPlatformLockGuard failures(run.FailureLock);
-        found = run.Found;
-        fixable = run.Fixable;
-        fixed = run.Fixed;
-    }
+    const u64 found = run.Found, fixable = run.Fixable, fixed = run.Fixed;
     char percent[32];
     std::snprintf(percent, sizeof percent, "%0.1f%% (", started * 100.0 / (double)std::max<u64>(run.IndexCount, 1));
     SetStatus(*run.Ui, Widen(percent) + CountsText(found, fixable, fixed) + L")");
@@ -210,7 +211,9 @@ void SettleFixMode(TPrecalcCheckRun& run)
 
 void AppendFailureLine(const TPrecalcCheckRun& run, const std::string& line)
 {
-    // A line that cannot be written is lost; the fault still counts.
+    // A line that cannot be written is lost; the fault still counts. The file is plain text whose lines end
+    // as the line's format writes them ("\n"), in the same bytes on every build: it is written without the
+    // C library's line-end translation, and the second pass reads it back either way.
     std::unique_ptr<std::FILE, TFileCloserLocal> file(OpenRegisterFile(fs::path(run.FailurePath), "ab"));
     if (file) std::fwrite(line.data(), 1, line.size(), file.get());
 }
@@ -270,7 +273,9 @@ void VerifyPrecalculatedDataAtIndex(TPrecalcCheckRun& run, TChessboard& board, u
 }
 
 // Runs the step over every index on up to `threads` threads, each with its own work board; the first
-// exception stops the start of further indexes and is handed back after every thread has returned.
+// exception stops the start of further indexes and is handed back after every thread has returned. Each
+// thread of this pool gets its board when it is started, so no thread ever looks for a slot of its own: the
+// table of threads and slots, and its "too many threads" case, have no part here.
 std::string RunIndexLoop(TPrecalcCheckRun& run, const TChessboard& displayed, u32 threads)
 {
     const u64 count = run.IndexCount;
@@ -281,6 +286,8 @@ std::string RunIndexLoop(TPrecalcCheckRun& run, const TChessboard& displayed, u3
         auto board = std::make_unique<TChessboard>();
         board->InitEmpty(true);
         std::copy(std::begin(displayed.Fields), std::end(displayed.Fields), board->Fields);
+        // The boards belong to the problem being checked, as its own boards do.
+        board->Problem = run.Problem;
         boards.push_back(std::move(board));
     }
     std::atomic<u64> next{0};
@@ -431,9 +438,9 @@ void RunLoopAndFinish(TProblemContext& problem, TChessboard& displayed, const TP
                                                  : L"Complete (" + CountsText(run.Found, run.Fixable, run.Fixed) + L")");
     {
         std::lock_guard<std::mutex> guard(LastCountsLock);
-        LastCounts = {run.Found, run.Fixable, run.Fixed};
+        LastCounts = {run.Found.load(), run.Fixable.load(), run.Fixed.load()};
     }
-    PrecalcCheckLastFaultCount = run.Found;
+    PrecalcCheckLastFaultCount = run.Found.load();
 }
 
 } // namespace
@@ -471,6 +478,9 @@ u32 RunPrecalcCheck(TProblemContext& problem, TChessboard& displayed, bool bPart
     if (TGlobalRegister* reg = GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*reg, false);
     if (problem.TemporaryRegister) problem.TemporaryRegister->SetBucketCount(16384, true);
 
+    // The displayed board is kept from here, before its plies are raised below, and is put back on every way
+    // out: a raise kept after the run would leave the shown position of a short mate with 13 plies to search,
+    // and a later solve of it would look for a mate in seven.
     TRunSettings settings(problem, displayed);
     TPrecalcCheckRun run;
     run.Problem = &problem;

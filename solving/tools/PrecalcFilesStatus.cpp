@@ -1,23 +1,34 @@
 #include "solving/tools/PrecalcFilesStatus.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "core/Chessboard.h"
 #include "globalregister/GlobalRegister.h"
 #include "globalregister/GlobalRegisterLookups.h"
 #include "globalregister/GlobalSubregister.h"
 #include "globalregister/PositionType.h"
-#include "globalregister/PrecalcVerification.h"
+#include "problems/ProblemContext.h"
+#include "solving/state/SolvingRegistry.h"
+#include "solving/state/SolvingWindowHooks.h"
+#include "solving/tools/PrecalcCheckCommand.h"
 
 namespace {
 
 bool IsBlackManOtherThanPawn(char c) { return c == 'q' || c == 'r' || c == 'b' || c == 'n'; }
 
-// The type's men on a2 to e2 beside the kings on f8 (White) and h8 (Black).
-TChessboard SamplePosition(const std::string& name)
+// The type's men on a2 to e2 beside the kings on f8 (White) and h8 (Black), on a copy of `base` (its plies,
+// problem and ply stack kept) or on an empty board.
+TChessboard SamplePosition(const std::string& name, const TChessboard* base = nullptr)
 {
     TChessboard board;
-    board.InitEmpty(false);
+    if (base) {
+        board = *base;
+        std::fill(std::begin(board.Fields), std::end(board.Fields), (u8)0);
+    } else {
+        board.InitEmpty(false);
+    }
     board.Fields[61] = FC_WHITE | FT_KING;
     board.Fields[63] = FC_BLACK | FT_KING;
     for (size_t i = 0; i < name.size(); ++i) board.Fields[8 + i] = PosTypeLetterFigure(name[i]);
@@ -115,22 +126,25 @@ std::string FormatPrecalcCheckLogLine(const std::string& name, const TPrecalcTyp
     return line;
 }
 
-bool RunPrecalcFilesStatus(bool bVerify, const std::string& resumeType, const TPrecalcStatusCallbacks& callbacks)
+bool RunPrecalcFilesStatus(bool bVerify, const std::optional<std::string>& resumeType, const TPrecalcStatusCallbacks& callbacks)
 {
-    bool bStarted = bVerify && resumeType.empty();
+    bool bStarted = bVerify && !resumeType;
     bool bEnded = false;
     for (int men = 3; men <= 7; ++men)
         for (const bool bWithPawns : {false, true}) {
             const auto present = [&](const std::string& name) {
-                if (!bStarted && bVerify && name == resumeType) bStarted = true;
+                if (!bStarted && bVerify && name == *resumeType) bStarted = true;
                 if (!bStarted) return true;
-                callbacks.Log("Starting verification of precalculated data for position type " + name);
                 const TPrecalcTypeCheck check = callbacks.CheckType(name);
                 callbacks.Log(FormatPrecalcCheckLogLine(name, check));
+                // A check that never reached its loop counted nothing: its line alone would tell a count of 0
+                // and a user's stop, so the reason follows it.
                 if (!check.Error.empty()) callbacks.Log("Verification of position type " + name + " failed: " + check.Error);
                 bEnded = check.bStopped || !check.Error.empty();
+                if (bEnded) return false;
+                // Only tables nobody uses go: a solve running beside the command keeps its own.
                 if (TGlobalRegister* reg = GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*reg, true);
-                return !bEnded;
+                return true;
             };
             const std::vector<std::string> missing = ListMissingPrecalcTypes(men, bWithPawns, present);
             if (bEnded) return false;
@@ -141,27 +155,37 @@ bool RunPrecalcFilesStatus(bool bVerify, const std::string& resumeType, const TP
     return true;
 }
 
-TPrecalcTypeCheck CheckPrecalcTypeData(const std::string& name, const std::atomic<bool>* stop,
-                                       const std::function<void(uint64_t done, uint64_t total)>& progress)
+TPrecalcTypeCheck VerifyPrecalcTypeForStatus(const std::string& name, const TPrecalcLogLine& log)
 {
     TPrecalcTypeCheck check;
-    const TChessboard sample = SamplePosition(name);
-    TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(sample);
-    if (!sub) {
-        check.Error = "no data";
+    const TSolvingWindowHooks& window = GetSolvingWindowHooks();
+    TProblemContext* problem = window.GetCurrentProblem ? window.GetCurrentProblem() : nullptr;
+    const auto displayedBoard = GetPrecalcToolWindowHooks().GetDisplayedBoard;
+    TChessboard* displayed = displayedBoard ? displayedBoard() : nullptr;
+    PrecalcCheckUnattended = true;
+    if (!problem || !displayed) {
+        check.Error = "no problem is shown";
         return check;
     }
-    TPrecalcVerificationOptions options;
-    options.Stop = stop;
-    options.Progress = progress;
-    try {
-        const TPrecalcVerificationReport report = VerifyPrecalculatedData(*sub, options);
-        check.Failures = report.Faults.size();
-        check.bStopped = report.Stopped;
-        check.Error = report.Error;
-    } catch (const std::exception& error) {
-        check.Error = error.what();
+    *displayed = SamplePosition(name, displayed);
+    const std::string type = GetPositionTypeName(*displayed);
+    log("Starting verification of precalculated data for position type " + type);
+    const int32_t id = problem->Id;
+    MarkProblemSolving(true, id);
+    problem->SolveState.BeginSolve();
+    CountGlobalRegisterUse(type, true);
+    // Cleared here too, so that a check whose thread could not start is not taken for the last one.
+    PrecalcCheckLoopStarted = false;
+    const u32 refused = VerifyPrecalculatedData(nullptr);
+    const bool bRan = refused == 0 && PrecalcCheckLoopStarted;
+    check.Failures = (size_t)PrecalcCheckLastFaultCount.load();
+    CountGlobalRegisterUse(type, false);
+    MarkProblemSolving(false, id);
+    if (!bRan) {
+        // Without its loop the check counted nothing: its zero faults must not read as "all OK".
+        check.Error = "the check did not run";
+        problem->SolveState.StopAllThreads();
     }
-    ReleaseGlobalSubregister(sub);
+    check.bStopped = problem->SolveState.IsStopped();
     return check;
 }

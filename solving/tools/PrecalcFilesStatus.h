@@ -1,9 +1,9 @@
 // The status of the precalculated files: every position type of 3 to 7 men walked in a fixed order, and
 // the types whose data are missing listed per category (number of men, with or without pawns).
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,22 +29,29 @@ std::string GetPositionTypeName(const TChessboard& board);
 // One run of the status command, its window parts given as callbacks so that the walk runs without one.
 struct TPrecalcTypeCheck {
     size_t Failures = 0;
+    // The solve state was stop after the check: a user's stop, or a check that failed in its loop.
     bool bStopped = false;
     std::string Error;  // a check that could not run; ends the command like a stop
 };
+using TPrecalcLogLine = std::function<void(const std::string& line)>;
 struct TPrecalcStatusCallbacks {
     // Shows the list of a category; true to go on with the next one (never asked after the last).
     std::function<bool(int men, bool bWithPawns, const std::vector<std::string>& missing, bool bLast)> ShowMissing;
-    // Checks the data of one type against the engine's moves.
+    // Checks the data of one present type (VerifyPrecalcTypeForStatus), its starting line included.
     std::function<TPrecalcTypeCheck(const std::string& name)> CheckType;
-    std::function<void(const std::string& line)> Log;
+    TPrecalcLogLine Log;
 };
-// Walks the categories 3 to 7 men, without then with pawns. With bVerify every present type is checked, from
-// `resumeType` on when it is not empty (the categories before it are still searched for missing types).
-// A stopped or failed check ends the run after its log line. False when the run ended early.
-bool RunPrecalcFilesStatus(bool bVerify, const std::string& resumeType, const TPrecalcStatusCallbacks& callbacks);
+// Walks the categories 3 to 7 men, without then with pawns. With bVerify every present type is checked: from
+// the start without a resume type, else from the type of that name on (the categories before it are still
+// searched for missing types; an empty name, a board of the two kings alone, matches no type). A stopped or
+// failed check ends the run after its log line. False when the run ended early.
+bool RunPrecalcFilesStatus(bool bVerify, const std::optional<std::string>& resumeType, const TPrecalcStatusCallbacks& callbacks);
 // The log line after the check of a type.
 std::string FormatPrecalcCheckLogLine(const std::string& name, const TPrecalcTypeCheck& check);
-// The check of one type's data (every index, nothing fixed): loads the type, runs the check and gives it back.
-TPrecalcTypeCheck CheckPrecalcTypeData(const std::string& name, const std::atomic<bool>* stop,
-                                       const std::function<void(uint64_t done, uint64_t total)>& progress);
+// The check of one present type as the status command runs it, on the current problem of the window hooks
+// (solving/state/SolvingWindowHooks.h) and the board the window shows (TPrecalcToolWindowHooks): the check
+// unattended, the type's sample position (its men on a2 to e2 beside the kings on f8 and h8) made the shown
+// position, the starting line logged, the problem marked as being solved with its solve state at run and the
+// type's use counted, VerifyPrecalculatedData, its fault count, then the count and the mark taken back. The
+// sample position stays shown; the solving commands' stop and pause reach the check through the solve state.
+TPrecalcTypeCheck VerifyPrecalcTypeForStatus(const std::string& name, const TPrecalcLogLine& log);

@@ -10,16 +10,22 @@
 #include "search/boardtests/SolveDriverServices.h"
 #include "search/boardfacts/SpecialHeuristicsDescription.h"
 #include "search/shortsearches/FullMoveLists.h"
+#include "solving/state/SolvingWindowHooks.h"
 #include "solving/tools/ProblemSearch.h"
 
 namespace {
 
-u8 EdgeVariant(const TChessboard& board)
+// The variant of the edge rule that the analysis left in the ply stack: its first edge byte (the strict form),
+// plus the second (with exceptions) when the first is set; read whatever the Heur word holds.
+u8 AnalysedEdgeVariant(const TChessboard& board)
 {
-    if (!(board.Heur & SH_KEEPKINGONTHEEDGE) || !board.PlyStack) return 0;
+    if (!board.PlyStack) return 0;
     const TSearchStateData& d = board.PlyStack->SearchState.Data;
-    return d.KeepKingOnTheEdgeStrict ? (u8)(1 + (d.bKeepKingAllowExceptions ? 1 : 0)) : (u8)0;
+    return d.KeepKingOnTheEdgeStrict ? (u8)(d.KeepKingOnTheEdgeStrict + d.bKeepKingAllowExceptions) : (u8)0;
 }
+
+// The same after a relaxation step: 0 once the step has dropped the edge rule from the Heur word.
+u8 RelaxedEdgeVariant(const TChessboard& board) { return (board.Heur & SH_KEEPKINGONTHEEDGE) ? AnalysedEdgeVariant(board) : (u8)0; }
 
 u8 VerifyOf(const TChessboard& board) { return board.PlyStack ? board.PlyStack->SearchState.Data.VerifyHeuristics : (u8)255; }
 
@@ -32,7 +38,9 @@ bool Holds(const TFindHeuristic& wanted, u32 heur, u8 verify, u8 edge)
 }
 
 // The user's settings that a choice must not consume or read: the one-shot dialog request, the prompt
-// callback (a find asks nobody), the safe mode of the problem's last solve.
+// callback, the safe mode of the problem's last solve. A find asks nobody: it runs the choice problem after
+// problem on the window's thread, inside the modal find dialog, and a heuristics dialog for every problem
+// would stop the search at each one (the choice goes on without it, as a solve with no one to ask does).
 class TChoiceScope {
 public:
     explicit TChoiceScope(TProblemContext& problem)
@@ -40,9 +48,11 @@ public:
           m_SafeMode(problem.SafeMode)
     {
         m_Problem.AskHeuristicsCallback = nullptr;
-        // As a solve in quick mode: the choice may ask for safe mode only where the problem does not force it.
-        m_Problem.SafeMode = (m_Problem.OptionFlags & PO_SAFEMODE) ? 1 : 0;
+        // The safe mode the start of a solve would set now (the quick-mode option, which a search for forced
+        // safe mode holds on, and the problem's SAFEMODE option): the choice may ask for safe mode only where
+        // the problem does not run in it already.
         m_Problem.SafeModeRequested.store(0);
+        m_Problem.SetSafeModeForSolve();
     }
     ~TChoiceScope()
     {
@@ -67,30 +77,46 @@ TProblemHeuristics AnalyseProblemHeuristics(TProblemContext& problem, bool bNotC
 {
     TProblemHeuristics out;
     TChessboard* start = problem.StartBoard;
-    if (!start || !start->PlyStack || start->BlackKingChecker >= 0) return out;
-    {
+    if (!start || !start->PlyStack) return out;
+    // The analysis plays on the start board's ply stack, where the later positions of the problem's game and
+    // the moves taken back from them lie: those are forgotten, and the start board is shown from now on.
+    const TSolvingWindowHooks& window = GetSolvingWindowHooks();
+    if (window.ForgetRedoMoves) window.ForgetRedoMoves(problem.Id);
+    if (start->BlackKingChecker < 0) {
         TChoiceScope scope(problem);
         problem.SolveState.BeginSolve();
         if (problem.TemporaryRegister) problem.TemporaryRegister->SetBucketCount(start->RootPliesLeft < 15 ? 16384 : 524288, true);
         problem.ClearFoundKeyMoves();
+        if (window.ShowStartBoard) window.ShowStartBoard(problem);
+        else problem.DisplayedBoard = start;
         ResetSearchState(start->PlyStack->SearchState, true);
         start->Heur = 0;
         start->HeurParams = ComputeHeurParams(*start);
+        // The first pass, as the solve drivers start a root: on a start board left at a solve's second pass
+        // the choice's trial searches would run as in that pass (doubtful answers taken as no mate).
+        start->Pass = 1;
+        // No switch is set to spare the root move preparation its precalculated-data work: the preparation has
+        // no such switch to read, and the register's coverage of the root is one of the facts the choice weighs.
         if (start->PliesLeft > 3) {
             TMove moves[MaxMovesPerPosition];
             const u8 count = GenerateFullWhiteMoveList(*start, moves);
             i32 proved = 0;
             SolvePosition(*start, count, moves, proved);
         }
-        out.bForcedSafeMode = (problem.OptionFlags & PO_SAFEMODE) || problem.SafeModeRequested.load() != 0;
+        // The safe mode a solve would now run in: the choice's request comes on top of the problem's own.
+        out.bForcedSafeMode = problem.SafeMode != 0 || problem.SafeModeRequested.load() != 0;
+        out.Heur = start->Heur;
+        if (bNotCurrentProblem) {
+            if (problem.TemporaryRegister) problem.TemporaryRegister->Clear(0, false);
+            // The buffers no one holds: a buffer still referenced would have the window's thread wait for its
+            // holder (none should exist, as no solve runs beside a find), and its holder frees it afterwards.
+            if (GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*GlobalRegisterInstance, true);
+        }
     }
-    out.Heur = start->Heur;
+    // With Black in check there is no choice (Heur 0, no safe mode), but the ply stack's values are read all
+    // the same.
     out.Verify = VerifyOf(*start);
-    out.Edge = EdgeVariant(*start);
-    if (bNotCurrentProblem) {
-        if (problem.TemporaryRegister) problem.TemporaryRegister->Clear(0, false);
-        if (GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*GlobalRegisterInstance, true);
-    }
+    out.Edge = AnalysedEdgeVariant(*start);
     return out;
 }
 
@@ -104,7 +130,7 @@ TProblemRelaxStep RelaxProblemHeuristicsStep(TProblemContext& problem)
     step.Heur = start->Heur;
     step.bTimeDependent = result < 0;
     step.Verify = VerifyOf(*start);
-    step.Edge = EdgeVariant(*start);
+    step.Edge = RelaxedEdgeVariant(*start);
     return step;
 }
 
@@ -126,7 +152,9 @@ bool PassesHeuristicCriteria(TProblemContext& problem, const TFindCriteria& c, b
     u8 verify = h.Verify, edge = h.Edge;
     bool bHolds = Holds(c.Heuristic, heur, verify, edge);
     if (!c.bIncludeRelaxed) return bHolds;
-    // The whole relaxation chain goes to the log, also past the step that met the criterion.
+    // The whole relaxation chain goes to the log, also past the step that met the criterion. Every step drops
+    // or loosens a rule, so the chain ends by itself; the bound only guards the window's thread against a
+    // relaxation that would never reach 0.
     for (int steps = 0; steps < 300; ++steps) {
         const TProblemRelaxStep step = RelaxProblemHeuristicsStep(problem);
         if (step.Heur == 0) break;

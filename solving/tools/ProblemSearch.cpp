@@ -8,6 +8,7 @@
 
 #include "core/Chessboard.h"
 #include "core/SpecialHeuristicNames.h"
+#include "platform/EngineSettings.h"
 #include "platform/TextUtils.h"
 #include "problems/FenReader.h"
 #include "problems/PositionSimilarity.h"
@@ -25,13 +26,29 @@ constexpr TFindRange NoConstraint[MC_COUNT] = {{3, 64}, {2, 64}, {2, 63}, {1, 63
                                               {0, 62}, {0, 62}, {0, 62}, {0, 62}, {0, 62}, {0, 62}};
 constexpr TFindRange NoMateConstraint{1, 300};
 
-const wchar_t* const MenRefusals[MC_COUNT] = {
-    L"Improper number of pieces on chessboard.",       L"Improper number of figures on chessboard.",
-    L"Improper number of white pieces on chessboard.", L"Improper number of black pieces on chessboard.",
-    L"Improper number of white figures on chessboard.", L"Improper number of black figures on chessboard.",
-    L"Improper number of major figures on chessboard.", L"Improper number of white major figures.",
-    L"Improper number of black major figures.",         L"Improper number of pawns on chessboard.",
-    L"Improper number of white pawns on chessboard.",   L"Improper number of black pawns on chessboard.",
+// The refusals of the twelve ranges, in TMenCount order: Polish, English, Ukrainian.
+const wchar_t* const MenRefusals[MC_COUNT][3] = {
+    {L"Niepoprawna liczba bierek na szachownicy.", L"Improper number of pieces on chessboard.",
+     L"Неправильна кількість фігур і пішаків на шахівниці."},
+    {L"Niepoprawna liczba figur na szachownicy.", L"Improper number of figures on chessboard.",
+     L"Неправильна кількість фігур на шахівниці."},
+    {L"Niepoprawna liczba białych bierek na szachownicy.", L"Improper number of white pieces on chessboard.",
+     L"Неправильна кількість білих фігур і пішаків на шахівниці."},
+    {L"Niepoprawna liczba czarnych bierek na szachownicy.", L"Improper number of black pieces on chessboard.",
+     L"Неправильна кількість чорних фігур і пішаків на шахівниці."},
+    {L"Niepoprawna liczba białych figur na szachownicy.", L"Improper number of white figures on chessboard.",
+     L"Неправильна кількість білих фігур на шахівниці."},
+    {L"Niepoprawna liczba czarnych figur na szachownicy.", L"Improper number of black figures on chessboard.",
+     L"Неправильна кількість чорних фігур на шахівниці."},
+    {L"Niepoprawna liczba figur ciężkich na szachownicy.", L"Improper number of major figures on chessboard.",
+     L"Неправильна кількість важких фігур на шахівниці."},
+    {L"Niepoprawna liczba białych figur ciężkich.", L"Improper number of white major figures.", L"Неправильна кількість білих важких фігур."},
+    {L"Niepoprawna liczba czarnych figur ciężkich.", L"Improper number of black major figures.", L"Неправильна кількість чорних важких фігур."},
+    {L"Niepoprawna liczba pionów na szachownicy.", L"Improper number of pawns on chessboard.", L"Неправильна кількість пішаків на шахівниці."},
+    {L"Niepoprawna liczba białych pionów na szachownicy.", L"Improper number of white pawns on chessboard.",
+     L"Неправильна кількість білих пішаків на шахівниці."},
+    {L"Niepoprawna liczba czarnych pionów na szachownicy.", L"Improper number of black pawns on chessboard.",
+     L"Неправильна кількість чорних пішаків на шахівниці."},
 };
 const char* const MenLines[MC_COUNT] = {
     "pieces on board", "figures on board", "white pieces on board", "black pieces on board",
@@ -91,23 +108,23 @@ std::vector<std::wstring> DescribeCriteria(const TFindCriteria& c, bool bSimilar
 {
     std::vector<std::wstring> lines;
     if (bSimilarOnly)
-        lines.push_back(SelectLanguageText(L"Tylko podobne pozycje", L"Similar positions only", L"Similar positions only"));
+        lines.push_back(SelectLanguageText(L"Tylko podobne pozycje", L"Similar positions only", L"Лише подібні позиції"));
     if (!c.FindText.empty())
         lines.push_back(SelectLanguageText(L"Szukanie zada\u0144 wg FEN lub z opisem zawieraj\u0105cym: ",
                                            L"Search for problems by FEN or with description containing: ",
-                                           L"Search for problems by FEN or with description containing: ") + c.FindText);
+                                           L"Пошук задач за FEN або з описом, що містить: ") + c.FindText);
     if (!c.Tag.empty())
         lines.push_back(SelectLanguageText(L"Szukanie zada\u0144 oznaczonych etykiet\u0105: ", L"Search for problems tagged/labelled with: ",
-                                           L"Search for problems tagged/labelled with: ") + c.Tag);
+                                           L"Пошук задач, позначених тегом/міткою: ") + c.Tag);
     if (!c.FenText.empty())
-        lines.push_back(SelectLanguageText(L"Szukanie wg kodu FEN: ", L"Search by FEN code: ", L"Search by FEN code: ") + AnsiToWide(c.FenText));
+        lines.push_back(SelectLanguageText(L"Szukanie wg kodu FEN: ", L"Search by FEN code: ", L"Пошук за кодом FEN: ") + AnsiToWide(c.FenText));
     if (!(c.Mate == NoMateConstraint))
         lines.push_back(SelectLanguageText(L"Szukanie wg warunku (liczby posuni\u0119\u0107) : od #", L"Search by stipulation (num.of moves) : from #",
-                                           L"Search by stipulation (num.of moves) : from #") +
-                        std::to_wstring(c.Mate.From) + SelectLanguageText(L" do #", L" to #", L" to #") + std::to_wstring(c.Mate.To));
+                                           L"Пошук за умовою (кількість ходів) : від #") +
+                        std::to_wstring(c.Mate.From) + SelectLanguageText(L" do #", L" to #", L" до #") + std::to_wstring(c.Mate.To));
     if (c.bBlackKingOnEdge)
         lines.push_back(SelectLanguageText(L"Szukanie pozycji z czarnym kr\u00f3lem na brzegu", L"Search positions when black king on band only",
-                                           L"Search positions when black king on band only"));
+                                           L"Пошук лише позицій з чорним королем на краю"));
     if (c.bUnsolvedOnly)
         lines.push_back(L"Search for unsolved problems only (solved problems are marked with book(s) sign in the left bottom corner)");
     for (int i = 0; i < MC_COUNT; ++i)
@@ -147,7 +164,9 @@ TTextTest CompileTextTest(const TFindCriteria& c)
         t.Placement = narrow.substr(0, narrow.find(' '));
         t.SimilarLimit = CountPlacementMen(t.Placement) / 5 + 1;
     }
-    t.bPositionId = !narrow.empty() && ParsePositionIdText(t.IdSquares, narrow.c_str());
+    // A position id is the text as typed: an id with a blank beside it is searched as description text.
+    const std::string typed = WideToAnsi(c.FindText);
+    t.bPositionId = ParsePositionIdText(t.IdSquares, typed.c_str());
     if (!c.bCaseSensitive) t.Upper = Upper(c.FindText);
     return t;
 }
@@ -280,24 +299,25 @@ bool ReadFindDialogInput(const TFindDialogInput& in, TFindCriteria& c, std::wstr
 {
     // Each box is stored as it is read: a refusal keeps what was read before it, and the next opening of the
     // dialog shows it again.
-    c.FindText = NormaliseFindText(in.FindText.substr(0, 254));
+    // Stored as typed: the blanks around a FEN are dropped only when the search runs (NormaliseFindText).
+    c.FindText = in.FindText.substr(0, 254);
     c.FenText = WideToAnsi(Trim(in.FenText.substr(0, 254)));
     if (!c.FenText.empty() && !CheckFENText(c.FenText)) {
-        refusal = SelectLanguageText(L"Niepoprawny kod FEN.", L"Improper FEN code.", L"Improper FEN code.");
+        refusal = SelectLanguageText(L"Niepoprawny kod FEN.", L"Improper FEN code.", L"Неправильний код FEN.");
         return false;
     }
     c.bCaseSensitive = in.bCaseSensitive;
     c.bRegularExpression = in.bRegularExpression;
     c.Mate = {ReadNumberOrDefault(in.Mate[0], NoMateConstraint.From), ReadNumberOrDefault(in.Mate[1], NoMateConstraint.To)};
     if (c.Mate.From < NoMateConstraint.From || c.Mate.To > NoMateConstraint.To || c.Mate.From > c.Mate.To) {
-        refusal = SelectLanguageText(L"Niepoprawna liczba posuni\u0119\u0107", L"Improper number of moves", L"Improper number of moves");
+        refusal = SelectLanguageText(L"Niepoprawna liczba posuni\u0119\u0107", L"Improper number of moves", L"Неправильна кількість ходів");
         if (c.Mate.To > NoMateConstraint.To) refusal += L"\n\nmax = " + std::to_wstring(NoMateConstraint.To);
         return false;
     }
     for (int i = 0; i < MC_COUNT; ++i) {
         c.Men[i] = {ReadNumberOrDefault(in.Men[i][0], NoConstraint[i].From), ReadNumberOrDefault(in.Men[i][1], NoConstraint[i].To)};
         if (c.Men[i].From < NoConstraint[i].From || c.Men[i].To > NoConstraint[i].To || c.Men[i].From > c.Men[i].To) {
-            refusal = MenRefusals[i];
+            refusal = SelectLanguageText(MenRefusals[i][0], MenRefusals[i][1], MenRefusals[i][2]);
             return false;
         }
     }
@@ -341,8 +361,24 @@ TFindCriteria SimilarPositionCriteria(const std::string& placement)
 void SearchProblems(const TProblemMap& problems, const TFindCriteria& criteria, bool bSimilarOnly, TFindState& state,
                     const std::atomic<bool>* keepGoing, const std::string& logPath, const TProblemSearchHooks* hooks)
 {
+    // A search for forced safe mode judges every problem as a solve in quick mode would: the user's setting
+    // comes back on every way out, a bad expression's included.
+    struct TQuickModeScope {
+        const bool bSet;
+        const bool bSaved;
+        explicit TQuickModeScope(bool bForcedSafeMode) : bSet(bForcedSafeMode), bSaved(EngineSettings.QuickMode.load())
+        {
+            if (bSet) EngineSettings.QuickMode = true;
+        }
+        ~TQuickModeScope()
+        {
+            if (bSet) EngineSettings.QuickMode = bSaved;
+        }
+    } quickMode(criteria.bForcedSafeModeOnly);
     TTextTest test = CompileTextTest(criteria);
     state.Clear();
+    // The criteria lines are written before the first pass rather than at the first problem's visit: a file
+    // without problems has no first problem, and its "No problem found" must still list the criteria.
     state.CriteriaLines = DescribeCriteria(criteria, bSimilarOnly);
     // The log is closed on every way out.
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> log(logPath.empty() ? nullptr : std::fopen(logPath.c_str(), "w"), [](std::FILE* f) {
@@ -354,7 +390,8 @@ void SearchProblems(const TProblemMap& problems, const TFindCriteria& criteria, 
         if (std::FILE* f = std::fopen(hooks->HeuristicsLogPath.c_str(), "w")) std::fclose(f);
     std::vector<int32_t> found;
     int limit = 0;
-    // Every visit counts: the first problem's description visit (the criteria lines) and each test visit.
+    // Every visit counts: the first problem's description visit and each test visit, of every pass, whether
+    // or not the problem gets as far as its heuristic test; the progress reads this count.
     size_t visits = problems.empty() ? 0 : 1;
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& [id, problem] : problems) {
@@ -364,14 +401,14 @@ void SearchProblems(const TProblemMap& problems, const TFindCriteria& criteria, 
             if (!PassesTextTest(*problem, criteria, test, limit, bSimilarOnly) || !PassesOtherTests(*problem, criteria)) continue;
             std::string heuristicText;
             if (bHeuristics) {
-                if (hooks && hooks->Progress && visitsBefore % 10 == 1)
-                    hooks->Progress((double)visitsBefore / (double)problems.size(), (u32)found.size());
                 // The last line names the problem under analysis, should the analysis never come back.
                 if (hooks && !hooks->HeuristicsLogPath.empty())
                     if (std::FILE* f = std::fopen(hooks->HeuristicsLogPath.c_str(), "a")) {
                         std::fprintf(f, "%d\n", (int)id);
                         std::fclose(f);
                     }
+                if (hooks && hooks->Progress && visitsBefore % 10 == 1)
+                    hooks->Progress((double)visitsBefore / (double)problems.size(), (u32)found.size());
                 if (!PassesHeuristicCriteria(*problem, criteria, !hooks || hooks->CurrentId != id, heuristicText)) continue;
             }
             found.push_back(id);
@@ -401,33 +438,43 @@ TFindStep FindNextProblem(TFindState& state, int32_t current, bool bFirst, bool 
     }
     if (state.OnlySimilar == 1 && !bNoSimilarNote) {
         step.Messages.push_back(SelectLanguageText(L"Znaleziono tylko podobne pozycje", L"Only similar positions found",
-                                                   L"Only similar positions found"));
+                                                   L"Знайдено лише подібні позиції"));
         state.OnlySimilar = 2;
     }
     const std::vector<int32_t>& ids = state.FoundIds;
     const size_t n = ids.size();
+    // The index is a running count of the steps from the first problem found: it moves by one only when the
+    // step leaves the current problem for its neighbour among the found ones, and stays when the current
+    // problem is not among them (the user went elsewhere meanwhile) or when there is nothing further.
     bool bTarget = false;
-    size_t index = state.Index;
+    int32_t target = 0;
     if (bFirst) {
         bTarget = n != 0;
-        index = 0;
+        if (bTarget) target = ids.front();
+        state.Index = 0;
     } else if (!bPrevious) {
-        const auto at = std::lower_bound(ids.begin(), ids.end(), current);
-        size_t i = (size_t)(at - ids.begin());
-        if (at != ids.end() && *at == current) ++i;
-        bTarget = i < n;
-        index = i;
+        auto at = std::lower_bound(ids.begin(), ids.end(), current);
+        const bool bOnCurrent = at != ids.end() && *at == current;
+        if (bOnCurrent) ++at;
+        bTarget = at != ids.end();
+        if (bTarget) {
+            target = *at;
+            if (bOnCurrent && state.Index + 1 < n) ++state.Index;
+        }
     } else {
-        const auto at = std::upper_bound(ids.begin(), ids.end(), current);
-        size_t i = (size_t)(at - ids.begin());
-        if (i > 0 && ids[i - 1] == current) --i;
-        bTarget = i > 0;
-        index = i - 1;
+        auto at = std::upper_bound(ids.begin(), ids.end(), current);
+        const bool bOnCurrent = at != ids.begin() && *(at - 1) == current;
+        if (bOnCurrent) --at;
+        bTarget = at != ids.begin();
+        if (bTarget) {
+            target = *(at - 1);
+            if (bOnCurrent && state.Index > 0) --state.Index;
+        }
     }
     if (!bTarget) {
         std::wstring text = SelectLanguageText(L"Nie znaleziono zadania spe\u0142niaj\u0105cego kryteria wyszukiwania",
                                                L"No problem found that matches search criteria",
-                                               L"No problem found that matches search criteria");
+                                               L"Не знайдено задачі, що відповідає критеріям пошуку");
         if (!state.CriteriaLines.empty()) {
             text += L"\n\n";
             for (const std::wstring& line : state.CriteriaLines) text += line + L"\n";
@@ -435,22 +482,23 @@ TFindStep FindNextProblem(TFindState& state, int32_t current, bool bFirst, bool 
         step.Messages.push_back(text);
         return step;
     }
-    state.Index = index;
     step.bMove = true;
-    step.Target = ids[index];
+    step.Target = target;
     const std::wstring count = std::to_wstring(n);
     if (bFirst) {
-        step.Status = (state.OnlySimilar ? SelectLanguageText(L"Znaleziono podobne zadania: ", L"Found similar problems: ", L"Found similar problems: ")
+        step.Status = (state.OnlySimilar ? SelectLanguageText(L"Znaleziono podobne zadania: ", L"Found similar problems: ", L"Знайдено подібні задачі: ")
                                          : SelectLanguageText(L"Znaleziono zadania spe\u0142niaj\u0105ce kryteria: ",
-                                                              L"Found problems that match criteria: ", L"Found problems that match criteria: ")) + count;
+                                                              L"Found problems that match criteria: ",
+                                                              L"Знайдено задачі, що відповідають критеріям: ")) +
+                      count;
         if (n >= 2)
             step.Status += SelectLanguageText(L" (F3/Shift+F3: nast\u0119pne/poprzednie pasuj\u0105ce zadanie)",
                                               L" (use F3/Shift+F3 to navigate to next/previous matching problem)",
-                                              L" (use F3/Shift+F3 to navigate to next/previous matching problem)");
+                                              L" (F3/Shift+F3: перехід до наступної/попередньої відповідної задачі)");
     } else {
-        step.Status = SelectLanguageText(L"Zadanie ", L"Problem ", L"Problem ") + std::to_wstring(index + 1) +
-                      SelectLanguageText(L" z ", L" of ", L" of ") + count +
-                      SelectLanguageText(L" spe\u0142niaj\u0105cych kryteria", L" that match criteria", L" that match criteria");
+        step.Status = SelectLanguageText(L"Zadanie ", L"Problem ", L"Задача ") + std::to_wstring(state.Index + 1) +
+                      SelectLanguageText(L" z ", L" of ", L" з ") + count +
+                      SelectLanguageText(L" spe\u0142niaj\u0105cych kryteria", L" that match criteria", L", що відповідають критеріям");
     }
     return step;
 }

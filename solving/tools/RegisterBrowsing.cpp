@@ -33,7 +33,9 @@ const wchar_t* NoMateText = L"Brak mata w tej pozycji";
 // Holds the displayed type's sub-register for the length of a command.
 class TTypeReference {
 public:
-    explicit TTypeReference(const TChessboard& board) : m_Sub(GlobalRegisterInstance ? GetOrLoadSubregisterUnfiltered(board) : nullptr) {}
+    // bLookUp false takes nothing (no type is loaded).
+    explicit TTypeReference(const TChessboard& board, bool bLookUp = true)
+        : m_Sub(bLookUp && GlobalRegisterInstance ? GetOrLoadSubregisterUnfiltered(board) : nullptr) {}
     ~TTypeReference() { ReleaseGlobalSubregister(m_Sub); }
     TTypeReference(const TTypeReference&) = delete;
     TTypeReference& operator=(const TTypeReference&) = delete;
@@ -78,6 +80,10 @@ bool DecodeOfType(const TGlobalSubregister& s, u64 index, TChessboard& board)
 }
 
 // The decoded fields onto the displayed board, White to move as before; false when they are no position.
+// The decoders also give placements that no board can hold: a pawn on the first or last rank (types whose
+// pawns are indexed over all 64 fields) or both kings in check. Their derived fields cannot be recomputed
+// (the counters stop half-way), and a search started on such a board would take a king; so they are
+// passed over like an index that decodes to nothing, and the displayed board is left as it was.
 bool TakeDecodedPosition(TChessboard& displayed, const TChessboard& decoded)
 {
     TChessboard board = displayed;
@@ -257,6 +263,9 @@ bool GoToMaxMatePositionOfType(const TChessboard& displayed, TChessboard& target
     TChessboard decoded = target;
     u64 skipped = 0;
     const i32 moves = bPrevious ? GetPreviousMaxMatePosition(s, decoded, nullptr, skipped) : GetNextMaxMatePosition(s, decoded, nullptr, skipped);
+    // 0 is no position either: the walk gives it when no index is left (a type without any mate has an empty
+    // set), and then leaves the board unwritten. Taken as a step it would show "#0 (1/0)" over the unchanged
+    // position and have the caller throw the problem's redo list away; so it ends the command like -1.
     if (moves <= 0) return false;
     MaxMateCounter += bPrevious ? -(i64)(1 + skipped) : (i64)(1 + skipped);
     if (!TakeDecodedPosition(target, decoded)) return false;
@@ -284,8 +293,8 @@ void ShowPrecalculatedResultForPosition(TChessboard& board, const TPrecalcCheckU
             // More than five men: only a custom type, a blockade with the white queen lifted (the heuristics
             // were reset above, so the blockade is always tested).
             const bool bLookUp = men >= 1 && (men <= 5 || ClassifyBigMaterialCoverage(board) == TBigMaterialCoverage::MayBeCovered);
-            TTypeReference type(board);
-            TGlobalSubregister* sub = bLookUp ? type.Get() : nullptr;
+            TTypeReference type(board, bLookUp);
+            TGlobalSubregister* sub = type.Get();
             if (sub) board.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;
             else board.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
             if (sub && HasNoCastlingOrEnPassantRights(board)) {

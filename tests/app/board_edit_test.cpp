@@ -63,9 +63,10 @@ TEST_F(EditHistory, RecordsRestorePositionStipulationDescriptionAndTags)
     EXPECT_EQ(p->OptionFlags, PO_ANSWER | PO_NOMIRROR) << "the other options stay as they are";
 }
 
-// An edit that changes the squares or the stipulation takes the old position's answers along; one that
-// changes neither (a click that only picks a figure) leaves them.
-TEST_F(EditHistory, AnEditOfThePositionOrTheStipulationForgetsItsAnswers)
+// An edit or a transform that changes the squares takes the old position's answers along; one that changes
+// only the stipulation keeps them (the position is the same), and so does one that changes nothing (a click
+// that only picks a figure).
+TEST_F(EditHistory, AnEditOfThePositionForgetsItsAnswersOneOfTheStipulationKeepsThem)
 {
     const struct {
         const char* what;
@@ -73,7 +74,11 @@ TEST_F(EditHistory, AnEditOfThePositionOrTheStipulationForgetsItsAnswers)
         bool bKept;
     } cases[] = {
         {"a square emptied", [](TProblemContext& p) { p.StartBoard->Fields[7] = 0; }, false},
-        {"the stipulation changed", [](TProblemContext& p) { ChangeStipulationBy(p, 1); }, false},
+        {"shifted one file left", [](TProblemContext& p) { ShiftProblemPosition(p, -1); }, false},
+        {"turned", [](TProblemContext& p) { RotateProblemPosition(p); }, false},
+        {"colours exchanged", [](TProblemContext& p) { SwapProblemColours(p); }, false},
+        {"the stipulation changed", [](TProblemContext& p) { ChangeStipulationBy(p, 1); }, true},
+        {"the stipulation changed by ten moves", [](TProblemContext& p) { ChangeStipulationBy(p, -10); }, true},
         {"nothing changed", [](TProblemContext&) {}, true},
     };
     for (const auto& c : cases) {

@@ -169,6 +169,49 @@ TEST(BoardRecognition, SizesThatTheBufferDoesNotHoldAreRefused)
     EXPECT_FALSE(RecognizeBoardBitmap(recognition, 10, 10, nullptr, 400));
 }
 
+// A square of 20 x 20 inner pixels, all light, with the given inner rows marked: a grey pixel at one position
+// or a dark stretch from one position to another.
+struct TRowMark {
+    int FirstRow, LastRow;
+    int From, To;  // inner positions, inclusive
+    uint8_t Value;
+};
+TSquareFeatures MeasureMarkedSquare(const std::vector<TRowMark>& marks)
+{
+    constexpr int kInner = 20, kSide = kInner + 2;
+    TBoardRecognition recognition;
+    recognition.Width = recognition.Height = kSide;
+    recognition.BoardWidth = recognition.BoardHeight = 8 * kSide;
+    recognition.Grey.assign((size_t)kSide * kSide, 250);
+    for (const TRowMark& mark : marks)
+        for (int row = mark.FirstRow; row <= mark.LastRow; ++row)
+            for (int position = mark.From; position <= mark.To; ++position)
+                recognition.Grey[(size_t)(row + 1) * kSide + position + 1] = mark.Value;
+    return MeasureSquareFigure(recognition, TSquareRect{0, 0, kSide - 1, kSide - 1});
+}
+
+TEST(BoardRecognition, TheMiddleSpanIsTheLargestRowSpanInItsLow8Bits)
+{
+    // A row of light pixels with one grey pixel at 5 stops its left scan at 6 and its right scan at 4: the
+    // base scan of the bottom row leaves R = 4, and every middle row measured against it spans 4 - 6 + 1 = -1.
+    const TRowMark greyDots{2, 17, 5, 5, 150};
+    struct Case {
+        std::vector<TRowMark> marks;
+        int span;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{greyDots}, 255, "every middle row spans -1: kept as its low 8 bits"},
+        {{greyDots, TRowMark{8, 10, 3, 15, 20}}, 2, "middle rows stopping at a dark pixel at 3 span 4 - 3 + 1"},
+        {{TRowMark{2, 2, 5, 5, 150}, TRowMark{17, 17, 5, 5, 150}}, 0, "no middle row stops: 0"},
+    };
+    for (const Case& c : cases) {
+        const TSquareFeatures features = MeasureMarkedSquare(c.marks);
+        ASSERT_GT(features.FigureRows, 0) << c.what;
+        EXPECT_EQ((int)features.MiddleSpan, c.span) << c.what;
+    }
+}
+
 TEST(BoardRecognition, RandomPicturesOfAnySizeAreReadSafely)
 {
     // Boards with random blots: whatever the recogniser decides, it reads only the buffer it was given.

@@ -18,9 +18,13 @@
 #include "problems/FenReader.h"
 #include "problems/ProblemContext.h"
 #include "temporaryregister/ChessboardRegister.h"
+#include "platform/EngineSettings.h"
+#include "solving/control/SolvingWindow.h"
+#include "solving/state/SolvingWindowHooks.h"
 #include "solving/tools/FenFileCheck.h"
 #include "solving/tools/ProblemSearch.h"
 #include "tests/app/TempFolder.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -68,6 +72,13 @@ TFindCriteria Text(const wchar_t* text, bool bCase = false, bool bRegex = false)
     c.bRegularExpression = bRegex;
     return c;
 }
+
+// The line end of a text file written on this system.
+#ifdef _WIN32
+constexpr const char* TextLineEnd = "\r\n";
+#else
+constexpr const char* TextLineEnd = "\n";
+#endif
 
 TEST(FenFileCheck, PlacementsAreTokensOfEightFullRanksWithBothKings)
 {
@@ -152,7 +163,7 @@ TEST(FenFileCheck, TheToolWritesTheMissingLinesBesideTheFile)
     EXPECT_EQ(told[0].rfind("2 FEN code(s) found.\n\n1 of them were not found", 0), 0u) << told[0];
     std::string written;
     ASSERT_TRUE(ReadWholeFile(FenFileCheckOutputPath(input), written));
-    EXPECT_EQ(written, "8/8/8/8/8/2k5/8/4K2R w\n");
+    EXPECT_EQ(written, "8/8/8/8/8/2k5/8/4K2R w" + std::string(TextLineEnd));
 
     // No to the question: nothing more is shown and the output stays as it was.
     ASSERT_TRUE(WriteFileReplacing(input, "8/8/8/8/8/3k4/8/4K2R w\n"));
@@ -161,7 +172,7 @@ TEST(FenFileCheck, TheToolWritesTheMissingLinesBesideTheFile)
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_TRUE(told.empty());
     ASSERT_TRUE(ReadWholeFile(FenFileCheckOutputPath(input), written));
-    EXPECT_EQ(written, "8/8/8/8/8/2k5/8/4K2R w\n");
+    EXPECT_EQ(written, "8/8/8/8/8/2k5/8/4K2R w" + std::string(TextLineEnd));
     bAnswer = true;
 
     ASSERT_TRUE(WriteFileReplacing(input, std::string(Initial) + "\n"));
@@ -172,6 +183,31 @@ TEST(FenFileCheck, TheToolWritesTheMissingLinesBesideTheFile)
     run();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0], "No FEN codes found in this file");
+}
+
+// The output holds each line as read, ended as a text file of this system; an unended last line stays so,
+// unless it is written twice, when a line end keeps its two entries apart.
+TEST(FenFileCheck, TheOutputLinesAreWrittenAsReadInTextMode)
+{
+    const std::string end = TextLineEnd;
+    const struct {
+        std::vector<std::string> Lines;
+        std::string Written;
+    } cases[] = {
+        {{"a 8/8\n", "b\n"}, "a 8/8" + end + "b" + end},
+        {{"last"}, "last"},
+        {{"first\n", "last"}, "first" + end + "last"},
+        {{"last", "last"}, "last" + end + "last"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FenFileCheckOutputText(c.Lines), c.Written) << (c.Lines.empty() ? "" : c.Lines[0]);
+    // On Windows a file of LF lines and one of CR LF lines give the same output, as text mode reads and writes.
+#ifdef _WIN32
+    EXPECT_EQ(FenFileCheckOutputText({"x\r\n"}), "x\r\n");
+    EXPECT_EQ(FenFileCheckOutputText({"x\r\r\n"}), "x\r\r\n") << "only the CR of the line end goes";
+#else
+    EXPECT_EQ(FenFileCheckOutputText({"x\r\n"}), "x\r\n") << "text mode keeps the CR here";
+#endif
 }
 
 TEST(FenFileCheck, AnInputThatCannotBeOpenedIsToldBeforeAnythingIsAsked)
@@ -268,6 +304,8 @@ TEST(ProblemSearch, TextsFindByFenIdOrDescription)
         {Text(L"8/8/8/8/R7/2k5/8/4K2R"), {2}},
         {Text(L" 8/8/8/8/R7/2k5/8/4K2R w K - 0 1 "), {2}},
         {Text(AnsiToWide(ToAlphanum6(id)).c_str()), {5}},
+        // An id is the text as typed: with a blank beside it, it is a description text that no problem holds.
+        {Text((AnsiToWide(ToAlphanum6(id)) + L" ").c_str()), {}},
         {Text(L"three"), {2}},
         {Text(L"three", true), {}},
         {Text(L"THREE", true), {2}},
@@ -431,23 +469,81 @@ TEST(ProblemSearch, FindNextMovesAmongTheProblemsFound)
     EXPECT_TRUE(step.bMove);
     EXPECT_EQ(step.Target, 1);
     EXPECT_EQ(WideToAnsi(step.Status), "Found problems that match criteria: 4 (use F3/Shift+F3 to navigate to next/previous matching problem)");
-    step = FindNextProblem(state, 3, false, false, false);
-    EXPECT_EQ(step.Target, 5);
-    EXPECT_EQ(WideToAnsi(step.Status), "Problem 4 of 4 that match criteria");
-    step = FindNextProblem(state, 4, false, true, false);
-    EXPECT_EQ(step.Target, 3);
-    // Past the last one: nothing moves, the criteria are told, the index stays.
-    step = FindNextProblem(state, 5, false, false, false);
-    EXPECT_FALSE(step.bMove);
-    ASSERT_EQ(step.Messages.size(), 1u);
-    EXPECT_EQ(WideToAnsi(step.Messages[0]),
-              "No problem found that matches search criteria\n\nSearch for problems by FEN or with description containing: o\n");
-    EXPECT_EQ(state.Index, 2u);
-    EXPECT_FALSE(FindNextProblem(state, 1, false, true, false).bMove);
+    // The number shown counts the steps from a found problem to its neighbour; a step from a problem that was
+    // not found (the user went there meanwhile) goes to the nearest found one and leaves the count.
+    struct TCase {
+        int32_t Current;
+        bool bPrevious;
+        int32_t Target;   // 0: none
+        size_t Shown;     // "Problem n of 4" afterwards (the index + 1)
+    };
+    const TCase cases[] = {
+        {1, false, 2, 2}, {2, false, 3, 3}, {3, true, 2, 2}, {3, false, 5, 3},
+        {4, false, 5, 3}, {4, true, 3, 3}, {5, false, 0, 3}, {1, true, 0, 3}, {5, true, 3, 2},
+    };
+    for (const TCase& c : cases) {
+        step = FindNextProblem(state, c.Current, false, c.bPrevious, false);
+        EXPECT_EQ(step.bMove, c.Target != 0) << c.Current << (c.bPrevious ? " previous" : " next");
+        if (c.Target) {
+            EXPECT_EQ(step.Target, c.Target) << c.Current;
+            EXPECT_EQ(WideToAnsi(step.Status), "Problem " + std::to_string(c.Shown) + " of 4 that match criteria") << c.Current;
+        } else {
+            // Past either end: nothing moves, the criteria are told, the count stays.
+            ASSERT_EQ(step.Messages.size(), 1u);
+            EXPECT_EQ(WideToAnsi(step.Messages[0]),
+                      "No problem found that matches search criteria\n\nSearch for problems by FEN or with description containing: o\n");
+        }
+        EXPECT_EQ(state.Index + 1, c.Shown) << c.Current;
+    }
     // The similar note comes once.
     SearchProblems(map, Text(L"8/8/8/8/R7/2k5/8/4KR2"), false, state, nullptr, "");
     EXPECT_EQ(WideToAnsi(FindNextProblem(state, 1, true, false, false).Messages.at(0)), "Only similar positions found");
     EXPECT_TRUE(FindNextProblem(state, 2, false, false, false).Messages.empty());
+}
+
+// Every text the find shows has its own form in each of the three languages.
+TEST(ProblemSearch, TextsInTheThreeLanguages)
+{
+    const TGlobalGuard language(LanguageId);
+    const TProblemMap map = Fixture();
+    struct TTexts {
+        std::wstring Refusal, FenRefusal, Criteria, Status, None;
+    };
+    const auto texts = [&](int language) {
+        LanguageId = language;
+        TTexts t;
+        TFindDialogInput in = FindCriteriaToDialogInput(TFindCriteria{});
+        in.Men[MC_BLACK_PAWNS] = {L"5", L"2"};
+        TFindCriteria read;
+        EXPECT_FALSE(ReadFindDialogInput(in, read, t.Refusal));
+        in = FindCriteriaToDialogInput(TFindCriteria{});
+        in.FenText = L"8/8/8/8/8/8/8/8 w - - 0 1";
+        EXPECT_FALSE(ReadFindDialogInput(in, read, t.FenRefusal));
+        TFindCriteria c = Text(L"o");
+        c.Mate = {2, 3};
+        c.bBlackKingOnEdge = true;
+        TFindState state;
+        SearchProblems(map, c, true, state, nullptr, "");
+        for (const std::wstring& line : state.CriteriaLines) t.Criteria += line + L"|";
+        SearchProblems(map, Text(L"o"), false, state, nullptr, "");
+        t.Status = FindNextProblem(state, 1, false, false, false).Status;
+        t.None = FindNextProblem(state, 5, false, false, false).Messages.at(0);
+        return t;
+    };
+    const TTexts polish = texts(0), english = texts(1), ukrainian = texts(2);
+    EXPECT_EQ(WideToAnsi(english.Refusal), "Improper number of black pawns on chessboard.");
+    EXPECT_EQ(english.Criteria, L"Similar positions only|Search for problems by FEN or with description containing: o|"
+                                L"Search by stipulation (num.of moves) : from #2 to #3|Search positions when black king on band only|");
+    EXPECT_EQ(ukrainian.Refusal, L"Неправильна кількість чорних пішаків на шахівниці.");
+    EXPECT_EQ(ukrainian.Status, L"Задача 2 з 4, що відповідають критеріям");
+    const auto differ = [](const std::wstring& a, const std::wstring& b, const std::wstring& c) { return a != b && b != c && a != c; };
+    EXPECT_TRUE(differ(polish.Refusal, english.Refusal, ukrainian.Refusal));
+    EXPECT_TRUE(differ(polish.FenRefusal, english.FenRefusal, ukrainian.FenRefusal));
+    EXPECT_TRUE(differ(polish.Status, english.Status, ukrainian.Status));
+    EXPECT_TRUE(differ(polish.None, english.None, ukrainian.None));
+    // Each criteria line in its own language (the find text itself, "o", is the same in all three).
+    EXPECT_TRUE(differ(polish.Criteria, english.Criteria, ukrainian.Criteria));
+    EXPECT_EQ(ukrainian.Criteria.find(L"Search"), std::wstring::npos) << WideToAnsi(ukrainian.Criteria);
 }
 
 }  // namespace
@@ -568,6 +664,69 @@ TEST(ProblemSearch, ByTheHeuristicsTheEngineChooses)
     EXPECT_NE(std::find(criteria.begin(), criteria.end(), L"Search by the following heuristics: SH_SAVEQUEEN/ROOK"), criteria.end());
 }
 
+// What the window sees of a heuristic search: before its analysis each problem forgets the moves taken back
+// and shows its start board (the analysis plays on the start board's ply stack, where the later positions
+// lie); a search for forced safe mode judges as in quick mode whatever the option says, and gives the option
+// back on every way out; the heuristics log names a problem before its progress is told.
+struct TWindowSeen {
+    std::vector<int32_t> Forgotten, Shown;
+};
+TWindowSeen WindowSeen;
+
+TEST(ProblemSearch, AHeuristicSearchShowsEachStartBoardAndHoldsQuickMode)
+{
+    TProblemMap map;
+    AddProblem(map, 1, "8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, L"edge");
+    AddProblem(map, 2, "8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, L"save, safe");
+    AddProblem(map, 3, "8/8/8/8/R7/2k5/8/4K1R1 w - - 0 1", 2, L"too short to choose");
+    map[2]->OptionFlags |= PO_SAFEMODE;
+    TChessboard later = *map[1]->StartBoard;
+    map[1]->DisplayedBoard = &later;
+    TFindCriteria c;
+    c.bForcedSafeModeOnly = true;
+    {
+        // Without a window only the problem's own displayed board changes.
+        TFindState state;
+        SearchProblems(map, c, false, state, nullptr, "");
+        EXPECT_EQ(map[1]->DisplayedBoard, map[1]->StartBoard);
+    }
+
+    struct THooksBack {
+        const TSolvingWindowHooks Saved = GetSolvingWindowHooks();
+        ~THooksBack() { InstallSolvingWindowHooks(Saved); }
+    } hooksBack;
+    TSolvingWindowHooks window = hooksBack.Saved;
+    WindowSeen = {};
+    window.ForgetRedoMoves = [](int32_t id) { WindowSeen.Forgotten.push_back(id); };
+    window.ShowStartBoard = [](TProblemContext& problem) { WindowSeen.Shown.push_back(problem.Id); };
+    InstallSolvingWindowHooks(window);
+    const TGlobalGuard quickMode(EngineSettings.QuickMode, false);
+    TTempProgramFolder folder;
+    TProblemSearchHooks hooks;
+    hooks.HeuristicsLogPath = (folder.Path() / "SearchHeuristics.log").string();
+    std::vector<std::pair<bool, std::string>> progress;
+    hooks.Progress = [&](double, u32) {
+        std::string log;
+        EXPECT_TRUE(ReadWholeFile(hooks.HeuristicsLogPath, log));
+        log.erase(std::remove(log.begin(), log.end(), '\r'), log.end());
+        progress.emplace_back(EngineSettings.QuickMode.load(), log);
+    };
+    TFindState state;
+    SearchProblems(map, c, false, state, nullptr, "", &hooks);
+    EXPECT_EQ(state.FoundIds, (std::vector<int32_t>{2})) << "with quick mode off every problem would run in safe mode";
+    EXPECT_FALSE(EngineSettings.QuickMode) << "the option is given back";
+    ASSERT_EQ(progress.size(), 1u);
+    EXPECT_TRUE(progress[0].first) << "quick mode holds while the search runs";
+    EXPECT_EQ(progress[0].second, "1\n") << "the problem is named before the progress is told";
+    EXPECT_EQ(WindowSeen.Forgotten, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(WindowSeen.Shown, (std::vector<int32_t>{1, 2, 3}));
+    // A bad expression throws out of the search: the option comes back all the same.
+    c.FindText = L"(";
+    c.bRegularExpression = true;
+    EXPECT_THROW(SearchProblems(map, c, false, state, nullptr, "", &hooks), std::regex_error);
+    EXPECT_FALSE(EngineSettings.QuickMode);
+}
+
 }  // namespace
 
 // A FEN pasted into the find text with blanks around it is searched without them; other texts keep theirs.
@@ -585,5 +744,5 @@ TEST(ProblemSearch, FindTextKeepsItsBlanksUnlessItIsAFen)
     TFindCriteria read;
     std::wstring refusal;
     ASSERT_TRUE(ReadFindDialogInput(in, read, refusal));
-    EXPECT_EQ(read.FindText, fen);
+    EXPECT_EQ(read.FindText, L" " + fen) << "stored as typed: the search itself drops the blanks";
 }

@@ -34,6 +34,12 @@ TEST(MovesListLayout, NothingAtTheStartWithoutRedoOrVariants)
     TMovesListInput setting = Line(3, 2, 0);
     setting.bPositionSettingMode = true;
     EXPECT_FALSE(LayOutMovesList(setting).bListed);
+    // With nothing listed no cell is filled, so no click on the panel goes to a move (not even White's first).
+    for (const TMovesListLayout& empty : {layout, LayOutMovesList(setting)}) {
+        EXPECT_EQ(empty.LastRow, -1);
+        EXPECT_EQ(empty.LastColumn, -1);
+        EXPECT_FALSE(MovesListClickDistance(0, 0, empty.LastRow, empty.LastColumn, 0));
+    }
 }
 
 TEST(MovesListLayout, ShortLinesUseTallRows)

@@ -24,6 +24,7 @@ public:
         SendMessageTimeoutW(m_Run.Window(), message, wParam, lParam, SMTO_NORMAL, kSendTimeoutMs, &result);
     }
     void Command(WORD id) { Send(WM_COMMAND, id, 0); }
+    HWND Window() const { return m_Run.Window(); }
 
     static POINT Centre(const char* square)
     {
@@ -165,6 +166,15 @@ void CheckSetUpByClicks(TBoardUser& u)
     Check(u.CopiedPlacement() == "4k3/8/8/8/3Q4/8/R5P1/4K3", "Ctrl+Y removes it again");
     for (int i = 0; i < 40; ++i) u.Command(CMD_REDO_EDIT);  // past the end of the history: nothing
     Check(u.CopiedPlacement() == "4k3/8/8/8/3Q4/8/R5P1/4K3", "redo past the end changes nothing");
+
+    // Let go on a control, a dragged figure makes no edit: the control takes the click (the tag icon, "#" in
+    // the tool row, opens the box of the tags to add) and the figure stays on its square.
+    u.Drag("g2", POINT{514, 110});
+    Check(WaitUntil([&] { return GetDlgItem(u.Window(), CTL_TAG_NAME_BOX) != nullptr; }, 5000),
+          "a figure let go on the tag icon opens the tag box");
+    PostMessageW(u.Window(), WM_KEYDOWN, VK_ESCAPE, 1);
+    Check(WaitUntil([&] { return GetDlgItem(u.Window(), CTL_TAG_NAME_BOX) == nullptr; }, 5000), "Escape closes the tag box");
+    Check(u.CopiedPlacement() == "4k3/8/8/8/3Q4/8/R5P1/4K3", "the figure let go on the tag icon stays on g2");
 }
 
 void CheckTransforms(TBoardUser& u)

@@ -601,16 +601,26 @@ bool OpenThroughDialog(TWindowUser& u, const TProgramRun& run, const std::wstrin
 // problems is opened: the sample file itself gives the same line as its copy.
 void CheckSampleHint(TWindowUser& u, const TProgramRun& run, const std::wstring& files)
 {
-    // The status line is painted with the opened file's line some time after the opening: each opening is
-    // followed by a wait for a line other than the one before it.
+    // An opening answers messages while it runs (a posted command and the idle test were handled in the middle
+    // of it, with "Opening file..." on the status line): it has ended once the title names the opened file, and
+    // the title named the other file before it (Save as left the copy's name there). The status line is painted
+    // some time after.
+    const auto titleNames = [&](const wchar_t* name) {
+        wchar_t title[512] = {};
+        GetWindowTextW(u.Window(), title, 512);
+        return std::wstring(title).find(name) != std::wstring::npos;
+    };
     const uint64_t before = u.StatusHash();
-    Check(OpenThroughDialog(u, run, files + L"\\saved_as.cp"), "the copy saved as is opened");
+    Check(OpenThroughDialog(u, run, files + L"\\sample_problems.cp") &&
+              WaitUntil([&] { return titleNames(L"sample_problems.cp"); }, 30000) && WaitForPostedMessages(u.Window()),
+          "the sample file is opened again");
     WaitUntil([&] { return u.StatusHash() != before; }, 20000);
-    Check(WaitForPostedMessages(u.Window()), "the opening is handled");
-    const uint64_t copy = u.StatusHash();
-    Check(OpenThroughDialog(u, run, files + L"\\sample_problems.cp"), "the sample file is opened again");
+    const uint64_t sample = u.StatusHash();
+    Check(OpenThroughDialog(u, run, files + L"\\saved_as.cp") &&
+              WaitUntil([&] { return titleNames(L"saved_as.cp"); }, 30000) && WaitForPostedMessages(u.Window()),
+          "the copy saved as is opened");
     // The hint goes by the count of problems alone: the sample file and its copy hold as many.
-    Check(WaitForPostedMessages(u.Window()) && u.StatusHash() == copy,
+    Check(WaitUntil([&] { return u.StatusHash() == sample; }, 20000),
           "with the sample file open the status line gives the same hint as with its copy");
 }
 

@@ -1,8 +1,9 @@
 // End-to-end test of the precalculated data in the window: tables of two small types are generated into the
 // program's "Precalc" folder (the rook's one with entries spoiled on purpose), the status command of the
-// files lists the missing types and checks the present ones into the program log, its resumed form checks
-// only from the displayed position's type on, and the position details list shows the moves of a position of
-// a generated type with the values the data give.
+// files lists the missing types and checks the present ones into the program log and the failure files (the
+// last type's sample position staying shown), its resumed form checks only from the displayed position's type
+// on, and the position details list shows the moves of a position of a generated type with the values the
+// data give.
 // Usage: PrecalcGuiDriver <Karvenlode.exe> <screenshot.bmp>
 #include <windows.h>
 
@@ -69,6 +70,8 @@ void AnswerFirstMissingList(HWND window, DWORD processId)
     Check(AnswerDialog(list, IDNO), "No ends the command");
 }
 
+std::string ShownPlacement(HWND window);
+
 void CheckStatusCommand(HWND window, DWORD processId, const std::wstring& folder)
 {
     PostMessageW(window, WM_COMMAND, CMD_PRECALC_FILES_STATUS, 0);
@@ -85,6 +88,11 @@ void CheckStatusCommand(HWND window, DWORD processId, const std::wstring& folder
     Check(CountOf(log, "Verification of precalculated data for position type R complete: ") == 1 &&
               CountOf(log, " failure(s) detected") == 1,
           "the spoiled entries of the rook's data are found");
+    Check(CountOf(ReadFileText(folder + L"\\PrecalcFailuresR.txt"), "\n") > 5, "the rook's faults are listed in its failure file");
+    Check(ReadFileText(folder + L"\\PrecalcFailuresQ.txt").empty(), "the queen's data have no failure lines");
+    const std::string shown = ShownPlacement(window);
+    Check(shown == "5K1k/8/8/8/8/8/R7/8", "the last checked type's sample position stays shown");
+    if (shown != "5K1k/8/8/8/8/8/R7/8") std::printf("      shown: %s\n", shown.c_str());
 }
 
 void CheckResumedStatusCommand(HWND window, DWORD processId, const std::wstring& folder)
@@ -210,10 +218,22 @@ void CheckDetailsCellClick(HWND window)
     Check(ShownPlacement(window) == "k7/7Q/1K6/8/8/8/8/8", "the move is taken back");
 }
 
+// The status command left a type's sample position in place of the problem's own: closing asks whether to
+// save that change, and No ends the program without writing the file.
+void CloseDiscardingTheSamplePosition(TProgramRun& run)
+{
+    PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+    const HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 20000);
+    Check(question != nullptr && MessageBoxText(question).find(L"There are changes in the current problem.") == 0,
+          "closing asks about the shown sample position");
+    if (question) AnswerDialog(question, IDNO);
+    Check(run.WaitForEnd(30000), "the program ends");
+}
+
 void RemoveProgramFolder(const std::wstring& folder)
 {
     for (const wchar_t* name : {L"\\Precalc\\Q.precalc", L"\\Precalc\\R.precalc", L"\\Wendmoor.log", L"\\options.ini",
-                                L"\\queen.cp", L"\\rook.cp"})
+                                L"\\queen.cp", L"\\rook.cp", L"\\PrecalcFailuresQ.txt", L"\\PrecalcFailuresR.txt"})
         DeleteFileW((folder + name).c_str());
     RemoveDirectoryW((folder + L"\\Precalc").c_str());
     RemoveDirectoryW(folder.c_str());
@@ -244,6 +264,7 @@ int main(int argc, char** argv)
             CheckPositionDetails(run.Window(), screenshot);
             CheckDetailsCellClick(run.Window());
             CheckStatusCommand(run.Window(), run.ProcessId(), folder);
+            CloseDiscardingTheSamplePosition(run);
         }
     }
     {
@@ -253,6 +274,7 @@ int main(int argc, char** argv)
             PostMessageW(run.Window(), WM_COMMAND, CMD_FIRST_PROBLEM, 0);
             WaitForPostedMessages(run.Window());
             CheckResumedStatusCommand(run.Window(), run.ProcessId(), folder);
+            CloseDiscardingTheSamplePosition(run);
         }
     }
 

@@ -4,7 +4,8 @@
 // gives its position to the copy command), is paused (its clock stands
 // still), resumed (the clock runs again) and stopped without a hang, after which the program closes cleanly.
 // A new problem solved as #8 for twenty seconds is closed while it runs: the changes question first (No), then
-// the solve question (Yes), and the program ends within ten seconds with "Program close" in its log.
+// the solve question (Yes), and the program ends within ten seconds with "Program close" in its log. A quit
+// posted while a search by heuristics runs ends the search and the program.
 // A second run solves with the heuristics dialog (OK goes on, Cancel stops), finds problems (F3, Shift+F3),
 // checks the FEN codes of a text file, shows the position id, refuses a register size of 0 in the register-save dialog, and runs the
 // quick regression test with mirror runs into RegressionTest.log until the stop command ends it. A third run
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "app/program/CommandIds.h"
@@ -587,6 +589,21 @@ void CheckFindProblems(TProgramRun& run, const std::wstring& screenshot)
     if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(box, IDOK);
 }
 
+// Find similar positions starts the heuristics log afresh as every search does: a log left by an earlier
+// search by heuristics would otherwise name a problem as the one under analysis.
+void CheckSimilarSearchEmptiesHeuristicsLog(TProgramRun& run, const std::wstring& folder)
+{
+    const HWND window = run.Window();
+    const std::wstring log = folder + L"\\SearchHeuristics.log";
+    Check(WriteFileText(log, "3\n"), "a heuristics log of an earlier search written");
+    PostMessageW(window, WM_COMMAND, CMD_FIND_SIMILAR, 0);
+    // The search runs inside the command; its answer is a box or the move to a similar problem.
+    Check(WaitUntil([&] { return ReadFileText(log).empty(); }, 30000), "find similar positions empties the heuristics log");
+    WaitForPostedMessages(window);
+    if (const HWND box = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(box, IDOK);
+    WaitForWindowIdle(window);
+}
+
 // The FEN check of a text file: one placement of the open file, one that is missing and is written out.
 void CheckFenFileCheck(TProgramRun& run, const std::wstring& folder)
 {
@@ -603,7 +620,8 @@ void CheckFenFileCheck(TProgramRun& run, const std::wstring& folder)
     const HWND result = WaitForOwnedDialog(run.ProcessId(), window, 10000);
     Check(result != nullptr && MessageBoxText(result).rfind(L"2 FEN code(s) found.\n\n1 of them", 0) == 0, "two codes, one missing");
     if (result) AnswerDialog(result, IDOK);
-    Check(ReadFileText(notes + L".FENNotFound.txt") == "new one: 7k/8/6K1/8/8/8/8/Q7 w - - 0 1\n", "the missing code's line is written");
+    Check(ReadFileText(notes + L".FENNotFound.txt") == "new one: 7k/8/6K1/8/8/8/8/Q7 w - - 0 1\r\n",
+          "the missing code's line is written as a text line of Windows");
     DeleteFileW(notes.c_str());
     DeleteFileW((notes + L".FENNotFound.txt").c_str());
 }
@@ -957,6 +975,49 @@ void CheckStopOnThreadsQuestion(const std::wstring& program, const std::wstring&
     DeleteFileW(path.c_str());
 }
 
+// A quit that comes while a search by heuristics looks at the find dialog's messages ends the search and then
+// the program: the search puts it back for the program's own message loop (taken and dropped, it left the
+// program running). The search looks at the messages at its first problem and every ten problems after it.
+void CheckQuitDuringHeuristicSearch(const std::wstring& program, const std::wstring& folder)
+{
+    std::printf("[quit during a search by heuristics]\n");
+    const std::wstring path = folder + L"\\openings.cp";
+    std::string file = "UTF-8\n\n\n";
+    for (int i = 1; i <= 60; ++i)
+        file += std::to_string(i) + " #8\n{\n\tDescription: Opening " + std::to_string(i) +
+                "\n\tFEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n}\n\n";
+    Check(WriteFileText(path, file), "the file of sixty openings written");
+    {
+        TProgramRun run(program, folder, path);
+        const HWND window = run.Window();
+        if (!window) return;
+        WaitForPostedMessages(window);
+        PostMessageW(window, WM_COMMAND, CMD_FIND_PROBLEM, 0);
+        const HWND dialog = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+        Check(dialog != nullptr && WindowText(dialog) == L"Find", "Find opens its dialog");
+        if (!dialog) return;
+        WaitForWindowIdle(dialog);
+        SendNow(GetDlgItem(dialog, 855), BM_SETCHECK, BST_CHECKED, 0);
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+        const HWND question = WaitForOwnedDialog(run.ProcessId(), dialog, 10000);
+        Check(question != nullptr && MessageBoxText(question).rfind(L"Search by heuristics is selected", 0) == 0,
+              "a search for forced safe mode asks first");
+        if (!question) return;
+        AnswerDialog(question, IDOK);
+        // The label is read without a message: the dialog's thread is inside the search.
+        const HWND label = GetDlgItem(dialog, 850);
+        const bool bRunning = WaitUntil([&] {
+            wchar_t shown[128] = {};
+            GetWindowTextW(label, shown, 128);
+            return std::wcsncmp(shown, L"Problems found: ", 16) == 0;
+        }, 30000);
+        Check(bRunning, "the search tells its progress");
+        PostThreadMessageW(GetWindowThreadProcessId(window, nullptr), WM_QUIT, 0, 0);
+        Check(run.WaitForEnd(120000), "a quit during the search ends the program");
+    }
+    for (const wchar_t* name : {L"\\openings.cp", L"\\SearchProblems.log", L"\\SearchHeuristics.log"}) DeleteFileW((folder + name).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -1030,12 +1091,14 @@ int main(int argc, char** argv)
     CheckCloseAfterLongSolve(program, folder, problems, 20000);
     CheckFullFenFile(program, folder);
     CheckStopOnThreadsQuestion(program, folder);
+    CheckQuitDuringHeuristicSearch(program, folder);
     {
         TProgramRun run(program, folder, problems);
         if (run.Window()) {
             WaitForPostedMessages(run.Window());
             CheckHeuristicsDialog(run, folder, screenshot + L".heuristics.bmp");
             CheckFindProblems(run, screenshot + L".find.bmp");
+            CheckSimilarSearchEmptiesHeuristicsLog(run, folder);
             CheckFenFileCheck(run, folder);
             CheckRegisterSaveDialog(run);
             CheckPositionId(run);

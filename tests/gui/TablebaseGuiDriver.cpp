@@ -117,6 +117,60 @@ void ChooseDetailsTab(HWND window)
 }
 void ChooseMovesTab(HWND window) { ClickAt(window, 478, 57); }
 
+// Dark pixels (move numbers and move texts of the moves list) in the first row of the panel's lists.
+long DarkPixelsInFirstListRow(HWND window)
+{
+    TClientShot shot;
+    if (!shot.Take(window)) return -1;
+    long dark = 0;
+    for (int y = 131; y < 155 && y < shot.Height(); ++y)
+        for (int x = 440; x < 600 && x < shot.Width(); ++x)
+            if (Near(shot.At(x, y), 0, 0, 0)) ++dark;
+    return dark;
+}
+
+// A right click on the first cell of the moves list (White's first move); the text of the message box it
+// raises, answered with OK, or empty when none comes.
+std::wstring RightClickFirstListCell(const TProgramRun& run, DWORD waitMs)
+{
+    PostMessageW(run.Window(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(480, 142));
+    const HWND box = WaitForOwnedDialog(run.ProcessId(), run.Window(), waitMs);
+    if (!box) return L"";
+    const std::wstring text = MessageBoxText(box);
+    AnswerDialog(box, IDOK);
+    return text;
+}
+
+// A position the service cannot answer: its entry stays failed, and the tabs are shown for it. The details
+// tab shows the details list, empty, and no longer the moves list; a right click on a cell of the moves list
+// drawn before then finds no move there.
+void CheckFailedEntry(const std::wstring& program, const std::wstring& folder, int port)
+{
+    ServerGet(port, "/control?mode=status500&reset=1");
+    TProgramRun run(program, folder, L"failed.cp");
+    if (!run.Window()) return;
+    SetForegroundWindow(run.Window());
+    Check(WaitUntil([&] { return RequestCount(port) >= 1; }, 20000), "the position is asked and the answer fails");
+    LeavePositionSettingMode(run.Window());
+    Check(WaitForPostedMessages(run.Window()), "the window has left position-setting mode");
+    const auto centre = [](const char* square) {
+        const RECT r = SquareRect(square);
+        return MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    PostMessageW(run.Window(), WM_LBUTTONDOWN, MK_LBUTTON, centre("b2"));
+    PostMessageW(run.Window(), WM_LBUTTONUP, 0, centre("b3"));
+    Check(WaitUntil([&] { return RequestCount(port) >= 2; }, 20000) && WaitForPostedMessages(run.Window()),
+          "b2-b3 is made and its position asked, failing too");
+    Check(WaitUntil([&] { return DarkPixelsInFirstListRow(run.Window()) > 20; }, 10000),
+          "the moves list shows the move made");
+    Check(RightClickFirstListCell(run, 5000) == L"You can add comments only to moves that belong to a variant",
+          "a right click on the move of the moves list asks for a variant");
+    ChooseDetailsTab(run.Window());
+    Check(WaitUntil([&] { return DarkPixelsInFirstListRow(run.Window()) == 0; }, 10000),
+          "the details tab of a failed entry shows the empty details list, not the moves made");
+    Check(RightClickFirstListCell(run, 1500).empty(), "a right click there finds no move of the moves list");
+}
+
 int CountCacheFiles(const std::wstring& folder)
 {
     WIN32_FIND_DATAW found;
@@ -140,7 +194,7 @@ void RemoveProgramFolder(const std::wstring& folder)
         FindClose(search);
     }
     RemoveDirectoryW(cache.c_str());
-    for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\seven.cp", L"\\other.cp"})
+    for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\seven.cp", L"\\other.cp", L"\\failed.cp"})
         DeleteFileW((folder + name).c_str());
     RemoveDirectoryW(folder.c_str());
 }
@@ -170,6 +224,8 @@ int main(int argc, char** argv)
                                              "TablebaseService=http://127.0.0.1:" + std::to_string(port) + "\r\n");
     WriteFileText(folder + L"\\seven.cp", ProblemFile("6k1/5rp1/8/8/8/8/P7/1K1Q3R"));
     WriteFileText(folder + L"\\other.cp", ProblemFile("6k1/5rp1/8/8/8/8/P7/1K1Q2R1"));
+    // Black keeps a pawn: no precalculated data stand in for the service.
+    WriteFileText(folder + L"\\failed.cp", ProblemFile("6k1/6p1/8/8/8/8/1P6/1K5R"));
     ServerGet(port, "/control?mode=normal&reset=1");
 
     {
@@ -213,6 +269,9 @@ int main(int argc, char** argv)
               "both instances have handled their answers");
         Check(!WaitUntil([&] { return CountCacheFiles(folder) != 1; }, 3000), "the second instance writes no cache file");
     }
+
+    CheckFailedEntry(program, folder, port);
+    ServerGet(port, "/control?mode=normal&reset=1");
 
     RemoveProgramFolder(folder);
     std::printf("%d failure(s)\n", Failures);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "app/program/CommandIds.h"
@@ -20,7 +21,18 @@ const char* const kVariantFile =
     "//!ENDVARIANTS\n"
     "{\n\tDescription: See Y123\n\tFEN: 7k/8/6K1/8/8/8/8/R7\n}\n";
 
+// A #2 with two variants that part at the first move; the second holds a move that cannot be played there.
+const char* const kBrokenVariantFile =
+    "UTF-8\n\n"
+    "1 #2\n"
+    "//!VARIANTS\n"
+    "//!{broken} Ra1-a7 Kh8-g8 Qd1-d8\n"
+    "//!{good} Ra1-a8\n"
+    "//!ENDVARIANTS\n"
+    "{\n\tFEN: 7k/8/6K1/8/8/8/8/R7\n}\n";
+
 constexpr RECT kTitleStrip{30, 0, 598, 30};
+constexpr RECT kStatusLine{57, 471, 550, 500};
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -178,6 +190,68 @@ bool FindLinkPoint(HWND window, POINT& point)
     return false;
 }
 
+// The status line holds nothing but its background.
+bool IsStatusLineBlank(HWND window)
+{
+    TClientShot shot;
+    if (!shot.Take(window)) return false;
+    return shot.Count(kStatusLine, shot.At(kStatusLine.left, kStatusLine.top)) ==
+           (long)(kStatusLine.right - kStatusLine.left) * (kStatusLine.bottom - kStatusLine.top);
+}
+
+uint64_t StatusLineHash(HWND window)
+{
+    TClientShot shot;
+    return shot.Take(window) ? shot.Hash(kStatusLine) : 0;
+}
+
+// The visible popup menu of the program, or nullptr.
+HWND FindPopupMenu(DWORD processId)
+{
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); w; w = FindWindowExW(nullptr, w, L"#32768", nullptr)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        if (process == processId && IsWindowVisible(w)) return w;
+    }
+    return nullptr;
+}
+
+// The variants icon where the variants part at the start position opens the list of them; its first item
+// shows "broken", whose third move cannot be played: the display stops with its message, and the status
+// line still gives the variant.
+void CheckBrokenVariantFromList(const std::wstring& program, const std::wstring& folder)
+{
+    const std::wstring path = folder + L"\\broken.cp";
+    WriteFileText(path, kBrokenVariantFile);
+    {
+        TProgramRun run(program, folder, L"broken.cp");
+        if (!run.Window()) return;
+        SetForegroundWindow(run.Window());
+        // The lists are drawn in play mode, which going to the problem gives.
+        PostMessageW(run.Window(), WM_COMMAND, CMD_FIRST_PROBLEM, 0);
+        WaitForPostedMessages(run.Window());
+        TVariantScenario s(run);
+        const uint64_t startStatus = StatusLineHash(run.Window());
+        // The icon of the cell after the last move (none made yet): left of White's first cell.
+        PostMessageW(run.Window(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(467, 143));
+        HWND menu = nullptr;
+        Check(WaitUntil([&] { return (menu = FindPopupMenu(run.ProcessId())) != nullptr; }, 10000),
+              "a right click on the variants icon opens the list of the variants");
+        if (!menu) return;
+        PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+        Check(s.Answer(IDOK) == L"Move Qd1-d8 in the stored variant is invalid",
+              "the variant chosen from the list stops at its move that cannot be played");
+        Check(WaitForPostedMessages(run.Window()) && !IsStatusLineBlank(run.Window()) &&
+                  StatusLineHash(run.Window()) != startStatus,
+              "the status line gives the variant all the same, in place of the start-up's line");
+        PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+        if (HWND question = WaitForOwnedDialog(run.ProcessId(), run.Window(), 5000)) AnswerDialog(question, IDNO);
+        Check(run.WaitForEnd(15000), "the program ends after the broken variant");
+    }
+    DeleteFileW(path.c_str());
+}
+
 }  // namespace
 
 void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
@@ -224,8 +298,33 @@ void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
         PostMessageW(run.Window(), WM_COMMAND, CMD_SAVE_FILE, 0);
         Check(WaitForPostedMessages(run.Window()) && ReadFileText(path) == saved, "variants, tags and comments survive a save and a reload unchanged");
 
-        // "Animate main variant" plays the stored main variant move by move from the start position.
+        // The file changed by another program and read again: its first problem shows its main variant, ready
+        // for "Redo move", as after an opening (the moves replayed before the reload are no longer to redo).
         TVariantScenario s(run);
+        for (int i = 0; i < 3; ++i) SendMessageW(run.Window(), WM_COMMAND, CMD_REDO_MOVE, 0);
+        Check(s.Placement() == "R5k1/8/6K1/8/8/8/8/8", "the main variant shown at start is replayed to its end");
+        std::string changed = saved;
+        const size_t description = changed.find("See Y77 and P5");
+        if (description != std::string::npos) changed.insert(description, "Read again. ");
+        WriteFileText(path, changed);
+        HWND question = nullptr;
+        // The file watch is polled by the message loop: messages are kept coming, as a user's mouse would.
+        Check(WaitUntil([&] {
+                  PostMessageW(run.Window(), WM_NULL, 0, 0);
+                  return (question = FindOwnedDialog(run.ProcessId(), run.Window())) != nullptr;
+              }, 10000),
+              "the file changed on disk is offered for reload");
+        if (question) {
+            WaitForWindowIdle(question);
+            AnswerDialog(question, IDYES);
+        }
+        Check(WaitForPostedMessages(run.Window()) && s.Placement() == "7k/8/6K1/8/8/8/8/R7",
+              "the reloaded problem is shown at its start");
+        SendMessageW(run.Window(), WM_COMMAND, CMD_REDO_MOVE, 0);
+        Check(s.Placement() == "7k/R7/6K1/8/8/8/8/8", "after the reload Redo plays the main variant's first move");
+        SendMessageW(run.Window(), WM_COMMAND, CMD_MOVE_BACK, 0);
+
+        // "Animate main variant" plays the stored main variant move by move from the start position.
         PostMessageW(run.Window(), WM_COMMAND, CMD_ANIMATE_MAIN_VARIANT, 0);
         Check(WaitUntil([&] { return s.Placement() == "R5k1/8/6K1/8/8/8/8/8"; }, 8000),
               "the animation of the main variant ends on its last position");
@@ -266,4 +365,5 @@ void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
     }
     DeleteFileW(path.c_str());
     DeleteFileW((path + L".BAK").c_str());
+    CheckBrokenVariantFromList(program, folder);
 }

@@ -2,10 +2,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 
+#include "platform/TextUtils.h"
+#include "problems/ProblemContext.h"
+#include "solving/control/SolvingWindow.h"
+#include "solving/state/SolvingRegistry.h"
+#include "solving/state/SolvingWindowHooks.h"
+#include "solving/tools/PrecalcCheck.h"
+#include "solving/tools/PrecalcCheckCommand.h"
 #include "solving/tools/PrecalcFilesStatus.h"
 #include "tests/registers/PrecalcTestSupport.h"
 
@@ -69,71 +78,186 @@ TEST_F(PrecalcStatusFiles, MissingTypesPerCategory)
     EXPECT_EQ(FormatMissingPrecalcList(7, true, {"QRBNP"}), "List of missing precalculated data for positions with 7 pieces with pawns:\nQRBNP");
 }
 
-struct TStatusRunLog {
-    std::vector<std::string> Lines;
-    std::vector<std::string> Shown;  // "men/with or without pawns: names"
-    TPrecalcStatusCallbacks Callbacks(bool bGoOn, bool bStopChecks)
+// The window's side of the status command's checks: the shown problem and board, the status text, and a
+// repaint (the check repaints before its loop) that may act as the user does while the check runs.
+TProblemContext* ShownProblem = nullptr;
+TChessboard* ShownBoard = nullptr;
+std::wstring ShownStatus;
+std::function<void()> OnFirstRepaint;
+int Repaints = 0;
+
+class PrecalcStatusRun : public TPrecalcFixture {
+protected:
+    void SetUp() override
+    {
+        TPrecalcFixture::SetUp();
+        PrecalcCheckThreadCount = 3;
+        m_Problem = std::make_unique<TProblemContext>();
+        m_Problem->Id = 7;
+        m_Displayed = BoardOfFields(BoardFromPlacement("4k3/8/8/8/8/8/8/4K3").Fields, 5);
+        m_Displayed.Problem = m_Problem.get();
+        ShownProblem = m_Problem.get();
+        ShownBoard = &m_Displayed;
+        ShownStatus.clear();
+        OnFirstRepaint = nullptr;
+        Repaints = 0;
+        m_SavedWindow = GetSolvingWindowHooks();
+        TSolvingWindowHooks window = m_SavedWindow;
+        window.GetCurrentProblem = [] { return ShownProblem; };
+        window.Repaint = [] {
+            if (Repaints++ == 0 && OnFirstRepaint) OnFirstRepaint();
+        };
+        InstallSolvingWindowHooks(window);
+        m_SavedTools = GetPrecalcToolWindowHooks();
+        TPrecalcToolWindowHooks tools;
+        tools.GetDisplayedBoard = [] { return ShownBoard; };
+        tools.SetStatus = [](const std::wstring& text) { ShownStatus = text; };
+        InstallPrecalcToolWindowHooks(tools);
+    }
+    void TearDown() override
+    {
+        InstallPrecalcToolWindowHooks(m_SavedTools);
+        InstallSolvingWindowHooks(m_SavedWindow);
+        PrecalcCheckUnattended = false;
+        PrecalcCheckThreadCount = 0;
+        ShownProblem = nullptr;
+        ShownBoard = nullptr;
+        OnFirstRepaint = nullptr;
+        m_Problem.reset();
+        TPrecalcFixture::TearDown();
+    }
+
+    struct TRunLog {
+        std::vector<std::string> Lines;
+        std::vector<std::string> Shown;  // "men/with or without pawns: names"
+        // Whether the problem was being solved, with its state at run, while a check ran.
+        std::vector<bool> SolvingDuringCheck;
+    };
+    TPrecalcStatusCallbacks Callbacks(TRunLog& log, bool bGoOn)
     {
         TPrecalcStatusCallbacks callbacks;
-        callbacks.Log = [this](const std::string& line) { Lines.push_back(line); };
-        callbacks.ShowMissing = [this, bGoOn](int men, bool pawns, const std::vector<std::string>& missing, bool) {
+        callbacks.Log = [&log](const std::string& line) { log.Lines.push_back(line); };
+        callbacks.ShowMissing = [&log, bGoOn](int men, bool pawns, const std::vector<std::string>& missing, bool) {
             std::string text = std::to_string(men) + (pawns ? "p:" : ":");
             for (const std::string& name : missing) text += " " + name;
-            Shown.push_back(text);
+            log.Shown.push_back(text);
             return bGoOn;
         };
-        callbacks.CheckType = [bStopChecks](const std::string& name) {
-            std::atomic<bool> stop{bStopChecks};
-            return CheckPrecalcTypeData(name, &stop, nullptr);
+        callbacks.CheckType = [this, &log](const std::string& name) {
+            Repaints = 0;
+            const std::function<void()> user = OnFirstRepaint;
+            OnFirstRepaint = [this, &log, user] {
+                log.SolvingDuringCheck.push_back(ProblemsBeingSolved.Contains(m_Problem->Id) && m_Problem->SolveState.GetState() == SS_RUN);
+                if (user) user();
+            };
+            const TPrecalcTypeCheck check = VerifyPrecalcTypeForStatus(name, [&log](const std::string& line) { log.Lines.push_back(line); });
+            OnFirstRepaint = user;
+            return check;
         };
         return callbacks;
     }
-};
+    size_t FailureLines(const std::string& type) const
+    {
+        std::ifstream in(std::filesystem::path(PrecalcFailureFilePath(type, false)), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        return (size_t)std::count(text.begin(), text.end(), '\n');
+    }
+    // The rook's table with some mates in three written as mates in one: the check must find them.
+    int WriteCorruptedRook()
+    {
+        const TGeneratedTable& table = *SharedGenerator().Find("R");
+        std::vector<u8> bytes;
+        {
+            std::ifstream in(PlainPath("R"), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        EXPECT_EQ(bytes.size(), table.White.size());
+        int corrupted = 0;
+        for (size_t i = 1; i < bytes.size() && corrupted < 40; i += 97)
+            if (table.White[i] == 3) bytes[i] = 1, ++corrupted;
+        WriteFile(PlainPath("R"), bytes);
+        return corrupted;
+    }
 
-using PrecalcStatusRun = TPrecalcFixture;
+    std::unique_ptr<TProblemContext> m_Problem;
+    TChessboard m_Displayed;
+    TSolvingWindowHooks m_SavedWindow;
+    TPrecalcToolWindowHooks m_SavedTools;
+};
 
 TEST_F(PrecalcStatusRun, ListsAndChecksEveryPresentTypeFromTheResumeType)
 {
     WriteGenerated("Q");
     WriteGenerated("R");
-    // Mates in three of the rook's table written as mates in one: the check must find them.
-    const TGeneratedTable& table = *SharedGenerator().Find("R");
-    std::vector<u8> bytes;
-    {
-        std::ifstream in(PlainPath("R"), std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    ASSERT_EQ(bytes.size(), table.White.size());
-    int corrupted = 0;
-    for (size_t i = 1; i < bytes.size() && corrupted < 40; i += 97)
-        if (table.White[i] == 3) bytes[i] = 1, ++corrupted;
-    ASSERT_GT(corrupted, 5);
-    WriteFile(PlainPath("R"), bytes);
+    ASSERT_GT(WriteCorruptedRook(), 5);
 
-    TStatusRunLog plain;
-    EXPECT_FALSE(RunPrecalcFilesStatus(false, "", plain.Callbacks(false, false))) << "No to the first list";
+    TRunLog plain;
+    EXPECT_FALSE(RunPrecalcFilesStatus(false, std::nullopt, Callbacks(plain, false))) << "No to the first list";
     EXPECT_TRUE(plain.Lines.empty());
     EXPECT_EQ(plain.Shown, (std::vector<std::string>{"3p: P"})) << "no list for a category without a missing type";
+    EXPECT_EQ(PlacementOfFields(m_Displayed.Fields), "4k3/8/8/8/8/8/8/4K3") << "nothing checked, nothing shown";
 
-    TStatusRunLog all;
-    EXPECT_FALSE(RunPrecalcFilesStatus(true, "", all.Callbacks(false, false)));
+    TRunLog all;
+    EXPECT_FALSE(RunPrecalcFilesStatus(true, std::nullopt, Callbacks(all, false)));
     ASSERT_EQ(all.Lines.size(), 4u);
     EXPECT_EQ(all.Lines[0], "Starting verification of precalculated data for position type Q");
     EXPECT_EQ(all.Lines[1], "Verification of precalculated data for position type Q complete - all OK");
     EXPECT_EQ(all.Lines[2], "Starting verification of precalculated data for position type R");
-    EXPECT_EQ(all.Lines[3].rfind("Verification of precalculated data for position type R complete: ", 0), 0u) << all.Lines[3];
-    EXPECT_NE(all.Lines[3].find(" failure(s) detected"), std::string::npos) << all.Lines[3];
+    const size_t faults = FailureLines("R");
+    EXPECT_GT(faults, 5u) << "the faults are listed in the type's failure file";
+    EXPECT_EQ(all.Lines[3], "Verification of precalculated data for position type R complete: " + std::to_string(faults) + " failure(s) detected");
+    EXPECT_EQ(FailureLines("Q"), 0u);
+    // Each check ran unattended on the shown problem, marked as being solved, and left no mark behind.
+    EXPECT_EQ(all.SolvingDuringCheck, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(ProblemsBeingSolved.Contains(m_Problem->Id));
+    EXPECT_TRUE(PrecalcCheckUnattended);
+    EXPECT_FALSE(m_Problem->SolveState.IsStopped());
+    // The last checked type's sample position stays shown, with the check's final status text.
+    EXPECT_EQ(PlacementOfFields(m_Displayed.Fields), "5K1k/8/8/8/8/8/R7/8");
+    EXPECT_EQ(ShownStatus.rfind(L"Complete (" + std::to_wstring(faults) + L" fault(s) found, ", 0), 0u) << WideToAnsi(ShownStatus);
 
-    TStatusRunLog resumed;
-    RunPrecalcFilesStatus(true, "R", resumed.Callbacks(false, false));
+    TRunLog resumed;
+    RunPrecalcFilesStatus(true, std::string("R"), Callbacks(resumed, false));
     ASSERT_EQ(resumed.Lines.size(), 2u) << "nothing checked before R";
     EXPECT_EQ(resumed.Lines[0], "Starting verification of precalculated data for position type R");
 
-    TStatusRunLog stopped;
-    EXPECT_FALSE(RunPrecalcFilesStatus(true, "", stopped.Callbacks(true, true)));
+    // A board of the two kings alone names no type: nothing is checked, the lists are still shown.
+    TRunLog kings;
+    EXPECT_FALSE(RunPrecalcFilesStatus(true, std::string(), Callbacks(kings, false)));
+    EXPECT_TRUE(kings.Lines.empty());
+    EXPECT_EQ(kings.Shown, (std::vector<std::string>{"3p: P"}));
+}
+
+// The user's stop and pause reach the check through the shown problem's solve state: a stop ends the command
+// after the type's line (no list follows), a pause holds the check until it is lifted.
+TEST_F(PrecalcStatusRun, StopAndPauseOfTheSolvingCommandsReachTheCheck)
+{
+    WriteGenerated("Q");
+    TRunLog stopped;
+    OnFirstRepaint = [this] { m_Problem->SolveState.RequestStop(); };
+    EXPECT_FALSE(RunPrecalcFilesStatus(true, std::nullopt, Callbacks(stopped, true)));
     ASSERT_EQ(stopped.Lines.size(), 2u) << "a stop ends the command";
     EXPECT_EQ(stopped.Lines[1], "Verification of precalculated data for position type Q complete - all OK but stopped by user.");
     EXPECT_TRUE(stopped.Shown.empty());
+    EXPECT_EQ(ShownStatus, L"Cancelled");
+    EXPECT_FALSE(ProblemsBeingSolved.Contains(m_Problem->Id));
+
+    TRunLog paused;
+    std::thread resume;
+    OnFirstRepaint = [this, &resume] {
+        ASSERT_TRUE(m_Problem->SolveState.Pause(SS_ALL_THREADS));
+        resume = std::thread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            m_Problem->SolveState.Resume();
+        });
+    };
+    const auto start = std::chrono::steady_clock::now();
+    RunPrecalcFilesStatus(true, std::nullopt, Callbacks(paused, false));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (resume.joinable()) resume.join();
+    ASSERT_GE(paused.Lines.size(), 2u);
+    EXPECT_EQ(paused.Lines[1], "Verification of precalculated data for position type Q complete - all OK");
+    EXPECT_GE(waited, std::chrono::milliseconds(400)) << "the check waited while paused";
 }
 
 TEST(PrecalcStatus, TypeNameOfABoard)

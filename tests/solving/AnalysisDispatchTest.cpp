@@ -22,6 +22,7 @@
 #include "problems/ProblemContext.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/driver/SolveProblem.h"
+#include "solving/analysis/BestDefenceAnalysis.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/control/SolvingWindow.h"
 #include "tests/search/SearchTestSupport.h"
@@ -417,6 +418,23 @@ TEST_P(MainVariantPlayTest, TheMainVariantIsPlayedToTheMateOneThreadAfterTheOthe
 
 INSTANTIATE_TEST_SUITE_P(AnalysisDispatchTest, MainVariantPlayTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "GuiLate" : "GuiPrompt"; });
+
+// A best-defence analysis that ends without a move to play ends the main-variant play too: here the shown
+// position repeats one of the game before the analysis.
+TEST_F(AnalysisDispatchTest, AnAnalysisWithoutAMoveEndsTheMainVariantPlay)
+{
+    TProblemContext& problem = Show(TwoRooks, 4);
+    for (const auto& [from, to] : {std::pair{"a4", "a5"}, {"c3", "c2"}, {"a5", "a4"}, {"c2", "c3"}, {"a4", "a5"}})
+        ASSERT_NE(Play(from, to), nullptr);
+    MainVariantRunState = 1;
+    ASSERT_TRUE(StartSolving(false));
+    RunGuiUntilIdle(problem.Id);
+    EXPECT_EQ(MainVariantRunState.load(), 0);
+    EXPECT_TRUE(Window.Presented.empty());
+    ASSERT_EQ(Window.Boxes.size(), 1u);
+    EXPECT_EQ(Window.Boxes[0], PositionRepetitionBeforeAnalysisText());
+    EXPECT_TRUE(ProblemsBeingSolved.IsEmpty());
+}
 
 TEST_F(AnalysisDispatchTest, AStopEndsTheMainVariantPlay)
 {

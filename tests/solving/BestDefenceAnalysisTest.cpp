@@ -267,11 +267,11 @@ TBestDefenceOutcome AnalyseFen(const char* fen, int moves, bool bAllSolutions = 
     return RunBestDefenceAnalysis(problem.Problem(), *problem.Problem().StartBoard, request);
 }
 
-// In the all-solutions mode every refutation is named, also where one reply (the queen's capture, after which
-// White can no longer mate) decides the question early: the other replies are settled by the exact search.
-// Where the precalculated data decide the question, the data's first move alone is presented and the data's
-// others follow "Equivalent moves: ". Checked against exhaustive play: the named moves are exactly the replies
-// that no mate within the plies follows, or, from the data, refutations among them.
+// In the all-solutions mode the defence search names every refutation, also beside a reply (the queen's
+// capture) after which White can no longer mate. Where the precalculated data decide the question, the data's
+// first move alone is presented and the data's others follow "Equivalent moves: ". Checked against exhaustive
+// play: the named moves are exactly the replies that no mate within the plies follows, or, from the data,
+// refutations among them.
 TEST(BestDefenceAnalysis, AllSolutionsModeNamesTheDatasRefutations)
 {
     struct TCase {
@@ -458,6 +458,36 @@ TEST(BestDefenceAnalysis, AFailureInTheChoiceOfTheShownDefenceLeavesTheSearchsRe
     ASSERT_NE(board2, nullptr);
     const TBestDefenceOutcome clean = RunBestDefenceAnalysis(again.Problem(), *board2, TBestDefenceRequest{});
     EXPECT_EQ(clean.End, TBestDefenceEnd::Presented);
+}
+
+// The analysis gives the problem's temporary register the bucket count of the problem's size, and a register
+// that has it already keeps what it holds.
+TEST(BestDefenceAnalysis, TheProblemsRegisterGetsItsSizeAndKeepsItsEntries)
+{
+    for (const bool bSized : {false, true}) {
+        SCOPED_TRACE(bSized ? "sized" : "without buckets");
+        TDriverProblem problem;
+        std::string error;
+        ASSERT_TRUE(problem.SetUp("8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, false, false, error)) << error;
+        // Ra4-a5 is refuted: no threat is looked for (that search sizes the register too).
+        TChessboard* board = PlayFromStart(problem.Problem(), {{"a4", "a5"}});
+        ASSERT_NE(board, nullptr);
+        TAggregatedTemporaryChessboardRegister& reg = *problem.Problem().TemporaryRegister;
+        TChessboard& start = problem.Board();
+        if (bSized) {
+            reg.SetBucketCount(16384, true);
+            ASSERT_TRUE(reg.InsertEntry(start.PliesLeft, start, true));  // Rh1-h3 mates in three
+        } else {
+            reg.SetBucketCount(0, false);
+        }
+        const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *board, TBestDefenceRequest{});
+        ASSERT_EQ(outcome.End, TBestDefenceEnd::Presented) << WideToAnsi(outcome.Headline + outcome.Message);
+        EXPECT_EQ(outcome.Verdict, BDV_REFUTED);
+        EXPECT_EQ(reg.BucketCount, 16384u);
+        if (bSized) {
+            EXPECT_EQ(reg.Find(start.PliesLeft, start, 0, 0), TR_MATE) << "the entry stays";
+        }
+    }
 }
 
 TEST(BestDefenceAnalysis, ARepetitionOfTheGameIsFound)
@@ -994,8 +1024,8 @@ TBestDefenceOutcome AnalyseAllSolutionsStoppingAt(const char* fen, int moves, in
     return outcome;
 }
 
-// All refutations asked for, the analysis stopped after the k-th one was named (by the engine's search or by
-// the search that completes the list): a list shorter than the whole says in its headline that a stop cut it.
+// All refutations asked for, the analysis stopped after the defence search named the k-th one: a list shorter
+// than the whole says in its headline that a stop cut it.
 TEST(BestDefenceAnalysis, ARefutationListCutShortByAStopSaysSo)
 {
     struct TCase {

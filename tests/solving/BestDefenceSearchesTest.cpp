@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/SpecialHeuristicNames.h"
 #include "globalregister/GlobalRegisterLookups.h"
 #include "globalregister/GlobalSubregister.h"
 #include "globalregister/PositionIndex.h"
@@ -219,6 +220,25 @@ TEST_F(BestDefenceFromGlobalRegister, AReplyWithoutMateDecidesEvenBesideUncovere
     TSearchProblem big;
     ASSERT_TRUE(SetUpProblem(big, "7k/pppp4/8/8/8/8/PP6/K6R", 10));
     EXPECT_EQ(FindBestDefenceInGlobalRegister(big.Root(), moves, false), GlobalRegisterUndetermined);
+
+    // ... unless the ply stack's single-queen-mate marker holds a pattern (0 or 1), whatever the board's own
+    // heuristics: eight men, and Ka1:b2, the only reply, leaves White no mate.
+    for (const u8 marker : {0, 1, 255}) {
+        SCOPED_TRACE((int)marker);
+        TSearchProblem eight;
+        ASSERT_TRUE(SetUpProblem(eight, "8/3ppppp/8/8/8/8/1Q6/k6K", 10));
+        eight.Root().Heur = 0;
+        eight.State().LevelTargetMode = marker;
+        const u16 answer = FindBestDefenceInGlobalRegister(eight.Root(), moves, false);
+        if (marker == 255) {
+            EXPECT_EQ(answer, GlobalRegisterUndetermined);
+            EXPECT_TRUE(moves.empty());
+        } else {
+            EXPECT_EQ(answer, GlobalRegisterDefence);
+            ASSERT_EQ(moves.size(), 1u);
+            EXPECT_EQ(MoveName(moves[0].Move), "a1b2");
+        }
+    }
 }
 
 // --- the quick answer ---
@@ -542,6 +562,43 @@ TEST(DefenceByElimination, KeepsALongestResistingMove)
         EXPECT_EQ(ShortestMateAfterReply(reference.Root(), chosen), longest) << MoveName(chosen);
         EXPECT_TRUE(warnings.empty()) << "a short board gives no warning";
     }
+}
+
+// The register pass reads the temporary register under the board's own heuristics: an answer of their
+// sub-register, a doubtful one included, counts as an answer of the register, and without any the warning
+// comes (a board of more than 14 plies whose replies no short mate tells apart).
+TEST(DefenceByElimination, TheRegisterPassReadsTheBoardsHeuristics)
+{
+    const u32 heur = SH_KEEPKINGONTHEEDGE;
+    for (const bool bEntry : {false, true})
+        for (const bool bHeuristics : {false, true}) {
+            SCOPED_TRACE(std::string(bEntry ? "an entry" : "no entry") + (bHeuristics ? ", the board's heuristics" : ", no heuristics"));
+            TSearchProblem problem;
+            std::string error;
+            ASSERT_TRUE(problem.SetUp("8/8/8/3k4/8/8/8/R6K b - - 0 1", 8, error)) << error;
+            TAggregatedTemporaryChessboardRegister reg;
+            reg.OwningProblem = &problem.Problem;
+            reg.SetBucketCount(16384, false);
+            problem.Problem.TemporaryRegister = &reg;
+            SetUpTemporaryRegisterForSolve(problem.Problem);
+            TChessboard& board = problem.Root();
+            ASSERT_GT(board.PliesLeft, 14);
+            board.Heur = bHeuristics ? heur : 0;
+            board.HeurParams = 0;
+            if (bEntry) {
+                // A doubtful answer under the heuristics for the position after Kd5-e5.
+                TChessboard& child = ChildOf(board);
+                TMove m{Sq("d5"), Sq("e5"), 0, 0};
+                ASSERT_EQ(child.MakeBlackMove(&m, false), 1);
+                reg.Add(child.PliesLeft, child, heur, 0);
+            }
+            std::vector<std::wstring> warnings;
+            const TMove chosen = ChooseDefenceByElimination(board, [&](const std::wstring& w) { warnings.push_back(w); });
+            problem.Problem.TemporaryRegister = nullptr;
+            EXPECT_FALSE(IsEmptyMove(chosen));
+            EXPECT_EQ(board.Heur, bHeuristics ? heur : 0u) << "the board's heuristics stay";
+            EXPECT_EQ(warnings.size(), bEntry && bHeuristics ? 0u : 1u);
+        }
 }
 
 TEST(DefenceByElimination, AMoveWithoutMateIsChosenAtOnce)

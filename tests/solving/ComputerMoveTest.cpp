@@ -112,4 +112,36 @@ TEST(ComputerMove, TheFirstOfEqualScoresAndTheEarlyCentre)
     EXPECT_EQ(score(l, "e2-e4"), score(l, "a2-a4"));
 }
 
+// The early terms by their values: the centre squares each side's figures attack (the d- and e-files
+// doubled), the king also on the square it stands on, and the heavy figure's rank term, which grows by 10 with
+// every rank from its side's first rank, starting at 10 there.
+TEST(ComputerMove, TheEarlyTermsByTheirValues)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Move;
+        i32 Score;
+    };
+    const TCase cases[] = {
+        // Ke3-e4, a rook up: the king attacks d4, f4, d5, e5, f5 and stands on e4: (2+1+2+2+1+2) * 5, less 10 * (1 + 3).
+        {"4k3/8/8/8/8/4K3/8/7R w - - 0 1", "e3-e4", 500 + 50 - 40},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1-b1", 500 - 10},  // a rook up; on the first rank it pays 10
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1-a2", 500 - 20},  // one rank up, 20
+        {"r3k3/8/8/8/8/8/8/4K2R b - - 0 1", "a8-a7", -20},  // Black's first rank is the eighth
+    };
+    for (const TCase& c : cases) {
+        TGameBoard g;
+        TChessboard& b = g.SetUp(c.Fen, 255);
+        TMove m{};
+        String2Move(m, c.Move, b.IsWhiteToMove());
+        TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
+        child = b;
+        child.Parent = &b;
+        TMove made = m;
+        const bool bMade = b.IsWhiteToMove() ? child.MakeWhiteMove(&made) : child.MakeBlackMove(&made, false) == 1;
+        ASSERT_TRUE(bMade) << c.Fen << " " << c.Move;
+        EXPECT_EQ(EvaluateComputerMove(child, m), c.Score) << c.Fen << " " << c.Move;
+    }
+}
+
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,9 @@
 #include "core/MoveText.h"
 #include "core/Fen.h"
 #include "core/SpecialHeuristicNames.h"
+#include "platform/EngineSettings.h"
 #include "platform/TextUtils.h"
+#include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "temporaryregister/ChessboardRegister.h"
 #include "solving/control/SolvingControl.h"
@@ -20,6 +24,7 @@
 #include "solving/analysis/ContinuationAnalysis.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/ProgressDisplay.h"
+#include "solving/run/HeuristicsPrompt.h"
 #include "tests/solving/SolveTestSupport.h"
 #include "tests/support/CorpusMates.h"
 #include "tests/support/TestBoards.h"
@@ -458,6 +463,43 @@ TEST(ContinuationAnalysis, AProblemNoLongerShownGetsNoStatusText)
     EXPECT_EQ(GetStatusText(), L"shown problem's text");
     EXPECT_FALSE(report.bStored);
     EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, *later), 254);
+}
+
+// How long the user keeps the heuristics dialog open, and how often it was shown.
+constexpr u32 kDialogOpenMs = 700;
+std::atomic<int> DialogsShown{0};
+
+// The heuristics dialog opened by the analysis stands open a while: its time is the user's, and the time the
+// analysis reports is that of its search alone.
+TEST(ContinuationAnalysis, TheHeuristicsDialogsTimeIsNotAnalysisTime)
+{
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp("8/8/8/8/R7/2k5/8/4K2R w - - 0 1", 3, false, true, error)) << error;
+    TChessboard* later = PlayFromStart(game.Problem(), {TMove{Sq("h1"), Sq("h3"), 0, 0}, TMove{Sq("c3"), Sq("b2"), 0, 0}});
+    ASSERT_NE(later, nullptr);
+    const TSolvingWindowHooks saved = GetSolvingWindowHooks();
+    TSolvingWindowHooks hooks = saved;
+    hooks.AskHeuristics = [](TChessboard&, u8, const TMove*) {
+        ++DialogsShown;
+        SleepMilliseconds(kDialogOpenMs);
+        return 1;
+    };
+    InstallSolvingWindowHooks(hooks);
+    DialogsShown = 0;
+    BeginHeuristicsPrompts(game.Problem());
+    EngineSettings.PromptHeuristicsOnce = true;
+    const auto start = std::chrono::steady_clock::now();
+    const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
+    const u64 wallMs = (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EngineSettings.PromptHeuristicsOnce = false;
+    EndHeuristicsPrompts(game.Problem());
+    InstallSolvingWindowHooks(saved);
+    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    ASSERT_FALSE(report.Continuations.empty());
+    ASSERT_EQ(DialogsShown.load(), 1) << "the accepted choice answers the later depths";
+    EXPECT_LT(report.ElapsedMs, kDialogOpenMs) << "the dialog's time was counted";
+    EXPECT_LE(report.ElapsedMs + kDialogOpenMs, wallMs);
 }
 
 TContinuationReport LastReport;

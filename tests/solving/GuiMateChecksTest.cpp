@@ -248,16 +248,20 @@ TEST_F(KnownReplies, EveryReplyKnownMatedGivesOneAndOneEscapeGivesZero)
     EXPECT_EQ(ProbeBlackRepliesForGUI(board, 3), -1);
 }
 
-TEST_F(KnownReplies, ANoMateUnderSpecialHeuristicsRefutesNothing)
+// A reply recorded as not mated under the board's special heuristics (doubtful) is not known to be mated:
+// the probe answers 0 at once, even where a mate in one or the other replies would have said more. The
+// answer claims no mate, so the analyses that call it keep searching that move themselves.
+TEST_F(KnownReplies, ANoMateUnderSpecialHeuristicsIsNotKnownMated)
 {
     TChessboard& board = SetUpBlack("4k3/8/8/8/8/8/8/R3K3 b - - 0 1", 6);
     const std::vector<TPosition> replies = ReplyPositions(board);
     ASSERT_FALSE(replies.empty());
     for (size_t i = 1; i < replies.size(); ++i) Reg.InsertEntryInMode(5, replies[i].data(), true, true);
+    EXPECT_EQ(ProbeBlackRepliesForGUI(board, 5), -1) << "the first reply is still undecided";
     // The first reply is recorded as not mated only under the board's heuristics: doubtful.
     Reg.Add(5, replies[0].data(), board.Heur, board.HeurParams);
     ASSERT_EQ(Reg.Find(5, replies[0].data(), board.Heur, board.HeurParams), TR_DOUBTFUL);
-    EXPECT_EQ(ProbeBlackRepliesForGUI(board, 5), -1);
+    EXPECT_EQ(ProbeBlackRepliesForGUI(board, 5), 0);
 }
 
 TEST_F(KnownReplies, RepliesRefusedByTheBoardsHeuristicsStillCount)
@@ -449,6 +453,66 @@ TEST_F(RepliesAgainstTables, EveryAnswerAgreesWithTheGeneratedData)
     }
     EXPECT_GT(mated, 50);
     EXPECT_GT(escaped, 50);
+}
+
+// A reply position without the coverage flag is looked up only inside a running defender reply filter whose
+// outermost board still has 16 plies or more to search; the probed board's own plies do not decide it.
+TEST_F(RepliesAgainstTables, AnUncoveredReplyIsLoadedOnlyInsideADeepReplyFilter)
+{
+    WriteGenerated("Q");
+    std::string found;
+    TBenchPosition black;
+    std::string error;
+    // A position with Black to move whose replies the data know as mated within 5 plies, without a mate in
+    // one after every reply (so that the data decide).
+    for (const std::string& white : FindPositionsWithMate(SharedGenerator(), "Q", 3, 40, 7919)) {
+        TBenchPosition start;
+        ASSERT_TRUE(start.SetUp(white, 5, error)) << error;
+        for (const TMove& move : ListLegalMoves(start.Root())) {
+            TChessboard& child = *start.Root().PlyStack->ChildSlot(start.Root().PliesLeft);
+            child = start.Root();
+            child.Parent = &start.Root();
+            if (!MakeMoveAsChess(start.Root(), child, move) || GetMaterialKey(child) != PosTypeToMaterialKey("Q")) continue;
+            char text[TChessboard::FenBufferSize];
+            child.WriteFENChars(text, true, 1);
+            ASSERT_TRUE(black.SetUp(std::string(text) + " b - - 0 1", 12, error)) << error;
+            TChessboard& board = black.Root();
+            board.RootPliesLeft = 20;
+            board.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
+            if (TableAnswer("Q", board, 5) == 1 && ProbeBlackRepliesForGUI(board, 5) == -1) {
+                found = text;
+                break;
+            }
+        }
+        if (!found.empty()) break;
+    }
+    ASSERT_FALSE(found.empty()) << "no position whose replies only the data decide";
+    TBenchPosition probe;
+    ASSERT_TRUE(probe.SetUp(found + " b - - 0 1", 12, error)) << error;
+    TChessboard& board = probe.Root();
+    board.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
+    TChessboard filterBoard = board;
+    TSearchStateData& state = board.PlyStack->SearchState.Data;
+    const struct {
+        bool bFilterRunning;
+        u16 filterPlies;
+        u16 rootPlies;  // of the probed board
+        i8 expected;
+    } cases[] = {
+        {false, 20, 20, -1},  // no filter running
+        {true, 16, 12, 1},    // the filter's board is deep enough, the probed board's root is not
+        {true, 15, 20, -1},   // the probed board's root is deep, the filter's board is not
+        {true, 30, 30, 1},
+    };
+    for (const auto& c : cases) {
+        filterBoard.PliesLeft = c.filterPlies;
+        state.ReplyFilterRunning = c.bFilterRunning ? 1 : 0;
+        state.ReplyFilterBoard = &filterBoard;
+        board.RootPliesLeft = c.rootPlies;
+        EXPECT_EQ(ProbeBlackRepliesForGUI(board, 5), c.expected)
+            << found << " filter " << c.bFilterRunning << " plies " << c.filterPlies << " root " << c.rootPlies;
+    }
+    state.ReplyFilterRunning = 0;
 }
 
 } // namespace

@@ -441,9 +441,9 @@ TEST_F(HeuristicsDialogMoveLists, ZugzwangMovesKeepTheirPositions)
     EXPECT_EQ(off.Choice.ZugzwangPositions.size(), 2u);
 }
 
-// The sea snake's "only after" moves: read into the problem's list on OK; a bad move refuses with its message;
-// with moves listed the bit is the engine's, and the fill shows the moves, disables the approach and turn-back
-// fields and leaves FindForcedMate off.
+// The sea snake's "only after" moves: read into the problem's set on OK (each once, in the set's order); a bad
+// move refuses with its message; with moves listed the bit is the engine's, and the fill shows the moves,
+// disables the approach and turn-back fields and leaves FindForcedMate off.
 TEST_F(HeuristicsDialogMoveLists, SeaSnakeOnlyAfterMoves)
 {
     TChessboard& b = P.Root();
@@ -456,7 +456,9 @@ TEST_F(HeuristicsDialogMoveLists, SeaSnakeOnlyAfterMoves)
     ASSERT_TRUE(r.bAccepted) << Refusal(r);
     EXPECT_NE(r.Choice.Heur & SH_SEASNAKE, 0u);
     ASSERT_EQ(r.Choice.SeaSnakeOnlyAfterMoves.size(), 2u) << "a move listed twice counts once";
-    EXPECT_TRUE(IsSameMove(r.Choice.SeaSnakeOnlyAfterMoves[0], TMove{Sq("h1"), Sq("b1"), 0, 0}));
+    // A set: ordered by from-field, whatever the order typed.
+    EXPECT_TRUE(IsSameMove(r.Choice.SeaSnakeOnlyAfterMoves[0], TMove{Sq("a1"), Sq("b2"), 0, 0}));
+    EXPECT_TRUE(IsSameMove(r.Choice.SeaSnakeOnlyAfterMoves[1], TMove{Sq("h1"), Sq("b1"), 0, 0}));
     EXPECT_TRUE(P.Problem.SeaSnakeOnlyAfterMoves.empty());
 
     THeuristicsDialogInput bad = In;
@@ -473,7 +475,7 @@ TEST_F(HeuristicsDialogMoveLists, SeaSnakeOnlyAfterMoves)
     THeuristicsDialogInput shown = FillHeuristicsDialogInput(b);
     EXPECT_TRUE(shown.IsChecked(SeaSnake));
     EXPECT_FALSE(shown.IsChecked(FindForcedMate));
-    EXPECT_EQ(shown.Texts[SeaSnakeOnlyAfter], "Rh1-b1 Ka1-b2");
+    EXPECT_EQ(shown.Texts[SeaSnakeOnlyAfter], "Ka1-b2 Rh1-b1");
     EXPECT_EQ(shown.Texts[SeaSnakePendulum2], "H6");
     EXPECT_EQ(shown.Disabled, (std::vector<int>{SeaSnakeApproach, SeaSnakeTurnBack}));
     EXPECT_EQ(b.Heur, (u32)SH_FINDFORCEDMATE) << "the fill writes nothing";

@@ -205,6 +205,34 @@ TEST_F(RegisterBrowsing, LongestMatePositionsAreWalkedAndStartedAgain)
     EXPECT_EQ(PlacementOfFields(target.Fields), PlacementOfFields(BoardOfIndex(*all.begin()).Fields));
 }
 
+// A type without any mate (king and knight against king) has no longest-mate positions: the walk gives length
+// 0 without a position, and the command changes nothing and shows nothing.
+TEST_F(RegisterBrowsing, ATypeWithoutMatesHasNoLongestMatePositions)
+{
+    WriteGenerated("N");
+    const TGlobalSubregister shape(PosTypeToMaterialKey("N"));
+    TChessboard decoded = BoardFromPlacement("8/8/8/8/8/8/8/8");
+    u64 index = 100;
+    while (!IndexToBoard(shape, index, decoded) || !BoardOfFields(decoded.Fields).RecomputeFromSquares(false)) ++index;
+    const TChessboard board = BoardOfFields(decoded.Fields, 5);
+    TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(board);
+    ASSERT_NE(sub, nullptr);
+    std::set<u64> all;
+    EXPECT_EQ(GetMaxMateIndexes(*sub, all, 2048, false), 0);
+    ReleaseGlobalSubregister(sub);
+    EXPECT_TRUE(all.empty());
+
+    TRecordingUi ui;
+    ui.Status = L"before";
+    TChessboard target = board;
+    for (const bool previous : {false, true, false}) {
+        EXPECT_FALSE(GoToMaxMatePositionOfType(board, target, previous, ui.Ui())) << previous;
+        EXPECT_EQ(ui.Status, L"before");
+        EXPECT_EQ(PlacementOfFields(target.Fields), PlacementOfFields(board.Fields));
+        EXPECT_TRUE(ui.Messages.empty());
+    }
+}
+
 TEST_F(RegisterBrowsing, StatusLineAfterAnEditShowsMaterialAndVerdict)
 {
     const TGeneratedTable& table = *SharedGenerator().Find("R");

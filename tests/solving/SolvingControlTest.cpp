@@ -469,6 +469,37 @@ TEST_F(SolvingControlTest, TheAcceptedHeuristicsChoiceIsOneForTheProcess)
     bClockRunning = 0;
 }
 
+// How long the user keeps a heuristics dialog open.
+constexpr u64 kDialogOpenMs = 200;
+
+// Solves of several problems run at once: the time one problem's dialog stands open is that problem's alone,
+// and a thread that starts for another problem does not take it away.
+TEST_F(SolvingControlTest, TheHeuristicsDialogsTimeCountsForItsOwnProblemOnly)
+{
+    TSolvingWindowHooks hooks = FakeHooks();
+    hooks.AskHeuristics = [](TChessboard&, u8, const TMove*) {
+        SleepMilliseconds((u32)kDialogOpenMs);
+        return 1;
+    };
+    InstallSolvingWindowHooks(hooks);
+    TFenProblem first, other;
+    std::string error;
+    ASSERT_TRUE(first.SetUp("8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, error)) << error;
+    ASSERT_TRUE(other.SetUp("8/8/8/8/R7/3k4/8/4K2R w K - 0 1", 3, error)) << error;
+    BeginHeuristicsPrompts(first.Problem());
+    BeginHeuristicsPrompts(other.Problem());
+    TChessboard a = *first.Problem().StartBoard;
+    EXPECT_TRUE(AskHeuristicsForWindow(a, 0, nullptr));
+    const u64 firstMs = GetHeuristicsDialogTimeMs(first.Problem());
+    EXPECT_GE(firstMs, kDialogOpenMs - 10);
+    EXPECT_EQ(GetHeuristicsDialogTimeMs(other.Problem()), 0u) << "another problem's dialog counted";
+    BeginHeuristicsPrompts(other.Problem());
+    EXPECT_EQ(GetHeuristicsDialogTimeMs(first.Problem()), firstMs) << "a thread of another problem zeroed the time";
+    EndHeuristicsPrompts(first.Problem());
+    EndHeuristicsPrompts(other.Problem());
+    EXPECT_EQ(GetHeuristicsDialogTimeMs(first.Problem()), 0u);
+}
+
 namespace {
 std::mutex PresentedLock;
 std::vector<TMove> Presented;
