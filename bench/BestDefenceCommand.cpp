@@ -11,8 +11,8 @@
 #include "platform/EngineSettings.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
-#include "registers/global/GlobalRegister.h"
-#include "registers/global/GlobalRegisterLookups.h"
+#include "globalregister/GlobalRegister.h"
+#include "globalregister/GlobalRegisterLookups.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "core/Chessboard.h"
-#include "registers/global/GlobalSubregister.h"
-#include "registers/global/PositionIndex.h"
-#include "registers/global/PositionType.h"
+#include "globalregister/GlobalSubregister.h"
+#include "globalregister/PositionIndex.h"
+#include "globalregister/PositionType.h"
 
 namespace {
 

@@ -37,12 +37,12 @@
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemHeader.h"
 #include "problems/ProblemMap.h"
-#include "registers/global/GlobalRegister.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "globalregister/GlobalRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/nodes/Scheduler.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/driver/SolveProblem.h"
-#include "search/threads/MultithreadedSolve.h"
+#include "searchthreads/MultithreadedSolve.h"
 #include "solving/dialogs/OptionsDialogLogic.h"
 
 namespace {

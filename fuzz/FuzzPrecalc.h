@@ -7,9 +7,9 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/EngineSettings.h"
-#include "registers/global/GlobalRegister.h"
-#include "registers/global/GlobalSubregister.h"
-#include "registers/global/PositionType.h"
+#include "globalregister/GlobalRegister.h"
+#include "globalregister/GlobalSubregister.h"
+#include "globalregister/PositionType.h"
 
 inline const char* const FuzzPrecalcTypes[] = {"Q", "R", "N", "QRBq"};
 inline constexpr unsigned FuzzPrecalcTypeCount = sizeof(FuzzPrecalcTypes) / sizeof(FuzzPrecalcTypes[0]);

@@ -8,7 +8,7 @@
 #include "platform/EngineSettings.h"
 #include "platform/System.h"
 #include "platform/UserNotice.h"
-#include "registers/temporary/RegisterHooks.h"
+#include "temporaryregister/RegisterHooks.h"
 #include "tablebase/TablebaseCacheFile.h"
 
 namespace {

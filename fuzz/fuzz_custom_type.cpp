@@ -9,10 +9,10 @@
 
 #include "core/FieldList.h"
 #include "fuzz/FuzzPrecalc.h"
-#include "registers/global/CustomPositionType.h"
-#include "registers/global/PrecalcFiles.h"
-#include "registers/global/PrecalcSettings.h"
-#include "registers/global/SubregisterLoader.h"
+#include "globalregister/CustomPositionType.h"
+#include "globalregister/PrecalcFiles.h"
+#include "globalregister/PrecalcSettings.h"
+#include "globalregister/SubregisterLoader.h"
 #include "search/boardmeasures/BlockingUnitSquares.h"
 #include "tests/support/TestBoards.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "fuzz/FuzzPrecalc.h"
-#include "registers/global/SubregisterLoader.h"
-#include "registers/temporary/Lz4PackedImage.h"
-#include "registers/temporary/RegisterFileUtils.h"
+#include "globalregister/SubregisterLoader.h"
+#include "temporaryregister/Lz4PackedImage.h"
+#include "temporaryregister/RegisterFileUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

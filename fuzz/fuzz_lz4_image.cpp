@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "registers/temporary/Lz4PackedImage.h"
+#include "temporaryregister/Lz4PackedImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "registers/global/Lz4eBucketContainer.h"
+#include "globalregister/Lz4eBucketContainer.h"
 
 namespace {
 

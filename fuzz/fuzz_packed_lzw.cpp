@@ -9,9 +9,9 @@
 #include <string>
 
 #include "fuzz/FuzzPrecalc.h"
-#include "registers/global/PrecalcFiles.h"
-#include "registers/global/PrecalcPacking.h"
-#include "registers/global/SubregisterLoader.h"
+#include "globalregister/PrecalcFiles.h"
+#include "globalregister/PrecalcPacking.h"
+#include "globalregister/SubregisterLoader.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "fuzz/FuzzPrecalc.h"
-#include "registers/global/PrecalcFiles.h"
-#include "registers/global/PrecalcSettings.h"
-#include "registers/global/SubregisterLoader.h"
+#include "globalregister/PrecalcFiles.h"
+#include "globalregister/PrecalcSettings.h"
+#include "globalregister/SubregisterLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "registers/temporary/ChessboardRegister.h"
-#include "registers/temporary/RegisterFileUtils.h"
+#include "temporaryregister/ChessboardRegister.h"
+#include "temporaryregister/RegisterFileUtils.h"
 
 namespace {
 

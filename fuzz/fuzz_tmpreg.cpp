@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
-#include "registers/temporary/TemporaryRegister.h"
-#include "registers/temporary/TemporaryRegisterFile.h"
+#include "temporaryregister/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegisterFile.h"
 
 namespace {
 

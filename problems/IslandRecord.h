@@ -9,7 +9,7 @@
 
 #include "core/FieldList.h"
 #include "core/Types.h"
-#include "registers/temporary/RegisterLocks.h"
+#include "temporaryregister/RegisterLocks.h"
 
 // The squares a walk may leave a square for: an entry for s lets a walk standing on s step only to a
 // listed square. Readers take the lock shared for each look-up; writers take it exclusively.

@@ -10,8 +10,13 @@
 #include "core/PlyStack.h"
 #include "platform/System.h"
 #include "problems/ProblemRegisters.h"
+#include "temporaryregister/RegisterHooks.h"
 
 namespace {
+
+// The temporary register reads a board's safe mode through this hook (it stands below the problems).
+const bool SafeModeHookInstalled =
+    (BoardSafeModeHook = [](const TChessboard& board) { return board.Problem->SafeMode != 0; }, true);
 
 TChessboard& PrepareEmptyBoard(TChessboard& board)
 {

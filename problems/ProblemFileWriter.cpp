@@ -13,7 +13,7 @@
 #include "core/MoveText.h"
 #include "platform/Files.h"
 #include "platform/System.h"
-#include "problems/BackupFiles.h"
+#include "platform/BackupFiles.h"
 #include "problems/FenReader.h"
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemHeader.h"

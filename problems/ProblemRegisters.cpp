@@ -5,8 +5,8 @@
 #include <string>
 
 #include "problems/ProblemContext.h"
-#include "registers/temporary/ChessboardRegister.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/ChessboardRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 
 void CreateProblemRegisters(TProblemContext& problem)
 {

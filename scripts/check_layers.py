@@ -18,13 +18,16 @@ import tempfile
 LAYERS = [
     ["platform", "resources"],
     ["core"],
-    ["problems", "registers/temporary"],
+    ["temporaryregister"],
+    ["problems"],
+    ["globalregister"],
+    ["tablebase"],
     ["search", "search/searchstate", "search/boardfacts", "search/shortsearches", "search/boardtests", "search/probes",
      "search/boardmeasures", "search/quickmates", "search/kingwalks", "search/pawnraces", "search/forcedmaterequest",
      "search/quickermate", "search/figuretraps", "search/seasnake", "search/trialsearches", "search/movepreparation",
      "search/replyfilters", "search/heuristictests", "search/nodes", "search/forcedmate", "search/heuristicchoice",
-     "search/driver", "registers/global", "tablebase"],
-    ["search/threads"],
+     "search/driver"],
+    ["searchthreads"],
     ["solving"],
     ["app"],
     ["bench", "tests", "fuzz"],
@@ -32,8 +35,7 @@ LAYERS = [
 # Folders whose sub-folders must each be named above (a new sub-folder of the search gets its layer by hand).
 LISTED_SUBFOLDERS = ["search"]
 LAYER_OF = {folder: level for level, folders in enumerate(LAYERS) for folder in folders}
-# The search's folders of layer 4, bottom to top; search/ itself (the installer of the core's hook table) stands above
-# them all. search/threads is a layer of its own.
+# The search's folders, bottom to top; search/ itself (the installer of the core's hook table) stands above them all.
 SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/shortsearches", "search/boardtests", "search/probes",
                 "search/boardmeasures", "search/quickmates", "search/kingwalks", "search/pawnraces",
                 "search/forcedmaterequest", "search/quickermate", "search/figuretraps", "search/seasnake",
@@ -42,7 +44,7 @@ SEARCH_ORDER = ["search/searchstate", "search/boardfacts", "search/shortsearches
                 "search/heuristicchoice", "search/driver", "search"]
 SEARCH_RANK = {folder: rank for rank, folder in enumerate(SEARCH_ORDER)}
 # Each ordered layer: its top folder and its folders bottom to top. Every sub-folder of the top folder must be named
-# in its order (search/threads, a layer of its own, is named in LAYERS instead).
+# in its order.
 # The solving layer's folders, bottom to top; solving/ itself (nothing but its CMakeLists) stands above them all.
 SOLVING_ORDER = ["solving/state", "solving/progress", "solving/results", "solving/run", "solving/analysis",
                  "solving/tools", "solving/control", "solving/dialogs", "solving"]
@@ -139,6 +141,14 @@ def self_test():
         clean[f"{high}/Upper.cpp"] = f'#include "{low}/Lower.h"\n'
         clean[f"{low}/Lower.h"] = ""
         planted.append((f"{low}/Lower.h", f'#include "{high}/Upper.h"\n', f"a folder above it in {top}/"))
+    # Between each two neighbouring layers of top-level folders: the upper one uses the lower one, and a planted
+    # include runs the other way.
+    tops = [[folder for folder in layer if "/" not in folder][0] for layer in LAYERS]
+    for low, high in zip(tops, tops[1:]):
+        clean.setdefault(f"{high}/Above.cpp", "")
+        clean[f"{high}/Above.cpp"] += f'#include "{low}/Below.h"\n'
+        clean.setdefault(f"{low}/Below.h", "")
+        planted.append((f"{low}/Below.h", f'#include "{high}/Above.h"\n', "from the higher layer"))
     unlisted = ("search/unlistedfolder/Keep.h", "", "a folder in no layer or order")
     failures = []
     for plant in [None] + planted + [unlisted]:

@@ -2,10 +2,9 @@
 """scripts/search_layering.py [ROOT]: how the search's folders use each other, beyond what the include check sees.
 
 Not part of the test command (it needs universal-ctags, `ctags`): a report for whoever moves routines between the
-search's folders (docs/ARCHITECTURE.md, "The search's folders"). It reads the sources below search/ (search/threads/
-aside, a layer of its own). A unit is a header with its .cpp (a header of declarations only goes with the .cpp
-that defines them); unit A uses unit B when a file of A includes a header of B and names one of its symbols, or
-names a function that B's .cpp defines. It prints:
+search's folders (docs/ARCHITECTURE.md, "The search's folders"). It reads the sources below search/. A unit is a
+header with its .cpp (a header of declarations only goes with the .cpp that defines them); unit A uses unit B when
+a file of A includes a header of B and names one of its symbols, or names a function that B's .cpp defines. It prints:
 
   1. the includes between the search's folders, counted by pairs of folders;
   2. each folder's units and lines, and the cycles between its units;
@@ -36,7 +35,7 @@ def read_sources(root):
         for name in names:
             if re.search(r"\.(h|cpp|inc)$", name):
                 path = os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, "/")
-                if not path.startswith("search/threads/") and path.count("/") >= 2:
+                if path.count("/") >= 2:
                     with open(os.path.join(root, path), encoding="utf-8", errors="replace") as text:
                         files[path] = text.read()
     return files
@@ -160,7 +159,7 @@ def main():
             match = INCLUDE.match(line)
             if match and match.group(1).startswith("search/") and match.group(1).count("/") >= 2:
                 a, b = os.path.dirname(path), os.path.dirname(match.group(1))
-                if a != b and b != "search/threads":
+                if a != b and b != "searchthreads":
                     pairs[(a, b)] += 1
     for (a, b), n in sorted(pairs.items(), key=lambda x: (SEARCH_RANK.get(x[0][0], 99), -x[1])):
         print(f"   {a} -> {b}: {n}")

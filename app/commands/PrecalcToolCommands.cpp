@@ -17,7 +17,7 @@
 #include "app/state/MenuState.h"
 #include "app/state/ProblemDisplay.h"
 #include "platform/LanguageTexts.h"
-#include "registers/global/PositionType.h"
+#include "globalregister/PositionType.h"
 #include "solving/progress/StatusText.h"
 #include "solving/tools/PrecalcCheckCommand.h"
 #include "solving/tools/RegisterBrowsing.h"

@@ -13,7 +13,7 @@
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/boardmeasures/SearchNodeSupport.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/dialogs/SaveTempRegisterDialog.h"

@@ -22,7 +22,7 @@
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
-#include "registers/global/GlobalRegister.h"
+#include "globalregister/GlobalRegister.h"
 #include "search/probes/MoveLevelHeuristicTests.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
 #include "search/boardfacts/SpecialHeuristicsDescription.h"

@@ -6,9 +6,9 @@
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "registers/global/GlobalRegisterMateIndex.h"
-#include "registers/global/GlobalRegisterLookups.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "globalregister/GlobalRegisterMateIndex.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/boardfacts/LegalityFilters.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "app/state/ProblemDisplay.h"
 #include "app/state/SavedSnapshot.h"
 #include "app/state/WindowUtils.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "solving/progress/ProgressPanel.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/progress/ProgressDisplay.h"

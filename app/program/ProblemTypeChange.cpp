@@ -1,8 +1,8 @@
 #include "app/program/ProblemTypeChange.h"
 
 #include "problems/ProblemContext.h"
-#include "registers/global/GlobalRegister.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "globalregister/GlobalRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/Chessboard.h"
-#include "registers/temporary/ChessboardRegister.h"
+#include "temporaryregister/ChessboardRegister.h"
 
 // Empty while plies of the stipulation are left; else "Last move, no mate. " and, when Black is in check,
 // "Defence: " or "Defences: " with Black's legal escapes.

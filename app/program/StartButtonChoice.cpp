@@ -1,7 +1,7 @@
 #include "app/program/StartButtonChoice.h"
 
 #include "app/program/SolutionTexts.h"
-#include "registers/temporary/ChessboardRegister.h"
+#include "temporaryregister/ChessboardRegister.h"
 
 TStartButtonPicture ChooseStartButtonPicture(const TChessboard& board, const TProblemContext& problem,
                                              const TStartButtonInputs& inputs)

@@ -14,9 +14,9 @@
 #include "platform/Files.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/Lz4PackedImage.h"
-#include "registers/temporary/RegisterFileUtils.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/Lz4PackedImage.h"
+#include "temporaryregister/RegisterFileUtils.h"
+#include "temporaryregister/TemporaryRegister.h"
 
 std::filesystem::path GetDefaultTempRegisterPath(const TProblemContext& problem)
 {

@@ -1,7 +1,7 @@
-// The routines of the layer above the search (search/threads) that the search nodes call: the launchers that
+// The routines of the layer above the search (searchthreads) that the search nodes call: the launchers that
 // deal a node's moves to worker threads.
 //
-// search/threads installs them before the program entry (its install source is compiled into every program that
+// searchthreads installs them before the program entry (its install source is compiled into every program that
 // links it). While an entry is null the search answers as if the layer had nothing to offer: no thread was
 // started, and the node searches its moves itself - slower, never a different answer.
 #pragma once

@@ -9,8 +9,8 @@
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "search/searchstate/SolveStatePolling.h"
-#include "registers/global/GlobalRegisterLookups.h"
-#include "registers/global/PositionType.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "globalregister/PositionType.h"
 #include "tablebase/TablebaseCache.h"
 #include "tablebase/TablebaseLookup.h"
 

@@ -9,7 +9,7 @@
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/boardmeasures/SearchNodeSupport.h"
 #include "core/SpecialHeuristicNames.h"
 

@@ -1,7 +1,7 @@
 // Blockades: positions in which only White's single queen can change anything. Every black figure but
 // the king is boxed in by its own men, Black's pawns cannot get through, and every other white unit
 // stands jammed under a defended black pawn. The global register of precalculated data looks such
-// positions up by custom position keys (registers/global).
+// positions up by custom position keys (globalregister).
 #pragma once
 #include "core/Chessboard.h"
 #include "core/FieldList.h"

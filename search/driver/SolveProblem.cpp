@@ -14,7 +14,7 @@
 #include "platform/System.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/probes/BlockBlackPawnsReSearch.h"
 #include "search/forcedmate/FindForcedMateDispatch.h"
 #include "search/nodes/FindMate.h"

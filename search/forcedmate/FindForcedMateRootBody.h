@@ -22,7 +22,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/probes/FindForcedMateBoardHelpers.h"
 #include "search/forcedmate/FindForcedMateRoots.h"
 #include "search/shortsearches/HeuristicParams.h"

@@ -32,7 +32,7 @@
 #include "platform/System.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/probes/FindForcedMateBoardHelpers.h"
 #include "search/forcedmate/FindForcedMateStepInstances.h"
 #include "search/forcedmaterequest/MajorPieceApproach.h"

@@ -9,7 +9,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/boardtests/ChoiceHelpers.h"
 #include "search/pawnraces/ChoicePawnPredicates.h"
 #include "search/heuristicchoice/ChoiceSteps.h"

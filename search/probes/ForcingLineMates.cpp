@@ -5,7 +5,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/probes/IterativeDeepening.h"
 #include "search/shortsearches/RegisterProbe.h"

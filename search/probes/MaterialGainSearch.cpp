@@ -7,7 +7,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "registers/global/GlobalRegister.h"
+#include "globalregister/GlobalRegister.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/probes/BarrenSearchMemo.h"
 #include "search/probes/DepthLimitedMateSearch.h"

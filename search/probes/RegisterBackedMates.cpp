@@ -6,7 +6,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardfacts/BlackKingFreeFields.h"

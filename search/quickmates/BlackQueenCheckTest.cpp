@@ -7,7 +7,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/shortsearches/RegisterProbe.h"

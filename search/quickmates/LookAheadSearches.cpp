@@ -11,7 +11,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "platform/System.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/probes/FindForcedMateBoardHelpers.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/probes/FFMCandidateGenerators.h"

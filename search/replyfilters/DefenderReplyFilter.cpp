@@ -22,7 +22,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "registers/global/GlobalRegister.h"
+#include "globalregister/GlobalRegister.h"
 #include "search/boardtests/BlackPawnCaptureEvaluation.h"
 #include "search/boardmeasures/BlackReplyScoring.h"
 #include "search/boardfacts/DefenceReplyReport.h"

@@ -4,9 +4,9 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "registers/global/GlobalRegisterLookups.h"
-#include "registers/global/GlobalRegisterMateIndex.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "globalregister/GlobalRegisterMateIndex.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/shortsearches/RegisterProbe.h"
 

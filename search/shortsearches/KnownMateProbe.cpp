@@ -4,7 +4,7 @@
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/shortsearches/MateInTwo.h"
 #include "search/shortsearches/GlobalRegisterReplyProbes.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/shortsearches/RegisterProbe.h"
 #include "search/searchstate/SolveStatePolling.h"
 

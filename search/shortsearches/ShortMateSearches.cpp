@@ -5,7 +5,7 @@
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/boardfacts/RefusedSquaresMate.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/searchstate/SolveStatePolling.h"

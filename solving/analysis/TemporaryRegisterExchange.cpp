@@ -6,9 +6,9 @@
 
 #include "core/Chessboard.h"
 #include "problems/ProblemContext.h"
-#include "registers/global/GlobalRegisterLookups.h"
-#include "registers/global/PositionType.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "globalregister/PositionType.h"
+#include "temporaryregister/TemporaryRegister.h"
 
 namespace {
 

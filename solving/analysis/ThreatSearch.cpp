@@ -2,7 +2,7 @@
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/shortsearches/ShortMateSearches.h"
 #include "search/boardfacts/LegalityFilters.h"

@@ -6,8 +6,8 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "registers/global/GlobalRegister.h"
-#include "registers/global/GlobalSubregister.h"
+#include "globalregister/GlobalRegister.h"
+#include "globalregister/GlobalSubregister.h"
 #include "search/boardfacts/SpecialHeuristicsDescription.h"
 #include "solving/progress/ProgressDisplay.h"
 

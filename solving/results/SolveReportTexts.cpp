@@ -5,7 +5,7 @@
 
 #include "core/MoveText.h"
 #include "platform/TextUtils.h"
-#include "registers/temporary/ChessboardRegister.h"
+#include "temporaryregister/ChessboardRegister.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/boardfacts/LegalityFilters.h"
 

@@ -5,8 +5,8 @@
 #include "problems/ProblemContext.h"
 #include "problems/ProblemRegisters.h"
 #include "platform/Files.h"
-#include "registers/temporary/ChessboardRegister.h"
-#include "registers/temporary/RegisterFileUtils.h"
+#include "temporaryregister/ChessboardRegister.h"
+#include "temporaryregister/RegisterFileUtils.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "platform/Sync.h"
-#include "registers/temporary/RegisterLocks.h"
+#include "temporaryregister/RegisterLocks.h"
 
 // An ordered set of problem ids with its own reader-writer lock: look-ups take it shared, changes exclusive.
 class TProblemNumberSet {

@@ -1,6 +1,6 @@
 // Installs the engine's own search as the judge of fixes of precalculated data, and the short mate searches as
 // the decision of a successor whose type has no data, before the program entry.
-#include "registers/global/PrecalcVerification.h"
+#include "globalregister/PrecalcVerification.h"
 #include "solving/tools/PrecalcConfirmation.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "core/Chessboard.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
-#include "registers/global/GlobalRegisterCoverage.h"
-#include "registers/global/PrecalcVerification.h"
+#include "search/boardtests/GlobalRegisterCoverage.h"
+#include "globalregister/PrecalcVerification.h"
 #include "search/shortsearches/MateInTwo.h"
 #include "solving/run/RunProblemSolve.h"
 

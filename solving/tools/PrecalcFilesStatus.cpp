@@ -5,10 +5,10 @@
 #include <iterator>
 
 #include "core/Chessboard.h"
-#include "registers/global/GlobalRegister.h"
-#include "registers/global/GlobalRegisterLookups.h"
-#include "registers/global/GlobalSubregister.h"
-#include "registers/global/PositionType.h"
+#include "globalregister/GlobalRegister.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "globalregister/GlobalSubregister.h"
+#include "globalregister/PositionType.h"
 #include "problems/ProblemContext.h"
 #include "solving/state/SolvingRegistry.h"
 #include "solving/state/SolvingWindowHooks.h"

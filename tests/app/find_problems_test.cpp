@@ -17,7 +17,7 @@
 #include "platform/TextUtils.h"
 #include "problems/FenReader.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/ChessboardRegister.h"
+#include "temporaryregister/ChessboardRegister.h"
 #include "platform/EngineSettings.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/state/SolvingWindowHooks.h"

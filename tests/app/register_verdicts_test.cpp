@@ -7,7 +7,7 @@
 #include "bench/BenchPosition.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 #include "tests/support/PlayAnswers.h"

@@ -15,7 +15,7 @@
 #include "platform/TextUtils.h"
 #include "problems/FenReader.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "solving/dialogs/SolvingDialogsLogic.h"
 #include "tests/app/TempFolder.h"
 #include "tests/registers/RegisterTestSupport.h"

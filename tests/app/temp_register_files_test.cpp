@@ -9,7 +9,7 @@
 #include "app/program/TempRegisterFiles.h"
 #include "platform/Files.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "tests/app/TempFolder.h"
 #include "tests/registers/RegisterTestSupport.h"
 

@@ -14,9 +14,9 @@
 
 #include "app/program/CommandIds.h"
 #include "bench/PrecalcGenerator.h"
-#include "registers/global/GlobalSubregister.h"
-#include "registers/global/PositionIndex.h"
-#include "registers/global/PositionType.h"
+#include "globalregister/GlobalSubregister.h"
+#include "globalregister/PositionIndex.h"
+#include "globalregister/PositionType.h"
 #include "tests/gui/GuiDriverTools.h"
 #include "tests/support/TestBoards.h"
 

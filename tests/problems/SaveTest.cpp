@@ -11,7 +11,7 @@
 #include <sys/resource.h>
 #endif
 
-#include "problems/BackupFiles.h"
+#include "platform/BackupFiles.h"
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemFileWriter.h"
 #include "problems/ProblemHooks.h"

@@ -6,7 +6,7 @@
 
 #include "bench/BenchPosition.h"
 #include "core/PlyStack.h"
-#include "registers/global/GlobalRegisterLookups.h"
+#include "globalregister/GlobalRegisterLookups.h"
 #include "search/shortsearches/CaptureOfLastMovedFigure.h"
 #include "search/boardfacts/Attackers.h"
 #include "tests/registers/PrecalcTestSupport.h"

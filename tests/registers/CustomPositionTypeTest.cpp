@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core/FieldList.h"
-#include "registers/global/CustomPositionType.h"
-#include "registers/global/GlobalRegisterMateIndex.h"
-#include "registers/global/PositionIndex.h"
-#include "registers/global/SubregisterLoader.h"
+#include "globalregister/CustomPositionType.h"
+#include "globalregister/GlobalRegisterMateIndex.h"
+#include "globalregister/PositionIndex.h"
+#include "globalregister/SubregisterLoader.h"
 #include "search/boardmeasures/BlockingUnitSquares.h"
 #include "core/PlyStack.h"
 #include "tests/registers/PrecalcTestSupport.h"

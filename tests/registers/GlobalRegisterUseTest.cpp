@@ -8,9 +8,9 @@
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
-#include "registers/global/GlobalRegisterLookups.h"
-#include "registers/global/GlobalRegisterMateIndex.h"
-#include "registers/global/SubregisterLoader.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "globalregister/GlobalRegisterMateIndex.h"
+#include "globalregister/SubregisterLoader.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/support/ThreadWaits.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "registers/temporary/Lz4PackedImage.h"
+#include "temporaryregister/Lz4PackedImage.h"
 #include "tests/registers/RegisterTestSupport.h"
 
 namespace {

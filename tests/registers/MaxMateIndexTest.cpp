@@ -5,12 +5,12 @@
 #include <fstream>
 #include <functional>
 
-#include "registers/global/GlobalRegisterLookups.h"
-#include "registers/global/MaxMateIndexes.h"
-#include "registers/global/PositionIndex.h"
-#include "registers/global/PrecalcFiles.h"
-#include "registers/global/PrecalcPacking.h"
-#include "registers/temporary/RegisterFileUtils.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "globalregister/MaxMateIndexes.h"
+#include "globalregister/PositionIndex.h"
+#include "globalregister/PrecalcFiles.h"
+#include "globalregister/PrecalcPacking.h"
+#include "temporaryregister/RegisterFileUtils.h"
 #include "tests/registers/PrecalcTestSupport.h"
 
 namespace {

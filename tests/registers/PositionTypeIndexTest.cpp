@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "registers/global/CombinationMapping.h"
-#include "registers/global/PositionIndex.h"
+#include "globalregister/CombinationMapping.h"
+#include "globalregister/PositionIndex.h"
 #include "tests/registers/PrecalcTestSupport.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <thread>
 
 #include "core/PlyStack.h"
-#include "registers/global/GlobalRegisterLookups.h"
-#include "registers/global/GlobalRegisterMateIndex.h"
-#include "registers/global/PositionIndex.h"
-#include "registers/global/PrecalcFiles.h"
-#include "registers/global/PrecalcSettings.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "globalregister/GlobalRegisterMateIndex.h"
+#include "globalregister/PositionIndex.h"
+#include "globalregister/PrecalcFiles.h"
+#include "globalregister/PrecalcSettings.h"
 #include "platform/EngineSettings.h"
-#include "registers/global/SubregisterLoader.h"
-#include "registers/temporary/Lz4PackedImage.h"
+#include "globalregister/SubregisterLoader.h"
+#include "temporaryregister/Lz4PackedImage.h"
 #include "tests/registers/PrecalcTestSupport.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "bench/PrecalcTools.h"
-#include "registers/global/GlobalRegisterLookups.h"
-#include "registers/global/GlobalRegisterMateIndex.h"
-#include "registers/global/PositionIndex.h"
-#include "registers/global/PrecalcVerification.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "globalregister/GlobalRegisterMateIndex.h"
+#include "globalregister/PositionIndex.h"
+#include "globalregister/PrecalcVerification.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 

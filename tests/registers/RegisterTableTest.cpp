@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/Options.h"
-#include "registers/temporary/RegisterHooks.h"
-#include "registers/temporary/RegisterLocks.h"
+#include "temporaryregister/RegisterHooks.h"
+#include "temporaryregister/RegisterLocks.h"
 #include "tests/registers/RegisterTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/Chessboard.h"
 #include "platform/System.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "tests/support/TestFolder.h"
 
 using TPosition = std::array<u8, 64>;

@@ -5,9 +5,9 @@
 #include "bench/BenchPosition.h"
 #include "bench/Perft.h"
 #include "core/PlyStack.h"
-#include "registers/global/PositionIndex.h"
+#include "globalregister/PositionIndex.h"
 #include "search/shortsearches/GlobalRegisterReplyProbes.h"
-#include "registers/global/GlobalRegisterLookups.h"
+#include "globalregister/GlobalRegisterLookups.h"
 #include "tests/registers/PrecalcTestSupport.h"
 
 namespace {

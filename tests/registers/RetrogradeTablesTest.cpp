@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "registers/global/GlobalRegisterLookups.h"
-#include "registers/global/PositionIndex.h"
-#include "registers/global/PrecalcVerification.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "globalregister/PositionIndex.h"
+#include "globalregister/PrecalcVerification.h"
 #include "tests/registers/PrecalcTestSupport.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/TextUtils.h"
-#include "registers/temporary/RegisterFileUtils.h"
+#include "temporaryregister/RegisterFileUtils.h"
 #include "tests/registers/RegisterTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "registers/temporary/Lz4PackedImage.h"
-#include "registers/temporary/RegisterFileUtils.h"
-#include "registers/temporary/TemporaryRegisterFile.h"
+#include "temporaryregister/Lz4PackedImage.h"
+#include "temporaryregister/RegisterFileUtils.h"
+#include "temporaryregister/TemporaryRegisterFile.h"
 #include "tests/registers/RegisterTestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/boardfacts/BlackFigureWalledIn.h"
 #include "search/shortsearches/BlackMobility.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"

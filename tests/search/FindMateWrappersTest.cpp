@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/boardmeasures/SearchNodeSupport.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/search/SearchTestSupport.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "problems/ProblemContext.h"
 #include "search/searchstate/MovesLog.h"
 #include "core/SpecialHeuristicNames.h"
-#include "search/threads/MultithreadedSolve.h"
+#include "searchthreads/MultithreadedSolve.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 #include "tests/support/TestFolder.h"

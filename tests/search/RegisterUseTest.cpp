@@ -3,7 +3,7 @@
 // make equal squares different positions. The keys of each position were found by plain exhaustive
 // play (every White move against every legal Black reply, no register, no pruning).
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/shortsearches/ShortMateSearches.h"
 #include "tests/search/SearchTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <ostream>
 
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "tests/search/KeySetTestSupport.h"
 #include "tests/support/CorpusMates.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/PlacementText.h"
 #include "tests/support/RegisterAudit.h"

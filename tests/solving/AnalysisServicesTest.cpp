@@ -14,7 +14,7 @@
 #include "platform/EngineSettings.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "solving/analysis/AnalysisHelpers.h"
 #include "solving/analysis/TemporaryRegisterExchange.h"

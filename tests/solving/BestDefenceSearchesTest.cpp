@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/SpecialHeuristicNames.h"
-#include "registers/global/GlobalRegisterLookups.h"
-#include "registers/global/GlobalSubregister.h"
-#include "registers/global/PositionIndex.h"
-#include "registers/global/PositionType.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "globalregister/GlobalSubregister.h"
+#include "globalregister/PositionIndex.h"
+#include "globalregister/PositionType.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "solving/analysis/BestDefenceSearches.h"
 #include "bench/SolveCommands.h"
 #include "tests/registers/PrecalcTestSupport.h"

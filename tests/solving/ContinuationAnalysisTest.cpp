@@ -18,7 +18,7 @@
 #include "platform/TextUtils.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/ChessboardRegister.h"
+#include "temporaryregister/ChessboardRegister.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/progress/StatusText.h"
 #include "solving/analysis/ContinuationAnalysis.h"

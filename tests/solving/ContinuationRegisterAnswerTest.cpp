@@ -10,7 +10,7 @@
 
 #include "core/MoveText.h"
 #include "platform/TextUtils.h"
-#include "registers/global/GlobalRegisterLookups.h"
+#include "globalregister/GlobalRegisterLookups.h"
 #include "solving/analysis/ContinuationAnalysis.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/solving/SolveTestSupport.h"

@@ -9,8 +9,8 @@
 
 #include "bench/SolveCommands.h"
 #include "problems/ProblemContext.h"
-#include "registers/global/PrecalcVerification.h"
-#include "registers/global/PositionIndex.h"
+#include "globalregister/PrecalcVerification.h"
+#include "globalregister/PositionIndex.h"
 #include "solving/tools/PrecalcCheck.h"
 #include "solving/tools/PrecalcConfirmation.h"
 #include "tests/registers/PrecalcTestSupport.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "core/PlyStack.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/boardmeasures/EngineSupport.h"
 #include "search/boardmeasures/ProgressLine.h"
 #include "search/boardtests/SolveDriverServices.h"

@@ -11,7 +11,7 @@
 #include "problems/ProblemContext.h"
 #include "search/boardmeasures/ProgressLine.h"
 #include "search/searchstate/SearchResult.h"
-#include "search/threads/SolveWorkerThread.h"
+#include "searchthreads/SolveWorkerThread.h"
 #include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/ProgressPanelTexts.h"

@@ -9,7 +9,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "platform/Sync.h"
-#include "registers/global/GlobalRegister.h"
+#include "globalregister/GlobalRegister.h"
 #include "solving/progress/StatusText.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/ProgressHover.h"

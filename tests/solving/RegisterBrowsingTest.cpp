@@ -3,10 +3,10 @@
 // status line after an edit.
 #include <gtest/gtest.h>
 
-#include "registers/global/GlobalRegisterLookups.h"
-#include "registers/global/GlobalRegisterMateIndex.h"
-#include "registers/global/MaxMateIndexes.h"
-#include "registers/global/PositionIndex.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "globalregister/GlobalRegisterMateIndex.h"
+#include "globalregister/MaxMateIndexes.h"
+#include "globalregister/PositionIndex.h"
 #include "solving/progress/ProgressPanelTexts.h"
 #include "solving/tools/RegisterBrowsing.h"
 #include "tests/registers/PrecalcTestSupport.h"

@@ -22,7 +22,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/driver/SolveProblem.h"
-#include "registers/temporary/ChessboardRegister.h"
+#include "temporaryregister/ChessboardRegister.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/TestBoards.h"
 #include "tests/support/ThreadWaits.h"

@@ -10,7 +10,7 @@
 #include "platform/Files.h"
 #include "problems/ProblemContext.h"
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/ChessboardRegister.h"
+#include "temporaryregister/ChessboardRegister.h"
 #include "solving/results/StoredResults.h"
 #include "tests/app/TempFolder.h"
 #include "tests/support/TestBoards.h"

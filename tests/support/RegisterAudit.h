@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/Fen.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "tests/search/SearchTestSupport.h"
 
 struct TRegisterAuditFinding {

@@ -19,7 +19,7 @@
 #include "search/searchstate/MovesLog.h"
 #include "search/boardfacts/ThreadNumbering.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
-#include "search/threads/FindForcedMateLauncher.h"
+#include "searchthreads/FindForcedMateLauncher.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "search/forcedmate/FindForcedMateWorkerCall.h"
 #include "search/searchstate/MovesLog.h"
 #include "search/searchstate/SolveStatePolling.h"
-#include "search/threads/FindForcedMateLauncher.h"
+#include "searchthreads/FindForcedMateLauncher.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/forcedmate/FindForcedMateStep.h"
 #include "search/forcedmate/FindForcedMateStepInstances.h"
 #include "search/shortsearches/HeuristicParams.h"

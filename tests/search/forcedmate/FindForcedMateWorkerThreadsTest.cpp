@@ -7,7 +7,7 @@
 #include "search/forcedmate/FindForcedMateWorkerCall.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/SearchExtensions.h"
-#include "search/threads/FindForcedMateLauncher.h"
+#include "searchthreads/FindForcedMateLauncher.h"
 #include "tests/search/forcedmate/FindForcedMateSoundness.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "search/trialsearches/SweepingWhiteRook.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "tests/support/TestFolder.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/seasnake/IslandCacheAccess.h"
 #include "search/seasnake/SeaSnakeFigureMoves.h"
 #include "search/seasnake/SeaSnakeMoveOrder.h"

@@ -8,7 +8,7 @@
 #include <random>
 
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/probes/ForcingLineMates.h"
 #include "search/probes/RegisterBackedMates.h"
 #include "core/SpecialHeuristicNames.h"

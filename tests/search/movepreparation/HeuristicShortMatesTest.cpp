@@ -10,7 +10,7 @@
 #include "core/Fen.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/quickmates/HeuristicShortMates.h"
 #include "search/shortsearches/ShortMateSearches.h"
 #include "tests/search/SearchTestSupport.h"

@@ -2,9 +2,9 @@
 // (a missing file, a table the project generates, many threads at the first probe).
 #include <thread>
 
-#include "registers/global/GlobalRegisterMateIndex.h"
-#include "registers/global/PositionIndex.h"
-#include "registers/temporary/Lz4PackedImage.h"
+#include "globalregister/GlobalRegisterMateIndex.h"
+#include "globalregister/PositionIndex.h"
+#include "temporaryregister/Lz4PackedImage.h"
 #include "search/shortsearches/RookPawnEndingProbe.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/search/PlainBoards.h"

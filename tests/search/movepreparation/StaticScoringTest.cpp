@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/SpecialHeuristicNames.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/movepreparation/NodeAnalysis.h"
 #include "search/movepreparation/WhiteMoveStaticScoring.h"

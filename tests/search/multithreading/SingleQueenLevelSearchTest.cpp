@@ -5,7 +5,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemRegisters.h"
 #include "core/SpecialHeuristicNames.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardfacts/SingleQueenMateFields.h"
 #include "search/quickermate/SingleQueenLevelSearch.h"

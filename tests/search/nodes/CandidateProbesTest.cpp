@@ -4,7 +4,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/shortsearches/CandidateEvaluatorProbes.h"
 #include "search/shortsearches/MateOrSafeQueenChain.h"
 #include "search/boardmeasures/SearchNodeSupport.h"

@@ -15,7 +15,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardmeasures/SearchNodeSupport.h"
 #include "tests/search/SearchTestSupport.h"

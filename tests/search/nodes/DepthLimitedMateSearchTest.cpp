@@ -8,8 +8,8 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "registers/temporary/RegisterEntry.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/RegisterEntry.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/probes/MaterialGainSearch.h"
 #include "search/trialsearches/TrialSearches.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"

@@ -1,7 +1,7 @@
 // The register-free node: the answers of the core node, its own position never looked up, and the mating
 // move left behind.
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/boardfacts/RefusedSquaresMate.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"
 

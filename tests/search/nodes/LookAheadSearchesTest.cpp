@@ -9,7 +9,7 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/forcedmate/FindForcedMateStep.h"
 #include "search/quickmates/LookAheadSearches.h"

@@ -18,7 +18,7 @@
 #include "search/driver/SolveProblem.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/quickermate/ProblemMoveRecords.h"
-#include "search/threads/MultithreadedSolve.h"
+#include "searchthreads/MultithreadedSolve.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/search/SingleQueenTestSupport.h"
 

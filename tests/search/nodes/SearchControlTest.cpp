@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "problems/SolveState.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "tests/search/SearchTestSupport.h"

@@ -11,7 +11,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemRegisters.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/quickmates/BlackQueenCheckTest.h"
 #include "tests/search/SearchTestSupport.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/SolutionTree.h"
 #include "core/SpecialHeuristicNames.h"
-#include "registers/temporary/TemporaryRegister.h"
+#include "temporaryregister/TemporaryRegister.h"
 #include "search/shortsearches/MoveListMateSolver.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/RandomPositions.h"

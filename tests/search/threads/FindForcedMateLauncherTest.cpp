@@ -26,7 +26,7 @@
 #include "search/boardfacts/SearchExtensions.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardfacts/ThreadNumbering.h"
-#include "search/threads/FindForcedMateLauncher.h"
+#include "searchthreads/FindForcedMateLauncher.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/ThreadWaits.h"
 

@@ -1,0 +1,114 @@
+#include "globalregister/PrecalcFiles.h"
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <new>
+#include <string>
+
+#include "platform/Sync.h"
+#include "temporaryregister/RegisterFileUtils.h"
+#include "globalregister/GlobalSubregister.h"
+#include "globalregister/PositionType.h"
+#include "globalregister/PrecalcSettings.h"
+
+namespace {
+
+TPlatformLock FolderTestLock(4000);
+std::map<std::filesystem::path, bool>& FolderTestCache()
+{
+    static std::map<std::filesystem::path, bool> cache;
+    return cache;
+}
+
+const char* KindExtension(PrecalcFileKind kind)
+{
+    switch (kind) {
+    case PFK_LZ4: return ".lz4";
+    case PFK_PACKED_LZW: return ".packed.lzw";
+    case PFK_PACKED_LZ4: return ".packed.lz4";
+    default: return "";
+    }
+}
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+} // namespace
+
+std::filesystem::path BuildPrecalcFileName(const TGlobalSubregister& s, PrecalcFileKind kind, bool details, bool location1,
+                                           const TPrecalcSettings& settings)
+{
+    const std::string extension = KindExtension(kind);
+    if (!s.m_wsDataFilePath.empty()) {
+        std::filesystem::path path = settings.ProgramFolder / s.m_wsDataFilePath;
+        if (EndsWith(path.string(), extension)) return path;
+        path += "_SKIPTHIS";
+        return path;
+    }
+    std::filesystem::path folder;
+    if (s.IsCustom()) {
+        folder = settings.ProgramFolder / "CustomPrecalc";
+    } else {
+        if (location1 && settings.PrecalcPath.empty()) return {};
+        folder = location1 ? settings.PrecalcPath : settings.ProgramFolder / "Precalc";
+        const std::string sub = std::to_string(s.m_sPosType.size() + 2) + "pieces" + (s.m_bHasPawns ? "+pawns" : "-pawns");
+        if (GetCachedFileAttributes(folder / sub)) folder /= sub;
+    }
+    return folder / (PosTypeToFileStem(s.m_sPosType) + ".precalc" + (details ? ".details" : "") + extension);
+}
+
+std::filesystem::path BuildPackedFileName(const std::filesystem::path& source, bool lzw)
+{
+    const std::string extension = lzw ? ".packed.lzw" : ".packed.lz4";
+    const std::string text = source.string();
+    std::string lower = text;
+    for (char& c : lower) c = (char)std::tolower((unsigned char)c);
+    if (lower.find(".lz4") != std::string::npos) {
+        const size_t dot = text.rfind('.');
+        return text.substr(0, dot) + extension;
+    }
+    return text + extension;
+}
+
+bool GetCachedFileAttributes(const std::filesystem::path& path)
+{
+    {
+        TPlatformLockGuard guard(FolderTestLock);
+        const auto it = FolderTestCache().find(path);
+        if (it != FolderTestCache().end()) return it->second;
+    }
+    std::error_code error;
+    const bool folder = std::filesystem::is_directory(path, error);
+    TPlatformLockGuard guard(FolderTestLock);
+    FolderTestCache()[path] = folder;
+    return folder;
+}
+
+bool IsExistingDataFile(const std::filesystem::path& path)
+{
+    if (path.empty()) return false;
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<u8[]>& buffer, u64& capacity, u64& length)
+{
+    std::error_code error;
+    const u64 size = std::filesystem::file_size(path, error);
+    if (error || size < 1) return false;
+    if (!buffer || capacity < size) {
+        u8* grown = new (std::nothrow) u8[size + 16];
+        if (!grown) return false;
+        buffer.reset(grown);
+        capacity = size + 16;
+    }
+    std::FILE* file = OpenRegisterFile(path, "rb");
+    if (!file) return false;
+    length = std::fread(buffer.get(), 1, size, file);
+    std::fclose(file);
+    return length == size;
+}

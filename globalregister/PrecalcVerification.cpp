@@ -1,0 +1,261 @@
+#include "globalregister/PrecalcVerification.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/BoardQueries.h"
+#include "core/Chessboard.h"
+#include "core/PlyStack.h"
+#include "globalregister/GlobalRegister.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "globalregister/GlobalRegisterMateIndex.h"
+#include "globalregister/GlobalSubregister.h"
+#include "globalregister/PositionIndex.h"
+#include "temporaryregister/RegisterHooks.h"
+
+std::atomic<TDecideMateWithoutRegister> DecideMateWithoutRegisterHook{nullptr};
+std::atomic<TConfirmPrecalcValue> ConfirmPrecalcValueHook{nullptr};
+
+namespace {
+
+// Plies the verification needs below the position: two per move pair, with room for en-passant chains.
+constexpr u16 VerificationPlies = 13;
+
+bool WhiteHasMatingMaterial(const TChessboard& b)
+{
+    if (b.WhitePawns || b.WhiteQueens || b.WhiteRooks) return true;
+    // A lone minor figure or nothing cannot mate a king that has no men to block it.
+    const int minors = b.WhiteBishops + b.WhiteKnights;
+    const int blackMen = b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights + b.BlackPawns;
+    return minors >= 2 || (minors == 1 && blackMen > 0);
+}
+
+bool IsEnPassantCapture(const TChessboard& board, const TMove& move)
+{
+    return FigureType(board.Fields[move.From]) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To) && board.Fields[move.To] == 0;
+}
+
+bool ChangesMaterial(const TChessboard& before, const TMove& move)
+{
+    return before.Fields[move.To] != 0 || move.PromotionType() != 0 || IsEnPassantCapture(before, move);
+}
+
+u8 GenerateWhiteMovesForVerification(const TChessboard& b, TMove* out)
+{
+    if (b.WhiteKingChecker >= 0) return b.GenerateWhiteCheckEvasions(out);
+    u8 n = 0;
+    for (int field = 0; field < 64; ++field)
+        if (IsWhiteFigure(b.Fields[field])) n = (u8)(n + b.GenerateWhiteFigureMoves(field, out + n));
+    return n;
+}
+
+u8 GenerateBlackRepliesForVerification(const TChessboard& b, TMove* out)
+{
+    if (b.BlackKingChecker >= 0) return b.GenerateBlackCheckEvasions(out);
+    u8 n = 0;
+    for (int field = 0; field < 64; ++field)
+        if (IsBlackFigure(b.Fields[field])) n = (u8)(n + GenerateBlackFigureMoves(b, field, out + n));
+    return n;
+}
+
+bool IsBlackCastling(const TChessboard& b, const TMove& m)
+{
+    return FigureType(b.Fields[m.From]) == FT_KING && m.From == 60 && (m.To == 58 || m.To == 62);
+}
+
+// A black double step beside a white pawn: White may take en passant in the position reached.
+bool OpensEnPassant(const TChessboard& before, const TChessboard& after, const TMove& m)
+{
+    if (FigureType(before.Fields[m.From]) != FT_PAWN || m.From != m.To + 16) return false;
+    const int file = SquareFile(m.To);
+    const u8 whitePawn = FC_WHITE | FT_PAWN;
+    return (file > 0 && after.Fields[m.To - 1] == whitePawn) || (file < 7 && after.Fields[m.To + 1] == whitePawn);
+}
+
+[[noreturn]] void RaiseRegisterError(const TChessboard& board)
+{
+    char placement[TChessboard::FenBufferSize];
+    board.WriteFENChars(placement, true, 1);
+    // The placement goes to the clipboard first, so that the position can be set up while the box is open.
+    CopyRegisterTextToClipboard(placement);
+    const std::string text = std::string("Register not found or loaded for position ") + placement + " !";
+    ShowRegisterMessage(std::wstring(text.begin(), text.end()), L"Info", TRegisterMessageIcon::Information, true);
+    throw std::runtime_error(text);
+}
+
+// The sub-register for a board whose material changed; null when the type has no data.
+TGlobalSubregister* SubregisterAfterChange(const TChessboard& board) { return GetOrLoadSubregisterByMaterialForBoard(board); }
+
+// Holds the references taken for successors of another type, given back when the evaluation ends.
+class TReferences {
+public:
+    ~TReferences()
+    {
+        for (TGlobalSubregister* s : m_Taken) ReleaseGlobalSubregister(s);
+    }
+    TGlobalSubregister* Keep(TGlobalSubregister* s)
+    {
+        if (s) m_Taken.push_back(s);
+        return s;
+    }
+
+private:
+    std::vector<TGlobalSubregister*> m_Taken;
+};
+
+u16 EvaluateWhiteMoves(TChessboard& board, TGlobalSubregister* subregister, bool enPassantOnly)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = GenerateWhiteMovesForVerification(board, moves);
+    TReferences references;
+    i16 best = 0;
+    for (int i = 0; i < count; ++i) {
+        if (enPassantOnly && !IsEnPassantCapture(board, moves[i])) continue;
+        TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
+        child = board;
+        child.Parent = &board;
+        const bool changed = ChangesMaterial(board, moves[i]);
+        if (!MakeWhiteMoveForVerification(child, moves[i])) continue;
+        TGlobalSubregister* childSub = changed ? references.Keep(SubregisterAfterChange(child)) : subregister;
+        TMove replies[MaxMovesPerPosition];
+        const u8 replyCount = GenerateBlackRepliesForVerification(child, replies);
+        i16 worst = -1;
+        bool fails = false;
+        for (int j = 0; j < replyCount && !fails; ++j) {
+            if (IsBlackCastling(child, replies[j])) continue;
+            TChessboard& grandchild = *board.PlyStack->ChildSlot(child.PliesLeft);
+            grandchild = child;
+            grandchild.Parent = &child;
+            const bool replyChanged = ChangesMaterial(child, replies[j]);
+            const i8 made = MakeBlackMoveForVerification(grandchild, replies[j]);
+            if (made == 0) continue;
+            if (made < 0) {
+                fails = true;
+                break;
+            }
+            TGlobalSubregister* replySub = replyChanged ? references.Keep(SubregisterAfterChange(grandchild)) : childSub;
+            if (replySub) {
+                i16 v = (i16)TGlobalRegister::IsMateByIndex(replySub, grandchild);
+                if (OpensEnPassant(child, grandchild, replies[j])) {
+                    const i16 e = (i16)EvaluateWhiteEnPassantCaptures(grandchild, replySub);
+                    if (e != 0 && (v == 0 || e < v)) v = e;
+                }
+                if (v == 0) fails = true;
+                else worst = std::max<i16>(worst, (i16)(v + 2));
+            } else {
+                const i8 r = DecideMateWithoutRegister(grandchild);
+                if (r == 0) fails = true;
+                else if (r < 0) RaiseRegisterError(grandchild);
+                else worst = std::max<i16>(worst, grandchild.HasWhiteMateInOne() ? 3 : 5);
+            }
+        }
+        if (fails) continue;
+        if (worst == -1) {
+            if (child.BlackKingChecker < 0) continue;  // stalemate
+            worst = 1;
+        }
+        if (worst > 0 && (best == 0 || worst < best)) best = worst;
+    }
+    return (u16)best;
+}
+
+} // namespace
+
+bool MakeWhiteMoveForVerification(TChessboard& board, TMove& move)
+{
+    // The tables hold positions without castling rights.
+    const u8 mover = board.Fields[move.From];
+    if (FigureType(mover) == FT_KING && (move.From == 4 && (move.To == 2 || move.To == 6))) return false;
+    const bool capture = board.Fields[move.To] != 0 || IsEnPassantCapture(*board.Parent, move);
+    if (!board.MakeWhiteMoveForGUI(&move)) return false;
+    // A capture that leaves White nothing to mate with ends the line here.
+    return !capture || WhiteHasMatingMaterial(board);
+}
+
+i8 MakeBlackMoveForVerification(TChessboard& board, TMove& move)
+{
+    if (move.From == move.To) {
+        board.PliesLeft = (u16)(board.PliesLeft - 1);
+        board.LastMove = move;
+        board.WhiteKingChecker = -1;
+        return 1;
+    }
+    const i8 made = board.MakeBlackMoveForGUIVariant(&move);
+    if (made <= 0) return made;
+    return WhiteHasMatingMaterial(board) ? 1 : -1;
+}
+
+i8 DecideMateByMaterialAndMateInOne(TChessboard& board)
+{
+    if (!WhiteHasMatingMaterial(board)) return 0;
+    return board.HasWhiteMateInOne() ? 1 : -1;
+}
+
+i8 DecideMateWithoutRegister(TChessboard& board)
+{
+    if (TDecideMateWithoutRegister hook = DecideMateWithoutRegisterHook.load()) return hook(board);
+    return DecideMateByMaterialAndMateInOne(board);
+}
+
+u16 VerifyPrecalculatedPosition(TChessboard& board, TGlobalSubregister* subregister)
+{
+    return EvaluateWhiteMoves(board, subregister, false);
+}
+
+u16 EvaluateWhiteEnPassantCaptures(TChessboard& board, TGlobalSubregister* subregister)
+{
+    return EvaluateWhiteMoves(board, subregister, true);
+}
+
+TPrecalcVerificationReport VerifyPrecalculatedData(TGlobalSubregister& s, const TPrecalcVerificationOptions& options)
+{
+    TPrecalcVerificationReport report;
+    const u64 end = std::min(options.End, s.GetIndexCount());
+    const u64 step = std::max<u64>(options.Step, 1);
+    TChessboard root;
+    root.InitEmpty(true);
+    const u64 total = end > options.First ? (end - options.First + step - 1) / step : 0;
+    u64 done = 0;
+    try {
+        for (u64 index = std::max<u64>(options.First, 1); index < end; index += step, ++done) {
+            if (options.Stop && options.Stop->load()) {
+                report.Stopped = true;
+                break;
+            }
+            if (options.Progress && done % 4096 == 0) options.Progress(done, total);
+            const bool decoded = s.m_bHasPawns ? IndexToBoardMapped(s, index, root) : IndexToBoard(s, index, root);
+            if (!decoded || !root.RecomputeFromSquares(false) || root.BlackKingChecker >= 0) {
+                ++report.Skipped;
+                continue;
+            }
+            root.Parent = nullptr;
+            root.PliesLeft = root.RootPliesLeft = VerificationPlies;
+            const i16 stored = (i16)ReadMateByIndex(s, index);
+            const i16 computed = (i16)VerifyPrecalculatedPosition(root, &s);
+            ++report.Checked;
+            if (stored == computed) continue;
+            TPrecalcFault fault;
+            fault.Index = index;
+            fault.Stored = stored <= 0 ? stored : (i16)(stored / 2 + 1);
+            fault.Computed = computed <= 0 ? computed : (i16)(computed / 2 + 1);
+            char fen[TChessboard::FenBufferSize];
+            root.WriteFENChars(fen, false, 1);
+            fault.Fen = fen;
+            if (options.bFix) {
+                const TConfirmPrecalcValue confirm = ConfirmPrecalcValueHook.load();
+                const bool writable = !s.m_pDiskFile && !s.m_pPackedBuffer && s.m_nPackingKind == 0 && !s.m_b2BitEntries;
+                if (writable && confirm && confirm(root, fault.Computed, fault.Stored)) {
+                    TGlobalRegister::SetMateByIndex(&s, index, fault.Computed);
+                    fault.Fixed = (i16)ReadMateByIndex(s, index) == computed;
+                }
+                if (!fault.Fixed) ++report.FixesRefused;
+            }
+            report.Faults.push_back(fault);
+        }
+    } catch (const std::exception& e) {
+        report.Error = e.what();
+    }
+    root.ReleasePlyStack();
+    if (options.Progress) options.Progress(done, total);
+    return report;
+}

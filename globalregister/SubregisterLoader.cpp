@@ -1,0 +1,298 @@
+// Every data file is outside input: its size must match the type's index count (or the decoded length
+// of an ".lz4" image must), so that no look-up ever reads past the table; a file that does not fit is
+// refused with a message.
+#include "globalregister/SubregisterLoader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/EngineSettings.h"
+#include "platform/Files.h"
+#include "globalregister/CustomPositionType.h"
+#include "globalregister/GlobalRegister.h"
+#include "globalregister/GlobalSubregister.h"
+#include "globalregister/PackingOffer.h"
+#include "globalregister/PrecalcFiles.h"
+#include "globalregister/PrecalcMessages.h"
+#include "globalregister/PrecalcSettings.h"
+#include "temporaryregister/Lz4PackedImage.h"
+#include "temporaryregister/RegisterFileUtils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TLoadState {
+    TLoadState(TGlobalSubregister& s, bool keepAll) : S(s), KeepAll(keepAll), Settings(ReadPrecalcSettings()) {}
+    TGlobalSubregister& S;
+    bool KeepAll;
+    TPrecalcSettings Settings;
+    fs::path Names[2][4];  // [location][kind]
+    bool MemoryShort = false;
+};
+
+bool KeepsAll()
+{
+    const TGlobalRegister* reg = GlobalRegisterInstance;
+    return reg && reg->m_nKeepAllCount.load() != 0;
+}
+
+bool IsBigMaterialType(const TGlobalSubregister& s) { return !s.IsCustom() && s.GetPieceCount() >= 6; }
+
+// Byte 0 of the file; false when it cannot be read.
+bool ReadHeaderByte(const fs::path& path, u8& header)
+{
+    std::FILE* file = OpenRegisterFile(path, "rb");
+    if (!file) return false;
+    const int c = std::fgetc(file);
+    std::fclose(file);
+    if (c == EOF) return false;
+    header = (u8)c;
+    return true;
+}
+
+u64 FileSize(const fs::path& path)
+{
+    std::error_code error;
+    const u64 size = fs::file_size(path, error);
+    return error ? ~0ull : size;
+}
+
+// A table read entry by entry from its file; every packed version the settings allow may be offered.
+bool KeepOnDisk(TGlobalSubregister& s, const fs::path& path, u64 size)
+{
+    s.m_pDiskFile.reset(OpenRegisterFile(path, "rb"));
+    s.m_uDiskFileSize = size;
+    if (!s.m_pDiskFile) return false;
+    OfferPackedDataVersion(s, path, 3);
+    return true;
+}
+
+bool OpenTwoBitCompanion(TLoadState& st, u8 nameLength)
+{
+    TGlobalSubregister& s = st.S;
+    const fs::path details = BuildPrecalcFileName(s, PFK_PLAIN, true, false, st.Settings);
+    s.m_pDetailsFile.reset(OpenRegisterFile(details, "r+b"));
+    if (!s.m_pDetailsFile) return false;
+    s.m_b2BitEntries = 1;
+    u8 header = 0;
+    s.m_uDetailsBytesRead = std::fread(&header, 1, 1, s.m_pDetailsFile.get());
+    if (s.m_uDetailsBytesRead != 1) {
+        s.m_pDetailsFile.reset();
+        return false;
+    }
+    s.m_nEntryWidth = (header & PH_TWO_BYTE_ENTRIES) && nameLength >= 4 ? 2 : 1;
+    return true;
+}
+
+bool WarnOnUndecidedEntries(const TGlobalSubregister& s)
+{
+    for (u64 i = 1; i < s.m_uDataSize; ++i)
+        if (s.m_pData[i] == 255) {
+            ShowIncompleteDataMessage(s.m_sPosType);
+            return true;
+        }
+    return false;
+}
+
+bool LoadPlain(TLoadState& st, const fs::path& path)
+{
+    TGlobalSubregister& s = st.S;
+    u8 header = 255;
+    const bool headerRead = ReadHeaderByte(path, header);
+    // The pawn scheme decides the index, its count and the mappings of pawn groups, so it is taken from the
+    // header before them.
+    if (headerRead && s.m_bHasPawns) s.m_bPawnFields48 = header & PH_PAWN_FIELDS_48;
+    if (IsBigMaterialType(s)) {
+        s.m_bCombinationIndex = headerRead && (header & PH_COMBINATION_INDEX) ? 1 : 0;
+        if (s.m_bCombinationIndex && !PrepareCombinationMapping(s)) return false;
+    }
+    const u8 nameLength = (u8)s.m_sPosType.size();
+    const u8 width = !s.IsCustom() && (header & PH_TWO_BYTE_ENTRIES) && nameLength >= 4 ? 2 : 1;
+    s.m_nEntryWidth = width;
+    const u64 n = s.GetIndexCount();
+    const u64 size = FileSize(path);
+    const bool twoBit = size == n / 4 && !s.IsCustom();
+    if (twoBit) {
+        if (!OpenTwoBitCompanion(st, nameLength)) return false;
+    } else {
+        s.m_b2BitEntries = 0;
+        if (size != (u64)width * n) {
+            ShowImproperDataFileMessage(path, size, (u64)width * n);
+            return false;
+        }
+    }
+    const u64 quota = st.Settings.MemoryQuotaBytes;
+    if (!twoBit && !st.KeepAll && size != 0 && size >= quota / 4) return KeepOnDisk(s, path, size);
+    if (!twoBit && (size > GetUnpackLimit() || st.MemoryShort)) return KeepOnDisk(s, path, size);
+    const bool room = CheckSubregisterMemoryQuota(size, s.m_uKey);
+    if (!twoBit && !room) return KeepOnDisk(s, path, size);
+    std::unique_ptr<u8[]> data(new (std::nothrow) u8[size]);
+    if (!data) return twoBit ? false : KeepOnDisk(s, path, size);
+    std::FILE* file = OpenRegisterFile(path, "rb");
+    if (!file) return false;
+    const u64 read = std::fread(data.get(), 1, size, file);
+    std::fclose(file);
+    if (read != size) return false;
+    s.m_pData = std::move(data);
+    s.m_uDataSize = size;
+    if (!twoBit && !st.KeepAll && width == 1) WarnOnUndecidedEntries(s);
+    return true;
+}
+
+// 1 loaded from an ".lz4" image, 0 a plain file was found, -1 neither.
+int TryUnpackedKinds(TLoadState& st, fs::path& plain)
+{
+    for (int location = 0; location < 2; ++location) {
+        const fs::path& lz4 = st.Names[location][PFK_LZ4];
+        if (!IsExistingDataFile(lz4)) continue;
+        if (LoadLz4DataFile(st.S, lz4)) return 1;
+        st.MemoryShort = true;
+    }
+    if (IsExistingDataFile(st.Names[1][PFK_PLAIN])) plain = st.Names[1][PFK_PLAIN];
+    else if (IsExistingDataFile(st.Names[0][PFK_PLAIN])) plain = st.Names[0][PFK_PLAIN];
+    return plain.empty() ? -1 : 0;
+}
+
+bool MayKeepDataPacked()
+{
+    u8 answer = RememberedUnpackAnswer.load();
+    if (answer == 255) {
+        answer = AskToKeepDataPacked() ? 1 : 0;
+        RememberedUnpackAnswer.store(answer);
+    }
+    return answer == 1;
+}
+
+// The unpacked table written as the plain file of the program folder, so that later loads read it directly.
+// The file is replaced whole or not at all.
+void OfferToSaveUnpacked(const TLoadState& st)
+{
+    const TGlobalSubregister& s = st.S;
+    const fs::path& plain = st.Names[0][PFK_PLAIN];
+    if (!AskToSaveUnpackedData(plain)) return;
+    const bool saved = WriteFileReplacing(plain, std::string_view(reinterpret_cast<const char*>(s.m_pData.get()), s.m_uDataSize));
+    ShowUnpackedDataSaved(plain, saved);
+}
+
+// The packed container unpacked in full: only when packed data are not used with random access.
+bool UnpackPackedInFull(TLoadState& st)
+{
+    if (st.Settings.UseDataPackedForRandomAccess >= 2) return false;
+    const fs::path& first = st.Names[1][PFK_PACKED_LZW];
+    const fs::path& second = st.Names[0][PFK_PACKED_LZW];
+    const bool loaded = (IsExistingDataFile(first) && LoadPackedSubregister(st.S, first, st.MemoryShort, false)) ||
+                        (IsExistingDataFile(second) && LoadPackedSubregister(st.S, second, st.MemoryShort, st.KeepAll));
+    if (!loaded) return false;
+    TGlobalSubregister& s = st.S;
+    RandomAccessLZWBuffer::TUnpackedData unpacked = s.m_pPackedBuffer->UnpackAll();
+    if (!unpacked.Data) {
+        // While the register keeps everything the entries may stay packed and be decoded on demand, when the
+        // user allows it (asked once per run); otherwise the type is not served.
+        if (st.KeepAll && MayKeepDataPacked()) return true;
+        s.m_pPackedBuffer.reset();
+        s.m_nPackingKind = 0;
+        return false;
+    }
+    s.m_pData = std::move(unpacked.Data);
+    s.m_uDataSize = unpacked.Count * s.m_nEntryWidth;
+    if (EngineSettings.AskIfSaveAfterDecompressAllToMem) OfferToSaveUnpacked(st);
+    s.m_pPackedBuffer.reset();
+    s.m_nPackingKind = 0;
+    return true;
+}
+
+} // namespace
+
+bool LoadSubregister(TGlobalSubregister& s, bool bKeepAll, bool bIgnoreForceDisk)
+{
+    if (s.m_sPosType.empty()) return false;
+    if (s.IsCustom()) {
+        std::string error;
+        if (!CheckCustomTypeDefinition(s, error)) {
+            ShowCustomTypeRefusedMessage(error);
+            return false;
+        }
+    }
+    TLoadState st(s, bKeepAll);
+    for (int location = 0; location < 2; ++location)
+        for (int kind = 0; kind < 4; ++kind)
+            st.Names[location][kind] = BuildPrecalcFileName(s, (PrecalcFileKind)kind, false, location == 1, st.Settings);
+    const u64 n = s.GetIndexCount();
+    if (st.Settings.ForceDiskAccess && !bIgnoreForceDisk) {
+        st.MemoryShort = true;
+    } else if (!bKeepAll) {
+        st.MemoryShort = n >= st.Settings.MemoryQuotaBytes || !HasRoomForSubregister(s.m_uKey, n);
+        if (st.MemoryShort && KeepsAll()) ShowQuotaExceededMessage();
+    }
+    fs::path plain;
+    if (!st.MemoryShort) {
+        const int found = TryUnpackedKinds(st, plain);
+        if (found == 1) return true;
+        if (found == 0) return LoadPlain(st, plain);
+    }
+    if (st.Settings.UseDataPackedForRandomAccess >= 2) {
+        for (int location = 1; location >= 0; --location)
+            if (IsExistingDataFile(st.Names[location][PFK_PACKED_LZW]))
+                return LoadPackedSubregister(s, st.Names[location][PFK_PACKED_LZW], st.MemoryShort, false);
+    }
+    if (st.Settings.UseDataPackedForRandomAccess >= 3 &&
+        (IsExistingDataFile(st.Names[1][PFK_PACKED_LZ4]) || IsExistingDataFile(st.Names[0][PFK_PACKED_LZ4])))
+        return false;
+    if (!st.MemoryShort) return UnpackPackedInFull(st);
+    const int found = TryUnpackedKinds(st, plain);
+    if (found == 1) return true;
+    if (found == 0) return LoadPlain(st, plain);
+    if (!bKeepAll || s.m_b2BitEntries) return false;
+    return UnpackPackedInFull(st);
+}
+
+bool LoadLz4DataFile(TGlobalSubregister& s, const std::filesystem::path& path)
+{
+    const u64 n = s.GetIndexCount();
+    // The image holds the whole table: 1-byte entries, or 2-bit codes for the big material types.
+    const u64 expected = s.m_b2BitEntries ? n / 4 : n * s.m_nEntryWidth;
+    if (expected > GetUnpackLimit()) return false;
+    if (!CheckSubregisterMemoryQuota(expected, s.m_uKey)) return false;
+    std::unique_ptr<u8[]> image;
+    u64 capacity = 0, length = 0;
+    if (!ReadWholeFile(path, image, capacity, length) || length == 0) return false;
+    if (length < Lz4ImageHeaderSize) {
+        ShowImproperDataFileMessage(path, length, expected);
+        return false;
+    }
+    // The stated length is checked before anything is allocated for it.
+    const u64 stated = ReadLE32(image.get() + (image[3] == '2' ? 12 : 4));
+    if (stated != expected) {
+        ShowImproperDataFileMessage(path, stated, expected);
+        return false;
+    }
+    u64 unpacked = 0;
+    u8* output = nullptr;
+    if (!DecodeLz4PackedImage(image.get(), length, &output, &unpacked) || unpacked != expected) {
+        std::free(output);
+        ShowImproperDataFileMessage(path, unpacked, expected);
+        return false;
+    }
+    std::unique_ptr<u8[]> data(new (std::nothrow) u8[expected]);
+    if (!data) {
+        std::free(output);
+        return false;
+    }
+    std::memcpy(data.get(), output, expected);
+    std::free(output);
+    const TDeveloperKeysHook keys = DeveloperKeysHook.load();
+    if (EngineSettings.CustomizedVersion && keys && keys()) {
+        std::filesystem::path copy = path;
+        copy += ".unpacked";
+        (void)WriteFileReplacing(copy, std::string_view(reinterpret_cast<const char*>(data.get()), expected));
+    }
+    s.m_pData = std::move(data);
+    s.m_uDataSize = expected;
+    return true;
+}
+
+std::atomic<TDeveloperKeysHook> DeveloperKeysHook{nullptr};
+std::atomic<u8> RememberedUnpackAnswer{255};

@@ -1,0 +1,39 @@
+#include "platform/BackupFiles.h"
+
+#include "platform/TextUtils.h"
+#include "platform/Files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsNameTaken(const fs::path& path)
+{
+    return DoesFileExist(path) || DoesFolderExist(path);
+}
+
+} // namespace
+
+fs::path RenameFileToBAKW(const wchar_t* path)
+{
+    if (!path || !*path) return fs::path();
+    const fs::path file(path);
+    if (!DoesFileExist(file)) return fs::path();
+    fs::path backup = file;
+    backup += L".BAK";
+    if (DoesFileExist(backup)) RemoveFile(backup);
+    if (IsNameTaken(backup)) {
+        const fs::path base = backup;
+        for (unsigned n = 1; IsNameTaken(backup); ++n) {
+            backup = base;
+            backup += std::to_wstring(n);
+        }
+    }
+    return MoveFileReplacing(file, backup) ? backup : fs::path();
+}
+
+fs::path RenameFileToBAK(const char* path)
+{
+    const std::wstring wide = AnsiCStrToWide(path);
+    return RenameFileToBAKW(wide.c_str());
+}

@@ -1,0 +1,253 @@
+// The launchers of the core search's multithreading levels: a node's moves dealt round-robin to worker
+// threads, each with a copy of the node in a ply stack of its own.
+//
+// Stops between the launcher and its workers go through each worker's own stop level, never through the
+// problem's shared solve state: a mate in one worker, or a stop of the launching thread (from outside,
+// from a launcher above it, or its own stop), sets the stop level of every worker still running; a pause
+// aimed at the launching thread, or a hold of it, holds them, and a skip aimed at it is passed on
+// (searchthreads/LauncherRequests.h). A worker launched in turn polls its thread the same way, so a stop
+// reaches the whole subtree, and the user's stop and pause requests stay in the shared state untouched by
+// the launchers.
+#include "searchthreads/FindMateLaunchers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "core/PlyStack.h"
+#include "platform/Threads.h"
+#include "problems/ProblemContext.h"
+#include "search/nodes/FindMate.h"
+#include "search/searchstate/MovesLog.h"
+#include "search/searchstate/ProgressCallback.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/boardfacts/ThreadNumbering.h"
+#include "searchthreads/LauncherRequests.h"
+#include "searchthreads/WorkerContext.h"
+#include "search/searchstate/WorkerThreads.h"
+
+namespace {
+
+constexpr int MaxLauncherThreads = 64;
+
+enum : u8 { SlotFinished = 0, SlotRunning = 1, SlotCancelled = 254, SlotCreated = 255 };
+
+struct TFindMateThreadParams {
+    std::unique_ptr<TChessboard> RootCopy;
+    TChessboard* Board = nullptr;
+    u8 Result = SlotNotRun;
+    std::atomic<u16> Value{0};
+    std::atomic<u8> State{SlotCreated};
+    std::atomic<bool> Failed{false};
+    u8 LogMoves = 0;
+    u32 Mode = SM_SOLVE;
+    u16 ContextNumber = 65535;
+    u8 MoveCount = 0;
+    TMove Moves[256];
+    TPlatformThread Thread;
+
+    ~TFindMateThreadParams()
+    {
+        // The thread reads the slot: it ends before the slot and its boards go.
+        if (Thread.IsStarted()) Thread.Join();
+        if (RootCopy) RootCopy->ReleasePlyStack();
+    }
+};
+
+TChessboard* OutermostAncestor(TChessboard* board)
+{
+    while (board->Parent) board = board->Parent;
+    return board;
+}
+
+template <int Mode, bool LogMoves>
+void FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& slot)
+{
+    while (slot.State.load(std::memory_order_acquire) == SlotCreated) std::this_thread::yield();
+    if (slot.State.load(std::memory_order_acquire) == SlotCancelled) return;
+    TChessboard& board = *slot.Board;
+    TSearchStateData& d = board.PlyStack->SearchState.Data;
+    TSearchResult result = SR_NOMATE;
+    try {
+        if constexpr (LogMoves) {
+            // Every worker writes a file of its own: the launcher's handle stays with the launcher.
+            if (d.MovesLogFile) OpenMovesLog(board.PlyStack->SearchState);
+        }
+        d.HandOverMode = 2;
+        d.HandedOverCount = slot.MoveCount;
+        d.HandedOverMoves = slot.Moves;
+        d.RootBoard = OutermostAncestor(&board);
+        result = FindMate<Mode, LogMoves>(board, true);
+    } catch (...) {
+        slot.Failed.store(true, std::memory_order_relaxed);
+    }
+    slot.Value.store(d.PerPlyWord[board.PliesLeft], std::memory_order_relaxed);
+    slot.Result = (u8)result;
+    slot.State.store(SlotFinished, std::memory_order_release);
+}
+
+template <int Mode, bool LogMoves>
+class TCoreSearchLauncher {
+public:
+    TCoreSearchLauncher(TChessboard& board, u8 count, TMove* moves)
+        : B(board), S(board.PlyStack->SearchState.Data), Count(count), Moves(moves)
+    {
+    }
+    ~TCoreSearchLauncher()
+    {
+        for (TFindMateThreadParams& slot : Slots) {
+            u8 created = SlotCreated;
+            slot.State.compare_exchange_strong(created, SlotCancelled);
+        }
+        StopAll();
+    }
+
+    TSearchResult Run();
+
+private:
+    bool CreateSlots(u16 threads, u64 base);
+    void StopAll()
+    {
+        for (TFindMateThreadParams& slot : Slots)
+            if (slot.RootCopy && slot.State.load(std::memory_order_acquire) != SlotFinished)
+                slot.RootCopy->PlyStack->SearchState.Data.StopLevel.store(2, std::memory_order_release);
+    }
+    // Holds (or lets go on) every worker not stopped; a stop level of 2 stays.
+    void SetHold(bool hold)
+    {
+        for (TFindMateThreadParams& slot : Slots) {
+            if (!slot.RootCopy) continue;
+            u8 expected = hold ? 0 : 1;
+            slot.RootCopy->PlyStack->SearchState.Data.StopLevel.compare_exchange_strong(expected, hold ? 1 : 0, std::memory_order_acq_rel);
+        }
+    }
+    void Collect();
+
+    TChessboard& B;
+    TSearchStateData& S;
+    const u8 Count;
+    TMove* Moves;
+    std::deque<TFindMateThreadParams> Slots;
+};
+
+template <int Mode, bool LogMoves>
+bool TCoreSearchLauncher<Mode, LogMoves>::CreateSlots(u16 threads, u64 base)
+{
+    try {
+        for (u16 t = 0; t < threads; ++t) {
+            TFindMateThreadParams& slot = Slots.emplace_back();
+            slot.ContextNumber = (u16)(base + t);
+            slot.Board = CloneWorkerContext(slot.RootCopy, *S.RootBoard, B, slot.ContextNumber);
+            slot.LogMoves = LogMoves;
+            slot.Mode = Mode;
+            for (int m = t; m < Count; m += threads) slot.Moves[slot.MoveCount++] = Moves[m];
+        }
+        const TThreadPriority priority = WorkerThreadPriority(B.Problem->ThreadPriority);
+        const size_t stack = WorkerStackSize(B.RootPliesLeft);
+        for (TFindMateThreadParams& slot : Slots) {
+            TFindMateThreadParams* p = &slot;
+            if (!slot.Thread.Start([p] { FindMateMultithreadingLevelThreadProc<Mode, LogMoves>(*p); }, stack, priority))
+                throw std::bad_alloc();
+        }
+    } catch (...) {
+        for (TFindMateThreadParams& slot : Slots) slot.State.store(SlotCancelled, std::memory_order_release);
+        Slots.clear();
+        return false;
+    }
+    return true;
+}
+
+template <int Mode, bool LogMoves>
+void TCoreSearchLauncher<Mode, LogMoves>::Collect()
+{
+    bool stopped = false, held = false;
+    bool running[MaxLauncherThreads] = {};
+    const TLauncherWorkers workers{Slots.front().ContextNumber, (int)Slots.size(), running};
+    for (;;) {
+        bool anyRunning = false;
+        bool mate = false;
+        int t = 0;
+        for (TFindMateThreadParams& slot : Slots) {
+            running[t] = slot.State.load(std::memory_order_acquire) != SlotFinished;
+            if (running[t]) anyRunning = true;
+            else if (slot.Result == SR_MATE && !slot.Failed.load(std::memory_order_relaxed)) mate = true;
+            ++t;
+        }
+        if (!anyRunning) break;
+        // A mate decides the node; a stop of the launching thread, or a skip that ends its node, reaches its
+        // workers. The user's pause and skip aimed at the launching thread alone are passed on to them.
+        if (!stopped && (mate || IsThreadStopped(B) || RouteLauncherSkip(B, workers))) {
+            StopAll();
+            stopped = true;
+        }
+        if (!stopped) {
+            const bool hold = IsLauncherHeld(B);
+            if (hold != held) SetHold(hold);
+            held = hold;
+        }
+        SleepMilliseconds(1);
+    }
+    ReclaimLauncherSkip(B, workers);
+}
+
+template <int Mode, bool LogMoves>
+TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
+{
+    if (Count == 0 || IsThreadStopped(B)) return SR_NOMATE;
+    const u16 plies = B.PliesLeft;
+    // The workers copy the node out of its slot of the ply stack; a node built elsewhere stays here.
+    if (plies + 1 >= PlyStackSlots || &B != &B.PlyStack->Snapshots[plies + 1] || !S.RootBoard) return SR_THREADSNOTRUN;
+    u16 threads = (u16)std::min<u32>({(u32)Count, GetChildThreadCountLimit(B), (u32)MaxLauncherThreads});
+    if (threads < 2) return SR_THREADSNOTRUN;
+    // Context numbers are 16-bit and 65535 addresses every thread: a node whose block of numbers would not
+    // fit is searched by the node itself, so that two threads never share a number.
+    const u64 base = GetChildThreadIndexBase(B);
+    if (base == 0) return SR_THREADSNOTRUN;
+    if (!CreateSlots(threads, base)) return SR_THREADSNOTRUN;
+    for (TFindMateThreadParams& slot : Slots) slot.State.store(SlotRunning, std::memory_order_release);
+    Collect();
+
+    bool mate = false, failed = false, ownStop = false;
+    TSearchResult best = SR_NOMATE;
+    u16 bound = 0;
+    for (TFindMateThreadParams& slot : Slots) {
+        slot.Thread.Join();
+        if (slot.Failed.load(std::memory_order_relaxed)) {
+            failed = true;
+            continue;
+        }
+        // A worker whose line was decided stopped itself: the line is the node's line too.
+        if (slot.RootCopy->PlyStack->SearchState.Data.OwnStop) ownStop = true;
+        const TSearchResult r = (TSearchResult)slot.Result;
+        if (r == SR_MATE) mate = true;
+        // The node's answer holds for the line up to the highest position any worker's line returned to.
+        if (r <= SR_REPETITION) bound = std::max<u16>(bound, slot.Value.load(std::memory_order_relaxed));
+        best = std::min<TSearchResult>(best, r);
+    }
+    if (TProgressCallback hook = ProgressCallback)
+        for (TFindMateThreadParams& slot : Slots) hook(nullptr, (unsigned long long)(uintptr_t)slot.RootCopy->PlyStack);
+    if (mate) return SR_MATE;
+    if (ownStop) StopOwnThread(B);
+    // A worker that failed proved nothing about its moves: the node searches them all itself.
+    if (failed) return IsThreadStopped(B) ? SR_NOMATE : SR_THREADSNOTRUN;
+    if (best <= SR_REPETITION) S.PerPlyWord[plies - 1] = bound;
+    return best;
+}
+
+} // namespace
+
+template <int Mode, bool LogMoves>
+TSearchResult FindMateMultithreadingLevel(TChessboard& board, u8 count, TMove* moves, bool)
+{
+    TCoreSearchLauncher<Mode, LogMoves> launcher(board, count, moves);
+    return launcher.Run();
+}
+
+template TSearchResult FindMateMultithreadingLevel<SM_SOLVE, false>(TChessboard&, u8, TMove*, bool);
+template TSearchResult FindMateMultithreadingLevel<SM_SOLVE, true>(TChessboard&, u8, TMove*, bool);

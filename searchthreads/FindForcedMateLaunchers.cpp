@@ -1,0 +1,258 @@
+// The launcher of the FindForcedMate steps (see FindForcedMateLauncher.h).
+//
+// As with the core-search launchers, stops, holds and pauses between a launcher and its workers go through
+// each worker's own stop level, never through the problem's shared solve state: a mate in one worker, or a
+// stop of the launching thread (from the user, from a launcher above it, or its own stop), sets the stop
+// level of every worker still running; a pause aimed at the launching thread, or a hold of it, holds its
+// workers until it ends, and a skip aimed at it is passed on (searchthreads/LauncherRequests.h). A worker
+// that launches in turn passes all of it on to its own workers, and the user's stop and pause requests stay
+// in the shared state, untouched by any launcher. The launcher
+// itself never waits for the shared state, so a launcher that found a mate cannot wait for its parent.
+#include "searchthreads/FindForcedMateLauncher.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <new>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/PlyStack.h"
+#include "problems/ProblemContext.h"
+#include "problems/SolveState.h"
+#include "search/searchstate/MovesLog.h"
+#include "search/searchstate/WorkerThreads.h"
+#include "search/searchstate/ProgressCallback.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/boardfacts/ThreadNumbering.h"
+#include "search/forcedmate/FindForcedMateThreadDispatch.h"
+#include "searchthreads/LauncherRequests.h"
+#include "searchthreads/WorkerContext.h"
+
+namespace {
+
+// The depth a worker's step runs with: no bound of its own, the board's plies still to search decide.
+constexpr u8 StopLevelRun = 0, StopLevelHold = 1, StopLevelLeave = 2;
+
+TChessboard* OutermostAncestor(TChessboard* board)
+{
+    while (board->Parent) board = board->Parent;
+    return board;
+}
+
+TSearchStateData& WorkerState(TFFMThreadParams& slot) { return slot.RootCopy->PlyStack->SearchState.Data; }
+
+class TFFMLaunch {
+public:
+    TFFMLaunch(TChessboard& board, u8 count, TMove* moves, const TFFMLaunchValues& values)
+        : B(board), S(board.PlyStack->SearchState.Data), Count(count), Moves(moves), Values(values)
+    {
+    }
+    // Every started worker ends before its slot, its boards and its share go (the slots join their threads).
+    ~TFFMLaunch() { StopAll(); }
+
+    u8 Run();
+
+private:
+    bool CreateSlots(int threads, u32 base);
+    void StopAll()
+    {
+        for (TFFMThreadParams& slot : Slots)
+            if (slot.RootCopy && slot.RootCopy->PlyStack) WorkerState(slot).StopLevel.store(StopLevelLeave, std::memory_order_release);
+    }
+    // Holds (or lets go on) every worker not stopped; a stop level of 2 stays.
+    void SetHold(bool hold)
+    {
+        for (TFFMThreadParams& slot : Slots) {
+            u8 expected = hold ? StopLevelRun : StopLevelHold;
+            WorkerState(slot).StopLevel.compare_exchange_strong(expected, hold ? StopLevelHold : StopLevelRun, std::memory_order_acq_rel);
+        }
+    }
+    bool AnyMate() const
+    {
+        for (const TFFMThreadParams& slot : Slots)
+            if (slot.State.load(std::memory_order_acquire) == FFMSlotFinished && slot.Result == FFMMateProved &&
+                !slot.Failed.load(std::memory_order_relaxed))
+                return true;
+        return false;
+    }
+    void Collect();
+
+    TChessboard& B;
+    TSearchStateData& S;
+    const u8 Count;
+    TMove* Moves;
+    const TFFMLaunchValues& Values;
+    std::atomic<u32> Finished{0};
+    std::deque<TFFMThreadParams> Slots;  // a deque: a slot never moves while its thread holds its address
+};
+
+bool TFFMLaunch::CreateSlots(int threads, u32 base)
+{
+    try {
+        for (int t = 0; t < threads; ++t) {
+            TFFMThreadParams& slot = Slots.emplace_back();
+            slot.ContextNumber = (u16)(base + t);
+            slot.Board = CloneWorkerContext(slot.RootCopy, *S.RootBoard, B, slot.ContextNumber);
+            // The lists the node's ancestors published belong to this thread's frames: after the first
+            // worker's copy the launcher takes them off its own ply stack, so the later workers copy none.
+            for (int ply = B.PliesLeft + 1; ply < PlyStackSlots; ++ply) {
+                S.MoveCount[ply] = 0;
+                S.MoveList[ply] = nullptr;
+            }
+            slot.Values = Values;
+            slot.Finished = &Finished;
+        }
+        std::vector<TFFMThreadParams*> rows;
+        for (TFFMThreadParams& slot : Slots) rows.push_back(&slot);
+        DealFFMMoves(Moves, Count, rows.data(), threads);
+        const TThreadPriority priority = WorkerThreadPriority(B.Problem->ThreadPriority);
+        const size_t stack = WorkerStackSize(B.RootPliesLeft);
+        for (TFFMThreadParams& slot : Slots) {
+            TFFMThreadParams* p = &slot;
+            if (!slot.Thread.Start([p] { FindMateMultithreadingLevelThreadProcFFM(*p); }, stack, priority)) throw std::bad_alloc();
+        }
+    } catch (...) {
+        // The workers already started leave without touching their slots; nothing was searched.
+        for (TFFMThreadParams& slot : Slots) {
+            slot.State.store(FFMSlotCancelled, std::memory_order_release);
+            slot.State.notify_all();
+        }
+        Slots.clear();
+        return false;
+    }
+    return true;
+}
+
+void TFFMLaunch::Collect()
+{
+    const u32 threads = (u32)Slots.size();
+    bool stopped = false, held = false;
+    bool running[FFMMaxLauncherThreads] = {};
+    const TLauncherWorkers workers{Slots.front().ContextNumber, (int)Slots.size(), running};
+    while (Finished.load(std::memory_order_acquire) < threads) {
+        int t = 0;
+        for (TFFMThreadParams& slot : Slots) running[t++] = slot.State.load(std::memory_order_acquire) != FFMSlotFinished;
+        // A mate decides the node; a stop of the launching thread, or a skip that ends its node, reaches its
+        // workers. The user's pause and skip aimed at the launching thread alone are passed on to them.
+        if (!stopped && (AnyMate() || IsThreadStopped(B) || RouteLauncherSkip(B, workers))) {
+            StopAll();
+            stopped = true;
+        }
+        if (!stopped) {
+            const bool hold = IsLauncherHeld(B);
+            if (hold != held) SetHold(hold);
+            held = hold;
+        }
+        SleepMilliseconds(1);
+    }
+    ReclaimLauncherSkip(B, workers);
+}
+
+u8 TFFMLaunch::Run()
+{
+    if (!B.Problem || !B.PlyStack) return FFMThreadsNotStarted;
+    if (Count == 0 || IsThreadStopped(B)) return 0;
+    if (!Values.Step) return FFMThreadsNotStarted;
+    const u16 plies = B.PliesLeft;
+    // The workers copy the node out of its slot of the ply stack: a node built elsewhere, or one inside a
+    // nested search (whose positions share the second block's slot), is searched by its own thread.
+    if (plies + 1 >= PlyStackSlots || &B != &B.PlyStack->Snapshots[plies + 1] || !S.RootBoard) return FFMThreadsNotStarted;
+    if (S.SecondBlockLimit != SecondBlockUnused) return FFMThreadsNotStarted;
+    // One thread per level still searches on a worker of its own; a worker that cannot start leaves the
+    // moves to the calling node (128).
+    const int threads = (int)std::min<u32>({(u32)Count, GetChildThreadCountLimit(B), (u32)FFMMaxLauncherThreads});
+    if (threads < 1) return FFMThreadsNotStarted;
+    const u32 base = GetChildThreadIndexBase(B);
+    if (base == 0) return FFMThreadsNotStarted;
+    if (!CreateSlots(threads, base)) return FFMThreadsNotStarted;
+    for (TFFMThreadParams& slot : Slots) {
+        slot.State.store(FFMSlotRunning, std::memory_order_release);
+        slot.State.notify_all();
+    }
+    Collect();
+
+    bool mate = false, failed = false, ownStop = false;
+    for (TFFMThreadParams& slot : Slots) {
+        slot.Thread.Join();
+        if (slot.Failed.load(std::memory_order_relaxed)) {
+            failed = true;
+            continue;
+        }
+        // A worker whose line was decided stopped itself: the line is the node's line too.
+        if (WorkerState(slot).OwnStop) ownStop = true;
+        if (slot.Result == FFMMateProved) mate = true;
+    }
+    if (TProgressCallback hook = ProgressCallback)
+        for (TFFMThreadParams& slot : Slots) hook(nullptr, (unsigned long long)(uintptr_t)slot.RootCopy->PlyStack);
+    if (mate) return FFMMateProved;
+    if (ownStop) StopOwnThread(B);
+    // A worker that failed proved nothing about its moves: the node searches them all itself.
+    if (failed) return IsThreadStopped(B) ? 0 : FFMThreadsNotStarted;
+    return 0;
+}
+
+} // namespace
+
+TFFMThreadParams::~TFFMThreadParams()
+{
+    // A worker still waiting for the go leaves at once; the thread ends before the slot and its boards go.
+    u8 created = FFMSlotCreated;
+    if (State.compare_exchange_strong(created, FFMSlotCancelled, std::memory_order_acq_rel)) State.notify_all();
+    if (Thread.IsStarted()) Thread.Join();
+    if (RootCopy && RootCopy->PlyStack) RootCopy->ReleasePlyStack();
+}
+
+void FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
+{
+    // A yielding poll, as the core-search workers wait: the atomic wait of the Windows runtime can miss its
+    // wake-up, which left a worker waiting for ever and its launcher with it.
+    while (slot.State.load(std::memory_order_acquire) == FFMSlotCreated) std::this_thread::yield();
+    if (slot.State.load(std::memory_order_acquire) == FFMSlotCancelled) return;
+    bool mate = false, failed = false;
+    try {
+        if (!slot.Board) throw std::logic_error("FindForcedMate worker without a board");
+        TChessboard& board = *slot.Board;
+        TSearchStateData& d = board.PlyStack->SearchState.Data;
+        // Every worker writes a moves log of its own: the launcher's file stays with the launcher.
+        if (slot.Values.LogMoves && d.MovesLogFile) OpenMovesLog(board.PlyStack->SearchState);
+        d.HandOverMode = 2;
+        d.HandedOverCount = slot.MoveCount;
+        d.HandedOverMoves = slot.Moves;
+        d.RootBoard = OutermostAncestor(&board);
+        // The slot's values choose the step; values that name none throw, and the worker proved nothing.
+        mate = DispatchFFMWorkerStep(slot.Values, board);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) slot.Failed.store(true, std::memory_order_relaxed);
+    slot.Result = mate && !failed ? FFMMateProved : 0;
+    slot.State.store(FFMSlotFinished, std::memory_order_release);
+    if (std::atomic<u32>* finished = slot.Finished) {
+        finished->fetch_add(1, std::memory_order_acq_rel);
+        finished->notify_all();
+    }
+}
+
+void DealFFMMoves(const TMove* moves, u8 count, TFFMThreadParams* const* slots, int threads)
+{
+    for (int t = 0; t < threads; ++t) slots[t]->MoveCount = 0;
+    for (int i = 0; i < count; ++i) {
+        TFFMThreadParams& slot = *slots[i % threads];
+        slot.Moves[slot.MoveCount++] = moves[i];
+    }
+}
+
+u8 FindForcedMateMultithreadingLevel(TChessboard& board, u8 count, TMove* moves, u16, const TFFMLaunchValues& values)
+{
+    // The slot table takes memory before any thread exists (the deque's first block among it). When it cannot
+    // be had the launch proved nothing: the node searches its moves itself, and the failure does not end the
+    // pass above it.
+    try {
+        TFFMLaunch launch(board, count, moves, values);
+        return launch.Run();
+    } catch (...) {
+        return FFMThreadsNotStarted;
+    }
+}

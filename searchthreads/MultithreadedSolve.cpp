@@ -1,0 +1,654 @@
+#include "searchthreads/MultithreadedSolve.h"
+
+#include "search/quickermate/ProblemMoveRecords.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <set>
+
+#include "core/ChessException.h"
+#include "core/PlyStack.h"
+#include "platform/EngineSettings.h"
+#include "platform/System.h"
+#include "problems/ProblemContext.h"
+#include "temporaryregister/TemporaryRegister.h"
+#include "search/probes/BlockBlackPawnsReSearch.h"
+#include "search/boardmeasures/EngineSupport.h"
+#include "search/nodes/FindMate.h"
+#include "search/shortsearches/FullMoveLists.h"
+#include "search/searchstate/ProgressCallback.h"
+#include "search/boardtests/SolveDriverServices.h"
+#include "search/driver/SolveProblem.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "core/SpecialHeuristicNames.h"
+#include "searchthreads/SolveWorkerThread.h"
+#include "search/searchstate/WorkerThreads.h"
+#include "core/MoveText.h"
+#include "search/boardfacts/LegalityFilters.h"
+#include "core/BoardQueries.h"
+#include "core/FieldList.h"
+#include "search/shortsearches/BlackMobility.h"
+#include "search/shortsearches/HeuristicParams.h"
+#include "search/shortsearches/OneColourPlay.h"
+#include "search/shortsearches/PositionPredicateServices.h"
+
+namespace {
+
+constexpr int MaxWorkerThreads = 64;
+constexpr u32 ProgressSliceMs = 1000;
+constexpr u32 PollMs = 10;
+// The fewest plies at which a White node below the root deals its moves to threads of its own (with the
+// early-split flag of the node; without it two more).
+constexpr int FewestSplitPlies = 11;
+// A search for one solution of a mate in this many moves or more, set up with two multithreading levels,
+// runs on three: on such mates most of the work lies in the key's own subtree, below the nodes where the
+// second level deals its moves, and the nodes of the third level share it out further.
+constexpr int ThirdLevelFewestMoves = 10;
+// The threads of three levels, t + t^2 + t^3, stay below this (as the options' thread budget).
+constexpr int ThreadBudget = 32767;
+
+std::atomic<bool> MirroredRun{false};
+std::atomic<int> ProgressSeconds{0};
+
+u32 MoveAsU32(const TMove& m)
+{
+    u32 v;
+    std::memcpy(&v, &m, sizeof v);
+    return v;
+}
+
+void WriteProgressLine(const TProblemContext& problem)
+{
+    const int seconds = ProgressSeconds.fetch_add(1) + 1;
+    std::fprintf(stderr, "%d%s... %d sec(s)...     \r", (int)problem.Id, MirroredRun.load() ? "(m)" : "", seconds);
+    std::fflush(stderr);
+}
+
+bool IsSameKeyMove(const TMove& a, const TMove& b) { return a.From == b.From && a.To == b.To && a.PromotionType() == b.PromotionType(); }
+
+template <bool LogMoves, bool Alt>
+class TMultithreadedSolveDriver {
+public:
+    TMultithreadedSolveDriver(TChessboard& root, u16 plies, TKeyMoveList* keys, bool allowSuggestion)
+        : B(root), P(*root.Problem), S(root.PlyStack->SearchState.Data), Plies(plies), Keys(keys), AllowSuggestion(allowSuggestion)
+    {
+    }
+
+    i8 Run();
+
+private:
+    void SetUpSolve();
+    bool PrepareFirstMoves(i8& result);
+    bool TakeKeys(u8 count, i8& result);
+    bool SuggestThreadCount(i8& result);
+    u32 MarkedMovesThreadFactor() const;
+    void LimitLevelsForLoneQueenAgainstRook();
+    int FindBishopToLiftForOneColourPlay(int& colour) const;
+    void SolveOnOneColourFirst();
+    bool TryBlockedPawnsSearch(i8& result);
+    bool StopsOnKeyCount() const;
+    bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
+    void ReportKey(const TMove& m);
+    i8 RunWorkers();
+    void AddThirdLevelForLongMate();
+    u16 RootWorkerCount() const;
+    void StartWorkers(u16 threads);
+    void Wait();
+    bool AnyWorkerFoundKey() const;
+    void StopWorkers();
+    i8 GatherKeys();
+
+    TChessboard& B;
+    TProblemContext& P;
+    TSearchStateData& S;
+    const u16 Plies;
+    TKeyMoveList* Keys;
+    const bool AllowSuggestion;
+    TMove Moves[WhiteMoveListCapacity];
+    u8 Count = 0;
+    i8 Found = 0;
+    TSolveJobs Jobs;
+    std::deque<TSolverThreadContext> Contexts;
+    // The problem's levels before this solve raised them (0: not raised); given back when the driver ends.
+    u8 LevelsBeforeRaise = 0;
+
+public:
+    ~TMultithreadedSolveDriver()
+    {
+        if (LevelsBeforeRaise != 0 && P.MultithreadingLevels == 3) P.MultithreadingLevels = LevelsBeforeRaise;
+    }
+};
+
+template <bool LogMoves, bool Alt>
+i8 TMultithreadedSolveDriver<LogMoves, Alt>::Run()
+{
+    CheckStipulationPlies(Plies);
+    SetUpSolve();
+    // The first moves, published for the root ply, live in this driver.
+    const TPublishedMoveList published(S, B.PliesLeft);
+    Count = GenerateFullWhiteMoveList(B, Moves);
+    if (Count > WhiteMoveListCapacity - 38) Count = KeepLegalWhiteMoves(B, Moves, Count);
+    B.Pass = 1;
+    i8 result = 0;
+    if (Plies > 3) {
+        if (PrepareFirstMoves(result)) return result;
+    } else {
+        // No choice of heuristics: the pass with the heuristics the root has and the final pass; a relaxation
+        // of them adds its passes as they come.
+        P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0);
+    }
+    P.ProgressPercent.store(0.0f);
+    if (TProgressCallback hook = ProgressCallback) {
+        hook(&B, 0);
+        S.LastProgressTick = GetTickCountMs();
+    }
+    if (Count == 0 || P.SolveState.IsStopped()) return Found;
+    result = RunWorkers();
+    if (P.SolutionFoundCallback) P.SolutionFoundCallback(Count ? MoveAsU32(Moves[0]) : 0, nullptr, (u32)P.Id, nullptr);
+    return result;
+}
+
+template <bool LogMoves, bool Alt>
+void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
+{
+    // A stop that arrived before the driver runs is kept: only pause and skip go back to run.
+    P.SolveState.ResetToRunIfNotStopped();
+    const bool atRoot = B.PliesLeft == B.RootPliesLeft;
+    if (atRoot) {
+        if (!P.ContinuationAnalysisActive) {
+            ResetSearchState(B.PlyStack->SearchState, true);
+            // The islands of an earlier solve were found at its depth and under its heuristics.
+            P.IslandCache.Clear();
+        }
+        S.RootBoard = &B;
+    }
+    TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
+    if (reg && EngineSettings.ClearRegisterOnStartSolving) reg->Clear(0, false);
+    const u16 startPlies = P.StartBoard ? P.StartBoard->RootPliesLeft : B.RootPliesLeft;
+    if (reg) reg->SetBucketCount(ChooseRegisterBucketCount(startPlies), true);
+    P.ClearFoundKeyMoves();
+    B.PliesLeft = Plies;
+    if (atRoot) B.RootPliesLeft = Plies;
+    P.InsertPositionIntoRegister(B);
+    P.FinishedThreads = 0;
+    P.KingWalk.store(0, std::memory_order_release);
+    P.ResetProgress();
+    S.ContextNumber = 0;
+    S.ThreadCap = 1;
+    ProgressSeconds.store(0);
+    B.UpdateGlobalRegisterCoverage();
+}
+
+// True when the solve ends here (result set).
+template <bool LogMoves, bool Alt>
+bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
+{
+    u8 proved = 0;
+    i32 provedCount = 0;
+    const i32 n = SolvePosition(B, Count, Moves, provedCount);
+    Count = (u8)std::clamp<i32>(n, 0, Count);
+    proved = (u8)std::clamp<i32>(provedCount, 0, Count);
+    TRelaxationCounts relaxation;
+    // The position's relaxation starts at step 0, its step times counted from now.
+    S.RelaxationStep = 0;
+    P.RelaxClockResetTicks = ReadSolveClock(P);
+    {
+        TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
+        FinishPassAndRelaxHeuristics(B, relaxation, false);
+    }
+    P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
+    if (TakeKeys(proved, result)) return true;
+    // Stopped while the root was analysed: what the analysis proved stands, nothing else is searched.
+    if (IsThreadStoppedFromOutside(B)) {
+        result = Found;
+        return true;
+    }
+    if ((B.Heur & P.RequiredHeuristics) != P.RequiredHeuristics) {
+        result = SP_REQUIRED_HEURISTICS_MISSING;
+        return true;
+    }
+    if (Keys) {
+        const size_t before = Keys->Size();
+        const u32 heur = B.Heur, heurParams = B.HeurParams;
+        bool levelProved;
+        {
+            TSolvePhaseScope phase(&P, TSolvePhase::SingleQueen);
+            levelProved = RunSingleQueenMateLevelSearch(B, *Keys);
+        }
+        // The passes search the other moves with the heuristics they had.
+        if (levelProved) B.Heur = heur, B.HeurParams = heurParams;
+        if (levelProved && Keys->Size() > before) {
+            Found = SP_KEY_FOUND;
+            if (IsSingleSolution() || StopsOnKeyCount()) {
+                result = SP_KEY_FOUND;
+                return true;
+            }
+            for (size_t i = before; i < Keys->Size(); ++i) ReportKey(Keys->Moves[i]);
+            Count = RemoveListedMoves(Count, Moves, *Keys);
+        }
+    }
+    if (SuggestThreadCount(result)) return true;
+    P.SolveStartTick = ReadSolveClock(P);
+    LimitLevelsForLoneQueenAgainstRook();
+    S.PassHeur = B.Heur;
+    ApplyInitialPassEdgeHeuristics(B);
+    S.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};
+    PublishMoveList(S, B.PliesLeft, Moves, Count);
+    SolveOnOneColourFirst();
+    return TryBlockedPawnsSearch(result);
+}
+
+// A lone white queen against a single free black rook (every other black officer shut in): the lines are long
+// and narrow, and the nodes below the first moves gain nothing from threads of their own. Only the first moves
+// are dealt to threads.
+template <bool LogMoves, bool Alt>
+void TMultithreadedSolveDriver<LogMoves, Alt>::LimitLevelsForLoneQueenAgainstRook()
+{
+    if (P.MultithreadingLevels < 2 || P.SafeMode) return;
+    if (B.WhiteQueens != 1 || B.WhiteRooks || B.WhiteBishops || B.WhiteKnights) return;
+    if (B.BlackRooks - S.TrappedRookCount != 1) return;
+    const int officers = B.BlackQueens + B.BlackRooks + B.BlackBishops + B.BlackKnights;
+    const int trapped = S.TrappedQueenCount + S.TrappedRookCount + S.TrappedBishopCount + S.TrappedKnightCount;
+    if (officers - trapped != 1) return;
+    P.MultithreadingLevels = 1;
+}
+
+// A bishop ending with bishops of opposite colours, White's king, knights and fixed pawns keeping to the white
+// bishop's colour: the square of the black bishop that one-colour play may lift off (colour: the white bishop's
+// square colour), or -1.
+template <bool LogMoves, bool Alt>
+int TMultithreadedSolveDriver<LogMoves, Alt>::FindBishopToLiftForOneColourPlay(int& colour) const
+{
+    if (!(B.Heur & SH_ONECOLORPLAYPOSSIBLE) || !B.FigureFieldsValid || B.OneColourMode() != 0) return -1;
+    if (B.PliesLeft == B.RootPliesLeft || B.PliesLeft <= 12) return -1;
+    if (B.WhiteQueens || B.BlackQueens || B.WhiteRooks || B.BlackRooks || B.BlackKnights) return -1;
+    if (B.WhiteBishops != 1 || B.BlackBishops != 1) return -1;
+    int bishop = 0;
+    while (bishop < 64 && B.Fields[bishop] != BBISHOP) ++bishop;
+    const int white = B.WhiteBishopFields[0] >= 0 ? B.WhiteBishopFields[0] : B.WhiteBishopFields[1];
+    if (bishop == 64 || white < 0) return -1;
+    colour = SquareColour(white);
+    if (SquareColour(bishop) == colour) return -1;
+    if (B.Heur & SH_DONTLETFIGUREUNBLOCK)
+        for (const u8 watched : B.DontLetFigureUnblock)
+            if (watched == bishop) return -1;
+    if (!HasBlackBishopEnoughMoves(B, bishop) || !IsBlackBishopSeparableFromKing(B, bishop)) return -1;
+    if (SquareColour(B.WhiteKingSquare()) != colour || !DoWhiteKnightsHaveFreeApproachToBlackKing(B) ||
+        !ArePawnsFixedForOneColourPlay(B, colour))
+        return -1;
+    if (B.WhiteKnights) {
+        for (int k = 0; k < B.WhiteKnights && k < 2; ++k)
+            if (B.WhiteKnightFields[k] < 0 || SquareColour(B.WhiteKnightFields[k]) != colour) return -1;
+        if (!DoWhiteKnightsGuardFieldsNearBlackKing(B)) return -1;
+    }
+    return bishop;
+}
+
+// The bishop ending is solved first on one thread with the black bishop lifted off, its tempo moves standing in
+// that search as Black's pass. What that search proves holds for the lifted board only: a white pawn that steps
+// onto the other colour, or White's king, meets the bishop again on the whole board (8/8/4b3/2P5/7K/8/7B/7k w:
+// 1.Bg3 mates in seven without the bishop, and nothing does with it). Its keys go first among the jobs, and the
+// workers decide every move on the whole board. Nothing of that search reaches the caller: no key, no verdict,
+// no report to the window. A search for all solutions decides every job anyway: the order gains it nothing.
+template <bool LogMoves, bool Alt>
+void TMultithreadedSolveDriver<LogMoves, Alt>::SolveOnOneColourFirst()
+{
+    if (!IsSingleSolution()) return;
+    int colour = 0;
+    const int bishop = FindBishopToLiftForOneColourPlay(colour);
+    if (bishop < 0) return;
+    const TChessboard saved = B;
+    // The one-thread solve moves the root's search record on (its relaxation steps, the heuristics of its
+    // passes): the workers start from the record as the driver left it. The moves log stays the live one.
+    TSearchState& state = B.PlyStack->SearchState;
+    const auto record = std::make_unique<TSearchState>(state);
+    record->Data.MovesLogFile = nullptr;
+    const std::vector<TMove> recorded = P.FoundKeyMoves;
+    // The nested solve chooses its heuristics afresh, which empties the problem's sea-snake containers; the
+    // workers search under the root's own choice, so they get the root's containers back.
+    const std::vector<TMove> seaSnakeAfter = P.SeaSnakeOnlyAfterMoves;
+    const TSeaSnakeFigureMap seaSnakeFigures = P.SeaSnakeFigureMap;
+    const TFirstMoveVerdictHook verdicts = P.FirstMoveVerdictHook;
+    const TSolutionFoundCallback solutions = P.SolutionFoundCallback;
+    const u8 keyMark = P.KeyFoundMark;
+    P.FirstMoveVerdictHook = nullptr;
+    P.SolutionFoundCallback = nullptr;
+    B.ModeFlags = (u8)((B.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK) | (colour == 1 ? 1 : 2));
+    B.HeurParams = ComputeHeurParams(B);
+    B.Fields[bishop] = EMPTY;
+    --B.BlackBishops;
+    TKeyMoveList lifted;
+    try {
+        (void)SolveProblem<LogMoves>(&B, Plies, &lifted, false, false, true, false, false);
+    } catch (...) {
+        // The search only orders the jobs: a failure of it leaves them as they were.
+        lifted.Moves.clear();
+    }
+    B = saved;
+    FILE* const log = S.MovesLogFile;
+    const i32 logContext = S.MovesLogContext;
+    const u8 stopLevel = S.StopLevel.load(std::memory_order_acquire);
+    const u8 cancels = S.CancelCount.load(std::memory_order_acquire);
+    const u8 ownStop = S.OwnStop;
+    state.Assign(*record);
+    S.MovesLogFile = log;
+    S.MovesLogContext = logContext;
+    S.StopLevel.store(stopLevel, std::memory_order_release);
+    S.CancelCount.store(cancels, std::memory_order_release);
+    S.OwnStop = ownStop;
+    P.FoundKeyMoves = recorded;
+    P.SeaSnakeOnlyAfterMoves = seaSnakeAfter;
+    P.SeaSnakeFigureMap = seaSnakeFigures;
+    P.FirstMoveVerdictHook = verdicts;
+    P.SolutionFoundCallback = solutions;
+    P.KeyFoundMark = keyMark;
+    // In the order of finding, each proved move goes in front of those not proved.
+    u8 front = 0;
+    for (const TMove& key : lifted.Moves)
+        for (u8 i = front; i < Count; ++i)
+            if (IsSameKeyMove(Moves[i], key)) {
+                std::rotate(Moves + front, Moves + i, Moves + i + 1);
+                ++front;
+                break;
+            }
+    PublishMoveList(S, B.PliesLeft, Moves, Count);
+}
+
+template <bool LogMoves, bool Alt>
+bool TMultithreadedSolveDriver<LogMoves, Alt>::TakeKeys(u8 proved, i8& result)
+{
+    if (proved == 0 || !Keys) return false;
+    for (int i = 0; i < proved; ++i) {
+        Keys->Add(Moves[i]);
+        if (const TFirstMoveVerdictHook hook = P.FirstMoveVerdictHook) hook(P, Moves[i], 1, B.Heur);
+    }
+    Found = SP_KEY_FOUND;
+    if (IsSingleSolution() || StopsOnKeyCount()) {
+        result = SP_KEY_FOUND;
+        return true;
+    }
+    for (const TMove& m : Keys->Moves) ReportKey(m);
+    Count = RemoveListedMoves(Count, Moves, *Keys);
+    return false;
+}
+
+template <bool LogMoves, bool Alt>
+void TMultithreadedSolveDriver<LogMoves, Alt>::ReportKey(const TMove& m)
+{
+    if (!P.SolutionFoundCallback) return;
+    char text[8];
+    const u8 figure = B.Fields[m.From];
+    const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(m.From) != SquareFile(m.To);
+    Move2String(m, text, figure, B.Fields[m.To] != EMPTY || enPassant);
+    P.RecordFoundKeyMove(m);
+    P.SolutionFoundCallback(MoveAsU32(m), text, (u32)P.Id, nullptr);
+}
+
+template <bool LogMoves, bool Alt>
+bool TMultithreadedSolveDriver<LogMoves, Alt>::StopsOnKeyCount() const
+{
+    const size_t n = Keys ? Keys->Size() : 0;
+    return ((P.OptionFlags & PO_STOPONDUAL) && n >= 2) || ((P.OptionFlags & PO_STOPON3SOL) && n >= 3);
+}
+
+// Black's defence rests on a single mobile line piece (a rook or a queen, its king without a flight square):
+// the marked moves are worth three threads each, else two.
+template <bool LogMoves, bool Alt>
+u32 TMultithreadedSolveDriver<LogMoves, Alt>::MarkedMovesThreadFactor() const
+{
+    TFieldList<23> mobile;
+    if (CountMobileBlackFigures(B, &mobile) != 1 || mobile.Count != 1) return 2;
+    if (!IsBlackLineSlider(B.Fields[mobile.Fields[0]])) return 2;
+    return BlackKingHasFlightSquare(B, B.BlackKingFile, B.BlackKingRank) ? 2 : 3;
+}
+
+// A long problem whose open moves do not suit the configured thread count asks for another one once.
+template <bool LogMoves, bool Alt>
+bool TMultithreadedSolveDriver<LogMoves, Alt>::SuggestThreadCount(i8& result)
+{
+    if (Plies < 14 || !AllowSuggestion || S.ThreadCountRequestBlocking || P.ThreadCountRequested) return false;
+    u32 marked = CountFlaggedMoves(Count, Moves);
+    const u32 threatening = CountMovesThreateningMate(B, Count, Moves);
+    if (threatening > marked) marked += 2 * (threatening - marked) / 3;
+    const u32 t = std::max<u32>(1, P.Threads);
+    const u32 n = Count;
+    const u32 cores = std::max<u32>(1, GetPhysicalCoreCount());
+    u32 proposal = 0;
+    if (t < n && n <= 2 * t && 2 * cores > t) proposal = std::min({2 * t, n, 2 * cores, 127u});
+    else if (marked > t) proposal = std::min({marked, std::min(MarkedMovesThreadFactor() * t, 255u), 127u});
+    else if (marked == 0 && n > 8 * t) proposal = std::min(t + t / 2, 127u);
+    if (proposal == 0) return false;
+    P.ThreadCountRequested = 1;
+    result = (i8)-(int)proposal;
+    return true;
+}
+
+template <bool LogMoves, bool Alt>
+bool TMultithreadedSolveDriver<LogMoves, Alt>::TryBlockedPawnsSearch(i8& result)
+{
+    if (Plies < 21 || !Keys) return false;
+    TMove found{0, 0, 0, 0};
+    bool mate;
+    {
+        TSolvePhaseScope phase(&P, TSolvePhase::BlockedPawns);
+        mate = TrySearchWithBlockBlackPawnsLevel(B, &found);
+    }
+    if (mate) {
+        const TMove slot = S.ZugzwangTriangleMatingMove;
+        const TMove key = slot.From != slot.To ? slot : found;
+        Keys->Add(key);
+        if (const TFirstMoveVerdictHook hook = P.FirstMoveVerdictHook) hook(P, key, 1, B.Heur);
+        Found = SP_KEY_FOUND;
+        if (IsSingleSolution()) {
+            result = SP_KEY_FOUND;
+            return true;
+        }
+        Count = RemoveListedMoves(Count, Moves, *Keys);
+    }
+    if (TProgressCallback hook = ProgressCallback) hook(nullptr, (unsigned long long)(uintptr_t)B.PlyStack);
+    return false;
+}
+
+template <bool LogMoves, bool Alt>
+i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
+{
+    const u16 threads = RootWorkerCount();
+    if (threads <= 1) P.MultithreadingLevels = 1;
+    AddThirdLevelForLongMate();
+    // Without special heuristics the heuristic pass would search exactly what the final pass searches.
+    if (B.Heur == 0 && S.FinalPassFlag != 0) B.Pass = 2;
+    // Each pass searches the jobs still open; the progress counts every first move in every pass.
+    P.ProgressUnitTotal = Count;
+    // The workers mark the phase of each job they search; between their jobs the pass they start in stands.
+    const TSolvePhase phase = B.Pass >= 2 || B.Heur == 0 ? TSolvePhase::ExactPass
+                              : (B.Heur & SH_FINDFORCEDMATE) ? TSolvePhase::ForcedMate
+                                                             : TSolvePhase::HeuristicPass;
+    TSolvePhaseScope passPhase(&P, phase);
+    Jobs.Reset(Moves, Count);
+    // The workers' ply stacks are cloned from this one and so carry the records too: the moves box of a
+    // worker's first move colours each first move by them. A driver nested in a worker's search puts back
+    // the records of the driver above it when it ends.
+    void* const outerVectors[3] = {S.JobVectors[0], S.JobVectors[1], S.JobVectors[2]};
+    void* const outerOwner = S.JobOwner;
+    S.JobVectors[0] = Jobs.Results.data();
+    S.JobVectors[1] = Jobs.Takers.data();
+    S.JobVectors[2] = Jobs.Levels.data();
+    S.JobOwner = &Jobs;
+    StartWorkers(threads);
+    Wait();
+    for (int i = 0; i < 3; ++i) S.JobVectors[i] = outerVectors[i];
+    S.JobOwner = outerOwner;
+    return GatherKeys();
+}
+
+template <bool LogMoves, bool Alt>
+void TMultithreadedSolveDriver<LogMoves, Alt>::AddThirdLevelForLongMate()
+{
+    if (P.MultithreadingLevels != 2 || (P.SolvingMode & SMF_ALLSOLUTIONS) || B.PliesLeft != B.RootPliesLeft) return;
+    if (B.PliesLeft < 2 * ThirdLevelFewestMoves - 1) return;
+    const int t = std::clamp<int>(P.Threads, 1, MaxWorkerThreads);
+    if (t < 2 || t + t * t + t * t * t >= ThreadBudget) return;
+    LevelsBeforeRaise = P.MultithreadingLevels;
+    P.MultithreadingLevels = 3;
+}
+
+// The threads of the deeper levels run while the root's workers wait on them. A problem too short for any
+// node below the root to deal its moves would leave them idle: when all its solutions are asked for (every
+// first move is to be decided, so more workers add no work), its first moves are dealt to as many workers
+// as the deepest level runs (the threads per level raised to the levels, at most 64). A search for one
+// solution keeps one worker per thread of the level: the extra workers would search moves that the first
+// key makes needless, and slow down the one that finds it.
+template <bool LogMoves, bool Alt>
+u16 TMultithreadedSolveDriver<LogMoves, Alt>::RootWorkerCount() const
+{
+    const int perLevel = std::clamp<int>(P.Threads, 1, MaxWorkerThreads);
+    if (perLevel <= 1 || P.MultithreadingLevels < 2 || B.PliesLeft - 2 >= FewestSplitPlies || !(P.SolvingMode & SMF_ALLSOLUTIONS))
+        return (u16)perLevel;
+    int total = perLevel;
+    for (int level = 1; level < P.MultithreadingLevels && total < MaxWorkerThreads; ++level) total *= perLevel;
+    return (u16)std::min(total, MaxWorkerThreads);
+}
+
+template <bool LogMoves, bool Alt>
+void TMultithreadedSolveDriver<LogMoves, Alt>::StartWorkers(u16 threads)
+{
+    for (u16 i = 0; i < threads; ++i) {
+        TSolverThreadContext& c = Contexts.emplace_back();
+        try {
+            InitSolverThreadContext(c, B, Jobs, i, threads);
+        } catch (...) {
+            // No thread runs yet: the contexts built so far go with the list.
+            Contexts.clear();
+            throw ChessException("Out of memory.");
+        }
+        PublishMoveList(c.Board->PlyStack->SearchState.Data, B.PliesLeft, Jobs.Moves.data(), Count);
+    }
+    const size_t stack = WorkerStackSize(B.RootPliesLeft);
+    const TThreadPriority priority = WorkerThreadPriority(P.ThreadPriority);
+    size_t started = 0;
+    for (TSolverThreadContext& c : Contexts) {
+        TSolverThreadContext* p = &c;
+        if (c.Thread.Start([p] { SolveMultithreadedWorkerThreadProc(*p); }, stack, priority)) ++started;
+        else c.Result.store(WorkerEnded);  // a thread that cannot start ends without a result
+    }
+    // Not one thread could start: the first worker's jobs are searched on this thread.
+    if (started == 0) {
+        Contexts.front().Result.store(WorkerRunning);
+        SolveMultithreadedWorkerThreadProc(Contexts.front());
+    }
+}
+
+template <bool LogMoves, bool Alt>
+bool TMultithreadedSolveDriver<LogMoves, Alt>::AnyWorkerFoundKey() const
+{
+    for (const TSolverThreadContext& c : Contexts)
+        if (c.Result.load() == WorkerFoundKey) return true;
+    return false;
+}
+
+// The other workers of a single-solution solve end their searches through their own stop levels: the
+// problem's solve state, which the user's requests use, stays as it is.
+template <bool LogMoves, bool Alt>
+void TMultithreadedSolveDriver<LogMoves, Alt>::StopWorkers()
+{
+    for (TSolverThreadContext& c : Contexts) c.Board->PlyStack->SearchState.Data.StopLevel.store(2, std::memory_order_release);
+}
+
+template <bool LogMoves, bool Alt>
+void TMultithreadedSolveDriver<LogMoves, Alt>::Wait()
+{
+    const bool single = !(P.SolvingMode & SMF_ALLSOLUTIONS);
+    bool stopped = false;
+    u64 sliceStart = GetTickCountMs();
+    for (;;) {
+        TSolverThreadContext* running = nullptr;
+        for (TSolverThreadContext& c : Contexts)
+            if (c.Thread.IsStarted() && !c.Thread.Join(0)) {
+                running = &c;
+                break;
+            }
+        if (!running) break;
+        if (single && !stopped && AnyWorkerFoundKey()) {
+            StopWorkers();
+            stopped = true;
+        }
+        running->Thread.Join(PollMs);
+        if (GetTickCountMs() - sliceStart >= ProgressSliceMs) {
+            sliceStart = GetTickCountMs();
+            if constexpr (!Alt) WriteProgressLine(P);
+        }
+    }
+}
+
+template <bool LogMoves, bool Alt>
+i8 TMultithreadedSolveDriver<LogMoves, Alt>::GatherKeys()
+{
+    std::exception_ptr error;
+    bool found = false;
+    std::vector<TMove> gathered;
+    const bool single = !(P.SolvingMode & SMF_ALLSOLUTIONS);
+    for (TSolverThreadContext& c : Contexts) {
+        if (c.Error && !error) error = c.Error;
+        if (c.Result.load() != WorkerFoundKey && c.Found.Empty()) continue;
+        for (const TMove& m : c.Found.Moves) {
+            if (std::any_of(gathered.begin(), gathered.end(), [&](const TMove& g) { return IsSameKeyMove(g, m); })) continue;
+            gathered.push_back(m);
+            found = true;
+            if (single) break;
+        }
+        if (single && found) break;
+    }
+    Contexts.clear();
+    // A worker that failed left its move unsearched: "no key" would be a false answer. A key found by
+    // the others stands in a single-solution solve; every other outcome is the worker's error.
+    if (error && !(single && found)) std::rethrow_exception(error);
+    // The passes ran out: every job is decided, or left to a final pass that is not to run.
+    if (!(single && found) && !P.SolveState.IsStopped()) P.CompleteProgress();
+    if (Keys)
+        for (const TMove& m : gathered) Keys->Add(m);
+    // Jobs still open when every worker ended without a stop were left by passes that could not decide
+    // them (the final pass did not run): undecided, never refuted.
+    bool undecided = false;
+    if (Keys) Keys->Undecided.clear();
+    if (!(single && found) && !P.SolveState.IsStopped()) {
+        for (size_t i = 0; i < Jobs.Results.size(); ++i) {
+            if (!Jobs.IsOpen(i)) continue;
+            undecided = true;
+            if (Keys) Keys->Undecided.push_back(Jobs.Moves[i]);
+        }
+    }
+    if (found) return SP_KEY_FOUND;
+    return undecided && Found == SP_NO_KEY ? (i8)SP_UNDECIDED : Found;
+}
+
+} // namespace
+
+void BeginMultithreadedProgress(bool mirrored)
+{
+    MirroredRun.store(mirrored);
+    ProgressSeconds.store(0);
+}
+
+template <bool LogMoves>
+i8 SolveMultithreaded(TChessboard* root, u16 plies, TKeyMoveList* keyMoves, bool bAllowThreadSuggestion)
+{
+    TMultithreadedSolveDriver<LogMoves, false> driver(*root, plies, keyMoves, bAllowThreadSuggestion);
+    return driver.Run();
+}
+
+template <bool LogMoves>
+i8 SolveMultithreadedAlt(TChessboard* root, u16 plies, TKeyMoveList* keyMoves, bool bAllowThreadSuggestion)
+{
+    TMultithreadedSolveDriver<LogMoves, true> driver(*root, plies, keyMoves, bAllowThreadSuggestion);
+    return driver.Run();
+}
+
+template i8 SolveMultithreaded<false>(TChessboard*, u16, TKeyMoveList*, bool);
+template i8 SolveMultithreaded<true>(TChessboard*, u16, TKeyMoveList*, bool);
+template i8 SolveMultithreadedAlt<false>(TChessboard*, u16, TKeyMoveList*, bool);
+template i8 SolveMultithreadedAlt<true>(TChessboard*, u16, TKeyMoveList*, bool);

@@ -1,0 +1,451 @@
+#include "searchthreads/SolveWorkerThread.h"
+
+#include <cstring>
+
+#include "core/MoveText.h"
+#include "core/PlyStack.h"
+#include "platform/EngineSettings.h"
+#include "problems/ProblemContext.h"
+#include "temporaryregister/TemporaryRegister.h"
+#include "search/forcedmate/FindForcedMateDispatch.h"
+#include "search/nodes/FindMate.h"
+#include "search/boardtests/FirstMoveCutTests.h"
+#include "search/probes/MoveLevelHeuristicTests.h"
+#include "search/searchstate/MovesLog.h"
+#include "search/searchstate/ProgressCallback.h"
+#include "search/boardtests/SolveDriverServices.h"
+#include "search/boardtests/SolveDriverHelpers.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "core/SpecialHeuristicNames.h"
+#include "platform/System.h"
+
+namespace {
+
+constexpr u32 MoveLevelTestMask = SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL | SH_DONTLETFIGUREUNBLOCK |
+                                  SH_DONTLETPROMOTEDQUEENMOVE | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETPROMOTEDFIGUREMOVE;
+static_assert(MoveLevelTestMask == 0x20808A6u);
+
+// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+constexpr u32 PauseSleepMs = 10;
+constexpr u32 SkipForAllSleepMs = 500;
+constexpr u32 SkipForAllStepMs = 10;
+constexpr u8 FinalPass = 2;
+constexpr int NoJob = -1;
+
+u32 MoveAsU32(const TMove& m)
+{
+    u32 v;
+    std::memcpy(&v, &m, sizeof v);
+    return v;
+}
+
+TPlatformLock& FinishedThreadsLock()
+{
+    static TPlatformLock lock;
+    return lock;
+}
+
+template <bool LogMoves>
+class TSolveWorker {
+public:
+    explicit TSolveWorker(TSolverThreadContext& context)
+        : C(context), B(*context.Board), S(B.PlyStack->SearchState.Data), P(*B.Problem), Jobs(*context.Jobs)
+    {
+    }
+    ~TSolveWorker()
+    {
+        if constexpr (LogMoves) {
+            if (S.MovesLogFile && S.MovesLogContext == S.ContextNumber) std::fclose(S.MovesLogFile);
+            S.MovesLogFile = nullptr;
+        }
+    }
+
+    bool Run();
+
+private:
+    int TakeJob(bool shareJobs, u8& jobLevel);
+    void GiveBack(int job, bool undoLevel);
+    bool IsStillOpen(int job)
+    {
+        TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
+        return Jobs.IsOpen(job);
+    }
+    bool EndJob(int job, i8 result);
+    bool CatchUp(int job, u8 jobLevel, bool& retake);
+    void WaitForFirstLevelJobs();
+    bool PollSolveState();
+    i8 SearchJob(int job);
+    i8 PassResult() const { return B.Pass >= FinalPass ? SR_NOMATE : SR_DOUBTFUL; }
+    TSolvePhase PassPhase() const
+    {
+        if (B.Pass >= FinalPass || B.Heur == 0) return TSolvePhase::ExactPass;
+        return (B.Heur & SH_FINDFORCEDMATE) && B.PliesLeft > 1 ? TSolvePhase::ForcedMate : TSolvePhase::HeuristicPass;
+    }
+    bool FoundKey(int job, u8 jobLevel);
+    void CallProgressHook();
+
+    TSolverThreadContext& C;
+    TChessboard& B;
+    TSearchStateData& S;
+    TProblemContext& P;
+    TSolveJobs& Jobs;
+    u8 CurrentLevel = 0;
+    bool Found = false;
+};
+
+template <bool LogMoves>
+bool TSolveWorker<LogMoves>::Run()
+{
+    if (B.PliesLeft == B.RootPliesLeft) S.RootBoard = &B;
+    C.Result.store(WorkerRunning);
+    B.UpdateGlobalRegisterCoverage();
+    S.PassHeur = B.Heur;
+    TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
+    if (B.Heur != 0 && reg) reg->AddDoubtful(B.Heur, B.HeurParams);
+    bool shareJobs = EngineSettings.LetAnalyzeTheSameMoveInTwoThreads;
+    for (;;) {
+        u8 jobLevel = 0;
+        const int job = TakeJob(shareJobs, jobLevel);
+        if (job == NoJob) break;
+        bool retake = false;
+        if (!CatchUp(job, jobLevel, retake)) {
+            if (!retake) break;
+            shareJobs = false;
+            continue;
+        }
+        // Another worker may have closed the job while this one relaxed its heuristics.
+        if (!IsStillOpen(job)) {
+            GiveBack(job, false);
+            continue;
+        }
+        if (B.Pass >= FinalPass && S.FinalPassFlag == 0) {
+            GiveBack(job, true);
+            break;
+        }
+        if (!PollSolveState()) {
+            GiveBack(job, true);
+            break;
+        }
+        const u32 cuts = P.SolveState.SkipCuts.load(std::memory_order_acquire);
+        // The pass root of FindForcedMate proves a mate only by searches that no skip cut short.
+        const bool forcedMatePass = (B.Heur & SH_FINDFORCEDMATE) && B.PliesLeft > 1;
+        i8 r;
+        {
+            TSolvePhaseScope phase(&P, PassPhase());
+            r = SearchJob(job);
+        }
+        // A node under this first move may have stopped the thread because the line was decided.
+        LiftOwnThreadStop(B);
+        // A line cut short by a skip request is no verdict, not even a mate (a node one ply below the
+        // skip counts the put-off reply as done): the move is put off, to be searched again. The ordinary
+        // search keeps no mark of where the cut was, so any skip cut meanwhile voids its mate; the
+        // FindForcedMate root has judged its own proof.
+        const bool skipCut = P.SolveState.SkipCuts.load(std::memory_order_acquire) != cuts;
+        if (r == SR_MATE && (!skipCut || forcedMatePass)) {
+            if (FoundKey(job, jobLevel)) return true;
+            continue;
+        }
+        // A search ended from outside answers nothing about the move: the job stays as it was.
+        if (IsThreadStopped(B)) {
+            GiveBack(job, true);
+            break;
+        }
+        i8 result = r < 0 && B.Pass >= FinalPass ? (i8)SR_NOMATE : r;
+        // Under special heuristics a refutation is no verdict on the move: it stays open for a later pass.
+        if (skipCut || (r == SR_NOMATE && B.Heur != 0)) result = SR_DOUBTFUL;
+        // The job's level counts its passes: this search is its pass jobLevel + 1. A job another worker decided
+        // meanwhile was counted by that worker.
+        if (EndJob(job, result)) P.CountFirstMoveSearch(jobLevel + 1u, result >= 0);
+    }
+    C.Result.store(Found ? WorkerFoundKey : WorkerEnded);
+    return Found;
+}
+
+// Under the job lock: the open job of the lowest level at or above the worker's level (the first such in
+// list order; a job at level 0 at once), counted as taken.
+template <bool LogMoves>
+int TSolveWorker<LogMoves>::TakeJob(bool shareJobs, u8& jobLevel)
+{
+    TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
+    int best = NoJob;
+    for (size_t i = 0; i < Jobs.Moves.size(); ++i) {
+        if (!Jobs.IsOpen(i) || Jobs.Levels[i] < CurrentLevel) continue;
+        if (!shareJobs && Jobs.Takers[i] != 0) continue;
+        if (best == NoJob || Jobs.Levels[i] < Jobs.Levels[best]) best = (int)i;
+        if (Jobs.Levels[i] == 0) break;
+    }
+    if (best == NoJob) return NoJob;
+    jobLevel = Jobs.Levels[best];
+    if (Jobs.Levels[best] < 255) ++Jobs.Levels[best];
+    ++Jobs.Takers[best];
+    return best;
+}
+
+template <bool LogMoves>
+void TSolveWorker<LogMoves>::GiveBack(int job, bool undoLevel)
+{
+    TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
+    if (undoLevel && Jobs.Levels[job] > 0) --Jobs.Levels[job];
+    if (Jobs.Takers[job] > 0) --Jobs.Takers[job];
+}
+
+// False when the job was decided already (by another worker), so that this result was not recorded.
+template <bool LogMoves>
+bool TSolveWorker<LogMoves>::EndJob(int job, i8 result)
+{
+    TMove move{0, 0, 0, 0};
+    bool decided = false;
+    {
+        TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
+        if (Jobs.Takers[job] > 0) --Jobs.Takers[job];
+        if (Jobs.IsOpen(job)) {
+            Jobs.Results[job] = result;
+            move = Jobs.Moves[job];
+            decided = true;
+        }
+    }
+    if (const TFirstMoveVerdictHook hook = P.FirstMoveVerdictHook; hook && decided) hook(P, move, result, B.Heur);
+    return decided;
+}
+
+// Relaxes the worker's heuristics up to the job's level. False when the worker is to end, with `retake`
+// when it is to choose another job instead (its relaxation is exhausted and others hold this one).
+template <bool LogMoves>
+bool TSolveWorker<LogMoves>::CatchUp(int job, u8 jobLevel, bool& retake)
+{
+    TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
+    while (CurrentLevel < jobLevel) {
+        if (reg) reg->RemoveDoubtful(B.Heur, B.HeurParams);
+        ++CurrentLevel;
+        if (S.PassHeur & SH_SEASNAKE) WaitForFirstLevelJobs();
+        if (__atomic_load_n(&P.StopRelaxingHeuristics, __ATOMIC_ACQUIRE)) continue;
+        i8 relaxed;
+        {
+            TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
+            relaxed = TryRelaxSpecialHeuristics(B);
+        }
+        if (relaxed == 0) {
+            // Nothing left to relax: the last pass runs without any heuristic, so that it is exact.
+            B.Heur = 0;
+            B.HeurParams = 0;
+            B.Pass = FinalPass;
+            bool shared;
+            {
+                TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
+                shared = Jobs.Takers[job] > 1;
+            }
+            if (shared) {
+                GiveBack(job, true);
+                retake = true;
+                return false;
+            }
+            continue;
+        }
+        if (relaxed < 0) P.RegisterProgressUnit(B.Heur, B.HeurParams);
+        S.PassHeur = B.Heur;
+        B.Pass = 1;
+        if (reg) reg->AddDoubtful(B.Heur, B.HeurParams);
+    }
+    return true;
+}
+
+// A sea-snake pass relaxes only once no open job is still at its first level (each taker counted off):
+// the pattern's planned moves are tried by every worker before any of them loosens the heuristics. A stop,
+// or a skip aimed at this worker above the stipulation, ends the wait; the sleeps are short so that it
+// lands at once.
+template <bool LogMoves>
+void TSolveWorker<LogMoves>::WaitForFirstLevelJobs()
+{
+    TSolveState& st = P.SolveState;
+    const u16 context = (u16)S.ContextNumber;
+    while (GetLowestPendingJobLevel(Jobs) == 0) {
+        if (IsThreadStopped(B)) return;
+        const u8 state = st.GetState();
+        if (state >= SS_STOP && st.Addresses(context)) return;
+        if (state == SS_SKIPMOVE && st.Addresses(context) && st.SkipDepth.load(std::memory_order_acquire) > P.StipulationPlies)
+            return;
+        SleepMilliseconds(PauseSleepMs);
+    }
+}
+
+// The requests aimed at every thread or at this worker, before a move. False when the worker is to end.
+template <bool LogMoves>
+bool TSolveWorker<LogMoves>::PollSolveState()
+{
+    TSolveState& st = P.SolveState;
+    const u16 context = (u16)S.ContextNumber;
+    for (;;) {
+        if (IsThreadStopped(B)) return false;
+        const u8 state = st.GetState();
+        if (state == SS_RUN || !st.Addresses(context)) return true;
+        if (state >= SS_STOP) return false;
+        if (state == SS_PAUSE) {
+            SleepMilliseconds(PauseSleepMs);
+            continue;
+        }
+        // A skip at the first-move level: the move this worker is about to take is the one put off. A skip
+        // for every thread waits a moment first, so that the workers in the middle of a move see it.
+        const TSolveState::TRequestView seen = st.ReadRequest();
+        if (seen.State != SS_SKIPMOVE || (seen.Target != SS_ALL_THREADS && seen.Target != context)) continue;
+        if (seen.Target == SS_ALL_THREADS) {
+            // In short steps: a stop that comes meanwhile is seen at once.
+            for (u32 slept = 0; slept < SkipForAllSleepMs && st.GetState() == SS_SKIPMOVE; slept += SkipForAllStepMs)
+                SleepMilliseconds(SkipForAllStepMs);
+        }
+        // Only the request read is put back; a newer one is met by the next round of the loop.
+        st.RestoreAfterSkipIfStill(seen);
+    }
+}
+
+template <bool LogMoves>
+i8 TSolveWorker<LogMoves>::SearchJob(int job)
+{
+    const TMove move = Jobs.Moves[job];
+    const u16 root = B.PliesLeft;
+    if ((B.Heur & SH_FINDFORCEDMATE) && root > 1) {
+        S.KeptMove = S.FirstMove = move;
+        S.MoveIndex[root] = S.ReplyIndex[root] = (u8)job;
+        const u32 heur = B.Heur, heurParams = B.HeurParams;
+        ReplaceKeepKingOnTheEdgeForQueenAndBishop(B);
+        const bool mate = DispatchFindForcedMatePass<LogMoves>(B);
+        B.Heur = heur;
+        B.HeurParams = heurParams;
+        return mate ? (i8)SR_MATE : PassResult();
+    }
+    if ((B.Heur & SH_ZUGZWANG) && !P.IsMoveInFirstMoveMap(move) && !P.HasRealFirstMoveEntry()) return PassResult();
+    TChessboard& child = *B.PlyStack->ChildSlot(root);
+    child = B;
+    child.Parent = &B;
+    TMove m = move;
+    if (!child.MakeWhiteMove(&m)) return SR_NOMATE;
+    S.FirstMove = move;
+    S.MoveIndex[root] = S.ReplyIndex[root] = (u8)job;
+    if constexpr (LogMoves) LogMoveToMovesLog(child, move, 1);
+    if ((B.Heur & MoveLevelTestMask) && B.Pass == 1) {
+        u32 reason = 0;
+        if (IsFirstMoveCut(child, &reason) || !PassesMoveLevelHeuristicTests(B, child, &reason)) {
+            if constexpr (LogMoves) {
+                S.DoubtfulReason = reason;
+                LogNodeResultToMovesLog(child, SR_DOUBTFUL);
+            }
+            return PassResult();
+        }
+    }
+    if (child.Heur & SH_SEASNAKE) {
+        ClearKeyWhiteFigureAndFindForcedMateHeuristics(child);
+        if (!IsMoveInProblemMoveSet(child, move)) return PassResult();
+    }
+    const TSearchResult r = SearchDefenderReplies<SM_SOLVE, LogMoves>(child);
+    CallProgressHook();
+    return r;
+}
+
+// True when the worker ends here (the problem stops at its first key).
+template <bool LogMoves>
+bool TSolveWorker<LogMoves>::FoundKey(int job, u8 jobLevel)
+{
+    const TMove move = Jobs.Moves[job];
+    Found = true;
+    C.Found.Add(move);
+    if (EndJob(job, SR_MATE)) P.CountFirstMoveSearch(jobLevel + 1u, true);
+    P.RecordSolvingHeuristics(B);
+    if (P.SolvingMode & SMF_SINGLESOLUTION) {
+        C.Result.store(WorkerFoundKey);
+        return true;
+    }
+    if (P.StopRelaxHeuristicsOnFirstSolution) __atomic_store_n(&P.StopRelaxingHeuristics, (u8)1, __ATOMIC_RELEASE);
+    if (P.SolutionFoundCallback) {
+        char text[8];
+        const u8 figure = B.Fields[move.From];
+        const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To);
+        Move2String(move, text, figure, B.Fields[move.To] != EMPTY || enPassant);
+        P.SolutionFoundCallback(MoveAsU32(move), text, (u32)P.Id, P.Description.c_str());
+    }
+    P.RecordFoundKeyMove(move);
+    CallProgressHook();
+    return false;
+}
+
+template <bool LogMoves>
+void TSolveWorker<LogMoves>::CallProgressHook()
+{
+    if (TProgressCallback hook = ProgressCallback) {
+        hook(C.Root, 0);
+        S.LastProgressTick = GetTickCountMs();
+    }
+}
+
+} // namespace
+
+void TSolveJobs::Reset(const TMove* moves, u8 count)
+{
+    TPlatformLockGuard<TPlatformLock> guard(Lock);
+    Moves.assign(moves, moves + count);
+    Results.assign(count, JobNotSearched);
+    Takers.assign(count, 0);
+    Levels.assign(count, 0);
+}
+
+TSolverThreadContext::~TSolverThreadContext()
+{
+    // The thread works on the board and ply stack of this context: it ends before they go.
+    if (Thread.IsStarted()) Thread.Join();
+    if (Board) Board->ReleasePlyStack();
+}
+
+void InitSolverThreadContext(TSolverThreadContext& context, TChessboard& root, TSolveJobs& jobs, u16 index, u16 threads)
+{
+    context.Root = &root;
+    context.Jobs = &jobs;
+    context.ThreadIndex = index;
+    context.Board = std::make_unique<TChessboard>(root);
+    context.Board->PlyStack = nullptr;
+    context.Board->PlyStack = ClonePlyStack(*root.PlyStack, context.Board.get());
+    TSearchStateData& d = context.Board->PlyStack->SearchState.Data;
+    d.ContextNumber = (i16)index;
+    d.ThreadCap = (u8)threads;
+    d.StopLevel.store(0, std::memory_order_relaxed);
+    d.CancelCount.store(0, std::memory_order_relaxed);
+    d.OwnStop = 0;
+    // Each worker opens a moves log of its own; the root's file stays with the root.
+    d.MovesLogFile = nullptr;
+    d.MovesLogContext = -1;
+}
+
+u8 GetLowestPendingJobLevel(TSolveJobs& jobs)
+{
+    TPlatformLockGuard<TPlatformLock> guard(jobs.Lock);
+    int value = 255;
+    for (size_t i = 0; i < jobs.Moves.size(); ++i)
+        if (jobs.IsOpen(i) && jobs.Levels[i] < value) value = jobs.Levels[i] - jobs.Takers[i];
+    return (u8)std::max(0, value);
+}
+
+template <bool LogMoves>
+bool SolveThreadBody(TSolverThreadContext& context)
+{
+    TSolveWorker<LogMoves> worker(context);
+    return worker.Run();
+}
+
+template bool SolveThreadBody<false>(TSolverThreadContext&);
+template bool SolveThreadBody<true>(TSolverThreadContext&);
+
+void SolveMultithreadedWorkerThreadProc(TSolverThreadContext& context)
+{
+    try {
+        if (EngineSettings.LogMoves) SolveThreadBody<true>(context);
+        else SolveThreadBody<false>(context);
+    } catch (...) {
+        // A failed worker proves nothing: its job stays open and the driver reports the failure.
+        context.Error = std::current_exception();
+        context.Result.store(WorkerEnded);
+    }
+    TSearchState& state = context.Board->PlyStack->SearchState;
+    state.ResetPlyArrays();
+    {
+        TPlatformLockGuard<TPlatformLock> guard(FinishedThreadsLock());
+        ++context.Board->Problem->FinishedThreads;
+    }
+    SleepMilliseconds(0);
+}

@@ -1,0 +1,265 @@
+#include "temporaryregister/RegisterCombinedMap.h"
+
+#include <algorithm>
+#include <bit>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "platform/System.h"
+#include "temporaryregister/RegisterHooks.h"
+
+namespace {
+
+constexpr u32 RepaintBucketMask = 1023;
+constexpr u64 RepaintIntervalMs = 600;
+
+void SubtractCounter(std::atomic<u32>* counter, u64 amount)
+{
+    if (!counter || amount == 0) return;
+    // Never below zero: the owners reset their counters after a clear anyway.
+    u32 current = counter->load();
+    u32 next;
+    do {
+        next = amount >= current ? 0 : current - (u32)amount;
+    } while (!counter->compare_exchange_weak(current, next));
+}
+
+} // namespace
+
+void WriteRegisterFileRecord(u8* out, u16 first, u16 second, const TChessboardRegisterItem& position)
+{
+    out[0] = (u8)first;
+    out[1] = (u8)(first >> 8);
+    out[2] = (u8)second;
+    out[3] = (u8)(second >> 8);
+    std::memcpy(out + 4, position.Fields, 64);
+}
+
+TRegisterCombinedMap::~TRegisterCombinedMap() { Clear(false, nullptr, nullptr, true); }
+
+u64 TRegisterCombinedMap::MakeWord(u64 oldWord, const void* address, bool isMap)
+{
+    const u64 keptBits = oldWord & ~(AddressMask | MapKindBit);
+    return keptBits | (static_cast<u64>(reinterpret_cast<uintptr_t>(address)) & AddressMask) | (isMap ? MapKindBit : 0);
+}
+
+u64 TRegisterCombinedMap::CountBucketEntries(u64 word)
+{
+    const void* address = BucketAddress(word);
+    if (!address) return 0;
+    if (IsMapBucket(word)) return static_cast<const TMapBucket*>(address)->size();
+    return static_cast<const TVectorBucket*>(address)->Count;
+}
+
+void TRegisterCombinedMap::FreeBucket(u64& word)
+{
+    void* address = BucketAddress(word);
+    if (address) {
+        if (IsMapBucket(word)) delete static_cast<TMapBucket*>(address);
+        else delete static_cast<TVectorBucket*>(address);
+    }
+    word = MakeWord(word, nullptr, false);
+}
+
+u64 TRegisterCombinedMap::EmptyAllBuckets(std::atomic<u32>* counter1, std::atomic<u32>* counter2, bool noRepaint)
+{
+    u64 total = 0, sinceRepaint = 0;
+    u64 lastRepaint = GetTickCountMs();
+    for (u32 b = 0; b < m_BucketCount; ++b) {
+        const u64 n = CountBucketEntries(m_Buckets[b]);
+        total += n;
+        sinceRepaint += n;
+        FreeBucket(m_Buckets[b]);
+        if ((b & RepaintBucketMask) != RepaintBucketMask || noRepaint || !IsRegisterRepaintAvailable()) continue;
+        const u64 now = GetTickCountMs();
+        if (now - lastRepaint < RepaintIntervalMs) continue;
+        SubtractCounter(counter1, sinceRepaint);
+        SubtractCounter(counter2, sinceRepaint);
+        sinceRepaint = 0;
+        RepaintMainWindowForRegister();
+        lastRepaint = GetTickCountMs();
+    }
+    m_ScanCursor = 0;
+    return total;
+}
+
+u64 TRegisterCombinedMap::Clear(bool keepArray, std::atomic<u32>* counter1, std::atomic<u32>* counter2, bool noRepaint)
+{
+    const u64 removed = EmptyAllBuckets(counter1, counter2, noRepaint);
+    if (!keepArray) {
+        delete[] m_Buckets;
+        m_Buckets = nullptr;
+        m_BucketCount = 0;
+    }
+    return removed;
+}
+
+u64 TRegisterCombinedMap::SetBucketCount(u32 count, bool keepIfSame)
+{
+    if (count > MaxBucketCount) count = MaxBucketCount;
+    if (count) count = std::bit_ceil(count);
+    if (count == m_BucketCount && m_Buckets) {
+        return keepIfSame ? 0 : EmptyAllBuckets(nullptr, nullptr, false);
+    }
+    const u64 removed = Clear(false, nullptr, nullptr, false);
+    if (count) {
+        m_Buckets = new u64[count]();
+        m_BucketCount = count;
+    }
+    return removed;
+}
+
+bool TRegisterCombinedMap::Find(const TChessboardRegisterItem& position, u32 hash, TRegisterCounts& counts) const
+{
+    if (!m_Buckets) return false;
+    const u64 word = m_Buckets[hash & (m_BucketCount - 1)];
+    const void* address = BucketAddress(word);
+    if (!address) return false;
+    if (IsMapBucket(word)) {
+        const auto* map = static_cast<const TMapBucket*>(address);
+        const auto it = map->find(position);
+        if (it == map->end()) return false;
+        counts = it->second;
+        return true;
+    }
+    const auto* vector = static_cast<const TVectorBucket*>(address);
+    for (u32 i = 0; i < vector->Count; ++i) {
+        const TRegisterEntry& e = vector->Entries[i];
+        if (e.Position == position) {
+            counts = e.Counts;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Builds the map before anything changes, so that a failed allocation leaves the bucket a full vector.
+TRegisterCounts* TRegisterCombinedMap::AddToFullVector(u64& word, const TChessboardRegisterItem& position)
+{
+    auto* vector = static_cast<TVectorBucket*>(BucketAddress(word));
+    auto map = std::make_unique<TMapBucket>();
+    for (u32 i = 0; i < vector->Count; ++i) {
+        const TRegisterEntry& e = vector->Entries[i];
+        map->emplace(e.Position, e.Counts);
+    }
+    TRegisterCounts* counts = &map->emplace(position, TRegisterCounts{}).first->second;
+    delete vector;
+    word = MakeWord(word, map.release(), true);
+    return counts;
+}
+
+TRegisterCounts* TRegisterCombinedMap::FindOrAdd(const TChessboardRegisterItem& position, u32 hash, bool& added)
+{
+    added = false;
+    u64& word = m_Buckets[hash & (m_BucketCount - 1)];
+    void* address = BucketAddress(word);
+    if (address && IsMapBucket(word)) {
+        auto [it, inserted] = static_cast<TMapBucket*>(address)->try_emplace(position);
+        added = inserted;
+        return &it->second;
+    }
+    if (!address) {
+        address = new TVectorBucket;
+        word = MakeWord(word, address, false);
+    }
+    auto* vector = static_cast<TVectorBucket*>(address);
+    for (u32 i = 0; i < vector->Count; ++i) {
+        TRegisterEntry& e = vector->Entries[i];
+        if (e.Position == position) return &e.Counts;
+    }
+    added = true;
+    if (vector->Count == VectorBucketCapacity) return AddToFullVector(word, position);
+    TRegisterEntry& e = vector->Entries[vector->Count++];
+    e.Position = position;
+    e.Counts = TRegisterCounts{};
+    return &e.Counts;
+}
+
+u32 TRegisterCombinedMap::RemoveFromBucket(u64& word, u16 a, u16 b)
+{
+    void* address = BucketAddress(word);
+    if (!address) return 0;
+    u32 removed = 0;
+    if (IsMapBucket(word)) {
+        auto* map = static_cast<TMapBucket*>(address);
+        for (auto it = map->begin(); it != map->end();) {
+            if (it->second.MovesMate <= a && it->second.MovesNoMate <= b) {
+                it = map->erase(it);
+                ++removed;
+            } else {
+                ++it;
+            }
+        }
+        return removed;
+    }
+    auto* vector = static_cast<TVectorBucket*>(address);
+    u32 kept = 0;
+    for (u32 i = 0; i < vector->Count; ++i) {
+        const TRegisterEntry& e = vector->Entries[i];
+        if (e.Counts.MovesMate <= a && e.Counts.MovesNoMate <= b) {
+            ++removed;
+        } else {
+            if (kept != i) vector->Entries[kept] = e;
+            ++kept;
+        }
+    }
+    vector->Count = kept;
+    return removed;
+}
+
+u32 TRegisterCombinedMap::RemoveUpToNMovers(u16 a, u16 b)
+{
+    if (!m_Buckets) return 0;
+    constexpr u64 Saturated = 0xFFFFFFFFull;
+    u64 total = 0;
+    u32 bucket = m_ScanCursor;
+    for (u32 visited = 0; visited < m_BucketCount; ++visited) {
+        total += RemoveFromBucket(m_Buckets[bucket], a, b);
+        bucket = (bucket + 1) & (m_BucketCount - 1);
+        if (total >= Saturated) {
+            m_ScanCursor = bucket;
+            return (u32)Saturated;
+        }
+    }
+    return (u32)total;
+}
+
+int TRegisterCombinedMap::GetBucketKind(u32 hash) const
+{
+    if (!m_Buckets) return 0;
+    const u64 word = m_Buckets[hash & (m_BucketCount - 1)];
+    if (!BucketAddress(word)) return 0;
+    return IsMapBucket(word) ? 2 : 1;
+}
+
+bool TRegisterCombinedMap::SaveExact(FILE* file, i64 sizeLimit, u64* byteCount, u16 level) const
+{
+    return ForEachEntry([&](const TChessboardRegisterItem& position, TRegisterCounts counts) {
+        if (!IsSelectedForLevel(counts.MovesMate, counts.MovesNoMate, level)) return true;
+        u8 record[68];
+        WriteRegisterFileRecord(record, counts.MovesMate, counts.MovesNoMate, position);
+        if (std::fwrite(record, 1, sizeof record, file) != sizeof record)
+            throw std::string("Cannot write to file in TRegisterCombinedMap::SaveExact");
+        *byteCount += sizeof record;
+        return (i64)*byteCount < sizeLimit - 67;
+    });
+}
+
+bool TRegisterCombinedMap::SaveExactToMemory(u8* buffer, u64 bufferSize, u64* byteCount, u16 level) const
+{
+    return ForEachEntry([&](const TChessboardRegisterItem& position, TRegisterCounts counts) {
+        if (!IsSelectedForLevel(counts.MovesMate, counts.MovesNoMate, level)) return true;
+        if (*byteCount > bufferSize || bufferSize - *byteCount < 68) return false;
+        WriteRegisterFileRecord(buffer + *byteCount, counts.MovesMate, counts.MovesNoMate, position);
+        *byteCount += 68;
+        return true;
+    });
+}
+
+void TRegisterCombinedMap::Swap(TRegisterCombinedMap& other)
+{
+    std::swap(m_Buckets, other.m_Buckets);
+    std::swap(m_BucketCount, other.m_BucketCount);
+    std::swap(m_ScanCursor, other.m_ScanCursor);
+}

@@ -1,0 +1,145 @@
+// TRegisterCombinedMap: the hash table of the temporary register and of its sub-registers.
+//
+// An open table of buckets, one 64-bit word each, so that half a million empty buckets cost 4 MB. A word
+// holds the address of the bucket's container in bits 0-47 and its kind in bit 63: clear, a vector of at
+// most 8 entries (the common case: one hash, one word, a few 64-byte compares); set, an ordered map, which
+// a bucket becomes when a 9th distinct position arrives and stays until the table is cleared. Bits 48-62
+// are left as they are by every operation.
+//
+// The table itself has no lock: the owning register holds its TableLock shared around look-ups and
+// exclusively around every change.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+
+#include "temporaryregister/RegisterEntry.h"
+
+class TRegisterCombinedMap {
+public:
+    static constexpr u32 VectorBucketCapacity = 8;
+    static constexpr u32 MaxBucketCount = 1u << 30;
+
+    TRegisterCombinedMap() = default;
+    ~TRegisterCombinedMap();
+    TRegisterCombinedMap(const TRegisterCombinedMap&) = delete;
+    TRegisterCombinedMap& operator=(const TRegisterCombinedMap&) = delete;
+
+    // Rebuilds the table with `count` buckets (rounded up to a power of two, at most MaxBucketCount; 0
+    // frees the array). With the same count, keepIfSame leaves everything as it is and otherwise every
+    // bucket is emptied but the array kept. Returns the number of entries dropped. May throw std::bad_alloc
+    // when the new array cannot be made; the table is then left without buckets.
+    u64 SetBucketCount(u32 count, bool keepIfSame);
+
+    // Empties every bucket and frees the array unless keepArray. While a repaint hook is installed and
+    // noRepaint is clear, the main window is repainted every 1,024 buckets once 600 ms have passed; at
+    // each repaint the entries freed since the last one are subtracted from the given counters. Returns
+    // the number of entries dropped.
+    u64 Clear(bool keepArray, std::atomic<u32>* counter1, std::atomic<u32>* counter2, bool noRepaint);
+
+    // Removes every entry with MovesMate <= a and MovesNoMate <= b, starting at the scan cursor.
+    u32 RemoveUpToNMovers(u16 a, u16 b);
+
+    // Copies the counts of the position into `counts`; false when it is not in the table.
+    bool Find(const TChessboardRegisterItem& position, u32 hash, TRegisterCounts& counts) const;
+
+    // A hint for a look-up that is about to come: asks the memory system for the word of the position's
+    // bucket. It changes nothing and decides no answer; it reads no bucket, so it needs only the array to
+    // stay in place (the owning register's Lock held shared), not the table lock.
+    void PrefetchBucketWord(u32 hash) const
+    {
+        if (m_Buckets) PrefetchLine(m_Buckets + (hash & (m_BucketCount - 1)));
+    }
+
+    // The counts of the position, added with both counts 0 when missing (`added` then true). Throws
+    // std::bad_alloc when a bucket cannot grow; the table is then as it was. Needs buckets.
+    TRegisterCounts* FindOrAdd(const TChessboardRegisterItem& position, u32 hash, bool& added);
+
+    // Calls visit(position, counts) for every entry in bucket order (vector or map order inside a bucket)
+    // until it returns false; returns false when stopped.
+    template <class TVisit>
+    bool ForEachEntry(TVisit&& visit) const;
+
+    // Writes the table's records of one level (the register-file layout): true when all were written,
+    // false when the byte count reached the limit - 67 (file) or a record did not fit (memory).
+    // A failed write throws the text "Cannot write to file in TRegisterCombinedMap::SaveExact".
+    bool SaveExact(FILE* file, i64 sizeLimit, u64* byteCount, u16 level) const;
+    bool SaveExactToMemory(u8* buffer, u64 bufferSize, u64* byteCount, u16 level) const;
+
+    void Swap(TRegisterCombinedMap& other);
+
+    u32 GetBucketCount() const { return m_BucketCount; }
+    bool HasBuckets() const { return m_Buckets != nullptr; }
+    u32 GetScanCursor() const { return m_ScanCursor; }
+    // 0 empty, 1 vector, 2 map: for tests of the bucket growth.
+    int GetBucketKind(u32 hash) const;
+
+private:
+    struct TVectorBucket {
+        u32 Count = 0;
+        TRegisterEntry Entries[VectorBucketCapacity];
+    };
+    using TMapBucket = std::map<TChessboardRegisterItem, TRegisterCounts>;
+
+    static constexpr u64 MapKindBit = 1ull << 63;
+    static constexpr u64 AddressMask = (1ull << 48) - 1;
+
+    static void* BucketAddress(u64 word)
+    {
+        u64 address = word & AddressMask;
+        if (address & (1ull << 47)) address |= ~AddressMask;  // sign-extend
+        return reinterpret_cast<void*>(static_cast<uintptr_t>(address));
+    }
+    static void PrefetchLine(const void* address)
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(address);
+#else
+        (void)address;
+#endif
+    }
+    static bool IsMapBucket(u64 word) { return (word & MapKindBit) != 0; }
+    static u64 MakeWord(u64 oldWord, const void* address, bool isMap);
+    static u64 CountBucketEntries(u64 word);
+    static void FreeBucket(u64& word);
+
+    u64 EmptyAllBuckets(std::atomic<u32>* counter1, std::atomic<u32>* counter2, bool noRepaint);
+    u32 RemoveFromBucket(u64& word, u16 a, u16 b);
+    TRegisterCounts* AddToFullVector(u64& word, const TChessboardRegisterItem& position);
+
+    u64* m_Buckets = nullptr;
+    u32 m_BucketCount = 0;
+    u32 m_ScanCursor = 0;
+};
+
+template <class TVisit>
+bool TRegisterCombinedMap::ForEachEntry(TVisit&& visit) const
+{
+    for (u32 b = 0; b < m_BucketCount; ++b) {
+        const u64 word = m_Buckets[b];
+        const void* address = BucketAddress(word);
+        if (!address) continue;
+        if (IsMapBucket(word)) {
+            for (const auto& [position, counts] : *static_cast<const TMapBucket*>(address))
+                if (!visit(position, counts)) return false;
+        } else {
+            const auto* vector = static_cast<const TVectorBucket*>(address);
+            for (u32 i = 0; i < vector->Count; ++i) {
+                const TRegisterEntry& e = vector->Entries[i];
+                if (!visit(e.Position, e.Counts)) return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether an entry with counts (j, k) is written at level L of a register file: j <= L and either k = L or
+// (j = L and k <= L). Every entry whose larger count is odd and within the levels is written exactly once.
+constexpr bool IsSelectedForLevel(u16 j, u16 k, u16 level)
+{
+    return j <= level && (k == level || (j == level && k <= level));
+}
+
+// The 68-byte record of a register file: first count, second count (u16 little-endian), position.
+void WriteRegisterFileRecord(u8* out, u16 first, u16 second, const TChessboardRegisterItem& position);

@@ -1,0 +1,95 @@
+#include "temporaryregister/RegisterLocks.h"
+
+#include <thread>
+
+namespace {
+
+// Tries before the waiters start yielding: long enough for the short sections of a busy search.
+constexpr int SpinTries = 64000;
+
+std::atomic<u32> NextThreadNumber{1};
+
+void YieldTimeSlice() { std::this_thread::yield(); }
+
+enum class TTry { Failed, Acquired, Reentered };
+
+TTry TryAcquireExclusive(TRecursiveRWSpinLock& lock, u32 self)
+{
+    u32 expected = 0;
+    if (lock.Locked.load(std::memory_order_relaxed) == 0 && lock.Locked.compare_exchange_strong(expected, 1)) {
+        lock.OwnerThread.store(self, std::memory_order_relaxed);
+        return TTry::Acquired;
+    }
+    if (lock.OwnerThread.load(std::memory_order_relaxed) == self) {
+        ++lock.Recursion;
+        return TTry::Reentered;
+    }
+    return TTry::Failed;
+}
+
+template <class TCondition>
+void WaitWhile(TCondition condition)
+{
+    for (int i = 0; i < SpinTries && condition(); ++i) {
+    }
+    while (condition()) YieldTimeSlice();
+}
+
+} // namespace
+
+u32 GetRegisterThreadId()
+{
+    thread_local const u32 id = NextThreadNumber.fetch_add(1, std::memory_order_relaxed);
+    return id;
+}
+
+void AcquireExclusiveSpinLock(TExclusiveSpinLockGuard& guard, TRecursiveRWSpinLock& lock)
+{
+    const u32 self = GetRegisterThreadId();
+    guard.Lock = &lock;
+    TTry result = TTry::Failed;
+    for (int i = 0; i < 2 * SpinTries && result == TTry::Failed; ++i) result = TryAcquireExclusive(lock, self);
+    while (result == TTry::Failed) {
+        YieldTimeSlice();
+        result = TryAcquireExclusive(lock, self);
+    }
+    // A re-entry does not wait for readers: they left when the lock was first taken, and the only reader
+    // that may be in now is this thread itself, which would otherwise wait for itself.
+    if (result == TTry::Reentered) return;
+    // Readers that came in before the lock was taken must leave first; new readers give way to us.
+    lock.WritersWaiting.fetch_add(1);
+    WaitWhile([&] { return lock.Readers.load() > 0; });
+    lock.WritersWaiting.fetch_sub(1);
+}
+
+void ReleaseExclusiveSpinLock(TExclusiveSpinLockGuard& guard)
+{
+    TRecursiveRWSpinLock* lock = guard.Lock;
+    if (!lock) return;
+    guard.Lock = nullptr;
+    if (lock->Recursion > 0) {
+        --lock->Recursion;
+        return;
+    }
+    lock->OwnerThread.store(0, std::memory_order_relaxed);
+    lock->Locked.store(0, std::memory_order_release);
+}
+
+void AcquireSharedSpinLockWaiting(TSharedSpinLockGuard& guard, TRecursiveRWSpinLock& lock)
+{
+    const u32 self = GetRegisterThreadId();
+    guard.Lock = &lock;
+    auto ownedBySelf = [&] {
+        return lock.Locked.load() != 0 && lock.OwnerThread.load(std::memory_order_relaxed) == self;
+    };
+    if (!ownedBySelf()) {
+        WaitWhile([&] { return lock.WritersWaiting.load() > 0; });
+        WaitWhile([&] { return lock.Locked.load() > 0; });
+    }
+    for (;;) {
+        lock.Readers.fetch_add(1);
+        if (lock.Locked.load() == 0 || ownedBySelf()) return;
+        lock.Readers.fetch_sub(1);
+        while (lock.Locked.load() > 0) YieldTimeSlice();
+    }
+}
