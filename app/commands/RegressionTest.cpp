@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/board/BoardCommands.h"
@@ -108,6 +109,8 @@ TProblemContext* FindOpenProblem(i32 id)
 struct TRunSetup {
     bool bStarted = false;
     bool bAllSolutions = false;
+    // The problem's ALLSOLUTIONS mark, taken off for a run of one solution and put back by FinishRun.
+    bool bAllSolutionsMarkTaken = false;
     TRegressionRun Line;
     u16 OptionFlags = 0;
     u16 GuiCheckCount = 1;
@@ -202,6 +205,12 @@ TRunSetup StartRun(i32 id, bool bMirrored, bool bAllSolutions)
         std::lock_guard<std::mutex> guard(ReportLock);
         ArrivedReport.reset();
     }
+    // A requirement that failed runs a problem marked ALLSOLUTIONS for one solution: the run turns every solve of
+    // a marked problem into one for all solutions, so the mark is off for this run.
+    if (!bAllSolutions && (problem->OptionFlags & PO_ALLSOLUTIONS)) {
+        problem->OptionFlags = (u16)(problem->OptionFlags & ~PO_ALLSOLUTIONS);
+        setup.bAllSolutionsMarkTaken = true;
+    }
     setup.bStarted = StartSolving(bAllSolutions);
     setup.OptionFlags = problem->OptionFlags;
     setup.GuiCheckCount = problem->GuiCheckCount;
@@ -231,6 +240,7 @@ bool FinishRun(i32 id, bool bMirrored, const TRunSetup& setup)
         problem->Mirrored = 0;
         problem->MirroredCheck = 0;
     }
+    if (setup.bAllSolutionsMarkTaken) problem->OptionFlags = (u16)(problem->OptionFlags | PO_ALLSOLUTIONS);
     if (problem->TemporaryRegister) problem->TemporaryRegister->Clear(0, false);
     if (GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*GlobalRegisterInstance, true);
     InvalidateMainWindow();
@@ -406,6 +416,15 @@ void RunProblem(i32 id, bool bMirrored, bool bQuick, bool bAllSolutions)
         TRegressionRun& line = setup.Line;
         line.ElapsedMs = (long long)report->ElapsedMs;
         line.KeyMoves = report->KeyMoves;
+        // The run decides its mode and its thread count itself (the problem's mark, a THREADS value, the
+        // engine's proposal that a batch takes): the line names them as the run used them, once it has ended.
+        std::pair<u8, u8> used{(u8)line.SolvingMode, (u8)line.Threads};
+        RunOnGuiThread([id, used] {
+            const TProblemContext* problem = FindOpenProblem(id);
+            return problem ? std::make_pair(problem->SolvingMode, problem->GetThreadSetting()) : used;
+        }, used);
+        line.SolvingMode = used.first;
+        line.Threads = used.second;
         RunOnGuiThread([id] {
             TProblemContext* problem = FindOpenProblem(id);
             return problem ? CheckExpectedSortWhiteMoves(*problem) : std::string();
