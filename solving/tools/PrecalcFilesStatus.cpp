@@ -85,14 +85,15 @@ std::vector<std::string> ListMissingPrecalcTypes(int men, bool bWithPawns, const
         const TChessboard sample = SamplePosition(name);
         TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(sample);
         if (!sub) {
+            // The register's record of the type as unavailable stays: the register status lists it, and later
+            // look-ups do not try the files again.
             if (!IsPrecalcDataNotExpected(name)) missing.push_back(name);
-            // Forgotten again, so that files put in place while the program runs count at the next look.
-            UnloadSubregisterOfBoard(sample);
             continue;
         }
+        // Only the type just probed goes; the types loaded before the command (by earlier solves) stay. The
+        // unload waits for references that other threads hold: their look-ups give them back shortly.
         ReleaseGlobalSubregister(sub);
-        // Only tables nobody uses go: a solve running beside the command keeps its own.
-        if (TGlobalRegister* reg = GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*reg, true);
+        if (TGlobalRegister* reg = GlobalRegisterInstance) UnloadSubregister(*reg, sub, false);
         if (present && !present(name)) break;
     } while (AdvancePositionTypeName(length, name, bWithPawns));
     return missing;

@@ -15,7 +15,7 @@ bool AdvancePositionTypeName(int length, std::string& name, bool bWithPawns);
 // Types whose missing data are not reported (endings that need none).
 bool IsPrecalcDataNotExpected(const std::string& name);
 // The types of the category without data in the process's global register (each type present is loaded
-// and unloaded again). A category with pawns holds only names with a pawn letter.
+// and that one type unloaded again; a type without data stays recorded as unavailable). A category with pawns holds only names with a pawn letter.
 // `present`, when given, sees each type with data after its table was given back; false from it ends the
 // walk early (the list then holds the types missing so far).
 using TPresentTypeVisitor = std::function<bool(const std::string& name)>;
