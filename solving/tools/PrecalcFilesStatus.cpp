@@ -5,9 +5,12 @@
 #include <iterator>
 
 #include "core/Chessboard.h"
+#include "core/FieldList.h"
+#include "registers/global/CustomPositionType.h"
 #include "registers/global/GlobalRegister.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "registers/global/GlobalSubregister.h"
+#include "registers/global/PositionIndex.h"
 #include "registers/global/PositionType.h"
 #include "problems/ProblemContext.h"
 #include "solving/state/SolvingRegistry.h"
@@ -115,6 +118,18 @@ std::string GetPositionTypeName(const TChessboard& board)
                          board.BlackQueens, board.BlackRooks, board.BlackBishops, board.BlackKnights, board.BlackPawns};
     std::string name;
     for (int i = 0; i < 10; ++i) name.append(counts[i], letters[i]);
+    return name;
+}
+
+std::string GetPrecalcStatusResumeTypeName(const TChessboard& board)
+{
+    TFieldList<64> fixed, undefended;
+    GetPositionTypeKey(board, fixed, undefended);
+    if (fixed.Count == 0) return GetPositionTypeName(board);
+    // A custom type's name never equals a name of the walk (custom types have more men than the walk's seven), so
+    // a resume from such a board checks nothing; it is still the name its data are known by.
+    std::string name;
+    BuildCustomTypeName(name, board, fixed);
     return name;
 }
 

@@ -25,6 +25,9 @@ std::string FormatMissingPrecalcList(int men, bool bWithPawns, const std::vector
 
 // The type name of a board from its counters: Q R B N P q r b n p, each repeated by its count.
 std::string GetPositionTypeName(const TChessboard& board);
+// The type a run resumes at for a board: its custom type's name when the board is of a custom type, else its
+// type name from the counters.
+std::string GetPrecalcStatusResumeTypeName(const TChessboard& board);
 
 // One run of the status command, its window parts given as callbacks so that the walk runs without one.
 struct TPrecalcTypeCheck {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"
 #include "registers/global/GlobalRegisterLookups.h"
 #include "problems/ProblemContext.h"
@@ -289,6 +290,16 @@ TEST(PrecalcStatus, TypeNameOfABoard)
 {
     TChessboard board = BoardOfFields(BoardFromPlacement("k7/pp6/8/8/8/8/1R6/KQ1n4").Fields);
     EXPECT_EQ(GetPositionTypeName(board), "QRnpp");
+    EXPECT_EQ(GetPrecalcStatusResumeTypeName(board), "QRnpp");
+    // A blockade of a custom type (here one the continuation analysis shows with the single-queen-mate pattern)
+    // resumes at its custom type's name, which no name of the walk equals.
+    TProblemContext problem;
+    problem.ContinuationAnalysisActive = 1;
+    TChessboard blockade = BoardOfFields(BoardFromPlacement("4k3/8/8/8/1p6/pP6/P1R5/3Q3K").Fields);
+    EXPECT_EQ(GetPrecalcStatusResumeTypeName(blockade), "QRPPpp") << "not recognised as a custom type";
+    blockade.Problem = &problem;
+    blockade.Heur |= SH_SINGLEQUEENMATE;
+    EXPECT_EQ(GetPrecalcStatusResumeTypeName(blockade), "Qkp(b7)+Kh1+Rc2+Pa2b3+pa3");
 }
 
 } // namespace
