@@ -308,15 +308,19 @@ u64 TGlobalRegister::GetLoadedDataSize(u64 typeKey)
 void UnloadSubregister(TGlobalRegister& reg, TGlobalSubregister* sub, bool)
 {
     if (!sub) return;
+    bool bTaken = false;
     {
         TLoadedGuard loaded(reg.m_csLoaded);
         for (auto it = reg.m_mapLoaded.begin(); it != reg.m_mapLoaded.end(); ++it)
             if (it->second == sub) {
                 reg.m_mapLoaded.erase(it);
+                bTaken = true;
                 break;
             }
     }
-    WaitForReferencesAndDestroy(reg, sub);
+    // A caller that gave its reference back before the unload may find the sub-register already gone: another
+    // thread's unload took it out of the map and destroys it. Destroying it here as well would free it twice.
+    if (bTaken) WaitForReferencesAndDestroy(reg, sub);
 }
 
 void ReleaseGlobalRegisterBuffers(TGlobalRegister& reg, bool bOnlyUnused)

@@ -86,7 +86,8 @@ extern TPlatformLock PrecalcDiskReadLock;
 extern TPlatformLock TwoBitWriteLock;
 extern TPlatformLock GlobalRegisterUseLock;
 
-// Destroys the sub-register after taking it out of the loaded map and waiting for its references.
+// Destroys the sub-register after taking it out of the loaded map and waiting for its references; one that is
+// no longer in the map (another unload took it) is left to that unload.
 void UnloadSubregister(TGlobalRegister& reg, TGlobalSubregister* subregister, bool bForce);
 // Unloads all sub-registers (waiting for their references), or only those nobody references.
 void ReleaseGlobalRegisterBuffers(TGlobalRegister& reg, bool bOnlyUnused);

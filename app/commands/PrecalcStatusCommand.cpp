@@ -54,7 +54,7 @@ void ShowPrecalculatedFilesStatus(HWND owner, bool bVerify, const TChessboard* r
 {
     // Taken before the first check replaces the shown position by a type's sample position.
     std::optional<std::string> resumeType;
-    if (bVerify && resume) resumeType = GetPositionTypeName(*resume);
+    if (bVerify && resume) resumeType = GetPrecalcStatusResumeTypeName(*resume);
     TPrecalcStatusCallbacks callbacks;
     callbacks.Log = [](const std::string& line) { WriteLogLine(line.c_str()); };
     // Each check runs on a thread of its own while this thread keeps dispatching the window's messages, so

@@ -8,7 +8,15 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// A blank is a space, a tab or a line feed. The file is read as bytes, so the CR of a CR LF line end is still
+// there: it belongs to the line end, as reading in text mode would have turned the pair into the line feed. A
+// lone CR is an ordinary character: counted as a blank it would end a placement glued to it ("...K2R\rx") or
+// start one after it, and codes no text-mode reader sees would be reported.
+bool IsBlankAt(const std::string& line, size_t i)
+{
+    const char c = line[i];
+    return c == ' ' || c == '\t' || c == '\n' || (c == '\r' && i + 1 < line.size() && line[i + 1] == '\n');
+}
 bool IsPieceLetter(char c)
 {
     switch (c) {
@@ -40,7 +48,7 @@ std::string ReadPlacement(const std::string& line, size_t at)
         }
         if (fields > 8) return {};
     }
-    if (i < line.size() && !IsBlank(line[i])) return {};
+    if (i < line.size() && !IsBlankAt(line, i)) return {};
     if (rank != 8 || fields != 8 || whiteKings != 1 || blackKings != 1) return {};
     return line.substr(at, i - at);
 }
@@ -64,7 +72,7 @@ std::vector<std::string> FindFenPlacements(const std::string& line)
     std::vector<std::string> found;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && IsBlank(line[i])) ++i;
+        while (i < line.size() && IsBlankAt(line, i)) ++i;
         if (i >= line.size()) break;
         std::string placement = ReadPlacement(line, i);
         if (!placement.empty()) found.push_back(std::move(placement));
@@ -72,7 +80,7 @@ std::vector<std::string> FindFenPlacements(const std::string& line)
         // another character (",8/8...") is no placement.
         ++i;
         while (i < line.size() && IsPlacementChar(line[i])) ++i;
-        while (i < line.size() && !IsBlank(line[i])) ++i;
+        while (i < line.size() && !IsBlankAt(line, i)) ++i;
     }
     return found;
 }

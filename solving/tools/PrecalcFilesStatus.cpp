@@ -5,9 +5,12 @@
 #include <iterator>
 
 #include "core/Chessboard.h"
+#include "core/FieldList.h"
+#include "globalregister/CustomPositionType.h"
 #include "globalregister/GlobalRegister.h"
 #include "globalregister/GlobalRegisterLookups.h"
 #include "globalregister/GlobalSubregister.h"
+#include "globalregister/PositionIndex.h"
 #include "globalregister/PositionType.h"
 #include "problems/ProblemContext.h"
 #include "solving/state/SolvingRegistry.h"
@@ -85,14 +88,15 @@ std::vector<std::string> ListMissingPrecalcTypes(int men, bool bWithPawns, const
         const TChessboard sample = SamplePosition(name);
         TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(sample);
         if (!sub) {
+            // The register's record of the type as unavailable stays: the register status lists it, and later
+            // look-ups do not try the files again.
             if (!IsPrecalcDataNotExpected(name)) missing.push_back(name);
-            // Forgotten again, so that files put in place while the program runs count at the next look.
-            UnloadSubregisterOfBoard(sample);
             continue;
         }
+        // Only the type just probed goes; the types loaded before the command (by earlier solves) stay. The
+        // unload waits for references that other threads hold: their look-ups give them back shortly.
         ReleaseGlobalSubregister(sub);
-        // Only tables nobody uses go: a solve running beside the command keeps its own.
-        if (TGlobalRegister* reg = GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*reg, true);
+        if (TGlobalRegister* reg = GlobalRegisterInstance) UnloadSubregister(*reg, sub, false);
         if (present && !present(name)) break;
     } while (AdvancePositionTypeName(length, name, bWithPawns));
     return missing;
@@ -114,6 +118,18 @@ std::string GetPositionTypeName(const TChessboard& board)
                          board.BlackQueens, board.BlackRooks, board.BlackBishops, board.BlackKnights, board.BlackPawns};
     std::string name;
     for (int i = 0; i < 10; ++i) name.append(counts[i], letters[i]);
+    return name;
+}
+
+std::string GetPrecalcStatusResumeTypeName(const TChessboard& board)
+{
+    TFieldList<64> fixed, undefended;
+    GetPositionTypeKey(board, fixed, undefended);
+    if (fixed.Count == 0) return GetPositionTypeName(board);
+    // A custom type's name never equals a name of the walk (custom types have more men than the walk's seven), so
+    // a resume from such a board checks nothing; it is still the name its data are known by.
+    std::string name;
+    BuildCustomTypeName(name, board, fixed);
     return name;
 }
 

@@ -15,7 +15,7 @@ bool AdvancePositionTypeName(int length, std::string& name, bool bWithPawns);
 // Types whose missing data are not reported (endings that need none).
 bool IsPrecalcDataNotExpected(const std::string& name);
 // The types of the category without data in the process's global register (each type present is loaded
-// and unloaded again). A category with pawns holds only names with a pawn letter.
+// and that one type unloaded again; a type without data stays recorded as unavailable). A category with pawns holds only names with a pawn letter.
 // `present`, when given, sees each type with data after its table was given back; false from it ends the
 // walk early (the list then holds the types missing so far).
 using TPresentTypeVisitor = std::function<bool(const std::string& name)>;
@@ -25,6 +25,9 @@ std::string FormatMissingPrecalcList(int men, bool bWithPawns, const std::vector
 
 // The type name of a board from its counters: Q R B N P q r b n p, each repeated by its count.
 std::string GetPositionTypeName(const TChessboard& board);
+// The type a run resumes at for a board: its custom type's name when the board is of a custom type, else its
+// type name from the counters.
+std::string GetPrecalcStatusResumeTypeName(const TChessboard& board);
 
 // One run of the status command, its window parts given as callbacks so that the walk runs without one.
 struct TPrecalcTypeCheck {

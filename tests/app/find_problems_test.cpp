@@ -97,6 +97,13 @@ TEST(FenFileCheck, PlacementsAreTokensOfEightFullRanksWithBothKings)
         {"(" + std::string(Initial) + ")\n", 0},                   // in brackets
         {"8/8/8/8/8/8/8/8 w - - 0 1\n", 0},                        // no kings
         {"\t" + std::string(Initial) + " and 7k/8/6K1/8/8/8/8/Q7 b\n", 2},
+        // The CR of a CR LF line end ends a placement as the line feed does; a lone CR is no blank.
+        {std::string(Initial) + "\r\n", 1},
+        {"x " + std::string(Initial) + "\r\n", 1},
+        {std::string(Initial) + "\rx\n", 0},
+        {std::string(Initial) + "\r", 0},
+        {std::string(Initial) + "\r\r\n", 0},
+        {"x\r" + std::string(Initial) + " w\n", 0},
     };
     for (const TCase& c : cases) EXPECT_EQ(FindFenPlacements(c.Line).size(), c.Found) << c.Line;
 }

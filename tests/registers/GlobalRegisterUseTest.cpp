@@ -108,6 +108,20 @@ TEST_F(GlobalRegisterUse, UnloadingWaitsForEveryReader)
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(UseCount(m_Register, fresh), 1);
     ReleaseGlobalSubregister(fresh);
+    // Given back first, then unloaded: another unload may have taken it meanwhile (here the release of the
+    // unused buffers). The late unload must not free it a second time, nor touch the type loaded afresh.
+    ReleaseGlobalRegisterBuffers(m_Register, true);
+    EXPECT_FALSE(IsLoadedPlainSubregister(PosTypeToMaterialKey("Q")));
+    TGlobalSubregister* again = GetOrLoadSubregister(board);
+    ASSERT_NE(again, nullptr);
+    ReleaseGlobalSubregister(again);
+    if (again != fresh) {
+        UnloadSubregister(m_Register, fresh, false);
+        EXPECT_TRUE(IsLoadedPlainSubregister(PosTypeToMaterialKey("Q")));
+    }
+    UnloadSubregister(m_Register, again, false);
+    EXPECT_FALSE(IsLoadedPlainSubregister(PosTypeToMaterialKey("Q")));
+    UnloadSubregister(m_Register, again, false);
 }
 
 TEST_F(GlobalRegisterUse, ReleasingBuffersKeepsWhatIsInUse)

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/SpecialHeuristicNames.h"
 #include "platform/TextUtils.h"
+#include "globalregister/GlobalRegisterLookups.h"
 #include "problems/ProblemContext.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/state/SolvingRegistry.h"
@@ -61,14 +63,38 @@ using PrecalcStatusFiles = TPrecalcFixture;
 TEST_F(PrecalcStatusFiles, MissingTypesPerCategory)
 {
     EXPECT_EQ(ListMissingPrecalcTypes(3, false), (std::vector<std::string>{"Q", "R"})) << "B and N need no data";
-    WriteGenerated("Q");
-    EXPECT_EQ(ListMissingPrecalcTypes(3, false), (std::vector<std::string>{"R"}));
-    WriteGenerated("R");
-    EXPECT_TRUE(ListMissingPrecalcTypes(3, false).empty());
-    EXPECT_EQ(ListMissingPrecalcTypes(3, true), (std::vector<std::string>{"P"}));
+    // The types without data stay recorded as unavailable, as the register status lists them; a file put in
+    // place later counts once the register has forgotten them.
     std::map<std::string, TSubregisterListEntry> listing;
     m_Register.ListLoadedSubregisters(listing);
+    for (const char* name : {"Q", "R", "B", "N"}) {
+        ASSERT_EQ(listing.count(name), 1u) << name;
+        EXPECT_EQ(listing[name].Size, -1) << name;
+    }
+    WriteGenerated("Q");
+    EXPECT_EQ(ListMissingPrecalcTypes(3, false), (std::vector<std::string>{"Q", "R"}));
+    ReleaseGlobalRegisterBuffers(m_Register, false);
+    EXPECT_EQ(ListMissingPrecalcTypes(3, false), (std::vector<std::string>{"R"}));
+    WriteGenerated("R");
+    ReleaseGlobalRegisterBuffers(m_Register, false);
+    EXPECT_TRUE(ListMissingPrecalcTypes(3, false).empty());
+    EXPECT_EQ(ListMissingPrecalcTypes(3, true), (std::vector<std::string>{"P"}));
+    m_Register.ListLoadedSubregisters(listing);
     for (const auto& [name, entry] : listing) EXPECT_EQ(entry.Subregister, nullptr) << name << " stays loaded";
+
+    // Each probed type is unloaded alone: a type loaded before the walk (by an earlier solve) stays.
+    const TChessboard rook = BoardOfFields(BoardFromPlacement("4k3/8/8/8/8/8/8/R3K3").Fields, 5);
+    ReleaseGlobalSubregister(GetOrLoadSubregisterByMaterial(rook));
+    std::vector<std::string> probed;
+    ListMissingPrecalcTypes(3, false, [&](const std::string& name) {
+        probed.push_back(name);
+        return false;
+    });
+    EXPECT_EQ(probed, (std::vector<std::string>{"Q"}));
+    m_Register.ListLoadedSubregisters(listing);
+    ASSERT_EQ(listing.count("R"), 1u);
+    EXPECT_NE(listing["R"].Subregister, nullptr) << "the idle rook table stays loaded";
+    EXPECT_TRUE(listing.count("Q") == 0 || listing["Q"].Subregister == nullptr) << "the probed queen table goes";
     const std::vector<std::string> four = ListMissingPrecalcTypes(4, false);
     EXPECT_EQ(four.front(), "QQ");
     EXPECT_EQ(std::count(four.begin(), four.end(), "NN"), 0);
@@ -264,6 +290,16 @@ TEST(PrecalcStatus, TypeNameOfABoard)
 {
     TChessboard board = BoardOfFields(BoardFromPlacement("k7/pp6/8/8/8/8/1R6/KQ1n4").Fields);
     EXPECT_EQ(GetPositionTypeName(board), "QRnpp");
+    EXPECT_EQ(GetPrecalcStatusResumeTypeName(board), "QRnpp");
+    // A blockade of a custom type (here one the continuation analysis shows with the single-queen-mate pattern)
+    // resumes at its custom type's name, which no name of the walk equals.
+    TProblemContext problem;
+    problem.ContinuationAnalysisActive = 1;
+    TChessboard blockade = BoardOfFields(BoardFromPlacement("4k3/8/8/8/1p6/pP6/P1R5/3Q3K").Fields);
+    EXPECT_EQ(GetPrecalcStatusResumeTypeName(blockade), "QRPPpp") << "not recognised as a custom type";
+    blockade.Problem = &problem;
+    blockade.Heur |= SH_SINGLEQUEENMATE;
+    EXPECT_EQ(GetPrecalcStatusResumeTypeName(blockade), "Qkp(b7)+Kh1+Rc2+Pa2b3+pa3");
 }
 
 } // namespace
