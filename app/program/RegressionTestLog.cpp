@@ -13,6 +13,9 @@
 
 namespace {
 
+// Each list holds every move of the other. Equal counts and the first list within the second would pass a list
+// that names one key twice and misses another (found "x, x" against expected "x, y"): a run missing a key
+// would be logged as ok.
 bool SameMoveSets(const std::vector<TMove>& a, const std::vector<TMove>& b)
 {
     const auto contains = [](const std::vector<TMove>& list, const TMove& move) {
