@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -926,6 +927,30 @@ HWND WaitForThreadsQuestion(TProgramRun& run, DWORD timeoutMs)
     return box;
 }
 
+// The threads question of a problem of the file, asked by the first of them that asks on this machine; null
+// when none does. `afterStep` runs after each move to the next problem and each start.
+HWND AskForThreads(TProgramRun& run, const std::function<void()>& afterStep = {})
+{
+    const HWND window = run.Window();
+    HWND box = nullptr;
+    for (int k = 0; k < 7 && !box; ++k) {
+        if (k) {
+            PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
+            WaitForPostedMessages(window);
+            if (afterStep) afterStep();
+        }
+        PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+        box = WaitForThreadsQuestion(run, 8000);
+        if (afterStep) afterStep();
+        if (!box) {
+            PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
+            WaitForPostedMessages(window);
+            if (const HWND report = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(report, IDOK);
+        }
+    }
+    return box;
+}
+
 // STOP while the engine's question about the thread count is up: the click answers the question and ends the
 // solve, the button shows START, and the next START asks again (one question per solve). The window keeps
 // its height all along: starting, stopping and moving to another problem do not resize it.
@@ -940,22 +965,7 @@ void CheckStopOnThreadsQuestion(const std::wstring& program, const std::wstring&
     WaitForPostedMessages(window);
     const int height = OuterHeight(window);
     bool bSameHeight = true;
-    HWND box = nullptr;
-    for (int k = 0; k < 7 && !box; ++k) {
-        if (k) {
-            PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
-            WaitForPostedMessages(window);
-            bSameHeight = bSameHeight && OuterHeight(window) == height;
-        }
-        PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
-        box = WaitForThreadsQuestion(run, 8000);
-        bSameHeight = bSameHeight && OuterHeight(window) == height;
-        if (!box) {
-            PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
-            WaitForPostedMessages(window);
-            if (const HWND report = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(report, IDOK);
-        }
-    }
+    const HWND box = AskForThreads(run, [&] { bSameHeight = bSameHeight && OuterHeight(window) == height; });
     std::printf("      window height %d; the threads question %s\n", height, box ? "came" : "did not come on this machine");
     if (box) {
         Check(WaitUntil([&] { return IsWindowEnabled(window) != FALSE; }, 5000), "the window takes input under the question");
@@ -1034,28 +1044,6 @@ void CheckQuitDuringHeuristicSearch(const std::wstring& program, const std::wstr
         Check(run.WaitForEnd(120000), "a quit during the search ends the program");
     }
     for (const wchar_t* name : {L"\\openings.cp", L"\\SearchProblems.log", L"\\SearchHeuristics.log"}) DeleteFileW((folder + name).c_str());
-}
-
-// The threads question of a problem of the file, asked by the first of them that asks on this machine; null
-// when none does.
-HWND AskForThreads(TProgramRun& run)
-{
-    const HWND window = run.Window();
-    HWND box = nullptr;
-    for (int k = 0; k < 7 && !box; ++k) {
-        if (k) {
-            PostMessageW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0);
-            WaitForPostedMessages(window);
-        }
-        PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
-        box = WaitForThreadsQuestion(run, 8000);
-        if (!box) {
-            PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
-            WaitForPostedMessages(window);
-            if (const HWND report = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(report, IDOK);
-        }
-    }
-    return box;
 }
 
 // The close's question about the solves still running, once it is the box owned by the window; other boxes
