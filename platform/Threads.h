@@ -21,6 +21,19 @@ enum class TThreadPriority : int8_t {
     Highest,
 };
 
+// A priority given as the system's level number (-15 idle, -2 lowest, -1 below normal, 0 normal, 1 above normal,
+// 2 highest), as a problem keeps its thread priority. A level between two of them takes the nearer one below
+// normal or above it.
+inline TThreadPriority ThreadPriorityFromLevel(int32_t level)
+{
+    if (level <= -15) return TThreadPriority::Idle;
+    if (level <= -2) return TThreadPriority::Lowest;
+    if (level == -1) return TThreadPriority::BelowNormal;
+    if (level == 0) return TThreadPriority::Normal;
+    if (level == 1) return TThreadPriority::AboveNormal;
+    return TThreadPriority::Highest;
+}
+
 inline constexpr uint32_t kInfiniteWait = 0xFFFFFFFFu;
 
 class TPlatformThread {

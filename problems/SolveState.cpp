@@ -26,7 +26,7 @@ void TSolveState::CopyFrom(const TSolveState& source)
     Spin.store(0);
     State.store(source.State.load());
     Target.store(source.Target.load());
-    Armed.store(1);
+    Idle.store(1);
     SkipDepth.store(source.SkipDepth.load());
     SkipMode.store(source.SkipMode.load());
 }

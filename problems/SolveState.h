@@ -31,8 +31,9 @@ public:
     std::atomic<u8> Spin{0};
     std::atomic<u8> State{SS_RUN};
     std::atomic<u16> Target{SS_ALL_THREADS};
-    // 1 in a new or copied problem; kept for the solving control.
-    std::atomic<u8> Armed{1};
+    // 0 while a run of the problem's solve is in progress, 1 otherwise (a new or copied problem is idle). The
+    // stop command waits for it: the run has ended once it is back at 1, even while its thread still reports.
+    std::atomic<u8> Idle{1};
     // Written only by RequestSkip, under the spin byte.
     u8 SavedState = SS_RUN;
     u16 SavedTarget = SS_ALL_THREADS;

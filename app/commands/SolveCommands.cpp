@@ -160,7 +160,8 @@ void ShowSolveReport(const TSolveReport& report)
         if (bSameFile) ShowAnalysisReport(report, bCurrent);
         return;
     }
-    // The regression test takes its runs' reports itself and shows no message box.
+    // The regression test takes its runs' reports itself and shows no message box, also for a run that ended
+    // in an error: its log names the error, and a box would hold the unattended test until someone answered it.
     const bool bBatch = bSameFile && TakeSolveReportForRegressionTest(report);
     if (report.bError && !bBatch) return ShowErrorReport(report, bCurrent, bSameFile);
     if (!bSameFile || report.bError) return;
@@ -406,7 +407,16 @@ TSolvingWindowHooks MakeHooks()
     hooks.ShowInformation = [](const std::wstring& text) {
         ShowMessage(MainWindow, text, Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
     };
-    hooks.ReportSolveFinished = [](const TSolveReport& report) { PostToGuiThread([report] { ShowSolveReport(report); }); };
+    // The solve's thread waits until its report is shown and its message box answered: the key is played on the
+    // board after the box, not behind it.
+    hooks.ReportSolveFinished = [](const TSolveReport& report) {
+        (void)RunOnGuiThreadAndWait(
+            [report] {
+                ShowSolveReport(report);
+                return true;
+            },
+            report.Generation);
+    };
     hooks.AskThreadCount = AskThreadCount;
     hooks.CancelSolveQuestions = CancelSolveQuestions;
     hooks.AskYesNo = AskYesNo;

@@ -283,6 +283,9 @@ template <bool LogMoves>
 bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
 {
     u8 proved = 0;
+    // A normal solve chooses the special heuristics here. A continuation analysis only prepares the moves: the
+    // analysed board keeps the heuristics it came with (the record stored with the problem, when the analysis
+    // applied one, else its own), so that every depth of the analysis searches under the same set.
     if (!P.ContinuationAnalysisActive) {
         i32 provedCount = 0;
         const i32 n = SolvePosition(B, Count, Moves, provedCount);

@@ -575,6 +575,8 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
         // The time the heuristics dialog stood open during the search is the user's, not the search's.
         const u64 dialogMs0 = GetHeuristicsDialogTimeMs(P);
         TSearchClock clock(P.Id);
+        // Run, unless the user stopped the analysis while it was starting: a reset to run would lose that stop
+        // and search every depth after all.
         P.SolveState.ResetToRunIfNotStopped();
         TMove moves[MaxMovesPerPosition];
         const u8 count = GenerateWhiteMovesOf(B, moves);

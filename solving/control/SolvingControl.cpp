@@ -418,12 +418,12 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
     }
     // The first key is played on the board, also in the regression test (with short pauses): presented on the
     // window's board while the problem is shown, played at once on the problem's own board and redo list when
-    // the user has left it. A stopped run's key is played at once too: the stop waits for this thread, and
-    // lands without waiting for a presentation. In the main-variant play the next position's analysis follows.
+    // the user has left it. A stopped run's key is presented as well: the stop waited only for the run to end,
+    // not for this thread. In the main-variant play the next position's analysis follows.
     if (!report.bError && !report.KeyMoves.empty()) {
         try {
             const TChessboard& from = later ? *later : *problem->StartBoard;
-            const u32 delayMs = report.bStopped ? 0 : PresentationDelayMs();
+            const u32 delayMs = PresentationDelayMs();
             if (PresentMoveOnDisplayedBoard(*problem, from, report.KeyMoves[0], delayMs) && bPlaying && !report.bStopped &&
                 MainVariantRunState.load() == 1 && IsProblemCurrent(report.ProblemId))
                 StartSolving(false);
@@ -563,7 +563,8 @@ bool StartComputerMove(TProblemContext& problem)
 bool StartWorkerThread(TProblemContext& problem, u32 plies, std::function<void()> body)
 {
     auto thread = std::make_unique<TPlatformThread>();
-    if (!thread->Start(std::move(body), ThreadStackBytes(plies), TThreadPriority::BelowNormal)) return false;
+    // The thread runs at the problem's priority (below normal unless a caller changed it).
+    if (!thread->Start(std::move(body), ThreadStackBytes(plies), ThreadPriorityFromLevel(problem.ThreadPriority))) return false;
     SolveThreads[problem.Id] = TSolveThreadEntry{std::move(thread), &problem};
     return true;
 }
@@ -890,20 +891,30 @@ void StopSolving()
     TSolveState& state = problem->SolveState;
     if (state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS) BusyIndicator(2);
     state.RequestStop();
+    // A question the solve asks (its thread count, say) is answered No: the solve's thread waits for the answer,
+    // and a question left open would hold the stopped run until the user answered a question about a run he
+    // has just stopped.
     CancelQuestions();
-    // A precalculated table being read keeps its thread busy until the read ends.
+    // A precalculated table being read keeps its thread busy until the read ends. The check is made at once,
+    // with no pause first: the window's thread does not sleep while another thread winds down.
     if (AreGlobalRegisterLoadsPending())
         SetStatusText(SelectLanguageText(L"Trwa wczytywanie rejestru globalnego. Zatrzymanie mo\u017ce potrwa\u0107 kilka sekund...",
                                          L"Global register load pending. Stopping may take a few seconds...",
                                          L"\u0422\u0440\u0438\u0432\u0430\u0454 \u0437\u0430\u0432\u0430\u043d\u0442\u0430\u0436\u0435\u043d\u043d\u044f \u0433\u043b\u043e\u0431\u0430\u043b\u044c\u043d\u043e\u0433\u043e \u0440\u0435\u0454\u0441\u0442\u0440\u0443. \u0417\u0443\u043f\u0438\u043d\u043a\u0430 \u043c\u043e\u0436\u0435 \u0442\u0440\u0438\u0432\u0430\u0442\u0438 \u043a\u0456\u043b\u044c\u043a\u0430 \u0441\u0435\u043a\u0443\u043d\u0434..."));
     Repaint();
-    // The window stays alive while the run winds down; WM_QUIT ends the wait (the close path joins).
-    while (IsSolveThreadAlive(problem->Id)) {
+    // The window stays alive while the run winds down; WM_QUIT ends the wait (the close path joins). The wait
+    // lasts while a run of the problem's solve is in progress; an analysis has no such run and is not waited
+    // for, its thread ends on its own once it sees the stop.
+    while (state.Idle.load() == 0) {
         CancelQuestions();
         if (!Hooks.PumpMessages || !Hooks.PumpMessages()) break;
         SleepMilliseconds(5);
     }
-    if (ProblemsWithStopPending.Contains(problem->Id) && IsSolveThreadAlive(problem->Id))
+    UnmarkStoppedProblem(problem->Id);
+    MainVariantRunState = 0;
+    // The thread has not ended yet (it still reports, or its analysis still winds down): it erases the id
+    // from both sets when it ends.
+    if (ProblemsWithStopPending.Contains(problem->Id))
         SetStatusText(SelectLanguageText(L"Oczekiwanie na zatrzymanie...", L"Stop pending...", L"\u041e\u0447\u0456\u043a\u0443\u0432\u0430\u043d\u043d\u044f \u0437\u0443\u043f\u0438\u043d\u043a\u0438..."));
     Repaint();
     RefreshMenus();

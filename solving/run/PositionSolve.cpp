@@ -66,6 +66,7 @@ TSolveResult RunPositionSolve(TProblemContext& problem, TChessboard& board, TRun
     problem.SetSafeModeForSolve();
     const u16 plies = board.PliesLeft;
     TPositionRunGuard guard(problem, board);
+    const TIdleMark idle(problem);
     TKeyMoveList keys;
     std::atomic<bool> bBudgetHit{false};
     StartSolveClock(problem);

@@ -24,7 +24,7 @@
 
 namespace {
 
-// Holds a key-move ring for an all-solutions run, and the problem's idle mark, for the length of the run. With
+// Holds a key-move ring for an all-solutions run for the length of the run. With
 // all four rings taken by other runs the user is told, and this run goes on without one (its threads then
 // cannot leave a first move that another thread has already found to be a key).
 class TRunGuard {
@@ -143,16 +143,18 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     TChessboard* board = problem.StartBoard;
     if (!board || !board->PlyStack) throw std::string("The problem has no position");
     auto start = std::chrono::steady_clock::now();
-    CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
     // What an earlier best-defence analysis recorded of its positions belongs to that analysis.
     ClearHeuristicPositions(problem);
     PrepareTemporaryRegisterForRun(problem);
     const TRunPrecalcBudget precalcBudget(problem);
-    // A mirror-only problem exists for the batch's mirrored run; the window has nothing to search in it.
+    // A mirror-only problem exists for the batch's mirrored run; the window has nothing to search in it, nor to
+    // check.
     if ((problem.OptionFlags & PO_MIRRORONLY) && !request.bBatchMode) {
         outcome.bNotSearched = true;
         return TSolveResult{};
     }
+    const TIdleMark idle(problem);
+    CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
     // The solving mode and the thread count of the run (the solve thread readies them at its start; so does
     // every run here, for its other callers).
     problem.PrepareForSolving(0);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/Chessboard.h"
+#include "problems/ProblemContext.h"
 #include "solving/results/StoredResults.h"
 
 class TProblemContext;
@@ -42,6 +43,19 @@ struct TRunOutcome {
     TStoredResultInfo Stored;
     // The run ended before the engine was called: a mirror-only problem, or the user declined a question.
     bool bNotSearched = false;
+};
+
+// The problem's idle mark is 0 from the start of the run's work to its end, whichever way it ends; the stop
+// command waits for it.
+class TIdleMark {
+public:
+    explicit TIdleMark(TProblemContext& problem) : m_Problem(problem) { m_Problem.SolveState.Idle.store(0); }
+    ~TIdleMark() { m_Problem.SolveState.Idle.store(1); }
+    TIdleMark(const TIdleMark&) = delete;
+    TIdleMark& operator=(const TIdleMark&) = delete;
+
+private:
+    TProblemContext& m_Problem;
 };
 
 // Requested solutions mode and threads go in through the problem (SolvingMode, Threads; the run readies them

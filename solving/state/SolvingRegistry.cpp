@@ -70,6 +70,16 @@ void MarkProblemSolving(bool bOn, int problemId)
     if (const TSolvingRegistryChangedHook hook = RegistryChangedHook) hook();
 }
 
+void UnmarkStoppedProblem(int problemId)
+{
+    {
+        TPlatformLockGuard<TPlatformLock> guard(RegistryLock());
+        ProblemsBeingSolved.Erase(problemId);
+        CurrentProblemBeingSolvedFlag = 0;
+    }
+    if (const TSolvingRegistryChangedHook hook = RegistryChangedHook) hook();
+}
+
 bool IsAnyProblemBeingSolved()
 {
     TPlatformLockGuard<TPlatformLock> guard(RegistryLock());

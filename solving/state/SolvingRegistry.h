@@ -46,6 +46,9 @@ void SetSolvingRegistryChangedHook(TSolvingRegistryChangedHook hook);
 // With bOn the id enters ProblemsBeingSolved and the flag is set; without it the id leaves both sets and the
 // flag is cleared. Then the menus are refreshed.
 void MarkProblemSolving(bool bOn, int problemId);
+// The stop command has seen the run end: the id leaves ProblemsBeingSolved and the flag is cleared, while the id
+// stays in ProblemsWithStopPending until its thread ends (MarkProblemSolving false).
+void UnmarkStoppedProblem(int problemId);
 bool IsAnyProblemBeingSolved();
 // True when no problem is in ProblemsBeingSolved; takes only the set's own shared lock.
 bool IsProblemsBeingSolvedEmpty();

@@ -34,7 +34,7 @@ TEST(ProblemContext, NewObjectDefaults)
     EXPECT_EQ(p.SchedulerLevels, 6);
     EXPECT_EQ(p.SolveState.GetState(), SS_RUN);
     EXPECT_EQ(p.SolveState.Spin.load(), 0);
-    EXPECT_EQ(p.SolveState.Armed.load(), 1);
+    EXPECT_EQ(p.SolveState.Idle.load(), 1);
     const u32 cores = GetPhysicalCoreCount();
     if (cores > 1) {
         EXPECT_TRUE(p.IsStartBoardMultithreaded());
