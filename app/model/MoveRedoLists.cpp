@@ -51,11 +51,6 @@ TRedoMove GetLastMoveString(const TChessboard& board)
     char text[16] = {};
     Move2String(redo.Move, text, figure, capture);
     redo.Text = text;
-    if (board.Parent) {
-        redo.CheckKind = (u8)GetCheckKind(board);
-        redo.bMates = redo.CheckKind != 0 && GetMateKind(board, false) != 0;
-        redo.bStalemates = redo.CheckKind == 0 && !board.IsWhiteToMove() && IsBlackStalemated(board);
-    }
     return redo;
 }
 

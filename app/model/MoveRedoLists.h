@@ -10,12 +10,8 @@
 
 struct TRedoMove {
     TMove Move{};
-    std::string Text;  // as Move2String writes it
-    // What the move gives, taken from the position it led to: the mark its cell shows is the one the made
-    // move's cell shows once it is replayed.
-    u8 CheckKind = 0;           // 0 none, 1 check, 2 double check
-    bool bMates = false;        // the side to move is mated
-    bool bStalemates = false;   // Black to move and stalemated
+    // As Move2String writes it: a move still to replay shows no check or mate mark, only a made move does.
+    std::string Text;
 };
 using TRedoMoveList = std::vector<TRedoMove>;
 inline const std::string& GetMoveRecordText(const TRedoMove& record) { return record.Text; }

@@ -766,7 +766,25 @@ void TBestDefenceRun::Run()
         AddDefenceMove(P, D[0].Move);
     }
 
-    if (!Out.bSingle && V == (i8)QBD_NO_ANSWER && !IsGlobalKnown()) EngineSearch();
+    {
+        // The clock and the busy indicator run for the engine's search alone (when the quick answers decided,
+        // for a moment): they stop also when the search throws.
+        struct TSearchClockScope {
+            void (*Clock)(int32_t, bool);
+            int32_t Id;
+            TSearchClockScope(void (*clock)(int32_t, bool), int32_t id) : Clock(clock), Id(id)
+            {
+                if (Clock) Clock(Id, true);
+            }
+            ~TSearchClockScope()
+            {
+                if (Clock) Clock(Id, false);
+            }
+            TSearchClockScope(const TSearchClockScope&) = delete;
+            TSearchClockScope& operator=(const TSearchClockScope&) = delete;
+        } clock(Request.SearchClock, P.Id);
+        if (!Out.bSingle && V == (i8)QBD_NO_ANSWER && !IsGlobalKnown()) EngineSearch();
+    }
     exchange.Restore();
 
     // A stop: without a proved refutation there is no verdict. The analysis ends here and the stop state goes
@@ -919,11 +937,6 @@ void BlackDefenceThreadProc(TProblemContext* problem, TChessboard* board, bool b
             BeginProblemProgress(problem->Id);
             const TProgressCallback savedProgress = ProgressCallback.load();
             SetProgressCallback(&WindowProgressCallback);
-            // The analysis's own run time: the clock starts from 0 as for a solve.
-            ResetClockOfProblem(problem->Id);
-            bClockRunning = 1;
-            if (window.SetClockTimer) window.SetClockTimer(problem->Id, true);
-            if (window.SetBusyIndicator) window.SetBusyIndicator(1);
             TBestDefenceRequest request;
             request.bAllSolutions = bAllSolutions;
             request.bUseSolvedPositions = bUseSolvedPositions;
@@ -933,21 +946,21 @@ void BlackDefenceThreadProc(TProblemContext* problem, TChessboard* board, bool b
                 AddSolutionFoundSoFar((int)problemId, &m, text, true);
                 RequestPanelRepaint();
             };
-            // The clock stops also when the analysis throws.
-            struct TClockStop {
-                const TSolvingWindowHooks& Window;
-                int32_t Id;
-                ~TClockStop()
-                {
+            // The analysis's own run time: the clock starts from 0 as for a solve, for the search alone.
+            request.SearchClock = [](int32_t id, bool bOn) {
+                const TSolvingWindowHooks& hooks = GetSolvingWindowHooks();
+                if (bOn) {
+                    ResetClockOfProblem(id);
+                    bClockRunning = 1;
+                    if (hooks.SetClockTimer) hooks.SetClockTimer(id, true);
+                    if (hooks.SetBusyIndicator) hooks.SetBusyIndicator(1);
+                } else {
+                    if (hooks.SetBusyIndicator) hooks.SetBusyIndicator(0);
                     bClockRunning = 0;
-                    if (Window.SetClockTimer) Window.SetClockTimer(Id, false);
+                    if (hooks.SetClockTimer) hooks.SetClockTimer(id, false);
                 }
             };
-            {
-                const TClockStop clockStop{window, problem->Id};
-                report.Outcome = RunBestDefenceAnalysis(*problem, *board, request);
-            }
-            if (window.SetBusyIndicator) window.SetBusyIndicator(0);
+            report.Outcome = RunBestDefenceAnalysis(*problem, *board, request);
             SetProgressCallback(savedProgress);
         }
     } catch (...) {

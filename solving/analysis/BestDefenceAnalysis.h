@@ -41,6 +41,9 @@ struct TBestDefenceRequest {
     bool bUseSolvedPositions = false;
     // Called for every refutation the search proves (the window lists them as "found so far"); may be null.
     void (*RefutationFound)(u32 move, const char* text, u32 problemId, const wchar_t* description) = nullptr;
+    // Called with true once the quick answers are in, before the engine's search (the solving clock starts from
+    // 0 and the busy indicator runs), and with false after it, also when it throws; may be null.
+    void (*SearchClock)(int32_t problemId, bool bOn) = nullptr;
 };
 
 struct TBestDefenceOutcome {

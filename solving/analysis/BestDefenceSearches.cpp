@@ -319,11 +319,9 @@ TMove ChooseDefenceByElimination(TChessboard& board, const TDefenceWarning& warn
 {
     const TMove none{0, 0, 0, 0};
     if (!board.PlyStack || board.IsWhiteToMove()) return none;
-    // The register pass looks positions up under the board's own heuristics (their sub-register); the mate
-    // tests of the other passes run without any. The pass only chooses among Black's moves the one to present:
-    // no verdict rests on it.
-    const u32 heur = board.Heur, heurParams = board.HeurParams;
-    TExactSearchScope exact(board);
+    // Every pass runs under the board's own heuristics: the register pass looks positions up in their
+    // sub-register, the mate tests search with them. The passes only choose among Black's moves the one to
+    // present: no verdict rests on them.
     TMove legal[MaxMovesPerPosition];
     const u8 count = GenerateLegalBlackMoves(board, legal);
     auto plain = [&](int i) {
@@ -358,8 +356,6 @@ TMove ChooseDefenceByElimination(TChessboard& board, const TDefenceWarning& warn
                 const bool usable = child.RootPliesLeft > 9 && (child.PliesLeft >= 3 || window) && IsRegisterEligible(child) &&
                                     ((child.NodeFlags & 3) == 0 || (child.NodeFlags & 3) == 3);
                 if (usable && reg) {
-                    child.Heur = heur;
-                    child.HeurParams = heurParams;
                     const i8 answer =
                         window ? reg->FindWithinDepths(child.PliesLeft, (u16)(2 * state.AdditionalMovesAllowance + board.PliesLeft),
                                                        child, child.Heur, child.HeurParams)

@@ -215,7 +215,7 @@ INT_PTR CALLBACK HeuristicsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
         SetWindowTextW(dialog, SelectLanguageText(L"Wyb\u00f3r heurystyk", L"Selection of heuristics",
                                                   L"\u0412\u0438\u0431\u0456\u0440 \u0435\u0432\u0440\u0438\u0441\u0442\u0438\u043a\u0438 "));
         FillHeuristicsDialog(dialog);
-        PostMessageW(dialog, WM_HEUR_CREATE_TOOLTIPS, 0, 0);
+        SendMessageW(dialog, WM_HEUR_CREATE_TOOLTIPS, 0, 0);
         return TRUE;
     case WM_HEUR_CREATE_TOOLTIPS: CreateToolTips(dialog); return TRUE;
     case WM_COMMAND:

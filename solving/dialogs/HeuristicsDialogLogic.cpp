@@ -113,6 +113,18 @@ bool MoveSetOrder(const TMove& a, const TMove& b)
     return a.PromotionType() < b.PromotionType();
 }
 
+// The sea snake's "only after" moves as the set they are: each once, in the set's order. The detection adds
+// them in the order it tried the moves; the dialog and its "Show" text list them as the set holds them.
+std::vector<TMove> AsMoveSet(const std::vector<TMove>& moves)
+{
+    std::vector<TMove> set;
+    for (const TMove& move : moves) {
+        const auto at = std::lower_bound(set.begin(), set.end(), move, MoveSetOrder);
+        if (at == set.end() || !IsSameMove(*at, move)) set.insert(at, move);
+    }
+    return set;
+}
+
 // The blank-separated words of a text.
 std::vector<std::string> Words(const std::string& text)
 {
@@ -583,7 +595,7 @@ THeuristicsDialogInput FillHeuristicsDialogInput(const TChessboard& board)
     const bool bSeaSnakeLater = !has(SH_SEASNAKE) && !c.SeaSnakeOnlyAfterMoves.empty();
     check(SeaSnake, has(SH_SEASNAKE) || bSeaSnakeLater);
     if (bSeaSnakeLater) {
-        in.Texts[SeaSnakeOnlyAfter] = MovesText(board, c.SeaSnakeOnlyAfterMoves);
+        in.Texts[SeaSnakeOnlyAfter] = MovesText(board, AsMoveSet(c.SeaSnakeOnlyAfterMoves));
         in.Disabled = {SeaSnakeApproach, SeaSnakeTurnBack};
         check(FindForcedMate, false);
     }
@@ -639,7 +651,8 @@ std::wstring BuildHeuristicsPassesText(TChessboard& board, const THeuristicsChoi
         std::vector<TMove> list(moves, moves + (moves ? count : 0));
         FindSeaSnakeAfterWhiteMove(board, (u8)list.size(), list.data());
     }
-    const std::vector<TMove>* after = board.Problem ? &board.Problem->SeaSnakeOnlyAfterMoves : nullptr;
+    const std::vector<TMove> afterSet = board.Problem ? AsMoveSet(board.Problem->SeaSnakeOnlyAfterMoves) : std::vector<TMove>{};
+    const std::vector<TMove>* after = board.Problem ? &afterSet : nullptr;
     if (!(board.Heur & SH_SEASNAKE) && after && !after->empty()) {
         std::string listed;
         if (after->size() < 64) {

@@ -36,7 +36,10 @@ std::map<const TProblemContext*, u64> DialogTimes;
 std::atomic<bool> DialogOpen{false};
 
 // True when a choice is remembered: every later request is answered with it, without the dialog. It changes the
-// board only when it was made on the asking problem's start position.
+// board only when it was made on the asking problem's start position. The choice carries, besides the board's
+// heuristics and the search state's parameters, the problem's own settings that the dialog writes (key line and
+// diagonal, the sea snake's "only after" moves, the zugzwang positions): the heuristics read them, and without
+// them a choice taken over by another problem of the same position would name heuristics without their data.
 bool TakeRemembered(TChessboard& board)
 {
     std::lock_guard<std::mutex> guard(ChoicesLock);

@@ -20,24 +20,26 @@ u8 ListAttackers(const TChessboard& b, bool white, int square, u8* list)
     return white ? b.ListWhiteFiguresAttackingField(file, rank, list) : ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, file, rank, list);
 }
 
-// The attackers that count: a pinned one does not, nor one behind a pinned one on its line.
+// The attackers that count: a pinned one counts one less, and so does one behind an attacker on its line while
+// a pinned attacker stands in front of them. An entry can count one less twice (a pinned attacker behind a
+// pinned one); a list whose sum would go below 0 counts 0, never a byte wrapped to 255 attackers.
 u8 EffectiveCount(const u8* list, u8 n)
 {
-    u8 count = 0;
+    int count = 0;
     bool carry = false;
     for (u8 i = 0; i < n; ++i) {
-        u8 c = 1;
+        int c = 1;
         if (carry) {
-            if (i > 0 && (list[i - 1] & BehindMark)) c = 0;
+            if (i > 0 && (list[i - 1] & BehindMark)) --c;
             else carry = false;
         }
-        if (c && (list[i] & PinnedMark)) {
-            c = 0;
+        if (list[i] & PinnedMark) {
+            --c;
             if (list[i] & BehindMark) carry = true;
         }
-        count = (u8)(count + c);
+        count += c;
     }
-    return count;
+    return (u8)std::clamp(count, 0, 255);
 }
 
 u8 EffectiveAttackers(const TChessboard& b, bool white, int square, u8* first = nullptr)

@@ -339,7 +339,8 @@ TEST_F(HeuristicsDialogLogic, ShowListsThePassesOnTheDialogsBoard)
 
 // A sea snake that applies only after some White moves: the fill's step clears FindForcedMate on the board and
 // shows the moves with the two fields that the moves decide disabled; "Show" starts with that pass, the
-// moves numbered in the long form one after the other ("some moves" from 64 on), and goes on with 1b.
+// moves numbered in the long form one after the other, in the set's order whatever order the detection found
+// them in ("some moves" from 64 on), and goes on with 1b.
 TEST_F(HeuristicsDialogLogic, ASeaSnakeAfterSomeMovesShowsItsOwnFirstPass)
 {
     TChessboard& b = P.Root();
@@ -353,14 +354,19 @@ TEST_F(HeuristicsDialogLogic, ASeaSnakeAfterSomeMovesShowsItsOwnFirstPass)
     const THeuristicsDialogInput shown = FillHeuristicsDialogInput(b);
     EXPECT_TRUE(shown.IsChecked(SeaSnake));
     EXPECT_FALSE(shown.IsChecked(FindForcedMate));
-    EXPECT_EQ(shown.Text(SeaSnakeOnlyAfter), "Ba4-b5 Re1-e2");
+    EXPECT_EQ(shown.Text(SeaSnakeOnlyAfter), "Re1-e2 Ba4-b5");
     EXPECT_EQ(shown.Disabled, (std::vector<int>{SeaSnakeApproach, SeaSnakeTurnBack}));
 
     THeuristicsChoice choice = CaptureHeuristicsChoice(b);
     std::string text = WideToAnsi(BuildHeuristicsPassesText(b, choice, 0, nullptr));
-    EXPECT_NE(text.find(", SH_SEASNAKE(after 1. Ba4-b52. Re1-e2 only)\n\nPass 1b: "), std::string::npos) << text;
+    EXPECT_NE(text.find(", SH_SEASNAKE(after 1. Re1-e22. Ba4-b5 only)\n\nPass 1b: "), std::string::npos) << text;
     EXPECT_EQ(text.find("\n\nPass 1b: ", text.find("Pass 1b: ") + 1), std::string::npos) << "the ladder goes on with c";
-    choice.SeaSnakeOnlyAfterMoves.assign(64, rook);
+    choice.SeaSnakeOnlyAfterMoves.clear();
+    for (u8 to = 0; to < 64; ++to) {
+        TMove move = rook;
+        move.To = to;
+        choice.SeaSnakeOnlyAfterMoves.push_back(move);
+    }
     text = WideToAnsi(BuildHeuristicsPassesText(b, choice, 0, nullptr));
     EXPECT_NE(text.find(", SH_SEASNAKE(after some moves only)"), std::string::npos) << text;
 }
