@@ -326,7 +326,9 @@ void RedoMove(bool bNoLookup)
     TMove move{next.Move.From, next.Move.To, next.Move.PromotionType(), 0};
     const bool bWhiteMoves = shown.IsWhiteToMove();
     const bool bMade = bWhiteMoves ? child->MakeWhiteMoveForGUI(&move) : child->MakeBlackMoveForGUI(&move) != 0;
-    // A move the make-move routine refuses is not shown: the entry stays, as for a move no longer legal.
+    // A move the make-move routine refuses is not shown: the copy then holds a move half made (a board no game
+    // reaches), and showing it would put that position on the board as the game's. The entry stays, as for a
+    // move no longer legal.
     if (!bMade) {
         Inform(TBoardText::IllegalMove);
         return;

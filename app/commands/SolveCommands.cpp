@@ -424,9 +424,22 @@ TSolvingWindowHooks MakeHooks()
     hooks.IsCornerSwitchOn = [] { return StartFromButtonCorner; };
     hooks.GetMateKind = [](const TChessboard& board, bool classify) { return (u8)GetMateKind(board, classify); };
     hooks.PostToGuiThread = [](std::function<void()> task) { return PostToGuiThread(std::move(task)); };
+    // A solve or analysis thread raises its message box and goes on once it is answered, as a thread that showed
+    // the box itself would: what it does next (a move presented, the run going on) comes after the box. The box
+    // is shown by the window's thread, which owns the main window; the program closing or the file's solves
+    // stopped end the wait. Asked on the window's thread, the box is shown once the current message is done.
     hooks.PostMessageBox = [](const std::wstring& text, const std::wstring& caption, TMessageBoxKind kind) {
         const UINT icon = MessageBoxIcon(kind);
-        PostToGuiThread([text, caption, icon] { ShowMessage(MainWindow, text, caption, MB_OK | icon); });
+        if (IsGuiThread()) {
+            PostToGuiThread([text, caption, icon] { ShowMessage(MainWindow, text, caption, MB_OK | icon); });
+            return;
+        }
+        (void)RunOnGuiThreadAndWait(
+            [text, caption, icon] {
+                ShowMessage(MainWindow, text, caption, MB_OK | icon);
+                return true;
+            },
+            GetSolveGeneration());
     };
     hooks.PresentMove = PresentMove;
     hooks.IsBatchMode = [] { return RegressionTestRunning.load(); };

@@ -100,6 +100,8 @@ void ReloadOpenProblemFile()
         const std::wstring refused = FormatRefusedProblemsNote(TheOpenFile.Refused, warnings);
         if (!refused.empty()) ShowMessage(MainWindow, refused, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
     } catch (...) {
+        // Every kind of failure ends here: one that left this command would end the program on the window's
+        // thread, with the user's unsaved changes.
         const std::wstring text = ExceptionText();
         // The read may have shown one of its problems before it failed: those problems go now, so the window
         // shows the old problem again rather than name a freed one.
@@ -116,8 +118,7 @@ void ReloadOpenProblemFile()
         InvalidateMainWindow();
         return;
     }
-    // The reload reports the file read as an opening does: the count with its hint, from the one routine
-    // that makes the opened file's status line (the save and reload commands name that routine for it).
-    SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size()); });
+    // The reload reports the count of the problems read, without the hints an opening adds.
+    SetStatusTextInLanguage([] { return FormatReloadedFileStatus(TheOpenFile.Problems.size()); });
     InvalidateMainWindow();
 }

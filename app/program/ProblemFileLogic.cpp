@@ -79,7 +79,7 @@ void AppendProblemFileHint(std::wstring& text, size_t problemCount)
     text += HintText(problemCount);
 }
 
-std::wstring FormatOpenedFileStatus(size_t problemCount)
+std::wstring FormatReloadedFileStatus(size_t problemCount)
 {
     std::wstring text = SelectLanguageText(L"Otwarty plik zawiera ", L"The opened file contains ",
                                            L"\u0412\u0456\u0434\u043a\u0440\u0438\u0442\u0438\u0439 \u0444\u0430\u0439\u043b "
@@ -87,6 +87,12 @@ std::wstring FormatOpenedFileStatus(size_t problemCount)
     text += std::to_wstring(problemCount);
     text += SelectLanguageText(L" problem(\u00f3w) szachowych", L" chess problem(s)",
                                L" \u0448\u0430\u0445\u043e\u0432\u0438\u0445 \u0437\u0430\u0434\u0430\u0447");
+    return text;
+}
+
+std::wstring FormatOpenedFileStatus(size_t problemCount)
+{
+    std::wstring text = FormatReloadedFileStatus(problemCount);
     AppendProblemFileHint(text, problemCount);
     return text;
 }

@@ -21,9 +21,11 @@ void SplitProblemFilePath(const std::wstring& path, std::wstring& folder, std::w
 // "" or the line naming the first other problem (id order) whose start position equals that of problem id:
 // "12. #3 " followed by its description.
 std::wstring FindSamePositionProblem(const TProblemMap& problems, int32_t id);
-// The status line after a file was opened or reloaded, with the hint for small or large files: below 10
-// problems the one that points to the sample file, else the one that points to Find.
+// The status line after a file was opened, with the hint for small or large files: below 10 problems the one
+// that points to the sample file, else the one that points to Find.
 std::wstring FormatOpenedFileStatus(size_t problemCount);
+// The status line after the open file was reloaded: the count alone.
+std::wstring FormatReloadedFileStatus(size_t problemCount);
 void AppendProblemFileHint(std::wstring& text, size_t problemCount);
 
 // The previous problem in id order; from the first one the last (the list wraps around). None for an empty map.

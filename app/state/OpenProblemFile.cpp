@@ -80,6 +80,8 @@ void MoveIntoOpenProblemFile(TProblemFile& file)
     if (&file == &TheOpenFile) return;
     // Found problems of another file name nothing here.
     FindState.Clear();
+    // The problems held until now are freed: the map owns them, and nothing points at them any more (the
+    // caller has put the window's problem and board back to the ones coming in).
     DeleteAllProblems(TheOpenFile.Problems);
     TheOpenFile.Problems.swap(file.Problems);
     TheOpenFile.Refused = std::move(file.Refused);

@@ -127,7 +127,9 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
         d.KeyBlockedFigureField = c.KeyBlockedFigureField;
         d.KeyWhiteFigureIsRook = c.KeyWhiteFigureIsRook;
         // The user's sea snake from the start (no moves after which it applies): the solve of the root looks
-        // for the pattern itself where the user's fields leave it open.
+        // for the pattern itself where the user's fields leave it open. The mark follows each accepted choice,
+        // off as well as on: left on from an earlier choice, it would have the solve look for a sea snake that
+        // the user has since turned off, or limited to some moves.
         d.bSeaSnakeDetection = (c.Heur & SH_SEASNAKE) && (!board.Problem || board.Problem->SeaSnakeOnlyAfterMoves.empty()) ? 1 : 0;
         if (c.bSeaSnakeChosen || (c.Heur & SH_SEASNAKE)) {
             TSeaSnakeRecord& r = d.SeaSnakeRecord;

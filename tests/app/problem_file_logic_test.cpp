@@ -62,6 +62,8 @@ TEST_F(EnglishTexts, StatusTitleAndPathTexts)
     // The hint goes by the count alone: 9 problems point to the sample file, whichever file is open.
     EXPECT_EQ(FormatOpenedFileStatus(9).find(L"using Ctrl+F"), std::wstring::npos);
     EXPECT_NE(FormatOpenedFileStatus(10).find(L"\nYou can search the contents of the file"), std::wstring::npos);
+    // A reload names the count alone.
+    EXPECT_EQ(FormatReloadedFileStatus(9), L"The opened file contains 9 chess problem(s)");
     EXPECT_EQ(MakeMainWindowTitle(L""), L"Karvenlode");
     EXPECT_EQ(MakeMainWindowTitle(L"C:\\a\\b.cp"), L"Karvenlode - C:\\a\\b.cp");
     const struct {
