@@ -221,7 +221,8 @@ INT_PTR CALLBACK HeuristicsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK: OnOk(dialog); break;
-        // A stop of the solve answers the open questions with No: the dialog ends like Cancel.
+        // A stop of the solve answers the open questions with No: the dialog ends like Cancel. Left open, it would
+        // hold the stopped run (its thread waits for the answer) until the user answered it.
         case IDCANCEL:
         case IDNO: EndDialog(dialog, 2); break;
         case ShowPasses: OnShow(dialog); break;

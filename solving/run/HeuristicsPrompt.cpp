@@ -66,6 +66,8 @@ bool AskHeuristicsForWindow(TChessboard& board, u8 count, const TMove* moves)
     TProblemContext* problem = board.Problem;
     const auto& hooks = GetSolvingWindowHooks();
     if (!problem || !hooks.AskHeuristics) return true;
+    // A solve stopped while it waits for the dialog (another problem's is open) asks nothing: its thread would
+    // otherwise wait, and hold the stopped run, until someone answered a question about a run already stopped.
     while (DialogOpen.exchange(true)) {
         if (problem->SolveState.IsStopped()) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -85,6 +87,7 @@ bool AskHeuristicsForWindow(TChessboard& board, u8 count, const TMove* moves)
     const auto start = std::chrono::steady_clock::now();
     int result = 2;
     try {
+        // Stopped meanwhile: answered as Cancel, for the same reason.
         result = problem->SolveState.IsStopped() ? 2 : hooks.AskHeuristics(board, count, moves);
     } catch (...) {
         result = 0;
