@@ -135,15 +135,10 @@ bool PutAnalysisHeuristics(TProblemContext& problem, TChessboard& board, u8 coun
     const bool bAskOnce = EngineSettings.PromptHeuristicsOnce.exchange(false);
     bStored = problem.ApplySolvingHeuristics(board);
     if (!bStored) board.Heur = 0;
-    // A problem not solved in this run: a solve of a copy of it tells the heuristics its solve would have
-    // found its key with. The record is the problem's only once the analysis goes on with it.
-    TSolvingHeuristicsRecord learned;
+    // A problem not solved in this run: the heuristics a solve of a copy of it ends with.
     const i8 param1 = problem.HeuristicParam1;
     const i16 param2 = problem.HeuristicParam2;
-    if (!bStored) {
-        (void)ProbeSpecialHeuristicsOfProblem(problem, nullptr, &learned);
-        bStored = learned.Apply(board);
-    }
+    if (!bStored) board.Heur = ProbeSpecialHeuristicsOfProblem(problem, nullptr);
     board.HeurParams = ComputeHeurParams(board);
     const bool bStopped = problem.SolveState.IsStopped();
     const bool bCancelled = !bStopped && (EngineSettings.PromptHeuristics || bAskOnce) && problem.AskHeuristicsCallback &&
@@ -157,9 +152,6 @@ bool PutAnalysisHeuristics(TProblemContext& problem, TChessboard& board, u8 coun
         return false;
     }
     board.HeurParams = ComputeHeurParams(board);
-    // The analyses that follow (the main variant's) take the record as one of a solve of this run. No solve of
-    // the problem runs beside its analysis, so nothing records meanwhile.
-    if (!learned.IsEmpty()) problem.SolvingHeuristics = learned;
     return true;
 }
 

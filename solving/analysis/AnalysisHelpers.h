@@ -66,9 +66,8 @@ u32 ProbeSpecialHeuristicsOfProblem(TProblemContext& problem, TSearchStateData* 
 
 // The special heuristics an analysis searches with, put onto its board (`moves`: the legal moves of the side
 // to move, shown by the heuristics dialog): those under which the problem's solve found its key, when the
-// problem keeps such a record for its start position, else those a probe solve of a copy of the problem
-// finds its key with (`bStored` says that either applied; the probe's record is kept for later analyses
-// once this one goes on); then, with the option "Prompt heuristics" or the one-shot request, the user's
+// problem keeps such a record for its start position (`bStored`), else those a probe solve of a copy of the
+// problem ends with; then, with the option "Prompt heuristics" or the one-shot request, the user's
 // change in the heuristics dialog. With the special heuristics switched off the board gets none, with no
 // probe and no dialog. False when the user cancelled the dialog (the problem's solve is then stopped) or a
 // stop came during the probe: the caller searches nothing, and the problem keeps what it had.

@@ -183,6 +183,9 @@ private:
     const TSolutionFoundCallback m_Callback;
 };
 
+// The moves, their flags and their node counts go together: the flags stand beside the moves by index, so
+// flags kept over emptied moves would mark the next analysis's moves by another's, and counts kept from
+// another position's analysis (keyed by the squares of a move) would rank this position's moves.
 void ClearDefenceMoves(TProblemContext& problem)
 {
     TPlatformLockGuard<TPlatformLock> guard(problem.DefenceMovesLock);
@@ -788,7 +791,9 @@ void TBestDefenceRun::Run()
     exchange.Restore();
 
     // A stop: without a proved refutation there is no verdict. The analysis ends here and the stop state goes
-    // back to run (the user's stop flag stays for the report of the run).
+    // back to run (the user's stop flag stays for the report of the run). The refutations proved are the
+    // listed replies with a clear flag: those the search reported (the found-so-far text lists them), and one
+    // that the solved-position register or the quick answer gave, which is proved as well and is shown.
     if (IsStopRequested(P)) {
         if (CountProvedRefutations(P, B) == 0) {
             P.SolveState.EndStoppedAnalysis();

@@ -247,6 +247,9 @@ TMove SelectBestLookingDefence(TChessboard& board, u16 plyBudget, const TMove* t
     if (!board.PlyStack || !board.Problem || board.IsWhiteToMove() || board.PliesLeft == 0) return none;
     TProblemContext& problem = *board.Problem;
     TFieldScope<u8> running(problem.DefenceAnalysisActive, 1);
+    // The choice ranks Black's moves by the number of White's keys after each: a count taken under heuristics
+    // would miss the keys they cut whenever the pass without heuristics is switched off (the heuristics dialog
+    // allows it), and rank a defence as harder than it is. The counts are taken exactly.
     TExactSearchScope exact(board);
     TMove list[MaxMovesPerPosition];
     const u8 count = GenerateFullBlackMoveList(board, list);
@@ -273,6 +276,8 @@ TMove SelectBestLookingDefence(TChessboard& board, u16 plyBudget, const TMove* t
             if (child.PliesLeft > 1 && child.HasWhiteMateInOne()) continue;
             if (budget > 1 && level <= 3 && budget > 3 && HasMateInTwo(child)) continue;
             if (budget > 1 && level <= 5 && budget > 5 && HasWhiteMateInThree(child)) continue;
+            // A solve that ends without a key (stopped, or with moves left undecided) abandons the sweep: counted
+            // as 0 keys, the move would rank as a defence White cannot answer at all, the best of all.
             const i8 solved = SolveForAllKeyMoves(child, budget, keys);
             if (solved < 1 || keys.empty()) {
                 abandoned = true;
@@ -324,6 +329,10 @@ TMove ChooseDefenceByElimination(TChessboard& board, const TDefenceWarning& warn
     // present: no verdict rests on them.
     TMove legal[MaxMovesPerPosition];
     const u8 count = GenerateLegalBlackMoves(board, legal);
+    // The register pass asks for positions of a long problem: the plies at the root of the game, not at the root
+    // that the best-defence analysis gives its own search (the analysed position).
+    const TChessboard* gameRoot = board.GetChainRootBoard();
+    const u16 gameRootPlies = gameRoot ? gameRoot->RootPliesLeft : board.RootPliesLeft;
     auto plain = [&](int i) {
         TMove m = legal[i];
         m.SortKey = 0;
@@ -353,7 +362,7 @@ TMove ChooseDefenceByElimination(TChessboard& board, const TDefenceWarning& warn
             }
             bool mated = false;
             if (registerMode) {
-                const bool usable = child.RootPliesLeft > 9 && (child.PliesLeft >= 3 || window) && IsRegisterEligible(child) &&
+                const bool usable = gameRootPlies > 9 && (child.PliesLeft >= 3 || window) && IsRegisterEligible(child) &&
                                     ((child.NodeFlags & 3) == 0 || (child.NodeFlags & 3) == 3);
                 if (usable && reg) {
                     const i8 answer =

@@ -372,8 +372,10 @@ public:
         // by this thread alone.
         m_Problem.Threads = 1;
         m_Problem.MultithreadingLevels = 0;
-        // No choice of heuristics runs for the analysed position (its driver prepares the first moves without
-        // one), nor for the threat search after it, which is to answer without heuristics.
+        // No choice of heuristics runs for the analysed position: in a continuation analysis the solve driver
+        // prepares the first moves without one, and the board keeps the heuristics it came with (the stored
+        // record, when one was applied). Nor for the threat search after it: a threat found under heuristics
+        // that put off some of Black's moves could name a mate that Black parries, a false line in the report.
         m_Problem.bSpecialHeuristicsOff = 1;
         m_Problem.ContinuationAnalysisActive = 1;
         m_Board.RootPliesLeft = m_Board.PliesLeft;

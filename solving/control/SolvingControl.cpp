@@ -623,6 +623,8 @@ void ShowBestDefenceReport(const TBestDefenceReport& report)
         SetStatusText(SelectLanguageText(L"Powt\u00f3rzenie pozycji", L"Position repetition", L"\u041f\u043e\u0432\u0442\u043e\u0440\u0435\u043d\u043d\u044f \u043f\u043e\u0437\u0438\u0446\u0456\u0457"));
         RequestPanelRepaint();
         PostMessageBoxToWindow(PositionRepetitionAfterMoveText(), TMessageBoxKind::Information);
+        // The play ends here, and its mode with it: left on, the start button would show STOP for a play that
+        // no longer runs.
         MainVariantRunState = 0;
         return;
     }
