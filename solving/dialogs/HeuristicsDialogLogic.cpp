@@ -416,7 +416,7 @@ private:
     {
         if (!On(Zugzwang)) return true;
         // An unchanged list keeps its positions as they are; they are not worked out again.
-        const std::string typed = TrimBlanks(In.Text(ZugzwangMoves));
+        const std::string typed = In.Text(ZugzwangMoves);
         if (!typed.empty() && typed == MovesText(B, ZugzwangMovesOf(C.ZugzwangPositions))) return true;
         std::map<u32, TFirstMovePositionRecord> positions;
         for (const std::string& word : Words(typed)) {

@@ -131,6 +131,7 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
         // off as well as on: left on from an earlier choice, it would have the solve look for a sea snake that
         // the user has since turned off, or limited to some moves.
         d.bSeaSnakeDetection = (c.Heur & SH_SEASNAKE) && (!board.Problem || board.Problem->SeaSnakeOnlyAfterMoves.empty()) ? 1 : 0;
+        d.bSeaSnakeChosen = c.bSeaSnakeChosen;
         if (c.bSeaSnakeChosen || (c.Heur & SH_SEASNAKE)) {
             TSeaSnakeRecord& r = d.SeaSnakeRecord;
             const bool bChanged = r.SeaSnakeApproachField != c.SeaSnakeApproachField || r.SeaSnakeTurnBackField != c.SeaSnakeTurnBackField ||

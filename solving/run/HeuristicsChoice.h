@@ -39,7 +39,7 @@ struct THeuristicsChoice {
     u8 KeyBlockedFigureField = 255;
     u8 KeyWhiteFigureIsRook = 0;
     // "Sea snake" was checked in the dialog: its four fields are stored even while SH_SEASNAKE waits for its
-    // "only after" moves. The ply stack keeps no such flag: no step of the engine reads it.
+    // "only after" moves. The choice puts it into the search state as well.
     u8 bSeaSnakeChosen = 0;
     u8 SeaSnakeApproachField = 255;
     u8 SeaSnakeTurnBackField = 255;

@@ -356,17 +356,17 @@ struct TAnalysisHeuristicsCase {
     TAsk Ask;
     bool bGoesOn;
     bool bOnBoard;  // the probe's heuristics on the board
-    bool bKept;     // its record kept with the problem for the analyses that follow
 };
 
 // A mate in three that the engine solves under SH_SAVEQUEEN/ROOK and SH_3MOVESTOMATE in a few nodes: an
-// analysis of a problem that was not solved in this run learns them from a solve of a copy.
+// analysis of a problem that was not solved in this run takes the heuristics a solve of a copy ends with. They
+// are the analysis's alone: no record of them is kept with the problem.
 const TAnalysisHeuristicsCase AnalysisHeuristicsCases[] = {
-    {"learned by a probe of a copy", false, false, TAsk::None, true, true, true},
-    {"special heuristics switched off", true, false, TAsk::None, true, false, false},
-    {"the dialog shows what was learned, OK", false, false, TAsk::Ok, true, true, true},
-    {"the dialog's Cancel keeps nothing", false, false, TAsk::Cancel, false, true, false},
-    {"a problem stopped before", false, true, TAsk::None, false, false, false},
+    {"learned by a probe of a copy", false, false, TAsk::None, true, true},
+    {"special heuristics switched off", true, false, TAsk::None, true, false},
+    {"the dialog shows what was learned, OK", false, false, TAsk::Ok, true, true},
+    {"the dialog's Cancel keeps nothing", false, false, TAsk::Cancel, false, true},
+    {"a problem stopped before", false, true, TAsk::None, false, false},
 };
 
 TEST(AnalysisHeuristics, AProblemNotSolvedInThisRunLearnsThemFromACopy)
@@ -393,10 +393,9 @@ TEST(AnalysisHeuristics, AProblemNotSolvedInThisRunLearnsThemFromACopy)
         TChessboard& board = *problem.StartBoard;
         bool bStored = false;
         EXPECT_EQ(PutAnalysisHeuristics(problem, board, 0, nullptr, bStored), c.bGoesOn);
-        EXPECT_EQ(bStored, c.bOnBoard);
+        EXPECT_FALSE(bStored) << "no record of a solve was stored with the problem";
         EXPECT_EQ(board.Heur != 0, c.bOnBoard) << std::hex << board.Heur;
-        EXPECT_EQ(problem.SolvingHeuristics.IsEmpty(), !c.bKept);
-        if (c.bKept) EXPECT_EQ(problem.SolvingHeuristics.Heur, board.Heur);
+        EXPECT_TRUE(problem.SolvingHeuristics.IsEmpty());
         EXPECT_EQ(DialogOpened, c.Ask == TAsk::None ? 0 : 1);
         if (c.Ask != TAsk::None) EXPECT_NE(DialogShownHeur, 0u);
         if (!c.bGoesOn) {
