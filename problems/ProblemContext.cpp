@@ -91,7 +91,7 @@ void TProblemContext::CreateStartBoard()
 void TProblemContext::ReleaseStartBoard()
 {
     // A board reached by game moves lives in the start board's ply stack, so it goes with it.
-    DisplayedBoard = nullptr;
+    DisplayedBoard = FirstMoveBoard = nullptr;
     if (!StartBoard) return;
     StartBoard->ReleasePlyStack();
     if (m_bMultithreadedStartBoard) delete static_cast<TMultithreadedRootBoard*>(StartBoard);

@@ -180,6 +180,10 @@ public:
     u16 Plies = 3;
     TChessboard* StartBoard = nullptr;
     TChessboard* DisplayedBoard = nullptr;
+    // The board after the first move the user made since the problem was shown: set by that move, emptied when
+    // the problem is shown again and with the start board's ply stack, in which the board lives; a copy of the
+    // problem starts without one. Nothing reads it yet.
+    TChessboard* FirstMoveBoard = nullptr;
     u8 Threads = 1;
     u8 MultithreadingLevels = 0;
     u8 WorkerThreads = 1;

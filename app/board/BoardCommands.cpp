@@ -109,6 +109,10 @@ void ApplyTopRecord(std::deque<TPositionEditRecord>& from, std::deque<TPositionE
     }
     from.pop_back();
     if (!bSolving) {
+        // The solved-position register follows the restored start position at once, not only when the
+        // position-setting mode is left: an undo in play mode never leaves it, and a register still rooted
+        // at the position before the undo would lend its stored answer to the restored one (the start button
+        // would show a mate or an answer known that belongs to the other position).
         AfterStartPositionChange();
         // The status line spoke of the position before the undo or redo: in the position-setting mode it
         // shows the material (and the precalculated verdict) of the position now set, as after every edit;
@@ -186,7 +190,8 @@ bool TogglePositionSettingMode()
     } else {
         SetDisplayedChessboard(&start, false, true);
     }
-    ShowPrecalculatedResultForDisplayedBoard();
+    // The verdict of the position to edit, also when Cancel kept a game's later position on the board.
+    ShowPrecalculatedResultForBoard(start);
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
     return false;
@@ -345,7 +350,11 @@ void RedoMove(bool bNoLookup)
 
 void ShowPrecalculatedResultForDisplayedBoard()
 {
-    if (!DisplayedChessboard) return;
+    if (DisplayedChessboard) ShowPrecalculatedResultForBoard(*DisplayedChessboard);
+}
+
+void ShowPrecalculatedResultForBoard(TChessboard& board)
+{
     TPrecalcCheckUi ui = MakePrecalcToolUi();
     // The loading text shows before the type loads: the window is painted at once, on the GUI thread.
     ui.PaintNow = [] {
@@ -356,5 +365,5 @@ void ShowPrecalculatedResultForDisplayedBoard()
         if (IsGuiThread()) paint();
         else PostToGuiThread(paint);
     };
-    ShowPrecalculatedResultForPosition(*DisplayedChessboard, ui);
+    ShowPrecalculatedResultForPosition(board, ui);
 }

@@ -41,6 +41,8 @@ bool StatusAfterDragMove(TChessboard& board, std::wstring& status);
 // The start position changed as a whole: its register follows, the window repaints.
 void AfterStartPositionChange();
 
-// After an edit of the shown position, a paste or the switch into position-setting mode: the material and
-// the precalculated data's verdict on the shown board go into the status line.
+// After an edit of the shown position or a paste: the material and the precalculated data's verdict on the
+// shown board go into the status line.
 void ShowPrecalculatedResultForDisplayedBoard();
+// The same for a given board (the start board, on the switch into position-setting mode).
+void ShowPrecalculatedResultForBoard(TChessboard& board);

@@ -57,11 +57,11 @@ void WaitForMovePresentation()
 }
 
 // Another problem of the file (or the same one, when the previous problem of a single-problem file is asked
-// for) becomes current with its stored form as the snapshot. No board of the first move made is kept for the
-// problem: nothing reads it.
+// for) becomes current with its stored form as the snapshot, and with no first move made yet.
 void MakeCurrent(int32_t id, bool bRecordView)
 {
     CurrentProblem = TheOpenFile.Problems.at(id).get();
+    CurrentProblem->FirstMoveBoard = nullptr;
     if (bRecordView) PushViewedProblem((uint32_t)id);
     // The edit records hold the problem left behind: undone here they would overwrite this one with it.
     EmptyEditHistory();

@@ -106,6 +106,10 @@ TEditApplied ApplyEditRecord(TProblemContext& problem, const TPositionEditRecord
         start.PliesLeft = start.RootPliesLeft = record.Stipulation;
         problem.Plies = problem.StipulationPlies = OddStipulation(record.Stipulation);
         std::memcpy(start.Fields, record.Squares, 64);
+        // The derived fields (king squares, figure counters, checkers) follow the restored squares at once, not
+        // only when the position is next tested: an undo in play mode shows the start board again untested,
+        // and the details list and the tablebase look-up of the shown board read those fields; left as they
+        // were they describe the position before the undo, and the look-ups take the wrong material's table.
         start.RecomputeFromSquares(true);
         problem.ExpectedKeyMoves = record.ExpectedKeyMoves;
         problem.ExpectedSortWhiteMoves = record.ExpectedSortWhiteMoves;

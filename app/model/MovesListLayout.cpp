@@ -19,8 +19,10 @@ void PlaceCell(TMovesListCell& cell, int first, int rowHeight)
     cell.Column = (cell.Index - first) % 2;
     cell.Left = 475 + 80 * cell.Column;
     cell.Top = 130 + rowHeight * cell.Row;
-    cell.Right = cell.Left + 75;
-    cell.Bottom = cell.Top + rowHeight;
+    // A cell is 75 pixels wide and a row high, its right and bottom edges inside it, as every rectangle the
+    // window records from a place and a size.
+    cell.Right = cell.Left + 75 - 1;
+    cell.Bottom = cell.Top + rowHeight - 1;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/LanguageTexts.h"
 #include "app/state/OpenProblemFile.h"
+#include "app/model/DashedBorder.h"
 #include "app/paint/BoardPaint.h"
 #include "app/paint/PanelPaint.h"
 #include "app/paint/TitleBarPaint.h"
@@ -52,38 +53,13 @@ void DrawTextIn(HDC dc, const std::wstring& text, RECT rect, UINT format, COLORR
 
 void DrawDashedBorder(HDC dc, const RECT& r, int d, int offset)
 {
-    // The border as one walk, clockwise from the top-left corner; every second piece of d pixels is drawn
-    // as two parallel lines inside the rectangle, carried around the corners without a break.
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    const int perimeter = 2 * (width + height);
-    auto pointAt = [&](int s, int inset) -> POINT {
-        s %= perimeter;
-        if (s < width) return POINT{r.left + s, r.top + inset};
-        s -= width;
-        if (s < height) return POINT{r.right - 1 - inset, r.top + s};
-        s -= height;
-        if (s < width) return POINT{r.right - 1 - s, r.bottom - 1 - inset};
-        s -= width;
-        return POINT{r.left + inset, r.bottom - 1 - s};
-    };
-    for (int start = offset, piece = 1; start < offset + perimeter; start += d, ++piece) {
-        if (piece % 2 == 0) continue;
-        for (int inset = 0; inset < 2; ++inset)
-            for (int s = start; s < start + d && s < offset + perimeter; ++s) {
-                const POINT p = pointAt(s, inset);
-                SetPixelV(dc, p.x, p.y, GetDCPenColor(dc));
-            }
-    }
+    const COLORREF colour = GetDCPenColor(dc);
+    for (const TBorderPixel& p : DashedBorderPixels(r.left, r.top, r.right, r.bottom, d, offset)) SetPixelV(dc, p.X, p.Y, colour);
 }
 
 void DrawDashedFrame(HDC dc, const RECT& rect)
 {
-    const int perimeter = 2 * ((rect.right - rect.left) + (rect.bottom - rect.top));
-    int d = 16;
-    if (perimeter % 16 > 1) {
-        if (perimeter % 15 <= 1) d = 15;
-        else if (perimeter % 17 <= 1) d = 17;
-    }
+    const int d = DashLengthForPerimeter(2 * ((rect.right - rect.left) + (rect.bottom - rect.top)));
     const HGDIOBJ oldPen = SelectObject(dc, GetStockObject(DC_PEN));
     const COLORREF oldColour = SetDCPenColor(dc, RGB(0, 0, 242));
     DrawDashedBorder(dc, rect, d, d / 2);
@@ -142,11 +118,11 @@ void PaintLayout(HDC dc, const RECT& client)
     if (CurrentProblem) PaintTitleBar(dc, *CurrentProblem, bSettingMode);
     if (board) {
         PaintProblemArrows(dc);
-        // While a solve runs, a thread line under the mouse shows the position after its move.
+        // A thread line under the mouse shows the position after its move.
         TChessboard hovered;
         uint16_t line = 0;
         uint8_t squares[64];
-        if (bSolving && GetHoveredThreadPosition(line, squares)) {
+        if (GetHoveredThreadPosition(line, squares)) {
             hovered = *board;
             std::copy(squares, squares + 64, hovered.Fields);
             PaintBoard(dc, hovered);
@@ -175,10 +151,11 @@ void PaintLayout(HDC dc, const RECT& client)
 
 }  // namespace
 
-// No flag marks a paint in progress: nothing reads one (the paint holds the status lock, which is what the
-// other writers of the painted state wait for).
 void OnPaint(HWND window)
 {
+    // The branch tool-tips of the last paint go before anything is drawn, also when no list is drawn: none may
+    // stay over an icon that this paint no longer shows.
+    ClearVariantBranchTooltips();
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     RECT client{};
@@ -191,25 +168,20 @@ void OnPaint(HWND window)
         return;
     }
     TPlatformLockGuard<TPlatformRecursiveLock> statusGuard(GetStatusTextLock());
-    // Everything is drawn into a back buffer first and then copied, so the window never flickers.
-    HDC buffer = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right > 0 ? client.right : 1, client.bottom > 0 ? client.bottom : 1);
+    // The paint does not wait for a solve that is starting: that wait froze the window for two seconds after
+    // every question box answered before a solve. No start is pending here (see SetDisplayedChessboard).
+    struct TPaintMark {
+        TPaintMark() { PaintInProgress = true; }
+        ~TPaintMark() { PaintInProgress = false; }
+    } mark;
+    // Drawn straight into the window; the bitmaps are copied from memory contexts of their own.
     try {
-        if (buffer && bitmap) {
-            const HGDIOBJ old = SelectObject(buffer, bitmap);
-            PaintLayout(buffer, client);
-            MoveToolTips();
-            BitBlt(dc, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
-            SelectObject(buffer, old);
-        } else {
-            PaintLayout(dc, client);  // no memory for a back buffer: draw straight on the window
-        }
+        PaintLayout(dc, client);
+        MoveToolTips();
     } catch (const std::bad_alloc&) {
         RECT line{5, 5, 640, 30};
         DrawTextW(dc, L"Out of memory...", -1, &line, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
     }
-    if (bitmap) DeleteObject(bitmap);
-    if (buffer) DeleteDC(buffer);
     EndPaint(window, &paint);
     FirstPaintDone = true;
     ReleasePaintDetailsReference();

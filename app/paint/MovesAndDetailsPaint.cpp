@@ -361,12 +361,11 @@ void ClearCommentedCellTooltips()
 
 void PaintMovesAndDetailsLists(HDC dc, const TChessboard& displayed, const TListsPaintState& state)
 {
-    // On every paint, also while the current problem is solved: the maps and the branch tool-tips of the last
-    // paint go, so that no click or tool-tip acts on what is no longer drawn.
+    // On every paint, also while the current problem is solved: the maps of the last paint go, so that no
+    // click acts on what is no longer drawn (the paint has emptied the branch tool-tips before it began).
     std::array<std::wstring, kMovesPanelCells> comments;
     DetailsMoveCells.clear();
     VariantIconMaps.Clear();
-    ClearVariantBranchTooltips();
     MovesPanelScroll = 0;
     // The moves list records its last filled cell when it is drawn; a paint that draws the details list, or
     // no list, leaves no cell for the clicks to act on.

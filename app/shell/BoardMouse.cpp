@@ -49,9 +49,6 @@ bool StopFromStartButton = false;
 bool IsRunActive() { return MainVariantRunState.load() != 0 || VariantAnimationState.load() != 0; }
 // A right-click pause under way: a second right click on the button meanwhile does nothing.
 bool RightClickPauseGuard = false;
-// The left button went down for the second click of a double click: its release is no click of its own
-// (else a double click on STOP would restart the solve that its first click stopped).
-bool bSecondClickOfDouble = false;
 HCURSOR CursorBeforeDrag = nullptr;
 
 bool IsInPalette(int x, int y) { return x >= 430 && x <= 623 && y >= 30 && y <= 95; }
@@ -143,6 +140,10 @@ void HandleDragMove(int x, int y)
 {
     TChessboard* shown = DisplayedChessboard;
     const int from = DragSquare, to = BoardSquareAtPoint(x, y);
+    // A release off the board or on the drag's own square makes no move. Nor does one while the shown problem
+    // is being solved (the move would change the displayed board under the running solve, which reads it),
+    // on a board without a ply stack (there is no child slot to play the move into) or with no plies left
+    // (the stipulation allows no further move, and the new board's count of plies left would wrap below 0).
     if (!shown || !CurrentProblem || to < 0 || to == from || IsShownProblemBusy() || !shown->PlyStack ||
         shown->PliesLeft == 0) {
         EndDrag();
@@ -216,6 +217,7 @@ void HandleDragMove(int x, int y)
     child->NodeFlags &= (u16)~0x4;
     UpdateRedoMovesAfterMove(MoveToU32(move), -1);
     SetDisplayedChessboard(child, false, false);
+    if (!CurrentProblem->FirstMoveBoard) CurrentProblem->FirstMoveBoard = DisplayedChessboard;
     if (bSetStatus) SetStatusText(status);
     // In the move-choice game the program answers the move a moment later, from the window's timer.
     if (CurrentProblem->Type == PT_GAME && MainWindow) SetTimer(MainWindow, kGameAnswerTimerId, kGameAnswerDelayMs, nullptr);
@@ -345,7 +347,9 @@ bool ShowBranchVariantAt(int x, int y)
     if (!chosen) return true;
     // The variant may be renamed or deleted by what it shows: keep its name first.
     const std::wstring name = chosen->Name;
-    if (DisplayVariant(*chosen, false, true)) SetStatusText(name);
+    // The name is the status text also after a failed display: the failure has its own message box.
+    DisplayVariant(*chosen, false, true);
+    SetStatusText(name);
     return true;
 }
 
@@ -507,13 +511,10 @@ bool FindVariantsThroughMovesPanelCell(int x, int y, TVariantSet& variants)
     return true;
 }
 
-void OnLeftButtonDoubleClick() { bSecondClickOfDouble = true; }
-
 void OnLeftButtonDown(LPARAM point)
 {
     InSizeMove = false;
     ApplyPendingResize();
-    bSecondClickOfDouble = false;
     // While a solve or an analysis shows a found move on the board, the board is theirs: presses are ignored.
     if (MovePresentationsRunning != 0) return;
     const int x = (short)LOWORD(point), y = (short)HIWORD(point);
@@ -541,8 +542,7 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
     // While a found move is shown on the board, only the start/stop button acts, and only on a running run.
     if (MovePresentationsRunning.load() != 0) {
         if (CurrentProblem && IsOnStartButton(x, y) && IsRunActive() && !StopFromStartButton) {
-            if (bMiddle || !bSecondClickOfDouble) OnStartButtonClick(x, bMiddle);
-            if (!bMiddle) bSecondClickOfDouble = false;
+            OnStartButtonClick(x, bMiddle);
         }
         return;
     }
@@ -612,10 +612,8 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
         return;
     }
     if (IsOnStartButton(x, y)) {
-        // The second release of a double click is no click of its own: taken as one, a double click on STOP
-        // would start again at once the solve the user had just stopped.
-        if (!bSecondClickOfDouble && !StopFromStartButton) OnStartButtonClick(x, false);
-        bSecondClickOfDouble = false;
+        // The second release of a double click is a release like any other: a double click is two clicks.
+        if (!StopFromStartButton) OnStartButtonClick(x, false);
         return;
     }
     // The arrows navigate as the commands do, and their errors (a start position illegal for its task) are

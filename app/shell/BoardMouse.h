@@ -22,7 +22,5 @@ int16_t MovesPanelCellToPly(int row, int column);
 bool FindVariantsThroughMovesPanelCell(int x, int y, TVariantSet& variants);
 
 void OnLeftButtonDown(LPARAM point);
-// WM_LBUTTONDBLCLK: the release that follows belongs to the double click.
-void OnLeftButtonDoubleClick();
 void OnBoardButtonUp(int x, int y, bool bMiddle);
 void OnRightButtonDown(LPARAM point);

@@ -113,7 +113,6 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     switch (message) {
     case WM_DESTROY: PostQuitMessage(0); return 0;
     case WM_PAINT: OnPaint(window); return 0;
-    case WM_ERASEBKGND: return 1;  // the paint covers the whole client area from its back buffer
     case WM_CLOSE: OnCloseRequest(window); return 0;
     case WM_GETMINMAXINFO: OnGetMinMaxInfo(lParam); return 0;
     case WM_COMMAND: OnCommand(window, wParam, lParam); return 0;
@@ -126,7 +125,8 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_RBUTTONDOWN: OnRightButtonDown(lParam); return 0;
     // Swallowed, so that the default handling does not see it; it only marks the press, whose release on the
     // start button must not start again the solve that the first click stopped.
-    case WM_LBUTTONDBLCLK: OnLeftButtonDoubleClick(); return 0;
+    // The class asks for double clicks; the second press is swallowed here, and its release acts as any other.
+    case WM_LBUTTONDBLCLK: return 0;
     case WM_ENTERSIZEMOVE: InSizeMove = true; return 0;
     case WM_EXITSIZEMOVE:
         InSizeMove = false;

@@ -15,7 +15,9 @@ void InvalidateMainWindow();
 
 // bSolveStarted: a solve thread takes the board over. No start is ever pending before that (a solve is
 // started on the window's thread, and until its thread shows its board the window shows the one it had), so
-// there is nothing to clear and no paint waits for it: the window's thread never waits on another thread.
+// there is nothing to clear and no paint waits for it. A paint that spun on a pending start froze the window
+// for two seconds after every question box answered before a solve: the window's thread never waits on
+// another thread.
 void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTablebaseLookup);
 // The pass hook of the problems the window shows (SetDisplayedChessboard stores it in the current problem):
 // before each further pass of a run, and when a run goes back to the console's progress line, the window's

@@ -48,6 +48,9 @@ extern HCURSOR ArrowCursor;
 // Set once the menus and the window are built; before that the menu refresh does nothing.
 extern std::atomic<bool> WindowReady;
 extern std::atomic<bool> FirstPaintDone;
+// Set while WM_PAINT draws the full layout (the paint holds the displayed board then). Nothing reads it yet:
+// the other writers of the painted state wait for the status lock that the paint holds.
+extern std::atomic<bool> PaintInProgress;
 // Between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE; the program's own resizes wait for it to clear.
 extern std::atomic<bool> InSizeMove;
 // Set when the window is closing: threads that wait for the GUI give up.

@@ -38,6 +38,7 @@ HCURSOR ArrowCursor = nullptr;
 
 std::atomic<bool> WindowReady{false};
 std::atomic<bool> FirstPaintDone{false};
+std::atomic<bool> PaintInProgress{false};
 std::atomic<bool> InSizeMove{false};
 std::atomic<bool> ShutdownRequested{false};
 std::atomic<int> ThreadsLeftAtClose{0};

@@ -64,8 +64,12 @@ TEST(MovesListLayout, CellsNumbersAndColours)
     EXPECT_EQ(layout.Cells[4].MadeBack, 2);
     EXPECT_EQ(layout.Cells[4].Left, 475);
     EXPECT_EQ(layout.Cells[4].Top, 130);
-    EXPECT_EQ(layout.Cells[4].Right, 550);
-    EXPECT_EQ(layout.Cells[4].Bottom, 155);
+    // 75 x 25 with the right and bottom edges inside the cell: the next row starts one pixel below it.
+    EXPECT_EQ(layout.Cells[4].Right, 549);
+    EXPECT_EQ(layout.Cells[4].Bottom, 154);
+    EXPECT_EQ(layout.Cells[3].Right, 629);
+    EXPECT_EQ(layout.Cells[2].Top, 155);
+    EXPECT_EQ(layout.Cells[2].Bottom, 179);
     EXPECT_EQ(layout.Cells[4].NumberText, "1.");
     EXPECT_EQ(layout.Cells[3].NumberText, "");
     EXPECT_EQ(layout.Cells[3].Left, 555);

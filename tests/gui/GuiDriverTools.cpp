@@ -181,6 +181,23 @@ bool ChooseFileInDialog(HWND dialog, const std::wstring& path)
 
 bool TClientShot::Take(HWND window)
 {
+    // The window paints straight onto the screen: a shot taken while it paints can show a half-drawn layout.
+    // Shots are taken, each once the window's thread has answered (no paint is under way then), until two in
+    // a row agree; a panel that solve threads keep repainting may never hold still, and after a second the
+    // last shot stands.
+    std::vector<uint32_t> previous;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result);
+        if (!TakeOnce(window)) return false;
+        if (m_Pixels == previous || GetTickCount() - start > 1000) return true;
+        previous = m_Pixels;
+    }
+}
+
+bool TClientShot::TakeOnce(HWND window)
+{
     RECT client{};
     GetClientRect(window, &client);
     POINT origin{0, 0};

@@ -73,6 +73,7 @@ public:
     bool SaveBmp(const std::wstring& path) const;
 
 private:
+    bool TakeOnce(HWND window);
     int m_Width = 0, m_Height = 0;
     std::vector<uint32_t> m_Pixels;
 };

@@ -275,14 +275,20 @@ void CheckStartButton(TProgramRun& run)
     Check(IsResponding(window) && ClockStandsStill(window), "a click on STOP stops the solve");
     Check(ButtonPixels(window, 0xDC2828) < 50, "the button shows START again");
 
-    // A double click on STOP stops the solve once and starts nothing with its second click.
+    // A double click is two clicks: its first click stops the solve, the release of its second press (which
+    // comes as WM_LBUTTONDBLCLK) starts it again.
     clock = ClockHash(window);
     ClickStartButton(window, 30);
     Check(WaitUntil([&] { return ClockHash(window) != clock; }, 6000), "START again");
     ClickStartButton(window, 30);
+    Check(IsResponding(window) && ClockStandsStill(window), "the double click's first click stops the solve");
+    clock = ClockHash(window);
     ClickStartButton(window, 30, WM_LBUTTONDBLCLK, WM_LBUTTONUP);
+    Check(WaitUntil([&] { return ClockHash(window) != clock; }, 6000) && WaitUntil([&] { return ShowsStop(window); }, 3000),
+          "the double click's second release starts the solve again");
+    ClickStartButton(window, 30);
     Check(IsResponding(window) && ClockStandsStill(window) && ButtonPixels(window, 0xDC2828) < 50,
-          "a double click on STOP stops the solve and starts none");
+          "a click on STOP stops it once more");
 
     clock = ClockHash(window);
     PressF5(window);
