@@ -58,7 +58,11 @@ void ApplyIconChange(TIconChange change)
 void EnterBusyIndicatorLock()
 {
     if (!IsGuiThread()) return BusyIndicatorLock.Lock();
-    while (!BusyIndicatorLock.TryLock()) PumpPendingMessages(MainWindow);
+    while (!BusyIndicatorLock.TryLock()) {
+        // Without the window (at the end of the program) there is nothing to serve: only give way to the holder.
+        if (const HWND window = MainWindow) PumpPendingMessages(window);
+        else SwitchToThread();
+    }
 }
 
 }  // namespace
