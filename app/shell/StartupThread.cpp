@@ -150,7 +150,7 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
 
 }  // namespace
 
-// The start-up thread reads the problem file; the timer and the window part are the GUI thread's (above).
+// The start-up thread reads the problem file; the repaint timer and the window work are the GUI thread's (above).
 void UIInitThreadProc()
 {
     PostToGuiThread([] {
