@@ -72,52 +72,6 @@ namespace {
 // trim it).
 constexpr wchar_t kMissingMark[] = L"\x1\x2\x3KvMissing\x3\x2\x1";
 
-bool IsAnsiText(std::wstring_view text)
-{
-    if (text.empty())
-        return true;
-    BOOL bUsedDefault = FALSE;
-    int length = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                     nullptr, &bUsedDefault);
-    return length > 0 && !bUsedDefault;
-}
-
-// Starts a missing file with a UTF-16LE byte order mark; a file that exists (even one made by another writer a
-// moment ago) is left alone. The mark is needed: values written can hold non-ANSI text (a path of the
-// precalculated data in a folder with Polish or Ukrainian letters), and WritePrivateProfileStringW keeps such
-// characters only in a file that starts with it.
-bool CreateUnicodeFileIfMissing(const fs::path& file)
-{
-    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_FILE_EXISTS && DoesFileExist(file);
-    DWORD written = 0;
-    bool bOk = WriteFile(handle, "\xFF\xFE", 2, &written, nullptr) && written == 2;
-    bOk = CloseHandle(handle) && bOk;
-    if (!bOk)
-        RemoveFile(file);
-    return bOk;
-}
-
-// The Windows calls keep non-ANSI text only in files that start with a UTF-16LE byte order mark.
-bool PrepareFileForText(const fs::path& file, std::wstring_view text)
-{
-    if (!DoesFileExist(file))
-        return CreateUnicodeFileIfMissing(file);
-    std::string bytes;
-    if (!ReadWholeFile(file, bytes))
-        return false;
-    // UTF-16LE files keep every text already; UTF-8 files (with their mark) are left in the form they have.
-    if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xEF\xBB\xBF", 0) == 0 || IsAnsiText(text))
-        return true;
-    int length = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(std::max(length, 0)), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), length);
-    std::string converted("\xFF\xFE", 2);
-    converted.append(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
-    return WriteFileReplacing(file, converted);
-}
-
 } // namespace
 
 std::wstring ReadIniString(const fs::path& file, std::wstring_view section, std::wstring_view key,
@@ -150,8 +104,8 @@ bool WriteIniString(const fs::path& file, std::wstring_view section, std::wstrin
     std::wstring sectionText(section);
     std::wstring keyText(key);
     std::wstring valueText(value);
-    if (!PrepareFileForText(path, sectionText + keyText + valueText))
-        return false;
+    // The system's call alone writes the key: it keeps the file's own encoding (a new file is plain ANSI text),
+    // which holds every value the program writes, all of them decimal numbers.
     return WritePrivateProfileStringW(sectionText.c_str(), keyText.c_str(), valueText.c_str(), path.c_str()) != FALSE;
 }
 

@@ -29,8 +29,9 @@ int ReadIniInt(const std::filesystem::path& file, std::wstring_view section, std
 
 // False when the file cannot be written, or when a name or value would break the file's lines
 // (a line break anywhere, '=' or a leading '[' ';' '#' in a key, ']' in a section, empty names).
-// Non-ANSI text survives on Windows too: new files are started as UTF-16LE with a byte order mark, and an
-// ANSI file is converted to that form before it receives text the ANSI code page cannot hold.
+// On Windows the key is written by WritePrivateProfileStringW alone, so the file keeps the encoding it has (a new
+// file is ANSI text, where characters outside the ANSI code page do not survive); elsewhere the file keeps its
+// encoding too (UTF-8, with or without a mark, or UTF-16LE with one).
 bool WriteIniString(const std::filesystem::path& file, std::wstring_view section, std::wstring_view key,
                     std::wstring_view value);
 bool WriteIniInt(const std::filesystem::path& file, std::wstring_view section, std::wstring_view key, int value);

@@ -26,13 +26,23 @@
 
 namespace {
 
+using TGetLogicalProcessorInformation = BOOL(WINAPI*)(PSYSTEM_LOGICAL_PROCESSOR_INFORMATION, PDWORD);
+
+// 0 when the cores cannot be counted; the caller then counts logical processors as cores.
 uint32_t CountPhysicalCores()
 {
+    // Looked up at run time: a kernel32 without the call gives the fallback rather than a program that does not
+    // start at all.
+    const HMODULE kernel = GetModuleHandleW(L"kernel32");
+    const FARPROC proc = kernel ? GetProcAddress(kernel, "GetLogicalProcessorInformation") : nullptr;
+    if (!proc)
+        return 0;
+    const auto getInformation = reinterpret_cast<TGetLogicalProcessorInformation>(reinterpret_cast<void*>(proc));
     DWORD length = 0;
     std::vector<SYSTEM_LOGICAL_PROCESSOR_INFORMATION> records;
     // Asked with no buffer first; while the buffer is too small (the system may add records meanwhile), a
     // buffer of the size asked for and another call.
-    while (!GetLogicalProcessorInformation(records.empty() ? nullptr : records.data(), &length)) {
+    while (!getInformation(records.empty() ? nullptr : records.data(), &length)) {
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || length == 0)
             return 0;
         try {

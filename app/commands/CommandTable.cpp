@@ -65,7 +65,6 @@ void OnPriority(const TCommandContext& context)
 void OnLanguage(const TCommandContext& context)
 {
     LanguageId = context.id - CMD_LANGUAGE_POLISH;
-    RenameMainVariantsForLanguage(LanguageId);
     InvalidateRect(MainWindow, nullptr, FALSE);
     UpdateMenusAndTooltips();
 }

@@ -120,14 +120,14 @@ void ShowErrorReport(const TSolveReport& report, bool bCurrent, bool bSameFile)
 }
 
 // The end of a solve or analysis of a problem the user has left: the program log gets the moves found as the
-// box shows them, on the problem's start position and as a search for all solutions, and the box follows. The
-// log's lines end by themselves: the format has no line end of its own.
+// box shows them, on the problem's start position and as a search for all solutions, and the box follows. Its
+// format carries a line end of its own, so the record is followed by an empty line.
 void ShowCompletionOfLeftProblem(const TSolveReport& report)
 {
     const TProblemContext& problem = *report.Problem;
     const std::wstring text = SolveThreadCompletedText(report.ProblemId, problem.Description, report.KeyMoves.size(), report.PlainMovesText);
     if (problem.StartBoard)
-        WriteProblemLogLine(PlacementOf(*problem.StartBoard), problem.Plies, SolveLogFormat(false), WideToAnsi(text).c_str(), true);
+        WriteProblemLogLine(PlacementOf(*problem.StartBoard), problem.Plies, LeftProblemCompletionLogFormat(), WideToAnsi(text).c_str(), true);
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
     ShowMessage(MainWindow, text, SolveThreadCompletedCaption(report.ProblemId), MB_OK | MB_ICONINFORMATION);

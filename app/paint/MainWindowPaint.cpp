@@ -73,6 +73,31 @@ void DrawDashedFrame(HDC dc, const RECT& rect)
     SelectObject(dc, oldPen);
 }
 
+RECT GetControlRect(TControlToolTipId id)
+{
+    using T = TControlToolTipId;
+    switch (id) {
+    case T::StipulationArrows: return StipulationArrowsRect;
+    case T::MoveBack: return MoveBackRect;
+    case T::RedoMove: return RedoMoveRect;
+    case T::Save: return SaveRect;
+    case T::HandTool: return HandToolRect;
+    case T::Threads: return ThreadsIconRect;
+    case T::Options: return OptionsRect;
+    case T::Description: return DescriptionRect;
+    case T::AddTag: return AddTagRect;
+    case T::ProgressPanel: return ProgressPanelRect;
+    case T::ProblemNumber: return ProblemNumberRect;
+    case T::RegisterCount: return RegisterCountRect;
+    case T::StartButton: return StartButtonRect;
+    case T::PreviousProblem: return PrevProblemRect;
+    case T::NextProblem: return NextProblemRect;
+    case T::MainVariantMark: return MainVariantMarkRect;
+    case T::RemainingMoves: break;  // the check box's own client area
+    }
+    return RECT{};
+}
+
 namespace {
 
 void PaintInitialisationLine(HDC dc)
@@ -90,18 +115,9 @@ void PaintInitialisationLine(HDC dc)
 // The tool-tips follow the rectangles of this paint.
 void MoveToolTips()
 {
-    using T = TControlToolTipId;
-    const struct {
-        T id;
-        const RECT& rect;
-    } tips[] = {{T::StipulationArrows, StipulationArrowsRect}, {T::MoveBack, MoveBackRect}, {T::RedoMove, RedoMoveRect},
-                {T::Save, SaveRect}, {T::HandTool, HandToolRect}, {T::Threads, ThreadsIconRect},
-                {T::Options, OptionsRect}, {T::Description, DescriptionRect}, {T::AddTag, AddTagRect},
-                {T::ProgressPanel, ProgressPanelRect}, {T::ProblemNumber, ProblemNumberRect},
-                {T::RegisterCount, RegisterCountRect}, {T::StartButton, StartButtonRect},
-                {T::PreviousProblem, PrevProblemRect}, {T::NextProblem, NextProblemRect},
-                {T::MainVariantMark, MainVariantMarkRect}};
-    for (const auto& tip : tips) SetControlToolTipRect(tip.id, tip.rect);
+    for (uint8_t id = 0; id <= (uint8_t)TControlToolTipId::MainVariantMark; ++id)
+        if ((TControlToolTipId)id != TControlToolTipId::RemainingMoves)
+            SetControlToolTipRect((TControlToolTipId)id, GetControlRect((TControlToolTipId)id));
 }
 
 void PaintLayout(HDC dc, const RECT& client)

@@ -6,7 +6,12 @@
 
 #include <string>
 
+#include "app/state/MenuState.h"
+
 void OnPaint(HWND window);
+// The rectangle of a control with a tool-tip as the last paint placed it (empty for the remaining-moves check
+// box, whose tool-tip covers its own client area).
+RECT GetControlRect(TControlToolTipId id);
 // Set when the title text is taller than the layout expects (display scaling).
 extern bool DisplayScalingDetected;
 // Draws the figure pictures; true when every one was made.

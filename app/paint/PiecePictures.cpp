@@ -6,6 +6,8 @@
 #include "app/paint/MainWindowPaint.h"
 #include "core/Chessboard.h"
 
+uint8_t FigureBitmapIndex[161] = {};
+
 namespace {
 
 std::map<uint8_t, HBITMAP> PieceBitmapsLight;

@@ -132,7 +132,7 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         InSizeMove = false;
         ApplyPendingResize();
         return 0;
-    case WM_KV_CREATE_CONTROLS: OnCreateControls(); return 0;
+    case WM_KV_CREATE_CONTROLS: OnCreateControls(GetControlRect); return 0;
     case WM_KV_TRAY_ICON: ShowTrayMenu(window, message, wParam, lParam); return 0;
     case WM_KV_TOGGLE_PROGRESS_PANEL: ToggleProgressPanelSize(true); return 0;
     case WM_KV_RUN_GUI_TASKS: RunPendingGuiTasks(); return 0;

@@ -50,6 +50,8 @@ TStartupFile ReadStartupProblemFile()
         ReadProblemFileSkippingRefused(file.path, TheOpenFile.Problems, file.bDefault, TheOpenFile.Refused, &warnings);
         file.refused = FormatRefusedProblemsNote(TheOpenFile.Refused, warnings);
     } catch (...) {
+        // Every kind is caught, not only the reader's texts and chess errors: any other one (a failed
+        // allocation, say) escaping this thread's procedure would end the whole program (std::terminate).
         file.error = TakeErrorText();
         DeleteAllProblems(TheOpenFile.Problems);
         TheOpenFile.Refused.clear();
@@ -87,6 +89,11 @@ void ShowStartupMessage(const std::wstring& text, bool bWarning)
 
 // The window part of start-up, on the GUI thread: the reader's message while the window still shows the
 // loading line, the first problem, menus, accelerators, the working size and the controls.
+// It runs on the GUI thread rather than on the start-up thread because the routines it calls (showing a
+// problem, the redo lists, the variant display, the menus' state) change the window's state without locks,
+// assuming the one thread that also answers the window's messages meanwhile (timer repaints, mouse moves);
+// and SetFocus acts only on windows of the calling thread, so only the GUI thread can give the window the
+// keyboard back after the reader's message.
 void FinishStartupOnGuiThread(const TStartupFile& file)
 {
     if (!MainWindow || ShutdownRequested) return;
@@ -113,6 +120,8 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
         }
         KillTimer(MainWindow, kRepaintTimerId);
     } catch (...) {
+        // Every kind here too: an exception of any other kind leaving this task would escape the GUI thread's
+        // message loop and end the program with the window.
         KillTimer(MainWindow, kRepaintTimerId);
         ShowStartupMessage(TakeErrorText(), false);
     }
@@ -122,12 +131,14 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
     SetMenu(MainWindow, MainMenu);
     WindowReady = true;
     ResizeMainWindow(false);
+    // The first paint at the working size, at once: on the GUI thread a wait for the paint would never end,
+    // since this same thread serves WM_PAINT.
     UpdateWindow(MainWindow);
     RECT window{};
     GetWindowRect(MainWindow, &window);
     if (window.right - window.left < 640 || window.bottom - window.top < 557)
         PostMessageW(MainWindow, WM_KV_TOGGLE_PROGRESS_PANEL, 0, 0);
-    OnCreateControls();
+    SendMessageW(MainWindow, WM_KV_CREATE_CONTROLS, 0, 0);
     ShowMainVariantAutomatically();
     // Showing the main variant comes with the variants.
     if (!ProgressPanelEnlarged) ToggleProgressPanelSize(true);
@@ -139,6 +150,7 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
 
 }  // namespace
 
+// The start-up thread reads the problem file; the repaint timer and the window work are the GUI thread's (above).
 void UIInitThreadProc()
 {
     PostToGuiThread([] {

@@ -86,10 +86,11 @@ void ShowStartFailure(TMsg text) { ShowMessage(nullptr, Tr(text), Tr(TMsg::Capti
 
 std::wstring ReadCurrentFolder() { return GetProgramFolder().wstring(); }
 
-HANDLE OpenInstanceMutex()
+// Its handle is never closed (see wWinMain).
+void OpenInstanceMutex()
 {
-    const HANDLE mutex = CreateMutexW(nullptr, FALSE, kInstanceMutexName);
-    if (GetLastError() != ERROR_ALREADY_EXISTS) return mutex;
+    CreateMutexW(nullptr, FALSE, kInstanceMutexName);
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return;
     IsSecondInstance = true;
     EngineSettings.ProgramFolder = ReadCurrentFolder();
     EngineSettings.WarnAboutSecondInstanceOfProgram = (uint8_t)ReadOptionInt(L"WarnAboutSecondInstanceOfProgram", 2);
@@ -97,7 +98,6 @@ HANDLE OpenInstanceMutex()
         LanguageId = ReadOptionInt(L"LanguageId", 0);
         ShowMessage(nullptr, Tr(TMsg::SecondInstanceNote), Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);
     }
-    return mutex;
 }
 
 void LoadIcons()
@@ -211,7 +211,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     TGlobalRegister globalRegister;
     GlobalRegisterInstance = &globalRegister;
 
-    const HANDLE instanceMutex = OpenInstanceMutex();
+    // The instance mutex stays open for the whole life of the process (the system closes it when the process
+    // ends): closed here, an instance started while this one still runs its exit-time destructors would not
+    // learn that another one is running.
+    OpenInstanceMutex();
     SetPriorityClass(GetCurrentProcess(), BELOW_NORMAL_PRIORITY_CLASS);
 
     InitGuiThread();
@@ -247,11 +250,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
         ReleaseRegister(globalRegister);
     } else {
         CreateDrawingObjects();
-        // The figure pictures are kept in maps by figure code (app/paint/PiecePictures), so no table from figure
-        // code to picture index is filled: nothing would read it.
+        // FigureBitmapIndex is not filled: the figures are drawn into maps by figure code (PiecePictures).
         if (!LoadBoardBitmaps()) ShowStartFailure(TMsg::ErrorLoadingBitmaps);
         exitCode = RunMainWindow(showCommand, globalRegister);
     }
-    if (instanceMutex) CloseHandle(instanceMutex);
     return exitCode;
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/LanguageTexts.h"
+#include "platform/Sync.h"
 #include "app/state/GuiThread.h"
 #include "app/state/ShellState.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 std::atomic<int> BusyCount{0};
 std::atomic<int> PausedCount{0};
-std::mutex BusyIndicatorLock;
+TPlatformLock BusyIndicatorLock(2000);
 uint32_t BusyIconFrame = 0;
 NOTIFYICONDATAW TrayIconData{};
 
@@ -26,10 +27,12 @@ void SetTrayIcon(HICON icon)
     Shell_NotifyIconW(NIM_MODIFY, &TrayIconData);
 }
 
-// Runs on the GUI thread, in the order in which the changes were decided.
+// On the GUI thread, under the lock. The icons follow the counts as they stand: a change posted by another
+// thread may be served after a later one that the GUI thread made at once, and the counts give the last word.
 void ApplyIconChange(TIconChange change)
 {
-    if (!MainWindow) return;
+    if (!MainWindow || change == TIconChange::None) return;
+    change = BusyCount > 0 ? TIconChange::Animate : PausedCount != 0 ? TIconChange::Paused : TIconChange::Idle;
     switch (change) {
     case TIconChange::Animate:
         SendMessageW(MainWindow, WM_SETICON, ICON_BIG, (LPARAM)BusyIcon);
@@ -50,35 +53,52 @@ void ApplyIconChange(TIconChange change)
     }
 }
 
+// The GUI thread never blocks on the lock: a thread that holds it may be waiting for the GUI thread, so while
+// it is taken the main window's pending messages are served between tries. Other threads enter normally.
+void EnterBusyIndicatorLock()
+{
+    if (!IsGuiThread()) return BusyIndicatorLock.Lock();
+    while (!BusyIndicatorLock.TryLock()) {
+        // Without the window (at the end of the program) there is nothing to serve: only give way to the holder.
+        if (const HWND window = MainWindow) PumpPendingMessages(window);
+        else SwitchToThread();
+    }
+}
+
 }  // namespace
 
 void SetBusyIndicator(int8_t mode)
 {
-    TIconChange change = TIconChange::None;
-    {
-        // Held only for the counting: the icon work is posted, so no thread ever waits for the GUI here.
-        std::lock_guard<std::mutex> guard(BusyIndicatorLock);
-        int busy = 0;
-        bool bStarted = false;
-        if (mode == 2) {
-            --PausedCount;
-            busy = ++BusyCount;
-            bStarted = true;
-        } else if (mode == -1) {
-            ++PausedCount;
-            busy = --BusyCount;
-        } else if (mode >= 1) {
-            busy = ++BusyCount;
-            bStarted = true;
-        } else {
-            busy = --BusyCount;
-        }
-        if (bStarted && busy == 1) change = TIconChange::Animate;
-        else if (!bStarted && busy == 0) change = PausedCount != 0 ? TIconChange::Paused : TIconChange::Idle;
-        if (change == TIconChange::None) return;
-        // Posted under the lock so that two changes reach the GUI thread in the order they were decided.
-        PostToGuiThread([change] { ApplyIconChange(change); });
+    EnterBusyIndicatorLock();
+    std::unique_lock<TPlatformLock> guard(BusyIndicatorLock, std::adopt_lock);
+    int busy = 0;
+    bool bStarted = false;
+    if (mode == 2) {
+        --PausedCount;
+        busy = ++BusyCount;
+        bStarted = true;
+    } else if (mode == -1) {
+        ++PausedCount;
+        busy = --BusyCount;
+    } else if (mode >= 1) {
+        busy = ++BusyCount;
+        bStarted = true;
+    } else {
+        busy = --BusyCount;
     }
+    TIconChange change = TIconChange::None;
+    if (bStarted && busy == 1) change = TIconChange::Animate;
+    else if (!bStarted && busy == 0) change = PausedCount != 0 ? TIconChange::Paused : TIconChange::Idle;
+    if (change == TIconChange::None) return;
+    // The icon work at once on the GUI thread. From another thread it is posted (still under the lock, so that
+    // the posted changes keep their order): the window's icons and its animation timer are changed from the
+    // window's own thread, and a WM_SETICON sent from here would hold the lock while it waits for that thread.
+    if (IsGuiThread()) ApplyIconChange(change);
+    else PostToGuiThread([change] {
+        EnterBusyIndicatorLock();
+        std::unique_lock<TPlatformLock> guard(BusyIndicatorLock, std::adopt_lock);
+        ApplyIconChange(change);
+    });
 }
 
 int GetBusyCount() { return BusyCount; }

@@ -10,6 +10,9 @@
 #include "app/program/CommandIds.h"
 #include "app/state/MenuState.h"
 #include "app/program/MenuTable.h"
+#include "app/state/OpenProblemFile.h"
+#include "app/state/SavedSnapshot.h"
+#include "problems/Variants.h"
 
 int LastAppliedLanguage = 0;
 bool MenuTextsStale = true;
@@ -152,15 +155,26 @@ void RetextContextMenu(HMENU holder, TMenuId id)
     if (holder) WalkEntries(GetSubMenu(holder, 0), GetContextMenuEntries(id), 0, TMenuWalk::Retext);
 }
 
+// The keys as they are at this moment (not as of the last message the thread took): the start-up asks for them
+// while no key message of the window has been read yet.
+bool AreCtrlAndShiftHeldNow()
+{
+    return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0 && (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+}
+
 }  // namespace
 
+// The menus and the accelerators are built from the tables of MenuTable rather than loaded from resources:
+// every item carries the text of the current language from the moment it exists (the tables hold the three
+// languages, and SetMenuTexts takes its texts from them), so no item ever shows another language, and the ids,
+// texts and keys live in one place that SetMenuTexts, the menu state and the tests read.
 void BuildMenusAndAccelerators()
 {
     MainAccelerators = BuildAccelerators();
     TrayMenu = BuildContextMenu(MENU_TRAY);
     BuildMainMenu();
     // The hidden move-choice game item, only in the customised version and only when asked for at start.
-    if (EngineSettings.CustomizedVersion && IsCtrlKeyDown() && IsShiftKeyDown())
+    if (EngineSettings.CustomizedVersion && AreCtrlAndShiftHeldNow())
         AppendMenuW(GetSubMenu(MainMenu, (int)kHelpPopupIndex), MF_STRING, CMD_MOVE_CHOICE_GAME,
                     L"&Bonus dla trzecioklasistów :)");
     BuildAffinityItems();
@@ -199,7 +213,11 @@ void SetMenuTexts()
     if (LanguageId != LastAppliedLanguage) {
         LastAppliedLanguage = LanguageId;
         WriteOptionValue(L"LanguageId");
-        // Renaming the main variant to the new language's name comes with the variants.
+        // The main variant takes the new language's name, first in the saved state that the unsaved-changes
+        // test compares with, so that the new name alone does not count as a change of the file.
+        RenameMainVariantForLanguage(SavedProblemSnapshot.Variants, LanguageId);
+        for (auto& [id, problem] : TheOpenFile.Problems)
+            if (problem) RenameMainVariantForLanguage(problem->Variants, LanguageId);
     }
 
     const auto popups = GetMainMenuPopups();

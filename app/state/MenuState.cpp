@@ -389,18 +389,21 @@ void CreateRemainingMovesCheckbox()
     if (RemainingMovesCheckbox) GetClientRect(RemainingMovesCheckbox, &RemainingMovesRect);
 }
 
-void CreateControlToolTips()
+void CreateControlToolTips(TControlRectSource rectOf)
 {
     const RECT empty{};
+    // The pools get their rectangles when the moves panel shows what they describe.
     for (TPoolToolTip& tip : MovesPanelCellTooltips) tip.window = CreateToolTip(MainWindow, tip.info, empty, L"");
     for (TPoolToolTip& tip : VariantBranchTooltips) tip.window = CreateToolTip(MainWindow, tip.info, empty, L"");
-    // The painting code gives each its rectangle as the layout places the controls.
+    // Each control's tool-tip starts over the control as the first paint at the working size placed it; later
+    // paints move it with the layout.
     for (size_t i = 0; i < std::size(ControlToolTips); ++i) {
         TControlToolTip& tip = ControlToolTips[i];
         const bool bCheckbox = i == kRemainingMovesToolTip && RemainingMovesCheckbox;
+        const RECT rect = bCheckbox ? RemainingMovesRect : i == kRemainingMovesToolTip || !rectOf ? empty
+                                                                                                   : rectOf((TControlToolTipId)i);
         tip.shownBody = tip.body;
-        tip.window = CreateToolTip(bCheckbox ? RemainingMovesCheckbox : MainWindow, tip.info,
-                                   bCheckbox ? RemainingMovesRect : empty, tip.shownBody.c_str());
+        tip.window = CreateToolTip(bCheckbox ? RemainingMovesCheckbox : MainWindow, tip.info, rect, tip.shownBody.c_str());
     }
     bToolTipsCreated = true;
 }

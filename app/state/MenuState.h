@@ -25,8 +25,6 @@ void InstallCommandTableQuery(TCommandTableQuery query);
 // Creates one tool-tip window for a rectangle of the owner.
 HWND CreateToolTip(HWND owner, TOOLINFOW& info, const RECT& rect, const wchar_t* text);
 void CreateRemainingMovesCheckbox();
-// The tool-tips of the controls and both pools (WM_USER+1).
-void CreateControlToolTips();
 // The message loop hands the main window's mouse messages to its tool-tips.
 void RelayMouseMessageToToolTips(const MSG& message);
 
@@ -68,6 +66,10 @@ enum class TControlToolTipId : uint8_t {
     MainVariantMark,
 };
 void SetControlToolTipRect(TControlToolTipId id, const RECT& rect);
+// The rectangle of a control in the main window as the last paint placed it (the painting's, which lies above).
+using TControlRectSource = RECT (*)(TControlToolTipId id);
+// The tool-tips of the controls, each for its rectangle, and both pools (WM_USER+1).
+void CreateControlToolTips(TControlRectSource rectOf);
 // The thread-peek icon's tool-tip: the painting creates it the first time it draws the icon (after the control
 // tool-tips exist) and moves it to the icon's rectangle with every paint that draws the icon.
 void PlaceThreadPeekToolTip(const RECT& rect);

@@ -96,9 +96,9 @@ void DrawOpenBottomFrame(HDC dc, const RECT& rect, HBRUSH brush)
     FrameRect(dc, &edge, brush);
 }
 
-void OnCreateControls()
+void OnCreateControls(TControlRectSource rectOf)
 {
     CreateRemainingMovesCheckbox();
-    CreateControlToolTips();
+    CreateControlToolTips(rectOf);
     UpdateMenusAndTooltips();
 }

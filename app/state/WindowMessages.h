@@ -3,10 +3,12 @@
 #pragma once
 #include <windows.h>
 
+#include "app/state/MenuState.h"
+
 bool ToggleProgressPanelSize(bool bToggle);
 void ReapplyProgressPanelSize();
 void ToggleProcessorAffinity(unsigned processorIndex);
 void ShowTrayMenu(HWND window, UINT message, WPARAM iconId, LPARAM mouseMessage);
 void DrawOpenBottomFrame(HDC dc, const RECT& rect, HBRUSH brush);
-// WM_USER+1: the check box and the tool-tips, then a menu refresh.
-void OnCreateControls();
+// WM_USER+1: the check box and the tool-tips (each over its control's rectangle), then a menu refresh.
+void OnCreateControls(TControlRectSource rectOf);

@@ -487,13 +487,6 @@ void CommitVariantNameCombo()
     }
 }
 
-void RenameMainVariantsForLanguage(int languageId)
-{
-    RenameMainVariantForLanguage(SavedProblemSnapshot.Variants, languageId);
-    for (auto& [id, problem] : TheOpenFile.Problems)
-        if (problem) RenameMainVariantForLanguage(problem->Variants, languageId);
-}
-
 void ShowVariantListItem(unsigned index)
 {
     try {

@@ -49,9 +49,6 @@ void OpenVariantNameCombo(uint8_t mode);
 void CommitVariantNameCombo();
 void CloseVariantNameCombo();
 
-// Re-keys the main variant of the saved snapshot and of every open problem to the language's name.
-void RenameMainVariantsForLanguage(int languageId);
-
 // The right click on the main-variant mark: sets the items of the variant menu (and the variant a rename
 // names: the one the moves made follow furthest) and shows the menu at the screen point.
 void ShowVariantMenu(POINT screenPoint);

@@ -321,15 +321,18 @@ std::string FormatMemorySize(u64 bytes)
     return text;
 }
 
-std::string FormatPassText(u8 pass, u8 relaxation, u32 heur, bool bSafeModeNote)
+std::string FormatHeuristicsFlagsHex()
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%xh", (unsigned)ProgressDisplay.ShownHeur);
+    return hex;
+}
+
+std::string FormatPassText(u8 pass, u8 relaxation, bool bSafeModeNote)
 {
     std::string text = "Pass " + std::to_string(pass);
     if (pass <= 1 && relaxation != 0) text += (char)('a' + relaxation);
-    if (heur != 0) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%x", heur);
-        text += std::string(" SH(") + hex + "h)";
-    }
+    if (ProgressDisplay.ShownHeur != 0) text += " SH(" + FormatHeuristicsFlagsHex() + ")";
     text += " ";
     if (bSafeModeNote) text += "Safe mode ON ";
     return text;

@@ -142,5 +142,7 @@ std::wstring GetSolutionsFoundText(int problemId);
 
 // "%dMB" below 1000 MB, else "%0.1fGB".
 std::string FormatMemorySize(u64 bytes);
-// "Pass 1b SH(200h) " and so on.
-std::string FormatPassText(u8 pass, u8 relaxation, u32 heur, bool bSafeModeNote);
+// The special-heuristics flag word the panel shows (ShownHeur) in lower-case hexadecimal with an "h": "200h".
+std::string FormatHeuristicsFlagsHex();
+// "Pass 1b SH(200h) " and so on; the flags are the shown ones, left out while they are 0.
+std::string FormatPassText(u8 pass, u8 relaxation, bool bSafeModeNote);

@@ -173,7 +173,7 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board, i
         if (flow.Full()) return;
     }
     const bool bSafeNote = board.Problem && board.Problem->SafeMode && EngineSettings.QuickMode;
-    const std::string pass = FormatPassText(ProgressDisplay.ShownPass, ProgressDisplay.ShownRelaxation, ProgressDisplay.ShownHeur, bSafeNote);
+    const std::string pass = FormatPassText(ProgressDisplay.ShownPass, ProgressDisplay.ShownRelaxation, bSafeNote);
     ProgressDisplay.PassTextRect = TPanelBox{};
     if (!flow.Draw(AnsiToWide(pass), RGB(0, 0, 0), 0, &ProgressDisplay.PassTextRect, ProgressDisplay.bPassTextHovered != 0)) return;
     if (!flow.Draw(AnsiToWide(FormatMemoryAndThreadsText(ProgressDisplay.ShownTempRegElements, ReadGlobalRegisterMemory(), ThreadsTextOf(board))),

@@ -12,7 +12,8 @@ namespace {
 
 TPlatformLock& ClockLock()
 {
-    static TPlatformLock lock;
+    // A plain lock (spin count 0): a waiting thread sleeps at once rather than spinning first.
+    static TPlatformLock lock(0);
     return lock;
 }
 

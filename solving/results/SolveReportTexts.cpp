@@ -149,6 +149,8 @@ std::wstring BuildSeveralSolutionsText(size_t count, bool bStopOnDual, bool bSto
 
 const char* SolveLogFormat(bool bStopped) { return bStopped ? "Engine stopped: %s" : "Engine has completed: %s"; }
 
+const char* LeftProblemCompletionLogFormat() { return "Engine has completed: %s\n"; }
+
 std::wstring FormatStoredResultStamp(u32 date, u32 time, u32 revision)
 {
     wchar_t text[64];

@@ -43,6 +43,9 @@ std::wstring BuildSeveralSolutionsText(size_t count, bool bStopOnDual, bool bSto
 
 // The problem's log line text and its format: "Engine stopped: %s" or "Engine has completed: %s".
 const char* SolveLogFormat(bool bStopped);
+// The log line of a finished solve whose problem the user has left: "Engine has completed: %s\n". Its own line
+// end leaves an empty line after the record, which sets these reports apart from the lines of a watched solve.
+const char* LeftProblemCompletionLogFormat();
 
 // The stored result's date and time as the report shows them: " (2024-05-01, 14:07)", with ", version: N" when
 // the result was stored by another revision than this program's.

@@ -8,6 +8,7 @@
 #include "TempFolder.h"
 #include "app/program/ProgramLog.h"
 #include "platform/System.h"
+#include "solving/results/SolveReportTexts.h"
 
 namespace {
 
@@ -75,6 +76,19 @@ TEST(ProgramLog, ProblemLinePrefix)
     const std::vector<std::string> lines = ReadLines(folder.Path() / "Wendmoor.log");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find(": 4k3/8/8/8/8/8/8/4K3 #1: Engine has completed: Kf7 found"), std::string::npos);
+}
+
+// The record of a left problem's finished solve ends in an empty line; the next record starts on its own line.
+TEST(ProgramLog, LeftProblemRecordIsFollowedByAnEmptyLine)
+{
+    TTempProgramFolder folder;
+    WriteProblemLogLine("4k3/8/8/8/8/8/8/4K3", 1, LeftProblemCompletionLogFormat(), "Kf7 found", true);
+    WriteLogLine("next");
+    const std::vector<std::string> lines = ReadLines(folder.Path() / "Wendmoor.log");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("4k3/8/8/8/8/8/8/4K3 #1 (AllSolutions) : Engine has completed: Kf7 found"), std::string::npos);
+    EXPECT_EQ(lines[1], "");
+    EXPECT_NE(lines[2].find(": next"), std::string::npos);
 }
 
 }  // namespace

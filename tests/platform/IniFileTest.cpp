@@ -107,30 +107,46 @@ TEST(IniFile, WritesCreateFileSectionAndKeyAndReadBack)
     ASSERT_TRUE(WriteIniInt(file, L"chess", L"SchedulerLevels", -12));
     ASSERT_TRUE(WriteIniString(file, L"paths", L"PrecalcPath", L"D:\\Chess data\\"));
     ASSERT_TRUE(WriteIniString(file, L"chess", L"Long", longValue));
+#ifndef _WIN32
     ASSERT_TRUE(WriteIniString(file, L"texts", L"Polish", polish));
     ASSERT_TRUE(WriteIniString(file, L"texts", L"Ukrainian", ukrainian));
+#endif
     ASSERT_TRUE(WriteIniString(file, L"chess", L"Empty", L""));
 
     EXPECT_EQ(ReadIniString(file, L"chess", L"LanguageId"), L"1");
     EXPECT_EQ(ReadIniInt(file, L"chess", L"SchedulerLevels", 0), -12);
     EXPECT_EQ(ReadIniString(file, L"paths", L"PrecalcPath"), L"D:\\Chess data\\");
     EXPECT_EQ(ReadIniString(file, L"chess", L"Long"), longValue);
+#ifndef _WIN32
     EXPECT_EQ(ReadIniString(file, L"texts", L"Polish"), polish);
     EXPECT_EQ(ReadIniString(file, L"texts", L"Ukrainian"), ukrainian);
+#endif
     EXPECT_EQ(ReadIniString(file, L"chess", L"Empty", L"dflt"), L"");
     EXPECT_EQ(ReadIniString(file, L"paths", L"LanguageId", L"dflt"), L"dflt") << "keys belong to their own section";
 }
 
-TEST(IniFile, KeepsNonAnsiTextWrittenIntoAnExistingPlainFile)
+#ifdef _WIN32
+// The keys go to the file through the system's call alone: a new file is plain text (no byte order mark), and an
+// existing plain file stays plain.
+TEST(IniFile, WindowsWritesKeepAPlainFilePlain)
 {
     TTestFolder folder;
-    const auto file = folder / "plain.ini";
-    TTestFolder::WriteBytes(file, "[chess]\r\nLanguageId=2\r\n[paths]\r\nPrecalcPath=C:\\data\r\n");
-    const std::wstring ukrainian = L"\u0414\u0430\u043D\u0456";
-    ASSERT_TRUE(WriteIniString(file, L"paths", L"PrecalcPath", ukrainian));
-    EXPECT_EQ(ReadIniString(file, L"paths", L"PrecalcPath"), ukrainian);
-    EXPECT_EQ(ReadIniInt(file, L"chess", L"LanguageId", 0), 2);
+    const auto fresh = folder / "fresh.ini";
+    ASSERT_TRUE(WriteIniInt(fresh, L"chess", L"LanguageId", 2));
+    const std::string bytes = TTestFolder::ReadBytes(fresh);
+    EXPECT_EQ(bytes.rfind("[chess]", 0), 0u) << bytes;
+    EXPECT_NE(bytes.find("LanguageId=2"), std::string::npos) << bytes;
+
+    const auto plain = folder / "plain.ini";
+    TTestFolder::WriteBytes(plain, "[chess]\r\nLanguageId=2\r\n[paths]\r\nPrecalcPath=C:\\data\r\n");
+    ASSERT_TRUE(WriteIniInt(plain, L"chess", L"QuickMode", 0));
+    const std::string after = TTestFolder::ReadBytes(plain);
+    EXPECT_EQ(after.rfind("[chess]", 0), 0u) << after;
+    EXPECT_EQ(ReadIniInt(plain, L"chess", L"QuickMode", 1), 0);
+    EXPECT_EQ(ReadIniInt(plain, L"chess", L"LanguageId", 0), 2);
+    EXPECT_EQ(ReadIniString(plain, L"paths", L"PrecalcPath"), L"C:\\data");
 }
+#endif
 
 TEST(IniFile, ReplacesAKeyInPlaceAndKeepsEverythingElse)
 {

@@ -86,10 +86,18 @@ TEST(ReportTexts, MemoryAndPassTexts)
     EXPECT_EQ(FormatMemorySize(999ull << 20), "999MB");
     EXPECT_EQ(FormatMemorySize(1000ull << 20), "1.0GB");
     EXPECT_EQ(FormatMemorySize((1000ull << 20) - 1), "999MB");
-    EXPECT_EQ(FormatPassText(1, 2, 0, false), "Pass 1c ");
-    EXPECT_EQ(FormatPassText(2, 1, 0, false), "Pass 2 ");
-    EXPECT_EQ(FormatPassText(0, 0, 0x200, false), "Pass 0 SH(200h) ");
-    EXPECT_EQ(FormatPassText(2, 0, 0, true), "Pass 2 Safe mode ON ");
+    const u32 shown = ProgressDisplay.ShownHeur;
+    ProgressDisplay.ShownHeur = 0;
+    EXPECT_EQ(FormatPassText(1, 2, false), "Pass 1c ");
+    EXPECT_EQ(FormatPassText(2, 1, false), "Pass 2 ");
+    EXPECT_EQ(FormatPassText(2, 0, true), "Pass 2 Safe mode ON ");
+    EXPECT_EQ(FormatHeuristicsFlagsHex(), "0h");
+    ProgressDisplay.ShownHeur = 0x200;
+    EXPECT_EQ(FormatPassText(0, 0, false), "Pass 0 SH(200h) ");
+    ProgressDisplay.ShownHeur = 0xABC00F;
+    EXPECT_EQ(FormatHeuristicsFlagsHex(), "abc00fh");
+    EXPECT_EQ(FormatPassText(1, 1, true), "Pass 1b SH(abc00fh) Safe mode ON ");
+    ProgressDisplay.ShownHeur = shown;
 }
 
 struct TMarkCase {
@@ -168,6 +176,7 @@ TEST(ReportTexts, ResultMessages)
     EXPECT_EQ(BuildSeveralSolutionsText(2, false, false), L"More than one solution found: 2");
     EXPECT_STREQ(SolveLogFormat(false), "Engine has completed: %s");
     EXPECT_STREQ(SolveLogFormat(true), "Engine stopped: %s");
+    EXPECT_STREQ(LeftProblemCompletionLogFormat(), "Engine has completed: %s\n");
 }
 
 TEST(ReportTexts, AKeyReportedTwiceIsListedOnce)
