@@ -92,7 +92,9 @@ u32 ProbeSpecialHeuristicsOfProblem(TProblemContext& problem, TSearchStateData* 
         // of a position that cannot arise.
         if (!start || !start->PlyStack || !start->IsWhiteToMove()) return 0;
         CheckStartPositionForTask(*start, start->RootPliesLeft, true, nullptr);
-        copy.SolvingMode = SMF_SINGLESOLUTION;
+        // The probe solves the problem as the problem is solved: in its own solving mode, which the copy does
+        // not take over by itself.
+        copy.SolvingMode = problem.SolvingMode;
         copy.SolveState.BeginSolve();
         TKeyMoveList keys;
         {
