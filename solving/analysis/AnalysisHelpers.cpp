@@ -93,8 +93,11 @@ u32 ProbeSpecialHeuristicsOfProblem(TProblemContext& problem, TSearchStateData* 
         if (!start || !start->PlyStack || !start->IsWhiteToMove()) return 0;
         CheckStartPositionForTask(*start, start->RootPliesLeft, true, nullptr);
         // The probe solves the problem as the problem is solved: in its own solving mode, which the copy does
-        // not take over by itself.
-        copy.SolvingMode = problem.SolvingMode;
+        // not take over by itself. A problem not solved in this run has no mode yet (0, with which no solve
+        // runs): it gets the one its solve would give it, all solutions when it asks for them, else one. The
+        // multithreaded mark stays off: the probe runs on one thread.
+        const bool bAllSolutions = (problem.SolvingMode & SMF_ALLSOLUTIONS) || (problem.OptionFlags & PO_ALLSOLUTIONS);
+        copy.SolvingMode = bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
         copy.SolveState.BeginSolve();
         TKeyMoveList keys;
         {
