@@ -253,11 +253,10 @@ bool RecognizeClipboardBitmap(HBITMAP bitmap, TProblemContext& problem)
 {
     BITMAP description{};
     if (!GetObjectW(bitmap, sizeof description, &description)) return false;
-    // A diagram is a few hundred pixels wide; a picture beyond the recogniser's 16-bit sides, or one whose
-    // pixels alone would take more than 256 MB, is said to be no diagram rather than read.
-    constexpr int64_t kMostPixels = 64ll * 1024 * 1024;
+    // The recogniser keeps the picture's sides in 16-bit signed fields: a picture wider or higher than 32767
+    // pixels (or one with no pixels) is said to be no diagram rather than read with its sides cut.
     if (description.bmWidth <= 0 || description.bmHeight <= 0 || description.bmWidth > 32767 ||
-        description.bmHeight > 32767 || (int64_t)description.bmWidth * description.bmHeight > kMostPixels) {
+        description.bmHeight > 32767) {
         Inform(BoardText(TBoardText::ImageNotRecognized));
         return false;
     }
@@ -286,6 +285,8 @@ bool RecognizeClipboardBitmap(HBITMAP bitmap, TProblemContext& problem)
     HDC dc = CreateCompatibleDC(nullptr);
     const int rows = GetDIBits(dc, bitmap, 0, (UINT)description.bmHeight, pixels.data(), &info, DIB_RGB_COLORS);
     DeleteDC(dc);
+    // Rows the system did not deliver would be recognised as whatever the buffer held: garbage read as a
+    // position. A short read is a format this program cannot take.
     if (rows != description.bmHeight) {
         Inform(BoardText(TBoardText::UnableFormat));
         return false;

@@ -76,6 +76,8 @@ void ShowPositionInNewInstance()
     uint8_t squares[64] = {};
     if (!CurrentProblem || !CurrentProblem->StartBoard || !GetHoveredThreadPosition(line, squares)) return;
     const int pliesLeft = (int)CurrentProblem->StartBoard->RootPliesLeft - line - 1;
+    // A line deeper than the stipulation leaves no plies: passed on, the negative count would wrap to a huge
+    // unsigned ply count in the written problem.
     if (pliesLeft < 0) return;
     const std::wstring text = L"1 " + WriteSolvedProblemText((u16)(line + 1), (u16)pliesLeft,
                                                              CurrentProblem->Description.c_str(), squares);

@@ -99,11 +99,10 @@ void AfterSuccessfulWrite()
 {
     TakeProblemSnapshot(false);
     InvalidateSaveIcon();
-    // An open description or comment editor is closed. Closed by its own commit, so that the text typed
-    // before the save keeps its edit-history record: closed bare, Ctrl+Z could no longer bring the text
-    // before the edit back.
-    CommitDescriptionEdit();
-    CloseCommentEdit(false);
+    // An open description or comment editor is closed and marked closed, without an edit-history record. Its
+    // text is not lost: each change of an editor goes into the problem as it is typed, so the file just
+    // written holds it.
+    CloseInPlaceEditorsWithoutRecord();
     UpdateMenusAndTooltips();
 }
 
@@ -157,6 +156,9 @@ std::wstring BuildFilterText(const std::wstring& extension)
 
 std::wstring ShowFileDialog(std::wstring extension, bool bSave)
 {
+    // The save dialog's default extension is the caller's text as it stands; the filter is built without
+    // a leading ".".
+    const std::wstring defaultExtension = extension;
     if (!extension.empty() && extension[0] == L'.') extension.erase(0, 1);
     const std::wstring filter = BuildFilterText(extension);
     wchar_t fileName[260] = {};
@@ -168,7 +170,7 @@ std::wstring ShowFileDialog(std::wstring extension, bool bSave)
     dialog.lpstrFile = fileName;
     dialog.nMaxFile = 260;
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | (bSave ? 0 : OFN_FILEMUSTEXIST);
-    dialog.lpstrDefExt = bSave ? extension.c_str() : L"";
+    dialog.lpstrDefExt = bSave ? defaultExtension.c_str() : L"";
     const BOOL bChosen = bSave ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
     return bChosen ? std::wstring(fileName) : std::wstring();
 }

@@ -7,6 +7,7 @@
 #include "app/state/OpenProblemFile.h"
 #include "app/program/ProblemFileLogic.h"
 #include "app/paint/MovesAndDetailsPaint.h"
+#include "app/paint/PanelPaint.h"
 #include "app/state/ShellState.h"
 #include "app/variants/CommentEdits.h"
 #include "app/variants/VariantWindow.h"
@@ -28,6 +29,9 @@
 #include "solving/control/SolvingWindow.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "core/GameStartPosition.h"
+#include "tablebase/TablebaseCache.h"
+#include "tablebase/TablebaseCacheFile.h"
+#include "tablebase/TablebaseLookup.h"
 
 std::wstring NavigationStatusText;
 
@@ -106,8 +110,8 @@ void ReleaseTemporaryDataOfProblem(TProblemContext& problem)
     SetStatusText(SelectLanguageText(L"Usuwanie danych tymczasowych z pami\u0119ci...", L"Removing temporary data from memory...",
                                      L"\u0412\u0438\u0434\u0430\u043b\u0435\u043d\u043d\u044f \u0442\u0438\u043c\u0447\u0430\u0441\u043e\u0432\u0438\u0445 "
                                      L"\u0434\u0430\u043d\u0438\u0445 \u0437 \u043f\u0430\u043c'\u044f\u0442\u0456..."));
-    RequestPanelRepaint();
-    if (MainWindow) UpdateWindow(MainWindow);
+    // Painted at once, before the register is emptied: the release can take a while, and the panel says why.
+    PaintProgressPanelNow(DisplayedChessboard);
     if (problem.TemporaryRegister) problem.TemporaryRegister->Clear(0, false);
     ClearHeuristicPositions(problem);
     // Only while no solve may hold a buffer; the painter reads the register with try-locks, so no status
@@ -255,6 +259,12 @@ void NewProblem()
     TProblemSwitchGuard guard;
     if (!guard.Owner() || !InsertProblemUnderNextFreeId()) return;
     if (!ToggleProgressPanelSize(false)) InvalidateMainWindow();
+    // The tablebase cache follows the new problem whatever the showing of its board did (it skips both steps
+    // while the problem-number box is open, and the load when the tablebase levels are off): emptied while no
+    // solve reads it, then filled from the cache file of the start position (two kings, always few enough men).
+    if (!IsAnyProblemBeingSolved()) ClearTablebaseCache();
+    if (CurrentProblem && CurrentProblem->StartBoard && CountTablebaseMen(*CurrentProblem->StartBoard) <= 7)
+        LoadTablebaseCacheFile(*CurrentProblem->StartBoard, true);
 }
 
 void NewGameProblem()
@@ -270,7 +280,8 @@ void NewGameProblem()
     const int32_t id = NextFreeOpenProblemId();
     MainVariantRunState = 0;
     WaitForMovePresentation();
-    InsertNewProblem(id, true);
+    // The game problem is not entered into the history of viewed problems: it is no problem gone to.
+    InsertNewProblem(id, false);
     // A game from the initial position, shown in position-setting mode: the user may set it up first, and
     // leaving the mode plays it from there.
     TProblemContext& problem = *CurrentProblem;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "platform/TextUtils.h"
@@ -93,9 +94,22 @@ void GoToSelectedProblem(WPARAM wParam, HWND box)
     const LRESULT selection = SendMessageW(box, CB_GETCURSEL, 0, 0);
     if (selection == CB_ERR) return;
     const LRESULT length = SendMessageW(box, CB_GETLBTEXTLEN, selection, 0);
-    std::wstring text(length > 0 ? (size_t)length + 1 : 1, L'\0');
-    SendMessageW(box, CB_GETLBTEXT, selection, (LPARAM)text.data());
-    if (text.size() > 1023) text.resize(1023);
+    std::wstring text;
+    if (length >= 0 && length < 1024) {
+        wchar_t item[1024] = {};
+        SendMessageW(box, CB_GETLBTEXT, selection, (LPARAM)item);
+        text = item;
+    } else {
+        try {
+            text.assign(length > 0 ? (size_t)length + 1 : 1, L'\0');
+            SendMessageW(box, CB_GETLBTEXT, selection, (LPARAM)text.data());
+            text.resize(1023);
+        } catch (const std::bad_alloc&) {
+            // No memory for a long item's text: the text "1" stands in for it (problem 1, when the file holds
+            // one), rather than the selection ending in an error.
+            text = L"1";
+        }
+    }
     const int32_t number = LeadingNumber(text);
     if (!TheOpenFile.Problems.count(number)) return;
     NavigateToProblem(number, true, true, true);

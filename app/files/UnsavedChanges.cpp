@@ -82,7 +82,10 @@ bool RevertCurrentProblem()
     try {
         CurrentProblem->StartBoard->CheckPositionValidity(true);
     } catch (...) {
-        // The stored position was read from the file; its derived fields are recomputed as far as they go.
+        // A failed check does not fail the discard. The snapshot holds the position as it was opened or last
+        // saved, which a file may hold although it is illegal (the open command shows such a problem all the
+        // same); its derived fields are recomputed as far as the check goes. Passed on, the error would break
+        // off the question's caller (a problem switch, the close) after the problem had already been put back.
     }
     return false;
 }

@@ -161,6 +161,9 @@ std::optional<std::string> ExpandShortMoveText(const TChessboard& b, const std::
             if (b.Fields[MakeSquare(fromFile, rank)] != (FC_WHITE | FT_PAWN)) continue;
             if (b.Fields[MakeSquare(toFile, rank + 1)] == (FC_BLACK | FT_PAWN))
                 destination = MakeSquare(toFile, rank + 1);
+            // En passant needs the move before this board: a board without a parent is the start of the game,
+            // whose last-move field holds no move of it (a FEN's en-passant field is not kept), so there is no
+            // previous move to read; the move makers refuse en passant there for the same reason.
             else if (rank == 4 && b.Fields[MakeSquare(toFile, 4)] == (FC_BLACK | FT_PAWN) && b.Parent &&
                      b.LastMove.From == MakeSquare(toFile, 6) && b.LastMove.To == MakeSquare(toFile, 4))
                 destination = MakeSquare(toFile, 5);
@@ -185,7 +188,7 @@ std::optional<std::string> ExpandShortMoveText(const TChessboard& b, const std::
     }
     const int from = FindPosFrom(b, type, destination, disambiguation);
     std::string result;
-    if (!pawn) result += text[text.find_first_not_of(' ')];
+    if (!pawn) result += text[0];
     result += (char)('a' + SquareFile(from));
     result += (char)('1' + SquareRank(from));
     result += '-';
@@ -222,6 +225,11 @@ TChessboard* MakeMove(TChessboard& board, const std::string& text, TMoveMadeCall
     if (auto expanded = ExpandShortMoveText(board, text)) s = *expanded;
     if (board.PliesLeft == 0 || !board.PlyStack) return nullptr;
     s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
+    // A check or mate mark after a long move ("Ng1-f3+", the form the long-move copy writes) is a mark, not a
+    // promotion letter: read as one, a move copied from this program could not be pasted back. The refusal's
+    // text keeps the marks, as the user wrote the move.
+    const std::string written = s;
+    while (!s.empty() && (s.back() == '+' || s.back() == '#')) s.pop_back();
     const bool white = board.IsWhiteToMove();
     TMove move{};
     if (!s.empty() && s[0] == '0') {
@@ -249,7 +257,7 @@ TChessboard* MakeMove(TChessboard& board, const std::string& text, TMoveMadeCall
         // A promotion to a king or a pawn is no move of the figure's list: the legality test refuses it.
         move = TMove{(u8)from, (u8)to, hasLetter ? FigureLetterToCode(s[promotionAt]) : (u8)0, 0};
     }
-    if (!IsMoveLegal(board, move)) throw std::string("Invalid move in MakeMove() : " + s);
+    if (!IsMoveLegal(board, move)) throw std::string("Invalid move in MakeMove() : " + written);
     TChessboard* child = board.PlyStack->ChildSlot(board.PliesLeft);
     *child = board;
     child->Parent = &board;

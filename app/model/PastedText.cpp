@@ -1,5 +1,6 @@
 #include "app/model/PastedText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -42,6 +43,81 @@ std::string DropLeadingProblemNumber(const std::string& text)
 
 namespace {
 
+// The first move token of a move list, read as the move reader reads it: blanks and tabs skipped, then the
+// number "1." with the blanks and tabs after it, then the text up to the next blank.
+std::string FirstMoveToken(const std::string& text)
+{
+    size_t at = 0;
+    auto skipBlanks = [&] {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    };
+    skipBlanks();
+    if (text.compare(at, 2, "1.") == 0) {
+        at += 2;
+        skipBlanks();
+    }
+    const size_t end = std::min(text.find(' ', at), text.size());
+    return text.substr(at, end - at);
+}
+
+// Whether the move list's first word alone names an unknown figure. Tried without the redo callback: only the
+// board's child slot is written, which the failed list has written already and nothing shows.
+bool FirstWordNamesUnknownFigure(TChessboard& displayed, const std::string& filtered)
+{
+    try {
+        (void)MakeMove(displayed, FirstMoveToken(filtered), nullptr);
+    } catch (const std::string& error) {
+        return error.rfind("Unknown figure letter", 0) == 0;
+    } catch (...) {
+    }
+    return false;
+}
+
+bool IsDigits(const std::string& word)
+{
+    if (word.empty()) return false;
+    for (char c : word)
+        if (!std::isdigit((unsigned char)c)) return false;
+    return true;
+}
+
+// The text after the six fields of a full FEN (placement, side, castling, en passant, the two counters), or
+// empty when the text is no full FEN or nothing follows it. The FEN reader reads the fields only; the words
+// after them are the user's note about the position ("White mates in 4 with castling"), which the paste
+// makes the description as it does a problem text's comment. Dropped, the note would be lost.
+std::string TextAfterFullFen(const std::string& text)
+{
+    size_t at = 0;
+    std::string words[6];
+    for (std::string& word : words) {
+        while (at < text.size() && std::isspace((unsigned char)text[at])) ++at;
+        const size_t start = at;
+        while (at < text.size() && !std::isspace((unsigned char)text[at])) ++at;
+        word = text.substr(start, at - start);
+        if (word.empty()) return std::string();
+    }
+    const bool side = words[1] == "w" || words[1] == "b";
+    const bool castling = words[2] == "-" || words[2].find_first_not_of("KQkq") == std::string::npos;
+    const bool enPassant = words[3] == "-" || (words[3].size() == 2 && words[3][0] >= 'a' && words[3][0] <= 'h' &&
+                                               (words[3][1] == '3' || words[3][1] == '6'));
+    if (!side || !castling || !enPassant || !IsDigits(words[4]) || !IsDigits(words[5])) return std::string();
+    while (at < text.size() && std::isspace((unsigned char)text[at])) ++at;
+    size_t end = text.size();
+    while (end > at && std::isspace((unsigned char)text[end - 1])) --end;
+    return text.substr(at, end - at);
+}
+
+std::wstring PastedWords(const std::string& words, bool bUnicodeOffered)
+{
+    if (!bUnicodeOffered) return AnsiToWide(words);
+    try {
+        return Utf8ToWide(words);
+    } catch (...) {
+        // Bytes that are no UTF-8 are taken byte for byte, as text that no Unicode came with.
+        return AnsiToWide(words);
+    }
+}
+
 // Puts the start board back, and what an award note writes into the problem (stipulation, description and
 // prize tag), unless the paste is kept: an award note in which no position is found changes nothing.
 struct TStartBoardGuard {
@@ -83,11 +159,13 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
             board = MakeMovesFromText(*displayed, filtered);
         } catch (const std::string& error) {
             // The move reader passes on every fault of a move, but a text whose first word names no figure
-            // ("#2" of a problem text, "Award ..." or an author's name heading an award note) is no move list
-            // at all: it goes on to the FEN, id, problem-text and award readers, which would never see an
-            // award note if its first word ended the paste here. A move that names its figure and squares but
-            // cannot be made still ends the paste with its message.
-            if (error.rfind("Unknown figure letter", 0) != 0) throw;
+            // ("Award ..." or an author's name heading an award note) is no move list at all: it goes on to
+            // the FEN, id, problem-text and award readers, which would never see an award note if its first
+            // word ended the paste here. An unknown letter further on, after moves that were read, is a
+            // fault of a move list and ends the paste with its message, as does a move that names its figure
+            // and squares but cannot be made.
+            if (error.rfind("Unknown figure letter", 0) != 0 || !FirstWordNamesUnknownFigure(*displayed, filtered))
+                throw;
         }
         if (board) {
             outcome.bMoves = true;
@@ -108,6 +186,8 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
         // readers like any text that is no FEN.
         if (ParseFEN(start, text.c_str(), restricted, enPassant)) {
             outcome.bFenFlags = restricted || enPassant;
+            const std::string note = TextAfterFullFen(text);
+            if (!note.empty()) outcome.Comment = PastedWords(note, bUnicodeOffered);
         } else {
             start = guard.Saved;
             u8 squares[64];

@@ -311,6 +311,11 @@ std::vector<std::wstring> CollectTagSet(const std::string& fileText)
 
 bool TakeCurrentExceptionText(std::wstring& text)
 {
+    // Besides the readers' own texts (byte and wide strings, ChessException) a std::exception of a lower layer
+    // (a failed allocation, say) and a plain C text are taken too. Passed on out of the open command they
+    // would skip its recovery: the old problems are deleted by then and the map is half read, with no current
+    // problem and the old file's name still set, so the next save would write that over the old file. The
+    // command's caller would only show the error.
     try {
         throw;
     } catch (const std::string& message) {

@@ -189,6 +189,23 @@ void CloseCommentEdit(bool bCancel)
     }
 }
 
+void CloseInPlaceEditorsWithoutRecord()
+{
+    // Marked closed before the windows go: the focus change of their destruction must find them closed.
+    if (DescriptionEditOpen) {
+        DescriptionEditOpen = false;
+        CloseEditWindow(DescriptionEdit);
+        InvalidateMainWindow();
+    }
+    if (CommentEditOpen) {
+        CommentEditOpen = false;
+        CloseEditWindow(CommentEdit);
+        CommentTargetMove = nullptr;
+        CommentBracketRemoved = false;
+        InvalidateMainWindow();
+    }
+}
+
 void OnDescriptionEditNotification(WORD notification)
 {
     if (notification == EN_CHANGE) OnDescriptionEditChange();

@@ -33,6 +33,10 @@ void OnCommentEditChange();
 // Lost focus, Enter and another problem commit; Escape cancels.
 void CloseCommentEdit(bool bCancel);
 
+// After a save: both edits are closed and marked closed, with no edit-history record; what was typed stays
+// (each change goes into the problem as it is typed).
+void CloseInPlaceEditorsWithoutRecord();
+
 // "You can add comments only to moves that belong to a variant" (a comment asked for a move no stored
 // variant holds).
 void ShowNotAVariantMoveMessage();

@@ -1,5 +1,6 @@
 #include "app/variants/VariantWindow.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -128,34 +129,56 @@ const TVariant* FindStoredVariant(const std::wstring& name)
     return found == CurrentProblem->Variants.end() ? nullptr : &found->second;
 }
 
+// Set while the GUI thread waits for the animation thread to end without dispatching its messages (the
+// close): no task posted to it could run then, so none is waited for.
+std::atomic<bool> AnimationJoinPending{false};
+
 // Runs a task on the GUI thread and waits for its answer; false when the animation is stopped or the program
-// ends first (the task then finds the stop flag and does nothing).
-bool RunOnGuiThread(std::function<bool()> task)
+// ends first (the task then finds the stop flag and does nothing). With bEvenAfterStop the task is one step of
+// a move already begun: it runs and is waited for after a stop too, and only the program's end or the close's
+// wait for this thread skips it. Task and waiter claim the step: a waiter that gives up first leaves the task
+// nothing to do, and a task that has begun is waited for.
+bool RunOnGuiThread(std::function<bool()> task, bool bEvenAfterStop = false)
 {
-    auto answer = std::make_shared<std::promise<bool>>();
-    std::future<bool> result = answer->get_future();
-    const bool posted = PostToGuiThread([answer, task = std::move(task)] {
-        answer->set_value(!StopVariantAnimation && !ShutdownRequested && task());
+    struct TStep {
+        std::promise<bool> Answer;
+        std::atomic<int> Claim{0};  // 1 the task runs, 2 the waiter gave up
+    };
+    auto step = std::make_shared<TStep>();
+    std::future<bool> result = step->Answer.get_future();
+    auto skipped = [bEvenAfterStop] {
+        return ShutdownRequested || AnimationJoinPending || (!bEvenAfterStop && StopVariantAnimation);
+    };
+    const bool posted = PostToGuiThread([step, skipped, task = std::move(task)] {
+        int none = 0;
+        if (!step->Claim.compare_exchange_strong(none, 1)) return;
+        step->Answer.set_value(!skipped() && task());
     });
     if (!posted) return false;
-    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-        if (StopVariantAnimation || ShutdownRequested) return false;
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
+        if (!skipped()) continue;
+        int none = 0;
+        if (step->Claim.compare_exchange_strong(none, 2)) return false;
+    }
     return result.get();
 }
 
-// The delay of an animated move, in short steps, cut short by a stop.
-// A pause holds the wait where it is (the animation stands still within 10 ms of it) until it is resumed or
-// stopped; a stop ends the wait at once. Taken only between whole moves, a pause or stop would land up to two
-// delays (1.6 s) late, where every request of the user lands within 100 ms.
+// The delay of an animated move, in short steps, cut short by a stop (the move being presented is still played,
+// see AnimateMove). A pause holds the wait where it is (the animation stands still within 10 ms of it) until it
+// is resumed or stopped: taken only between whole moves, a pause or stop would land up to two delays (1.6 s)
+// late, where every request of the user lands within 100 ms.
 void AnimationDelay(int ms)
 {
-    for (int waited = 0; waited < ms && !StopVariantAnimation && !ShutdownRequested;) {
+    for (int waited = 0; waited < ms && !StopVariantAnimation && !ShutdownRequested && !AnimationJoinPending;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (VariantAnimationState != 2) waited += 10;
     }
 }
 
-// Between two moves a pause holds the animation until it is resumed or stopped.
+// Between two moves a pause holds the animation until it is resumed or stopped. The animation runs on a thread
+// of its own, which cannot dispatch the main window's messages (they go to the GUI thread's queue, which the GUI
+// thread keeps dispatching meanwhile); so the wait only tests, sleeping 10 ms between its tests rather than
+// spinning a core.
 void WaitWhileAnimationPaused()
 {
     while (VariantAnimationState == 2 && !StopVariantAnimation && !ShutdownRequested)
@@ -180,18 +203,22 @@ public:
 
 // One move of the animation, presented as a found move is: its from square is marked, the move is played
 // on the shown board after the delay (the redo list in step), and the mark goes after the delay again.
+// A stop during the move cuts its waits short and still plays it, then the animation ends: the stop lands
+// at once and the move being shown is finished.
 // False when the move was not played; a move that cannot be made is reported as invalid.
 bool AnimateMove(const std::shared_ptr<const TVariant>& variant, size_t i, int delay,
                  const std::function<bool()>& stillCurrent)
 {
     const TCountedPresentation counted;
     const int from = variant->Moves[i].Move.From;
-    bool bPlayed = RunOnGuiThread([stillCurrent, from] {
-        if (!stillCurrent()) return false;
-        HighlightedField = from;
-        InvalidateMainWindow();
-        return true;
-    });
+    bool bPlayed = RunOnGuiThread(
+        [stillCurrent, from] {
+            if (!stillCurrent()) return false;
+            HighlightedField = from;
+            InvalidateMainWindow();
+            return true;
+        },
+        true);
     if (bPlayed) {
         AnimationDelay(delay);
         bPlayed = RunOnGuiThread([variant, stillCurrent, i] {
@@ -211,7 +238,7 @@ bool AnimateMove(const std::shared_ptr<const TVariant>& variant, size_t i, int d
             UpdateRedoMovesAfterMove(move, -1);
             InvalidateMainWindow();
             return true;
-        });
+        }, true);
         if (bPlayed) AnimationDelay(delay);
     }
     // The mark goes also after a stop; a later move's mark stays.
@@ -339,7 +366,9 @@ bool DisplayVariant(const TVariant& variant, bool bRewind, bool bClearStatus)
     if (!problem || !problem->StartBoard) return false;
     const TShowingVariant showing;
     if (bClearStatus) SetStatusText(L"");
-    TakeBackToStart(bClearStatus);
+    // Taken back clearing the status line whatever the caller's flag: the flag says only whether the text is
+    // emptied before the variant is shown.
+    TakeBackToStart(true);
     RedoMoveLists[problem->Id].clear();
 
     const THeuristicsPause pause(problem->StartBoard);
@@ -410,7 +439,10 @@ void StartVariantAnimation(const TVariant& variant)
 void StopVariantAnimationAndWait()
 {
     StopVariantAnimation = true;
+    // The join dispatches nothing: the thread must not wait for the step of its move it would post.
+    AnimationJoinPending = true;
     if (AnimationThread.joinable()) AnimationThread.join();
+    AnimationJoinPending = false;
 }
 
 void OpenVariantNameCombo(uint8_t mode)

@@ -92,7 +92,12 @@ u32 ProbeSpecialHeuristicsOfProblem(TProblemContext& problem, TSearchStateData* 
         // of a position that cannot arise.
         if (!start || !start->PlyStack || !start->IsWhiteToMove()) return 0;
         CheckStartPositionForTask(*start, start->RootPliesLeft, true, nullptr);
-        copy.SolvingMode = SMF_SINGLESOLUTION;
+        // The probe solves the problem as the problem is solved: in its own solving mode, which the copy does
+        // not take over by itself. A problem not solved in this run has no mode yet (0, with which no solve
+        // runs): it gets the one its solve would give it, all solutions when it asks for them, else one. The
+        // multithreaded mark stays off: the probe runs on one thread.
+        const bool bAllSolutions = (problem.SolvingMode & SMF_ALLSOLUTIONS) || (problem.OptionFlags & PO_ALLSOLUTIONS);
+        copy.SolvingMode = bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
         copy.SolveState.BeginSolve();
         TKeyMoveList keys;
         {

@@ -17,28 +17,18 @@ constexpr int ProbeWhiteKingSquare = 61;
 constexpr int ProbeBlackKingSquare = 63;
 constexpr int ProbeFirstFigureSquare = 8;
 
-// Whether the global register can give the data of the position type written with figure letters. A type
-// read from a problem file is bad input when it is empty, longer than the probe board holds, or names an
-// unknown letter or a king: it is refused (the clause fails) rather than probed with a board it cannot
-// describe.
+// Whether the global register can give the data of the position type written with figure letters. Each
+// letter goes through the letter-to-figure table; a letter it does not know leaves its square empty, so the
+// type is probed with the figures it does name. The only refusal is a type longer than the probe board holds
+// from a2 up to the kings' rank: its letters would be written past the board's 64 squares.
 bool CanLoadPositionType(const std::string& type)
 {
-    if (type.empty() || ProbeFirstFigureSquare + type.size() > (size_t)ProbeWhiteKingSquare) return false;
+    if (ProbeFirstFigureSquare + type.size() > (size_t)ProbeWhiteKingSquare) return false;
     TChessboard board{};
     board.InitEmpty(false);
     board.Fields[ProbeWhiteKingSquare] = WKING;
     board.Fields[ProbeBlackKingSquare] = BKING;
-    for (size_t i = 0; i < type.size(); ++i) {
-        const char letter = type[i];
-        const u8 code = PosTypeLetterFigure(letter);
-        if (code == EMPTY) {
-            // X and x stand for an empty field; any other letter names no type the register could hold.
-            if (letter != 'X' && letter != 'x') return false;
-            continue;
-        }
-        if (!IsValidFigureCode(code) || code == WKING || code == BKING) return false;
-        board.Fields[ProbeFirstFigureSquare + i] = code;
-    }
+    for (size_t i = 0; i < type.size(); ++i) board.Fields[ProbeFirstFigureSquare + i] = PosTypeLetterFigure(type[i]);
     board.RecomputeFromSquares(true);
     TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(board);
     if (!sub) return false;

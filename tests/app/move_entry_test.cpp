@@ -42,9 +42,14 @@ TEST(MoveEntry, ShortAndLongTextsPlayOrRefuseAsAUserExpects)
         {kStart, "e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
         {kStart, "e2-e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
         {kStart, "Nf3", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R"},
-        // A check mark stands where a long move has its promotion letter: no move.
-        {kStart, "Ng1-f3+", "nothing"},
+        // A check or mate mark after a long move is a mark, not a promotion letter: the move plays (the
+        // long-move copy writes "Ng1-f3+", which must paste back); a required promotion still needs its letter.
+        {kStart, "Ng1-f3+", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R"},
+        {kStart, "e2-e4#", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
         {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8Q+", "4Q2k/8/8/8/8/8/8/K7"},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8+", "nothing"},
+        {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "0-0+", "r4rk1/8/8/8/8/8/8/4K3"},
+        {"4k3/8/8/8/8/8/8/4RK2 b - - 0 1", "Ke8-e7+", "throws Invalid move in MakeMove() : Ke8-e7+"},
         // Black's castling and the letter O, which is no castling.
         {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "0-0", "r4rk1/8/8/8/8/8/8/4K3"},
         {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "0-0-0", "2kr3r/8/8/8/8/8/8/4K3"},

@@ -229,22 +229,56 @@ TEST(PastedText, TheStartBoardIsShownBeforeThePositionReaders)
     }
 }
 
-// The words after the fields of a full FEN are not read by the FEN reader, which takes the text: the
-// position is set, and the description, stipulation and variants stay as they were.
-TEST(PastedText, TheTextAfterAFullFenIsNotRead)
+// The words after the six fields of a full FEN are the user's note about the position: the position is set and
+// the note comes back as the comment (the window's description); the stipulation and variants stay. Dropped,
+// the note was lost. A FEN without all six fields gives no note.
+TEST(PastedText, TheNoteAfterAFullFenIsTheComment)
 {
-    const std::string text = "5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1 White mates in 4 with castling";
-    auto p = ProblemFromFen(kStart, 2);
-    p->Description = L"mine";
-    p->Variants[L"Main variant"].Moves.resize(1);
-    const TPasteOutcome outcome = InterpretPastedText(*p, text, true, Utf8ToWide(text));
-    EXPECT_FALSE(outcome.bMoves);
-    EXPECT_TRUE(outcome.Comment.empty());
-    EXPECT_FALSE(outcome.bFenFlags) << "the queen-side castling the position allows is granted";
-    EXPECT_EQ(GetFENString(*p->StartBoard, true), "5k2/7R/8/Pn6/8/8/8/R3K3");
-    EXPECT_EQ(p->Description, L"mine");
-    EXPECT_EQ(p->Plies, 3);
-    EXPECT_EQ(p->Variants.size(), 1u);
+    struct Case {
+        const char* text;
+        const wchar_t* comment;
+    };
+    const Case cases[] = {
+        {"5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1 White mates in 4 with castling", L"White mates in 4 with castling"},
+        {"5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1", L""},
+        {"5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1   \t", L""},
+        {"5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 12  Zadanie \xc5\x82" "adne ", L"Zadanie \u0142adne"},
+        {"5k2/7R/8/Pn6/8/8/8/R3K3 w Q - White mates", L""},
+    };
+    for (const Case& c : cases) {
+        auto p = ProblemFromFen(kStart, 2);
+        p->Description = L"mine";
+        p->Variants[L"Main variant"].Moves.resize(1);
+        const TPasteOutcome outcome = InterpretPastedText(*p, c.text, true, Utf8ToWide(c.text));
+        EXPECT_FALSE(outcome.bMoves) << c.text;
+        EXPECT_EQ(outcome.Comment, c.comment) << c.text;
+        EXPECT_FALSE(outcome.bFenFlags) << "the queen-side castling the position allows is granted";
+        EXPECT_EQ(GetFENString(*p->StartBoard, true), "5k2/7R/8/Pn6/8/8/8/R3K3") << c.text;
+        EXPECT_EQ(p->Plies, 3);
+        EXPECT_EQ(p->Variants.size(), 1u);
+    }
+}
+
+// Only a first word with an unknown figure letter sends the text on to the other readers (an award note's
+// heading); an unknown letter later in a move list is a fault of the list and ends the paste with its text.
+TEST(PastedText, OnlyAnUnknownLetterInTheFirstWordLeavesTheMoveReader)
+{
+    struct Case {
+        const char* text;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"1. e4 e5 2. Zf3", "refused Unknown figure letter: Z"},
+        {"e4 Zf6", "refused Unknown figure letter: Z"},
+        {"Zf3 e4", "refused (wide)"},  // no move list: the problem-text reader's "Invalid chessboard definition"
+        {"1. Zf3", "refused (wide)"},
+    };
+    for (const Case& c : cases) {
+        RedoMoveLists.clear();
+        auto p = ProblemFromFen(kStart);
+        EXPECT_EQ(Paste(*p, c.text), c.outcome) << c.text;
+        EXPECT_EQ(GetFENString(*p->StartBoard, true), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR") << c.text;
+    }
 }
 
 TEST(PastedText, AnAwardNoteWithoutAPlayablePositionChangesNothing)

@@ -76,9 +76,20 @@ TEST_F(RequiredData, TheCheckStopsAtTheFirstMissingType)
     Problem.RequiredTexts = {"N", "R"};
     EXPECT_FALSE(CheckRequiresClause(Problem));
     EXPECT_FALSE(IsLoaded("R"));
-    // A letter that names no figure names no type.
-    Problem.RequiredTexts = {"Z"};
-    EXPECT_FALSE(CheckRequiresClause(Problem));
+}
+
+// Each letter is read through the letter-to-figure table: one it does not know leaves its square empty, and
+// the type is probed with the figures it names; only a type too long for the probe board fails unprobed.
+TEST_F(RequiredData, UnknownLettersAreEmptySquaresOfTheProbe)
+{
+    WriteGenerated("Q");
+    Problem.RequiredTexts = {"ZQ"};
+    EXPECT_TRUE(CheckRequiresClause(Problem));
+    EXPECT_TRUE(IsLoaded("Q"));
+    Problem.RequiredTexts = {"Zr"};
+    EXPECT_FALSE(CheckRequiresClause(Problem)) << "a rook of Black has no data";
+    Problem.RequiredTexts = {std::string(60, 'X') + "Q"};
+    EXPECT_FALSE(CheckRequiresClause(Problem)) << "longer than the probe board";
 }
 
 // --- register exchange ---
