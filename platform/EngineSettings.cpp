@@ -34,11 +34,12 @@ uint64_t ComputePrecalcQuotaBytes(unsigned ratio, uint64_t totalPhysicalBytes)
 
 void RecomputeMemoryQuotas()
 {
-    const uint64_t physical = GetTotalPhysicalMemory();
-    EngineSettings.TempRegMemoryQuotaMB = ComputeTempRegQuotaMB(EngineSettings.MaxMemRatioForTempReg, physical);
-    EngineSettings.SchedulerMemoryQuotaMB = ComputeTempRegQuotaMB(20, physical);
+    // Each size reads the memory status as it is now (not a count cached at start-up).
+    EngineSettings.TempRegMemoryQuotaMB =
+        ComputeTempRegQuotaMB(EngineSettings.MaxMemRatioForTempReg, GetMemoryStatus().TotalPhysicalBytes);
+    EngineSettings.SchedulerMemoryQuotaMB = ComputeTempRegQuotaMB(20, GetMemoryStatus().TotalPhysicalBytes);
     EngineSettings.PrecalcMemoryQuotaBytes =
-        ComputePrecalcQuotaBytes(EngineSettings.MaxMemRatioForPrecalculatedData, physical);
+        ComputePrecalcQuotaBytes(EngineSettings.MaxMemRatioForPrecalculatedData, GetMemoryStatus().TotalPhysicalBytes);
 }
 
 TThreadDefaults ComputeThreadDefaults(uint64_t physicalCores, uint64_t logicalProcessors)

@@ -78,7 +78,8 @@ std::wstring BuildStartStatusText()
 }
 
 // The reader's messages, in the form the start-up shows them (the caption stays English in every language, as
-// the reader's texts are); the window has the keyboard again after them (Alt+F4 reaches it without a click).
+// the reader's texts are); the window has the keyboard again after them: without it the keyboard stays with
+// nobody once the box has gone, and Alt+F4 or any accelerator does nothing until the user clicks the window.
 void ShowStartupMessage(const std::wstring& text, bool bWarning)
 {
     if (bWarning) ShowMessage(MainWindow, text, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
