@@ -858,7 +858,7 @@ bool StartSolvingNow(bool bAllSolutions)
         if (!displayed || !displayed->PlyStack || displayed->PliesLeft == 0) return false;
         const bool bWhiteToMove = displayed->IsWhiteToMove();
         // No yield to a best-defence analysis still under way: the window's thread never waits for another
-        // thread, and the new analysis waits itself until the earlier one has ended.
+        // thread, and the analyses take their turns among themselves, on their own threads.
         MarkProblemSolving(true, problem->Id);
         // The board keeps its plies at the root of the game: the analysis searches from it as its own root
         // only while it runs (and gives the game's root back), so that the moves list and Move back still
