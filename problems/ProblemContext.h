@@ -215,6 +215,9 @@ public:
     std::vector<TMove> FoundKeyMoves;
     // The flag byte of the list (1: a move is never listed twice), set with the list by the run of the problem.
     u8 FoundKeyMovesFlag = 0;
+    // The position after the first key move of the last run that found one (its parent is the start board),
+    // kept by the run; null before any key was found. Nothing reads it yet. Never copied.
+    std::unique_ptr<TChessboard> PositionAfterFirstKey;
     u64 SearchSnapshotStamp = 0;  // nothing stamps the snapshot yet: 0 in a new object and in a copy
     // A probe log of the White move preparation kept open for the problem. The preparation opens its log
     // by name for each entry instead, so this stays null (the destructor closes one that is open). Never copied.

@@ -87,6 +87,8 @@ void TSolveState::StopAllThreads()
 
 bool TSolveState::Pause(u16 target)
 {
+    // Refused over a pending skip, which a pause would lose (the node that was to serve it pauses instead,
+    // and after the resume searches on the move it was told to leave), and over a stop, which it would undo.
     TSpinGuard guard(*this);
     if (State.load(std::memory_order_relaxed) > SS_PAUSE) return false;
     Store(SS_PAUSE, target);

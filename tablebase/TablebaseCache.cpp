@@ -16,6 +16,14 @@ std::string CutTablebaseKey(const std::string& key)
     return last == std::string::npos ? std::string() : key.substr(0, last + 1);
 }
 
+bool TablebaseKeyNamesBoard(const std::string& key, const TChessboard& board)
+{
+    const size_t last = key.rfind('_');
+    const size_t length = last == std::string::npos ? key.size() : last;
+    const std::string own = MakeTablebaseKey(board);
+    return own.size() >= length && own.compare(0, length, key, 0, length) == 0;
+}
+
 std::map<std::string, TTablebaseCacheEntry>::const_iterator TTablebaseCache::FindTablebaseCacheEntryLocked(const std::string& key) const
 {
     const std::string cut = CutTablebaseKey(key);

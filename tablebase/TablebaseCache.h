@@ -29,6 +29,9 @@ std::string MakeTablebaseKey(const TChessboard& board);
 // The part of a key that look-ups compare: up to and with its last '_' (the move number goes); empty when the
 // key has no '_'.
 std::string CutTablebaseKey(const std::string& key);
+// True when the board's key agrees with the given key up to (not including) the given key's last '_' (the
+// whole key when it has none): the answer to that key is the board's, whatever its move number.
+bool TablebaseKeyNamesBoard(const std::string& key, const TChessboard& board);
 
 class TTablebaseCache {
 public:

@@ -153,6 +153,9 @@ void ShowSolveReport(const TSolveReport& report)
                            found->second.get() == report.Problem;
     const bool bCurrent = bSameFile && CurrentProblem == report.Problem && CurrentProblem->Id == report.ProblemId;
     // The main-variant play goes on only after a solve that found its key move (the solve thread plays it).
+    // After one without a key, or one that failed or was stopped, the play ends here, and its mode with it:
+    // left on, nothing would start the next solve, yet the Start button would show STOP for a play that no
+    // longer runs and the next STOP would only switch it off.
     if (bCurrent && (report.bError || report.bStopped || (report.Kind == TSolveReportKind::Solve && report.KeyMoves.empty())))
         MainVariantRunState = 0;
     if (report.Kind != TSolveReportKind::Solve) {

@@ -53,10 +53,12 @@ void RefreshTablebaseForDisplayedBoard(const TChessboard* board, bool bNoTableba
 
 }  // namespace
 
-void OnLiChessAnswerReceived(const std::string& key, int)
+void OnLiChessAnswerReceived(const std::string& key, int code)
 {
+    // Only a new answer changes what the board shows; the move number of the key is not compared.
+    if (code != kLookupAnswered) return;
     PostToGuiThread([key] {
-        if (DisplayedChessboard && MakeTablebaseKey(*DisplayedChessboard) == key) InvalidateMainWindow();
+        if (DisplayedChessboard && TablebaseKeyNamesBoard(key, *DisplayedChessboard)) InvalidateMainWindow();
     });
 }
 

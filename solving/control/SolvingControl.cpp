@@ -283,6 +283,15 @@ void SolutionFoundForWindow(u32 move, const char* text, u32 problemId, const wch
 void StartSolvingFromPlay(int32_t problemId, u32 generation);
 bool StartSolvingNow(bool bAllSolutions);
 
+// Set while a start empties the problem's temporary register before its solve.
+class TRegisterClearingMark {
+public:
+    TRegisterClearingMark() { TemporaryRegisterClearing = 1; }
+    ~TRegisterClearingMark() { TemporaryRegisterClearing = 0; }
+    TRegisterClearingMark(const TRegisterClearingMark&) = delete;
+    TRegisterClearingMark& operator=(const TRegisterClearingMark&) = delete;
+};
+
 // A paused presentation of a variant runs on; false when none was paused.
 bool ResumePausedPresentation()
 {
@@ -334,13 +343,21 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
     ++RunningSolveThreads;
     SolveRunning = true;
     try {
+        // Every solve of the start position starts with the option's custom scheduler: a run without scheduler
+        // levels (a short problem) switches it off for its problem, and a later solve must not inherit that.
+        if (!later) problem->CustomScheduler = EngineSettings.CustomScheduler ? 1 : 0;
         BeginProblemProgress(problem->Id);
         SetProgressCallback(&WindowProgressCallback);
         problem->SolutionFoundCallback = &SolutionFoundForWindow;
         BeginHeuristicsPrompts(*problem);
         SetStatusText(SelectLanguageText(L"Sprawdzanie typu pozycji pocz\u0105tkowej...", L"Initial position type check...",
                                          L"\u041f\u0435\u0440\u0435\u0432\u0456\u0440\u043a\u0430 \u0442\u0438\u043f\u0443 \u043f\u043e\u0447\u0430\u0442\u043a\u043e\u0432\u043e\u0457 \u043f\u043e\u0437\u0438\u0446\u0456\u0457..."));
-        RequestPanelRepaint();
+        // The panel shows the text at once, with no board (the run has not begun); the window's thread paints
+        // it, since a paint from this thread would race the window's own paint and its destruction at close.
+        if (Hooks.PostToGuiThread && Hooks.PaintProgressPanelNow) Hooks.PostToGuiThread([] {
+            if (Hooks.PaintProgressPanelNow) Hooks.PaintProgressPanelNow();
+        });
+        else RequestPanelRepaint();
         BusyIndicator(1);
         ResetClockOfProblem(problem->Id);
         ClockTimer(problem->Id, true);
@@ -411,22 +428,35 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
     if (--RunningSolveThreads == 0) SolveRunning = false;
     // Whoever shows the result, the problem leaves the registry first, so that a new start is accepted.
     MarkProblemSolving(false, report.ProblemId);
+    // The first key is played on the board, also in the regression test (with short pauses): presented on the
+    // window's board while the problem is shown, after its report; played at once on the problem's own board
+    // and redo list when the user has left it, before the completion box that names it. A stopped run's key is
+    // presented as well: the stop waited only for the run to end, not for this thread.
+    const bool bKeyToPlay = !report.bError && !report.KeyMoves.empty();
+    const TChessboard& from = later ? *later : *problem->StartBoard;
+    bool bKeyPlayedFirst = false;
+    if (bKeyToPlay && !IsProblemCurrent(report.ProblemId)) {
+        bKeyPlayedFirst = true;
+        try {
+            PresentMoveOnDisplayedBoard(*problem, from, report.KeyMoves[0], PresentationDelayMs());
+        } catch (...) {
+            // The completion box still comes; only the move on the problem's board is missing.
+        }
+    }
     try {
         if (Hooks.ReportSolveFinished) Hooks.ReportSolveFinished(report);
     } catch (...) {
         // The window could not take the report (out of memory): the registry is right, nothing else is lost.
     }
-    // The first key is played on the board, also in the regression test (with short pauses): presented on the
-    // window's board while the problem is shown, played at once on the problem's own board and redo list when
-    // the user has left it. A stopped run's key is presented as well: the stop waited only for the run to end,
-    // not for this thread. In the main-variant play the next position's analysis follows.
-    if (!report.bError && !report.KeyMoves.empty()) {
+    // In the main-variant play the next position's analysis follows, 100 ms after the key's presentation. The
+    // pause is this thread's own, and the next start is handed to the window's thread, which never waits for it.
+    if (bKeyToPlay && !bKeyPlayedFirst) {
         try {
-            const TChessboard& from = later ? *later : *problem->StartBoard;
-            const u32 delayMs = PresentationDelayMs();
-            if (PresentMoveOnDisplayedBoard(*problem, from, report.KeyMoves[0], delayMs) && bPlaying && !report.bStopped &&
-                MainVariantRunState.load() == 1 && IsProblemCurrent(report.ProblemId))
-                StartSolving(false);
+            if (PresentMoveOnDisplayedBoard(*problem, from, report.KeyMoves[0], PresentationDelayMs()) && bPlaying && !report.bStopped &&
+                MainVariantRunState.load() == 1 && IsProblemCurrent(report.ProblemId)) {
+                SleepMilliseconds(100);
+                if (MainVariantRunState.load() == 1 && IsProblemCurrent(report.ProblemId)) StartSolving(false);
+            }
         } catch (...) {
             // The play ends here; the solve's report stands.
             bNextStartRequested = false;
@@ -693,6 +723,7 @@ void StartSolvingFromPlay(int32_t problemId, u32 generation)
 }  // namespace
 
 std::atomic<uint8_t> MainVariantRunState{0};
+std::atomic<uint8_t> TemporaryRegisterClearing{0};
 std::atomic<uint8_t> VariantAnimationState{0};
 std::atomic<bool> StopVariantAnimation{false};
 
@@ -828,6 +859,8 @@ bool StartSolvingNow(bool bAllSolutions)
         TChessboard* displayed = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
         if (!displayed || !displayed->PlyStack || displayed->PliesLeft == 0) return false;
         const bool bWhiteToMove = displayed->IsWhiteToMove();
+        // No yield to a best-defence analysis still under way: the window's thread never waits for another
+        // thread, and the analyses take their turns among themselves, on their own threads.
         MarkProblemSolving(true, problem->Id);
         // The board keeps its plies at the root of the game: the analysis searches from it as its own root
         // only while it runs (and gives the game's root back), so that the moves list and Move back still
@@ -854,12 +887,15 @@ bool StartSolvingNow(bool bAllSolutions)
     // nothing else touches its register meanwhile. A large register takes a while to free, and the window
     // says why it does not answer.
     if (EngineSettings.ClearRegisterOnStartSolving && !bCorner && problem->TemporaryRegister) {
+        const TRegisterClearingMark clearing;
         SetStatusText(SelectLanguageText(L"Usuwanie danych tymczasowych z pami\u0119ci...\n(opcja usuwania tych danych przy starcie rozwi\u0105zywania jest w\u0142\u0105czona)",
                                          L"Removing temporary data from memory...\n(the option to clear this data on start solving is on)",
                                          L"\u0412\u0438\u0434\u0430\u043b\u0435\u043d\u043d\u044f \u0442\u0438\u043c\u0447\u0430\u0441\u043e\u0432\u0438\u0445 \u0434\u0430\u043d\u0438\u0445 \u0437 \u043f\u0430\u043c'\u044f\u0442\u0456...\n(\u0443\u0432\u0456\u043c\u043a\u043d\u0435\u043d\u043e \u043e\u043f\u0446\u0456\u044e \u043e\u0447\u0438\u0449\u0435\u043d\u043d\u044f \u0446\u0438\u0445 \u0434\u0430\u043d\u0438\u0445 \u043f\u0440\u0438 \u0437\u0430\u043f\u0443\u0441\u043a\u0443 \u0440\u043e\u0437\u0432'\u044f\u0437\u0443\u0432\u0430\u043d\u043d\u044f)"));
         if (Hooks.PaintProgressPanelNow) Hooks.PaintProgressPanelNow();
         problem->TemporaryRegister->Clear(0, false);
     }
+    // The solve's thread starts at once, without a pause of the window's thread first: the window's thread
+    // never waits on a timer for another thread.
     if (!StartSolveThread(*problem, bCorner, nullptr)) {
         ReportThreadNotStarted(*problem);
         return false;
@@ -924,8 +960,9 @@ void StopSolving()
 
 void PauseSolving(bool bOnlyWatchedThread)
 {
-    // A pause of the main-variant play holds its next start and pauses every thread of the running solve.
-    if (MainVariantRunState.load() == 1) {
+    // A pause of the main-variant play (running or paused already) holds its next start and pauses every
+    // thread of the running solve.
+    if (MainVariantRunState.load() != 0) {
         MainVariantRunState = 2;
         bOnlyWatchedThread = false;
         RefreshMenus();
@@ -943,12 +980,18 @@ void PauseSolving(bool bOnlyWatchedThread)
     TSolveState& state = problem->SolveState;
     const bool bWasPausedForAll = state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS;
     const u16 watched = ProgressDisplay.WatchedThread.load();
+    // The pause is refused while a skip or a stop is pending (TSolveState::Pause): stored over a pending skip
+    // it would lose the skip (the node that was to serve it would pause instead and, after the resume, search
+    // the move it was told to leave, while the state saved for the skip is never put back); stored over a stop
+    // it would revive a run that was told to end.
     if (bOnlyWatchedThread && watched != 0xFFFF) {
         state.Pause(ProgressDisplay.WatchedContext.load());
     } else if (!bWasPausedForAll && state.Pause(SS_ALL_THREADS)) {
         ClockTimer(problem->Id, false);
         BusyIndicator(-1);
     }
+    // No pause of the window's thread before the repaint: it never waits on a timer for another thread, and
+    // the panel shows the pause at its next update.
     Repaint();
     RefreshMenus();
 }
@@ -1004,8 +1047,12 @@ void SkipCurrentMoveAnalysis(uint16_t skipDepth, uint16_t targetThread, uint8_t 
 
 void StopAllSolvers() { (void)StopAllSolvers(kInfiniteWait); }
 
+// Every problem of the open file is told to stop, not only those with a thread of this control: a tool that
+// runs on the window's thread (the checks of precalculated data) marks its problem as being solved and polls
+// its solve state, and would run on past the file operation that frees its problem.
 bool StopAllSolvers(uint32_t timeoutMs)
 {
+    if (Hooks.ForEachOpenProblem) Hooks.ForEachOpenProblem([](TProblemContext& problem) { problem.SolveState.StopAllThreads(); });
     for (auto it = SolveThreads.begin(); it != SolveThreads.end();) {
         // A thread that has ended is only forgotten: nothing of its problem is touched.
         if (it->second.Thread->Join(0)) {

@@ -4,10 +4,15 @@
 // The commands run on the GUI thread; the registry is also read and changed by the solve threads. Requests
 // reach the engine only through the problem's TSolveState, which every search node polls.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "solving/state/SolvingRegistry.h"
+
+// 1 while a start of a solve empties the problem's temporary register (the option to clear it on every start);
+// nothing reads it yet.
+extern std::atomic<uint8_t> TemporaryRegisterClearing;
 
 // --- commands of the main window ---
 // True when a solve or analysis thread was started (a solve thread's request for the next start of the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 
 #include "platform/EngineSettings.h"
 #include "platform/TextUtils.h"
@@ -73,7 +74,8 @@ private:
     TProgressCallback m_Saved;
 };
 
-i8 CallEngine(TProblemContext& problem, TKeyMoveList& keys, bool bMayAsk)
+// bClearRegister: the single-thread engine empties the temporary register before it searches.
+i8 CallEngine(TProblemContext& problem, TKeyMoveList& keys, bool bMayAsk, bool bClearRegister)
 {
     TChessboard* board = problem.StartBoard;
     // Each call is a solve of its own: one after a thread-count question starts afresh.
@@ -82,9 +84,47 @@ i8 CallEngine(TProblemContext& problem, TKeyMoveList& keys, bool bMayAsk)
     if (problem.Threads >= 2)
         return bLog ? SolveMultithreadedAlt<true>(board, problem.Plies, &keys, bMayAsk)
                     : SolveMultithreadedAlt<false>(board, problem.Plies, &keys, bMayAsk);
-    const bool bClear = EngineSettings.ClearRegisterOnStartSolving;
-    return bLog ? SolveProblem<true>(board, problem.Plies, &keys, false, bMayAsk, bClear, false, true)
-                : SolveProblem<false>(board, problem.Plies, &keys, false, bMayAsk, bClear, false, true);
+    return bLog ? SolveProblem<true>(board, problem.Plies, &keys, false, bMayAsk, bClearRegister, false, true)
+                : SolveProblem<false>(board, problem.Plies, &keys, false, bMayAsk, bClearRegister, false, true);
+}
+
+// The forms of the special heuristics that the choice of the declined call picked (the strict forms of the
+// surrounded king and of the extended edge, the strict keep-on-the-edge form and its exceptions). The solve
+// that follows a declined thread count starts without them: the automatic choice sets them again at the start
+// of its call, a choice the user made with forms puts those back, and a choice without forms searches with
+// none.
+void ClearHeuristicForms(TChessboard& board)
+{
+    if (!board.PlyStack) return;
+    TSearchStateData& d = board.PlyStack->SearchState.Data;
+    d.SurroundedKingStrict = 0;
+    d.bExtEdgeStrict = 0;
+    d.KeepKingOnTheEdgeStrict = 0;
+    d.bKeepKingAllowExceptions = 0;
+}
+
+// The run's own value of a problem field, the former one put back when the run ends, however it ends.
+template <typename T>
+class TRunValue {
+public:
+    TRunValue(T& field, T value) : m_Field(field), m_Saved(field) { m_Field = value; }
+    ~TRunValue() { m_Field = m_Saved; }
+    TRunValue(const TRunValue&) = delete;
+    TRunValue& operator=(const TRunValue&) = delete;
+
+private:
+    T& m_Field;
+    T m_Saved;
+};
+
+// The position after the first key: a copy of the start board with the key made on it.
+void KeepPositionAfterFirstKey(TProblemContext& problem, const TChessboard& start, const TMove& key)
+{
+    auto after = std::make_unique<TChessboard>(start);
+    after->Parent = const_cast<TChessboard*>(&start);
+    TMove made = key;
+    if (after->MakeWhiteMove(&made)) problem.PositionAfterFirstKey = std::move(after);
+    else problem.PositionAfterFirstKey.reset();
 }
 
 // A batch run leaves no tablebase answers behind: the next problem of the batch starts with an empty cache
@@ -143,6 +183,10 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     TChessboard* board = problem.StartBoard;
     if (!board || !board->PlyStack) throw std::string("The problem has no position");
     auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
+    const TRunValue<u32> requiredHeuristics(problem.RequiredHeuristics, request.RequiredHeuristics);
     // What an earlier best-defence analysis recorded of its positions belongs to that analysis.
     ClearHeuristicPositions(problem);
     PrepareTemporaryRegisterForRun(problem);
@@ -153,6 +197,10 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         outcome.bNotSearched = true;
         return TSolveResult{};
     }
+    // The mailbox of found keys is the run's from here on, also when it ends without a search (a stored
+    // result, a question answered No): the solve state was readied by whoever started the run, before this
+    // thread existed, and a stop that came since must stay.
+    TRunGuard guard(problem, (problem.SolvingMode & SMF_ALLSOLUTIONS) != 0, request.Warn);
     const TIdleMark idle(problem);
     CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
     // The solving mode and the thread count of the run (the solve thread readies them at its start; so does
@@ -182,22 +230,24 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         outcome.bFromStoredResult = true;
         problem.FoundKeyMoves = result.KeyMoves;
         problem.FoundKeyMovesFlag = result.Flag;
-        if (!result.KeyMoves.empty()) board->HeurParams = ComputeHeurParams(*board);
+        if (!result.KeyMoves.empty()) {
+            board->HeurParams = ComputeHeurParams(*board);
+            KeepPositionAfterFirstKey(problem, *board, result.KeyMoves[0]);
+        }
+        // The time the run took to read the result (the stored solve time is in the stored information).
+        outcome.ElapsedMs = elapsed();
         EndBatchRun(request);
         return result;
     }
-    // The solve state was readied by whoever started the run, before this thread existed: a stop that came
-    // since must stay.
-    TRunGuard guard(problem, (problem.SolvingMode & SMF_ALLSOLUTIONS) != 0, request.Warn);
     TKeyMoveList keys;
     // A batch takes the count the engine proposes without a question (its runs have nobody to answer).
     bool bMayAsk = !bFileThreads;
     // At most one thread-count question per solve: a new solve of the problem (after a stop that answered the
     // last question with No, say) may ask again.
     problem.ThreadCountRequested = 0;
-    auto elapsed = [&] {
-        return (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    };
+    // The option's clearing of the temporary register; the solve that follows a declined thread count always
+    // starts with an empty one.
+    bool bClearRegister = EngineSettings.ClearRegisterOnStartSolving.load();
     u64 dialogMs = 0;
     // The heuristics dialog's time is not solve time either.
     u64 heuristicsDialogBase = GetHeuristicsDialogTimeMs(problem);
@@ -209,11 +259,13 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         i8 code = 0;
         {
             TSolvingTimeWatcher watcher(problem, bBudgetHit);
-            code = CallEngine(problem, keys, bMayAsk);
+            code = CallEngine(problem, keys, bMayAsk, bClearRegister);
         }
         if (bBudgetHit) outcome.bTimeBudgetHit = true;
         if (code >= 0 || problem.SolveState.IsStopped()) break;
         // The engine asks once per run for another thread count; the time of the question is not solve time.
+        // No watcher runs while the question is open: a solving-time budget is in force only for the
+        // regression test's batch, whose runs ask nothing, and without one a watcher only waits for its end.
         bMayAsk = false;
         const u8 threads = (u8)std::min<int>(-code, 127);
         EngineSettings.PromptHeuristicsOnce = bAskHeuristicsFirst;
@@ -224,15 +276,22 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         if (bAccept && problem.Threads < 2) {
             // From one thread to several: the run starts again with the count forced (its levels decided anew),
             // its progress first on the console until the pass hook gives it to the window. The time of the
-            // question stays out of the solve time, as for any other answer; the time before it is the run's.
+            // question is not reset to 0 here but stays out of the solve time, as for any other answer: time
+            // spent in a dialog is never solve time, while the search before the question is the run's. The
+            // checks and settings made before the first call are not made again: the start position, its
+            // tablebase answer, the scheduler levels, the sort indications and the stored result do not depend
+            // on the thread count, and the question about queens and pawns has been answered.
             problem.PrepareForSolving(threads);
             UseThreads(problem, problem.Threads);
             progress.ToConsole(problem);
         } else if (bAccept) {
             UseThreads(problem, threads);
         } else {
-            // Declined: the solve starts afresh on the threads it has, and its time starts with it; the
-            // abandoned call and what came before it are not solve time.
+            // Declined: the solve starts afresh on the threads it has, with an empty temporary register and
+            // without the heuristic forms of the abandoned call, and its time starts with it; the abandoned
+            // call and what came before it are not solve time. The engine asks no more in this run.
+            ClearHeuristicForms(*board);
+            bClearRegister = true;
             start = std::chrono::steady_clock::now();
             dialogMs = 0;
             heuristicsDialogBase = GetHeuristicsDialogTimeMs(problem);
@@ -246,10 +305,12 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     result.KeyMoves = keys.Moves;
     result.UndecidedMoves = keys.Undecided;
     result.Flag = problem.FoundKeyMovesFlag;
-    if (request.bUseStoredResult && !result.KeyMoves.empty()) board->HeurParams = ComputeHeurParams(*board);
-    // No copy of the position after the first key is kept here: the solve thread plays the key on the shown
-    // board itself, in the start board's next ply-stack slot, and the threat search it runs before that uses
-    // the same slot, so a copy made now would not last until anything could read it.
+    if (!result.KeyMoves.empty()) {
+        if (request.bUseStoredResult) board->HeurParams = ComputeHeurParams(*board);
+        // A copy of its own: the solve thread plays the key on the shown board in the start board's next
+        // ply-stack slot, and the threat search it runs before that uses the same slot.
+        KeepPositionAfterFirstKey(problem, *board, result.KeyMoves[0]);
+    }
     EndBatchRun(request);
     return result;
 }

@@ -32,6 +32,9 @@ struct TRunRequest {
     bool bBatchMode = false;
     // Show the stored result of the start position, when there is one, instead of searching.
     bool bUseStoredResult = false;
+    // Heuristics every pass of the run must use: the problem's mask for the length of the run (the window's
+    // solves ask for none).
+    u32 RequiredHeuristics = 0;
 };
 
 struct TRunOutcome {

@@ -80,15 +80,11 @@ void DecideSortIndications(TProblemContext& problem, bool bUseMainVariantOption)
     problem.ActiveSortIndications = problem.SortIndications;
     if (!bUseMainVariantOption && !(problem.OptionFlags & PO_USEMAINVARIANTASSORTINDICATIONS)) return;
     const auto found = problem.Variants.find(GetLocalMainVariantName());
-    if (found == problem.Variants.end() || found->second.Moves.empty() || !problem.StartBoard) return;
-    const std::string text = MainVariantToSortIndications(found->second, *problem.StartBoard);
-    if (text.empty()) return;
-    try {
-        ParseSortIndications(problem.ActiveSortIndications, text);
-    } catch (...) {
-        // Hints only order the search: a variant that gives none leaves the file's.
-        problem.ActiveSortIndications = problem.SortIndications;
-    }
+    if (found == problem.Variants.end() || !problem.StartBoard) return;
+    // Asked to follow the main variant, the search follows it alone: a variant that gives no hints (its first
+    // move cannot be made) leaves none. A hint that does not parse keeps the file's hints and its error passes
+    // on: the run ends with it, and the solve thread shows it ("An error occurred").
+    ParseSortIndications(problem.ActiveSortIndications, MainVariantToSortIndications(found->second, *problem.StartBoard));
 }
 
 bool HasAtMostNineQueensAndPawnsEach(const TChessboard& board)

@@ -25,7 +25,8 @@ void DecideSchedulerLevels(TProblemContext& problem);
 std::string MainVariantToSortIndications(const TVariant& variant, const TChessboard& startBoard);
 
 // The working sort indications: the file's, or those of the main variant when the option or the problem
-// asks for them and the problem has one. A main variant whose hints do not parse leaves the file's.
+// asks for them and the problem has one (none when the variant gives none). A hint of the main variant that
+// does not parse leaves the file's and throws its error text on.
 void DecideSortIndications(TProblemContext& problem, bool bUseMainVariantOption);
 
 // Queens and pawns of each colour together number at most 9 (else more than the 218 moves the engine's

@@ -29,6 +29,9 @@ uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWa
         }
         LoadTablebaseCacheFile(*problem.StartBoard, true);
         // The answer may come after this run has stopped waiting: the flag outlives the run with the callback.
+        // The flag is this look-up's own, where a shared list of waiting problems would be searched for the
+        // first one whose position the answer names: two problems with the same position would take each
+        // other's answers, and a run that stopped waiting would have to be taken out of the list again.
         auto answered = std::make_shared<std::atomic<bool>>(false);
         if (StartLiChessLookupAsync(*problem.StartBoard, [answered](const std::string&, int) { *answered = true; }) != kLookupStarted)
             return 0;

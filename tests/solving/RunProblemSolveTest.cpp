@@ -115,6 +115,78 @@ TEST_F(RunProblemSolveTest, TheMainVariantGivesTheSortIndicationsOfWhitesMoves)
     problem.OptionFlags |= PO_USEMAINVARIANTASSORTINDICATIONS;
     DecideSortIndications(problem, false);
     EXPECT_EQ(problem.ActiveSortIndications.size(), 2u);
+    // Asked for the main variant's hints, the run takes them also when the variant gives none: the file's
+    // hints do not come back.
+    ParseSortIndications(problem.SortIndications, "1.Rc1-c8");
+    problem.Variants[variant.Name].Moves = {{TMove{Sq("g6"), Sq("g7"), 0, 0}, "", L""}};
+    EXPECT_EQ(MainVariantToSortIndications(problem.Variants[variant.Name], *problem.StartBoard), "");
+    DecideSortIndications(problem, false);
+    EXPECT_TRUE(problem.ActiveSortIndications.empty());
+    // A hint that does not parse (a move from an empty square) is the run's error; the file's hints stand.
+    problem.Variants[variant.Name].Moves = {{TMove{Sq("d4"), Sq("d5"), 0, 0}, "", L""}};
+    EXPECT_THROW(DecideSortIndications(problem, false), std::string);
+    ASSERT_EQ(problem.ActiveSortIndications.size(), 1u);
+    EXPECT_EQ(problem.ActiveSortIndications.begin()->second[0].From, Sq("c1"));
+    problem.OptionFlags &= ~PO_USEMAINVARIANTASSORTINDICATIONS;
+    DecideSortIndications(problem, false);
+    EXPECT_EQ(problem.ActiveSortIndications.size(), 1u) << "without the request the file's hints count";
+}
+
+// The run keeps the position after its first key, whether the key was searched or read from the stored
+// results.
+TEST_F(RunProblemSolveTest, TheRunKeepsThePositionAfterTheFirstKey)
+{
+    for (const bool bStored : {false, true}) {
+        TProblemContext& problem = Problem(RooksFen, 1);
+        if (bStored) {
+            TSolvedProblemSummary& summary = problem.SolvedProblemRegister->Summary;
+            summary.Plies = 1;
+            summary.HasPartialResult = 1;
+            summary.PartialHasKeyMove = 1;
+            summary.PartialKeyFrom = Sq("c1");
+            summary.PartialKeyTo = Sq("c8");
+        }
+        problem.PositionAfterFirstKey.reset();
+        TRunRequest request;
+        request.bUseStoredResult = bStored;
+        TRunOutcome outcome;
+        const TSolveResult result = RunProblemSolve(problem, request, outcome);
+        ASSERT_FALSE(result.KeyMoves.empty()) << "stored " << bStored;
+        EXPECT_EQ(outcome.bFromStoredResult, bStored);
+        const TChessboard* after = problem.PositionAfterFirstKey.get();
+        ASSERT_NE(after, nullptr) << "stored " << bStored;
+        EXPECT_EQ(after->Parent, problem.StartBoard);
+        EXPECT_EQ(after->Fields[result.KeyMoves[0].To], WROOK);
+        EXPECT_EQ(after->Fields[result.KeyMoves[0].From], EMPTY);
+        EXPECT_EQ(after->PliesLeft, problem.StartBoard->PliesLeft - 1);
+    }
+}
+
+// The caller's required heuristics and the mailbox of found keys belong to the run from its start, also to
+// one that ends before the engine is called (here: the user does not go on with too many queens and pawns).
+std::atomic<u32> MaskDuringRun{0};
+std::atomic<bool> bMailboxDuringRun{false};
+
+TEST_F(RunProblemSolveTest, TheRunHoldsItsRequiredHeuristicsAndItsMailboxFromItsStart)
+{
+    TProblemContext& problem = Problem("7k/8/6K1/Q7/8/PPPPPPPP/8/Q7 w - - 0 1", 1, true);
+    problem.RequiredHeuristics = 0;
+    TRunRequest request;
+    request.RequiredHeuristics = 0x4;
+    static TProblemContext* asked;
+    asked = &problem;
+    request.AskToContinue = [](const std::wstring&) {
+        MaskDuringRun = asked->RequiredHeuristics;
+        bMailboxDuringRun = asked->FoundKeyMoveBuffer != nullptr;
+        return false;
+    };
+    TRunOutcome outcome;
+    EXPECT_TRUE(RunProblemSolve(problem, request, outcome).KeyMoves.empty());
+    EXPECT_TRUE(outcome.bNotSearched);
+    EXPECT_EQ(MaskDuringRun.load(), 0x4u);
+    EXPECT_TRUE(bMailboxDuringRun.load());
+    EXPECT_EQ(problem.RequiredHeuristics, 0u);
+    EXPECT_EQ(problem.FoundKeyMoveBuffer, nullptr);
 }
 
 TEST_F(RunProblemSolveTest, AMirrorOnlyProblemIsSearchedOnlyInABatch)

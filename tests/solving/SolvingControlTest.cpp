@@ -16,6 +16,7 @@
 #include "problems/ProblemContext.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/control/SolvingWindow.h"
+#include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/SolvingClock.h"
 #include "solving/progress/StatusText.h"
 #include "solving/run/HeuristicsPrompt.h"
@@ -24,6 +25,7 @@
 #include "search/driver/SolveProblem.h"
 #include "temporaryregister/ChessboardRegister.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 #include "tests/support/TestBoards.h"
 #include "tests/support/ThreadWaits.h"
 
@@ -243,6 +245,78 @@ TEST_F(SolvingControlTest, NoSecondThreadRunsOnAProblem)
     EXPECT_EQ(Window.Informations.size(), 1u);
     EXPECT_FALSE(IsSolveThreadAlive(problem.Id));
     EXPECT_TRUE(ProblemsBeingSolved.IsEmpty());
+}
+
+// A run without scheduler levels (a short problem) switches the custom scheduler off for its problem; the next
+// solve of a problem long enough for them has it on again, as the option says.
+TEST_F(SolvingControlTest, EverySolveStartsWithTheOptionsCustomScheduler)
+{
+    const TGlobalGuard<std::atomic<bool>> custom(EngineSettings.CustomScheduler, true);
+    const struct {
+        int n;
+        u8 before;
+        u8 during;
+    } cases[] = {{8, 1, 0}, {10, 0, 1}};
+    for (const auto& c : cases) {
+        TProblemContext& problem = Show(LongFen, c.n);
+        problem.CustomScheduler = c.before;
+        StartSolving(false);
+        WaitForNodes(problem);
+        EXPECT_EQ(problem.CustomScheduler, c.during) << "mate in " << c.n;
+        StopSolving();
+        StopAllSolvers();
+    }
+}
+
+// Every problem of the open file is told to stop, also one that a tool on the window's thread marked as being
+// solved (it has no thread of the control) and one that is idle.
+std::vector<TProblemContext*> OpenProblems;
+
+TEST_F(SolvingControlTest, StopAllSolversStopsEveryProblemOfTheFile)
+{
+    TFenProblem tool, idle;
+    std::string error;
+    ASSERT_TRUE(tool.SetUp(LongFen, 3, error)) << error;
+    ASSERT_TRUE(idle.SetUp(LongFen, 3, error)) << error;
+    tool.Problem().Id = 9001;
+    idle.Problem().Id = 9002;
+    OpenProblems = {&tool.Problem(), &idle.Problem()};
+    TSolvingWindowHooks hooks = FakeHooks();
+    hooks.ForEachOpenProblem = [](void (*visit)(TProblemContext&)) {
+        for (TProblemContext* problem : OpenProblems) visit(*problem);
+    };
+    InstallSolvingWindowHooks(hooks);
+    for (TProblemContext* problem : OpenProblems) problem->SolveState.BeginSolve();
+    MarkProblemSolving(true, tool.Problem().Id);
+    StopAllSolvers();
+    for (TProblemContext* problem : OpenProblems) {
+        EXPECT_EQ(problem->SolveState.GetState(), SS_STOP) << problem->Id;
+        EXPECT_EQ(problem->SolveState.GetTarget(), SS_ALL_THREADS) << problem->Id;
+    }
+    EXPECT_TRUE(ProblemsBeingSolved.IsEmpty());
+    InstallSolvingWindowHooks(FakeHooks());
+    OpenProblems.clear();
+}
+
+// While the main-variant play is on or paused, a pause holds every thread of its solve, also when one thread
+// is watched and only it was asked for.
+TEST_F(SolvingControlTest, APauseDuringThePlayHoldsEveryThread)
+{
+    const TGlobalGuard<std::atomic<u16>> watched(ProgressDisplay.WatchedThread, 1);
+    const TGlobalGuard<std::atomic<u16>> context(ProgressDisplay.WatchedContext, 7);
+    for (const u8 play : {1, 2}) {
+        TProblemContext& problem = Show(LongFen, 8);
+        StartSolving(false);
+        WaitForNodes(problem);
+        MainVariantRunState = play;
+        PauseSolving(true);
+        EXPECT_EQ(MainVariantRunState.load(), 2) << "play " << (int)play;
+        EXPECT_EQ(problem.SolveState.GetState(), SS_PAUSE) << "play " << (int)play;
+        EXPECT_EQ(problem.SolveState.GetTarget(), SS_ALL_THREADS) << "play " << (int)play;
+        StopSolving();
+        StopAllSolvers();
+        EXPECT_EQ(MainVariantRunState.load(), 0);
+    }
 }
 
 TEST_F(SolvingControlTest, StopAllSolversEndsEveryThreadBeforeItReturns)

@@ -279,3 +279,25 @@ TEST_F(TablebaseCacheFile, RandomBytesNeverReadPastTheEnd)
 }
 
 }  // namespace
+
+// The window repaints for an answer whose key names the shown board: the key agrees with the board's own up to
+// its last '_' (the move number may differ), or whole when it has none.
+TEST(TablebaseKeyOfBoard, AgreesUpToTheKeysLastSeparator)
+{
+    const TChessboard board = TablebaseBoard("4k3/8/8/8/8/8/4P3/3K4");
+    const std::string own = MakeTablebaseKey(board);
+    const std::string cut = own.substr(0, own.rfind('_'));
+    const struct {
+        std::string key;
+        bool bNames;
+    } cases[] = {
+        {own, true},
+        {cut + "_7", true},
+        {cut, cut.find('_') != std::string::npos},
+        {cut.substr(0, cut.find('_')), true},
+        {MakeTablebaseKey(TablebaseBoard("4k3/8/8/8/8/8/3P4/3K4")), false},
+        {MakeTablebaseKey(TablebaseBoard("4k3/8/8/8/8/8/4P3/3K4", false)), false},
+        {own + "9_1", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TablebaseKeyNamesBoard(c.key, board), c.bNames) << c.key;
+}
