@@ -73,6 +73,8 @@ TMove ParseDialogMoveText(const TChessboard& b, TMove& move, const std::string& 
     const bool promotionFigure = promotion == FT_QUEEN || promotion == FT_ROOK || promotion == FT_BISHOP || promotion == FT_KNIGHT;
     if (promotes ? !promotionFigure : promotion != 0) Illegal();
     if (b.PliesLeft == 0) return move;
+    // The trial move is made on a copy of its own, not in the board's child slot: the heuristics dialog reads
+    // moves while the problem's solve may be searching that slot.
     TChessboard copy = b;
     copy.Parent = const_cast<TChessboard*>(&b);
     TMove trial{move.From, move.To, move.PromotionType(), 0};

@@ -128,6 +128,8 @@ void PasteTail(TProblemContext& problem)
 {
     ReapplyProgressPanelSize();
     if (problem.DisplayedBoard) SetDisplayedChessboard(problem.DisplayedBoard, false, false);
+    // The solved-position register follows the start position: tied to the position before the paste, it would
+    // lend that position's stored answers to the pasted one.
     AfterStartPositionChange();
     ShowPrecalculatedResultForDisplayedBoard();
     InvalidateMainWindow();
@@ -320,7 +322,7 @@ void PasteFromOpenClipboard(TProblemContext& problem, bool bMirror, bool bUnicod
         return;
     }
     GetRedoMoveList(problem.Id).clear();
-    if (problem.DisplayedBoard != problem.StartBoard) SetDisplayedChessboard(problem.StartBoard, false, true);
+    if (problem.DisplayedBoard != problem.StartBoard) SetDisplayedChessboard(problem.StartBoard, false, false);
     problem.DisplayedBoard = problem.StartBoard;
     (void)RecognizeClipboardBitmap(bitmap, problem);
     clipboard.Close();

@@ -8,7 +8,7 @@
 
 // Command 198: ".\help.png" in the system's image viewer. True when the process started.
 bool OpenHelpPicture();
-// Command 187: ".\readme.txt" in the system's text editor; a missing file is said, not created by the editor.
+// Command 187: ".\readme.txt" in the system's text editor. True when the process started.
 bool OpenReadme();
 // Starts this program's own file on a problem file (a relative name resolves in the program folder).
 bool StartInstanceWithFile(const std::string& fileName);

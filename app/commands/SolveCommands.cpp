@@ -111,7 +111,8 @@ void ShowErrorReport(const TSolveReport& report, bool bCurrent, bool bSameFile)
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
     if (bCurrent) {
-        ShowMessage(MainWindow, report.ErrorText, Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION);
+        // The caption is English in every language, as the error texts of the engine are.
+        ShowMessage(MainWindow, report.ErrorText, L"An error occurred", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     const std::wstring description = bSameFile ? report.Problem->Description : std::wstring();

@@ -121,7 +121,9 @@ void OnProblemTypeCommand(const TCommandContext& context)
 {
     TProblemContext* problem = CurrentProblem;
     if (!problem) return;
-    // The running solve searches for the present stipulation and fills the registers the change empties.
+    // Not while the problem is being solved: the moves the command takes back are boards in the start board's
+    // ply stack, which the running solve or analysis searches, and a change of the stipulation would empty the
+    // registers under the solve that fills them.
     if (IsCurrentProblemBeingSolved()) return;
     TakeBackAllMoves(false, true);
     ChangeProblemType(*problem, DisplayedChessboard, context.id == CMD_TYPE_SELFMATE ? PT_SELFMATE : PT_MATE);

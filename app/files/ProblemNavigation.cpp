@@ -290,6 +290,8 @@ void NewGameProblem()
     problem.Plies = problem.StipulationPlies = GamePlies;
     board.PliesLeft = board.RootPliesLeft = GamePlies;
     SetUpGameStartPosition(board);
+    // The counters and king squares at once: the board is shown next, and its paint (the material in the
+    // status line, the tablebase look-up) reads them before any position check has filled them.
     board.RecomputeFromSquares(true);
     SetDisplayedChessboard(problem.StartBoard, false, false);
     PlayModeAtStart = false;

@@ -73,51 +73,6 @@ bool FirstWordNamesUnknownFigure(TChessboard& displayed, const std::string& filt
     return false;
 }
 
-bool IsDigits(const std::string& word)
-{
-    if (word.empty()) return false;
-    for (char c : word)
-        if (!std::isdigit((unsigned char)c)) return false;
-    return true;
-}
-
-// The text after the six fields of a full FEN (placement, side, castling, en passant, the two counters), or
-// empty when the text is no full FEN or nothing follows it. The FEN reader reads the fields only; the words
-// after them are the user's note about the position ("White mates in 4 with castling"), which the paste
-// makes the description as it does a problem text's comment. Dropped, the note would be lost.
-std::string TextAfterFullFen(const std::string& text)
-{
-    size_t at = 0;
-    std::string words[6];
-    for (std::string& word : words) {
-        while (at < text.size() && std::isspace((unsigned char)text[at])) ++at;
-        const size_t start = at;
-        while (at < text.size() && !std::isspace((unsigned char)text[at])) ++at;
-        word = text.substr(start, at - start);
-        if (word.empty()) return std::string();
-    }
-    const bool side = words[1] == "w" || words[1] == "b";
-    const bool castling = words[2] == "-" || words[2].find_first_not_of("KQkq") == std::string::npos;
-    const bool enPassant = words[3] == "-" || (words[3].size() == 2 && words[3][0] >= 'a' && words[3][0] <= 'h' &&
-                                               (words[3][1] == '3' || words[3][1] == '6'));
-    if (!side || !castling || !enPassant || !IsDigits(words[4]) || !IsDigits(words[5])) return std::string();
-    while (at < text.size() && std::isspace((unsigned char)text[at])) ++at;
-    size_t end = text.size();
-    while (end > at && std::isspace((unsigned char)text[end - 1])) --end;
-    return text.substr(at, end - at);
-}
-
-std::wstring PastedWords(const std::string& words, bool bUnicodeOffered)
-{
-    if (!bUnicodeOffered) return AnsiToWide(words);
-    try {
-        return Utf8ToWide(words);
-    } catch (...) {
-        // Bytes that are no UTF-8 are taken byte for byte, as text that no Unicode came with.
-        return AnsiToWide(words);
-    }
-}
-
 // Puts the start board back, and what an award note writes into the problem (stipulation, description and
 // prize tag), unless the paste is kept: an award note in which no position is found changes nothing.
 struct TStartBoardGuard {
@@ -185,9 +140,9 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
         // A FEN of a position that fails the position check is no FEN here: the text goes on to the other
         // readers like any text that is no FEN.
         if (ParseFEN(start, text.c_str(), restricted, enPassant)) {
+            // A FEN gives the position alone: words after its six fields (a note such as "White mates in 4")
+            // are not read, and the problem's description stays as it was.
             outcome.bFenFlags = restricted || enPassant;
-            const std::string note = TextAfterFullFen(text);
-            if (!note.empty()) outcome.Comment = PastedWords(note, bUnicodeOffered);
         } else {
             start = guard.Saved;
             u8 squares[64];

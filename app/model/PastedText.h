@@ -17,7 +17,7 @@ struct TPasteOutcome {
     bool bMoves = false;            // a move list: Board is the last board made
     TChessboard* Board = nullptr;   // the board to show
     bool bFenFlags = false;         // the FEN named castling or en-passant details that are not kept
-    std::wstring Comment;           // the solution comment of a problem text, or the note after a full FEN
+    std::wstring Comment;           // the solution comment of a problem text
 };
 
 // What the window does while a text is read: show the start board once the text is no move list (before the
@@ -34,8 +34,7 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
 
 // A pasted position that differs from the one it replaces takes none of the old one's answers along: its
 // expected keys and first-move order and the keys found for it. Its variants stay, and so does the
-// description: a pasted problem text gives its own, a FEN leaves the user's text alone unless a note
-// follows its fields. The edit record
+// description: a pasted problem text gives its own, a FEN leaves the user's text alone. The edit record
 // pushed before the paste brings the answers back with Ctrl+Z.
 void ForgetAnswersOfReplacedPosition(TProblemContext& problem);
 

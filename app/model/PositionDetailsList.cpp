@@ -133,7 +133,7 @@ bool IsRecordPlausible(const TChessboard& board)
     for (int i = FCNT_WHITE_QUEENS; i <= FCNT_BLACK_KNIGHTS; ++i)
         if (counts[i] > 64) return false;
     for (const i8 coordinate : {board.WhiteKingFile, board.WhiteKingRank, board.BlackKingFile, board.BlackKingRank})
-        if (coordinate >= 8) return false;
+        if (coordinate < 0 || coordinate >= 8) return false;  // an absent king (-1) makes the board implausible
     return board.FigureFieldsValid <= 1;
 }
 

@@ -51,6 +51,8 @@ void DrawTextIn(HDC dc, const std::wstring& text, RECT rect, UINT format, COLORR
     SetBkMode(dc, oldMode);
 }
 
+// Drawn in the colour of the pen selected: the one caller selects the device context's own pen (DC_PEN) with
+// the colour of the pass, and its colour is that pen's.
 void DrawDashedBorder(HDC dc, const RECT& r, int d, int offset)
 {
     const COLORREF colour = GetDCPenColor(dc);
@@ -120,9 +122,8 @@ void MoveToolTips()
             SetControlToolTipRect((TControlToolTipId)id, GetControlRect((TControlToolTipId)id));
 }
 
-void PaintLayout(HDC dc, const RECT& client)
+void PaintLayout(HDC dc, const RECT&)
 {
-    FillSolid(dc, client, RGB(255, 255, 255));
     // Texts are drawn in the device context's own font unless a part of the paint names another.
     TChessboard* board = DisplayedChessboard;
     const bool bSettingMode = !IsNotInPositionSettingMode();
@@ -148,6 +149,7 @@ void PaintLayout(HDC dc, const RECT& client)
         PaintRightPanelBackground(dc, bSettingMode);
         PaintProgressPanelPlace(dc, *board);
         PaintPaletteOrTabs(dc, bSettingMode, *board);
+        PaintToolRow(dc, *board);
         // Also while solving and in position-setting mode: the step empties what the last paint recorded.
         TListsPaintState lists;
         lists.bSolving = bSolving;
@@ -155,7 +157,6 @@ void PaintLayout(HDC dc, const RECT& client)
         lists.bDetailsTabSelected = DetailsTabSelected;
         lists.StipulationPlies = board->Problem ? board->Problem->StipulationPlies : board->RootPliesLeft;
         PaintMovesAndDetailsLists(dc, *board, lists);
-        PaintToolRow(dc, *board);
         PaintHandTool(dc, bSettingMode);
     }
     // The count is hidden while the current problem is solved. A clear of the register during a solve would show

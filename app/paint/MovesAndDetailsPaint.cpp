@@ -224,7 +224,6 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
     MovesPanelLastColumn = (int16_t)layout.LastColumn;
     MovesPanelScroll = (uint16_t)layout.Scroll;
     MainVariantMarkRect = RECT{607, layout.MainVariantMarkTop, 622, layout.MainVariantMarkTop + 15};
-    DrawMainVariantMark(dc, layout.MainVariantMarkTop, MainVariantMarkLook(displayed));
     const TChessboard* board = &displayed;
     bool bMadeMoveDrawn = false;
     const bool bExtraCell = std::any_of(layout.Cells.begin(), layout.Cells.end(), [](const TMovesListCell& c) { return c.bExtra; });
@@ -282,6 +281,8 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
         DrawCellText(dc, text, cell.Left, cell.Top, cell.Right, cell.Bottom, cell.Colour);
         board = board->Parent;
     }
+    // The main-variant mark over the cells: a long move text of the Black column runs under it.
+    DrawMainVariantMark(dc, layout.MainVariantMarkTop, MainVariantMarkLook(displayed));
 }
 
 }  // namespace

@@ -281,8 +281,9 @@ void PaintToolRow(HDC dc, const TChessboard& board)
 void PaintRegisterCount(HDC dc, const TChessboard* board)
 {
     if (!board || !board->Problem || !board->Problem->TemporaryRegister) return;
-    // The count would also show during a solve while the register is being cleared, but nothing in the program
-    // clears a register under a running solve: that state never holds, and a solve hides the count.
+    // The count would also show during a solve while the register is being cleared. The start of a solve clears
+    // the register on the window's thread after marking the problem as being solved, so no paint comes between:
+    // a solve hides the count.
     if (IsCurrentProblemBeingSolved()) return;
     const std::wstring text = AnsiToWide(FormatRegisterCount(board->Problem->TemporaryRegister->GetElementsCount()));
     const HGDIOBJ oldFont = SelectObject(dc, SmallUiFont ? (HGDIOBJ)SmallUiFont : GetStockObject(DEFAULT_GUI_FONT));

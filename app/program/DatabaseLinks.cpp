@@ -34,14 +34,14 @@ constexpr TDatabasePattern Patterns[] = {
 constexpr const wchar_t* Keys[] = {L"YACPDB=", L"P", L"A", L"M", L"Y", L"HTTP", L"G", L"S"};
 
 bool IsAsciiDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-bool IsAsciiLetterOrDigit(wchar_t c) { return IsAsciiDigit(c) || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
 // Rule 1 treats any letter or digit, ASCII or not, as glued to the key.
 bool IsWordCharacter(wchar_t c) { return std::iswalnum((wint_t)c) != 0; }
 
+// A web address runs on over letters or digits of any script, and the signs below.
 bool IsUrlCharacter(wchar_t c)
 {
-    if (IsAsciiLetterOrDigit(c)) return true;
+    if (std::iswalnum((wint_t)c) != 0) return true;
     for (const wchar_t sign : std::wstring_view(L"!#$%&'()*+-./=?_"))
         if (c == sign) return true;
     return false;

@@ -363,6 +363,8 @@ bool GoToMovesListCell(int x, int y)
         return false;
     const int height = MovesPanelRowHeight;
     if (height <= 0 || x < 440 || x > 600 || y < 130 || y > 130 + 21 * height) return false;
+    // Column 1 at most: x = 600, the last pixel of the Black column, would count as a column 2, the next row's
+    // White move, a cell drawn elsewhere.
     const auto distance = MovesListClickDistance((y - 130) / height, std::min((x - 440) / 80, 1), MovesPanelLastRow,
                                                  MovesPanelLastColumn, MovesPanelRedoCount);
     if (!distance) return false;

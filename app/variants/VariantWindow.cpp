@@ -250,6 +250,8 @@ bool AnimateMove(const std::shared_ptr<const TVariant>& variant, size_t i, int d
 // The animation: the variant is shown and taken back, then its moves are replayed one by one.
 void AnimateStoredVariant(std::shared_ptr<const TVariant> variant, int32_t problemId)
 {
+    // A variant is being shown for the whole animation, its moves between the first pass and the end included.
+    const TShowingVariant showing;
     std::function<bool()> stillCurrent = [problemId] { return CurrentProblem && CurrentProblem->Id == problemId; };
     // The first pass always rewinds, whatever the caller's rewind flag: the replay plays the moves from the
     // start position with the redo list holding the whole variant, and a pass left at the variant's end would

@@ -64,6 +64,8 @@ bool GetHoveredThreadPosition(uint16_t& line, uint8_t squares[64])
 {
     TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
     const u16 index = ProgressDisplay.HoveredThreadLine;
+    // A hovered index past the lines now shown names a line that is gone (the lines were replaced since the
+    // mouse moved): its board is not the one the line showed, and none is given.
     if (index == kNoLine || index >= ProgressDisplay.MoveLines.size()) return false;
     line = index;
     for (int i = 0; i < 64; ++i) squares[i] = ProgressDisplay.HoveredThreadBoard[i];

@@ -53,7 +53,8 @@ u8 EffectiveAttackers(const TChessboard& b, bool white, int square, u8* first = 
 // A copy of the board with the move made on it by the search's move makers; false when the move does not
 // count: a White move counts when it is made, a Black move only when it is made and White can still mate after
 // it (a result of exactly 1). The copies live on this thread's stack and keep enough plies for the move makers,
-// however late in the game.
+// however late in the game: in its last plies a copy in the ply stack's slot would have the move makers count
+// the plies left below 0, a count that wraps to 65535 plies.
 bool MakeOnCopy(const TChessboard& board, TMove move, TChessboard& child)
 {
     child = board;

@@ -232,28 +232,24 @@ TEST(PastedText, TheStartBoardIsShownBeforeThePositionReaders)
 // The words after the six fields of a full FEN are the user's note about the position: the position is set and
 // the note comes back as the comment (the window's description); the stipulation and variants stay. Dropped,
 // the note was lost. A FEN without all six fields gives no note.
-TEST(PastedText, TheNoteAfterAFullFenIsTheComment)
+// A FEN gives the position alone: a note after its six fields is not read, and the description stays.
+TEST(PastedText, ANoteAfterAFullFenLeavesTheDescription)
 {
-    struct Case {
-        const char* text;
-        const wchar_t* comment;
+    const char* const texts[] = {
+        "5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1 White mates in 4 with castling",
+        "5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1",
+        "5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1   \t",
     };
-    const Case cases[] = {
-        {"5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1 White mates in 4 with castling", L"White mates in 4 with castling"},
-        {"5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1", L""},
-        {"5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1   \t", L""},
-        {"5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 12  Zadanie \xc5\x82" "adne ", L"Zadanie \u0142adne"},
-        {"5k2/7R/8/Pn6/8/8/8/R3K3 w Q - White mates", L""},
-    };
-    for (const Case& c : cases) {
+    for (const char* text : texts) {
         auto p = ProblemFromFen(kStart, 2);
         p->Description = L"mine";
         p->Variants[L"Main variant"].Moves.resize(1);
-        const TPasteOutcome outcome = InterpretPastedText(*p, c.text, true, Utf8ToWide(c.text));
-        EXPECT_FALSE(outcome.bMoves) << c.text;
-        EXPECT_EQ(outcome.Comment, c.comment) << c.text;
+        const TPasteOutcome outcome = InterpretPastedText(*p, text, true, Utf8ToWide(text));
+        EXPECT_FALSE(outcome.bMoves) << text;
+        EXPECT_EQ(outcome.Comment, L"") << text;
+        EXPECT_EQ(p->Description, L"mine") << text;
         EXPECT_FALSE(outcome.bFenFlags) << "the queen-side castling the position allows is granted";
-        EXPECT_EQ(GetFENString(*p->StartBoard, true), "5k2/7R/8/Pn6/8/8/8/R3K3") << c.text;
+        EXPECT_EQ(GetFENString(*p->StartBoard, true), "5k2/7R/8/Pn6/8/8/8/R3K3") << text;
         EXPECT_EQ(p->Plies, 3);
         EXPECT_EQ(p->Variants.size(), 1u);
     }

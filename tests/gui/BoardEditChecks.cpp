@@ -218,7 +218,8 @@ void CheckPastes(TBoardUser& u, const std::wstring& picturePath, const std::stri
     Check(u.Paste().empty(), "a FEN pastes without a message");
     Check(u.CopiedPlacement() == "8/8/8/8/8/8/8/K1k5", "the pasted FEN is shown");
 
-    // A full FEN followed by a note: the position is set and the note becomes the description.
+    // A full FEN followed by a note: the position is set; the note is not read (a FEN gives the position
+    // alone), so the description stays as it was.
     Check(TBoardUser::PutText("5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1 White mates in 4 with castling"),
           "FEN with a note put on the clipboard");
     Check(u.Paste().empty(), "a FEN with a note pastes without a message");
@@ -226,9 +227,8 @@ void CheckPastes(TBoardUser& u, const std::wstring& picturePath, const std::stri
     TBoardUser::EmptyOurClipboard();
     u.Command(CMD_COPY_WITHOUT_VARIANTS_OR_TAGS);
     const std::string problemText = ClipboardText();
-    Check(problemText.find("Description: White mates in 4 with castling\r\n") != std::string::npos ||
-              problemText.find("Description: White mates in 4 with castling\n") != std::string::npos,
-          "the note after the FEN is the problem's description");
+    Check(problemText.find("White mates in 4 with castling") == std::string::npos,
+          "the note after the FEN does not become the problem's description");
 
     TBoardUser::PutText("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     u.Paste();
