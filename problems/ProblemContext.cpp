@@ -260,6 +260,9 @@ void TProblemContext::ApplySolverSettings()
     ApplyFileSchedulerLevels();
 }
 
+// The per-solve maps and sets, the move records and the ply stack's per-solve byte are emptied where each is
+// owned: the heuristic positions by the run of the problem, the sea-snake sets and the search state's bytes by the
+// choice of heuristics at the root of every solve; nothing of them is read between here and there.
 TChessboard* TProblemContext::PrepareForSolving(u8 forcedThreads)
 {
     u8 mode = (SolvingMode & SMF_ALLSOLUTIONS) ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;

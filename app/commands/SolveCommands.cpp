@@ -394,7 +394,11 @@ TSolvingWindowHooks MakeHooks()
     hooks.GetCurrentProblem = [] { return CurrentProblem; };
     hooks.IsShowingStartBoard = [] { return CurrentProblem && (!DisplayedChessboard || DisplayedChessboard == CurrentProblem->StartBoard); };
     hooks.GetDisplayedBoard = [] { return DisplayedChessboard; };
-    hooks.LeavePositionSetupMode = [] { return !IsInPositionSettingMode() || TogglePositionSettingMode(); };
+    // Set-up mode is left when the start board is shown (the position set up is the one to solve).
+    hooks.LeavePositionSetupMode = [] {
+        return !IsInPositionSettingMode() || (CurrentProblem && DisplayedChessboard && DisplayedChessboard != CurrentProblem->StartBoard) ||
+               TogglePositionSettingMode();
+    };
     hooks.Repaint = [] { OnGuiThread([] { InvalidateMainWindow(); }); };
     hooks.RefreshMenus = [] { OnGuiThread([] { UpdateMenusAndTooltips(); }); };
     hooks.PaintProgressPanelNow = [] { PaintProgressPanelNow(nullptr); };

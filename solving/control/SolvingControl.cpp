@@ -309,8 +309,9 @@ void HandOverNextStart(int32_t problemId, u32 generation)
 }
 
 // The engine's question for another thread count, as the run asks it: the solve's clock stands still while
-// the question waits (its time is not solve time), and runs on after the answer unless the solve was paused
-// or stopped meanwhile.
+// the question waits, and runs on after the answer unless the solve was paused or stopped meanwhile. The time
+// of the question is no solve time and the reported time leaves it out: a clock running on meanwhile would show
+// the user a solving time that the result then contradicts.
 bool AskThreadCountWithClockHeld(TProblemContext& problem, int threads)
 {
     if (!Hooks.AskThreadCount) return true;
@@ -405,13 +406,10 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
         if (result.KeyMoves.empty() && !result.UndecidedMoves.empty()) report.bStopped = true;
         report.KeyMoves = result.KeyMoves;
         // A result read from the file is not stored again; nor is a run that searched nothing.
-        if (!outcome.bFromStoredResult && !outcome.bNotSearched && !later) {
-            try {
-                StoreSolveResult(*problem, result.KeyMoves, result.Flag, report.ElapsedMs, report.bStopped);
-            } catch (...) {
-                // The stored result is a cache: a failure to write it costs the user nothing of this run.
-            }
-        }
+        // A failure to store it is the run's error, reported as any other: kept silent, the user would take the
+        // result for stored.
+        if (!outcome.bFromStoredResult && !outcome.bNotSearched && !later)
+            StoreSolveResult(*problem, result.KeyMoves, result.Flag, report.ElapsedMs, report.bStopped);
         report.ResultText = BuildResultText(*problem, startPosition, result, outcome);
         report.PlainMovesText = FormatPlainMovesText(startPosition, result.KeyMoves);
         // What the user chose in the heuristics dialog stands in the start board's search state after the run.
