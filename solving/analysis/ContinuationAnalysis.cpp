@@ -451,12 +451,6 @@ private:
     u64 m_Elapsed = 0;
 };
 
-std::wstring AnalysisStoppedText()
-{
-    return SelectLanguageText(L"Analiza przerwana przez u\u017cytkownika", L"Analysis stopped by user",
-                              L"\u0410\u043d\u0430\u043b\u0456\u0437 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043a\u043e\u0440\u0438\u0441\u0442\u0443\u0432\u0430\u0447\u0435\u043c");
-}
-
 std::wstring AnalysisIncompleteText()
 {
     return SelectLanguageText(L"Analiza niepe\u0142na: niekt\u00f3re ruchy bia\u0142ych pozosta\u0142y nierozstrzygni\u0119te",
@@ -634,8 +628,11 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     // Every continuation was asked for: a list the search did not finish is not all of them, and says so.
     if (!list.KeyMoves.empty() && !bComplete && (P.SolvingMode & SMF_ALLSOLUTIONS))
         resultText += bStopped ? ContinuationsStoppedText() : L" (" + AnalysisIncompleteText() + L")";
-    if (list.KeyMoves.empty() && !bComplete) {
-        report.StatusText = bStopped ? AnalysisStoppedText() : AnalysisIncompleteText();
+    // A stopped analysis shows its time as any other (the user knows he stopped it; only the message box of no
+    // solution is left out). One that left moves undecided says so: its time alone would read as a search that
+    // found no mate.
+    if (list.KeyMoves.empty() && !bComplete && !bStopped) {
+        report.StatusText = AnalysisIncompleteText();
         if (!alternativeText.empty()) report.StatusText += L" (" + alternativeText + L")";
     } else {
         report.StatusText = BuildContinuationStatusText(resultText, bFromRegister, report.ElapsedMs, threat);

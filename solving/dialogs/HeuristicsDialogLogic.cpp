@@ -422,6 +422,8 @@ private:
         for (const std::string& word : Words(typed)) {
             TMove move{};
             TFirstMovePositionRecord record;
+            // A move that cannot be made here (or with no ply left for it) gives no position to return to: it is
+            // refused as a move that does not parse, rather than kept as a position that never arises.
             if (!ParseWhiteMoveWord(B, word, move) || !BuildZugzwangPosition(B, move, record))
                 return Refuse(L"Invalid move for SH_ZUGZWANG");
             // Keyed as every first-move record of the problem is (the engine's look-ups of the positions its

@@ -336,7 +336,9 @@ TEST(ContinuationAnalysis, AStopGivesNoVerdict)
     EXPECT_TRUE(report.bStopped);
     EXPECT_TRUE(report.Continuations.empty());
     EXPECT_TRUE(report.MessageText.empty()) << WideToAnsi(report.MessageText);
-    EXPECT_EQ(report.StatusText, L"Analysis stopped by user");
+    // Its time, as any analysis shows; no "No solution found".
+    EXPECT_EQ(report.StatusText.rfind(L" (", 0), 0u) << WideToAnsi(report.StatusText);
+    EXPECT_NE(report.StatusText.find(L" sec.)"), std::wstring::npos) << WideToAnsi(report.StatusText);
     EXPECT_FALSE(report.bStored);
     ASSERT_NE(game.Problem().SolvedProblemRegister, nullptr);
     EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, *later), 254);
@@ -396,7 +398,7 @@ TEST(ContinuationAnalysis, AStopDuringTheSearchReportsOnlyProvedMoves)
     EXPECT_TRUE(report.MessageText.empty()) << WideToAnsi(report.MessageText);
     for (const TMove& m : report.Continuations)
         EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const auto& e) { return IsSameMove(e.second, m); })) << MoveName(m);
-    if (report.Continuations.empty()) EXPECT_EQ(report.StatusText, L"Analysis stopped by user");
+    if (report.Continuations.empty()) EXPECT_NE(report.StatusText.find(L" sec.)"), std::wstring::npos) << WideToAnsi(report.StatusText);
 }
 
 // A stop while another analysis still runs ends the wait without a search and without a verdict.
