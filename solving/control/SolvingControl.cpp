@@ -255,11 +255,11 @@ std::wstring BuildResultText(const TProblemContext& problem, const TChessboard& 
                              const TRunOutcome& outcome)
 {
     std::wstring threat;
-    // The threat search plays on the problem's boards: only once the run has let go of them, and never for a
-    // stopped run (its search would stop at once and show no threat anyway). The regression test's runs have
-    // none: their result is the keys and the time.
+    // The threat search plays on the problem's boards: only once the run has let go of them. A stopped run with
+    // keys gets it too (its short threat tests do not wait on the stop). The regression test's runs have none:
+    // their result is the keys and the time.
     const bool bBatch = Hooks.IsBatchMode && Hooks.IsBatchMode();
-    if (!result.KeyMoves.empty() && problem.Type == PT_MATE && !bBatch && !problem.SolveState.IsStopped()) {
+    if (!result.KeyMoves.empty() && problem.Type == PT_MATE && !bBatch) {
         try {
             threat = KeyMoveThreatText(startPosition, result.KeyMoves[0]);
         } catch (...) {

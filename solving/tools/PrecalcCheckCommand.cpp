@@ -83,6 +83,8 @@ void RunPrecalcCheckCommand(bool bPartial)
     const TSolvingWindowHooks& window = GetSolvingWindowHooks();
     TProblemContext* problem = window.GetCurrentProblem ? window.GetCurrentProblem() : nullptr;
     TChessboard* board = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
+    // Not while the problem is being solved: the check marks the problem as being solved itself and runs its
+    // searches on the problem's boards and solve state, which the running solve owns.
     if (!problem || !board || IsCurrentProblemBeingSolved()) return;
     PrecalcCheckUnattended = false;
     const int32_t id = problem->Id;
