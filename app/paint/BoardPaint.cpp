@@ -48,11 +48,11 @@ void FrameInside(HDC dc, RECT rect, COLORREF colour, int width)
 void PaintPromotionChooser(HDC dc, const RECT& place, bool bWhite)
 {
     FillSolid(dc, place, bWhite ? RGB(240, 240, 240) : RGB(90, 90, 90));
-    const COLORREF ink = bWhite ? RGB(0, 0, 0) : RGB(255, 255, 255);
-    const wchar_t* letters[4] = {L"Q", L"R", L"B", L"N"};
+    const u8 colour = bWhite ? FC_WHITE : FC_BLACK;
+    const u8 figures[4] = {(u8)(colour | FT_QUEEN), (u8)(colour | FT_ROOK), (u8)(colour | FT_BISHOP), (u8)(colour | FT_KNIGHT)};
     for (int quarter = 0; quarter < 4; ++quarter) {
         const int left = place.left + (quarter % 2) * 25, top = place.top + (quarter / 2) * 25;
-        DrawTextIn(dc, letters[quarter], RECT{left, top, left + 25, top + 25}, DT_SINGLELINE | DT_CENTER | DT_VCENTER, ink);
+        DrawFigure(dc, figures[quarter], RECT{left, top, left + 25, top + 25});
     }
 }
 
@@ -181,13 +181,13 @@ void PaintProblemArrows(HDC dc)
     DrawProblemArrow(dc, RECT{599, 0, 628, 29}, true);
 }
 
-void PaintBoard(HDC dc, const TChessboard& board)
+void PaintBoard(HDC dc, const TChessboard& squares, const TChessboard& displayed)
 {
-    PaintSquares(dc, board);
+    PaintSquares(dc, squares);
     PaintDragFrames(dc);
     PaintHighlightedField(dc);
     PaintStrips(dc);
-    PaintStartButton(dc, board);
+    PaintStartButton(dc, displayed);
 }
 
 void PaintPaletteOrTabs(HDC dc, bool bSettingMode, const TChessboard& displayed)

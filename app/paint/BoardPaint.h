@@ -6,7 +6,9 @@
 #include "core/Chessboard.h"
 
 void PaintProblemArrows(HDC dc);
-void PaintBoard(HDC dc, const TChessboard& board);
+// The squares of `squares` (the displayed board, or the position of a thread line under the mouse); the start
+// button works from the displayed board and its position in the game.
+void PaintBoard(HDC dc, const TChessboard& squares, const TChessboard& displayed);
 // The tabs of the moves and details lists replace the palette outside position-setting mode while the
 // displayed position has details data.
 void PaintPaletteOrTabs(HDC dc, bool bSettingMode, const TChessboard& displayed);

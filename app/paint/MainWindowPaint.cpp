@@ -142,9 +142,9 @@ void PaintLayout(HDC dc, const RECT&)
         if (GetHoveredThreadPosition(line, squares)) {
             hovered = *board;
             std::copy(squares, squares + 64, hovered.Fields);
-            PaintBoard(dc, hovered);
+            PaintBoard(dc, hovered, *board);
         } else {
-            PaintBoard(dc, *board);
+            PaintBoard(dc, *board, *board);
         }
         PaintRightPanelBackground(dc, bSettingMode);
         PaintProgressPanelPlace(dc, *board);
