@@ -37,6 +37,17 @@ namespace {
 constexpr const char* LongFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1";
 constexpr const char* RooksFen = "6k1/8/6K1/8/8/8/8/R1R5 w - - 0 1";
 
+// The stored result of RooksFen's mate in one, as an earlier solve leaves it: the key Rc1-c8.
+void StoreMateInOneKey(TProblemContext& problem)
+{
+    TSolvedProblemSummary& summary = problem.SolvedProblemRegister->Summary;
+    summary.Plies = 1;
+    summary.HasPartialResult = 1;
+    summary.PartialHasKeyMove = 1;
+    summary.PartialKeyFrom = Sq("c1");
+    summary.PartialKeyTo = Sq("c8");
+}
+
 class RunProblemSolveTest : public testing::Test {
 protected:
     void SetUp() override { m_SavedBudget = EngineSettings.SolvingTimeBudgetSeconds; }
@@ -139,12 +150,7 @@ TEST_F(RunProblemSolveTest, TheRunKeepsThePositionAfterTheFirstKey)
     for (const bool bStored : {false, true}) {
         TProblemContext& problem = Problem(RooksFen, 1);
         if (bStored) {
-            TSolvedProblemSummary& summary = problem.SolvedProblemRegister->Summary;
-            summary.Plies = 1;
-            summary.HasPartialResult = 1;
-            summary.PartialHasKeyMove = 1;
-            summary.PartialKeyFrom = Sq("c1");
-            summary.PartialKeyTo = Sq("c8");
+            StoreMateInOneKey(problem);
         }
         problem.PositionAfterFirstKey.reset();
         TRunRequest request;
@@ -535,12 +541,7 @@ TEST_F(RunProblemSolveTest, AStoredSingleKeyAnswersLongerRequestsAndAStoredFailu
 TEST_F(RunProblemSolveTest, TheStoredResultIsShownWithoutSearching)
 {
     TProblemContext& problem = Problem(RooksFen, 1, true);
-    TSolvedProblemSummary& summary = problem.SolvedProblemRegister->Summary;
-    summary.Plies = 1;
-    summary.HasPartialResult = 1;
-    summary.PartialHasKeyMove = 1;
-    summary.PartialKeyFrom = Sq("c1");
-    summary.PartialKeyTo = Sq("c8");
+    StoreMateInOneKey(problem);
     TRunRequest request;
     request.bUseStoredResult = true;
     TRunOutcome outcome;
@@ -780,12 +781,7 @@ TEST_F(RunProblemSolveTest, ABatchRunEmptiesTheTablebaseCache)
     for (const TCase& c : cases) {
         TProblemContext& problem = Problem(RooksFen, 1, true);
         if (c.bStored) {
-            TSolvedProblemSummary& summary = problem.SolvedProblemRegister->Summary;
-            summary.Plies = 1;
-            summary.HasPartialResult = 1;
-            summary.PartialHasKeyMove = 1;
-            summary.PartialKeyFrom = Sq("c1");
-            summary.PartialKeyTo = Sq("c8");
+            StoreMateInOneKey(problem);
         }
         ClearTablebaseCache();
         TLiChessResult answer;
