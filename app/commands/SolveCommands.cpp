@@ -135,7 +135,8 @@ void ShowCompletionOfLeftProblem(const TSolveReport& report)
 }
 
 // The report of an analysis of a later position: the analysis has shown its result itself; the program log
-// gets the text it showed, and a problem the user left meanwhile its completion box.
+// gets the text it showed ("Engine has completed: ..." or "Engine stopped: ...", written for every solve and
+// analysis that ends), and a problem the user left meanwhile its completion box.
 void ShowAnalysisReport(const TSolveReport& report, bool bCurrent)
 {
     if (report.bCompletionOfLeftProblem) return ShowCompletionOfLeftProblem(report);
