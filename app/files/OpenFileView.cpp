@@ -91,8 +91,10 @@ void ReloadOpenProblemFile()
     FindState.Clear();
     try {
         std::vector<std::string> warnings;
-        // Stored problem files rely on the reader that skips what it refuses: a file with one problem the
-        // reader refuses keeps all its other problems workable, and every byte of the refused one on save.
+        // Not the reader that stops at the first problem it refuses: that one would lose data. The problems
+        // after a refused one would be missing from the open file, and the next save would write the file
+        // without them and without the refused one. This reader keeps every other problem workable and every
+        // byte of the refused one for the save.
         ReadProblemFileSkippingRefused(path, TheOpenFile.Problems, false, TheOpenFile.Refused, &warnings);
         if (TheOpenFile.Problems.empty()) throw std::string("File cannot be empty.");
         SetOpenFileName(path);

@@ -221,6 +221,8 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         FindState.Clear();
         EmptyEditHistory();
         std::vector<std::string> warnings;
+        // Not the reader that stops at the first problem it refuses: the problems after a refused one would
+        // be missing, and the next save would write the file without them (lost data).
         ReadProblemFileSkippingRefused(name, TheOpenFile.Problems, false, TheOpenFile.Refused, &warnings);
         SetOpenFileName(name);
         CurrentProblem = TheOpenFile.Problems.empty() ? nullptr : TheOpenFile.Problems.begin()->second.get();

@@ -45,8 +45,10 @@ TStartupFile ReadStartupProblemFile()
     file.path = file.bDefault ? GetDefaultProblemFilePath() : std::wstring(CommandLine);
     try {
         std::vector<std::string> warnings;
-        // Stored problem files rely on the reader that skips what it refuses: a file with one problem the
-        // reader refuses keeps all its other problems workable, and every byte of the refused one on save.
+        // Not the reader that stops at the first problem it refuses: that one would lose data. The problems
+        // after a refused one would be missing from the open file, and the next save would write the file
+        // without them and without the refused one. This reader keeps every other problem workable and every
+        // byte of the refused one for the save.
         ReadProblemFileSkippingRefused(file.path, TheOpenFile.Problems, file.bDefault, TheOpenFile.Refused, &warnings);
         file.refused = FormatRefusedProblemsNote(TheOpenFile.Refused, warnings);
     } catch (...) {

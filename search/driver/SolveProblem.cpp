@@ -283,9 +283,11 @@ template <bool LogMoves>
 bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
 {
     u8 proved = 0;
-    // A normal solve chooses the special heuristics here. A continuation analysis only prepares the moves: the
-    // analysed board keeps the heuristics it came with (the record stored with the problem, when the analysis
-    // applied one, else its own), so that every depth of the analysis searches under the same set.
+    // A normal solve chooses the special heuristics here. A continuation analysis only prepares the moves, also
+    // when the analysis applied no stored heuristics record: the driver's rule for an analysed position has no
+    // choice in it, and this driver is where that rule lives. The analysed board keeps the heuristics it came
+    // with (the stored record when one was applied, else its own: none on a position set up by hand, which
+    // searches exactly), so that every depth of the analysis searches under the same set.
     if (!P.ContinuationAnalysisActive) {
         i32 provedCount = 0;
         const i32 n = SolvePosition(B, Count, Moves, provedCount);
