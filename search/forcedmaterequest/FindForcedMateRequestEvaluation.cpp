@@ -73,7 +73,12 @@ bool DoesMirrorKeepCastling(const TChessboard& b, const TChessboard& mirrored)
 }
 
 // The board mirrored with colours swapped, its derived fields recomputed, without the line's special
-// heuristics, one-colour mode or en-passant capture; false when the copy is no legal position.
+// heuristics, one-colour mode or en-passant capture; false when the copy is no legal position. The
+// mirror itself turns only the squares over; what it leaves belongs to the unmirrored side: heuristics,
+// one-colour mode and the wrong-bishop mark were chosen for White's attack on the real board, and the
+// last move, read on the copy, would offer an en-passant capture of a move the copy never made. So the
+// copy drops them (the flag of the recompute resets heuristics and node flags) and its last move is a
+// null move on the king's square.
 bool MakeColourSwappedCopy(const TChessboard& b, TChessboard& mirrored)
 {
     mirrored = b;
@@ -114,9 +119,11 @@ bool WouldBlackMateInOneByMirror(TChessboard& b)
     const TChessboard saved = b;
     TChessboard mirrored;
     bool mates = false;
-    if (MakeColourSwappedCopy(b, mirrored) && DoesMirrorKeepCastling(b, mirrored)) {
+    if (MakeColourSwappedCopy(b, mirrored)) {
         if ((mirrored.PliesLeft & 1) == 0) ++mirrored.PliesLeft;
-        mates = HasWhiteMateInOneWithMakeMove(mirrored);
+        // Where the copy would misread castling, only castling is left out: every other mate stays seen.
+        mates = DoesMirrorKeepCastling(b, mirrored) ? HasWhiteMateInOneWithMakeMove(mirrored)
+                                                    : HasWhiteMateInOneWithMakeMoveWithoutCastling(mirrored);
     }
     b = saved;
     return mates;

@@ -37,6 +37,8 @@ void InitFFMThreatLevel(TChessboard& board, u16 request)
     }
     level = (u8)(level + raise);
     if (level == 3 && steps == 4) steps = 3;
+    // Nine levels at most: the steps shrink to what is left above the level. A level of 9 or above leaves
+    // none: 9 - level in a byte would wrap round to some two hundred relaxation steps.
     if (steps + level > 9) steps = (u8)(level >= 9 ? 0 : 9 - level);
     s.FFMThreatLevel = level;
     s.FFMInitialLevel = level;

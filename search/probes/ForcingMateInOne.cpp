@@ -45,22 +45,23 @@ namespace {
 struct TForcingTester {
     TChessboard& B;
     bool Record;
+    bool Castling = true;
     bool Promotion(int from, int to, u8 promotion) { return TestWhiteCheckingMoveWithPromotion(B, from, to, promotion); }
     bool Move(int from, int to) { return TestWhiteCheckingMove(B, from, to); }
     bool FileRank(int f, int r, int tf, int tr)
     {
         return Record ? TestWhiteCheckingMoveAndRecord(B, f, r, tf, tr) : TestWhiteCheckingMoveByFileRank(B, f, r, tf, tr);
     }
-    bool FromE1(int to) { return TestWhiteCastlingCheck(B, to); }
+    bool FromE1(int to) { return Castling && TestWhiteCastlingCheck(B, to); }
     bool InPlace(int from, int to) { return FileRank(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
     bool RookInPlace(int from, int to) { return InPlace(from, to); }
     bool BishopInPlace(int from, int to) { return InPlace(from, to); }
     bool KnightInPlace(int from, int to) { return InPlace(from, to); }
 };
 
-bool Search(TChessboard& b, TMove* found)
+bool Search(TChessboard& b, TMove* found, bool castling = true)
 {
-    TForcingTester tester{b, found != nullptr};
+    TForcingTester tester{b, found != nullptr, castling};
     return MateInOneCandidates::FindAcceptedCandidate(b, tester, found);
 }
 
@@ -92,6 +93,8 @@ bool DoAllBlackMovesAllowMateInOne(TChessboard& b)
 }
 
 bool HasWhiteMateInOneWithMakeMove(TChessboard& board) { return Search(board, nullptr); }
+
+bool HasWhiteMateInOneWithMakeMoveWithoutCastling(TChessboard& board) { return Search(board, nullptr, false); }
 
 bool FindWhiteMateInOneVariant(TChessboard& board)
 {

@@ -8,6 +8,9 @@
 #include "core/Chessboard.h"
 
 bool HasWhiteMateInOneWithMakeMove(TChessboard& board);
+// The same with White's castling left out: for a board whose castling rights cannot be trusted (a
+// colour-swapped copy reads them from the line's unmirrored boards).
+bool HasWhiteMateInOneWithMakeMoveWithoutCastling(TChessboard& board);
 // The same; on true the successful check goes to the ply stack's MateInOneMove (from, to,
 // promotion; castling as the king's move). On false MateInOneMove keeps its earlier value.
 bool FindWhiteMateInOneVariant(TChessboard& board);

@@ -141,6 +141,8 @@ bool OrderLevelSearchWhiteMoves(TChessboard& b, u8 count, TMove* moves, u8 targe
         return false;
     }
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    // Steering towards the target needs a target: with the corner mode, or the target mode without a
+    // square (255), the king's room decides as in the corner mode.
     if (s.LevelTargetMode == 0 && target < 64) {
         if (b.BlackKingSquare() == target && b.HasWhiteMateInOne()) return true;
         KeyMovesTowardsTarget(b, count, moves, target);

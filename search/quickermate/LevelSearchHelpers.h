@@ -18,6 +18,8 @@ bool OrderLevelSearchWhiteMoves(TChessboard& board, u8 count, TMove* moves, u8 t
 int OrderLevelSearchBlackReplies(TChessboard& board, u8 count, TMove* replies, u8 target);
 // The Black-to-move node: 1 when every reply is answered by a mate of the level search, 0 or below (as a
 // signed byte; 255 out of reach) when one is not or the node is given up.
+// It takes no flag for the level search: its White moves are ordered by the target square alone
+// (OrderLevelSearchWhiteMoves), so a flag derived from the square would have no reader below.
 u8 LevelSearchBlackReplies(TChessboard& board);
 // The target square of the level being tried (255 none).
 u8 CurrentLevelTarget(const TChessboard& board);

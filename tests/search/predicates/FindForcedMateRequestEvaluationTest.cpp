@@ -135,6 +135,10 @@ TEST(FindForcedMateRequest, BlackMateInOneByTheMirroredBoard)
         {"1B6/7B/k7/4r3/N7/6pp/8/7K b - -", true, "the same with Black to move (class)"},
         {"1B6/7B/k7/4r3/N7/6p1/8/7K w - -", false, "without the h3 pawn the king escapes to g2"},
         {"1B6/7B/k7/4r3/N7/6p1/8/7K b - -", false, "the same with Black to move"},
+        // White may castle and Black may not: the swapped copy would misread that, so only castling is
+        // left out of its test, and Black's Ra1 mate is still seen.
+        {"1B6/2B5/k7/r6N/8/6p1/3PPP2/4K2R w K -", true, "Ra1 mates beside White's castling right (class)"},
+        {"1B6/2B5/k7/r6N/8/6p1/3PPP2/4K2R b K -", true, "the same with Black to move (class)"},
     };
     for (const auto& c : kCases) {
         TFenBoard b(c.Fen);
