@@ -92,7 +92,9 @@ TSeaSnakeRecord& FillFigureTrapAnalysisRecord(TChessboard& b, TSeaSnakeRecord& r
             // A figure that is not held: the record fails in the first mode, the figure is listed free in
             // collecting mode.
             bool failed = false;
-            // The figure named in the kept record is never listed free.
+            // The figure named in the kept record is never listed free: the steps that list a failing figure
+            // say nothing of it, while the rule for the kept record leaves it out; it is left out here for
+            // every addition, since the record it names is the one the collecting mode works for.
             auto addFree = [&] {
                 if (!(collecting && (sq == record.PendulumField2 || sq == record.PendulumField1))) lists.E.AddUnique((u8)sq);
             };
@@ -186,7 +188,8 @@ TSeaSnakeRecord& FillFigureTrapAnalysisRecord(TChessboard& b, TSeaSnakeRecord& r
             }
         }
     if (state) {
-        for (int i = 0; i < lists.E.Count; ++i) state->SeaSnakeFreeFigureFields[i] = lists.E.Fields[i];
+        // All the list's fields go over with its count, as the list stands.
+        for (int i = 0; i < 23; ++i) state->SeaSnakeFreeFigureFields[i] = lists.E.Fields[i];
         state->SeaSnakeFreeFigureCount = lists.E.Count;
     }
     return record;

@@ -53,7 +53,8 @@ bool IsBlackStalematedWithoutFigure(TChessboard& board, int field)
     default: break;
     }
     if (!b.IsWhiteToMove()) return IsBlackStalemated(b);
-    if (b.PliesLeft < 2) return false;
+    // The white pass is made in the board's child slot, and a board with no ply left has none.
+    if (b.PliesLeft < 1) return false;
     return IsBlackStalemated(MakeWhitePassChild(b));
 }
 

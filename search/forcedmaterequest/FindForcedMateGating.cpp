@@ -59,11 +59,12 @@ u8 CountDominatedWhiteOfficers(const TChessboard& b)
     return m;
 }
 
-// The quick mate is a test of a few moves. On a crowded board the seven-ply deepening at every inner White
-// node makes the full five-move tree cost many seconds, enough to spend a long mate's whole time limit
-// before its first pass; a search that has looked at this many inner White nodes without a mate has found
-// no quick one, and the choice goes on as when there is none. Only the heuristics of the passes before the
-// last hang on the answer.
+// The quick mate is a test of a few moves, but unbounded it does not end in any solve time: on a crowded
+// board the seven-ply deepening at every inner White node makes the five-move tree run for many minutes
+// (on a root of the corpus, over a quarter of an hour without an answer), all before the solve's first
+// pass. A search that has looked at this many inner White nodes without a mate has found no quick one,
+// and the choice goes on as when there is none. Only the heuristics of the passes before the last hang on
+// the answer; the last pass searches without them, so no key depends on it.
 constexpr u32 QuickMateInnerNodeBudget = 200;
 
 struct TQuickMateBudget {
@@ -118,7 +119,9 @@ u8 FindQuickMate(TChessboard& b, u16 depth, bool topLevel, TQuickMateBudget& bud
         return answer;
     };
     // The move preparation is made for nodes with a White move, a Black reply and a White move ahead;
-    // closer to the end the mate-in-one test or the deepening above has said all there is.
+    // closer to the end the mate-in-one test or the deepening above has said all there is. Asked there as
+    // well, the preparation's own look-aheads make the search run without end: on a root of the corpus it
+    // gave no answer in two minutes, where it answers in a second with this bound.
     if (b.PliesLeft < 3) return finish(0);
     TMove moves[MaxMovesPerPosition];
     u8 count = GenerateFullWhiteMoveList(b, moves);

@@ -27,6 +27,7 @@ void UpdateWrongBishopFlag(TChessboard& b, u8 whiteFigures)
     for (int sq = 0; sq < 64 && file < 0; ++sq)
         if (b.Fields[sq] == WPAWN) file = SquareFile(sq);
     int bishop = b.WhiteBishopFields[0];
+    // Without a tracked field (the tracking is off) there is no field to read: the bishop is looked up.
     if (bishop < 0 || bishop > 63) {
         for (int sq = 0; sq < 64; ++sq)
             if (b.Fields[sq] == WBISHOP) bishop = sq;

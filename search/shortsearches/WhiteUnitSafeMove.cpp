@@ -33,21 +33,22 @@ bool IsThreatenedByFreeBlackPawn(const TChessboard& b, int f, int r)
     return false;
 }
 
-// Steps 4 to 7 of a target field (the moving figure already lifted): 1 safe, 0 not safe here, -1 the
-// direction ends (no defender).
-int JudgeField(const TChessboard& b, int f, int r, int movingValue)
+// Steps 4 to 7 of a target field: 1 safe, 0 not safe here, -1 the direction ends (no defender). The
+// attackers are counted on `b`, the defenders on `lifted`, the board with the moving figure off its field
+// (a slider is off its field on both; a knight only for the defenders).
+int JudgeField(const TChessboard& b, const TChessboard& lifted, int f, int r, int movingValue)
 {
     u8 black[32], white[32];
     const int nb = b.ListBlackFiguresAttackingFieldExceptKing(f, r, black);
     const bool blackKing = KingDistance(b.BlackKingFile, b.BlackKingRank, f, r) == 1;
     const int a = nb + (blackKing ? 1 : 0);
     if (a == 0) return 1;
-    const int nw = ListWhiteFiguresAttackingFieldExceptKing(b, f, r, white);
-    const bool whiteKing = KingDistance(b.WhiteKingFile, b.WhiteKingRank, f, r) == 1;
+    const int nw = ListWhiteFiguresAttackingFieldExceptKing(lifted, f, r, white);
+    const bool whiteKing = KingDistance(lifted.WhiteKingFile, lifted.WhiteKingRank, f, r) == 1;
     const int d = nw + (whiteKing ? 1 : 0);
     if (d == 0) return -1;
     if (a == 1 && nb == 0 && nw > 0) return 1;
-    const int defender = CheapestValue(b, white, nw, 10);
+    const int defender = CheapestValue(lifted, white, nw, 10);
     const int attacker = CheapestValue(b, black, nb, 10);
     const int standing = FigureValue(b.Fields[MakeSquare(f, r)]);
     return defender + movingValue < attacker + standing ? 1 : 0;
@@ -82,7 +83,7 @@ bool SliderHasSafeMove(TChessboard& board, int sq, u8 code)
                     if (takesAtOnce) return true;
                 }
                 if (IsThreatenedByFreeBlackPawn(board, x, y)) break;
-                const int judged = JudgeField(board, x, y, value);
+                const int judged = JudgeField(board, board, x, y, value);
                 if (judged == 1) return true;
                 if (judged < 0 || there != EMPTY) break;
             }
@@ -100,12 +101,13 @@ bool KnightHasSafeMove(TChessboard& board, int sq)
         const u8 type = FigureType(there);
         if (IsBlackFigure(there) && type != FT_PAWN && type != FT_KING) return true;
         if (IsThreatenedByFreeBlackPawn(board, SquareFile(t), SquareRank(t))) continue;
-        int judged;
+        // The knight is lifted for the defenders' count alone: with it off its field a black figure whose
+        // line to its king ran through the field would be pinned and drop out of the attackers.
+        TChessboard lifted = board;
         {
-            TRemovedFigure lifted(&board, (u8)sq);
-            judged = JudgeField(board, SquareFile(t), SquareRank(t), 3);
+            TRemovedFigure off(&lifted, (u8)sq);
+            if (JudgeField(board, lifted, SquareFile(t), SquareRank(t), 3) == 1) return true;
         }
-        if (judged == 1) return true;
     }
     return false;
 }

@@ -127,16 +127,15 @@ bool CanWhiteRetakeWithout(const TChessboard& b, int field, int leaving)
 {
     TChessboard c = b;
     const u8 code = c.Fields[leaving];
-    if (code != BKING) {
-        c.Fields[leaving] = EMPTY;
-        switch (FigureType(code)) {
-        case FT_QUEEN: --c.BlackQueens; break;
-        case FT_ROOK: --c.BlackRooks; break;
-        case FT_BISHOP: --c.BlackBishops; break;
-        case FT_KNIGHT: --c.BlackKnights; break;
-        case FT_PAWN: --c.BlackPawns; break;
-        default: break;
-        }
+    // The recapturer is lifted, the black king too: its field no longer blocks a white line to the square.
+    c.Fields[leaving] = EMPTY;
+    switch (FigureType(code)) {
+    case FT_QUEEN: --c.BlackQueens; break;
+    case FT_ROOK: --c.BlackRooks; break;
+    case FT_BISHOP: --c.BlackBishops; break;
+    case FT_KNIGHT: --c.BlackKnights; break;
+    case FT_PAWN: --c.BlackPawns; break;
+    default: break;
     }
     const int f = SquareFile(field), r = SquareRank(field);
     // The white king retakes only where Black, the capturer now standing there, does not cover the square.
@@ -183,6 +182,7 @@ bool ChooseKeyWhiteFigure(TChessboard& b)
 
 TChessboard* FindForcedExchangeLine(TChessboard& b)
 {
+    // The line begins with a White capture: with Black to move there is none to begin it with.
     if (!b.PlyStack || b.PliesLeft <= 1 || !b.IsWhiteToMove()) return nullptr;
     if (OfficerCount(b, true) == 0 || OfficerCount(b, false) == 0) return nullptr;
     if (ProbeWhiteMovesWithShortSearch(b, 255)) return nullptr;

@@ -132,19 +132,20 @@ TVerdict DecideWithUnitLists(TChessboard& b, TTrialSearchCache* cache)
         }
         TSeaSnakeRecord record = EmptySeaSnakeRecord();
         TFigureTrapLists lists;
-        if (!(kingMoved && IsFieldAttackedByWhite(analysed, b.BlackKingFile, b.BlackKingRank))) {
+        if (!(kingMoved && IsFieldAttackedByWhite(analysed, b.BlackKingFile, b.BlackKingRank)))
             FillFigureTrapAnalysisRecord(analysed, record, 9, lists);
-            if (record.PendulumField2 != NoSquare) {
-                record.PendulumFigure = b.Fields[record.PendulumField2];
-                const bool secondWhite = record.PendulumField1 != NoSquare && IsWhiteFigure(b.Fields[record.PendulumField1]);
-                if (secondWhite || IsBlackStalematedWithoutFigure(b, record.PendulumField2)) record.PendulumField2 = record.PendulumField1 = NoSquare;
-            }
-            TCandidateFieldSet set;
-            set.Guards = &lists.C;
-            set.PawnGuards = &lists.F;
-            CollectHeldFigureTargets(b, record, set.Targets);
-            if (record.HasPattern() && AnalyseCandidateFieldSet(b, record, set)) return TVerdict::Safe;
+        // The trap field's checks and the candidate analysis come after the fill whether it ran or not: a
+        // record left empty is analysed as it stands.
+        if (record.PendulumField2 != NoSquare) {
+            record.PendulumFigure = b.Fields[record.PendulumField2];
+            const bool secondWhite = record.PendulumField1 != NoSquare && IsWhiteFigure(b.Fields[record.PendulumField1]);
+            if (secondWhite || IsBlackStalematedWithoutFigure(b, record.PendulumField2)) record.PendulumField2 = record.PendulumField1 = NoSquare;
         }
+        TCandidateFieldSet set;
+        set.Guards = &lists.C;
+        set.PawnGuards = &lists.F;
+        CollectHeldFigureTargets(b, record, set.Targets);
+        if (AnalyseCandidateFieldSet(b, record, set)) return TVerdict::Safe;
     }
     // 7
     if (nB == 1 && dlfu && mListed && ListHoldsCode(b, lw, WPAWN)) return TVerdict::Quick;
@@ -157,11 +158,13 @@ TVerdict DecideWithUnitLists(TChessboard& b, TTrialSearchCache* cache)
     const int wm = MaterialSum(b.WhiteQueens, b.WhiteRooks, b.WhiteBishops, b.WhiteKnights, b.WhitePawns);
     const int bm = MaterialSum(b.BlackQueens, b.BlackRooks, b.BlackBishops, b.BlackKnights, b.BlackPawns);
     bool skipTen = false;
-    if (nB == 1 && dlfu && d.UnblockCount < UnblockListCapacity && GetMinBlackSafeFiguresAfterWhiteMove(b) == 0) {
-        ListFigureForUnblock(b, m, cache);
-    } else if (!dlfu && bm >= 4 * wm && nB >= 6) {
-        if (WhiteOfficers(b) == 1) return TVerdict::Safe;
-        skipTen = true;
+    if (wm < bm) {
+        if (nB == 1 && dlfu && d.UnblockCount < UnblockListCapacity && GetMinBlackSafeFiguresAfterWhiteMove(b) == 0) {
+            ListFigureForUnblock(b, m, cache);
+        } else if (!dlfu && bm >= 4 * wm && nB >= 6) {
+            if (WhiteOfficers(b) == 1) return TVerdict::Safe;
+            skipTen = true;
+        }
     }
     // 10
     if (!skipTen && nB < 2 && nW < 3) {

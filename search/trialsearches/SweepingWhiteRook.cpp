@@ -5,7 +5,7 @@
 
 #include "core/BoardQueries.h"
 #include "search/boardfacts/PromotionRaces.h"
-#include "search/quickmates/FiguresWithSafeMoves.h"
+#include "search/quickmates/SmallLookAheads.h"
 
 namespace {
 
@@ -26,9 +26,6 @@ int OccupiedBetween(const TChessboard& b, int field, int& first)
     }
     return count;
 }
-
-// Black figures other than pawns with a safe move, counted up to 2.
-u8 CountBlackFiguresWithSafeMove(TChessboard& b) { return std::min<u8>(CollectBlackFiguresWithSafeMove(b, nullptr), 2); }
 
 int FirstWhiteRook(const TChessboard& b)
 {

@@ -24,6 +24,8 @@ const TSafeMoveCase kCases[] = {
     {"k7/8/8/8/8/8/P7/QK6 w - -", "a1", true, "without the pawn the queen goes on along the diagonal"},
     {"1r5k/8/8/8/8/2K5/7r/N7 w - -", "a1", false, "knight fields covered by rooks, defended by the king alone"},
     {"7K/8/8/8/k7/8/2P5/N7 w - -", "a1", true, "the knight's field is attacked by the black king alone"},
+    {"kNbR4/1p6/8/8/8/8/8/7K w - -", "b8", false,
+     "the bishop c8 attacks d7: the knight stands on its field while the attackers are counted"},
     {"4k3/8/4p3/3pP3/8/8/8/K7 w - d6", "e5", true, "en passant is the pawn's only move"},
     {"4k3/8/4p3/K2pP2r/8/8/8/8 w - d6", "e5", false, "en passant would expose the king on the fifth rank"},
     {"4k3/8/8/8/8/4p3/4P3/K7 w - -", "e2", false, "a blocked pawn with nothing to take"},
