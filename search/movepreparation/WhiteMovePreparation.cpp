@@ -244,15 +244,11 @@ struct TEvaluatorScoring {
 
     // Turns an evaluation into a score (lower first); false when the key is already final.
     bool Score(int i, TWhiteMoveEvaluation& r, int v, int& u);
-    // The forced mark below the root. The root's first moves are left unmarked: the solve drivers count
-    // marked first moves with a non-zero key as a request for another thread count, which asks the user (or
-    // switches the threads of an unattended run). The root analysis's own marks (answer counts below 2)
-    // already ask on about half of the long problems (32 of 60 mates in 7 to 20); marking the forced moves
-    // of the generic preparation too would ask on two thirds of them (41 of 60).
-    void MarkForced(TMove& m) const
-    {
-        if (B.PliesLeft != B.RootPliesLeft) m.Promotion |= KeepMark;
-    }
+    // The forced mark, at the root as below it: the solve drivers count the marked first moves with a
+    // non-zero key for their thread-count request, and the rules that look at a forced White move (the
+    // forced discovered check here, the expected recapture two plies further down) read it on the root's
+    // moves as on any other.
+    static void MarkForced(TMove& m) { m.Promotion |= KeepMark; }
     // In king-walk mode: checks next to the watched figures, the move that opens the walk and captures
     // after which the king can walk go earlier.
     void ScoreKingWalkMove(const TMove& m, TWhiteMoveEvaluation& r, int& u, int& s) const;

@@ -228,9 +228,8 @@ TEST(EvaluatorScoring, MainLineTableMoveGoesFirst)
     }
 }
 
-// A move that mates or leaves Black a single escape is forced: below the root it carries the keep mark
-// into the search, so that the position it makes stays a fresh board; the other moves do not. The root's
-// first moves stay unmarked (the drivers would read marks there as a thread-count request).
+// A move that mates or leaves Black a single escape is forced: at the root as below it, it carries the keep
+// mark into the search, so that the position it makes stays a fresh board; the other moves do not.
 TEST(EvaluatorScoring, ForcedMovesCarryTheKeepMark)
 {
     for (const bool below : {false, true}) {
@@ -249,14 +248,13 @@ TEST(EvaluatorScoring, ForcedMovesCarryTheKeepMark)
         int marked = 0;
         for (int i = 0; i < kept; ++i) {
             const std::string name = MoveName(moves[i]);
-            if (below && (name == "a1a8" || name == "d1d8")) {
+            if (name == "a1a8" || name == "d1d8") {
                 EXPECT_NE(moves[i].Promotion & KeepMark, 0) << name;
                 EXPECT_EQ(moves[i].PromotionType(), 0) << name;
             }
             marked += (moves[i].Promotion & KeepMark) != 0;
         }
-        EXPECT_EQ(marked, below ? forced : 0);
-        if (!below) continue;
+        EXPECT_EQ(marked, forced) << (below ? "below the root" : "at the root");
         TMove mate{};
         for (int i = 0; i < kept; ++i)
             if (MoveName(moves[i]) == "a1a8") mate = moves[i];
