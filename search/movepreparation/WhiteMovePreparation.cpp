@@ -949,8 +949,6 @@ u8 TEvaluatorScoring::Run(bool& handOver)
     return kept;
 }
 
-bool HasKeepKingOnEdgeHeuristic(const TChessboard& b) { return (b.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) != 0; }
-
 int CountBlackFiguresAroundKing(const TChessboard& b)
 {
     int n = 0;
@@ -1013,7 +1011,7 @@ bool ChooseEvaluatorScoring(TChessboard& b, bool nearLeaves, const TNodeAnalysis
                  FreeFieldsOfLiftedBlackKing(b) >= 2)
             outcome = -1;
         else if ((b.NodeFlags & 0x2) && heavy == 0 &&
-                 ((BlackOfficers(b) == 0 && !HasKeepKingOnEdgeHeuristic(b)) || (edge && FreeFieldsOfLiftedBlackKing(b) >= 3)))
+                 ((BlackOfficers(b) == 0 && !HasKeepKingOnEdgeHeuristic(b, 1)) || (edge && FreeFieldsOfLiftedBlackKing(b) >= 3)))
             outcome = -1;
         // The endings the static rules know (a lone queen's squeeze, a pawn race, the last black figure to
         // win) and the leaves with at most one heavy figure go to the static scoring.

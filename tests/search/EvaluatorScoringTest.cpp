@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/SpecialHeuristicNames.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "problems/ProblemRegisters.h"
 #include "temporaryregister/TemporaryRegister.h"
 #include "search/boardfacts/BlackFigureWalledIn.h"
@@ -313,6 +314,35 @@ TEST(EvaluatorScoring, StaticRulesTakeThePawnRaces)
         const u8 n = GenerateFullWhiteMoveList(root, moves);
         PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
         EXPECT_EQ(root.PlyStack->SearchState.Data.EvaluatorScoring != 0, c.Evaluator) << c.Fen;
+    }
+}
+
+// Two minor figures against the lone black king on the edge, at a node that found no winning promotion:
+// the static rules score it unless an edge heuristic is on, SH_ASSERTBLACKKINGSURROUNDED counting as one;
+// then the two minor figures choose the evaluator.
+TEST(EvaluatorScoring, LoneKingAgainstMinorFiguresChoosesByTheEdgeHeuristics)
+{
+    const struct {
+        u32 Heur;
+        bool Evaluator;
+        const char* Why;
+    } cases[] = {
+        {0, false, "no edge heuristic"},
+        {SH_KEEPKINGONTHEEDGE, true, "kept on the edge"},
+        {SH_KEEPKINGWITHINEXTEDGE, true, "kept within the extended edge"},
+        {SH_ASSERTBLACKKINGSURROUNDED, true, "the surrounded king counts as an edge heuristic here"},
+        {SH_ZUGZWANG, false, "another heuristic"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, "3k4/8/8/8/8/8/8/2BNK3 w - - 0 1", 3);
+        root.Heur = c.Heur;
+        root.HeurParams = ComputeHeurParams(root);
+        root.NodeFlags = (u16)((root.NodeFlags | 0x0002) & ~0x000C);
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(root, moves);
+        PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
+        EXPECT_EQ(root.PlyStack->SearchState.Data.EvaluatorScoring != 0, c.Evaluator) << c.Why << " (node flags " << root.NodeFlags << ")";
     }
 }
 
