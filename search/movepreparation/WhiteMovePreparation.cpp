@@ -188,10 +188,10 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
     if (d.QuickReplies && b.WhiteQueens != 0 && b.BlackKingRank >= 6 && KingDist(b.WhiteKingSquare(), b.BlackKingSquare()) <= 2 &&
         HasWhitePawnReadyToPromoteNearBlackKing(b))
         d.QuickReplies = 0;
-    TFieldList<23> defenders;
-    if (d.QuickReplies && ListBlackDefendersOfBlackKingZone(b, defenders) == 0 && CountWhiteFiguresExceptPawnsControllingBlackKingZone(b) > 2)
+    TFieldList<23> defenders, guards;
+    if (d.QuickReplies && ListBlackDefendersOfBlackKingZone(b, defenders) == 0 && CountWhiteFiguresAroundBlackKing(b, guards) > 2)
         d.QuickReplies = 0;
-    d.KingZoneIndex = CountWhiteAttacksAroundBlackKing(b) + CountBlackFiguresNearBlackKing(b) + ((b.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 0 : 4) +
+    d.KingZoneIndex = CountWhiteAttacksAroundBlackKing(b) + CountBlackFiguresAroundBlackKing(b) + ((b.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 0 : 4) +
                       (IsCornerField(b.BlackKingSquare()) ? 1 : 0);
     d.FreeFields = FreeFieldsOfLiftedBlackKing(b);
     d.WhiteMaterial = WhiteMaterial(b);
