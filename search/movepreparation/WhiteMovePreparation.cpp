@@ -69,6 +69,14 @@ u8 CaptureClass(const TChessboard& b, u8 code)
     if (c == 2 && b.WhiteQueens + b.BlackQueens + b.WhiteRooks + b.BlackRooks == 0) c = 3;
     return c;
 }
+// The figure a move takes: the pawn beside the destination for an en-passant capture, whose destination
+// is empty (read there, the capture would count as a quiet move of class 0).
+u8 TakenFigure(const TChessboard& b, const TMove& m)
+{
+    const u8 code = b.Fields[m.To];
+    if (code == EMPTY && b.Fields[m.From] == WPAWN && SquareFile(m.From) != SquareFile(m.To)) return b.Fields[m.To - 8];
+    return code;
+}
 u8 ValueClass(int v)
 {
     static constexpr u8 classes[10] = {0, 1, 2, 2, 3, 3, 3, 3, 4, 4};
@@ -262,7 +270,7 @@ struct TEvaluatorScoring {
     // by Black goes first.
     bool ShouldSwapQueenPair(u8 kept) const;
     // Captures under SH_DONTLETFIGUREUNBLOCK of a figure that could still get away go early.
-    void ScoreUnblockingCapture(const TMove& m, TWhiteMoveEvaluation& r, int& u);
+    void ScoreUnblockingCapture(const TMove& m, TWhiteMoveEvaluation& r, u8 c, int& u);
     bool LandsOnUntouchedUnblockField(const TMove& m) const;
     // The rules of single heuristics, target fields and check patterns on the working score; false when
     // the move's key is already final.
@@ -293,7 +301,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     TMove& m = Moves[i];
     const TChessboard& child = *r.child;
     const u8 mover = B.Fields[m.From];
-    const u8 taken = B.Fields[m.To];
+    const u8 taken = TakenFigure(B, m);
     const bool inCheck = B.WhiteKingChecker >= 0;
     QueenMark = false;
     LineRulesOpen = false;
@@ -365,10 +373,21 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     if (r.bCheckingReplySafe && inCheck) u = u + u / 2 + 1;
     const u8 c = CaptureClass(B, taken);
     if (c != 0 && s >= 1) u = ScoreCapture(m, child, c, u);
-    if (c != 0 && r.nCapturesOfWhiteFigures == 0 && (B.Heur & SH_DONTLETFIGUREUNBLOCK)) ScoreUnblockingCapture(m, r, u);
-    // The dynamic unblock list was armed at this node: the king's approach goes a little earlier.
-    if (Analysis && Analysis->DynamicUnblock && mover == WKING) u = std::max(0, u - 1);
-    if ((B.Heur & SH_KEYFIELD) && mover == WPAWN && SquareFile(m.From) != SquareFile(m.To)) u = std::max(0, u - 6);
+    // The capture rule under the unblock list also asks for a clear recheck byte of the ply stack; nothing
+    // writes that byte, so it stays at its reset value (clear) and the rule runs on the other conditions.
+    if (c != 0 && r.nCapturesOfWhiteFigures == 0 && (B.Heur & SH_DONTLETFIGUREUNBLOCK)) ScoreUnblockingCapture(m, r, c, u);
+    // The dynamic unblock list was armed at this node: the king's approach goes a little earlier. No floor
+    // is needed: the key is clamped at 0 at the end, never wrapped into the rejected key.
+    if (Analysis && Analysis->DynamicUnblock && mover == WKING) u -= 1;
+    // With the black king on the key field, a pawn capture (the pawn changes its file) goes much earlier.
+    if ((B.Heur & SH_KEYFIELD) && mover == WPAWN && SquareFile(m.From) != SquareFile(m.To) &&
+        B.PlyStack->SearchState.Data.KeyField == B.BlackKingSquare())
+        u = std::max(0, u - 6);
+    // Material at risk. The single-escape exemption (v = 1 with four white pieces, or a capture whose class
+    // exceeds the score) spares the move the material penalty only; the doubling of a quiet move that leaves
+    // the king's zone less watched than a capture would stands apart from it, since the exemption is about
+    // what the move may lose, and the doubling about the pressure it gives up, which a single escape does
+    // not make up for.
     if (r.bMaterialAtRisk && !r.bMaterialRiskOffset) {
         if (!(v == 1 && (WhiteOfficers(B) >= 4 || c > u))) {
             const int L = GetLoneWhiteHeavyFigureLossValue(child);
@@ -390,7 +409,11 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
         u8 attacker = 0;
         const bool safe = !child.FindBlackAttackerOfFieldExceptKing(px, py, &attacker) &&
                           (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, px, py));
-        // The new figure checks, or could check after a Black pass.
+        // The new figure checks, or could check after a Black pass. The scaled score replaces u only when it
+        // comes to 7 or less; a larger one leaves u as it was: the credit brings a safe checking promotion
+        // forward among the moves near the front, and does not reorder the crowd of moves that leave Black
+        // many escapes. Such a promotion never gets the 1 that a quiet or unsafe one (not a queen) gets,
+        // which would put it behind its own unscaled score.
         if (safe && (r.bGivesCheck || CanWhiteFigureGiveCheck(*r.child, (u8)m.To))) {
             const int w = m.PromotionType() == FT_ROOK ? u * 3 / 4 : m.PromotionType() == FT_QUEEN ? u / 3 : u * 7 / 8;
             if (w <= 7) u = w;
@@ -405,7 +428,8 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     } else if (mover == WKING) {
         if (u > 1 && B.Parent && B.Parent->Parent) {
             const TMove& previous = B.Parent->LastMove;  // White's previous move
-            if (previous.To == m.From && B.Parent->Fields[previous.To] == WKING && KingDist(m.To, previous.From) <= 1) u = std::max(1, u - 1);
+            // Next to the previous origin, not back onto it: a return to it undoes White's last move.
+            if (previous.To == m.From && B.Parent->Fields[previous.To] == WKING && KingDist(m.To, previous.From) == 1) u = std::max(1, u - 1);
         }
     } else if (B.OneColourMode() != 0 && taken == EMPTY) {
         u += 10;
@@ -451,11 +475,11 @@ bool TEvaluatorScoring::LandsOnUntouchedUnblockField(const TMove& m) const
     return true;
 }
 
-void TEvaluatorScoring::ScoreUnblockingCapture(const TMove& m, TWhiteMoveEvaluation& r, int& u)
+void TEvaluatorScoring::ScoreUnblockingCapture(const TMove& m, TWhiteMoveEvaluation& r, u8 c, int& u)
 {
     const int tf = SquareFile(m.To), tr = SquareRank(m.To);
-    const u8 taken = B.Fields[m.To];
-    const bool mobile = taken == BPAWN || BlackPieceHasMove(B, tf, tr);
+    // A taken pawn (class 1) counts as mobile, the one an en-passant capture takes beside the destination too.
+    const bool mobile = c == 1 || BlackPieceHasMove(B, tf, tr);
     if (!mobile || ClassifyTrappedBlackFigure(B, m.To) != 0) return;
     const bool gives = r.child->BlackKingChecker >= 0;
     if (B.Fields[m.From] == WQUEEN && !gives && LandsOnUntouchedUnblockField(m) && IsOnlyUnlistedBlackFigureRookNextToKing(B)) return;

@@ -317,6 +317,32 @@ TEST(EvaluatorScoring, StaticRulesTakeThePawnRaces)
     }
 }
 
+// Under SH_KEYFIELD a pawn capture goes much earlier while the black king stands on the key field; with the
+// key field elsewhere the capture keeps its plain score.
+TEST(EvaluatorScoring, PawnCaptureGoesEarlyWithTheKingOnTheKeyField)
+{
+    u8 keys[2] = {};
+    for (const bool onKeyField : {false, true}) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, "6k1/8/8/3p4/4P3/8/8/R2QK3 w - - 0 1", 5);
+        root.Heur = SH_KEYFIELD;
+        root.HeurParams = ComputeHeurParams(root);
+        p.State().KeyField = (i8)(onKeyField ? Sq("g8") : Sq("a8"));
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(root, moves);
+        const u8 kept = PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
+        ASSERT_NE(root.PlyStack->SearchState.Data.EvaluatorScoring, 0) << "two heavy figures: the evaluator scores";
+        bool found = false;
+        for (int i = 0; i < kept; ++i)
+            if (MoveName(moves[i]) == "e4d5") {
+                keys[onKeyField] = moves[i].SortKey;
+                found = true;
+            }
+        ASSERT_TRUE(found);
+    }
+    EXPECT_LT(keys[1], keys[0]) << "the capture goes earlier with the king on the key field";
+}
+
 // Two minor figures against the lone black king on the edge, at a node that found no winning promotion:
 // the static rules score it unless an edge heuristic is on, SH_ASSERTBLACKKINGSURROUNDED counting as one;
 // then the two minor figures choose the evaluator.
