@@ -936,8 +936,13 @@ u8 TEvaluatorScoring::Run(bool& handOver)
             i = -1;
         }
     }
+    // Without a matching indication every key gives the mode's unit back. A key of 0 (a final key that never
+    // took the unit, such as a lone queen's capture) stays 0 and the rejected key stays 255: lowered as a
+    // byte, the 0 would wrap into 255 and the sort would put that move among the rejected ones, where the
+    // returned count cuts it off unsearched.
     if (IndicationMode && !Matched)
-        for (int i = 0; i < Count; ++i) Moves[i].SortKey = (u8)(Moves[i].SortKey - 1);
+        for (int i = 0; i < Count; ++i)
+            if (Moves[i].SortKey != 0 && Moves[i].SortKey != KeyRejected) Moves[i].SortKey = (u8)(Moves[i].SortKey - 1);
     const u8 kept = (u8)(Count - Rejected);
     // The mating move keeps the front whatever else the sort puts there.
     TMove mating{};
