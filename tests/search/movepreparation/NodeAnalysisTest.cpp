@@ -17,7 +17,8 @@
 namespace {
 
 // After b7-b8=Q+ and the black king's step aside, White owns only the new queen and the black king has
-// free squares: a heuristic pass arms the queen saving, the last pass (Heur 0) never does.
+// free squares: a heuristic pass arms the queen saving, the last pass (Heur 0) never does, since the queen
+// saving would cut that exact pass (a line that lets the queen go would be given up unsearched).
 TEST(NodeAnalysis, QueenSavingOnlyInHeuristicPasses)
 {
     struct TCase {
