@@ -855,6 +855,11 @@ bool TEvaluatorScoring::ShouldSwapQueenPair(u8 kept) const
     if (a.From != b.From || B.Fields[a.From] != WQUEEN || a.SortKey != b.SortKey) return false;
     for (const TMove* m : {&a, &b})
         if (SquareFile(m->To) < 1 || SquareFile(m->To) > 6 || SquareRank(m->To) < 1 || SquareRank(m->To) > 6) return false;
+    // A third kept move with the same key makes the pair part of a longer run of equal keys: no swap then.
+    // The list is not finished here either: such a run is what the re-evaluation of the leading equal keys
+    // and the root's hand-over to the static scoring look at next, and ending the post-processing at the
+    // pair would skip both for the very lists they exist for. (With fewer than three kept moves there is no
+    // third one to compare.)
     if (kept >= 3 && Moves[2].SortKey <= a.SortKey) return false;
     if (!(B.Heur & SH_FINDFORCEDMATE) || B.WhitePawns != 0 || B.WhiteQueens != 1 || B.WhiteBishops != 1 || WhiteOfficers(B) != 2) return false;
     const int need = (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 1 : 2;
@@ -923,7 +928,10 @@ u8 TEvaluatorScoring::Run(bool& handOver)
     Data = ComputeNodeData(B, Count, Moves);
     ComputeAdjustmentNodeData(B, Adjust);
     for (int i = 0; i < Count; ++i) {
-        // A stop or skip leaves the rest of the list as it came: the node it is prepared for leaves anyway.
+        // The poll between moves: each evaluation searches Black's replies, so without it a stop, skip or
+        // pause would wait for the whole list's evaluation, far beyond the 100 ms in which it must take hold
+        // (a pause is waited out inside the poll). On a stop or skip the rest of the list stays as it came:
+        // the node it is prepared for leaves without a result anyway.
         if (ShouldLeaveProbe(B)) break;
         KeyMove(i);
         if (Restart) {
@@ -963,6 +971,8 @@ u8 TEvaluatorScoring::Run(bool& handOver)
         const int n = GetLeadingEqualSortKeyRun(Moves, kept);
         if (n > 5) {
             const u8 quick = B.PliesLeft <= 41 && Data.PromotablePawn == NoSquare ? 1 : 0;
+            // Polled per move for the same reason as the scoring loop: a stop or pause must not wait for the
+            // re-evaluation of the whole run.
             for (int i = 0; i < n && !ShouldLeaveProbe(B); ++i) {
                 TWhiteMoveEvaluation r;
                 MakeWhiteMoveEvaluation(r, Moves[i], Data.SafeCheck, Data.PromotablePawn);
