@@ -24,8 +24,10 @@ u16 NormaliseForWhite(i8 result, u16 dtm)
         return result == -1 ? kTablebaseWinNoDistance : kTablebaseNoWin;
     }
     if (dtm == 0) {
-        // Black is mated on the board after the move: White mates with this very move, one ply.
-        if (result == -1) return 1;
+        // Black is mated (or lost) on the board after the move: a win without a usable distance. It is
+        // kept like any undistanced win, and never counted as a mate proved by the answer: the search
+        // proves the mate on the board itself.
+        if (result == -1) return kTablebaseWinNoDistance;
         return result >= 1 ? kTablebaseNoWin : kTablebaseDraw;
     }
     u16 v = (u16)(-(i16)dtm);
@@ -73,9 +75,11 @@ int RemoveMoves(TMove* moves, int count, const TEntrySet& drop)
     return kept;
 }
 
-// The look-up of the board's position, waited for while the solve runs on: a request may take seconds, and
-// a stop or skip ends the wait at once (the request goes on in the background, its answer reaching the cache
-// for a later look-up). Without a background thread the look-up runs on this thread.
+// The look-up of the board's position. It is not asked on this thread and waited for in one call: a request
+// may take seconds, and a stop, skip or pause would wait for the network's answer, far beyond the 100 ms in
+// which it must take hold. The request runs in the background and the wait polls the solve state; a stop or
+// skip ends the wait at once (the answer still reaches the cache for a later look-up), a pause is waited out
+// inside the poll. Only when no background thread can start does the look-up run on this thread.
 void AskTablebaseUnlessStopped(TChessboard& board)
 {
     constexpr u32 PollMs = 2;
@@ -97,6 +101,9 @@ void AskTablebaseUnlessStopped(TChessboard& board)
 
 bool BuildTablebaseMoveMap(const TLiChessResult* answer, TTablebaseMoveMap& map, const TChessboard& board)
 {
+    // An answer whose move count differs from the moves it holds was cut short or damaged (in the cache
+    // file or on the way): keying and cutting the list from it would trust ratings it may not hold, so it
+    // is refused like a failed one.
     if (!answer || answer->MoveCount < 0 || (size_t)answer->MoveCount != answer->Moves.size()) return false;
     const bool white = board.IsWhiteToMove();
     for (const TLiChessMove& m : answer->Moves) {
@@ -118,7 +125,10 @@ int OrderMovesByTablebaseMap(const TChessboard& board, TMove* moves, int count, 
         const auto it = winning.find(TTablebaseMoveEntry{m, 0});
         if (it != winning.end()) m.SortKey = it->second;
         else if (Contains(losing, m)) continue;
-        else m.SortKey = 255;  // not listed (castling): no key from the answer, and never dropped
+        // A move the answer does not list (castling, for one) was never judged by it: it stays, with no key
+        // from the answer. Removing it would lose a key that castles, and
+        // with it the mate, whenever the listed moves that stay do not mate in time.
+        else m.SortKey = 255;
         moves[kept++] = m;
     }
     return kept;
@@ -167,11 +177,14 @@ std::pair<int, int> SelectTablebaseMovesAndMateValue(const TChessboard& board, T
     }
     // With a win in sight the moves that do not win go too; without one only the draws and the late mates,
     // the moves the answer rates lost stay with the undecided ones. An undecided or unlisted move is never
-    // dropped: the answer does not rule it out.
+    // dropped, not even beside a win: the answer did not judge it, and it may be a key (all solutions) or,
+    // beside wins without a distance that come too late, the only mate in time.
     if (!inTime.empty() || winsWithoutDistance) drop.insert(lost.begin(), lost.end());
     for (const TTablebaseMoveEntry& e : inTime) drop.erase(e);
     count = RemoveMoves(moves, count, drop);
     const auto mid = std::stable_partition(moves, moves + count, [&](const TMove& m) { return Contains(inTime, m); });
+    // The mates counted are the moves of the list that mate in time, not the answer's entries: an entry for
+    // a move the list no longer holds would report a mate that no move of the list proves.
     return {count, (int)(mid - moves)};
 }
 
@@ -235,13 +248,19 @@ u8 ApplyTablebaseShortcut(TChessboard& board, u8 count, TMove* moves, TTablebase
     TTablebaseMoveMap map;
     if (!BuildTablebaseMoveMap(&*answer, map, board) || map.empty()) return count;
     int n = OrderMovesByTablebaseMap(board, moves, count, map);
-    out.Used = std::any_of(map.begin(), map.end(), [&](const auto& e) { return IsWinInTime(e.first, board.PliesLeft); });
+    // The map is built and the list ordered: the answer is used. Its keys are the distance-to-zeroing bytes
+    // the ordering wrote; when no move wins in time the ordering leaves the list and its key bytes as they
+    // came, and those bytes are no answer's: every saved key stays 255 (none) then, as reading them as
+    // distances would rescale every score by a byte the answer never gave.
+    out.Used = true;
+    const bool keyed = std::any_of(map.begin(), map.end(), [&](const auto& e) { return IsWinInTime(e.first, board.PliesLeft); });
     if (HasDecisiveTablebaseEntry(map)) {
         const auto [left, mates] = SelectTablebaseMovesAndMateValue(board, moves, n, map);
         n = left;
         out.Mates = mates;
     }
-    if (out.Used)
+    // Taken after the selection, by the position each move then holds, so that every key follows its move.
+    if (keyed)
         for (int i = 0; i < n; ++i) out.SavedKeys[i] = moves[i].SortKey;
     return (u8)n;
 }

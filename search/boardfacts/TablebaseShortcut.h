@@ -26,7 +26,8 @@ struct TTablebaseMoveEntry {
 
 // Normalised distances, always seen from White: 1..32766 White mates in that many plies (a White node:
 // counted from the node, White's move included); 0 draw; 32767 White wins without a usable distance; 32768
-// undecided; 32769 White does not win; any other value (two's complement) the other side mates.
+// undecided; 32769 White does not win; any other value (two's complement) the other side mates. A move
+// after which Black is mated on the board counts as a win without a usable distance.
 constexpr u16 kTablebaseDraw = 0;
 constexpr u16 kTablebaseWinNoDistance = 32767;
 constexpr u16 kTablebaseUndecided = 32768;
@@ -52,9 +53,9 @@ std::pair<int, int> SelectTablebaseMovesAndMateValue(const TChessboard& board, T
 
 // The shortcut's outcome at one node.
 struct TTablebaseShortcutResult {
-    bool Used = false;      // the list was keyed from an answer (each move's key: its dtz byte, 255 none)
+    bool Used = false;      // an answer's map was built and the list ordered by it
     int Mates = 0;          // moves proved to mate within the plies left, in front of the list
-    u8 SavedKeys[256];      // by position in the list after the call
+    u8 SavedKeys[256];      // by position in the list after the call: the move's dtz byte, 255 none
 };
 
 // The node's gate: early in the search, at most seven men, room for the look-up's depth.

@@ -15,7 +15,9 @@ bool AreIndicationsUsable(const TChessboard& b, TIndications& out)
     if (map.rbegin()->first < out.MoveNumber) return false;
     out.Current = FindSortIndicationsAtDepth(map, out.MoveNumber);
     out.Any = FindSortIndicationsAtDepth(map, 0);
-    return out.Current || out.Any;
+    // Usable up to the map's last move number, also at a move number that has no indication of its own:
+    // the scoring then matches nothing, and its raise of every score and the lowering after the loop cancel.
+    return true;
 }
 
 int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, bool lineTest)

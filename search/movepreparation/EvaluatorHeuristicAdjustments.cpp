@@ -116,7 +116,12 @@ void ComputeAdjustmentNodeData(TChessboard& b, TAdjustmentNodeData& d)
     }
     const TChessboard* grand = b.Parent ? b.Parent->Parent : nullptr;
     if (grand && b.LastMove.From == grand->LastMove.To && b.LastMove.To == grand->LastMove.From) d.RookSwap = DidWhiteRooksSwapLines(b);
-    if (IsTwoRooksAndMinorCornerPosition(b)) {
+    // The node's own edge-cut pattern sets the quicker-mate analyses' short limit below it, and a node
+    // without it clears the bit its board inherited: the limit follows the node, not its parent.
+    if (!IsTwoRooksAndMinorCornerPosition(b)) {
+        b.PositionFlags &= (u16)~PositionFlagEdgeCutTaken;
+    } else {
+        b.PositionFlags |= PositionFlagEdgeCutTaken;
         u8 rankRook = 255, fileRook = 255;
         const u8 rank = FindRookCuttingBlackKingRank(b, &rankRook), file = FindRookCuttingBlackKingFile(b, &fileRook);
         if (IsEdgeLine(rank) && IsEdgeLine(file)) {

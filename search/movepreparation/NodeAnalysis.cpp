@@ -117,6 +117,10 @@ void DynamicUnblockArming(TChessboard& b, TNodeAnalysis& out)
     if (b.BlackQueens == 0 && blackMaterial <= whiteMaterial) return;
     if (b.PliesLeft == b.RootPliesLeft || b.WhiteKingChecker >= 0 || !b.Parent) return;
     TPreparationThreadState& own = GetPreparationThreadState();
+    // No nested probe and no deepening inside a deepening. The outermost deepening is let through: the
+    // FindForcedMate steps run their whole search as one deepening (search/forcedmate), and the arming
+    // serves their subtrees as it serves a plain search; a deepening nested in that is a look-ahead of one
+    // node, whose short search the watched list would only narrow.
     if (own.Nesting != own.ReferenceNesting + 1 || d.MateProbeNesting != 0 || d.DeepeningNesting > 1) return;
     const TChessboard* root = d.RootBoard;
     if (!root || root->BlackKingSquare() == b.BlackKingSquare()) return;
@@ -230,7 +234,9 @@ TPreparationThreadState& GetPreparationThreadState()
 
 void ArmQueenSaving(TChessboard& b)
 {
-    // Only a heuristic pass: the last pass (Heur 0) keeps every heuristic off.
+    // Only in a heuristic pass. SH_SAVEQUEEN/ROOK gives up the lines in which Black takes the queen without
+    // an immediate compensation, so arming it in the last pass (Heur 0) would cut that exact pass by a
+    // heuristic: a key that lets the queen go would be lost, and its "no mate" would no longer be proved.
     if (b.Heur == 0 || (b.Heur & SH_SAVEQUEENROOK) || WhiteOfficers(b) != 1) return;
     if (!b.Parent || !b.Parent->Parent) return;
     const TMove& promotion = b.Parent->LastMove;

@@ -69,6 +69,14 @@ u8 CaptureClass(const TChessboard& b, u8 code)
     if (c == 2 && b.WhiteQueens + b.BlackQueens + b.WhiteRooks + b.BlackRooks == 0) c = 3;
     return c;
 }
+// The figure a move takes: the pawn beside the destination for an en-passant capture, whose destination
+// is empty (read there, the capture would count as a quiet move of class 0).
+u8 TakenFigure(const TChessboard& b, const TMove& m)
+{
+    const u8 code = b.Fields[m.To];
+    if (code == EMPTY && b.Fields[m.From] == WPAWN && SquareFile(m.From) != SquareFile(m.To)) return b.Fields[m.To - 8];
+    return code;
+}
 u8 ValueClass(int v)
 {
     static constexpr u8 classes[10] = {0, 1, 2, 2, 3, 3, 3, 3, 4, 4};
@@ -188,10 +196,10 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
     if (d.QuickReplies && b.WhiteQueens != 0 && b.BlackKingRank >= 6 && KingDist(b.WhiteKingSquare(), b.BlackKingSquare()) <= 2 &&
         HasWhitePawnReadyToPromoteNearBlackKing(b))
         d.QuickReplies = 0;
-    TFieldList<23> defenders;
-    if (d.QuickReplies && ListBlackDefendersOfBlackKingZone(b, defenders) == 0 && CountWhiteFiguresExceptPawnsControllingBlackKingZone(b) > 2)
+    TFieldList<23> defenders, guards;
+    if (d.QuickReplies && ListBlackDefendersOfBlackKingZone(b, defenders) == 0 && CountWhiteFiguresAroundBlackKing(b, guards) > 2)
         d.QuickReplies = 0;
-    d.KingZoneIndex = CountWhiteAttacksAroundBlackKing(b) + CountBlackFiguresNearBlackKing(b) + ((b.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 0 : 4) +
+    d.KingZoneIndex = CountWhiteAttacksAroundBlackKing(b) + CountBlackFiguresAroundBlackKing(b) + ((b.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 0 : 4) +
                       (IsCornerField(b.BlackKingSquare()) ? 1 : 0);
     d.FreeFields = FreeFieldsOfLiftedBlackKing(b);
     d.WhiteMaterial = WhiteMaterial(b);
@@ -244,15 +252,11 @@ struct TEvaluatorScoring {
 
     // Turns an evaluation into a score (lower first); false when the key is already final.
     bool Score(int i, TWhiteMoveEvaluation& r, int v, int& u);
-    // The forced mark below the root. The root's first moves are left unmarked: the solve drivers count
-    // marked first moves with a non-zero key as a request for another thread count, which asks the user (or
-    // switches the threads of an unattended run). The root analysis's own marks (answer counts below 2)
-    // already ask on about half of the long problems (32 of 60 mates in 7 to 20); marking the forced moves
-    // of the generic preparation too would ask on two thirds of them (41 of 60).
-    void MarkForced(TMove& m) const
-    {
-        if (B.PliesLeft != B.RootPliesLeft) m.Promotion |= KeepMark;
-    }
+    // The forced mark, at the root as below it: the solve drivers count the marked first moves with a
+    // non-zero key for their thread-count request, and the rules that look at a forced White move (the
+    // forced discovered check here, the expected recapture two plies further down) read it on the root's
+    // moves as on any other.
+    static void MarkForced(TMove& m) { m.Promotion |= KeepMark; }
     // In king-walk mode: checks next to the watched figures, the move that opens the walk and captures
     // after which the king can walk go earlier.
     void ScoreKingWalkMove(const TMove& m, TWhiteMoveEvaluation& r, int& u, int& s) const;
@@ -266,7 +270,7 @@ struct TEvaluatorScoring {
     // by Black goes first.
     bool ShouldSwapQueenPair(u8 kept) const;
     // Captures under SH_DONTLETFIGUREUNBLOCK of a figure that could still get away go early.
-    void ScoreUnblockingCapture(const TMove& m, TWhiteMoveEvaluation& r, int& u);
+    void ScoreUnblockingCapture(const TMove& m, TWhiteMoveEvaluation& r, u8 c, int& u);
     bool LandsOnUntouchedUnblockField(const TMove& m) const;
     // The rules of single heuristics, target fields and check patterns on the working score; false when
     // the move's key is already final.
@@ -297,7 +301,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     TMove& m = Moves[i];
     const TChessboard& child = *r.child;
     const u8 mover = B.Fields[m.From];
-    const u8 taken = B.Fields[m.To];
+    const u8 taken = TakenFigure(B, m);
     const bool inCheck = B.WhiteKingChecker >= 0;
     QueenMark = false;
     LineRulesOpen = false;
@@ -369,10 +373,21 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     if (r.bCheckingReplySafe && inCheck) u = u + u / 2 + 1;
     const u8 c = CaptureClass(B, taken);
     if (c != 0 && s >= 1) u = ScoreCapture(m, child, c, u);
-    if (c != 0 && r.nCapturesOfWhiteFigures == 0 && (B.Heur & SH_DONTLETFIGUREUNBLOCK)) ScoreUnblockingCapture(m, r, u);
-    // The dynamic unblock list was armed at this node: the king's approach goes a little earlier.
-    if (Analysis && Analysis->DynamicUnblock && mover == WKING) u = std::max(0, u - 1);
-    if ((B.Heur & SH_KEYFIELD) && mover == WPAWN && SquareFile(m.From) != SquareFile(m.To)) u = std::max(0, u - 6);
+    // The capture rule under the unblock list also asks for a clear recheck byte of the ply stack; nothing
+    // writes that byte, so it stays at its reset value (clear) and the rule runs on the other conditions.
+    if (c != 0 && r.nCapturesOfWhiteFigures == 0 && (B.Heur & SH_DONTLETFIGUREUNBLOCK)) ScoreUnblockingCapture(m, r, c, u);
+    // The dynamic unblock list was armed at this node: the king's approach goes a little earlier. No floor
+    // is needed: the key is clamped at 0 at the end, never wrapped into the rejected key.
+    if (Analysis && Analysis->DynamicUnblock && mover == WKING) u -= 1;
+    // With the black king on the key field, a pawn capture (the pawn changes its file) goes much earlier.
+    if ((B.Heur & SH_KEYFIELD) && mover == WPAWN && SquareFile(m.From) != SquareFile(m.To) &&
+        B.PlyStack->SearchState.Data.KeyField == B.BlackKingSquare())
+        u = std::max(0, u - 6);
+    // Material at risk. The single-escape exemption (v = 1 with four white pieces, or a capture whose class
+    // exceeds the score) spares the move the material penalty only; the doubling of a quiet move that leaves
+    // the king's zone less watched than a capture would stands apart from it, since the exemption is about
+    // what the move may lose, and the doubling about the pressure it gives up, which a single escape does
+    // not make up for.
     if (r.bMaterialAtRisk && !r.bMaterialRiskOffset) {
         if (!(v == 1 && (WhiteOfficers(B) >= 4 || c > u))) {
             const int L = GetLoneWhiteHeavyFigureLossValue(child);
@@ -394,7 +409,11 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
         u8 attacker = 0;
         const bool safe = !child.FindBlackAttackerOfFieldExceptKing(px, py, &attacker) &&
                           (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, px, py));
-        // The new figure checks, or could check after a Black pass.
+        // The new figure checks, or could check after a Black pass. The scaled score replaces u only when it
+        // comes to 7 or less; a larger one leaves u as it was: the credit brings a safe checking promotion
+        // forward among the moves near the front, and does not reorder the crowd of moves that leave Black
+        // many escapes. Such a promotion never gets the 1 that a quiet or unsafe one (not a queen) gets,
+        // which would put it behind its own unscaled score.
         if (safe && (r.bGivesCheck || CanWhiteFigureGiveCheck(*r.child, (u8)m.To))) {
             const int w = m.PromotionType() == FT_ROOK ? u * 3 / 4 : m.PromotionType() == FT_QUEEN ? u / 3 : u * 7 / 8;
             if (w <= 7) u = w;
@@ -409,7 +428,8 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     } else if (mover == WKING) {
         if (u > 1 && B.Parent && B.Parent->Parent) {
             const TMove& previous = B.Parent->LastMove;  // White's previous move
-            if (previous.To == m.From && B.Parent->Fields[previous.To] == WKING && KingDist(m.To, previous.From) <= 1) u = std::max(1, u - 1);
+            // Next to the previous origin, not back onto it: a return to it undoes White's last move.
+            if (previous.To == m.From && B.Parent->Fields[previous.To] == WKING && KingDist(m.To, previous.From) == 1) u = std::max(1, u - 1);
         }
     } else if (B.OneColourMode() != 0 && taken == EMPTY) {
         u += 10;
@@ -455,11 +475,11 @@ bool TEvaluatorScoring::LandsOnUntouchedUnblockField(const TMove& m) const
     return true;
 }
 
-void TEvaluatorScoring::ScoreUnblockingCapture(const TMove& m, TWhiteMoveEvaluation& r, int& u)
+void TEvaluatorScoring::ScoreUnblockingCapture(const TMove& m, TWhiteMoveEvaluation& r, u8 c, int& u)
 {
     const int tf = SquareFile(m.To), tr = SquareRank(m.To);
-    const u8 taken = B.Fields[m.To];
-    const bool mobile = taken == BPAWN || BlackPieceHasMove(B, tf, tr);
+    // A taken pawn (class 1) counts as mobile, the one an en-passant capture takes beside the destination too.
+    const bool mobile = c == 1 || BlackPieceHasMove(B, tf, tr);
     if (!mobile || ClassifyTrappedBlackFigure(B, m.To) != 0) return;
     const bool gives = r.child->BlackKingChecker >= 0;
     if (B.Fields[m.From] == WQUEEN && !gives && LandsOnUntouchedUnblockField(m) && IsOnlyUnlistedBlackFigureRookNextToKing(B)) return;
@@ -835,6 +855,11 @@ bool TEvaluatorScoring::ShouldSwapQueenPair(u8 kept) const
     if (a.From != b.From || B.Fields[a.From] != WQUEEN || a.SortKey != b.SortKey) return false;
     for (const TMove* m : {&a, &b})
         if (SquareFile(m->To) < 1 || SquareFile(m->To) > 6 || SquareRank(m->To) < 1 || SquareRank(m->To) > 6) return false;
+    // A third kept move with the same key makes the pair part of a longer run of equal keys: no swap then.
+    // The list is not finished here either: such a run is what the re-evaluation of the leading equal keys
+    // and the root's hand-over to the static scoring look at next, and ending the post-processing at the
+    // pair would skip both for the very lists they exist for. (With fewer than three kept moves there is no
+    // third one to compare.)
     if (kept >= 3 && Moves[2].SortKey <= a.SortKey) return false;
     if (!(B.Heur & SH_FINDFORCEDMATE) || B.WhitePawns != 0 || B.WhiteQueens != 1 || B.WhiteBishops != 1 || WhiteOfficers(B) != 2) return false;
     const int need = (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 1 : 2;
@@ -903,7 +928,10 @@ u8 TEvaluatorScoring::Run(bool& handOver)
     Data = ComputeNodeData(B, Count, Moves);
     ComputeAdjustmentNodeData(B, Adjust);
     for (int i = 0; i < Count; ++i) {
-        // A stop or skip leaves the rest of the list as it came: the node it is prepared for leaves anyway.
+        // The poll between moves: each evaluation searches Black's replies, so without it a stop, skip or
+        // pause would wait for the whole list's evaluation, far beyond the 100 ms in which it must take hold
+        // (a pause is waited out inside the poll). On a stop or skip the rest of the list stays as it came:
+        // the node it is prepared for leaves without a result anyway.
         if (ShouldLeaveProbe(B)) break;
         KeyMove(i);
         if (Restart) {
@@ -916,8 +944,13 @@ u8 TEvaluatorScoring::Run(bool& handOver)
             i = -1;
         }
     }
+    // Without a matching indication every key gives the mode's unit back. A key of 0 (a final key that never
+    // took the unit, such as a lone queen's capture) stays 0 and the rejected key stays 255: lowered as a
+    // byte, the 0 would wrap into 255 and the sort would put that move among the rejected ones, where the
+    // returned count cuts it off unsearched.
     if (IndicationMode && !Matched)
-        for (int i = 0; i < Count; ++i) Moves[i].SortKey = (u8)(Moves[i].SortKey - 1);
+        for (int i = 0; i < Count; ++i)
+            if (Moves[i].SortKey != 0 && Moves[i].SortKey != KeyRejected) Moves[i].SortKey = (u8)(Moves[i].SortKey - 1);
     const u8 kept = (u8)(Count - Rejected);
     // The mating move keeps the front whatever else the sort puts there.
     TMove mating{};
@@ -938,6 +971,8 @@ u8 TEvaluatorScoring::Run(bool& handOver)
         const int n = GetLeadingEqualSortKeyRun(Moves, kept);
         if (n > 5) {
             const u8 quick = B.PliesLeft <= 41 && Data.PromotablePawn == NoSquare ? 1 : 0;
+            // Polled per move for the same reason as the scoring loop: a stop or pause must not wait for the
+            // re-evaluation of the whole run.
             for (int i = 0; i < n && !ShouldLeaveProbe(B); ++i) {
                 TWhiteMoveEvaluation r;
                 MakeWhiteMoveEvaluation(r, Moves[i], Data.SafeCheck, Data.PromotablePawn);
@@ -952,8 +987,6 @@ u8 TEvaluatorScoring::Run(bool& handOver)
         handOver = true;
     return kept;
 }
-
-bool HasKeepKingOnEdgeHeuristic(const TChessboard& b) { return (b.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) != 0; }
 
 int CountBlackFiguresAroundKing(const TChessboard& b)
 {
@@ -1017,7 +1050,7 @@ bool ChooseEvaluatorScoring(TChessboard& b, bool nearLeaves, const TNodeAnalysis
                  FreeFieldsOfLiftedBlackKing(b) >= 2)
             outcome = -1;
         else if ((b.NodeFlags & 0x2) && heavy == 0 &&
-                 ((BlackOfficers(b) == 0 && !HasKeepKingOnEdgeHeuristic(b)) || (edge && FreeFieldsOfLiftedBlackKing(b) >= 3)))
+                 ((BlackOfficers(b) == 0 && !HasKeepKingOnEdgeHeuristic(b, 1)) || (edge && FreeFieldsOfLiftedBlackKing(b) >= 3)))
             outcome = -1;
         // The endings the static rules know (a lone queen's squeeze, a pawn race, the last black figure to
         // win) and the leaves with at most one heavy figure go to the static scoring.

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "core/SpecialHeuristicNames.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "problems/ProblemRegisters.h"
 #include "temporaryregister/TemporaryRegister.h"
 #include "search/boardfacts/BlackFigureWalledIn.h"
@@ -228,9 +229,8 @@ TEST(EvaluatorScoring, MainLineTableMoveGoesFirst)
     }
 }
 
-// A move that mates or leaves Black a single escape is forced: below the root it carries the keep mark
-// into the search, so that the position it makes stays a fresh board; the other moves do not. The root's
-// first moves stay unmarked (the drivers would read marks there as a thread-count request).
+// A move that mates or leaves Black a single escape is forced: at the root as below it, it carries the keep
+// mark into the search, so that the position it makes stays a fresh board; the other moves do not.
 TEST(EvaluatorScoring, ForcedMovesCarryTheKeepMark)
 {
     for (const bool below : {false, true}) {
@@ -249,14 +249,13 @@ TEST(EvaluatorScoring, ForcedMovesCarryTheKeepMark)
         int marked = 0;
         for (int i = 0; i < kept; ++i) {
             const std::string name = MoveName(moves[i]);
-            if (below && (name == "a1a8" || name == "d1d8")) {
+            if (name == "a1a8" || name == "d1d8") {
                 EXPECT_NE(moves[i].Promotion & KeepMark, 0) << name;
                 EXPECT_EQ(moves[i].PromotionType(), 0) << name;
             }
             marked += (moves[i].Promotion & KeepMark) != 0;
         }
-        EXPECT_EQ(marked, below ? forced : 0);
-        if (!below) continue;
+        EXPECT_EQ(marked, forced) << (below ? "below the root" : "at the root");
         TMove mate{};
         for (int i = 0; i < kept; ++i)
             if (MoveName(moves[i]) == "a1a8") mate = moves[i];
@@ -315,6 +314,61 @@ TEST(EvaluatorScoring, StaticRulesTakeThePawnRaces)
         const u8 n = GenerateFullWhiteMoveList(root, moves);
         PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
         EXPECT_EQ(root.PlyStack->SearchState.Data.EvaluatorScoring != 0, c.Evaluator) << c.Fen;
+    }
+}
+
+// Under SH_KEYFIELD a pawn capture goes much earlier while the black king stands on the key field; with the
+// key field elsewhere the capture keeps its plain score.
+TEST(EvaluatorScoring, PawnCaptureGoesEarlyWithTheKingOnTheKeyField)
+{
+    u8 keys[2] = {};
+    for (const bool onKeyField : {false, true}) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, "6k1/8/8/3p4/4P3/8/8/R2QK3 w - - 0 1", 5);
+        root.Heur = SH_KEYFIELD;
+        root.HeurParams = ComputeHeurParams(root);
+        p.State().KeyField = (i8)(onKeyField ? Sq("g8") : Sq("a8"));
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(root, moves);
+        const u8 kept = PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
+        ASSERT_NE(root.PlyStack->SearchState.Data.EvaluatorScoring, 0) << "two heavy figures: the evaluator scores";
+        bool found = false;
+        for (int i = 0; i < kept; ++i)
+            if (MoveName(moves[i]) == "e4d5") {
+                keys[onKeyField] = moves[i].SortKey;
+                found = true;
+            }
+        ASSERT_TRUE(found);
+    }
+    EXPECT_LT(keys[1], keys[0]) << "the capture goes earlier with the king on the key field";
+}
+
+// Two minor figures against the lone black king on the edge, at a node that found no winning promotion:
+// the static rules score it unless an edge heuristic is on, SH_ASSERTBLACKKINGSURROUNDED counting as one;
+// then the two minor figures choose the evaluator.
+TEST(EvaluatorScoring, LoneKingAgainstMinorFiguresChoosesByTheEdgeHeuristics)
+{
+    const struct {
+        u32 Heur;
+        bool Evaluator;
+        const char* Why;
+    } cases[] = {
+        {0, false, "no edge heuristic"},
+        {SH_KEEPKINGONTHEEDGE, true, "kept on the edge"},
+        {SH_KEEPKINGWITHINEXTEDGE, true, "kept within the extended edge"},
+        {SH_ASSERTBLACKKINGSURROUNDED, true, "the surrounded king counts as an edge heuristic here"},
+        {SH_ZUGZWANG, false, "another heuristic"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, "3k4/8/8/8/8/8/8/2BNK3 w - - 0 1", 3);
+        root.Heur = c.Heur;
+        root.HeurParams = ComputeHeurParams(root);
+        root.NodeFlags = (u16)((root.NodeFlags | 0x0002) & ~0x000C);
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(root, moves);
+        PrepareWhiteMoveList(root, n, moves, nullptr, nullptr, false, nullptr);
+        EXPECT_EQ(root.PlyStack->SearchState.Data.EvaluatorScoring != 0, c.Evaluator) << c.Why << " (node flags " << root.NodeFlags << ")";
     }
 }
 

@@ -481,8 +481,9 @@ TEST(SolvePositionReset, UnblockListStartsFromTheFiguresBlockedAtTheRoot)
 namespace {
 
 // In the generic preparation, a tablebase answer that knows the root's result orders every move: no move of
-// few answers is put in front of it, and the moves it proves to mate in time come back first, as proved.
-// Without the look-ups the moves of few answers go in front and nothing counts as proved.
+// few answers is put in front of it, and the moves it proves to mate in time come back first, as proved. A
+// move it only says mates at once gives no distance: it stays in the list, left to the search, and is not
+// counted as proved. Without the look-ups the moves of few answers go in front and nothing counts as proved.
 TEST(SolvePositionRootList, ATablebaseThatKnowsTheResultOrdersEveryMoveOfTheGenericPreparation)
 {
     const TCachedTablebaseOnly offline;
@@ -499,10 +500,10 @@ TEST(SolvePositionRootList, ATablebaseThatKnowsTheResultOrdersEveryMoveOfTheGene
         const TRootList r = RunSolvePosition(p);
         ASSERT_FALSE(r.Returned.empty()) << levels;
         if (levels) {
-            ASSERT_EQ(r.OutValue, 2);
-            std::vector<std::string> proved{MoveName(r.Returned[0]), MoveName(r.Returned[1])};
-            std::sort(proved.begin(), proved.end());
-            EXPECT_EQ(proved, (std::vector<std::string>{"b1b7", "b1h1"}));
+            ASSERT_EQ(r.OutValue, 1);
+            EXPECT_EQ(MoveName(r.Returned[0]), "b1b7");
+            EXPECT_TRUE(std::any_of(r.Returned.begin(), r.Returned.end(), [](const TMove& m) { return MoveName(m) == "b1h1"; }))
+                << "the mate at once stays for the search";
         } else {
             EXPECT_EQ(r.OutValue, 0);
             EXPECT_NE(r.Returned[0].Promotion & 0x80, 0) << MoveName(r.Returned[0]) << " is no move of few answers";

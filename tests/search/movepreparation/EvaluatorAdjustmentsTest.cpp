@@ -223,6 +223,31 @@ TEST(EvaluatorAdjustments, EdgeCutSupportChange)
     EXPECT_EQ(AdjustEdgeCutSupport(*node, child, m, r, d, 3), 3) << "no edge cut";
 }
 
+// The node data mark the edge-cut pattern on the board (the quicker-mate analyses below read it as their
+// short limit) when the two-rooks-and-minor corner position holds, and clear a mark the board inherited
+// when it does not.
+TEST(EvaluatorAdjustments, EdgeCutPatternMarksTheNode)
+{
+    const struct {
+        const char* Fen;
+        bool Inherited;
+        bool Marked;
+        const char* Why;
+    } cases[] = {
+        {"7k/R7/1R6/8/8/3B4/8/n3K3 w - - 0 1", false, true, "the corner position: marked"},
+        {"7k/R7/1R6/8/8/3B4/8/n3K3 w - - 0 1", true, true, "marked already: stays"},
+        {"4k3/R7/1R6/8/8/3B4/8/n3K3 w - - 0 1", true, false, "no corner position: an inherited mark goes"},
+        {"4k3/R7/1R6/8/8/3B4/8/n3K3 w - - 0 1", false, false, "no corner position, no mark"},
+    };
+    for (const auto& c : cases) {
+        TFenBoard node(c.Fen, 11);
+        if (c.Inherited) node->PositionFlags |= PositionFlagEdgeCutTaken;
+        TAdjustmentNodeData d;
+        ComputeAdjustmentNodeData(*node, d);
+        EXPECT_EQ((node->PositionFlags & PositionFlagEdgeCutTaken) != 0, c.Marked) << c.Why;
+    }
+}
+
 TEST(EvaluatorAdjustments, EdgeCutGainKeepsAPositiveScore)
 {
     // The bishop on b2 reaches both cutting lines (a3 on the a-file, c1 on the first rank).

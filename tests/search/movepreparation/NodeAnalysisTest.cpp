@@ -1,19 +1,24 @@
 // The node analysis of White's move preparation: what it switches on for the subtree, and only in
 // heuristic passes; the node values it reads.
+#include <vector>
+
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/shortsearches/HeuristicParams.h"
+#include "search/boardmeasures/WhiteMoveIndications.h"
 #include "search/movepreparation/NodeAnalysis.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/PredicateTestSupport.h"
+#include "tests/search/SearchTestSupport.h"
 
 namespace {
 
 // After b7-b8=Q+ and the black king's step aside, White owns only the new queen and the black king has
-// free squares: a heuristic pass arms the queen saving, the last pass (Heur 0) never does.
+// free squares: a heuristic pass arms the queen saving, the last pass (Heur 0) never does, since the queen
+// saving would cut that exact pass (a line that lets the queen go would be given up unsearched).
 TEST(NodeAnalysis, QueenSavingOnlyInHeuristicPasses)
 {
     struct TCase {
@@ -39,6 +44,43 @@ TEST(NodeAnalysis, QueenSavingOnlyInHeuristicPasses)
         if (c.Heur == 0) {
             EXPECT_EQ(node->HeurParams, params) << c.Why;
         }
+    }
+}
+
+// The problem's sort indications steer a node up to the map's last move number, also at a move number
+// that has no indication of its own (nothing then matches, and the scoring's raise and lowering of the keys
+// cancel); never past it, nor inside a nested probe.
+TEST(NodeAnalysis, IndicationsAreUsableUpToTheMapsLastMoveNumber)
+{
+    const struct {
+        std::vector<i16> Numbers;  // move numbers that carry an indication
+        int WhiteMoves;            // White moves made before the node
+        u8 ProbeNesting;
+        bool Usable;
+        const char* Why;
+    } cases[] = {
+        {{3}, 0, 0, true, "a later move has an indication, this one none"},
+        {{1}, 0, 0, true, "an indication for this move"},
+        {{1}, 1, 0, false, "past the map's last move number"},
+        {{0}, 0, 0, false, "only indications for every move: the last number is 0"},
+        {{0, 2}, 1, 0, true, "indications for every move up to move 2"},
+        {{3}, 0, 1, false, "a nested probe"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/8/8/8/8/6PP/R6K w - - 0 1", 5, error)) << error;
+        SortIndication nowhere{};
+        nowhere.To = 64;
+        for (const i16 number : c.Numbers) p.Problem.ActiveSortIndications[number].push_back(nowhere);
+        TChessboard* node = c.WhiteMoves == 0 ? &p.Root() : PlayLine(p.Root(), {"h2h3", "h8g8"});
+        ASSERT_NE(node, nullptr);
+        node->PlyStack->SearchState.Data.MateProbeNesting = c.ProbeNesting;
+        TIndications ind;
+        EXPECT_EQ(AreIndicationsUsable(*node, ind), c.Usable) << c.Why;
+        TIndications mode;
+        EXPECT_EQ(IsIndicationModeOn(*node, mode), c.Usable) << c.Why;
+        node->PlyStack->SearchState.Data.MateProbeNesting = 0;
     }
 }
 

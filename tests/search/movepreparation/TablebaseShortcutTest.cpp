@@ -1,5 +1,6 @@
 // The tablebase shortcut of White's move preparation, fed from the answer cache: the distances it reads,
 // the moves it drops and keeps, the mates it reports, and its gate.
+#include <map>
 #include <set>
 
 #include "core/PlyStack.h"
@@ -91,7 +92,7 @@ TEST_F(TablebaseShortcut, DistancesSeenFromWhite)
         {true, kLiChessDraw, kLiChessNoDtm, kTablebaseDraw, "a draw"},
         {true, kLiChessLoss, kLiChessNoDtm, kTablebaseWinNoDistance, "Black loses, no distance"},
         {true, kLiChessWin, kLiChessNoDtm, kTablebaseNoWin, "Black wins"},
-        {true, kLiChessLoss, 0, 1, "Black is mated on the board: the move mates, one ply"},
+        {true, kLiChessLoss, 0, kTablebaseWinNoDistance, "Black is mated on the board: a win without a usable distance"},
         {true, kLiChessWin, 0, kTablebaseNoWin, "White is mated on the board"},
         {true, kLiChessLoss, Dtm(-12), 13, "Black mated in 12 plies: 13 from the node"},
         {true, kLiChessLoss, Dtm(-2), 3, "a mate in two moves"},
@@ -158,6 +159,10 @@ TEST_F(TablebaseShortcut, DropsOnlyWhatTheAnswerRatesAsTooSlow)
          0, {}, {"h1h7", "h1h8"}, "no win in sight: only the late mate and the draw go, the lost move stays"},
         {13, {{"h1h7", kLiChessLoss, Dtm(-12)}, {"h1h6", kLiChessWin, Dtm(10)}}, 1, {"h1h7"}, {"h1h6"},
          "a mate in time: the lost move goes"},
+        {13, {{"h1h7", kLiChessLoss, kLiChessNoDtm}, {"h1h6", kLiChessNoValue, kLiChessNoDtm}, {"h1h5", kLiChessLoss, Dtm(-14)}},
+         0, {}, {"h1h5"}, "beside a win without a distance the undecided move stays (it may be the only mate in time)"},
+        {13, {{"h1h7", kLiChessLoss, 0}, {"h1h6", kLiChessLoss, Dtm(-14)}}, 0, {}, {"h1h6"},
+         "a move said to mate on the board is kept as a win without a distance, never reported as proved"},
     };
     for (const TCase& c : cases) {
         TFenBoard b("4k3/8/8/8/8/8/8/4K2R w K - 0 1", c.Plies);
@@ -234,6 +239,73 @@ TEST_F(TablebaseShortcut, RootCutKeepsWhatWinsInTime)
     EXPECT_EQ(FilterMovesByTablebaseMap(*b, one, 1, foreign), 1);
 }
 
+// A move the answer does not list (castling here) was never judged by it: the ordering keeps it without a
+// key from the answer, beside moves it rates as undecided, and the selection keeps it and the undecided
+// moves beside a mate that comes too late. Dropping either could lose the key.
+TEST_F(TablebaseShortcut, MovesTheAnswerDidNotJudgeStay)
+{
+    TFenBoard b("4k3/8/8/8/8/8/8/4K2R w K - 0 1", 13);
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(*b, moves);
+    TTablebaseMoveMap map;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = LongAlgebraic(moves[i]);
+        if (name == "e1g1") continue;
+        map[name == "h1h7" ? (u16)15 : kTablebaseUndecided].insert(TTablebaseMoveEntry{moves[i], 7});
+    }
+    const int ordered = OrderMovesByTablebaseMap(*b, moves, n, map);
+    ASSERT_EQ(ordered, n - 1) << "only the mate that comes too late goes";
+    EXPECT_EQ(Names(moves, ordered).count("h1h7"), 0u);
+    for (int i = 0; i < ordered; ++i) {
+        const std::string name = LongAlgebraic(moves[i]);
+        EXPECT_EQ(moves[i].SortKey, name == "e1g1" ? 255 : 7) << name;
+    }
+    ASSERT_TRUE(HasDecisiveTablebaseEntry(map)) << "the late mate has a distance";
+    const auto [left, mates] = SelectTablebaseMovesAndMateValue(*b, moves, ordered, map);
+    EXPECT_EQ(mates, 0);
+    EXPECT_EQ(left, ordered) << "the undecided and the unlisted moves stay";
+    EXPECT_EQ(Names(moves, left).count("e1g1"), 1u);
+}
+
+// An answer whose every move is a draw gives no move a key: the shortcut counts as used, every saved key is
+// none (255), and the list comes out of the preparation exactly as without any answer, not rescaled by the
+// key bytes the moves happened to carry.
+TEST_F(TablebaseShortcut, AnswerWithoutAWinInTimeKeysNothing)
+{
+    std::map<std::string, u8> plain;
+    {
+        TFenBoard b("4k3/8/8/8/8/8/8/4K2R w K - 0 1", 13);
+        b->Heur = 0;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(*b, moves);
+        const u8 kept = PrepareWhiteMoveList(*b, n, moves, nullptr, nullptr, false, nullptr);
+        ASSERT_EQ(kept, n);
+        for (int i = 0; i < n; ++i) plain[LongAlgebraic(moves[i])] = moves[i].SortKey;
+    }
+    ClearTablebaseCache();
+    TFenBoard b("4k3/8/8/8/8/8/8/4K2R w K - 0 1", 13);
+    b->Heur = 0;
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(*b, moves);
+    TLiChessResult drawn;
+    for (int i = 0; i < n; ++i) {
+        const std::string name = LongAlgebraic(moves[i]);
+        if (name != "e1g1") drawn.Moves.push_back(MakeAnswerMove({name.c_str(), kLiChessDraw, kLiChessNoDtm}));
+    }
+    drawn.MoveCount = (i16)drawn.Moves.size();
+    Store(*b, drawn);
+    TMove copy[MaxMovesPerPosition];
+    std::copy(moves, moves + n, copy);
+    TTablebaseShortcutResult result;
+    EXPECT_EQ(ApplyTablebaseShortcut(*b, n, copy, result), n);
+    EXPECT_TRUE(result.Used);
+    EXPECT_EQ(result.Mates, 0);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(result.SavedKeys[i], 255) << i;
+    const u8 kept = PrepareWhiteMoveList(*b, n, moves, nullptr, nullptr, false, nullptr);
+    ASSERT_EQ(kept, n);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(moves[i].SortKey, plain[LongAlgebraic(moves[i])]) << LongAlgebraic(moves[i]);
+}
+
 TEST_F(TablebaseShortcut, FailedPendingAndPartialAnswersChangeNothing)
 {
     enum class TState { Failed, Pending, Partial, None };
@@ -299,8 +371,9 @@ TEST_F(TablebaseShortcut, GateKeepsTheListAsItWas)
 }
 
 // Answers made from exhaustive play (a mate in one: Black mated on the board; a mate in two: Black to move,
-// mated in two plies; anything else undecided): the moves reported as mates are exactly those that mate
-// within two moves, in front, and no legal move leaves the list.
+// mated in two plies; anything else undecided): the moves reported as mates are exactly those with a
+// distance, the mates in two, in front; a mate on the board gives no distance and is left to the search
+// (no mate is taken from an answer without one); no legal move leaves the list.
 TEST_F(TablebaseShortcut, ReportedMatesAgreeWithExhaustivePlay)
 {
     const char* fens[] = {
@@ -315,7 +388,7 @@ TEST_F(TablebaseShortcut, ReportedMatesAgreeWithExhaustivePlay)
         ASSERT_EQ(b->PliesLeft, 13) << fen;
         b->Heur = 0;
         TLiChessResult answer;
-        std::set<std::string> mating;
+        std::set<std::string> mating, distanced;
         for (const TMove& m : ListLegalMoves(*b)) {
             TChessboard* child = b->PlyStack->ChildSlot(b->PliesLeft);
             ASSERT_TRUE(MakeMoveAsChess(*b, *child, m));
@@ -333,6 +406,7 @@ TEST_F(TablebaseShortcut, ReportedMatesAgreeWithExhaustivePlay)
                 if (all) {
                     a.Category = kLiChessLoss;
                     a.Dtm = Dtm(-2);
+                    distanced.insert(LongAlgebraic(m));
                 }
             }
             if (a.Category == kLiChessLoss) mating.insert(LongAlgebraic(m));
@@ -347,10 +421,10 @@ TEST_F(TablebaseShortcut, ReportedMatesAgreeWithExhaustivePlay)
         const std::multiset<std::string> all = Names(moves, n);
         i32 proved = 0;
         const u8 kept = PrepareWhiteMoveList(*b, n, moves, &proved, nullptr, false, nullptr);
-        EXPECT_EQ(proved, (i32)mating.size()) << fen;
+        EXPECT_EQ(proved, (i32)distanced.size()) << fen;
         std::set<std::string> front;
         for (int i = 0; i < proved && i < kept; ++i) front.insert(LongAlgebraic(moves[i]));
-        EXPECT_EQ(front, mating) << fen;
+        EXPECT_EQ(front, distanced) << fen;
         EXPECT_FALSE(mating.empty()) << fen << ": each position mates within two moves";
         for (const std::string& name : all) EXPECT_EQ(Names(moves, kept).count(name), 1u) << fen << " " << name;
         ClearTablebaseCache();
