@@ -380,12 +380,12 @@ i8 GetThreeFieldLineOffsetFromBlackKing(const TChessboard& board, const u8* squa
     for (int f = 0; f < 8; ++f) {
         int n = 0;
         for (int i = 0; i < 4; ++i) n += SquareFile(squares[i] & 63) == f;
-        if (n >= 3) return (i8)(f - board.BlackKingFile);
+        if (n == 3) return (i8)(f - board.BlackKingFile);
     }
     for (int r = 0; r < 8; ++r) {
         int n = 0;
         for (int i = 0; i < 4; ++i) n += SquareRank(squares[i] & 63) == r;
-        if (n >= 3) return (i8)((r - board.BlackKingRank) * 8);
+        if (n == 3) return (i8)((r - board.BlackKingRank) * 8);
     }
     return 0;
 }
@@ -401,8 +401,10 @@ bool HasNeighbourFieldHeldByQueenAndSupport(const TChessboard& board, int file, 
         u8 list[16];
         const u8 n = board.ListWhiteFiguresAttackingField(f, r, list);
         if (n < 2) continue;
+        // The tracked queen must be among them (a second queen does not count); the field is checked to
+        // hold the queen, since a stale tracked field would name a square no queen stands on.
         for (int i = 0; i < n; ++i)
-            if (list[i] < 64 && board.Fields[list[i]] == WQUEEN) return true;
+            if (list[i] < 64 && list[i] == board.WhiteQueenField && board.Fields[list[i]] == WQUEEN) return true;
     }
     return false;
 }

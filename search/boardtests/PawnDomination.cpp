@@ -11,6 +11,7 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/BlackPawnTargets.h"
 #include "search/boardfacts/KingZone.h"
+#include "search/boardtests/BlackKingFlights.h"
 #include "search/boardtests/OffLineMoves.h"
 #include "search/boardtests/TrappedFigures.h"
 #include "search/shortsearches/WhiteUnitSafeMove.h"
@@ -319,7 +320,8 @@ bool IsWhiteUnitOnFieldMobile(const TChessboard& b, int f, int r)
             if (t != FT_PAWN && t != FT_KING && IsBlackFigureTrapped(b, g, true, true)) return false;
         }
     }
-    if (code == WKING) return WhiteKingHasFreeNeighbourField(b);
+    // The king is lifted for its flight test: a field behind it on a checking line is no flight.
+    if (code == WKING) return WhiteKingHasFlightSquare(b);
     TChessboard copy = b;
     return HasWhiteUnitSafeMove(copy, sq);
 }

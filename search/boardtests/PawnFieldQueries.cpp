@@ -21,7 +21,7 @@ bool TestFieldGuardedByWhitePawn(const TChessboard& board, int square)
     }
     // En passant: the black pawn beside a white pawn has just made its double step.
     const TMove& last = board.LastMove;
-    if (r == 4 && board.Fields[square] == BPAWN && last.To == square && last.From == square + 16)
+    if (board.Parent && r == 4 && board.Fields[square] == BPAWN && last.To == square && last.From == square + 16)
         for (int df : {-1, 1}) {
             const int pf = f + df;
             if (pf < 0 || pf > 7) continue;

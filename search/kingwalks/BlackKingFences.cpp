@@ -208,6 +208,7 @@ u8 FindFieldNextToBlackKingBlocker(const TChessboard& b)
             if (b.FindBlackAttackerOfFieldExceptKing(bf, br, &out)) {
                 if (code != BPAWN || br == 0) continue;
                 u8 marked = 0;
+                // A defender found pinned (marked) cannot take on the field: it counts as no defender.
                 if (FindBlackAttackerOfFieldExceptKingMarkPinned(b, bf, br, &marked) && !(marked & 64)) continue;
                 if (b.Fields[sq - 8] == EMPTY) continue;
                 if ((bf > 0 && IsWhiteFigure(b.Fields[sq - 9])) || (bf < 7 && IsWhiteFigure(b.Fields[sq - 7]))) continue;

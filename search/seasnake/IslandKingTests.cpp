@@ -311,6 +311,8 @@ u8 FindTempoSquare(const TChessboard& board, const TIslandCacheEntry& island, in
             if (ShouldLeaveProbe(board)) return NoSquare;
             continue;
         }
+        // The second search, from the walk's second square, is one step shorter (that square is one step on
+        // already); with a single step there is nothing left for it to search.
         if (walkLength > 1 && firstPawn != walk[1] && s > 1) {
             TFieldList<64> visited;
             visited.AddUnique((u8)king);
@@ -342,6 +344,8 @@ u8 FindWhiteKingRouteOnIsland(TChessboard& board, const TIslandCacheEntry* islan
         return 0;
     }
     if (!island) return (u8)((parity + KingDistance(king, goal) + plies) & 1);
+    // An early stop of the sea snake would end the route here as well; nothing ever asks for one, so only
+    // the empty pawn list of the island decides below.
     const TFieldList<23> freePawns = CollectFreeBlackPawnsOnIsland(board, s.SeaSnakeSafeFields.Fields, s.SeaSnakeSafeFields.Count, island->SquareClasses);
     pawnOnPath = HasWhitePawnOn(board, s.SeaSnakeSafeFields.Fields, s.SeaSnakeSafeFields.Count) ? 1 : 0;
     int distance = island->PathResults[king];
@@ -349,8 +353,8 @@ u8 FindWhiteKingRouteOnIsland(TChessboard& board, const TIslandCacheEntry* islan
     u8 walk[64];
     if (distance < 0 || step == NoSquare) {
         const int n = IslandWalk(board, king, goal, *island, walk);
-        if (ShouldLeaveProbe(board)) return 0;
-        if (n < 1) return (u8)((parity + KingDistance(king, goal) + plies) & 1);
+        // A walk cut short by a stop or a skip found no path: the answer is the parity, as without one.
+        if (n < 1 || ShouldLeaveProbe(board)) return (u8)((parity + KingDistance(king, goal) + plies) & 1);
         distance = n;
         step = n > 1 ? walk[1] : walk[0];
         pawnOnPath = HasWhitePawnOn(board, walk, n) ? 1 : 0;
@@ -362,6 +366,8 @@ u8 FindWhiteKingRouteOnIsland(TChessboard& board, const TIslandCacheEntry* islan
         return 0;
     }
     const int q = IslandWalk(board, king, goal, *island, walk);
+    // The later walks are left at once on a stop or a skip (a stop lands within 100 ms), with no next field:
+    // the caller leaves as on any stop.
     if (ShouldLeaveProbe(board)) return 0;
     // A walk over a triangle square can lose the tempo itself: the king walks on.
     bool turnBack = q > 0;

@@ -27,8 +27,9 @@
 
 namespace {
 
-// The island walk tries at most this many squares per call: without a bound a walk of 31 steps over an
-// open island tries every path.
+// The island walk tries at most this many squares per call. Without a bound it would not end in any solve
+// time: a walk of 31 steps over an open island tries every path, some billions of them. A walk that ran out
+// finds no path, as when there is none.
 constexpr u32 IslandWalkBudget = 200000;
 // From this depth on an iteration of the walk's deepening that took this long ends it.
 constexpr int SlowIterationDepth = 16;
@@ -350,9 +351,10 @@ struct TIslandWalk {
     u32 Tried = 0;
     bool Left = false;
 
+    // A stop is looked at on every square; the fuller poll (a skip, a pause, the move share) every 256.
     bool ShouldLeave()
     {
-        if (++Tried > IslandWalkBudget) Left = true;
+        if (++Tried > IslandWalkBudget || IsThreadStopped(Board)) Left = true;
         else if ((Tried & 255) == 0 && ShouldLeaveProbe(Board)) Left = true;
         return Left;
     }

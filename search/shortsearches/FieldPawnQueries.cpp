@@ -106,6 +106,8 @@ bool IsFieldDeniedToWhiteByBlackPawns(const TChessboard& board, int file, int ra
 
 bool IsBlackMoveToFieldCovered(const TChessboard& board, int from, int to)
 {
+    // The plain pin test, as the other pin tests of these queries make it: none of them reads the edge
+    // bits of the position flags, so there is no edge rule to take into account.
     if (IsPinnedForCapture(board, false, from, to)) return false;
     const int tf = SquareFile(to), tr = SquareRank(to);
     u8 white[40];
@@ -128,6 +130,7 @@ bool CanWhiteWinFieldAfterMove(TChessboard& board, int file, int rank, int from,
 {
     bool wins;
     {
+        // A pawn that reaches the last rank stands there as a queen: a pawn on the last rank is no position.
         TMovedFigure moved(&board, (u8)from, (u8)to, 0);
         u8 list[40];
         const u8 n = board.ListWhiteFiguresAttackingField(file, rank, list);

@@ -243,6 +243,8 @@ TEST(BlackKingFlightsTest, CornerPatterns)
     EXPECT_EQ(GetThreeFieldLineOffsetFromBlackKing(b, rank), 8);
     const u8 none[] = {Sq("a3"), Sq("b1"), Sq("c3"), Sq("c1")};
     EXPECT_EQ(GetThreeFieldLineOffsetFromBlackKing(b, none), 0);
+    const u8 four[] = {Sq("a1"), Sq("a2"), Sq("a3"), Sq("a4")};
+    EXPECT_EQ(GetThreeFieldLineOffsetFromBlackKing(b, four), 0) << "four on one file are no line of three";
 }
 
 } // namespace

@@ -134,7 +134,7 @@ TEST(IslandKingTests, KingRouteByTheTempoCount)
         {"7k/8/8/8/8/8/8/K7 w - -", 15, true, true, false, 0, "b2", "the triangle on c3 loses the move on the way"},
         {"7k/8/8/8/8/8/8/K7 w - -", 15, false, false, false, 1, "", "without an island the bare parity"},
         {"7k/3b4/8/8/8/8/8/K7 w - -", 15, false, false, false, 0, "", "the bare parity with d7 taken"},
-        {"7k/8/8/8/8/8/8/K7 w - -", 15, true, false, true, 0, "", "a stop: nothing is written"},
+        {"7k/8/8/8/8/8/8/K7 w - -", 15, true, false, true, 1, "", "a stop cuts the walk short: the bare parity, no next field"},
         {"7k/8/8/8/7p/8/8/K7 w - -", 15, true, false, false, 1, "b1|b2", "the free pawn h4 far off the walk: the king goes for it"},
         {"7k/8/8/8/8/p7/8/K7 w - -", 15, true, false, false, 1, "*", "the free pawn a3 beside the walk: the king loses the move"},
     };

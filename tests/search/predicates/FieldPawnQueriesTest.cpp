@@ -207,6 +207,13 @@ TEST(FieldPawnQueries, FieldGuardedByWhitePawn)
         ASSERT_NE(board, nullptr) << c.What;
         EXPECT_EQ(TestFieldGuardedByWhitePawn(*board, Sq(c.Field)), c.Guarded) << c.What;
     }
+    // The en-passant guard needs the board the double step came from: a board without one (its last move
+    // known from the position alone) gives none.
+    TFenBoard ep("k7/8/8/3Pp3/8/8/8/K7 w - e6", 5);
+    EXPECT_TRUE(TestFieldGuardedByWhitePawn(*ep, Sq("e5"))) << "the position set up with the board before the double step";
+    TChessboard alone = *ep;
+    alone.Parent = nullptr;
+    EXPECT_FALSE(TestFieldGuardedByWhitePawn(alone, Sq("e5"))) << "the same last move with no earlier board";
 }
 
 TEST(FieldPawnQueries, UnlistedWhitePawnGuardingField)

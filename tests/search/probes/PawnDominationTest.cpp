@@ -161,3 +161,17 @@ TEST(PawnDomination, UnitBlockingPawnNextToListedFigure)
 }
 
 }  // namespace
+
+namespace {
+
+// The white king's mobility is its flight test with the king lifted: the field behind it on the checking
+// rank is no flight.
+TEST(PawnDomination, WhiteKingMobileOnlyWithAFlight)
+{
+    TFenBoard checked("7k/8/8/8/8/8/7r/1K5r w - -", 7);
+    EXPECT_FALSE(IsWhiteUnitOnFieldMobile(*checked, 1, 0)) << "a1 lies behind the king on the rook's rank";
+    TFenBoard free("7k/8/8/8/8/8/7r/1K6 w - -", 7);
+    EXPECT_TRUE(IsWhiteUnitOnFieldMobile(*free, 1, 0)) << "out of check the king has a1 and c1";
+}
+
+}  // namespace
