@@ -1,6 +1,7 @@
 // Attack tests, attacker lists and first-attacker searches against the reference model, plus
 // the marks and orders that only hand-made positions show.
 #include <set>
+#include <vector>
 
 #include "core/AttacksGeometry.h"
 #include "core/AttacksInternal.h"
@@ -258,6 +259,49 @@ TEST(AttacksTest, ListsAndFindersMatchReferenceOnRandomPositions)
 }
 
 std::vector<int> Entries(const u8* list, int n) { return std::vector<int>(list, list + n); }
+
+// The attacker locators list in one fixed order: pawns (file - 1 first), knights by the jumps (-2, -1),
+// (+2, -1), (-1, -2), (+1, -2), (-2, +1), (+2, +1), (-1, +2), (+1, +2), diagonals up-right, down-right, up-left,
+// down-left, lines down, up, left, right. The king at a distance of at most 1, its own square included, sets the
+// result without a list entry.
+TEST(AttacksTest, AttackerLocatorsOrderAndKing)
+{
+    auto located = [](const TChessboard& b, bool white, const char* square, u8& result) {
+        u8 pairs[64], count = 0;
+        const int sq = Sq(square);
+        result = white ? b.LocateWhiteAttackersOfField(SquareFile(sq), SquareRank(sq), pairs, &count)
+                       : b.LocateBlackAttackersOfField(SquareFile(sq), SquareRank(sq), pairs, &count);
+        std::vector<int> squares;
+        for (int i = 0; i < count; ++i) squares.push_back(MakeSquare(pairs[2 * i], pairs[2 * i + 1]));
+        return squares;
+    };
+    struct Case {
+        const char* Name;
+        const char* Placement;
+        bool White;
+        const char* Target;
+        std::vector<const char*> Expected;
+        const char* Result;  // nullptr: several attackers (64)
+    };
+    const Case cases[] = {
+        {"white knights", "K6k/8/2N1N3/1N3N2/8/1N3N2/2N1N3/8", true, "d4", {"b3", "f3", "c2", "e2", "b5", "f5", "c6", "e6"}, nullptr},
+        {"black knights", "K6k/8/2n1n3/1n3n2/8/1n3n2/2n1n3/8", false, "d4", {"b3", "f3", "c2", "e2", "b5", "f5", "c6", "e6"}, nullptr},
+        {"white pawns", "K6k/8/8/8/8/2P1P3/8/8", true, "d4", {"c3", "e3"}, nullptr},
+        {"white sliders", "K5k1/3R4/1Q3B2/8/R6Q/8/1B3B2/3R4", true, "d4", {"f6", "f2", "b6", "b2", "d1", "d7", "a4", "h4"}, nullptr},
+        {"black sliders", "k5K1/3r4/1q3b2/8/r6q/8/1b3b2/3r4", false, "d4", {"f6", "f2", "b6", "b2", "d1", "d7", "a4", "h4"}, nullptr},
+        {"the white king on the square itself", "7k/8/8/8/8/8/8/4K3", true, "e1", {}, "e1"},
+        {"the black king on the square itself, with a rook", "r6k/8/8/8/8/8/8/4K3", false, "h8", {"a8"}, nullptr},
+        {"the white king beside", "7k/8/8/8/8/8/4K3/8", true, "e1", {}, "e2"},
+    };
+    for (const Case& c : cases) {
+        const TChessboard b = BoardFrom(c.Placement, c.White);
+        u8 result = 0;
+        std::vector<int> expected;
+        for (const char* s : c.Expected) expected.push_back(Sq(s));
+        EXPECT_EQ(located(b, c.White, c.Target, result), expected) << c.Name;
+        EXPECT_EQ(result, c.Result ? (u8)Sq(c.Result) : (u8)DoubleCheck) << c.Name;
+    }
+}
 
 TEST(AttacksTest, ListMarksAndOrder)
 {
