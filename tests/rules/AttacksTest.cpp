@@ -178,11 +178,13 @@ TEST(AttacksTest, StaleTrackedSlotAnswersAsTheScan)
             do slot = (i8)((slot + 1 + (int)(rng() % 62)) % 64);
             while (b.Fields[slot] == code);
         };
+        // A stale knight slot goes with it where there is a knight: the knights are found on the board.
+        if (b.WhiteKnights) spoil(tracked.WhiteKnightFields[b.WhiteKnights - 1], WKNIGHT);
         if (b.WhiteBishops) {
             spoil(tracked.WhiteBishopFields[b.WhiteBishops - 1], WBISHOP);
         } else if (b.WhiteRooks) {
             spoil(tracked.WhiteRookFields[b.WhiteRooks - 1], WROOK);
-        } else {
+        } else if (!b.WhiteKnights) {
             continue;
         }
         ++stale;
