@@ -253,7 +253,10 @@ TEST(AttacksTest, ListsAndFindersMatchReferenceOnRandomPositions)
             ASSERT_EQ(IsFieldAttackedByFreeWhitePawn(b, f, r), freePawn);
             for (int src = 0; src < 64; ++src) {
                 if (b.Fields[src] != EMPTY) {
-                    ASSERT_EQ(CanFigureReachField(b, sq, src), Ref::Attacks(b.Fields, src, sq)) << SquareName(src);
+                    // On its own square a king (distance 0) and a slider (nothing between) reach it.
+                    const int type = b.Fields[src] & 31;
+                    const bool expected = src == sq ? type != FT_PAWN && type != FT_KNIGHT : Ref::Attacks(b.Fields, src, sq);
+                    ASSERT_EQ(CanFigureReachField(b, sq, src), expected) << SquareName(src);
                 }
             }
         }
@@ -418,6 +421,10 @@ TEST(AttacksTest, PawnReachAndGeometry)
     // Pushes are not attacks.
     EXPECT_FALSE(CanFigureReachField(b, Sq("a4"), Sq("a3")));
     EXPECT_TRUE(CanFigureReachField(b, Sq("b4"), Sq("a3")));
+    // A king reaches its own square (distance 0); a pawn never does.
+    EXPECT_TRUE(CanFigureReachField(b, Sq("e1"), Sq("e1")));
+    EXPECT_TRUE(CanFigureReachField(b, Sq("h8"), Sq("h8")));
+    EXPECT_FALSE(CanFigureReachField(b, Sq("a3"), Sq("a3")));
     // Long diagonals: e5 lies on a1-h8; d5 and b1 (on neither) scan h1-a8.
     b = BoardFrom("7k/1r6/8/8/8/8/6q1/K7", false);
     EXPECT_EQ(FindFirstBlackFigureOnLongDiagonal(b, Sq("e5")), Sq("h8"));
