@@ -186,7 +186,7 @@ struct TSide {
     // through the taken pawn's square is tried after that, by the first figure beyond that square alone, the
     // squares between it and the king not looked at. That last test is a quick one: it can say "check" for a
     // capture that gives none (a figure between the king and the taken pawn), never "no check" for one that
-    // gives check.
+    // gives check. The walks read the board as it stands: no capture is made, not even on a copy.
     bool DiscoversByEnPassant(int pawn) const
     {
         const int taken = B.LastMove.To;
@@ -200,11 +200,11 @@ struct TSide {
                 if (OwnStraightAlong(B, farther, Sign(pf - kf), 0)) return true;
             }
         } else if (AbsInt(pf - kf) == AbsInt(pr - kr)) {
-            // The capturing pawn stands on the landing square for the walk: the line it leaves may run through
-            // the square it lands on.
-            TChessboard after = B;
-            after.Fields[landing] = Code(FT_PAWN);
-            if (IsLineBetweenEmpty(after.Fields, kf, kr, pf, pr) && OwnDiagonalAlong(after, pawn, Sign(pf - kf), Sign(pr - kr)))
+            // The capturing pawn counts as standing on its landing square for the walk between the king and its
+            // square, where it may land; the figure beyond is looked for on the board as it stands, so a landing
+            // square beyond the pawn does not close the line: another answer that can only say "check" too often.
+            const bool landsBetween = IsFieldBetweenFields(landing, King(), pawn);
+            if (!landsBetween && IsLineBetweenEmpty(B.Fields, kf, kr, pf, pr) && OwnDiagonalAlong(B, pawn, Sign(pf - kf), Sign(pr - kr)))
                 return true;
         } else if (pf == kf) {
             if (IsLineBetweenEmpty(B.Fields, kf, kr, pf, pr) && OwnStraightAlong(B, pawn, 0, Sign(pr - kr))) return true;

@@ -174,6 +174,8 @@ TEST(CheckGiving, EnPassantDiscoveries)
         // that diagonal between them.
         {"7k/8/6b1/8/4pP2/8/8/1K6 b - f3", "e4", true},
         {"7k/8/6b1/8/3Pp3/8/8/1K6 b - d3", "e4", false},
+        // The king on the far side: the landing square d3 beyond the pawn is not looked at (no real check).
+        {"8/7K/8/8/3Pp3/8/8/1b5k b - d3", "e4", true},
         // The capturing pawn on the king's file.
         {"7k/4r3/8/8/3Pp3/8/8/4K3 b - d3", "e4", true},
         // The taken pawn on a diagonal of the king, with the bishop first beyond it: true, also with the
