@@ -6,15 +6,16 @@
 
 namespace {
 
-// The knight squares of every square in the order of the steps (1, 2), (2, 1), (2, -1), (1, -2), (-1, -2),
-// (-2, -1), (-2, 1), (-1, 2), on-board ones only.
+// The knight squares of every square in the order of the steps (-2, -1), (+2, -1), (-1, -2), (+1, -2),
+// (-2, +1), (+2, +1), (-1, +2), (+1, +2), on-board ones only: the attacker lists, and so the captures of a
+// checker in the check evasions, come in this order.
 struct TKnightSquares {
     u8 Squares[64][8];
     u8 Count[64];
 };
 
 constexpr TKnightSquares KnightSquaresInStepOrder = [] {
-    constexpr int kKnightSteps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    constexpr int kKnightSteps[8][2] = {{-2, -1}, {2, -1}, {-1, -2}, {1, -2}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
     TKnightSquares t{};
     for (int sq = 0; sq < 64; ++sq)
         for (const auto& s : kKnightSteps)
@@ -23,10 +24,10 @@ constexpr TKnightSquares KnightSquaresInStepOrder = [] {
     return t;
 }();
 
-// The rays in the order of the lists: diagonals up-right, up-left, down-right, down-left, then up, down,
-// right, left (RayTables direction indices).
-constexpr int kDiagonalDirections[4] = {1, 3, 7, 5};
-constexpr int kStraightDirections[4] = {2, 6, 0, 4};
+// The rays in the order of the lists: diagonals up-right, down-right, up-left, down-left, then down, up,
+// left, right (RayTables direction indices).
+constexpr int kDiagonalDirections[4] = {1, 7, 3, 5};
+constexpr int kStraightDirections[4] = {6, 2, 4, 0};
 
 struct TAttackerCollector {
     u8* List;
@@ -88,14 +89,19 @@ u8 TChessboard::LocateWhiteAttackersOfField(int file, int rank, u8* list, u8* co
     const u64 occupied = OccupiedSquares(Fields);
     ScanRays(Fields, occupied, square, kDiagonalDirections, [](u8 code) { return IsWhiteDiagonalSlider(code); }, c);
     ScanRays(Fields, occupied, square, kStraightDirections, [](u8 code) { return IsWhiteLineSlider(code); }, c);
+    // The king counts at a king distance of at most 1, its own square included, as in the attack test.
     const int kdx = WhiteKingFile - file, kdy = WhiteKingRank - rank;
-    const bool king = WhiteKingFile >= 0 && kdx >= -1 && kdx <= 1 && kdy >= -1 && kdy <= 1 && (kdx || kdy);
+    const bool king = WhiteKingFile >= 0 && kdx >= -1 && kdx <= 1 && kdy >= -1 && kdy <= 1;
     return Summarise(c, king, MakeSquare(WhiteKingFile, WhiteKingRank), count);
 }
 
 u8 TChessboard::LocateBlackAttackersOfField(int file, int rank, u8* list, u8* count) const
 {
     TAttackerCollector c{list};
+    // A black pawn counts by its plain code 0x82 only, as the generator of Black's figure moves knows it: a
+    // pawn carrying the blocked mark (0xA2) is no figure that generator moves, so naming it as a checker would
+    // give a check whose capture no generated move makes. No board under search carries that mark: neither a
+    // set-up (the FEN reader has no letter for it) nor a move writes it, and the window only draws it.
     if (rank <= 6) {
         for (int dx : {-1, 1})
             if (IsOnBoard(file + dx, rank + 1) && Fields[MakeSquare(file + dx, rank + 1)] == BPAWN) c.Add(file + dx, rank + 1);
@@ -106,6 +112,6 @@ u8 TChessboard::LocateBlackAttackersOfField(int file, int rank, u8* list, u8* co
     ScanRays(Fields, occupied, square, kDiagonalDirections, [](u8 code) { return IsBlackDiagonalSlider(code); }, c);
     ScanRays(Fields, occupied, square, kStraightDirections, [](u8 code) { return IsBlackLineSlider(code); }, c);
     const int kdx = BlackKingFile - file, kdy = BlackKingRank - rank;
-    const bool king = BlackKingFile >= 0 && kdx >= -1 && kdx <= 1 && kdy >= -1 && kdy <= 1 && (kdx || kdy);
+    const bool king = BlackKingFile >= 0 && kdx >= -1 && kdx <= 1 && kdy >= -1 && kdy <= 1;
     return Summarise(c, king, MakeSquare(BlackKingFile, BlackKingRank), count);
 }

@@ -337,16 +337,8 @@ inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, in
         if (file > 0 && b.Fields[target - 9] == WPAWN) return true;
         if (file < 7 && b.Fields[target - 7] == WPAWN) return true;
     }
-    if (b.WhiteKnights && UseTrackedWhiteKnights(b)) {
-        // The tracked knights (at most two) instead of the eight jump squares.
-        const u64 jumps = StepTargets.Knight[target];
-        for (int i = 0; i < b.WhiteKnights; ++i) {
-            const int sq = b.WhiteKnightFields[i];
-            if (sq < 0 || sq > 63 || b.Fields[sq] != WKNIGHT) continue;
-            if (jumps >> sq & 1) return true;
-        }
-        return false;
-    }
+    // Knights by the jump squares of the target, never by the tracked knight squares: a tracked square that no
+    // longer holds its knight would hide the knight from the test (a knight's check read as none).
     if (b.WhiteKnights) {
         const i8* jumps = KnightJumps.Offsets[target];
         for (int i = 0; i < 8; ++i)
@@ -356,9 +348,9 @@ inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, in
 }
 
 // Every square IsAttackedByWhiteKingPawnOrKnight reports, as one set: the king's neighbours and its own
-// square, the pawns' captures onto ranks 3-8, the knights' jumps (the tracked knights where that test
-// uses them, else every knight on the board, and none while the counter says there are none). `pawns` is the
-// board's SquaresWithCode(WPAWN), for callers that have it already.
+// square, the pawns' captures onto ranks 3-8, the knights' jumps (every knight on the board, and none while
+// the counter says there are none). `pawns` is the board's SquaresWithCode(WPAWN), for callers that have it
+// already.
 inline u64 WhiteKingPawnKnightAttacks(const TChessboard& b, u64 pawns)
 {
     u64 attacked = 0;
@@ -368,12 +360,7 @@ inline u64 WhiteKingPawnKnightAttacks(const TChessboard& b, u64 pawns)
     }
     pawns &= ~0xFFull;
     attacked |= (pawns & ~FileHSquares) << 9 | (pawns & ~FileASquares) << 7;
-    if (b.WhiteKnights && UseTrackedWhiteKnights(b)) {
-        for (int i = 0; i < b.WhiteKnights; ++i) {
-            const int sq = b.WhiteKnightFields[i];
-            if (sq >= 0 && sq <= 63 && b.Fields[sq] == WKNIGHT) attacked |= StepTargets.Knight[sq];
-        }
-    } else if (b.WhiteKnights) {
+    if (b.WhiteKnights) {
         for (u64 knights = SquaresWithCode(b.Fields, WKNIGHT); knights; knights &= knights - 1)
             attacked |= StepTargets.Knight[std::countr_zero(knights)];
     }

@@ -203,13 +203,18 @@ void TChessboard::RebuildWhiteFigureFields()
     FillTracked(Fields, WROOK, WhiteRooks, WhiteRookFields, 2);
     FillTracked(Fields, WBISHOP, WhiteBishops, WhiteBishopFields, 2);
     FillTracked(Fields, WKNIGHT, WhiteKnights, WhiteKnightFields, 2);
+    // Switched on only when the officers fit the slots (the rule of TrackNewWhiteFigure): a tracking set on
+    // over a third rook or two bishops of one colour would hide the figures left without a square from the
+    // attack tests, which then read the slots instead of the board.
     FigureFieldsValid = AreWhiteFiguresTrackable(*this) ? 1 : 0;
 }
 
 u8 TChessboard::RemoveWhiteQueen()
 {
     int sq = -1;
-    // The tracked field is read only while the tracked fields are valid and it still holds the queen.
+    // The tracked square is taken only while the tracking is on and the square still holds the queen: with the
+    // tracking off (or a square left stale by a lift) it can name a square the queen has left, and emptying
+    // that would take a wrong figure off the board, or nothing, with the queen counter lowered all the same.
     if (WhiteQueens == 1 && FigureFieldsValid && WhiteQueenField >= 0 && WhiteQueenField < 64 && Fields[WhiteQueenField] == WQUEEN) {
         sq = WhiteQueenField;
     } else {

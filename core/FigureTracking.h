@@ -6,6 +6,11 @@
 #include "core/Chessboard.h"
 
 // Counts a white officer of `type` (FT_QUEEN, FT_ROOK, FT_BISHOP, FT_KNIGHT) that has arrived on `square`.
+// A third rook, knight or bishop, a second queen, or a second bishop on the colour of the first ends the
+// tracking here rather than being counted beside a tracking left on: the attack tests read only the tracked
+// squares while the tracking is on, so a figure without a square of its own would be missed by them (a check
+// by the third rook, say, read as no check) until the next RecomputeFromSquares. The rule is the one of the
+// whole board's tracking: on only while every officer has its tracked square.
 inline void TrackNewWhiteFigure(TChessboard& b, u8 type, int square)
 {
     const i8 sq = (i8)square;

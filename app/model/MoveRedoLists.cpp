@@ -38,8 +38,9 @@ TMove U32ToMove(uint32_t value)
 TRedoMove GetLastMoveString(const TChessboard& board)
 {
     TRedoMove redo;
+    // All four bytes of the last move, the en-passant flag in the fourth among them: the readers of the redo
+    // list compare squares and promotion only, and a redone move is made from those alone.
     redo.Move = board.LastMove;
-    redo.Move.SortKey = 0;
     const TMove& m = board.LastMove;
     u8 figure = board.Fields[m.To & 63];
     bool capture = false;

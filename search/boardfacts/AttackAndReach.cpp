@@ -129,7 +129,9 @@ bool CanFigureReachField(const TChessboard& board, int target, int source)
     const u8 code = board.Fields[source];
     const int sf = SquareFile(source), sr = SquareRank(source), tf = SquareFile(target), tr = SquareRank(target);
     const int adf = AbsInt(sf - tf), adr = AbsInt(sr - tr);
-    if (code == EMPTY || source == target) return false;
+    // The source square itself is reached by the figures whose rule allows a distance of 0: the king (at most
+    // 1) and the sliders (no square between); a knight's or pawn's move never ends where it began.
+    if (code == EMPTY) return false;
     const bool diagonalFree = adf == adr && IsPathEmpty(board, sf, sr, tf, tr);
     const bool straightFree = (adf == 0 || adr == 0) && IsPathEmpty(board, sf, sr, tf, tr);
     switch (FigureType(code)) {

@@ -35,6 +35,8 @@ bool CanBlackFigureMove(const TChessboard& board, int field, int target, u8)
     for (int i = 0; i < n; ++i) {
         const int to = moves[i].To;
         if (code == BKING && AbsInt(SquareFile(to) - SquareFile(field)) == 2) continue;
+        // A move onto the target itself does not attack it from there (the king needs a square next to it).
+        if (to == target) continue;
         if (!IsBlackMoveLegal(board, field, to)) continue;
         TChessboard after = board;
         after.Fields[field] = EMPTY;

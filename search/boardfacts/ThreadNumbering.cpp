@@ -66,5 +66,11 @@ bool IsChildThreadIndex(const TChessboard& board, i16 index)
     if (n.Moves >= levels) return false;
     const u32 base = BaseOf(board, n);
     if (base == 0 || index < 0) return false;
+    // Exactly the numbers of the workers this node starts, base to base + workers - 1. A range reaching to
+    // base + the start board's limit would be wrong both ways: with a limit of 2 or more (workers = the limit
+    // at most) it takes in base + workers, the first worker of the sibling node with the next context number,
+    // so this node would take a skip or stop asked for that thread's move as its own and withdraw it while it
+    // is still pending there; without a limit it would take only the first of its own workers, and a skip
+    // asked for another of them would outlive the node that started it.
     return (u32)index >= base && (u32)index < base + n.Workers;
 }

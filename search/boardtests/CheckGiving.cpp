@@ -168,21 +168,49 @@ struct TSide {
         return false;
     }
 
+    // An own rook or queen (bishop or queen) is the first figure on the ray from `sq` by (df, dr), `sq` excluded.
+    static bool OwnStraightAlong(const TChessboard& b, int sq, int df, int dr)
+    {
+        return W ? IsWhiteRookOrQueenAlongRay(b, SquareFile(sq), SquareRank(sq), df, dr)
+                 : IsBlackRookOrQueenAlongRay(b, SquareFile(sq), SquareRank(sq), df, dr);
+    }
+    static bool OwnDiagonalAlong(const TChessboard& b, int sq, int df, int dr)
+    {
+        return W ? IsWhiteBishopOrQueenAlongRay(b, SquareFile(sq), SquareRank(sq), df, dr)
+                 : IsBlackBishopOrQueenAlongRay(b, SquareFile(sq), SquareRank(sq), df, dr);
+    }
+
+    // The en passant capture by the own pawn on `pawn` of the enemy pawn that has just double-stepped beside
+    // it opens a line from an own slider to the checked king. The line through the capturing pawn's square is
+    // followed by where the king stands (its rank, a diagonal, its file: one of the three); the diagonal
+    // through the taken pawn's square is tried after that, by the first figure beyond that square alone, the
+    // squares between it and the king not looked at. That last test is a quick one: it can say "check" for a
+    // capture that gives none (a figure between the king and the taken pawn), never "no check" for one that
+    // gives check. The walks read the board as it stands: no capture is made, not even on a copy.
     bool DiscoversByEnPassant(int pawn) const
     {
-        const int to = B.LastMove.To;
-        TChessboard after = B;
-        after.Fields[pawn] = EMPTY;
-        after.Fields[to] = EMPTY;
-        after.Fields[At(SquareFile(to), 2)] = Code(FT_PAWN);
-        const TSide other{after};
-        for (int d = 0; d < 9; ++d) {
-            const int sx = d % 3 - 1, sy = d / 3 - 1;
-            if (d == 4) continue;
-            const u8 first = other.FirstAlong(King(), sx, sy);
-            if ((sx && sy) ? OwnDiagonal(first) : OwnStraight(first)) return true;
+        const int taken = B.LastMove.To;
+        const int landing = At(SquareFile(taken), 2);
+        const int kf = KingFile(), kr = KingRank();
+        const int pf = SquareFile(pawn), pr = SquareRank(pawn), tf = SquareFile(taken);
+        if (kr == pr) {
+            // On the pawns' rank both pawns leave it: the line is open past the farther one.
+            if (IsLineBetweenEmpty(B.Fields, kf, kr, pf, pr, taken)) {
+                const int farther = AbsInt(pf - kf) > AbsInt(tf - kf) ? pawn : taken;
+                if (OwnStraightAlong(B, farther, Sign(pf - kf), 0)) return true;
+            }
+        } else if (AbsInt(pf - kf) == AbsInt(pr - kr)) {
+            // The capturing pawn counts as standing on its landing square for the walk between the king and its
+            // square, where it may land; the figure beyond is looked for on the board as it stands, so a landing
+            // square beyond the pawn does not close the line: another answer that can only say "check" too often.
+            const bool landsBetween = IsFieldBetweenFields(landing, King(), pawn);
+            if (!landsBetween && IsLineBetweenEmpty(B.Fields, kf, kr, pf, pr) && OwnDiagonalAlong(B, pawn, Sign(pf - kf), Sign(pr - kr)))
+                return true;
+        } else if (pf == kf) {
+            if (IsLineBetweenEmpty(B.Fields, kf, kr, pf, pr) && OwnStraightAlong(B, pawn, 0, Sign(pr - kr))) return true;
         }
-        return false;
+        const int tr = SquareRank(taken);
+        return tf != kf && AbsInt(tf - kf) == AbsInt(tr - kr) && OwnDiagonalAlong(B, taken, Sign(tf - kf), Sign(tr - kr));
     }
 
     bool EnPassantDiscoveredCheck(int pawn) const
@@ -306,6 +334,9 @@ struct TSide {
             case FT_KNIGHT: if (KnightChecks(sq)) return true; break;
             default: break;
             }
+            // The discovered check decides only when the figure can leave the line: one that cannot does not
+            // end the scan, since a figure further on may still check, and ending it would report a position
+            // with a check as one without.
             int dx, dy;
             if (FigureType(code) != FT_QUEEN && MasksOwnSlider(sq, dx, dy) && CanMoveOffLine(sq, dx, dy)) return true;
             if (FigureType(code) == FT_KING && CastlingChecks()) return true;

@@ -71,6 +71,8 @@ bool IsKingAndPawnVersusKingDraw(const TChessboard& b)
     if (pawn < 0) return false;
     const int pf = SquareFile(pawn), pr = SquareRank(pawn);
     const int bk = b.BlackKingSquare();
+    // A rook pawn is decided here alone: the tests below are written for a pawn with a file on either side
+    // (for a rook pawn the file x beside the pawn, away from the black king, would lie off the board).
     if (pf == 0 || pf == 7) return AbsInt(b.BlackKingFile - pf) <= 1 && b.BlackKingRank > pr;
     if (pr <= 1) return false;
     if ((bk == pawn + 8 || bk == pawn + 16) && b.BlackKingRank != 7) return true;
@@ -88,6 +90,9 @@ bool IsWrongBishopRookPawnDraw(const TChessboard& b)
     const int pf = pawn < 0 ? 7 : SquareFile(pawn), pr = pawn < 0 ? 0 : SquareRank(pawn);
     if (pf != 0 && pf != 7) return false;
     if (AbsInt(b.BlackKingFile - pf) > 1 || b.BlackKingRank <= pr) return false;
+    // The first tracked bishop square while the tracking is on; with it off the slot may be stale (the bishop
+    // captured and another promoted, or the slot never filled), and its colour would judge a bishop that is
+    // not there: the board is scanned for the bishop then.
     const int bishop = (b.FigureFieldsValid && b.WhiteBishops > 0) ? b.WhiteBishopFields[0] : FirstSquareOf(b, WBISHOP);
     if (bishop < 0) return false;
     const int corner = pf == 0 ? 56 : 63;

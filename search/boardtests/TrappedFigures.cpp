@@ -42,7 +42,9 @@ int CheapestPlainBlackAttacker(const TChessboard& b, int sq)
 // square on which White would mate at once (its king not exposed) does not count.
 bool LetsWhiteMate(const TChessboard& b, int q, int t)
 {
-    if (!b.IsWhiteToMove() || KingDistance(q, b.BlackKingSquare()) != 1 || b.WhiteKingChecker >= 0 || !b.PlyStack) return false;
+    // A board without a ply stack is tried too: the mate-in-one test then builds its children on a board of
+    // its own.
+    if (!b.IsWhiteToMove() || KingDistance(q, b.BlackKingSquare()) != 1 || b.WhiteKingChecker >= 0) return false;
     TChessboard trial = b;
     trial.Fields[q] = EMPTY;
     trial.Fields[t] = BQUEEN;
@@ -106,7 +108,11 @@ bool KnightTargetFrees(const TChessboard& b, int t)
         }
         return false;
     }
-    // Another white figure on the target frees the knight unless it is shut in by white units itself.
+    // Another white figure on the target frees the knight unless it is shut in by white units itself, the
+    // white king counted among them. The immobility test is built on the two blocked-by-own-figures tests
+    // (without the king for the figure itself, with it for the figure in the way), not on the stuck test with
+    // its edge exception near the black king: a knight counts as immobile only while White's own men keep the
+    // figures in its way from stepping aside.
     return !IsWhiteFigureBlockedByOwnFiguresOrKing(b, t);
 }
 

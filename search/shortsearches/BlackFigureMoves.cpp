@@ -39,7 +39,10 @@ bool IsBlackMoveLegalOutOfCheck(const TChessboard& b, const TMove& m)
     const bool special = (m.From == king && KingDistance(m.From, m.To) > 1) || (pawnChangesFile && b.Fields[m.To] == EMPTY);
     if (m.From == king && !special) return !IsFieldAttackedByWhite(b, SquareFile(m.To), SquareRank(m.To));
     if (special) {
-        // Castling and en passant are made for real on a scratch copy.
+        // Castling and en passant are made for real on a copy of our own, not in the ply stack's slot for the
+        // board's child: while the stack's second block is in use every ply at or under its limit builds its
+        // child in one and the same slot, which is then the board itself (CopyIntoChildSlot copies nothing
+        // there), and the trial move would be made on the position the caller is still reading.
         TChessboard scratch = b;
         scratch.Parent = const_cast<TChessboard*>(&b);
         TMove move = m;

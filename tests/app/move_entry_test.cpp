@@ -97,6 +97,11 @@ TEST(MoveEntry, EnPassantByTwoLetterCapture)
     TChessboard* next = MakeMove(position->Root(), "ed", nullptr);
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(Placement(*next), "4k3/8/3P4/8/8/8/8/4K3");
+    // The record for the redo list keeps the four bytes of the last move, the en-passant flag included.
+    const TRedoMove redo = GetLastMoveString(*next);
+    EXPECT_EQ(MoveToU32(redo.Move), MoveToU32(next->LastMove));
+    EXPECT_EQ(redo.Move.SortKey, 1);
+    EXPECT_EQ(redo.Text, "e5:d6");
 }
 
 TEST(MoveEntry, NoMoveWhenTheStipulationIsUsedUp)

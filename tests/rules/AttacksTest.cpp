@@ -1,6 +1,7 @@
 // Attack tests, attacker lists and first-attacker searches against the reference model, plus
 // the marks and orders that only hand-made positions show.
 #include <set>
+#include <vector>
 
 #include "core/AttacksGeometry.h"
 #include "core/AttacksInternal.h"
@@ -177,11 +178,13 @@ TEST(AttacksTest, StaleTrackedSlotAnswersAsTheScan)
             do slot = (i8)((slot + 1 + (int)(rng() % 62)) % 64);
             while (b.Fields[slot] == code);
         };
+        // A stale knight slot goes with it where there is a knight: the knights are found on the board.
+        if (b.WhiteKnights) spoil(tracked.WhiteKnightFields[b.WhiteKnights - 1], WKNIGHT);
         if (b.WhiteBishops) {
             spoil(tracked.WhiteBishopFields[b.WhiteBishops - 1], WBISHOP);
         } else if (b.WhiteRooks) {
             spoil(tracked.WhiteRookFields[b.WhiteRooks - 1], WROOK);
-        } else {
+        } else if (!b.WhiteKnights) {
             continue;
         }
         ++stale;
@@ -250,7 +253,10 @@ TEST(AttacksTest, ListsAndFindersMatchReferenceOnRandomPositions)
             ASSERT_EQ(IsFieldAttackedByFreeWhitePawn(b, f, r), freePawn);
             for (int src = 0; src < 64; ++src) {
                 if (b.Fields[src] != EMPTY) {
-                    ASSERT_EQ(CanFigureReachField(b, sq, src), Ref::Attacks(b.Fields, src, sq)) << SquareName(src);
+                    // On its own square a king (distance 0) and a slider (nothing between) reach it.
+                    const int type = b.Fields[src] & 31;
+                    const bool expected = src == sq ? type != FT_PAWN && type != FT_KNIGHT : Ref::Attacks(b.Fields, src, sq);
+                    ASSERT_EQ(CanFigureReachField(b, sq, src), expected) << SquareName(src);
                 }
             }
         }
@@ -258,6 +264,49 @@ TEST(AttacksTest, ListsAndFindersMatchReferenceOnRandomPositions)
 }
 
 std::vector<int> Entries(const u8* list, int n) { return std::vector<int>(list, list + n); }
+
+// The attacker locators list in one fixed order: pawns (file - 1 first), knights by the jumps (-2, -1),
+// (+2, -1), (-1, -2), (+1, -2), (-2, +1), (+2, +1), (-1, +2), (+1, +2), diagonals up-right, down-right, up-left,
+// down-left, lines down, up, left, right. The king at a distance of at most 1, its own square included, sets the
+// result without a list entry.
+TEST(AttacksTest, AttackerLocatorsOrderAndKing)
+{
+    auto located = [](const TChessboard& b, bool white, const char* square, u8& result) {
+        u8 pairs[64], count = 0;
+        const int sq = Sq(square);
+        result = white ? b.LocateWhiteAttackersOfField(SquareFile(sq), SquareRank(sq), pairs, &count)
+                       : b.LocateBlackAttackersOfField(SquareFile(sq), SquareRank(sq), pairs, &count);
+        std::vector<int> squares;
+        for (int i = 0; i < count; ++i) squares.push_back(MakeSquare(pairs[2 * i], pairs[2 * i + 1]));
+        return squares;
+    };
+    struct Case {
+        const char* Name;
+        const char* Placement;
+        bool White;
+        const char* Target;
+        std::vector<const char*> Expected;
+        const char* Result;  // nullptr: several attackers (64)
+    };
+    const Case cases[] = {
+        {"white knights", "K6k/8/2N1N3/1N3N2/8/1N3N2/2N1N3/8", true, "d4", {"b3", "f3", "c2", "e2", "b5", "f5", "c6", "e6"}, nullptr},
+        {"black knights", "K6k/8/2n1n3/1n3n2/8/1n3n2/2n1n3/8", false, "d4", {"b3", "f3", "c2", "e2", "b5", "f5", "c6", "e6"}, nullptr},
+        {"white pawns", "K6k/8/8/8/8/2P1P3/8/8", true, "d4", {"c3", "e3"}, nullptr},
+        {"white sliders", "K5k1/3R4/1Q3B2/8/R6Q/8/1B3B2/3R4", true, "d4", {"f6", "f2", "b6", "b2", "d1", "d7", "a4", "h4"}, nullptr},
+        {"black sliders", "k5K1/3r4/1q3b2/8/r6q/8/1b3b2/3r4", false, "d4", {"f6", "f2", "b6", "b2", "d1", "d7", "a4", "h4"}, nullptr},
+        {"the white king on the square itself", "7k/8/8/8/8/8/8/4K3", true, "e1", {}, "e1"},
+        {"the black king on the square itself, with a rook", "r6k/8/8/8/8/8/8/4K3", false, "h8", {"a8"}, nullptr},
+        {"the white king beside", "7k/8/8/8/8/8/4K3/8", true, "e1", {}, "e2"},
+    };
+    for (const Case& c : cases) {
+        const TChessboard b = BoardFrom(c.Placement, c.White);
+        u8 result = 0;
+        std::vector<int> expected;
+        for (const char* s : c.Expected) expected.push_back(Sq(s));
+        EXPECT_EQ(located(b, c.White, c.Target, result), expected) << c.Name;
+        EXPECT_EQ(result, c.Result ? (u8)Sq(c.Result) : (u8)DoubleCheck) << c.Name;
+    }
+}
 
 TEST(AttacksTest, ListMarksAndOrder)
 {
@@ -372,6 +421,10 @@ TEST(AttacksTest, PawnReachAndGeometry)
     // Pushes are not attacks.
     EXPECT_FALSE(CanFigureReachField(b, Sq("a4"), Sq("a3")));
     EXPECT_TRUE(CanFigureReachField(b, Sq("b4"), Sq("a3")));
+    // A king reaches its own square (distance 0); a pawn never does.
+    EXPECT_TRUE(CanFigureReachField(b, Sq("e1"), Sq("e1")));
+    EXPECT_TRUE(CanFigureReachField(b, Sq("h8"), Sq("h8")));
+    EXPECT_FALSE(CanFigureReachField(b, Sq("a3"), Sq("a3")));
     // Long diagonals: e5 lies on a1-h8; d5 and b1 (on neither) scan h1-a8.
     b = BoardFrom("7k/1r6/8/8/8/8/6q1/K7", false);
     EXPECT_EQ(FindFirstBlackFigureOnLongDiagonal(b, Sq("e5")), Sq("h8"));

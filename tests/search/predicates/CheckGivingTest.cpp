@@ -2,6 +2,7 @@
 // the side to move has a legal checking move must be answered true (the tests may answer true now
 // and then without a real check, never the other way round), and the queen test is exact.
 #include "search/boardtests/CheckGiving.h"
+#include "search/boardfacts/FreeMoveTest.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {
@@ -123,6 +124,78 @@ TEST(CheckGiving, EnPassant)
     EXPECT_TRUE(CanBlackGiveCheck(*b));
     TFenBoard none("7k/8/8/8/3Pp3/8/2K5/8 b - -");
     EXPECT_FALSE(CanBlackGiveCheck(*none));
+}
+
+// The free-move test of Black: a figure on the outer ring can be pinned only along an edge line it shares with
+// its king standing on that edge; whether the king stands on the ring is read from its edge distance in the
+// position flags.
+TEST(CheckGiving, BlackFreeMoveTestOnTheOuterRing)
+{
+    struct TCase {
+        const char* Fen;
+        const char* From;
+        const char* To;
+        bool Passes;
+    };
+    const TCase cases[] = {
+        // The bishop c8 pinned along the eighth rank by the rook a8: off the line it may not go, along it it may.
+        {"R1b1k3/8/8/8/8/8/8/4K3 b - -", "c8", "d7", false},
+        {"R1b1k3/8/8/8/8/8/8/4K3 b - -", "c8", "b8", true},
+        // The king off the ring: a figure on the ring on one of its lines is free.
+        {"8/3k4/8/8/b7/8/8/4K1Q1 b - -", "a4", "a3", true},
+        // Off every line of the king.
+        {"R1b5/8/8/8/8/8/k7/4K3 b - -", "c8", "d7", true},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        EXPECT_EQ(PassesFreeMoveTest<false>(*b, Sq(c.From), Sq(c.To)), c.Passes) << c.Fen << " " << c.From << c.To;
+    }
+    // With the edge distance in the flags saying the king is off the ring, the figure on the ring is free.
+    TFenBoard pinned("R1b1k3/8/8/8/8/8/8/4K3 b - -");
+    pinned->PositionFlags = (u16)((pinned->PositionFlags & ~PF_BLACK_KING_EDGE_MASK) | (1 << PF_BLACK_KING_EDGE_SHIFT));
+    EXPECT_TRUE(PassesFreeMoveTest<false>(*pinned, Sq("c8"), Sq("d7")));
+}
+
+// Whether taking en passant opens a line to the king: the line through the capturing pawn's square by where the
+// king stands (its rank, a diagonal, its file), then the diagonal through the taken pawn's square by the first
+// figure beyond it only, whatever stands between it and the king.
+TEST(CheckGiving, EnPassantDiscoveries)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Pawn;  // the capturing pawn
+        bool Expected;
+    };
+    const TCase cases[] = {
+        // The king on the pawns' rank: both pawns leave it, the rook beyond the farther one checks.
+        {"7k/8/8/8/K2Pp2r/8/8/8 b - d3", "e4", true},
+        {"7k/8/8/8/K2Ppn1r/8/8/8 b - d3", "e4", false},
+        // The capturing pawn on a diagonal of the king: the bishop behind it checks, unless the pawn lands on
+        // that diagonal between them.
+        {"7k/8/6b1/8/4pP2/8/8/1K6 b - f3", "e4", true},
+        {"7k/8/6b1/8/3Pp3/8/8/1K6 b - d3", "e4", false},
+        // The king on the far side: the landing square d3 beyond the pawn is not looked at (no real check).
+        {"8/7K/8/8/3Pp3/8/8/1b5k b - d3", "e4", true},
+        // The capturing pawn on the king's file.
+        {"7k/4r3/8/8/3Pp3/8/8/4K3 b - d3", "e4", true},
+        // The taken pawn on a diagonal of the king, with the bishop first beyond it: true, also with the
+        // knight b2 between the king and the taken pawn.
+        {"7k/8/5b2/8/3Pp3/8/8/K7 b - d3", "e4", true},
+        {"7k/8/5b2/8/3Pp3/8/1N6/K7 b - d3", "e4", true},
+        {"7k/8/5n2/8/3Pp3/8/8/K7 b - d3", "e4", false},
+        // White's twin, mirrored.
+        {"k7/1n6/8/3pP3/8/5B2/8/7K w - d6", "e5", true},
+        {"k7/8/8/3pP3/8/5N2/8/7K w - d6", "e5", false},
+        {"1k6/8/8/4Pp2/8/6B1/8/7K w - f6", "e5", true},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        const int pawn = Sq(c.Pawn);
+        const bool white = b->IsWhiteToMove();
+        const bool discovers = white ? DoesWhiteEnPassantDiscoverCheck(*b, SquareFile(pawn), SquareRank(pawn))
+                                     : DoesBlackEnPassantDiscoverCheck(*b, SquareFile(pawn), SquareRank(pawn));
+        EXPECT_EQ(discovers, c.Expected) << c.Fen;
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // Context numbers of the workers a node starts: the numbering grows by (workers + 1) per full move
-// from the root, and a limit of the start board narrows the workers but widens the accepted range.
+// from the root, a limit of the start board narrows the workers, and a node takes exactly its workers' numbers.
+#include <vector>
+
 #include "problems/ProblemContext.h"
 #include "search/boardfacts/ThreadNumbering.h"
 #include "tests/search/BoardPredicateTestSupport.h"
@@ -22,8 +24,10 @@ const TNumberingCase NumberingCases[] = {
     {"root, context 0", 0, 4, 0, 0, 4, 2, 4, 7},
     {"root, context 2", 0, 4, 0, 2, 12, 2, 12, 15},
     {"one move, same as the root", 1, 4, 0, 2, 12, 2, 12, 15},
+    // Three workers, 19 to 21: 22 is the first worker of context 6.
     {"two moves with a limit of 3", 2, 4, 3, 5, 19, 3, 19, 21},
     {"a limit of 1 limits nothing", 0, 4, 1, 1, 8, 1, 8, 11},
+    {"a limit above the cap", 1, 4, 8, 2, 12, 2, 12, 15},
     {"three moves, no limit", 3, 2, 0, 7, 2 * 3 * 3 + (7 - 6) * 2, 4, 20, 21},
     {"as deep as the levels: no workers", 2, 4, 0, 5, 4 * 5 + (5 - 4) * 4, 2, 1, 0},
     // A thread of the first level (a solve worker, 0..3) that reached the third level without a split
@@ -53,6 +57,13 @@ TEST_P(ThreadNumbering, NumbersTheWorkersOfANode)
     EXPECT_EQ(GetChildThreadIndexBase(*board), c.Base);
     for (int index = -2; index < 40; ++index)
         EXPECT_EQ(IsChildThreadIndex(*board, (i16)index), index >= c.AcceptFrom && index <= c.AcceptTo) << index;
+    // The node of the next context number on the same level owns the numbers that follow: no number is taken
+    // by both, else one node would withdraw a skip or stop meant for the other's worker.
+    std::vector<int> own;
+    for (int index = 0; index < 400; ++index)
+        if (IsChildThreadIndex(*board, (i16)index)) own.push_back(index);
+    board->PlyStack->SearchState.Data.ContextNumber = (i16)(c.Context + 1);
+    for (const int index : own) EXPECT_FALSE(IsChildThreadIndex(*board, (i16)index)) << "taken by both: " << index;
     board->Problem = nullptr;
 }
 

@@ -51,6 +51,20 @@ TEST(TrappedBlackFigures, QueenGuardsFollowTheGuardRule)
     }
 }
 
+// The queen a8 beside its king: each square it could flee to is guarded by White or lets White mate at once, so
+// none counts and the queen is trapped. The answer is the same on a board without a ply stack (the mate test then builds its
+// children on a board of its own).
+TEST(TrappedBlackFigures, QueenSquaresThatLetWhiteMateDoNotCount)
+{
+    TFenBoard b("qk6/1p1P1pP1/1B1p4/8/8/1K5p/2R1R3/1N6 w - -");
+    TFieldList<23> visited, guards;
+    EXPECT_TRUE(IsBlackQueenTrapped(*b, 0, 7, visited, guards));
+    TChessboard alone = *b;
+    alone.PlyStack = nullptr;
+    TFieldList<23> visitedAlone, guardsAlone;
+    EXPECT_TRUE(IsBlackQueenTrapped(alone, 0, 7, visitedAlone, guardsAlone));
+}
+
 TEST(TrappedBlackFigures, DispatchAndNearTests)
 {
     TFenBoard b("rn6/pp6/8/8/8/8/8/4K2k w - -");
