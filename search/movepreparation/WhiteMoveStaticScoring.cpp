@@ -84,13 +84,18 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         }
     }
     if (plan) s += 1;
-    // Capture credit: the capturer is not tied down by black pawns below it. Only captures earn it: the
-    // later rules read c = 0 as a quiet move.
-    if (c != 0) {
+    // Credit for a free mover: the moving figure is not tied down by black pawns below it. Every move earns
+    // it, quiet ones too, so the later rules that read c see it for a quiet move as well.
+    {
         const int c0 = c;
         if (mover == WPAWN) {
-            if (tr > 0 && (AreOtherWhiteFiguresFree(child, tf, tr - 1) || AreOtherWhiteFiguresFree(child, SquareFile(m.From), tr - 1)))
+            const int of = SquareFile(m.From);
+            if (tr > 0 && (AreOtherWhiteFiguresFree(child, tf, tr - 1) || AreOtherWhiteFiguresFree(child, of, tr - 1))) {
                 c = tr < 3 ? c0 + 2 : c + 1;
+                // In a pawn ending with a safe promotion from the seventh rank, a pawn move that no black pawn
+                // blocks on its own file comes first.
+                if (D.SafePromotion && B.Fields[MakeSquare(of, tr)] != BPAWN) t -= 4;
+            }
         } else if (AreOtherWhiteFiguresFree(child, tf, tr) && !CanCaptureLoneBlackFigureBeforeMove(B, &m)) {
             if (tr >= 3) c += 1;
             else if (WhiteOfficers(B) != 0 && risk == 0 && !child.IsFieldAttackedByBlack(tf, tr) &&
@@ -142,9 +147,11 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
             else c = risk + 1;
             if (pawnTest && HasUnstoppableWhitePawnKeepingChild(B, child, nullptr)) c = risk + 1;
         }
-        if (plan) s += risk - c;
-        else t += risk - c;
     }
+    // Every move weighs what it risks against what it wins: a capture without risk, or a free mover's
+    // credit, brings it forward.
+    if (plan) s += risk - c;
+    else t += risk - c;
     // A figure that reaches both the free promotion field and a facing pawn.
     if (D.PromotionField < 64 && m.To != D.PromotionField && CanFigureReachField(child, D.PromotionField, m.To)) {
         for (int i = 0; i < D.FacingPawns.Count; ++i) {

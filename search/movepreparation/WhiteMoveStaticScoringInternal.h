@@ -131,6 +131,8 @@ struct TStaticNodeData {
     bool PawnInReach = false;
     bool PromotionChance = false;
     bool PawnEnding = false;
+    // A pawn ending whose winning promotion a seventh-rank pawn makes safely.
+    bool SafePromotion = false;
     bool FewDefenders = false;
     TFieldList<23> FirstBlackPawns, SecondBlackPawns;
     // Undefended black pawns facing a white pawn.

@@ -62,6 +62,7 @@ void TStaticScoring::ComputeNodeData()
         D.PromotionChance = D.PawnInReach;
     }
     D.PawnEnding = WhiteOfficers(B) == 0 && BlackOfficers(B) == 0;
+    D.SafePromotion = D.WinningPromotion && D.PawnEnding && HasSafePromotionOfSeventhRankPawn(B);
     D.FewDefenders = B.WhiteQueens + B.WhiteRooks == 0 && B.WhiteBishops + B.WhiteKnights < 3 && BlackOfficers(B) > 0 &&
                      CountBlackFiguresAroundField(B, (u8)B.BlackKingFile, (u8)B.BlackKingRank) <= 1;
     ComputeKnightData();

@@ -345,11 +345,13 @@ TEST(StaticScoring, LoneQueenTakesTheLoneMinorSafely)
 }
 
 // A lone rook against a lone bishop that Black does not guard: the check that skewers the bishop
-// behind the king is keyed far earlier than the same check with the bishop off the line.
+// behind the king is keyed far earlier than the same check with the bishop off the line. The white king
+// on a3 stands below b7, so the rook earns no credit of a free mover there and the move counts as a quiet
+// one, which the lone-figure rule asks for.
 TEST(StaticScoring, LoneFigureSkewerComesFirst)
 {
-    const i8 skewer = StaticKeyOf("8/7R/8/1k6/8/8/8/1b5K w - - 0 1", "h7b7");
-    const i8 offLine = StaticKeyOf("8/7R/8/1k6/8/8/8/b6K w - - 0 1", "h7b7");
+    const i8 skewer = StaticKeyOf("8/7R/8/1k6/8/K7/8/1b6 w - - 0 1", "h7b7");
+    const i8 offLine = StaticKeyOf("8/7R/8/1k6/8/K7/8/b7 w - - 0 1", "h7b7");
     // The check that wins the bishop and the regain weigh 48 key units; the skewer of the lone figure
     // alone 28 more.
     EXPECT_LE(skewer + 60, offLine);
