@@ -254,7 +254,7 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         if (!D.PawnInReach && !knightCredit && !A.RookAndPawn && !A.PawnRace) {
             int a = (std::abs(SquareRank(m.From) - B.BlackKingRank) - std::abs(tr - B.BlackKingRank)) +
                     (std::abs(SquareFile(m.From) - B.BlackKingFile) - std::abs(tf - B.BlackKingFile));
-            if (mover == WROOK && (D.AdvanceableBlackPawn == NoSquare || (gives && CountBlackKingFreeFields(child) < 2)))
+            if (mover == WROOK && (D.AdvanceableBlackPawn == NoSquare || IsBoxingCheckFromField(child, m.To)))
                 a += Sign(a) * std::min(std::abs(a), 4);
             s -= a;
         }

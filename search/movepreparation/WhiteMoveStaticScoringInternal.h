@@ -113,6 +113,14 @@ inline bool IsSafeForWhite(const TChessboard& b, int field)
     return KingDist(field, b.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(b, f, r);
 }
 
+// The figure on `field` checks the black king itself (a discovered check by another figure does not
+// count) and the king, lifted off its square, keeps fewer than two free fields: the field behind it on
+// the checking line counts as attacked.
+inline bool IsBoxingCheckFromField(const TChessboard& child, int field)
+{
+    return CanFigureReachField(child, child.BlackKingSquare(), field) && FreeFieldsOfLiftedBlackKing(child) < 2;
+}
+
 // Black's pawns as White's targets (the outputs of AssessBlackPawnTargets).
 struct TPawnTargets {
     int Total = 0;

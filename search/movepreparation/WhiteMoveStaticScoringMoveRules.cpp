@@ -378,7 +378,10 @@ void TStaticScoring::ScoreLoneQueenPlans(const TMove& m, TChessboard& child, boo
         if (m.From == blockade && m.To != pawn) t += 1;
         if (m.To == pawn) {
             if (D.BlockadeFree && coveredNearKing(child, pawn) && !child.IsFieldAttackedByBlackExceptKing(pf, pr)) t -= 5;
-        } else if (!D.QueenSupport && D.BlockadeFree && gives && child.BlackKingChecker == m.To && sharesClearLine(m.To, pawn) &&
+        } else if (!D.QueenSupport && D.BlockadeFree &&
+                   // The queen's own check from its destination, in a double check too (the checker field then
+                   // names no single figure).
+                   CanFigureReachField(child, bk, m.To) && sharesClearLine(m.To, pawn) &&
                    coveredNearKing(child, pawn) && !child.IsFieldAttackedByBlackExceptKing(pf, pr) &&
                    !child.IsFieldAttackedByBlackExceptKing(SquareFile(m.To), SquareRank(m.To)) && coveredNearKing(child, m.To) &&
                    !CanBlackDenyFieldToWhite(child, pf, pr)) {

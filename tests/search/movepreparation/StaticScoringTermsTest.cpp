@@ -7,6 +7,7 @@
 #include "search/movepreparation/WhiteMoveStaticScoringInternal.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/FenPositions.h"
 
 namespace {
 
@@ -106,6 +107,27 @@ TEST(StaticScoringTerms, SafePromotionBringsFreePawnMovesForward)
             t[safe] = root.Score(c.Move).first;
         }
         EXPECT_EQ(t[1] - t[0], c.Difference) << c.Fen << " " << c.Move << ": " << c.Why;
+    }
+}
+
+// The rook's approach counts double beside a running black pawn only after a check of the rook itself
+// that leaves the black king, lifted off its square, fewer than two free fields.
+TEST(StaticScoringTerms, BoxingCheckFromTheRooksField)
+{
+    struct TCase {
+        const char* Fen;  // Black to move, after White's move to the field
+        const char* Field;
+        bool Boxing;
+        const char* Why;
+    } cases[] = {
+        {"1R2k3/8/3K4/8/7p/8/8/8 b - - 0 1", "b8", true, "f7 is left; f8 lies behind the king on the rook's line"},
+        {"1R2k3/8/2K5/8/7p/8/8/8 b - - 0 1", "b8", false, "e7 and f7 are left"},
+        {"4k3/8/3K4/8/B6p/8/8/1R6 b - - 0 1", "b1", false, "the bishop checks, not the rook"},
+        {"1R2k3/8/3K4/8/B6p/8/8/8 b - - 0 1", "b8", true, "a double check of rook and bishop"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        EXPECT_EQ(StaticScoringDetail::IsBoxingCheckFromField(*b, Sq(c.Field)), c.Boxing) << c.Fen << ": " << c.Why;
     }
 }
 
