@@ -284,7 +284,9 @@ void TStaticScoring::ScoreBlackPawnAfterMove(TChessboard& child, int& t)
             return;
         }
         if (r.PromotionType() == 0) {
-            if (!CanWhiteOfficerStopBlackPawn(next, r.To)) {
+            // Only a push runs: a capture leaves the pawn's file, and the officers' stop is asked for the pawn
+            // on its own way.
+            if (SquareFile(r.To) == SquareFile(r.From) && !CanWhiteOfficerStopBlackPawn(next, r.To)) {
                 t += 2;
                 return;
             }

@@ -110,6 +110,31 @@ TEST(StaticScoringTerms, SafePromotionBringsFreePawnMovesForward)
     }
 }
 
+// After the move the advanceable black pawn runs: only a push past every white officer counts (2 units
+// later), not a capture, which leaves the pawn's way.
+TEST(StaticScoringTerms, RunningBlackPawnCountsItsPushesOnly)
+{
+    struct TCase {
+        const char* Fen;
+        int T;
+        const char* Why;
+    } cases[] = {
+        {"7k/8/7p/7P/8/2p5/2PP4/3K4 w - - 0 1", 0, "c3 can only take on d2"},
+        {"7k/8/7p/7P/8/2p5/3P4/3K4 w - - 0 1", 2, "c3 pushes to c2"},
+    };
+    for (const TCase& c : cases) {
+        TScoringAtRoot root(c.Fen);
+        ASSERT_EQ(root.Data().AdvanceableBlackPawn, NoSquare) << c.Fen;
+        TMove move{};
+        TChessboard* child = root.Child("d1e2", move);
+        ASSERT_NE(child, nullptr);
+        ASSERT_EQ(FindAdvanceableBlackPawn(*child), Sq("c3")) << c.Fen;
+        int t = 0;
+        root.Scoring->ScoreBlackPawnAfterMove(*child, t);
+        EXPECT_EQ(t, c.T) << c.Fen << ": " << c.Why;
+    }
+}
+
 // The rook's approach counts double beside a running black pawn only after a check of the rook itself
 // that leaves the black king, lifted off its square, fewer than two free fields.
 TEST(StaticScoringTerms, BoxingCheckFromTheRooksField)
