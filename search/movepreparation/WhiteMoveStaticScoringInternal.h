@@ -262,6 +262,10 @@ inline bool IsCoveredByPrecalculatedData(TChessboard& b)
     // Many men: the data cover the root only as a blockade with the white queen lifted.
     if (men - 2 > 5 && !(b.Heur & SH_SINGLEQUEENMATE) && !IsBlockadeWithoutWhiteQueen(b, 0) && !IsBlockadeWithoutWhiteQueen(b, 1))
         return loadedLookUp();
+    // Any sub-register found counts, the one held in memory as the one kept on disk: the move preparation's
+    // shortcut treats every sub-register it finds as covering the material, and the probe decides alike, so
+    // that a root the search answers from the register is never probed as well (and, below 13 plies, the
+    // short probe runs for both).
     if (TGlobalSubregister* sub = GetOrLoadSubregister(b)) {
         ReleaseGlobalSubregister(sub);
         if (plies < 13) return false;

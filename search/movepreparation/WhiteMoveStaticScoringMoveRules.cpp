@@ -534,6 +534,10 @@ void TStaticScoring::ScoreBlackPawnPlay(const TMove& m, TChessboard& child, bool
             if (level >= 3) {
                 if (!gives && lowest) s += 2;
                 if (m.PromotionType() == FT_QUEEN && HasSafeWhitePromotionStep(B)) {
+                    // The classification takes the field as its file on the first rank and a mode; mode 1 is the
+                    // one that looks at the black pawn's own promotion options, which is the threat weighed here
+                    // (mode 0 never gets past the white figure on the promotion field and answers "no threat" for
+                    // the pawn).
                     const i8 threat = (i8)ClassifyBlackThreatAgainstField(B, pf, 1);
                     if (threat > 0) level += 3;
                 }
