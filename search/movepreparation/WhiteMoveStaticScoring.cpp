@@ -400,7 +400,10 @@ bool TStaticScoring::KeyMove(int i, u8& illegal)
         ++illegal;
         return false;
     }
-    if (B.Problem && B.Problem->SafeMode && RepeatsEarlierPosition(child)) {
+    // Safe mode puts a return to an earlier position of the line last, the search root's position included:
+    // the key only sorts here, so the limit below the root that the cutting searches need (a return to the
+    // root refutes no first move) does not apply.
+    if (B.Problem && B.Problem->SafeMode && RepeatsEarlierPosition(child, B.Problem->StipulationPlies)) {
         m.SortKey = (u8)KeyRepetition;
         return true;
     }

@@ -200,6 +200,34 @@ TEST(StaticScoring, UnmatchedIndicationsKeepIllegalMovesBehindRepeatingOnes)
     EXPECT_EQ(prefix, legal);
 }
 
+// In safe mode a move back to an earlier position of the line goes last (126) whenever that position has
+// plies left within the stipulation, also when it stands above the root of the search the node belongs to
+// (a sub-search rooted at the node); without safe mode the repetition is not looked at.
+TEST(StaticScoring, SafeModePutsReturnsAboveTheSearchRootLast)
+{
+    for (const u8 safe : {1, 0}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("4r2k/8/8/8/8/8/4B3/4K1R1 w - - 0 1", 5, error)) << error;
+        p.Problem.SafeMode = safe;
+        TLine line;
+        TChessboard* node = PlayNamed(line, p.Root(), {"g1g2", "e8f8", "g2g1", "f8e8"});
+        ASSERT_NE(node, nullptr);
+        // The node is the root of its own search: the position after g1-g2 lies above it.
+        node->RootPliesLeft = node->PliesLeft;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(*node, moves);
+        const u8 kept = ScoreWhiteMovesStatically(*node, n, moves);
+        bool found = false;
+        for (int i = 0; i < kept; ++i) {
+            if (LongAlgebraic(moves[i]) != "g1g2") continue;
+            found = true;
+            EXPECT_EQ((i8)moves[i].SortKey == 126, safe == 1) << "safe mode " << (int)safe;
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 struct TKeyCase {
     int T, S, Indication;
     u8 Saved;
