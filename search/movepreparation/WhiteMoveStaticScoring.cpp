@@ -443,8 +443,15 @@ u8 TStaticScoring::Run()
     ComputeNodeData();
     u8 illegal = 0;
     for (int i = 0; i < Count; ++i) {
-        // A stop or skip leaves the rest of the list as it came: the node it is prepared for leaves anyway.
-        if (ShouldLeaveProbe(B)) break;
+        // The loop polls the solve state between moves: a list of many moves whose rules play look-aheads
+        // takes far longer than a stop, skip or pause may wait (it must land within 100 ms).
+        if (ShouldLeaveProbe(B)) {
+            // Stopped part-way: the keys are partly written and the illegal moves of the rest are not
+            // known, so nothing is sorted or cut. The whole list is given back as it stands, never fewer
+            // moves than there are legal ones (no count that reads as "no move left"); the node polls the
+            // state before its first move and leaves without a result.
+            return Count;
+        }
         KeyMove(i, illegal);
         if (RestartRequested && !RestartMark) {
             RestartMark = true;
@@ -452,11 +459,11 @@ u8 TStaticScoring::Run()
             i = -1;
         }
     }
-    // Without a matching indication every key loses the indication mode's unit again; the fixed keys of
-    // illegal and repeating moves keep their meaning (an illegal move must stay behind every legal one).
+    // Without a matching indication every key loses the indication mode's unit again, the fixed keys too:
+    // the same step for all keeps their order (no indicated key, -128, is left to wrap), so an illegal move
+    // (127, now 126) still stands behind every legal one and the cut drops only illegal moves.
     if (IndicationMode && !Matched)
-        for (int i = 0; i < Count; ++i)
-            if ((i8)Moves[i].SortKey != KeyIllegal && (i8)Moves[i].SortKey != KeyRepetition) Moves[i].SortKey = (u8)(Moves[i].SortKey - 1);
+        for (int i = 0; i < Count; ++i) Moves[i].SortKey = (u8)(Moves[i].SortKey - 1);
     SortMovesBySignedKey(Moves, Count);
     return (u8)(Count - illegal);
 }

@@ -167,10 +167,10 @@ TEST(StaticScoring, IndicationsOrderTheNodeButNotANestedProbe)
     }
 }
 
-// Sort indications that match no move still take their unit back from every computed key; the keys of
-// illegal moves (127) and of repeating moves (126) keep theirs, so that an illegal move never ties with a
-// legal repeating one and the cut drops only illegal moves.
-TEST(StaticScoring, UnmatchedIndicationsKeepIllegalMovesBehindRepeatingOnes)
+// Sort indications that match no move take their unit back from every key, the fixed ones too: the
+// repeating move's 126 becomes 125 and an illegal move's 127 becomes 126, so an illegal move still stands
+// behind every legal one and the cut drops only illegal moves.
+TEST(StaticScoring, UnmatchedIndicationsLowerEveryKeyAndKeepTheCut)
 {
     TSearchProblem p;
     std::string error;
@@ -189,14 +189,15 @@ TEST(StaticScoring, UnmatchedIndicationsKeepIllegalMovesBehindRepeatingOnes)
     std::multiset<TMoveKey> legal;
     for (int i = 0; i < n; ++i)
         if (IsLegal(*node, moves[i])) legal.insert(KeyOf(moves[i]));
+    ASSERT_LT(legal.size(), n) << "the pinned bishop's moves are illegal";
     const u8 kept = ScoreWhiteMovesStatically(*node, n, moves);
     std::multiset<TMoveKey> prefix;
-    bool repeated = false;
     for (int i = 0; i < kept; ++i) {
         prefix.insert(KeyOf(moves[i]));
-        repeated |= (i8)moves[i].SortKey == 126;
+        EXPECT_LE((i8)moves[i].SortKey, 125) << LongAlgebraic(moves[i]);
+        if (LongAlgebraic(moves[i]) == "g1g2") EXPECT_EQ((i8)moves[i].SortKey, 125) << "g1-g2 repeats the position after the first move";
     }
-    EXPECT_TRUE(repeated) << "g1-g2 repeats the position after the first move";
+    for (int i = kept; i < n; ++i) EXPECT_EQ((i8)moves[i].SortKey, 126) << LongAlgebraic(moves[i]);
     EXPECT_EQ(prefix, legal);
 }
 
@@ -226,6 +227,30 @@ TEST(StaticScoring, SafeModePutsReturnsAboveTheSearchRootLast)
         }
         EXPECT_TRUE(found);
     }
+}
+
+// A stop that comes while the moves are scored ends the loop at once and gives the whole list back as it
+// stands, illegal moves included: no sort by keys not yet written, no cut of moves whose legality was not
+// looked at, and never a count that reads as "no move left".
+TEST(StaticScoring, StopGivesTheWholeListBackAsItStands)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4r2k/8/8/8/8/8/4B3/4K1R1 w - - 0 1", 5, error)) << error;
+    TChessboard& b = p.Root();
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(b, moves);
+    std::vector<TMoveKey> original;
+    for (int i = 0; i < n; ++i) {
+        // Keys left from an earlier scoring, falling along the list: a sort would turn it round.
+        moves[i].SortKey = (u8)(100 - i);
+        original.push_back(KeyOf(moves[i]));
+    }
+    p.Problem.SolveState.State.store(SS_STOP);
+    const u8 kept = ScoreWhiteMovesStatically(b, n, moves);
+    p.Problem.SolveState.State.store(SS_RUN);
+    EXPECT_EQ(kept, n);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(KeyOf(moves[i]), original[i]) << i;
 }
 
 struct TKeyCase {
