@@ -2,6 +2,7 @@
 // look at Black's replies one by one.
 #include "search/movepreparation/WhiteMoveStaticScoring.h"
 #include "search/movepreparation/WhiteMoveStaticScoringInternal.h"
+#include "temporaryregister/TemporaryRegister.h"
 
 using namespace StaticScoringDetail;
 
@@ -16,8 +17,6 @@ bool RunStaticScoringForcedMateProbe(TChessboard& b, TMove& found)
     b.HeurParams = ComputeHeurParams(b);
     TSolutionNode tree;
     bool success = false;
-    // The temporary register stays as it is between the depths: the solver stores only what it proved,
-    // and the register is shared with the other threads of the solve, which may be reading it.
     for (int depth = 1; depth <= b.PliesLeft / 2 && !success; depth += 2) {
         d.StaticProbePlies[0] = (u16)(b.PliesLeft - depth);
         d.StaticProbePlies[1] = (u16)depth;
@@ -26,6 +25,16 @@ bool RunStaticScoringForcedMateProbe(TChessboard& b, TMove& found)
             success = true;
             found = move;
             AppendProbeLog(b, tree);
+        } else if (TAggregatedTemporaryChessboardRegister* reg = b.Problem ? b.Problem->TemporaryRegister : nullptr) {
+            // A depth without a mate: the problem's register drops its results under special heuristics
+            // (mode 255: the sub-registers only) and is given the bucket count of a solve of the start board
+            // (kept when it has it already). Both run under the register's own locks, which every look-up and
+            // store of the other threads takes too, and no entry is reached from outside those locks, so a
+            // thread searching meanwhile sees the register before or after, never half cleared. Emptying costs
+            // work only: the register holds what was proved, and nothing is read from a missing entry.
+            reg->Clear((i8)255, false);
+            const TChessboard* start = b.Problem->GetStartBoard();
+            reg->SetBucketCount(ChooseRegisterBucketCount(start ? start->RootPliesLeft : b.RootPliesLeft), true);
         }
         d.StaticProbePlies[1] = 0;
     }

@@ -220,8 +220,9 @@ struct TStaticNodeData {
     bool PromotionNow = false;
 };
 
-// A line of the probe log goes to the file only while the thread logs its moves, and the file stops
-// growing at this size.
+// Every successful probe appends its solution to the probe log. The file stops growing at this size: the
+// probe runs at every root of its ending, and over a long solve (or many solves of one problem) a log
+// without a bound would grow without end until it fills the disk.
 constexpr long ProbeLogLimit = 1L << 20;
 
 inline std::string ProbeLogName(const TProblemContext& problem)
@@ -233,7 +234,7 @@ inline std::string ProbeLogName(const TProblemContext& problem)
 
 inline void AppendProbeLog(const TChessboard& b, const TSolutionNode& tree)
 {
-    if (!b.Problem || !b.PlyStack->SearchState.Data.MovesLogFile || tree.Children.empty()) return;
+    if (!b.Problem || tree.Children.empty()) return;
     const std::string name = ProbeLogName(*b.Problem);
     if (FILE* f = std::fopen(name.c_str(), "rb")) {
         std::fseek(f, 0, SEEK_END);

@@ -1,7 +1,8 @@
 // The static scoring of White's moves: it only reorders and cuts exactly the illegal moves, its keys
-// are clamped and sorted stably, and the root's forced-mate probe leaves the shared register and the
-// disk alone unless the moves log is on.
+// are clamped and sorted stably, a stop gives the list back whole, and the root's forced-mate probe logs
+// its solutions and drops only the shared register's results under heuristics.
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <random>
@@ -18,6 +19,7 @@
 #include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -63,6 +65,9 @@ struct TLine {
 // (the key figure of the one-colour play, the two rooks on the edge, the knight capture with its probe).
 TEST(StaticScoring, KeepsAPermutationAndCutsExactlyTheIllegalMoves)
 {
+    // The knight capture's probe logs the mates it finds in the working folder.
+    TTestFolder folder;
+    TWorkingFolder working(folder.Path());
     const u32 heuristics[] = {0, SH_AREKINGSNEAR | SH_ONECOLORPLAYPOSSIBLE, SH_KEEPKINGWITHINEXTEDGE, SH_CAPTUREKNIGHT};
     int positions = 0;
     for (const TMateCase& c : kCorpusMates) {
@@ -447,9 +452,9 @@ TEST(StaticScoring, MovesOntoTwoBlockedPawnFilesComeEarlier)
     EXPECT_EQ(keyOf(near, "c4d5", true), keyOf(near, "c4d5", false));
 }
 
+// The probe writes its log into the program folder, the working folder: each test runs in a scratch folder.
 class ForcedMateProbe : public ::testing::Test {
 protected:
-    void TearDown() override { std::remove(LogName().c_str()); }
     std::string LogName() { return "P" + std::to_string(p.Problem.GetProblemId()) + ".log"; }
     long LogSize()
     {
@@ -460,24 +465,55 @@ protected:
         std::fclose(f);
         return size;
     }
+    TTestFolder folder;
+    TWorkingFolder working{folder.Path()};
     TSearchProblem p;
 };
 
 // Queen against knight at the root (the knight's moves keep Black from stalemate): the probe finds the
-// mate in two with its first move, and without the moves log it writes nothing to disk.
-TEST_F(ForcedMateProbe, FindsTheMateAndWritesNoLogWithoutMovesLogging)
+// mate in two with its first move and appends the solution to the probe log, a line of dashes and then one
+// line per move, a second success after the first.
+TEST_F(ForcedMateProbe, FindsTheMateAndAppendsItToTheLog)
 {
     std::string error;
     ASSERT_TRUE(p.SetUp("k7/8/2K5/8/8/8/6n1/7Q w - - 0 1", 4, error)) << error;
-    std::remove(LogName().c_str());
     TChessboard& b = p.Root();
     b.Heur = SH_CAPTUREKNIGHT;
+    ASSERT_EQ(b.PlyStack->SearchState.Data.MovesLogFile, nullptr);
     TMove found{};
     ASSERT_TRUE(RunStaticScoringForcedMateProbe(b, found));
     EXPECT_NE(found.From, found.To);
     EXPECT_TRUE(IsLegal(b, found)) << LongAlgebraic(found);
-    EXPECT_EQ(LogSize(), -1);
     EXPECT_EQ(b.PlyStack->SearchState.Data.bGlobRegMissed, 0);
+    const std::string once = TTestFolder::ReadBytes(LogName());
+    ASSERT_FALSE(once.empty());
+    EXPECT_EQ(once.rfind(std::string(58, '-') + "\n", 0), 0u) << once;
+    const std::string first = LongAlgebraic(found);
+    const std::string line = std::string(1, first[0]) + first[1] + "-" + first[2] + first[3];
+    EXPECT_NE(once.find(line), std::string::npos) << once;
+    ASSERT_TRUE(RunStaticScoringForcedMateProbe(b, found));
+    EXPECT_EQ(TTestFolder::ReadBytes(LogName()), once + once);
+}
+
+// The log stops growing at its bound however often the probe succeeds, and a log that cannot be opened (a
+// folder of its name) is left alone: the probe still gives its move.
+TEST_F(ForcedMateProbe, LogStaysBoundedAndAFailedOpenWritesNothing)
+{
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k7/8/2K5/8/8/8/6n1/7Q w - - 0 1", 4, error)) << error;
+    TChessboard& b = p.Root();
+    b.Heur = SH_CAPTUREKNIGHT;
+    TTestFolder::WriteBytes(LogName(), std::string(1 << 20, 'x'));
+    const long full = LogSize();
+    TMove found{};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(RunStaticScoringForcedMateProbe(b, found));
+    EXPECT_EQ(LogSize(), full);
+    std::filesystem::remove(LogName());
+    std::filesystem::create_directory(LogName());
+    ASSERT_TRUE(RunStaticScoringForcedMateProbe(b, found));
+    EXPECT_NE(found.From, found.To);
+    EXPECT_TRUE(std::filesystem::is_directory(LogName()));
+    EXPECT_TRUE(std::filesystem::is_empty(LogName()));
 }
 
 // The probe serves the plain mode of SH_CAPTUREKNIGHT only: the scoring of a rook or a queen against a knight
@@ -509,60 +545,40 @@ TEST_F(ForcedMateProbe, RunsOnlyInThePlainModeOfTheKnightCapture)
     EXPECT_NE(qd.StaticProbePlies[0], 0);
 }
 
-// With the moves log on the probe log is written, and it stops growing at its bound however often
-// the probe succeeds.
-TEST_F(ForcedMateProbe, LogIsWrittenOnlyWithMovesLoggingAndStaysBounded)
-{
-    std::string error;
-    ASSERT_TRUE(p.SetUp("k7/8/2K5/8/8/8/6n1/7Q w - - 0 1", 4, error)) << error;
-    std::remove(LogName().c_str());
-    TChessboard& b = p.Root();
-    b.Heur = SH_CAPTUREKNIGHT;
-    FILE* movesLog = std::tmpfile();
-    ASSERT_NE(movesLog, nullptr);
-    b.PlyStack->SearchState.Data.MovesLogFile = movesLog;
-    TMove found{};
-    ASSERT_TRUE(RunStaticScoringForcedMateProbe(b, found));
-    const long once = LogSize();
-    ASSERT_GT(once, 0);
-    // Fill the log to its bound; further successes add nothing.
-    {
-        FILE* f = std::fopen(LogName().c_str(), "ab");
-        ASSERT_NE(f, nullptr);
-        std::vector<char> filler(1 << 20, 'x');
-        std::fwrite(filler.data(), 1, filler.size(), f);
-        std::fclose(f);
-    }
-    const long full = LogSize();
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(RunStaticScoringForcedMateProbe(b, found));
-    EXPECT_EQ(LogSize(), full);
-    b.PlyStack->SearchState.Data.MovesLogFile = nullptr;
-    std::fclose(movesLog);
-}
-
-// A probe that fails at every depth leaves the shared register's size and contents alone: other threads
-// of the solve may be using it.
-TEST_F(ForcedMateProbe, FailedDepthsLeaveTheSharedRegisterAlone)
+// A depth without a mate drops the shared register's results under special heuristics and gives the
+// register the bucket count of a solve of the start board: the proved results stay when it has that count
+// already, and a register of another size takes the start board's.
+TEST_F(ForcedMateProbe, FailedDepthsDropHeuristicResultsAndKeepProvedOnes)
 {
     std::string error;
     // Rook against knight, far apart: no mate within the probe's depths.
     ASSERT_TRUE(p.SetUp("n6k/8/8/8/8/8/8/R3K3 w - - 0 1", 6, error)) << error;
     TChessboard& b = p.Root();
     b.Heur = SH_CAPTUREKNIGHT;
+    const TChessboard* start = p.Problem.GetStartBoard();
+    ASSERT_LT(start ? start->RootPliesLeft : b.RootPliesLeft, 15);
     TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
-    reg.SetBucketCount(1u << 12, false);
+    reg.SetMemoryBudget(64ull << 20);
     TLine line;
     std::mt19937 rng(5);
-    TChessboard* later = line.Play(b, 1, rng);
-    ASSERT_NE(later, nullptr);
-    ASSERT_TRUE(reg.InsertEntry(later->PliesLeft, *later, true));
-    const u32 buckets = reg.BucketCount;
-    const u32 entries = reg.GetElementsCount();
-    TMove found{};
-    EXPECT_FALSE(RunStaticScoringForcedMateProbe(b, found));
-    EXPECT_EQ(reg.BucketCount, buckets);
-    EXPECT_GE(reg.GetElementsCount(), entries);
-    EXPECT_EQ(reg.Find(later->PliesLeft, *later, 0, 0), TR_MATE);
+    TChessboard* proved = line.Play(b, 1, rng);
+    TLine other;
+    TChessboard* heuristic = other.Play(b, 2, rng);
+    ASSERT_NE(proved, nullptr);
+    ASSERT_NE(heuristic, nullptr);
+    for (const u32 before : {SmallRegisterBucketCount, 1u << 12}) {
+        reg.Clear(0, true);
+        reg.SetBucketCount(before, false);
+        ASSERT_TRUE(reg.InsertEntry(proved->PliesLeft, *proved, true));
+        reg.Add(heuristic->PliesLeft, *heuristic, SH_CAPTUREKNIGHT, 7);
+        ASSERT_EQ(reg.Find(heuristic->PliesLeft, *heuristic, SH_CAPTUREKNIGHT, 7), TR_DOUBTFUL);
+        TMove found{};
+        EXPECT_FALSE(RunStaticScoringForcedMateProbe(b, found));
+        EXPECT_EQ(reg.BucketCount, SmallRegisterBucketCount);
+        EXPECT_EQ(reg.GetDoubtfulElementsCount(), 0u);
+        EXPECT_EQ(reg.Find(heuristic->PliesLeft, *heuristic, SH_CAPTUREKNIGHT, 7), TR_NO_ANSWER);
+        EXPECT_EQ(reg.Find(proved->PliesLeft, *proved, 0, 0), before == SmallRegisterBucketCount ? TR_MATE : TR_NO_ANSWER);
+    }
 }
 
 }  // namespace
