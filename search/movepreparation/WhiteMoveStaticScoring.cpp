@@ -93,16 +93,17 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         }
     }
     if (plan) s += 1;
-    // Credit for a free mover: the moving figure is not tied down by black pawns below it. Every move earns
-    // it, quiet ones too, so the later rules that read c see it for a quiet move as well.
+    // Credit for a free mover: no white king, pawn or figure that black pawns dominate stands in the files
+    // around the destination below it. Every move earns it, quiet ones too, so the later rules that read c
+    // see it for a quiet move as well.
     {
         const int c0 = c;
         if (mover == WPAWN) {
             const int of = SquareFile(m.From);
             if (tr > 0 && (AreOtherWhiteFiguresFree(child, tf, tr - 1) || AreOtherWhiteFiguresFree(child, of, tr - 1))) {
                 c = tr < 3 ? c0 + 2 : c + 1;
-                // In a pawn ending with a safe promotion from the seventh rank, a pawn move that no black pawn
-                // blocks on its own file comes first.
+                // In a pawn ending with a safe promotion from the seventh rank a free pawn move comes 4 units
+                // earlier, unless a black pawn stands on its origin's file at the destination's rank.
                 if (D.SafePromotion && B.Fields[MakeSquare(of, tr)] != BPAWN) t -= 4;
             }
         } else if (AreOtherWhiteFiguresFree(child, tf, tr) && !CanCaptureLoneBlackFigureBeforeMove(B, &m)) {
