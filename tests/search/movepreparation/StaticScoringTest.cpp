@@ -487,7 +487,9 @@ TEST_F(ForcedMateProbe, FindsTheMateAndAppendsItToTheLog)
     EXPECT_EQ(b.PlyStack->SearchState.Data.bGlobRegMissed, 0);
     const std::string once = TTestFolder::ReadBytes(LogName());
     ASSERT_FALSE(once.empty());
-    EXPECT_EQ(once.rfind(std::string(58, '-') + "\n", 0), 0u) << once;
+    // The file is opened as text: Windows ends its lines with "\r\n".
+    const std::string dashes(58, '-');
+    EXPECT_TRUE(once.rfind(dashes + "\n", 0) == 0 || once.rfind(dashes + "\r\n", 0) == 0) << once;
     const std::string first = LongAlgebraic(found);
     const std::string line = std::string(1, first[0]) + first[1] + "-" + first[2] + first[3];
     EXPECT_NE(once.find(line), std::string::npos) << once;
