@@ -2,6 +2,7 @@
 // look at Black's replies one by one.
 #include "search/movepreparation/WhiteMoveStaticScoring.h"
 #include "search/movepreparation/WhiteMoveStaticScoringInternal.h"
+#include "temporaryregister/TemporaryRegister.h"
 
 using namespace StaticScoringDetail;
 
@@ -16,8 +17,6 @@ bool RunStaticScoringForcedMateProbe(TChessboard& b, TMove& found)
     b.HeurParams = ComputeHeurParams(b);
     TSolutionNode tree;
     bool success = false;
-    // The temporary register stays as it is between the depths: the solver stores only what it proved,
-    // and the register is shared with the other threads of the solve, which may be reading it.
     for (int depth = 1; depth <= b.PliesLeft / 2 && !success; depth += 2) {
         d.StaticProbePlies[0] = (u16)(b.PliesLeft - depth);
         d.StaticProbePlies[1] = (u16)depth;
@@ -26,6 +25,16 @@ bool RunStaticScoringForcedMateProbe(TChessboard& b, TMove& found)
             success = true;
             found = move;
             AppendProbeLog(b, tree);
+        } else if (TAggregatedTemporaryChessboardRegister* reg = b.Problem ? b.Problem->TemporaryRegister : nullptr) {
+            // A depth without a mate: the problem's register drops its results under special heuristics
+            // (mode 255: the sub-registers only) and is given the bucket count of a solve of the start board
+            // (kept when it has it already). Both run under the register's own locks, which every look-up and
+            // store of the other threads takes too, and no entry is reached from outside those locks, so a
+            // thread searching meanwhile sees the register before or after, never half cleared. Emptying costs
+            // work only: the register holds what was proved, and nothing is read from a missing entry.
+            reg->Clear((i8)255, false);
+            const TChessboard* start = b.Problem->GetStartBoard();
+            reg->SetBucketCount(ChooseRegisterBucketCount(start ? start->RootPliesLeft : b.RootPliesLeft), true);
         }
         d.StaticProbePlies[1] = 0;
     }
@@ -84,13 +93,19 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         }
     }
     if (plan) s += 1;
-    // Capture credit: the capturer is not tied down by black pawns below it. Only captures earn it: the
-    // later rules read c = 0 as a quiet move.
-    if (c != 0) {
+    // Credit for a free mover: no white king, pawn or figure that black pawns dominate stands in the files
+    // around the destination below it. Every move earns it, quiet ones too, so the later rules that read c
+    // see it for a quiet move as well.
+    {
         const int c0 = c;
         if (mover == WPAWN) {
-            if (tr > 0 && (AreOtherWhiteFiguresFree(child, tf, tr - 1) || AreOtherWhiteFiguresFree(child, SquareFile(m.From), tr - 1)))
+            const int of = SquareFile(m.From);
+            if (tr > 0 && (AreOtherWhiteFiguresFree(child, tf, tr - 1) || AreOtherWhiteFiguresFree(child, of, tr - 1))) {
                 c = tr < 3 ? c0 + 2 : c + 1;
+                // In a pawn ending with a safe promotion from the seventh rank a free pawn move comes 4 units
+                // earlier, unless a black pawn stands on its origin's file at the destination's rank.
+                if (D.SafePromotion && B.Fields[MakeSquare(of, tr)] != BPAWN) t -= 4;
+            }
         } else if (AreOtherWhiteFiguresFree(child, tf, tr) && !CanCaptureLoneBlackFigureBeforeMove(B, &m)) {
             if (tr >= 3) c += 1;
             else if (WhiteOfficers(B) != 0 && risk == 0 && !child.IsFieldAttackedByBlack(tf, tr) &&
@@ -142,9 +157,11 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
             else c = risk + 1;
             if (pawnTest && HasUnstoppableWhitePawnKeepingChild(B, child, nullptr)) c = risk + 1;
         }
-        if (plan) s += risk - c;
-        else t += risk - c;
     }
+    // Every move weighs what it risks against what it wins: a capture without risk, or a free mover's
+    // credit, brings it forward.
+    if (plan) s += risk - c;
+    else t += risk - c;
     // A figure that reaches both the free promotion field and a facing pawn.
     if (D.PromotionField < 64 && m.To != D.PromotionField && CanFigureReachField(child, D.PromotionField, m.To)) {
         for (int i = 0; i < D.FacingPawns.Count; ++i) {
@@ -247,7 +264,7 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         if (!D.PawnInReach && !knightCredit && !A.RookAndPawn && !A.PawnRace) {
             int a = (std::abs(SquareRank(m.From) - B.BlackKingRank) - std::abs(tr - B.BlackKingRank)) +
                     (std::abs(SquareFile(m.From) - B.BlackKingFile) - std::abs(tf - B.BlackKingFile));
-            if (mover == WROOK && (D.AdvanceableBlackPawn == NoSquare || (gives && CountBlackKingFreeFields(child) < 2)))
+            if (mover == WROOK && (D.AdvanceableBlackPawn == NoSquare || IsBoxingCheckFromField(child, m.To)))
                 a += Sign(a) * std::min(std::abs(a), 4);
             s -= a;
         }
@@ -393,7 +410,10 @@ bool TStaticScoring::KeyMove(int i, u8& illegal)
         ++illegal;
         return false;
     }
-    if (B.Problem && B.Problem->SafeMode && RepeatsEarlierPosition(child)) {
+    // Safe mode puts a return to an earlier position of the line last, the search root's position included:
+    // the key only sorts here, so the limit below the root that the cutting searches need (a return to the
+    // root refutes no first move) does not apply.
+    if (B.Problem && B.Problem->SafeMode && RepeatsEarlierPosition(child, B.Problem->StipulationPlies)) {
         m.SortKey = (u8)KeyRepetition;
         return true;
     }
@@ -433,8 +453,15 @@ u8 TStaticScoring::Run()
     ComputeNodeData();
     u8 illegal = 0;
     for (int i = 0; i < Count; ++i) {
-        // A stop or skip leaves the rest of the list as it came: the node it is prepared for leaves anyway.
-        if (ShouldLeaveProbe(B)) break;
+        // The loop polls the solve state between moves: a list of many moves whose rules play look-aheads
+        // takes far longer than a stop, skip or pause may wait (it must land within 100 ms).
+        if (ShouldLeaveProbe(B)) {
+            // Stopped part-way: the keys are partly written and the illegal moves of the rest are not
+            // known, so nothing is sorted or cut. The whole list is given back as it stands, never fewer
+            // moves than there are legal ones (no count that reads as "no move left"); the node polls the
+            // state before its first move and leaves without a result.
+            return Count;
+        }
         KeyMove(i, illegal);
         if (RestartRequested && !RestartMark) {
             RestartMark = true;
@@ -442,11 +469,11 @@ u8 TStaticScoring::Run()
             i = -1;
         }
     }
-    // Without a matching indication every key loses the indication mode's unit again; the fixed keys of
-    // illegal and repeating moves keep their meaning (an illegal move must stay behind every legal one).
+    // Without a matching indication every key loses the indication mode's unit again, the fixed keys too:
+    // the same step for all keeps their order (no indicated key, -128, is left to wrap), so an illegal move
+    // (127, now 126) still stands behind every legal one and the cut drops only illegal moves.
     if (IndicationMode && !Matched)
-        for (int i = 0; i < Count; ++i)
-            if ((i8)Moves[i].SortKey != KeyIllegal && (i8)Moves[i].SortKey != KeyRepetition) Moves[i].SortKey = (u8)(Moves[i].SortKey - 1);
+        for (int i = 0; i < Count; ++i) Moves[i].SortKey = (u8)(Moves[i].SortKey - 1);
     SortMovesBySignedKey(Moves, Count);
     return (u8)(Count - illegal);
 }

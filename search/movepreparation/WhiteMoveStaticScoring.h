@@ -14,6 +14,7 @@ u8 ScoreWhiteMovesStatically(TChessboard& board, u8 count, TMove* moves, const T
 // unit and the tablebase's saved key (255 none), clamped to -127..125.
 i8 ComposeStaticKey(int t, int s, int indication, u8 savedKey);
 // At the root of a lone white piece against a black knight: the short exact mate search at growing
-// odd depths; true with its first move in `found`. The probe log "P<id>.log" is appended only while
-// the thread logs its moves, and only while it is below its size bound.
+// odd depths; true with its first move in `found`. A found mate is appended to the probe log "P<id>.log"
+// in the program folder while that file is below its size bound; after each depth without a mate the
+// problem's temporary register drops its results under heuristics and takes the start board's bucket count.
 bool RunStaticScoringForcedMateProbe(TChessboard& board, TMove& found);

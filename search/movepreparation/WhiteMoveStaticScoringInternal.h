@@ -113,6 +113,14 @@ inline bool IsSafeForWhite(const TChessboard& b, int field)
     return KingDist(field, b.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(b, f, r);
 }
 
+// The figure on `field` checks the black king itself (a discovered check by another figure does not
+// count) and the king, lifted off its square, keeps fewer than two free fields: the field behind it on
+// the checking line counts as attacked.
+inline bool IsBoxingCheckFromField(const TChessboard& child, int field)
+{
+    return CanFigureReachField(child, child.BlackKingSquare(), field) && FreeFieldsOfLiftedBlackKing(child) < 2;
+}
+
 // Black's pawns as White's targets (the outputs of AssessBlackPawnTargets).
 struct TPawnTargets {
     int Total = 0;
@@ -131,6 +139,8 @@ struct TStaticNodeData {
     bool PawnInReach = false;
     bool PromotionChance = false;
     bool PawnEnding = false;
+    // A pawn ending whose winning promotion a seventh-rank pawn makes safely.
+    bool SafePromotion = false;
     bool FewDefenders = false;
     TFieldList<23> FirstBlackPawns, SecondBlackPawns;
     // Undefended black pawns facing a white pawn.
@@ -210,8 +220,9 @@ struct TStaticNodeData {
     bool PromotionNow = false;
 };
 
-// A line of the probe log goes to the file only while the thread logs its moves, and the file stops
-// growing at this size.
+// Every successful probe appends its solution to the probe log. The file stops growing at this size: the
+// probe runs at every root of its ending, and over a long solve (or many solves of one problem) a log
+// without a bound would grow without end until it fills the disk.
 constexpr long ProbeLogLimit = 1L << 20;
 
 inline std::string ProbeLogName(const TProblemContext& problem)
@@ -223,7 +234,7 @@ inline std::string ProbeLogName(const TProblemContext& problem)
 
 inline void AppendProbeLog(const TChessboard& b, const TSolutionNode& tree)
 {
-    if (!b.Problem || !b.PlyStack->SearchState.Data.MovesLogFile || tree.Children.empty()) return;
+    if (!b.Problem || tree.Children.empty()) return;
     const std::string name = ProbeLogName(*b.Problem);
     if (FILE* f = std::fopen(name.c_str(), "rb")) {
         std::fseek(f, 0, SEEK_END);
@@ -252,6 +263,10 @@ inline bool IsCoveredByPrecalculatedData(TChessboard& b)
     // Many men: the data cover the root only as a blockade with the white queen lifted.
     if (men - 2 > 5 && !(b.Heur & SH_SINGLEQUEENMATE) && !IsBlockadeWithoutWhiteQueen(b, 0) && !IsBlockadeWithoutWhiteQueen(b, 1))
         return loadedLookUp();
+    // Any sub-register found counts, the one held in memory as the one kept on disk: the move preparation's
+    // shortcut treats every sub-register it finds as covering the material, and the probe decides alike, so
+    // that a root the search answers from the register is never probed as well (and, below 13 plies, the
+    // short probe runs for both).
     if (TGlobalSubregister* sub = GetOrLoadSubregister(b)) {
         ReleaseGlobalSubregister(sub);
         if (plies < 13) return false;

@@ -284,7 +284,9 @@ void TStaticScoring::ScoreBlackPawnAfterMove(TChessboard& child, int& t)
             return;
         }
         if (r.PromotionType() == 0) {
-            if (!CanWhiteOfficerStopBlackPawn(next, r.To)) {
+            // Only a push runs: a capture leaves the pawn's file, and the officers' stop is asked for the pawn
+            // on its own way.
+            if (SquareFile(r.To) == SquareFile(r.From) && !CanWhiteOfficerStopBlackPawn(next, r.To)) {
                 t += 2;
                 return;
             }
@@ -378,7 +380,10 @@ void TStaticScoring::ScoreLoneQueenPlans(const TMove& m, TChessboard& child, boo
         if (m.From == blockade && m.To != pawn) t += 1;
         if (m.To == pawn) {
             if (D.BlockadeFree && coveredNearKing(child, pawn) && !child.IsFieldAttackedByBlackExceptKing(pf, pr)) t -= 5;
-        } else if (!D.QueenSupport && D.BlockadeFree && gives && child.BlackKingChecker == m.To && sharesClearLine(m.To, pawn) &&
+        } else if (!D.QueenSupport && D.BlockadeFree &&
+                   // The queen's own check from its destination, in a double check too (the checker field then
+                   // names no single figure).
+                   CanFigureReachField(child, bk, m.To) && sharesClearLine(m.To, pawn) &&
                    coveredNearKing(child, pawn) && !child.IsFieldAttackedByBlackExceptKing(pf, pr) &&
                    !child.IsFieldAttackedByBlackExceptKing(SquareFile(m.To), SquareRank(m.To)) && coveredNearKing(child, m.To) &&
                    !CanBlackDenyFieldToWhite(child, pf, pr)) {
@@ -529,6 +534,10 @@ void TStaticScoring::ScoreBlackPawnPlay(const TMove& m, TChessboard& child, bool
             if (level >= 3) {
                 if (!gives && lowest) s += 2;
                 if (m.PromotionType() == FT_QUEEN && HasSafeWhitePromotionStep(B)) {
+                    // The classification takes the field as its file on the first rank and a mode; mode 1 is the
+                    // one that looks at the black pawn's own promotion options, which is the threat weighed here
+                    // (mode 0 never gets past the white figure on the promotion field and answers "no threat" for
+                    // the pawn).
                     const i8 threat = (i8)ClassifyBlackThreatAgainstField(B, pf, 1);
                     if (threat > 0) level += 3;
                 }

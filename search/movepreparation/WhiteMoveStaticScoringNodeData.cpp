@@ -62,6 +62,7 @@ void TStaticScoring::ComputeNodeData()
         D.PromotionChance = D.PawnInReach;
     }
     D.PawnEnding = WhiteOfficers(B) == 0 && BlackOfficers(B) == 0;
+    D.SafePromotion = D.WinningPromotion && D.PawnEnding && HasSafePromotionOfSeventhRankPawn(B);
     D.FewDefenders = B.WhiteQueens + B.WhiteRooks == 0 && B.WhiteBishops + B.WhiteKnights < 3 && BlackOfficers(B) > 0 &&
                      CountBlackFiguresAroundField(B, (u8)B.BlackKingFile, (u8)B.BlackKingRank) <= 1;
     ComputeKnightData();
@@ -301,11 +302,12 @@ void TStaticScoring::ComputeLateNodeData()
         for (const TFieldList<23>* list : {&D.BlockedPawns, &D.FreePawns})
             for (int i = 0; i < list->Count; ++i) {
                 const u8 pawn = list->Fields[i];
+                // A supported pawn counts as such whether or not the white king finds a way to it.
+                if (IsBlackPawnColumnSupported(B, pawn)) D.SupportedPawns.AddUnique(pawn);
                 u8 path[64];
                 if (!FindWhiteKingPathAvoidingFields(B, B.WhiteKingSquare(), pawn, path, nullptr)) continue;
                 const u8 step = path[1];
                 D.FirstPathStep[pawn] = step;
-                if (IsBlackPawnColumnSupported(B, pawn)) D.SupportedPawns.AddUnique(pawn);
                 if (step < 64 && step != pawn && IsBlackFigure(B.Fields[step])) {
                     TFieldList<64> forbidden;
                     forbidden.AddUnique(step);

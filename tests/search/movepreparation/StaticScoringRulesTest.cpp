@@ -195,3 +195,19 @@ TEST(StaticScoringRules, LockedKingCaptureNextToABlackOfficer)
 }
 
 }  // namespace
+
+namespace {
+
+// Every move weighs its risk against its gain, and a mover that no white king, pawn or dominated figure
+// ties down below its destination gains a unit: a quiet rook move far from the white king comes one unit
+// earlier than the same move above it.
+TEST(StaticScoringRules, FreeMoverComesEarlierForQuietMovesToo)
+{
+    const TTwinCase cases[] = {
+        {"7k/8/8/8/R7/8/8/K7 w - - 0 1", "7k/8/8/8/R7/8/8/4K3 w - - 0 1", "a4e4", -4, "the king on e1 stands below e4"},
+        {"7k/8/8/8/R7/8/8/K7 w - - 0 1", "7k/8/8/8/R7/8/8/4K3 w - - 0 1", "a4a7", 4, "the king on a1 stands below a7"},
+    };
+    ExpectTwins(cases, std::size(cases));
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 // The static scoring of White's moves: it only reorders and cuts exactly the illegal moves, its keys
-// are clamped and sorted stably, and the root's forced-mate probe leaves the shared register and the
-// disk alone unless the moves log is on.
+// are clamped and sorted stably, a stop gives the list back whole, and the root's forced-mate probe logs
+// its solutions and drops only the shared register's results under heuristics.
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <random>
@@ -18,6 +19,7 @@
 #include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -63,6 +65,9 @@ struct TLine {
 // (the key figure of the one-colour play, the two rooks on the edge, the knight capture with its probe).
 TEST(StaticScoring, KeepsAPermutationAndCutsExactlyTheIllegalMoves)
 {
+    // The knight capture's probe logs the mates it finds in the working folder.
+    TTestFolder folder;
+    TWorkingFolder working(folder.Path());
     const u32 heuristics[] = {0, SH_AREKINGSNEAR | SH_ONECOLORPLAYPOSSIBLE, SH_KEEPKINGWITHINEXTEDGE, SH_CAPTUREKNIGHT};
     int positions = 0;
     for (const TMateCase& c : kCorpusMates) {
@@ -167,10 +172,10 @@ TEST(StaticScoring, IndicationsOrderTheNodeButNotANestedProbe)
     }
 }
 
-// Sort indications that match no move still take their unit back from every computed key; the keys of
-// illegal moves (127) and of repeating moves (126) keep theirs, so that an illegal move never ties with a
-// legal repeating one and the cut drops only illegal moves.
-TEST(StaticScoring, UnmatchedIndicationsKeepIllegalMovesBehindRepeatingOnes)
+// Sort indications that match no move take their unit back from every key, the fixed ones too: the
+// repeating move's 126 becomes 125 and an illegal move's 127 becomes 126, so an illegal move still stands
+// behind every legal one and the cut drops only illegal moves.
+TEST(StaticScoring, UnmatchedIndicationsLowerEveryKeyAndKeepTheCut)
 {
     TSearchProblem p;
     std::string error;
@@ -189,15 +194,68 @@ TEST(StaticScoring, UnmatchedIndicationsKeepIllegalMovesBehindRepeatingOnes)
     std::multiset<TMoveKey> legal;
     for (int i = 0; i < n; ++i)
         if (IsLegal(*node, moves[i])) legal.insert(KeyOf(moves[i]));
+    ASSERT_LT(legal.size(), n) << "the pinned bishop's moves are illegal";
     const u8 kept = ScoreWhiteMovesStatically(*node, n, moves);
     std::multiset<TMoveKey> prefix;
-    bool repeated = false;
     for (int i = 0; i < kept; ++i) {
         prefix.insert(KeyOf(moves[i]));
-        repeated |= (i8)moves[i].SortKey == 126;
+        EXPECT_LE((i8)moves[i].SortKey, 125) << LongAlgebraic(moves[i]);
+        if (LongAlgebraic(moves[i]) == "g1g2") EXPECT_EQ((i8)moves[i].SortKey, 125) << "g1-g2 repeats the position after the first move";
     }
-    EXPECT_TRUE(repeated) << "g1-g2 repeats the position after the first move";
+    for (int i = kept; i < n; ++i) EXPECT_EQ((i8)moves[i].SortKey, 126) << LongAlgebraic(moves[i]);
     EXPECT_EQ(prefix, legal);
+}
+
+// In safe mode a move back to an earlier position of the line goes last (126) whenever that position has
+// plies left within the stipulation, also when it stands above the root of the search the node belongs to
+// (a sub-search rooted at the node); without safe mode the repetition is not looked at.
+TEST(StaticScoring, SafeModePutsReturnsAboveTheSearchRootLast)
+{
+    for (const u8 safe : {1, 0}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("4r2k/8/8/8/8/8/4B3/4K1R1 w - - 0 1", 5, error)) << error;
+        p.Problem.SafeMode = safe;
+        TLine line;
+        TChessboard* node = PlayNamed(line, p.Root(), {"g1g2", "e8f8", "g2g1", "f8e8"});
+        ASSERT_NE(node, nullptr);
+        // The node is the root of its own search: the position after g1-g2 lies above it.
+        node->RootPliesLeft = node->PliesLeft;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(*node, moves);
+        const u8 kept = ScoreWhiteMovesStatically(*node, n, moves);
+        bool found = false;
+        for (int i = 0; i < kept; ++i) {
+            if (LongAlgebraic(moves[i]) != "g1g2") continue;
+            found = true;
+            EXPECT_EQ((i8)moves[i].SortKey == 126, safe == 1) << "safe mode " << (int)safe;
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
+// A stop that comes while the moves are scored ends the loop at once and gives the whole list back as it
+// stands, illegal moves included: no sort by keys not yet written, no cut of moves whose legality was not
+// looked at, and never a count that reads as "no move left".
+TEST(StaticScoring, StopGivesTheWholeListBackAsItStands)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4r2k/8/8/8/8/8/4B3/4K1R1 w - - 0 1", 5, error)) << error;
+    TChessboard& b = p.Root();
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(b, moves);
+    std::vector<TMoveKey> original;
+    for (int i = 0; i < n; ++i) {
+        // Keys left from an earlier scoring, falling along the list: a sort would turn it round.
+        moves[i].SortKey = (u8)(100 - i);
+        original.push_back(KeyOf(moves[i]));
+    }
+    p.Problem.SolveState.State.store(SS_STOP);
+    const u8 kept = ScoreWhiteMovesStatically(b, n, moves);
+    p.Problem.SolveState.State.store(SS_RUN);
+    EXPECT_EQ(kept, n);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(KeyOf(moves[i]), original[i]) << i;
 }
 
 struct TKeyCase {
@@ -345,11 +403,13 @@ TEST(StaticScoring, LoneQueenTakesTheLoneMinorSafely)
 }
 
 // A lone rook against a lone bishop that Black does not guard: the check that skewers the bishop
-// behind the king is keyed far earlier than the same check with the bishop off the line.
+// behind the king is keyed far earlier than the same check with the bishop off the line. The white king
+// on a3 stands below b7, so the rook earns no credit of a free mover there and the move counts as a quiet
+// one, which the lone-figure rule asks for.
 TEST(StaticScoring, LoneFigureSkewerComesFirst)
 {
-    const i8 skewer = StaticKeyOf("8/7R/8/1k6/8/8/8/1b5K w - - 0 1", "h7b7");
-    const i8 offLine = StaticKeyOf("8/7R/8/1k6/8/8/8/b6K w - - 0 1", "h7b7");
+    const i8 skewer = StaticKeyOf("8/7R/8/1k6/8/K7/8/1b6 w - - 0 1", "h7b7");
+    const i8 offLine = StaticKeyOf("8/7R/8/1k6/8/K7/8/b7 w - - 0 1", "h7b7");
     // The check that wins the bishop and the regain weigh 48 key units; the skewer of the lone figure
     // alone 28 more.
     EXPECT_LE(skewer + 60, offLine);
@@ -392,9 +452,9 @@ TEST(StaticScoring, MovesOntoTwoBlockedPawnFilesComeEarlier)
     EXPECT_EQ(keyOf(near, "c4d5", true), keyOf(near, "c4d5", false));
 }
 
+// The probe writes its log into the program folder, the working folder: each test runs in a scratch folder.
 class ForcedMateProbe : public ::testing::Test {
 protected:
-    void TearDown() override { std::remove(LogName().c_str()); }
     std::string LogName() { return "P" + std::to_string(p.Problem.GetProblemId()) + ".log"; }
     long LogSize()
     {
@@ -405,24 +465,57 @@ protected:
         std::fclose(f);
         return size;
     }
+    TTestFolder folder;
+    TWorkingFolder working{folder.Path()};
     TSearchProblem p;
 };
 
 // Queen against knight at the root (the knight's moves keep Black from stalemate): the probe finds the
-// mate in two with its first move, and without the moves log it writes nothing to disk.
-TEST_F(ForcedMateProbe, FindsTheMateAndWritesNoLogWithoutMovesLogging)
+// mate in two with its first move and appends the solution to the probe log, a line of dashes and then one
+// line per move, a second success after the first.
+TEST_F(ForcedMateProbe, FindsTheMateAndAppendsItToTheLog)
 {
     std::string error;
     ASSERT_TRUE(p.SetUp("k7/8/2K5/8/8/8/6n1/7Q w - - 0 1", 4, error)) << error;
-    std::remove(LogName().c_str());
     TChessboard& b = p.Root();
     b.Heur = SH_CAPTUREKNIGHT;
+    ASSERT_EQ(b.PlyStack->SearchState.Data.MovesLogFile, nullptr);
     TMove found{};
     ASSERT_TRUE(RunStaticScoringForcedMateProbe(b, found));
     EXPECT_NE(found.From, found.To);
     EXPECT_TRUE(IsLegal(b, found)) << LongAlgebraic(found);
-    EXPECT_EQ(LogSize(), -1);
     EXPECT_EQ(b.PlyStack->SearchState.Data.bGlobRegMissed, 0);
+    const std::string once = TTestFolder::ReadBytes(LogName());
+    ASSERT_FALSE(once.empty());
+    // The file is opened as text: Windows ends its lines with "\r\n".
+    const std::string dashes(58, '-');
+    EXPECT_TRUE(once.rfind(dashes + "\n", 0) == 0 || once.rfind(dashes + "\r\n", 0) == 0) << once;
+    const std::string first = LongAlgebraic(found);
+    const std::string line = std::string(1, first[0]) + first[1] + "-" + first[2] + first[3];
+    EXPECT_NE(once.find(line), std::string::npos) << once;
+    ASSERT_TRUE(RunStaticScoringForcedMateProbe(b, found));
+    EXPECT_EQ(TTestFolder::ReadBytes(LogName()), once + once);
+}
+
+// The log stops growing at its bound however often the probe succeeds, and a log that cannot be opened (a
+// folder of its name) is left alone: the probe still gives its move.
+TEST_F(ForcedMateProbe, LogStaysBoundedAndAFailedOpenWritesNothing)
+{
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k7/8/2K5/8/8/8/6n1/7Q w - - 0 1", 4, error)) << error;
+    TChessboard& b = p.Root();
+    b.Heur = SH_CAPTUREKNIGHT;
+    TTestFolder::WriteBytes(LogName(), std::string(1 << 20, 'x'));
+    const long full = LogSize();
+    TMove found{};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(RunStaticScoringForcedMateProbe(b, found));
+    EXPECT_EQ(LogSize(), full);
+    std::filesystem::remove(LogName());
+    std::filesystem::create_directory(LogName());
+    ASSERT_TRUE(RunStaticScoringForcedMateProbe(b, found));
+    EXPECT_NE(found.From, found.To);
+    EXPECT_TRUE(std::filesystem::is_directory(LogName()));
+    EXPECT_TRUE(std::filesystem::is_empty(LogName()));
 }
 
 // The probe serves the plain mode of SH_CAPTUREKNIGHT only: the scoring of a rook or a queen against a knight
@@ -454,60 +547,40 @@ TEST_F(ForcedMateProbe, RunsOnlyInThePlainModeOfTheKnightCapture)
     EXPECT_NE(qd.StaticProbePlies[0], 0);
 }
 
-// With the moves log on the probe log is written, and it stops growing at its bound however often
-// the probe succeeds.
-TEST_F(ForcedMateProbe, LogIsWrittenOnlyWithMovesLoggingAndStaysBounded)
-{
-    std::string error;
-    ASSERT_TRUE(p.SetUp("k7/8/2K5/8/8/8/6n1/7Q w - - 0 1", 4, error)) << error;
-    std::remove(LogName().c_str());
-    TChessboard& b = p.Root();
-    b.Heur = SH_CAPTUREKNIGHT;
-    FILE* movesLog = std::tmpfile();
-    ASSERT_NE(movesLog, nullptr);
-    b.PlyStack->SearchState.Data.MovesLogFile = movesLog;
-    TMove found{};
-    ASSERT_TRUE(RunStaticScoringForcedMateProbe(b, found));
-    const long once = LogSize();
-    ASSERT_GT(once, 0);
-    // Fill the log to its bound; further successes add nothing.
-    {
-        FILE* f = std::fopen(LogName().c_str(), "ab");
-        ASSERT_NE(f, nullptr);
-        std::vector<char> filler(1 << 20, 'x');
-        std::fwrite(filler.data(), 1, filler.size(), f);
-        std::fclose(f);
-    }
-    const long full = LogSize();
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(RunStaticScoringForcedMateProbe(b, found));
-    EXPECT_EQ(LogSize(), full);
-    b.PlyStack->SearchState.Data.MovesLogFile = nullptr;
-    std::fclose(movesLog);
-}
-
-// A probe that fails at every depth leaves the shared register's size and contents alone: other threads
-// of the solve may be using it.
-TEST_F(ForcedMateProbe, FailedDepthsLeaveTheSharedRegisterAlone)
+// A depth without a mate drops the shared register's results under special heuristics and gives the
+// register the bucket count of a solve of the start board: the proved results stay when it has that count
+// already, and a register of another size takes the start board's.
+TEST_F(ForcedMateProbe, FailedDepthsDropHeuristicResultsAndKeepProvedOnes)
 {
     std::string error;
     // Rook against knight, far apart: no mate within the probe's depths.
     ASSERT_TRUE(p.SetUp("n6k/8/8/8/8/8/8/R3K3 w - - 0 1", 6, error)) << error;
     TChessboard& b = p.Root();
     b.Heur = SH_CAPTUREKNIGHT;
+    const TChessboard* start = p.Problem.GetStartBoard();
+    ASSERT_LT(start ? start->RootPliesLeft : b.RootPliesLeft, 15);
     TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
-    reg.SetBucketCount(1u << 12, false);
+    reg.SetMemoryBudget(64ull << 20);
     TLine line;
     std::mt19937 rng(5);
-    TChessboard* later = line.Play(b, 1, rng);
-    ASSERT_NE(later, nullptr);
-    ASSERT_TRUE(reg.InsertEntry(later->PliesLeft, *later, true));
-    const u32 buckets = reg.BucketCount;
-    const u32 entries = reg.GetElementsCount();
-    TMove found{};
-    EXPECT_FALSE(RunStaticScoringForcedMateProbe(b, found));
-    EXPECT_EQ(reg.BucketCount, buckets);
-    EXPECT_GE(reg.GetElementsCount(), entries);
-    EXPECT_EQ(reg.Find(later->PliesLeft, *later, 0, 0), TR_MATE);
+    TChessboard* proved = line.Play(b, 1, rng);
+    TLine other;
+    TChessboard* heuristic = other.Play(b, 2, rng);
+    ASSERT_NE(proved, nullptr);
+    ASSERT_NE(heuristic, nullptr);
+    for (const u32 before : {SmallRegisterBucketCount, 1u << 12}) {
+        reg.Clear(0, true);
+        reg.SetBucketCount(before, false);
+        ASSERT_TRUE(reg.InsertEntry(proved->PliesLeft, *proved, true));
+        reg.Add(heuristic->PliesLeft, *heuristic, SH_CAPTUREKNIGHT, 7);
+        ASSERT_EQ(reg.Find(heuristic->PliesLeft, *heuristic, SH_CAPTUREKNIGHT, 7), TR_DOUBTFUL);
+        TMove found{};
+        EXPECT_FALSE(RunStaticScoringForcedMateProbe(b, found));
+        EXPECT_EQ(reg.BucketCount, SmallRegisterBucketCount);
+        EXPECT_EQ(reg.GetDoubtfulElementsCount(), 0u);
+        EXPECT_EQ(reg.Find(heuristic->PliesLeft, *heuristic, SH_CAPTUREKNIGHT, 7), TR_NO_ANSWER);
+        EXPECT_EQ(reg.Find(proved->PliesLeft, *proved, 0, 0), before == SmallRegisterBucketCount ? TR_MATE : TR_NO_ANSWER);
+    }
 }
 
 }  // namespace

@@ -210,12 +210,12 @@ constexpr const char* RookPromotionFen = "8/5P1k/5K2/8/8/8/8/8 w - - 0 1";
 INSTANTIATE_TEST_SUITE_P(
     Modes, SkipRequest,
     ::testing::Values(
-        TSkipCase{NoMateFen, "g2g3", 0, SR_NOMATE, SR_NOMATE, "h3f5 g2g4 g2g3 skip a6b5 a6b6 a6a5 h3g4"},
-        TSkipCase{NoMateFen, "g2g3", 1, SR_NOMATE, SR_NOMATE, "h3f5 g2g4 g2g3 skip a6b5 g2g3 a6b6 a6a5 h3g4"},
-        TSkipCase{NoMateFen, "h3f5", 2, SR_NOMATE, SR_NOMATE, "h3f5 skip g2g4 g2g3 a6b5 a6b6 a6a5 h3g4 h3f5"},
+        TSkipCase{NoMateFen, "g2g3", 0, SR_NOMATE, SR_NOMATE, "h3f5 g2g3 skip g2g4 a6b5 a6b6 a6a5 h3g4"},
+        TSkipCase{NoMateFen, "g2g3", 1, SR_NOMATE, SR_NOMATE, "h3f5 g2g3 skip g2g4 g2g3 a6b5 a6b6 a6a5 h3g4"},
+        TSkipCase{NoMateFen, "h3f5", 2, SR_NOMATE, SR_NOMATE, "h3f5 skip g2g3 g2g4 a6b5 a6b6 a6a5 h3g4 h3f5"},
         // The user skips the key: this search misses it, a later one must not.
-        // The promotion onto the free field goes first.
-        TSkipCase{RookPromotionFen, "f7f8r", 0, SR_NOMATE, SR_MATE, "f7f8r skip f6e7 f6f5 f6g5 f6e6 f6e5"},
-        TSkipCase{RookPromotionFen, "f7f8r", 2, SR_MATE, SR_MATE, "f7f8r skip f6e7 f6f5 f6g5 f6e6 f6e5 f7f8r"}));
+        // The king's step to e7, free of any white figure below it, goes first, then the promotion.
+        TSkipCase{RookPromotionFen, "f7f8r", 0, SR_NOMATE, SR_MATE, "f6e7 f7f8r skip f6f5 f6e5 f6g5 f6e6"},
+        TSkipCase{RookPromotionFen, "f7f8r", 2, SR_MATE, SR_MATE, "f6e7 f7f8r skip f6f5 f6e5 f6g5 f6e6 f7f8r"}));
 
 } // namespace
