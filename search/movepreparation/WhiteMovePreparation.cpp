@@ -521,9 +521,9 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
         const int free = BlackOfficers(B) - CountTrappedBlackQueens(B) - CountTrappedBlackRooks(B) - CountTrappedBlackBishops(B) -
                          CountTrappedBlackKnights(B);
         if (free >= 2 || (free == 1 && (taken == EMPTY || taken == BPAWN))) {
-            // The heuristics cannot be trusted here: the next solve starts in safe mode, this one keeps its mode.
+            // The heuristics cannot be trusted here: the solve goes on in safe mode from now on.
             B.NodeFlags |= 0x0200;
-            B.Problem->SafeModeRequested.store(1);
+            B.Problem->SafeMode.store(1);
         }
     }
     // A check by a knight from the edge.
