@@ -15,6 +15,7 @@
 #include "search/boardtests/PawnDomination.h"
 #include "search/shortsearches/EvaluatorScoringPredicates.h"
 #include "search/quickmates/FiguresWithSafeMoves.h"
+#include "search/quickmates/SmallLookAheads.h"
 #include "search/boardfacts/RefusedSquaresMate.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/probes/WhiteMoveListThreats.h"
@@ -527,7 +528,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
                 g.Fields[replies[i].To] != BPAWN && depth < 7 && IsLastMovedFigureHanging(g)) {
                 if (safeFigures < 0) {
                     // The count plays on the scratch slots: the reply is made again afterwards.
-                    safeFigures = CollectBlackFiguresWithSafeMove(child, nullptr);
+                    safeFigures = CountBlackFiguresWithSafeMove(child);
                     CopyInto(g, child, &child);
                     TMove again = replies[i];
                     g.MakeBlackMove(&again, false);
