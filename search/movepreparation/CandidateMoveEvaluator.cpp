@@ -129,10 +129,10 @@ bool IsRookSweepTarget(const TChessboard& g, int to)
     return KingDist(to, g.BlackKingSquare()) > 1 || IsFieldAttackedByWhiteWithFieldEmptied(g, x, 0, rook);
 }
 
-// The pawn's step leaves its field to a listed figure: the pawn unblocks what the heuristic keeps locked.
+// The pawn that stepped away guarded a listed figure that is free to move: the heuristic loses its hold.
 bool IsUnblockingPawnMove(const TChessboard& node, int from)
 {
-    return (node.Heur & SH_DONTLETFIGUREUNBLOCK) && CanUnblockListFigureReachField(node, from);
+    return (node.Heur & SH_DONTLETFIGUREUNBLOCK) && CanFigureReachUnpinnedUnblockField(node, from);
 }
 
 // A listed figure left its field for one White cannot safely take from it. With the per-board list (the
