@@ -169,7 +169,10 @@ bool IsDontLetFigureUnblockCandidate(const TChessboard& board, int field)
 u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TMove& m, u8 quick, bool promotionReady,
                      bool captureBefore, int replies)
 {
-    const u8 taken = node.Fields[m.To];
+    // A pass (from = to) takes nothing: its squares are only a marker, and the figure standing on them (on
+    // a1 for the per-position solve's pass) must not be read as a capture that deepens the replies.
+    const bool pass = m.From == m.To;
+    const u8 taken = pass ? (u8)EMPTY : node.Fields[m.To];
     const int pawnField = m.To;
     u16 d = 0;
     if (child.Fields[m.To] == WPAWN && SquareRank(m.To) == 6 && child.Fields[m.To + 8] == EMPTY) {
@@ -226,6 +229,10 @@ namespace {
 template <bool Sweeping>
 bool IsReplyRefutedBySearch(TChessboard& g, u16 plies, u32 addedHeur = 0)
 {
+    // Never deeper than g: a copy with more plies than g has would build its children in the ply stack's
+    // slots of the higher plies, which hold the child, the node and the line above it, and would overwrite
+    // them while the evaluator and the search above it still read them. Nor would a mate found beyond g's
+    // plies answer the reply in time.
     plies = (u16)std::min<int>(plies, g.PliesLeft);
     if ((plies & 1) == 0) --plies;
     TChessboard* s = &g;
