@@ -317,7 +317,10 @@ TTempo MeasureTempo(const TChessboard& node, const TChessboard& child, const TMo
 }
 
 // 1: the global register proves a mate in time after the reply; -1: it proves none; 0: it does not know.
-int ProbeGlobalRegisterAfterReply(const TChessboard& g)
+// In time means within the node's plies rather than g's: a reply after which White needs one move more than
+// g has left still counts as answered, not as the end of the candidate. The answer only orders the moves
+// (the node's own search proves every mate), so that move of slack costs no exactness.
+int ProbeGlobalRegisterAfterReply(const TChessboard& g, u16 nodePlies)
 {
     if (!(g.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || !g.Problem || g.Problem->DefenceAnalysisActive || !HasNoCastlingOrEnPassantRights(g))
         return 0;
@@ -326,7 +329,7 @@ int ProbeGlobalRegisterAfterReply(const TChessboard& g)
     const u16 v = IsMateByIndex(sub, g);
     ReleaseGlobalSubregister(sub);
     if (v == GlobalRegisterNoAnswer) return 0;
-    return v != 0 && v <= g.PliesLeft ? 1 : -1;
+    return v != 0 && v <= nodePlies ? 1 : -1;
 }
 
 // The temporary register knows a mate within g's plies (asked only in a continuation analysis).
@@ -508,7 +511,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         const bool tookMoved = replies[i].To == r.move.To && !pass;
         if (r.bPromotionPersists && (tookMoved || !CanWhitePawnPromoteFromSeventh(g))) r.bPromotionPersists = 0;
         if (!lastPly) {
-            const int known = ProbeGlobalRegisterAfterReply(g);
+            const int known = ProbeGlobalRegisterAfterReply(g, node.PliesLeft);
             if (known < 0) return (i16)(96 + escapes);
             if (known > 0) continue;
         }
