@@ -457,7 +457,9 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         CollectPinnedWhiteFigures(child, pins);
         r.nPinnedWhiteFigures = pins.Count;
     }
-    if (node.Problem && node.Problem->SafeMode && RepeatsEarlierPosition(child)) {
+    // The evaluator's repetitions only order the moves: a return to the search root's position counts too
+    // (the limit is the stipulation's plies, not the cutting searches' horizon below the root).
+    if (node.Problem && node.Problem->SafeMode && RepeatsEarlierPosition(child, node.Problem->StipulationPlies)) {
         r.bRepetition = 1;
         return 127;
     }
@@ -516,7 +518,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
             if (known > 0) continue;
         }
         const u8 taken = child.Fields[replies[i].To];
-        if (RepeatsEarlierPosition(g) || (node.Pass < 2 && SearchRecursion::CheckSpecialHeuristics<false>(g, 0) > 0)) {
+        if ((node.Problem && RepeatsEarlierPosition(g, node.Problem->StipulationPlies)) || (node.Pass < 2 && SearchRecursion::CheckSpecialHeuristics<false>(g, 0) > 0)) {
             r.bReplyGivesCheck = 1;
             ++r.verdict;
             return (i16)(48 + escapes);

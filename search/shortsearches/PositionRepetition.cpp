@@ -145,6 +145,12 @@ bool RepeatsEarlierPosition(const TChessboard& child)
     return FindEarlierEqualPosition(child, RepetitionHorizon(child), steps) != nullptr;
 }
 
+bool RepeatsEarlierPosition(const TChessboard& child, u16 horizon)
+{
+    int steps = 0;
+    return FindEarlierEqualPosition(child, horizon, steps) != nullptr;
+}
+
 const TChessboard* FindRepeatedPositionOfLine(const TChessboard& child, int& steps)
 {
     return FindEarlierEqualPosition(child, RepetitionHorizon(child), steps);
