@@ -296,10 +296,10 @@ struct TTempo {
     u16 Parent = 0;
 };
 
-u16 RateTempoLoss(const TChessboard& board, u16 fullDepth)
+u16 RateTempoLoss(const TChessboard& board, u16 fullDepth, bool ownMoveWaivedAtRoot)
 {
     const TChessboard* equal = nullptr;
-    const int found = FindTempoLossOfLine(board, equal);
+    const int found = FindTempoLossOfLine(board, equal, ownMoveWaivedAtRoot);
     if (found <= 0) return found == 0 ? 1 : 0;
     const u16 e = equal->PliesLeft;
     return ((e ^ board.PliesLeft) & 1) != 0 && e != 0 && e <= fullDepth ? e : 0;
@@ -311,8 +311,10 @@ TTempo MeasureTempo(const TChessboard& node, const TChessboard& child, const TMo
     if (!node.Problem) return t;
     const u16 fullDepth = node.Problem->StipulationPlies;
     const bool quiet = !pass && node.Fields[move.From] != WPAWN && node.Fields[move.To] == EMPTY;
-    if (quiet) t.Child = RateTempoLoss(child, fullDepth);
-    if (t.Child == 0 && node.Parent) t.Parent = RateTempoLoss(*node.Parent, fullDepth) != 0 ? 1 : 0;
+    if (quiet) t.Child = RateTempoLoss(child, fullDepth, false);
+    // The node's parent at the search root came there from the game before the problem: that move is not
+    // asked to be reversible.
+    if (t.Child == 0 && node.Parent) t.Parent = RateTempoLoss(*node.Parent, fullDepth, true) != 0 ? 1 : 0;
     return t;
 }
 
