@@ -377,26 +377,30 @@ bool IsSameMove(const TMove& a, const TMove& b) { return a.From == b.From && a.T
 // One of two escapes took a white officer, and White still wins after it: it does not count. At the root
 // the position is remembered as won, under the heuristics of the look-ahead that said so (it is incomplete
 // for both sides, so this is never a fact of the position).
-bool DropCapturingEscape(TChessboard& node, TChessboard& child, const TMove& e, const TMove& other, TWhiteMoveEvaluation& r)
+void DropCapturingEscape(TChessboard& node, TChessboard& child, const TMove& e, const TMove& other, u16& n, TWhiteMoveEvaluation& r)
 {
-    if (!IsOfficer(child.Fields[e.To])) return false;
+    if (!IsOfficer(child.Fields[e.To])) return;
     TChessboard& g = CopyInto(*child.PlyStack->ChildSlot(child.PliesLeft), child, &child);
     TMove reply = e;
-    if (g.MakeBlackMove(&reply, false) <= 0) return false;
+    if (g.MakeBlackMove(&reply, false) <= 0) return;
+    // Sorted as the loop sorted the escape: by the figure standing on its to field after it (a promoted
+    // pawn is no pawn move any more).
+    const u8 landed = g.Fields[e.To];
     const u16 limit = node.PliesLeft >= 30 ? 15 : 11;
-    if (!LookAheadAttackerSearch(g, (u16)(limit / 2 + 1))) return false;
+    if (!LookAheadAttackerSearch(g, (u16)(limit / 2 + 1))) return;
     if (node.PliesLeft == node.RootPliesLeft) RememberLookAheadMate(g, limit);
-    if (IsSameMove(r.lastEscapingReply, e)) r.lastEscapingReply = other;
+    --n;
+    // Only while the other escape still stands does it become the last one: with both dropped the loop's
+    // last escape stays.
+    if (n == 1 && IsSameMove(r.lastEscapingReply, e)) r.lastEscapingReply = other;
     if (r.nCapturesOfWhiteFigures) --r.nCapturesOfWhiteFigures;
-    const u8 moved = child.Fields[e.From];
-    if (moved == BPAWN && r.nEscapingPawnMoves) {
+    if (landed == BPAWN && r.nEscapingPawnMoves) {
         --r.nEscapingPawnMoves;
         if (IsUnblockingPawnMove(node, e.From) && r.nUnblockingPawnMoves) --r.nUnblockingPawnMoves;
-    } else if (moved == BKING && r.nEscapingKingMoves) {
+    } else if (landed == BKING && r.nEscapingKingMoves) {
         --r.nEscapingKingMoves;
         if (IsEdgeField(e.To) && !IsCorner(e.From) && r.nKingStepsToEdge) --r.nKingStepsToEdge;
     }
-    return true;
 }
 
 // Two escapes beside a crowded black king: captures of white officers that do not save Black are
@@ -414,8 +418,8 @@ u16 CorrectCrowdedKingEscapes(TChessboard& node, TChessboard& child, const TMove
         const int officers = node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights;
         if (officers - CountShutInWhiteFigures(node) - (HasProtectedBlockedBlackPawnOnSecondRank(node) ? 1 : 0) >= 3) return 2;
         u16 n = 2;
-        if (DropCapturingEscape(node, child, e1, e2, r)) --n;
-        if (DropCapturingEscape(node, child, e2, e1, r)) --n;
+        DropCapturingEscape(node, child, e1, e2, n, r);
+        DropCapturingEscape(node, child, e2, e1, n, r);
         return n;
     }
     if (e1.From != king || e2.From != king || (node.Heur & SH_DONTLETFIGUREUNBLOCK)) return 2;
