@@ -98,6 +98,8 @@ bool IsCheckingQueenHarassed(const TChessboard& child, TChessboard& g, const TMo
     u8 white[40];
     const bool guarded = g.IsFieldAttackedByBlackExceptKing(x, y) ||
                          (KingDist(to, g.BlackKingSquare()) == 1 && child.ListWhiteFiguresAttackingField(x, y, white) <= 1);
+    // The queen's safe-move test is HasWhiteFigureSafeMoveAfterPass: White is to move on g, so it makes no
+    // pass and asks only whether the queen has a move after which Black cannot take it.
     return guarded && !CanWhiteFigureMove(g, q, 0) && !HasWhiteFigureSafeMoveAfterPass(g, q) &&
            DidBlackMinorFigureEscapeCrampedField(g);
 }
@@ -470,6 +472,9 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         return 127;
     }
     bool promotionReady = false;
+    // A promotion is judged by the material-risk annotation, which rates the promoted figure itself (its
+    // rules name promotions); the pawn rules below are for a pawn that still stands on the board. A pass
+    // moves no figure: no material of its own is put at risk.
     if (!pass && child.Fields[r.move.To] == WPAWN) {
         r.bMaterialAtRisk = GetLoneWhiteHeavyFigureLossValue(child) != 0;
         if (SquareRank(r.move.To) == 6)
