@@ -533,10 +533,14 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
     // The first move of the target line goes early.
     if (Data.TargetLineFound && B.BlackRooks != 0 && m.From == Data.TargetLineMove.From && m.To == Data.TargetLineMove.To &&
         m.PromotionType() == Data.TargetLineMove.PromotionType()) u /= 8;
-    // A lone rook against black pawns: moves that stay below the pawns go later.
+    // A lone rook against black pawns: moves up among the pawns go later, but for the capture of the lowest
+    // pawn (the first in field order).
     if (B.WhitePawns == 0 && WhiteOfficers(B) == 1 && B.WhiteRooks == 1 && B.BlackPawns != 0 && r.nEscapingPawnMoves > 0 &&
-        SquareRank(m.To) >= Data.FirstBlackPawnRank && B.Fields[m.To] != BPAWN)
-        u += 4;
+        SquareRank(m.To) >= Data.FirstBlackPawnRank) {
+        int lowestPawn = 0;
+        while (lowestPawn < 64 && B.Fields[lowestPawn] != BPAWN) ++lowestPawn;
+        if (m.To != lowestPawn) u += 4;
+    }
     if (Data.RecaptureExpected) {
         const bool recapture = B.Parent && m.To == B.LastMove.To && B.Parent->LastMove.To == m.From;
         u = recapture ? 1 : u + 1;
