@@ -744,7 +744,8 @@ void TEvaluatorScoring::ScoreSingleEscapeAndLonePieceCheck(const TMove& m, TWhit
         if (!continuation) u = 2 * u + u / 2;
     }
     const int ff = SquareFile(m.From), fr = SquareRank(m.From), tf = SquareFile(m.To), tr = SquareRank(m.To);
-    if (OneEscape && !gives && mover == WPAWN && ff == tf && tr - fr == 2 && r.lastEscapingReply.From < 64) {
+    // A forced double step (the forced mark rides on the move) that a black pawn beside it may take en passant.
+    if ((m.Promotion & KeepMark) && !gives && mover == WPAWN && ff == tf && tr - fr == 2 && r.lastEscapingReply.From < 64) {
         const int rf = SquareFile(r.lastEscapingReply.From);
         if (SquareRank(r.lastEscapingReply.From) == tr && std::abs(rf - tf) == 1) {
             const int of = 2 * tf - rf;
