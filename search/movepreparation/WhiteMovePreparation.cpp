@@ -605,6 +605,9 @@ void TEvaluatorScoring::ApplyLateAdjustments(const TMove& m, TWhiteMoveEvaluatio
             }
         }
     }
+    // A bishop taking a black pawn on Black's last destination, and a king move while the kings stand two apart
+    // on one line with a white rook and no queen, keep their score here: the rule that would lower them is tied
+    // to a bishop flag of the ply stack that nothing in the search defines or sets, so it has nothing to read.
     u += r.bReplyGivesCheck;
     if (r.bPromotionPersists) {
         u /= 2;
