@@ -396,11 +396,27 @@ TEST(CandidateEvaluator, BlockedQueenThatCanStillMoveIsNotHarassed)
     EXPECT_EQ(r.bCheckingQueenHarassed, 0);
 }
 
-// Under SH_DONTLETFIGUREUNBLOCK with the knight on f5 listed: after Re1-e2 (threatening Re8) the escapes
-// g7-g6 and g7-g5 leave a field the knight can take, and the knight's own escapes go where White's rook
-// cannot follow safely, except e7. Without the heuristic neither count exists.
+// Under SH_DONTLETFIGUREUNBLOCK with a knight listed: an escaping pawn move unblocks when the pawn guarded the
+// knight, free of pins, from its field (with the knight on f6, g7-g6 and g7-g5; h7 guards g6 only); with the
+// knight on f5 no pawn guards it. After Re1-e2 (threatening Re8) the f5 knight's own escapes go where White's
+// rook cannot follow safely, except e7. Without the heuristic neither count exists.
 TEST(CandidateEvaluator, UnblockingEscapesCountUnderTheUnblockList)
 {
+    for (const bool listed : {false, true}) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, "7k/6pp/5n2/8/8/8/8/2K1R3 w - - 0 1", 3);
+        root.Heur = 0;
+        root.HeurParams = 0;
+        if (listed) {
+            const u8 squares[] = {(u8)Sq("f6")};
+            SetDontLetFigureUnblockFields(root, 1, squares);
+        }
+        root.Pass = 2;
+        TWhiteMoveEvaluation r;
+        MakeWhiteMoveEvaluation(r, MoveOf("e1e2"), 0, NoSquare);
+        EXPECT_GT(EvaluateWhiteCandidateMove(root, r, 1, false, 0), 0);
+        EXPECT_EQ(r.nUnblockingPawnMoves, listed ? 2 : 0) << "g7-g6 and g7-g5 leave the guarded knight on f6";
+    }
     for (const bool listed : {false, true}) {
         TSearchProblem p;
         TChessboard& root = SetUpOrFail(p, "7k/6pp/8/5n2/8/8/8/2K1R3 w - - 0 1", 3);
@@ -415,7 +431,7 @@ TEST(CandidateEvaluator, UnblockingEscapesCountUnderTheUnblockList)
         TWhiteMoveEvaluation r;
         MakeWhiteMoveEvaluation(r, MoveOf("e1e2"), 0, NoSquare);
         EXPECT_GT(EvaluateWhiteCandidateMove(root, r, 1, false, 0), 0);
-        EXPECT_EQ(r.nUnblockingPawnMoves, listed ? 2 : 0) << "g7-g6 and g7-g5; h7 is out of the knight's reach";
+        EXPECT_EQ(r.nUnblockingPawnMoves, 0) << "no pawn guards the knight on f5";
         EXPECT_EQ(r.nUnblockingReplies, listed ? 2 : 0) << "Nd6 and Nh6; the rook takes safely on e7";
     }
 }
