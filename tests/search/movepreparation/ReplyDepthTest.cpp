@@ -112,7 +112,8 @@ TEST(ReplyDepth, ADeeperDepthStaysWithinThePliesLeft)
 {
     TSearchProblem p;
     std::string error;
-    ASSERT_TRUE(p.SetUp("8/7r/8/8/7Q/8/2k5/K7 w - - 0 1", 4, error)) << error;
+    // The black pawn keeps the endgame tables out: their answer would settle every reply before a search.
+    ASSERT_TRUE(p.SetUp("8/7r/8/p7/7Q/8/2k5/K7 w - - 0 1", 4, error)) << error;
     SetUpList(p.Root(), "h7", "h7");
     TChessboard& root = p.Root();
     const TChessboard before = root;
