@@ -168,7 +168,7 @@ void TProblemContext::CopyPlainFields(const TProblemContext& source)
     EarlierListedFirstMoves = source.EarlierListedFirstMoves;
     FirstMoveRecords = source.FirstMoveRecords;
     std::memcpy(StartMaterial, source.StartMaterial, sizeof StartMaterial);
-    SafeMode = source.SafeMode;
+    SafeMode.store(source.SafeMode.load());
     SchedulerLevels = source.SchedulerLevels;
     CustomScheduler = source.CustomScheduler;
     DefenceAnalysisActive = source.DefenceAnalysisActive;
@@ -253,7 +253,7 @@ void TProblemContext::SetSelfmateStipulation(i16 n)
 
 void TProblemContext::ApplySolverSettings()
 {
-    SafeMode = EngineSettings.QuickMode ? 0 : 1;
+    SafeMode.store(EngineSettings.QuickMode ? 0 : 1);
     SchedulerLevels = (u8)EngineSettings.SchedulerLevels;
     CustomScheduler = EngineSettings.CustomScheduler ? 1 : 0;
     UseMainVariantAsSortIndications = EngineSettings.UseMainVariantAsSortIndications ? 1 : 0;
@@ -287,8 +287,7 @@ void TProblemContext::SetThreadCount(u8 threads)
 
 void TProblemContext::SetSafeModeForSolve()
 {
-    const bool requested = SafeModeRequested.exchange(0) != 0;
-    SafeMode = (!EngineSettings.QuickMode || (OptionFlags & PO_SAFEMODE) || requested) ? 1 : 0;
+    SafeMode.store((!EngineSettings.QuickMode || (OptionFlags & PO_SAFEMODE)) ? 1 : 0);
 }
 
 void TProblemContext::ApplyFileSchedulerLevels()

@@ -290,11 +290,10 @@ public:
     // With ForcedHeuristics: the forms of the forced heuristics that the choice would otherwise pick (FCF_ bits).
     u8 ForcedChoiceFlags = 0;
     u8 StartMaterial[10] = {};
-    // Solver settings: taken from the options when the object is built and before each solve.
-    u8 SafeMode = 1;
-    // Set during a quick-mode solve when a position turns up that the special heuristics cannot be trusted
-    // with; the solve goes on in the mode it started in, and the next solve starts in safe mode.
-    std::atomic<u8> SafeModeRequested{0};
+    // Solver settings: taken from the options when the object is built and before each solve. Safe mode is
+    // also switched on in the middle of a quick-mode solve, by whichever search thread meets a position the
+    // special heuristics cannot be trusted with: every reader takes it as it stands when it reads it.
+    std::atomic<u8> SafeMode{1};
     u8 SchedulerLevels = 0;
     u8 CustomScheduler = 0;
     // Raised by the White move preparation of a solve when White's king can walk to Black's king (only in a
@@ -418,8 +417,8 @@ public:
     // The count of threads per level for the next engine call: the file's THREADS value when it gives one,
     // else `threads`; 0 is the number of physical cores (at most 255).
     void SetThreadCount(u8 threads);
-    // The mode of a solve, taken at its start: safe unless quick mode is on, the problem's own SAFEMODE
-    // option is not set and no earlier solve asked for safe mode (that request is used up here).
+    // The mode of a solve, taken at its start: safe unless quick mode is on and the problem's own SAFEMODE
+    // option is not set. The heuristic choice may still switch the solve to safe mode while it runs.
     void SetSafeModeForSolve();
     // A FileSchedulerLevels of 0 or more replaces SchedulerLevels; 0 also turns CustomScheduler off.
     void ApplyFileSchedulerLevels();

@@ -341,3 +341,18 @@ bool CanUnblockListFigureReachField(const TChessboard& b, int field)
     }
     return false;
 }
+
+bool CanFigureReachUnpinnedUnblockField(const TChessboard& b, int field)
+{
+    if (!b.PlyStack || field < 0 || field > 63 || b.Fields[field] == EMPTY) return false;
+    const int count = std::min<int>(b.PlyStack->SearchState.Data.UnblockCount, 8);
+    for (int i = 0; i < count; ++i) {
+        const int listed = b.DontLetFigureUnblock[i];
+        if (listed > 63 || listed == field || b.Fields[listed] == EMPTY) continue;
+        if (!CanFigureReachField(b, listed, field)) continue;
+        const int lf = SquareFile(listed), lr = SquareRank(listed);
+        const bool pinned = IsBlackFigure(b.Fields[listed]) ? b.IsPinnedToBlackKing(lf, lr) : b.IsPinnedToWhiteKing(lf, lr);
+        if (!pinned) return true;
+    }
+    return false;
+}

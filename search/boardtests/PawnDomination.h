@@ -29,3 +29,6 @@ bool IsWhiteUnitOnFieldMobile(const TChessboard& board, int file, int rank);
 // A figure of the SH_DONTLETFIGUREUNBLOCK list (other than one on the field itself) can go to the
 // field without breaking a pin to its king.
 bool CanUnblockListFigureReachField(const TChessboard& board, int field);
+// The other way round: the figure on `field` reaches a field of the SH_DONTLETFIGUREUNBLOCK list (the board's
+// part) whose figure is not pinned to its own king, so that moving away it stops guarding a free listed figure.
+bool CanFigureReachUnpinnedUnblockField(const TChessboard& board, int field);

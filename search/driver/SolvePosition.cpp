@@ -290,8 +290,10 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
         // The problem's hint for this move, matched before the evaluation fills the child slot (the match may
         // make the move there to see its check).
         const int hint = indicated ? MatchIndication(B, indications, move) : 0;
+        // The record starts zeroed, with only the move and the capture minimum set: no node flag, and the
+        // watched pawn field is 0, as in the evaluator's own restart (the flags it feeds are not read here).
         TWhiteMoveEvaluation r;
-        MakeWhiteMoveEvaluation(r, move, 0, 255);
+        MakeWhiteMoveEvaluation(r, move, 0, 0);
         int n = EvaluateWhiteCandidateMoveForSolve(B, r, deep ? 1 : 0, B.PliesLeft >= 17, 0);
         // A quiet move whose every escape is a pawn that never promotes: the position after it and the
         // listed pawn squares go into the first-move map (the zugzwang heuristics steer towards it).
@@ -341,7 +343,7 @@ void TRootAnalysis::EvaluateRootPass()
     const bool deep = B.PliesLeft < 19 && !HasPawnReadyToPromote(B);
     const TMove pass{};
     TWhiteMoveEvaluation r;
-    MakeWhiteMoveEvaluation(r, pass, 0, 255);
+    MakeWhiteMoveEvaluation(r, pass, 0, 0);
     EvaluateWhiteCandidateMoveForSolve(B, r, deep ? 1 : 0, false, 0);
     if (r.bPawnFieldsRecorded) problem->RecordFirstMoveEntry(B, pass, r.pawnFields.Fields, r.pawnFields.Count);
 }

@@ -15,6 +15,7 @@
 #include "search/boardtests/PawnDomination.h"
 #include "search/shortsearches/EvaluatorScoringPredicates.h"
 #include "search/quickmates/FiguresWithSafeMoves.h"
+#include "search/quickmates/SmallLookAheads.h"
 #include "search/boardfacts/RefusedSquaresMate.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/probes/WhiteMoveListThreats.h"
@@ -97,6 +98,8 @@ bool IsCheckingQueenHarassed(const TChessboard& child, TChessboard& g, const TMo
     u8 white[40];
     const bool guarded = g.IsFieldAttackedByBlackExceptKing(x, y) ||
                          (KingDist(to, g.BlackKingSquare()) == 1 && child.ListWhiteFiguresAttackingField(x, y, white) <= 1);
+    // The queen's safe-move test is HasWhiteFigureSafeMoveAfterPass: White is to move on g, so it makes no
+    // pass and asks only whether the queen has a move after which Black cannot take it.
     return guarded && !CanWhiteFigureMove(g, q, 0) && !HasWhiteFigureSafeMoveAfterPass(g, q) &&
            DidBlackMinorFigureEscapeCrampedField(g);
 }
@@ -128,10 +131,10 @@ bool IsRookSweepTarget(const TChessboard& g, int to)
     return KingDist(to, g.BlackKingSquare()) > 1 || IsFieldAttackedByWhiteWithFieldEmptied(g, x, 0, rook);
 }
 
-// The pawn's step leaves its field to a listed figure: the pawn unblocks what the heuristic keeps locked.
+// The pawn that stepped away guarded a listed figure that is free to move: the heuristic loses its hold.
 bool IsUnblockingPawnMove(const TChessboard& node, int from)
 {
-    return (node.Heur & SH_DONTLETFIGUREUNBLOCK) && CanUnblockListFigureReachField(node, from);
+    return (node.Heur & SH_DONTLETFIGUREUNBLOCK) && CanFigureReachUnpinnedUnblockField(node, from);
 }
 
 // A listed figure left its field for one White cannot safely take from it. With the per-board list (the
@@ -168,7 +171,10 @@ bool IsDontLetFigureUnblockCandidate(const TChessboard& board, int field)
 u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TMove& m, u8 quick, bool promotionReady,
                      bool captureBefore, int replies)
 {
-    const u8 taken = node.Fields[m.To];
+    // A pass (from = to) takes nothing: its squares are only a marker, and the figure standing on them (on
+    // a1 for the per-position solve's pass) must not be read as a capture that deepens the replies.
+    const bool pass = m.From == m.To;
+    const u8 taken = pass ? (u8)EMPTY : node.Fields[m.To];
     const int pawnField = m.To;
     u16 d = 0;
     if (child.Fields[m.To] == WPAWN && SquareRank(m.To) == 6 && child.Fields[m.To + 8] == EMPTY) {
@@ -225,6 +231,10 @@ namespace {
 template <bool Sweeping>
 bool IsReplyRefutedBySearch(TChessboard& g, u16 plies, u32 addedHeur = 0)
 {
+    // Never deeper than g: a copy with more plies than g has would build its children in the ply stack's
+    // slots of the higher plies, which hold the child, the node and the line above it, and would overwrite
+    // them while the evaluator and the search above it still read them. Nor would a mate found beyond g's
+    // plies answer the reply in time.
     plies = (u16)std::min<int>(plies, g.PliesLeft);
     if ((plies & 1) == 0) --plies;
     TChessboard* s = &g;
@@ -288,10 +298,10 @@ struct TTempo {
     u16 Parent = 0;
 };
 
-u16 RateTempoLoss(const TChessboard& board, u16 fullDepth)
+u16 RateTempoLoss(const TChessboard& board, u16 fullDepth, bool ownMoveWaivedAtRoot)
 {
     const TChessboard* equal = nullptr;
-    const int found = FindTempoLossOfLine(board, equal);
+    const int found = FindTempoLossOfLine(board, equal, ownMoveWaivedAtRoot);
     if (found <= 0) return found == 0 ? 1 : 0;
     const u16 e = equal->PliesLeft;
     return ((e ^ board.PliesLeft) & 1) != 0 && e != 0 && e <= fullDepth ? e : 0;
@@ -303,13 +313,18 @@ TTempo MeasureTempo(const TChessboard& node, const TChessboard& child, const TMo
     if (!node.Problem) return t;
     const u16 fullDepth = node.Problem->StipulationPlies;
     const bool quiet = !pass && node.Fields[move.From] != WPAWN && node.Fields[move.To] == EMPTY;
-    if (quiet) t.Child = RateTempoLoss(child, fullDepth);
-    if (t.Child == 0 && node.Parent) t.Parent = RateTempoLoss(*node.Parent, fullDepth) != 0 ? 1 : 0;
+    if (quiet) t.Child = RateTempoLoss(child, fullDepth, false);
+    // The node's parent at the search root came there from the game before the problem: that move is not
+    // asked to be reversible.
+    if (t.Child == 0 && node.Parent) t.Parent = RateTempoLoss(*node.Parent, fullDepth, true) != 0 ? 1 : 0;
     return t;
 }
 
 // 1: the global register proves a mate in time after the reply; -1: it proves none; 0: it does not know.
-int ProbeGlobalRegisterAfterReply(const TChessboard& g)
+// In time means within the node's plies rather than g's: a reply after which White needs one move more than
+// g has left still counts as answered, not as the end of the candidate. The answer only orders the moves
+// (the node's own search proves every mate), so that move of slack costs no exactness.
+int ProbeGlobalRegisterAfterReply(const TChessboard& g, u16 nodePlies)
 {
     if (!(g.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || !g.Problem || g.Problem->DefenceAnalysisActive || !HasNoCastlingOrEnPassantRights(g))
         return 0;
@@ -318,7 +333,7 @@ int ProbeGlobalRegisterAfterReply(const TChessboard& g)
     const u16 v = IsMateByIndex(sub, g);
     ReleaseGlobalSubregister(sub);
     if (v == GlobalRegisterNoAnswer) return 0;
-    return v != 0 && v <= g.PliesLeft ? 1 : -1;
+    return v != 0 && v <= nodePlies ? 1 : -1;
 }
 
 // The temporary register knows a mate within g's plies (asked only in a continuation analysis).
@@ -364,26 +379,30 @@ bool IsSameMove(const TMove& a, const TMove& b) { return a.From == b.From && a.T
 // One of two escapes took a white officer, and White still wins after it: it does not count. At the root
 // the position is remembered as won, under the heuristics of the look-ahead that said so (it is incomplete
 // for both sides, so this is never a fact of the position).
-bool DropCapturingEscape(TChessboard& node, TChessboard& child, const TMove& e, const TMove& other, TWhiteMoveEvaluation& r)
+void DropCapturingEscape(TChessboard& node, TChessboard& child, const TMove& e, const TMove& other, u16& n, TWhiteMoveEvaluation& r)
 {
-    if (!IsOfficer(child.Fields[e.To])) return false;
+    if (!IsOfficer(child.Fields[e.To])) return;
     TChessboard& g = CopyInto(*child.PlyStack->ChildSlot(child.PliesLeft), child, &child);
     TMove reply = e;
-    if (g.MakeBlackMove(&reply, false) <= 0) return false;
+    if (g.MakeBlackMove(&reply, false) <= 0) return;
+    // Sorted as the loop sorted the escape: by the figure standing on its to field after it (a promoted
+    // pawn is no pawn move any more).
+    const u8 landed = g.Fields[e.To];
     const u16 limit = node.PliesLeft >= 30 ? 15 : 11;
-    if (!LookAheadAttackerSearch(g, (u16)(limit / 2 + 1))) return false;
+    if (!LookAheadAttackerSearch(g, (u16)(limit / 2 + 1))) return;
     if (node.PliesLeft == node.RootPliesLeft) RememberLookAheadMate(g, limit);
-    if (IsSameMove(r.lastEscapingReply, e)) r.lastEscapingReply = other;
+    --n;
+    // Only while the other escape still stands does it become the last one: with both dropped the loop's
+    // last escape stays.
+    if (n == 1 && IsSameMove(r.lastEscapingReply, e)) r.lastEscapingReply = other;
     if (r.nCapturesOfWhiteFigures) --r.nCapturesOfWhiteFigures;
-    const u8 moved = child.Fields[e.From];
-    if (moved == BPAWN && r.nEscapingPawnMoves) {
+    if (landed == BPAWN && r.nEscapingPawnMoves) {
         --r.nEscapingPawnMoves;
         if (IsUnblockingPawnMove(node, e.From) && r.nUnblockingPawnMoves) --r.nUnblockingPawnMoves;
-    } else if (moved == BKING && r.nEscapingKingMoves) {
+    } else if (landed == BKING && r.nEscapingKingMoves) {
         --r.nEscapingKingMoves;
         if (IsEdgeField(e.To) && !IsCorner(e.From) && r.nKingStepsToEdge) --r.nKingStepsToEdge;
     }
-    return true;
 }
 
 // Two escapes beside a crowded black king: captures of white officers that do not save Black are
@@ -401,8 +420,8 @@ u16 CorrectCrowdedKingEscapes(TChessboard& node, TChessboard& child, const TMove
         const int officers = node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights;
         if (officers - CountShutInWhiteFigures(node) - (HasProtectedBlockedBlackPawnOnSecondRank(node) ? 1 : 0) >= 3) return 2;
         u16 n = 2;
-        if (DropCapturingEscape(node, child, e1, e2, r)) --n;
-        if (DropCapturingEscape(node, child, e2, e1, r)) --n;
+        DropCapturingEscape(node, child, e1, e2, n, r);
+        DropCapturingEscape(node, child, e2, e1, n, r);
         return n;
     }
     if (e1.From != king || e2.From != king || (node.Heur & SH_DONTLETFIGUREUNBLOCK)) return 2;
@@ -446,11 +465,16 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         CollectPinnedWhiteFigures(child, pins);
         r.nPinnedWhiteFigures = pins.Count;
     }
-    if (node.Problem && node.Problem->SafeMode && RepeatsEarlierPosition(child)) {
+    // The evaluator's repetitions only order the moves: a return to the search root's position counts too
+    // (the limit is the stipulation's plies, not the cutting searches' horizon below the root).
+    if (node.Problem && node.Problem->SafeMode && RepeatsEarlierPosition(child, node.Problem->StipulationPlies)) {
         r.bRepetition = 1;
         return 127;
     }
     bool promotionReady = false;
+    // A promotion is judged by the material-risk annotation, which rates the promoted figure itself (its
+    // rules name promotions); the pawn rules below are for a pawn that still stands on the board. A pass
+    // moves no figure: no material of its own is put at risk.
     if (!pass && child.Fields[r.move.To] == WPAWN) {
         r.bMaterialAtRisk = GetLoneWhiteHeavyFigureLossValue(child) != 0;
         if (SquareRank(r.move.To) == 6)
@@ -500,12 +524,12 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         const bool tookMoved = replies[i].To == r.move.To && !pass;
         if (r.bPromotionPersists && (tookMoved || !CanWhitePawnPromoteFromSeventh(g))) r.bPromotionPersists = 0;
         if (!lastPly) {
-            const int known = ProbeGlobalRegisterAfterReply(g);
+            const int known = ProbeGlobalRegisterAfterReply(g, node.PliesLeft);
             if (known < 0) return (i16)(96 + escapes);
             if (known > 0) continue;
         }
         const u8 taken = child.Fields[replies[i].To];
-        if (RepeatsEarlierPosition(g) || (node.Pass < 2 && SearchRecursion::CheckSpecialHeuristics<false>(g, 0) > 0)) {
+        if ((node.Problem && RepeatsEarlierPosition(g, node.Problem->StipulationPlies)) || (node.Pass < 2 && SearchRecursion::CheckSpecialHeuristics<false>(g, 0) > 0)) {
             r.bReplyGivesCheck = 1;
             ++r.verdict;
             return (i16)(48 + escapes);
@@ -527,7 +551,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
                 g.Fields[replies[i].To] != BPAWN && depth < 7 && IsLastMovedFigureHanging(g)) {
                 if (safeFigures < 0) {
                     // The count plays on the scratch slots: the reply is made again afterwards.
-                    safeFigures = CollectBlackFiguresWithSafeMove(child, nullptr);
+                    safeFigures = CountBlackFiguresWithSafeMove(child);
                     CopyInto(g, child, &child);
                     TMove again = replies[i];
                     g.MakeBlackMove(&again, false);

@@ -279,7 +279,7 @@ void AnalyseWhiteNode(TChessboard& b, TNodeAnalysis& out)
         if (out.KeyFigureField < 64)
             out.KeyFigureAttacked = b.IsFieldAttackedByBlack(SquareFile(out.KeyFigureField), SquareRank(out.KeyFigureField));
     }
-    out.SafeMode = b.Problem ? b.Problem->SafeMode : 0;
+    out.SafeMode = b.Problem ? b.Problem->SafeMode.load() : 0;
     out.MoveNumber = (i16)((b.RootPliesLeft - b.PliesLeft) / 2 + 1);
     KingWalkData(b, out);
     out.WhitePieces = WhiteOfficers(b);

@@ -541,9 +541,9 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
         const int free = BlackOfficers(B) - CountTrappedBlackQueens(B) - CountTrappedBlackRooks(B) - CountTrappedBlackBishops(B) -
                          CountTrappedBlackKnights(B);
         if (free >= 2 || (free == 1 && (taken == EMPTY || taken == BPAWN))) {
-            // The heuristics cannot be trusted here: the next solve starts in safe mode, this one keeps its mode.
+            // The heuristics cannot be trusted here: the solve goes on in safe mode from now on.
             B.NodeFlags |= 0x0200;
-            B.Problem->SafeModeRequested.store(1);
+            B.Problem->SafeMode.store(1);
         }
     }
     // A check by a knight from the edge.
@@ -553,10 +553,14 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
     // The first move of the target line goes early.
     if (Data.TargetLineFound && B.BlackRooks != 0 && m.From == Data.TargetLineMove.From && m.To == Data.TargetLineMove.To &&
         m.PromotionType() == Data.TargetLineMove.PromotionType()) u /= 8;
-    // A lone rook against black pawns: moves that stay below the pawns go later.
+    // A lone rook against black pawns: moves up among the pawns go later, but for the capture of the lowest
+    // pawn (the first in field order).
     if (B.WhitePawns == 0 && WhiteOfficers(B) == 1 && B.WhiteRooks == 1 && B.BlackPawns != 0 && r.nEscapingPawnMoves > 0 &&
-        SquareRank(m.To) >= Data.FirstBlackPawnRank && B.Fields[m.To] != BPAWN)
-        u += 4;
+        SquareRank(m.To) >= Data.FirstBlackPawnRank) {
+        int lowestPawn = 0;
+        while (lowestPawn < 64 && B.Fields[lowestPawn] != BPAWN) ++lowestPawn;
+        if (m.To != lowestPawn) u += 4;
+    }
     if (Data.RecaptureExpected) {
         const bool recapture = B.Parent && m.To == B.LastMove.To && B.Parent->LastMove.To == m.From;
         u = recapture ? 1 : u + 1;
@@ -621,6 +625,9 @@ void TEvaluatorScoring::ApplyLateAdjustments(const TMove& m, TWhiteMoveEvaluatio
             }
         }
     }
+    // A bishop taking a black pawn on Black's last destination, and a king move while the kings stand two apart
+    // on one line with a white rook and no queen, keep their score here: the rule that would lower them is tied
+    // to a bishop flag of the ply stack that nothing in the search defines or sets, so it has nothing to read.
     u += r.bReplyGivesCheck;
     if (r.bPromotionPersists) {
         u /= 2;
@@ -760,7 +767,8 @@ void TEvaluatorScoring::ScoreSingleEscapeAndLonePieceCheck(const TMove& m, TWhit
         if (!continuation) u = 2 * u + u / 2;
     }
     const int ff = SquareFile(m.From), fr = SquareRank(m.From), tf = SquareFile(m.To), tr = SquareRank(m.To);
-    if (OneEscape && !gives && mover == WPAWN && ff == tf && tr - fr == 2 && r.lastEscapingReply.From < 64) {
+    // A forced double step (the forced mark rides on the move) that a black pawn beside it may take en passant.
+    if ((m.Promotion & KeepMark) && !gives && mover == WPAWN && ff == tf && tr - fr == 2 && r.lastEscapingReply.From < 64) {
         const int rf = SquareFile(r.lastEscapingReply.From);
         if (SquareRank(r.lastEscapingReply.From) == tr && std::abs(rf - tf) == 1) {
             const int of = 2 * tf - rf;

@@ -83,7 +83,7 @@ class TFindMateNode {
 public:
     TFindMateNode(TChessboard& board, bool useTemporaryRegister, bool registerFree = false)
         : B(board), Problem(*board.Problem), S(board.PlyStack->SearchState.Data), D(board.PliesLeft),
-          UseTemporaryRegister(useTemporaryRegister), RegisterFree(registerFree),
+          UseTemporaryRegister(useTemporaryRegister), RegisterFree(registerFree), SafeMode(board.Problem->SafeMode.load() != 0),
           EntrySkipCuts(board.Problem->SolveState.SkipCuts.load(std::memory_order_relaxed)),
           EntryStamp(ThreadDefenceNodeTally)
     {
@@ -138,6 +138,10 @@ private:
     // The register-free node: no look-up of its own position, no one-colour verification, and the mating
     // move left in the ply stack's LastMatingMove.
     const bool RegisterFree;
+    // The problem's mode when the node started. The heuristic choice of another node may switch the solve to
+    // safe mode meanwhile; the node's moves were cut and counted under this mode, so it finishes under it too
+    // (a node that started in quick mode ends as quick mode ends, with its own repetition count).
+    const bool SafeMode;
     const u32 EntrySkipCuts;
     // The best-defence analysis (modes 1 and 2): this thread's defence nodes on entry, and in mode 2 when
     // the moves began (after the register stages and the pre-tests) and when the move being tried began.
@@ -585,7 +589,7 @@ bool TFindMateNode<Mode, LogMoves>::ShouldUseScheduler() const
     const int d = B.RootPliesLeft - D;
     const int m = Problem.MultithreadingLevels;
     if (!(d <= (m + levels) * 2 - 2 || (Problem.CustomScheduler && SchedulerHint > 1)) || d <= m * 2 - 2) return false;
-    if ((B.Heur & SH_SINGLEQUEENMATE) && !Problem.SafeMode) return false;
+    if ((B.Heur & SH_SINGLEQUEENMATE) && !SafeMode) return false;
     if (Problem.KingWalk.load(std::memory_order_acquire)) return false;
     if (S.TargetField >= 0 || S.DeepeningNesting != 0 || S.InDeepeningSearch || S.ReplyFilterRunning) return false;
     if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || Problem.DefenceAnalysisActive ||
@@ -916,8 +920,8 @@ TSearchResult TFindMateNode<Mode, LogMoves>::FinishNode(bool& retry)
 {
     retry = false;
     if (IsThreadCalledBack(B)) return SR_NOMATE;
-    const TSearchResult result = Problem.SafeMode ? FinishSafeMode() : FinishQuickMode();
-    if (!Problem.SafeMode && UnblockRetry && (B.Heur & SH_DONTLETFIGUREUNBLOCK)) {
+    const TSearchResult result = SafeMode ? FinishSafeMode() : FinishQuickMode();
+    if (!SafeMode && UnblockRetry && (B.Heur & SH_DONTLETFIGUREUNBLOCK)) {
         UnblockRetry = 0;
         ClearHeuristic(SH_DONTLETFIGUREUNBLOCK);
         retry = true;

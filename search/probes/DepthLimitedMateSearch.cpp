@@ -174,6 +174,9 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
     // when its earlier position lies above the node, whatever the other bounds are.
     u16 bound = 0;
     const u16 D = b.PliesLeft;
+    // Read once, so that all the node's repetitions are carried up one way even when the heuristic choice
+    // switches the solve to safe mode meanwhile.
+    const bool safeMode = b.Problem->SafeMode.load() != 0;
     for (int i = 0; i < count; ++i) {
         if (MustLeave(b)) return DLS_STOPPED;
         TChessboard& child = CopyIntoChildSlot(b);
@@ -182,7 +185,7 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
         legalSeen = true;
         int steps = 0;
         if (const TChessboard* earlier = FindRepeatedPositionOfLine(child, steps)) {
-            if (b.Problem->SafeMode) {
+            if (safeMode) {
                 repetition = true;
                 bound = std::max(bound, earlier->PliesLeft);
             } else {

@@ -84,7 +84,7 @@ public:
         : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), Count(count), Moves(moves), D(board.PliesLeft),
           EntryHeur(board.Heur), EntryHeurParams(board.HeurParams),
           Narrowed(!VerifyHeuristics && (board.Heur & SH_FINDFORCEDMATE) != 0),
-          RepetitionTested(board.Problem->SafeMode == 0 || board.PliesLeft > SafeModeRepetitionPlies)
+          SafeMode(board.Problem->SafeMode.load() != 0), RepetitionTested(!SafeMode || board.PliesLeft > SafeModeRepetitionPlies)
     {
         N.Reduced = Reduced;
         N.Mode = (u8)Mode;
@@ -152,6 +152,9 @@ private:
     // the entry words serve the partial test.
     const u32 EntryHeur, EntryHeurParams;
     const bool Narrowed;
+    // The problem's mode when the filter started: a switch to safe mode by another node's heuristic choice
+    // takes effect from the next node, so that one node's replies are all judged alike.
+    const bool SafeMode;
     // Safe mode searches the lines near the leaves through: their replies are not tested for repetitions.
     const bool RepetitionTested;
     u8 SavedFilterFlag = 0;
@@ -314,7 +317,7 @@ template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& child, int i, const TChessboard* earlier, int steps,
                                                                    bool& skipReply)
 {
-    const bool safe = Problem.SafeMode != 0;
+    const bool safe = SafeMode;
     const u16 e = earlier->PliesLeft;
     const bool deepening = S.DeepeningNesting != 0;
     const int distance = deepening ? steps : e - child.PliesLeft;

@@ -156,12 +156,28 @@ const TChessboard* FindRepeatedPositionOfLine(const TChessboard& child, int& ste
     return FindEarlierEqualPosition(child, RepetitionHorizon(child), steps);
 }
 
-int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal)
+namespace {
+
+// A move that can be taken back for the tempo walk: no pawn of either colour stands on its to field and that
+// field was empty before. A promotion counts: it changes the material, so no board across it can equal the
+// walk's board, and the walk goes on to its end instead of giving up there.
+bool IsReversibleForTempo(const TChessboard& board)
+{
+    const TMove& m = board.LastMove;
+    if (m.From > 63 || m.To > 63) return false;
+    return FigureType(board.Fields[m.To]) != FT_PAWN && board.Parent->Fields[m.To] == EMPTY;
+}
+
+} // namespace
+
+int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal, bool ownMoveWaivedAtRoot)
 {
     equal = nullptr;
     const TChessboard* x = &board;
+    // The move into the search root came from the game before it: the walk may start across it.
+    const bool waived = ownMoveWaivedAtRoot && board.PliesLeft == board.RootPliesLeft;
     for (int distance = 1; distance <= 9; ++distance) {
-        if (!x->Parent || !IsReversible(*x)) return -1;
+        if (!x->Parent || (!(waived && distance == 1) && !IsReversibleForTempo(*x))) return -1;
         x = x->Parent;
         if (distance < 3 || (distance & 1) == 0) continue;
         if (IsSamePosition(*x, board)) {

@@ -8,6 +8,7 @@ struct TWhiteMoveEvaluation {
     TMove move;
     u8 bNodeFlag;
     u8 promotablePawnField;           // a white pawn on the seventh rank that the caller watches; 255 none
+                                      // (0 in the per-position solve's zeroed records)
     TChessboard* child;               // the ply-stack slot after the move: read it before the next evaluation
     u8 bGivesCheck;
     u8 bMates;

@@ -240,11 +240,11 @@ bool KeyFigureRuleAsksSafe(TChessboard& b)
 bool DecideSafeMode(TChessboard& b, u8 pawnOnly, TTrialSearchCache* cache)
 {
     TProblemContext* problem = b.Problem;
-    if (!problem || !b.PlyStack || problem->SafeMode || problem->SafeModeRequested.load() || b.PliesLeft < 13) return false;
-    // The solve under way keeps its mode; the next one starts in safe mode.
-    // The results this solve stores under its heuristics are doubtful too: the choice drops them.
+    if (!problem || !b.PlyStack || problem->SafeMode.load() || b.PliesLeft < 13) return false;
+    // The solve goes on in safe mode from here. The results it stored under its heuristics before are
+    // doubtful too: the choice drops them.
     auto safe = [problem] {
-        problem->SafeModeRequested.store(1);
+        problem->SafeMode.store(1);
         problem->bRemoveDoubtfulPending = 1;
         return true;
     };

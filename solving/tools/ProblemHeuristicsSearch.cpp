@@ -45,21 +45,19 @@ class TChoiceScope {
 public:
     explicit TChoiceScope(TProblemContext& problem)
         : m_Problem(problem), m_AskOnce(EngineSettings.PromptHeuristicsOnce.load()), m_Ask(problem.AskHeuristicsCallback),
-          m_SafeMode(problem.SafeMode)
+          m_SafeMode(problem.SafeMode.load())
     {
         m_Problem.AskHeuristicsCallback = nullptr;
         // The safe mode the start of a solve would set now (the quick-mode option, which a search for forced
-        // safe mode holds on, and the problem's SAFEMODE option): the choice may ask for safe mode only where
+        // safe mode holds on, and the problem's SAFEMODE option): the choice may switch to safe mode only where
         // the problem does not run in it already.
-        m_Problem.SafeModeRequested.store(0);
         m_Problem.SetSafeModeForSolve();
     }
     ~TChoiceScope()
     {
         EngineSettings.PromptHeuristicsOnce.store(m_AskOnce);
         m_Problem.AskHeuristicsCallback = m_Ask;
-        m_Problem.SafeMode = m_SafeMode;
-        m_Problem.SafeModeRequested.store(0);
+        m_Problem.SafeMode.store(m_SafeMode);
     }
     TChoiceScope(const TChoiceScope&) = delete;
     TChoiceScope& operator=(const TChoiceScope&) = delete;
@@ -103,8 +101,8 @@ TProblemHeuristics AnalyseProblemHeuristics(TProblemContext& problem, bool bNotC
             i32 proved = 0;
             SolvePosition(*start, count, moves, proved);
         }
-        // The safe mode a solve would now run in: the choice's request comes on top of the problem's own.
-        out.bForcedSafeMode = problem.SafeMode != 0 || problem.SafeModeRequested.load() != 0;
+        // The safe mode a solve would now run in: the problem's own, or the one the choice switched to.
+        out.bForcedSafeMode = problem.SafeMode.load() != 0;
         out.Heur = start->Heur;
         if (bNotCurrentProblem) {
             if (problem.TemporaryRegister) problem.TemporaryRegister->Clear(0, false);

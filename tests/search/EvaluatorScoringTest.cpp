@@ -163,6 +163,37 @@ TEST(EvaluatorScoringPredicates, TempoLossOfTheLine)
     EXPECT_EQ(FindTempoLossOfLine(*pawn.Boards.back(), equal), -1);
 }
 
+// A promotion does not end the walk (no board across it can be equal), and a board at the search root may
+// have been reached by a pawn move of the game before it when the walk is asked to waive that move.
+TEST(EvaluatorScoringPredicates, TempoWalkAcrossPromotionAndIntoTheRoot)
+{
+    TSearchProblem p;
+    TChessboard& root = SetUpOrFail(p, "8/1P6/7k/8/8/8/8/K7 w - - 0 1", 6);
+    TLine line;
+    ASSERT_TRUE(line.Play(root, {"a1b1", "h6h5"}));
+    // The promotion, played by hand: the line's moves carry no promotion figure.
+    auto promoted = std::make_unique<TChessboard>(*line.Boards.back());
+    promoted->Parent = line.Boards.back().get();
+    TMove queen{Sq("b7"), Sq("b8"), FT_QUEEN, 0};
+    ASSERT_TRUE(promoted->MakeWhiteMove(&queen));
+    line.Boards.push_back(std::move(promoted));
+    ASSERT_TRUE(line.Play(*line.Boards.back(), {"h5h6", "b1a1", "h6h5", "a1b1", "h5h6", "b1a1"}));
+    const TChessboard* equal = nullptr;
+    EXPECT_EQ(FindTempoLossOfLine(*line.Boards.back(), equal), 0) << "all four boards differ";
+    EXPECT_EQ(equal, nullptr);
+
+    TSearchProblem q;
+    TChessboard& start = SetUpOrFail(q, "8/8/7k/8/8/8/P7/K7 w - - 0 1", 6);
+    TLine game;
+    ASSERT_TRUE(game.Play(start, {"a1b1", "h6h5", "b1a1", "h5h6", "a1b1", "h6h5", "b1a1", "h5h6", "a2a3"}));
+    TChessboard& atRoot = *game.Boards.back();
+    atRoot.RootPliesLeft = atRoot.PliesLeft;
+    EXPECT_EQ(FindTempoLossOfLine(atRoot, equal, false), -1) << "the pawn move into the root ends the walk";
+    EXPECT_EQ(FindTempoLossOfLine(atRoot, equal, true), 0) << "waived at the root, every board above differs";
+    atRoot.RootPliesLeft = start.RootPliesLeft;
+    EXPECT_EQ(FindTempoLossOfLine(atRoot, equal, true), -1) << "waived only for a board at the root's plies";
+}
+
 // Under SH_KEYWHITEFIGURE the key figure keeps its line to the black king while it pins a black figure
 // there that cannot strike back along it (the knight on d7): at the root a move off the line is only put
 // last, below it the move is cut. Against a pawn on d7 the bishop pins nothing, and its moves are scored
@@ -419,11 +450,27 @@ TEST(CandidateEvaluator, BlockedQueenThatCanStillMoveIsNotHarassed)
     EXPECT_EQ(r.bCheckingQueenHarassed, 0);
 }
 
-// Under SH_DONTLETFIGUREUNBLOCK with the knight on f5 listed: after Re1-e2 (threatening Re8) the escapes
-// g7-g6 and g7-g5 leave a field the knight can take, and the knight's own escapes go where White's rook
-// cannot follow safely, except e7. Without the heuristic neither count exists.
+// Under SH_DONTLETFIGUREUNBLOCK with a knight listed: an escaping pawn move unblocks when the pawn guarded the
+// knight, free of pins, from its field (with the knight on f6, g7-g6 and g7-g5; h7 guards g6 only); with the
+// knight on f5 no pawn guards it. After Re1-e2 (threatening Re8) the f5 knight's own escapes go where White's
+// rook cannot follow safely, except e7. Without the heuristic neither count exists.
 TEST(CandidateEvaluator, UnblockingEscapesCountUnderTheUnblockList)
 {
+    for (const bool listed : {false, true}) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, "7k/6pp/5n2/8/8/8/8/2K1R3 w - - 0 1", 3);
+        root.Heur = 0;
+        root.HeurParams = 0;
+        if (listed) {
+            const u8 squares[] = {(u8)Sq("f6")};
+            SetDontLetFigureUnblockFields(root, 1, squares);
+        }
+        root.Pass = 2;
+        TWhiteMoveEvaluation r;
+        MakeWhiteMoveEvaluation(r, MoveOf("e1e2"), 0, NoSquare);
+        EXPECT_GT(EvaluateWhiteCandidateMove(root, r, 1, false, 0), 0);
+        EXPECT_EQ(r.nUnblockingPawnMoves, listed ? 2 : 0) << "g7-g6 and g7-g5 leave the guarded knight on f6";
+    }
     for (const bool listed : {false, true}) {
         TSearchProblem p;
         TChessboard& root = SetUpOrFail(p, "7k/6pp/8/5n2/8/8/8/2K1R3 w - - 0 1", 3);
@@ -438,7 +485,7 @@ TEST(CandidateEvaluator, UnblockingEscapesCountUnderTheUnblockList)
         TWhiteMoveEvaluation r;
         MakeWhiteMoveEvaluation(r, MoveOf("e1e2"), 0, NoSquare);
         EXPECT_GT(EvaluateWhiteCandidateMove(root, r, 1, false, 0), 0);
-        EXPECT_EQ(r.nUnblockingPawnMoves, listed ? 2 : 0) << "g7-g6 and g7-g5; h7 is out of the knight's reach";
+        EXPECT_EQ(r.nUnblockingPawnMoves, 0) << "no pawn guards the knight on f5";
         EXPECT_EQ(r.nUnblockingReplies, listed ? 2 : 0) << "Nd6 and Nh6; the rook takes safely on e7";
     }
 }

@@ -359,9 +359,9 @@ TEST(ChoiceAdjustments, SweepingRookAgainstTheKeyFigure)
     }
 }
 
-// The doubtful-position step asks for safe mode where the heuristics cannot be trusted (here Black's one
-// officer and no pawn, from 13 plies on), and then has the doubtful results dropped; once that is pending,
-// or in safe mode, it asks nothing.
+// The doubtful-position step switches the solve to safe mode where the heuristics cannot be trusted (here
+// Black's one officer and no pawn, from 13 plies on), and then has the doubtful results dropped; once that is
+// pending, or in safe mode, it does nothing.
 TEST(ChoiceAdjustments, DoubtfulPositionStepAsksForSafeMode)
 {
     const struct { int Moves; u8 SafeMode; u8 Pending; bool Asked; } kCases[] = {
@@ -373,9 +373,8 @@ TEST(ChoiceAdjustments, DoubtfulPositionStepAsksForSafeMode)
         t.p.Problem.bRemoveDoubtfulPending = c.Pending;
         TSpecialHeuristicsChoice choice;
         ChooseStep56(t.B(), choice);
-        EXPECT_EQ(t.p.Problem.SafeModeRequested.load(), c.Asked ? 1 : 0);
+        EXPECT_EQ(t.p.Problem.SafeMode.load(), (c.Asked || c.SafeMode) ? 1 : 0) << "the solve under way switches to safe mode";
         EXPECT_EQ(t.p.Problem.bRemoveDoubtfulPending, (c.Asked || c.Pending) ? 1 : 0);
-        EXPECT_EQ(t.p.Problem.SafeMode, c.SafeMode) << "the solve under way keeps its mode";
     }
 }
 

@@ -87,8 +87,7 @@ TEST(ChoicePredicates, LateSaveQueenRookRuleWhenTheBishopsHoldTheBlackPawns)
 TEST(ChoicePredicates, DoubtfulPositionStepAsksForSafeMode)
 {
     // A lone black rook against queen and king is a type the heuristics cannot be trusted with: in quick
-    // mode the step asks for safe mode (from the next solve on); too few plies, or safe mode already, and
-    // it does not.
+    // mode the step switches the solve to safe mode; with too few plies it does not (safe mode stays on).
     struct TCase {
         int N;
         u8 SafeMode;
@@ -99,6 +98,6 @@ TEST(ChoicePredicates, DoubtfulPositionStepAsksForSafeMode)
         t.p.Problem.SafeMode = c.SafeMode;
         TSpecialHeuristicsChoice choice;
         ChooseStep56(t.B(), choice);
-        EXPECT_EQ(t.p.Problem.SafeModeRequested.load() != 0, c.Requested) << "mate in " << c.N << ", safe mode " << (int)c.SafeMode;
+        EXPECT_EQ(t.p.Problem.SafeMode.load() != 0, c.Requested || c.SafeMode) << "mate in " << c.N << ", safe mode " << (int)c.SafeMode;
     }
 }

@@ -1,9 +1,12 @@
 // The reply depth of the candidate evaluator when White takes a black figure that the heuristic choice
 // offered to the SH_DONTLETFIGUREUNBLOCK list (also as the depth the evaluation leaves in the ply stack), and
 // the candidate test it rests on.
+#include <algorithm>
+
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/movepreparation/CandidateMoveEvaluator.h"
+#include "search/shortsearches/PassProbes.h"
 #include "search/shortsearches/WhiteMoveEvaluation.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
@@ -82,6 +85,52 @@ TEST(ReplyDepth, TheEvaluationLeavesItsDepth)
         EvaluateWhiteCandidateMove(p.Root(), record, 0, false, 0);
         EXPECT_EQ(p.State().EvaluatorDepthCap, expected) << (candidate ? "the offered rook taken" : "no candidates");
     }
+}
+
+// A pass takes nothing, whatever stands on the squares that mark it (a1 for the per-position solve's pass):
+// a black rook there does not make it a capture that deepens the replies.
+TEST(ReplyDepth, APassTakesNothing)
+{
+    TFenBoard b("7K/8/8/8/8/2k5/8/r7 w - -", 15);
+    const TMove pass{0, 0, 0, 0};
+    TChessboard& child = CopyIntoChildSlot(*b);
+    ASSERT_TRUE(MakeWhitePassMove(child));
+    EXPECT_EQ(ChooseReplyDepth(*b, child, pass, 1, false, false, 10), 1);
+    // A real capture on a1 at the same depth is deepened.
+    TFenBoard c("7K/8/8/8/8/2k5/8/r6R w - -", 15);
+    const TMove take{Sq("h1"), Sq("a1"), 0, 0};
+    TChessboard& taken = CopyIntoChildSlot(*c);
+    TMove m = take;
+    ASSERT_TRUE(taken.MakeWhiteMove(&m));
+    EXPECT_EQ(ChooseReplyDepth(*c, taken, take, 1, false, false, 10), 3);
+}
+
+// The offered rook taken with fewer plies left than the chosen depth (seven plies, five after the reply): the
+// replies are searched within the plies there are, and the search below them leaves the evaluator's child and
+// the node as they were (a deeper search would build its children in their ply-stack slots).
+TEST(ReplyDepth, ADeeperDepthStaysWithinThePliesLeft)
+{
+    TSearchProblem p;
+    std::string error;
+    // The black pawn keeps the endgame tables out: their answer would settle every reply before a search.
+    ASSERT_TRUE(p.SetUp("8/7r/8/p7/7Q/8/2k5/K7 w - - 0 1", 4, error)) << error;
+    SetUpList(p.Root(), "h7", "h7");
+    TChessboard& root = p.Root();
+    const TChessboard before = root;
+    TWhiteMoveEvaluation record;
+    MakeWhiteMoveEvaluation(record, TMove{Sq("h4"), Sq("h7"), 0, 0}, 0, 255);
+    EvaluateWhiteCandidateMove(root, record, 0, false, 0);
+    EXPECT_EQ(p.State().EvaluatorDepthCap, 7);
+    ASSERT_NE(record.child, nullptr);
+    TChessboard expected = before;
+    expected.Parent = &root;
+    TMove m{Sq("h4"), Sq("h7"), 0, 0};
+    ASSERT_TRUE(expected.MakeWhiteMove(&m));
+    EXPECT_EQ(record.child->Parent, &root);
+    EXPECT_EQ(record.child->PliesLeft, root.PliesLeft - 1);
+    EXPECT_TRUE(std::equal(std::begin(expected.Fields), std::end(expected.Fields), record.child->Fields));
+    EXPECT_TRUE(std::equal(std::begin(before.Fields), std::end(before.Fields), root.Fields));
+    EXPECT_EQ(root.PliesLeft, before.PliesLeft);
 }
 
 TEST(ReplyDepth, UnblockCandidateTest)

@@ -589,14 +589,13 @@ namespace {
 
 // A lone rook against two knights and the king boxed in by its pawns and the white king: after a waiting
 // rook move only the pawn moves escape the back-rank mate, and the evaluator finds the heuristics
-// untrustworthy. In quick mode that asks for safe mode for the next solve; the running solve keeps its mode.
-TEST(EvaluatorSafeModeRule, AsksForSafeModeWithoutSwitchingTheRunningSolve)
+// untrustworthy. In quick mode that switches the running solve to safe mode and marks the node.
+TEST(EvaluatorSafeModeRule, SwitchesTheRunningSolveToSafeMode)
 {
     TSearchProblem p;
     std::string error;
     ASSERT_TRUE(p.SetUp("7k/5Kpp/8/8/8/8/3n3n/R7 w - - 0 1", 2, error)) << error;
     p.Problem.SafeMode = 0;
-    p.Problem.SafeModeRequested.store(0);
     TChessboard& b = p.Root();
     b.Heur = 0;
     // The problem's start board is the position (the rule asks it for the white rook).
@@ -608,8 +607,8 @@ TEST(EvaluatorSafeModeRule, AsksForSafeModeWithoutSwitchingTheRunningSolve)
     const u8 count = GenerateFullWhiteMoveList(b, moves);
     i32 proved = 0;
     PrepareWhiteMoveList(b, count, moves, &proved, nullptr, false, nullptr);
-    EXPECT_EQ(p.Problem.SafeMode, 0);
-    EXPECT_EQ(p.Problem.SafeModeRequested.load(), 1);
+    EXPECT_EQ(p.Problem.SafeMode.load(), 1);
+    EXPECT_TRUE(b.NodeFlags & 0x0200);
 }
 
 }  // namespace

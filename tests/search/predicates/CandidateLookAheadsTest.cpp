@@ -71,6 +71,38 @@ TEST(CandidateLookAheads, UnblockListFigureReachesFieldDespitePins)
     EXPECT_FALSE(CanUnblockListFigureReachField(*b, Sq("d3")));
 }
 
+// The other way round: the figure on the field guards a listed figure (a black pawn on c6 reaches b5 and d5)
+// that its king does not pin. The pawn's own entry, empty entries and a pinned listed figure do not count.
+TEST(CandidateLookAheads, FigureReachesUnpinnedListedFigure)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Listed;
+        const char* Field;
+        bool Expected;
+        const char* What;
+    } cases[] = {
+        {"4k3/8/2p5/3r4/8/8/8/K7 w - -", "d5", "c6", true, "the pawn guards the free rook"},
+        {"4k3/8/2p5/1r6/8/8/8/K7 w - -", "b5", "c6", true, "the other capture field"},
+        {"4k3/8/2p5/8/3r4/8/8/K7 w - -", "d4", "c6", false, "the rook is out of the pawn's reach"},
+        {"3k4/8/2p5/3r4/8/8/8/K2R4 w - -", "d5", "c6", false, "the rook is pinned on its king's file"},
+        {"4k3/8/2p5/8/8/8/8/K7 w - -", "d5", "c6", false, "nothing stands on the listed field"},
+        {"4k3/8/2p5/3r4/8/8/8/K7 w - -", "c6", "c6", false, "the pawn's own entry"},
+        {"4k3/8/8/3r4/8/8/8/K7 w - -", "d5", "c6", false, "no figure on the field"},
+        // A white figure on the list: a white pawn on c4 reaches d5 where a listed white knight stands free.
+        {"4k3/8/8/3N4/2P5/8/8/K7 w - -", "d5", "c4", true, "a listed white knight"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        ListFigures(*b, {c.Listed});
+        EXPECT_EQ(CanFigureReachUnpinnedUnblockField(*b, Sq(c.Field)), c.Expected) << c.What;
+    }
+    TFenBoard b("4k3/8/2p5/3r4/8/8/8/K7 w - -");
+    ListFigures(*b, {"d5"});
+    b->PlyStack->SearchState.Data.UnblockCount = 0;
+    EXPECT_FALSE(CanFigureReachUnpinnedUnblockField(*b, Sq("c6"))) << "an empty list";
+}
+
 TEST(CandidateLookAheads, SafeRestrictingWhiteMove)
 {
     struct TCase {

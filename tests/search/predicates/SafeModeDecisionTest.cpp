@@ -1,5 +1,5 @@
 // The safe-mode decision: the position types it sends to safe mode, and that a decision taken during a
-// solve leaves that solve's mode alone and applies from the next solve.
+// solve switches that solve to safe mode, while the next solve starts again in the mode the options give.
 #include "search/trialsearches/SafeModeDecision.h"
 
 #include "core/SpecialHeuristicNames.h"
@@ -36,8 +36,7 @@ TEST(SafeModeDecision, PositionTypes)
     for (const auto& c : kCases) {
         TQuickProblem p(c.Fen, c.Moves, c.Heur);
         EXPECT_EQ(DecideSafeMode(p.Root(), c.PawnOnly, nullptr), c.Expected) << c.What;
-        EXPECT_EQ(p.Problem.SafeModeRequested.load(), c.Expected ? 1 : 0) << c.What;
-        EXPECT_EQ(p.Problem.SafeMode, 0) << c.What;
+        EXPECT_EQ(p.Problem.SafeMode.load(), c.Expected ? 1 : 0) << c.What;
     }
 }
 
@@ -63,34 +62,32 @@ TEST(SafeModeDecision, NothingToDecideInSafeModeOrWithFreeSeaSnakeFigures)
     TQuickProblem safe("7k/8/8/8/8/8/1n6/R3K3 w - -", 7, 0);
     safe.Problem.SafeMode = 1;
     EXPECT_FALSE(DecideSafeMode(safe.Root(), 0, nullptr));
-    EXPECT_EQ(safe.Problem.SafeModeRequested.load(), 0);
+    EXPECT_EQ(safe.Problem.SafeMode.load(), 1);
 
     TQuickProblem snake("7k/8/8/8/8/1p6/8/R3K3 w - -", 7, SH_SEASNAKE);
     snake.State().SeaSnakeFreeFigureCount = 1;
     EXPECT_FALSE(DecideSafeMode(snake.Root(), 0, nullptr));
-    EXPECT_EQ(snake.Problem.SafeModeRequested.load(), 0);
+    EXPECT_EQ(snake.Problem.SafeMode.load(), 0);
 }
 
-// The decision during a quick-mode solve does not switch that solve (its nodes read the problem's SafeMode
-// all along); the next solve starts in safe mode, and the one after that in the mode the options give.
-TEST(SafeModeDecision, AppliesFromTheNextSolve)
+// The decision during a quick-mode solve switches that solve at once (its nodes read the problem's SafeMode
+// as they go); the heuristics stay as they were, and the next solve starts in the mode the options give.
+TEST(SafeModeDecision, SwitchesTheSolveUnderWay)
 {
     const bool quick = EngineSettings.QuickMode.load();
     EngineSettings.QuickMode = true;
     TQuickProblem p("7k/8/8/8/8/8/1n6/R3K3 w - -", 7, 0);
     p.Problem.OptionFlags &= ~PO_SAFEMODE;
     p.Problem.SetSafeModeForSolve();
-    ASSERT_EQ(p.Problem.SafeMode, 0);
+    ASSERT_EQ(p.Problem.SafeMode.load(), 0);
     const u32 heur = p.Root().Heur, params = p.Root().HeurParams;
     ASSERT_TRUE(DecideSafeMode(p.Root(), 0, nullptr));
-    EXPECT_EQ(p.Problem.SafeMode, 0) << "the solve under way changed its mode";
+    EXPECT_EQ(p.Problem.SafeMode.load(), 1) << "the solve under way kept quick mode";
     EXPECT_EQ(p.Root().Heur, heur);
     EXPECT_EQ(p.Root().HeurParams, params);
-    EXPECT_FALSE(DecideSafeMode(p.Root(), 0, nullptr)) << "asked once, nothing more to switch";
+    EXPECT_FALSE(DecideSafeMode(p.Root(), 0, nullptr)) << "switched once, nothing more to switch";
     p.Problem.SetSafeModeForSolve();
-    EXPECT_EQ(p.Problem.SafeMode, 1);
-    p.Problem.SetSafeModeForSolve();
-    EXPECT_EQ(p.Problem.SafeMode, 0);
+    EXPECT_EQ(p.Problem.SafeMode.load(), 0) << "the next solve starts in the options' mode";
     EngineSettings.QuickMode = quick;
 }
 
