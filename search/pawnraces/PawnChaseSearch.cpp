@@ -10,7 +10,10 @@
 
 namespace {
 
-bool CanMove(const TChessboard& board) { return board.PlyStack && board.PliesLeft > 0; }
+// The chase plays its moves in the ply stack's slots: a board without a stack has none to copy into. The plies
+// still to search do not bound it: its deepest copy is made from a board with no ply left, in slot 0, and the
+// White node below it makes no move, so at the leaves a pawn is won or not as higher up.
+bool CanMove(const TChessboard& board) { return board.PlyStack != nullptr; }
 
 bool IsAttackedByBlackWithout(const TChessboard& board, int lifted, int square)
 {
