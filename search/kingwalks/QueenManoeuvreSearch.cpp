@@ -100,7 +100,7 @@ bool TryTempoPass(TChessboard& board, u8 depth, TMoveTreeList& replies)
     TMoveTreeList& node = AppendMoveTreeNode(replies, none);
     ContinuesRunningSearch = true;
     if (SearchQueenManoeuvreAgainstKingMoves(pass, (u8)(depth - 1), node, passTarget.data(), 1, 0)) return true;
-    RemoveMoveTreeNode(replies, none);
+    RemoveMoveTreeNodes(replies, none);
     return false;
 }
 
@@ -138,7 +138,7 @@ bool WhiteNode(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarg
         TMoveTreeList& node = AppendMoveTreeNode(replies, moves[i]);
         ContinuesRunningSearch = true;
         if (SearchQueenManoeuvreToPosition(child, (u8)(depth - 1), node, target.data(), kingFlag, singleReply)) return true;
-        RemoveMoveTreeNode(replies, moves[i]);
+        RemoveMoveTreeNodes(replies, moves[i]);
     }
     return false;
 }
@@ -191,7 +191,7 @@ bool BlackNode(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarg
         const u8 nextKing = kingFlag && child.BlackKingSquare() == moves[i].To ? 1 : 0;
         TMoveTreeList& node = AppendMoveTreeNode(replies, moves[i]);
         if (!Search(child, (u8)(depth - 1), node, target, nextKing, nextSingle, kingMovesOnly)) {
-            RemoveMoveTreeNode(replies, moves[i]);
+            RemoveMoveTreeNodes(replies, moves[i]);
             return false;
         }
     }
@@ -242,11 +242,12 @@ TMoveTreeList& AppendMoveTreeNode(TMoveTreeList& list, const TMove& move)
     return list.back().Replies;
 }
 
-void RemoveMoveTreeNode(TMoveTreeList& list, const TMove& move)
+void RemoveMoveTreeNodes(TMoveTreeList& list, const TMove& move)
 {
-    auto same = [&](const TMoveTreeNode& n) { return n.Move.From == move.From && n.Move.To == move.To; };
-    const auto it = std::find_if(list.begin(), list.end(), same);
-    if (it != list.end()) list.erase(it);
+    // After a removal the walk goes on at the next index: the node that moved up into the freed place is
+    // not looked at.
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].Move.From == move.From && list[i].Move.To == move.To) list.erase(list.begin() + (std::ptrdiff_t)i);
 }
 
 bool SearchQueenManoeuvreToPosition(TChessboard& board, u8 depth, TMoveTreeList& replies, const u8* target, u8 kingFlag, u8 singleReply)
