@@ -23,6 +23,11 @@ using TTarget = std::array<u8, 64>;
 // preparation of one of its nodes, get a budget of their own and give the outer one back when they end),
 // and a poll of the solve's stop every few nodes. A search out of nodes or stopped answers false, which
 // no caller reads as a proof.
+// The fixed depth of 11 plies (asked from 17 plies on) does not bound the work of one search: on 150 random
+// positions with a white queen that start it (the black king with one move after a pass, 17 to 21 plies),
+// searches without a node bound ran up to 19 s and 9.8 million nodes inside the move preparation of a
+// single node, and more than half of them went past 200000 nodes; with that bound the longest took 0.8 s.
+// A search that long stalls the whole solve in one node, so the node bound stays.
 struct TQueenSearchBudget {
     u32 NodesLeft = 0;
     u32 Spent = 0;
@@ -261,4 +266,5 @@ bool SearchQueenManoeuvreAgainstKingMoves(TChessboard& board, u8 depth, TMoveTre
     return ContinueOrStartSearch(board, depth, replies, target, kingFlag, singleReply, true);
 }
 
+// The node bound of one search (see TQueenSearchBudget for the figures behind it).
 u32 QueenManoeuvreNodeBudget = 200000;
