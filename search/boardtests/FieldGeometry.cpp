@@ -156,9 +156,9 @@ bool CanWhiteRookReachField(const TChessboard& board, i8 rookField, u8 file, i8 
 {
     const int sf = SquareFile(rookField), sr = SquareRank(rookField), tf = file, tr = rank;
     if (sf == tf && sr == tr) return true;
-    // The one-move reach along a common line asks whether the figures between stay where they are, not
-    // whether they can be cleared away: the two walks answer the other way round for a white figure that
-    // can step off the line.
+    // The one-move reach along a common line is defined by the figures between staying where they are
+    // (AreWhiteFiguresOnLineImmobile), not by the line being cleared (CanLineBetweenFieldsBeCleared): the
+    // two walks answer the other way round for a white figure that can step off the line.
     if ((sf == tf || sr == tr) && AreWhiteFiguresOnLineImmobile(board, sf, sr, tf, tr)) return true;
     if (moves == 1) return false;
     if (tr != sr && IsBetweenEmpty(board, sf, sr, sf, tr) && IsBetweenEmpty(board, tf, tr, sf, tr) &&

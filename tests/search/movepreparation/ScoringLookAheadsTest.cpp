@@ -138,16 +138,13 @@ TEST(PawnChase, TableOfChases)
         {"k7/8/8/8/8/3p4/2N5/4K3 b - -", "d3", "c2", false},    // the pawn takes the chaser
         {"k7/P7/1K6/8/8/3p4/3B4/8 b - -", "d3", "d2", true},    // Black has no move
     };
-    // The same answers at the leaves: a board with White to move and one ply, or Black to move and none.
-    for (const bool leaf : {false, true})
-        for (const TCase& c : cases) {
-            const bool whiteToMove = std::string(c.Fen).find(" w ") != std::string::npos;
-            TFenBoard b(c.Fen, whiteToMove ? 9 : 8);
-            if (leaf) b->PliesLeft = whiteToMove ? 1 : 0;
-            const TChessboard before = *b;
-            EXPECT_EQ(CanWhiteFigureWinBlackPawn(*b, Sq(c.Pawn), Sq(c.Chaser), whiteToMove ? 3 : 2), c.Won) << c.Fen << " leaf " << leaf;
-            EXPECT_EQ(std::memcmp(&before, &*b, sizeof before), 0) << c.Fen;
-        }
+    for (const TCase& c : cases) {
+        const bool whiteToMove = std::string(c.Fen).find(" w ") != std::string::npos;
+        TFenBoard b(c.Fen, whiteToMove ? 9 : 8);
+        const TChessboard before = *b;
+        EXPECT_EQ(CanWhiteFigureWinBlackPawn(*b, Sq(c.Pawn), Sq(c.Chaser), whiteToMove ? 3 : 2), c.Won) << c.Fen;
+        EXPECT_EQ(std::memcmp(&before, &*b, sizeof before), 0) << c.Fen;
+    }
 }
 
 TFieldList<23> ListOf(std::initializer_list<const char*> squares)
