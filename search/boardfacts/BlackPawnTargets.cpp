@@ -1,7 +1,9 @@
 #include "search/boardfacts/BlackPawnTargets.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 
 #include "core/BoardQueries.h"
@@ -43,16 +45,18 @@ bool IsPawnSupported(const TChessboard& b, int p)
 
 // Black has no other move once the winnable low pawn on `p` is gone for good: neither the pawn nor any
 // other black figure can move.
-bool IsPawnStuck(const TChessboard& b, int p)
+bool IsPawnStuck(TChessboard& b, int p)
 {
     const int f = SquareFile(p), r = SquareRank(p);
     for (int x : {f - 1, f + 1})
         if (x >= 0 && x < 8 && IsWhiteFigure(b.Fields[MakeSquare(x, r - 1)]) && !IsPawnPinnedFor(b, p, MakeSquare(x, r - 1))) return false;
     const int push = p - 8;
     if (!IsPawnPinnedFor(b, p, push) && b.Fields[push] == EMPTY) {
-        TChessboard lifted = b;
-        lifted.Fields[p] = EMPTY;
-        if (!lifted.IsFieldAttackedByWhiteByScan(f, r - 1) || lifted.IsFieldAttackedByBlack(f, r - 1)) return false;
+        // The pawn is lifted off its square on the board itself for the two attack tests and put back at once.
+        b.Fields[p] = EMPTY;
+        const bool pushes = !b.IsFieldAttackedByWhiteByScan(f, r - 1) || b.IsFieldAttackedByBlack(f, r - 1);
+        b.Fields[p] = BPAWN;
+        if (pushes) return false;
     }
     const int k = b.BlackKingSquare(), kf = b.BlackKingFile;
     for (int s = 0; s < 64; ++s) {
@@ -71,8 +75,15 @@ bool IsPawnStuck(const TChessboard& b, int p)
 
 }  // namespace
 
-bool DoesWhiteMoveLeaveNoSafePromotion(const TChessboard& board, u8 from, u8 to)
+bool DoesWhiteMoveLeaveNoSafePromotion(TChessboard& board, u8 from, u8 to)
 {
+    // The capture is played on the board itself and taken back after each test. RemoveFigure and PutFigure
+    // restore the squares and the counters, but a second tracked field moved up into the first comes back in
+    // another order than it had: the king fields, counters and tracked fields (one run of bytes) are kept
+    // aside and written back with the squares, so that the caller's board is left exactly as it was.
+    u8* const derived = reinterpret_cast<u8*>(&board.WhiteKingFile);
+    constexpr size_t derivedBytes = offsetof(TChessboard, FigureFieldsValid) + 1 - offsetof(TChessboard, WhiteKingFile);
+    u8 kept[derivedBytes];
     for (int s = 8; s < 16; ++s) {
         if (board.Fields[s] != BPAWN || s == to) continue;
         const int f = SquareFile(s);
@@ -81,14 +92,20 @@ bool DoesWhiteMoveLeaveNoSafePromotion(const TChessboard& board, u8 from, u8 to)
         if (board.Fields[s - 8] == EMPTY) targets[n++] = s - 8;
         if (f < 7 && IsWhiteFigure(board.Fields[s - 7])) targets[n++] = s - 7;
         for (int i = 0; i < n; ++i) {
-            TChessboard b = board;  // the capture played on a copy
-            const u8 mover = b.Fields[from];
-            RemoveFigure(b, to);
-            RemoveFigure(b, from);
-            b.PutFigure(to, mover);
-            const bool kingSafe = !IsFieldAttackedByWhite(b, b.BlackKingFile, b.BlackKingRank);
-            b.Fields[s] = EMPTY;
-            if (kingSafe && !b.IsFieldAttackedByWhiteByScan(SquareFile(targets[i]), SquareRank(targets[i]))) return false;
+            const u8 mover = board.Fields[from], taken = board.Fields[to];
+            std::memcpy(kept, derived, derivedBytes);
+            RemoveFigure(board, to);
+            RemoveFigure(board, from);
+            board.PutFigure(to, mover);
+            board.Fields[s] = EMPTY;
+            const bool open = !board.IsFieldAttackedByWhiteByScan(SquareFile(targets[i]), SquareRank(targets[i]));
+            board.Fields[s] = BPAWN;
+            const bool safe = open && !IsFieldAttackedByWhite(board, board.BlackKingFile, board.BlackKingRank);
+            RemoveFigure(board, to);
+            board.PutFigure(from, mover);
+            board.PutFigure(to, taken);
+            std::memcpy(derived, kept, derivedBytes);
+            if (safe) return false;
         }
     }
     return true;

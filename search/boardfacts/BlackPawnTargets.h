@@ -18,5 +18,6 @@ void RemoveFigure(TChessboard& board, int field);
 u8 AssessBlackPawnTargets(TChessboard& board, u8& attacked, u8& winnable, u8& freeDistance, u8& unsupportedDistance,
                           u8& attackedLow, u8& winnableLow, u8& stuckLow, const TFieldList<23>* pawns);
 // White's figure on `from` taking on `to` leaves no black pawn of the second rank (the one on `to`
-// aside) a promotion onto a square White does not attack while the black king stands out of check.
-bool DoesWhiteMoveLeaveNoSafePromotion(const TChessboard& board, u8 from, u8 to);
+// aside) a promotion onto a square White does not attack while the black king stands out of check. The
+// capture is played on the board itself and taken back: the board is left as it was.
+bool DoesWhiteMoveLeaveNoSafePromotion(TChessboard& board, u8 from, u8 to);

@@ -233,6 +233,25 @@ bool CanLineBetweenFieldsBeCleared(const TChessboard& b, int fromFile, int fromR
     return true;
 }
 
+bool AreWhiteFiguresOnLineImmobile(const TChessboard& b, int fromFile, int fromRank, int toFile, int toRank)
+{
+    if (fromFile == toFile && fromRank == toRank) return true;
+    const int sf = Sign(toFile - fromFile), sr = Sign(toRank - fromRank);
+    bool met = false;
+    for (int x = fromFile + sf, y = fromRank + sr; x != toFile || y != toRank; x += sf, y += sr) {
+        const int sq = MakeSquare(x, y);
+        const u8 code = b.Fields[sq];
+        if (code == EMPTY) continue;
+        if (met) return false;
+        met = true;
+        // The same figure tests as the clearing test above, the white one the other way round: a white figure
+        // other than the king that could step off the line answers false, one that cannot stays where it is.
+        if (IsWhiteFigure(code) ? code != WKING && CanWhiteFigureLeaveLine(b, sq, sf, sr) : !CanBlackFigureBeTaken(b, sq))
+            return false;
+    }
+    return true;
+}
+
 bool CanWhiteKnightMove(const TChessboard& b, int file, int rank)
 {
     const int square = MakeSquare(file, rank);

@@ -20,6 +20,11 @@ bool IsWhiteRookShutIn(const TChessboard& board, int square);
 // figure that can leave it (a white figure with a legal move off the line) or be taken (a black figure
 // neither defended nor shielded by its king).
 bool CanLineBetweenFieldsBeCleared(const TChessboard& board, int fromFile, int fromRank, int toFile, int toRank);
+// The line strictly between two squares on a common rank, file or diagonal is empty or holds a single
+// figure that stays there: the white king, a white figure that cannot step off the line (pinned, or a pawn
+// without a move off it), or a black figure White cannot take (defended by a black figure other than the
+// king, or next to its king with no white figure attacking it).
+bool AreWhiteFiguresOnLineImmobile(const TChessboard& board, int fromFile, int fromRank, int toFile, int toRank);
 // The white knight on (file, rank) has a jump to a square without a white figure and is not pinned.
 bool CanWhiteKnightMove(const TChessboard& board, int file, int rank);
 // A white knight a jump away from (file, rank) is free to move (what stands on the square is not read).

@@ -156,7 +156,10 @@ bool CanWhiteRookReachField(const TChessboard& board, i8 rookField, u8 file, i8 
 {
     const int sf = SquareFile(rookField), sr = SquareRank(rookField), tf = file, tr = rank;
     if (sf == tf && sr == tr) return true;
-    if ((sf == tf || sr == tr) && CanLineBetweenFieldsBeCleared(board, sf, sr, tf, tr)) return true;
+    // The one-move reach along a common line is defined by the figures between staying where they are
+    // (AreWhiteFiguresOnLineImmobile), not by the line being cleared (CanLineBetweenFieldsBeCleared): the
+    // two walks answer the other way round for a white figure that can step off the line.
+    if ((sf == tf || sr == tr) && AreWhiteFiguresOnLineImmobile(board, sf, sr, tf, tr)) return true;
     if (moves == 1) return false;
     if (tr != sr && IsBetweenEmpty(board, sf, sr, sf, tr) && IsBetweenEmpty(board, tf, tr, sf, tr) &&
         !board.IsFieldAttackedByBlack(sf, tr))
@@ -169,7 +172,7 @@ bool CanWhiteBishopReachField(const TChessboard& board, i8 bishopField, i8 file,
 {
     const int sf = SquareFile(bishopField), sr = SquareRank(bishopField), tf = file, tr = rank;
     if (sf == tf && sr == tr) return true;
-    if (AbsInt(sf - tf) == AbsInt(sr - tr) && CanLineBetweenFieldsBeCleared(board, sf, sr, tf, tr)) return true;
+    if (AbsInt(sf - tf) == AbsInt(sr - tr) && AreWhiteFiguresOnLineImmobile(board, sf, sr, tf, tr)) return true;
     if (moves == 1) return false;
     for (int df : {-1, 1})
         for (int dr : {-1, 1})

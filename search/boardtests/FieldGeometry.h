@@ -33,7 +33,7 @@ u8 CountBlackFiguresAroundField(const TChessboard& board, u8 file, u8 rank);
 // at most one of them of another colour than the figure on the first field.
 bool IsLineHeldByRooksOnly(const TChessboard& board, i8 file1, i8 rank1, i8 file2, i8 rank2);
 // The white rook (bishop) on the field reaches (file, rank): it stands there, holds the line to it with
-// the figures between unable to move, or, with moves above 1, gets there over a corner field that
-// Black does not attack.
+// the figures between unable to move (AreWhiteFiguresOnLineImmobile), or, with moves above 1, gets there
+// over a corner field that Black does not attack.
 bool CanWhiteRookReachField(const TChessboard& board, i8 rookField, u8 file, i8 rank, i8 moves);
 bool CanWhiteBishopReachField(const TChessboard& board, i8 bishopField, i8 file, i8 rank, i8 moves);

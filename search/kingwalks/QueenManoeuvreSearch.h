@@ -16,8 +16,9 @@ using TMoveTreeList = std::vector<TMoveTreeNode>;
 // Appends a node for the move and returns its (empty) reply list. The list stays valid until the
 // next append to `list`.
 TMoveTreeList& AppendMoveTreeNode(TMoveTreeList& list, const TMove& move);
-// Removes the first node whose move has the same from- and to-square.
-void RemoveMoveTreeNode(TMoveTreeList& list, const TMove& move);
+// Removes the nodes whose move has the same from- and to-square, each with its subtree; a node that
+// moves up into the place of a removed one is not looked at.
+void RemoveMoveTreeNodes(TMoveTreeList& list, const TMove& move);
 
 // Nodes one search may visit (its proof tree never holds more); a search that runs out of them, or that the
 // solve's stop reaches, answers false and leaves `replies` empty.

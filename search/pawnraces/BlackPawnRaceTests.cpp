@@ -102,7 +102,10 @@ bool CanWhiteOfficerStopBlackPawn(const TChessboard& b, u8 field)
                     if (k > 0) return true;
                     continue;
                 }
-                if (CanLineBetweenFieldsBeCleared(b, SquareFile(s), SquareRank(s), f, r - k) || k > 0) return true;
+                // On a common line the queen's way counts when the figures between stay where they are
+                // (AreWhiteFiguresOnLineImmobile, the service this test is defined on; the clearing test of the
+                // same walk answers the other way round for a white figure that can step aside).
+                if (AreWhiteFiguresOnLineImmobile(b, SquareFile(s), SquareRank(s), f, r - k) || k > 0) return true;
             }
         } else if (c == WKNIGHT) {
             for (int k = 0; k <= r; ++k) {

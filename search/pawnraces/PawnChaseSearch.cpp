@@ -10,6 +10,11 @@
 
 namespace {
 
+// The chase plays its moves in the ply stack's slots: a board without a stack has none to copy into. A board
+// with no ply left cannot move either: the move's copy would count its plies below zero (wrapped round to
+// 65535), and the draw test that the move maker runs after a black move asks for White's mate in one there,
+// whose trial lands past the end of the ply stack (a crash). A chase that would have to move from such a
+// board (Black to move with no ply left, or the reply to White's move with one) wins no pawn.
 bool CanMove(const TChessboard& board) { return board.PlyStack && board.PliesLeft > 0; }
 
 bool IsAttackedByBlackWithout(const TChessboard& board, int lifted, int square)

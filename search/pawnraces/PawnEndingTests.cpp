@@ -106,8 +106,14 @@ bool CanWhiteWinLastBlackFigure(TChessboard& b)
 
 bool HasBlackNonPawnLegalMove(TChessboard& b)
 {
-    if (!b.PlyStack || b.PliesLeft < 1) return false;
-    if (b.IsWhiteToMove()) return HasBlackNonPawnLegalMove(MakeWhitePassChild(b));
+    if (b.IsWhiteToMove()) {
+        // The pass is made in the ply stack's next slot: a board without a stack has none (the copy would be
+        // written through a null stack), and is answered false.
+        if (!b.PlyStack) return false;
+        return HasBlackNonPawnLegalMove(MakeWhitePassChild(b));
+    }
+    // Black to move, the moves are only generated and filtered for legality: a board at the leaves (no ply
+    // left) is answered as any other.
     const bool checkerRule = b.LastMove.From == b.LastMove.To && b.Parent && b.Parent->WhiteKingChecker >= 0;
     TMove moves[MaxMovesPerPosition];
     for (int sq = 0; sq < 64; ++sq) {
@@ -149,7 +155,10 @@ bool AreBlackPawnMovesHarmless(TChessboard& b)
 
 i32 FindFileBetweenSplitBlackPawns(const TChessboard& b, const TFieldList<23>& pawns)
 {
-    // The rook must stand on White's first rank; without valid tracking its square is looked up.
+    // The rook must stand on White's first rank: its first tracked field, read as a signed byte, at most 7.
+    // While the tracking is not valid that field can name a square the rook has left, or none (-1, which
+    // would pass as the first rank), and a rook off the first rank would be judged as standing on it: its
+    // square is then looked up.
     int rook = b.FigureFieldsValid ? b.WhiteRookFields[0] : -1;
     for (int sq = 0; sq < 64 && !b.FigureFieldsValid && rook < 0; ++sq)
         if (b.Fields[sq] == WROOK) rook = sq;

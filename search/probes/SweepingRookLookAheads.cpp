@@ -16,13 +16,13 @@ namespace {
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
-// Every square strictly between a and b, with `vacated` counted as empty, is empty.
-bool IsOpenBetween(const TChessboard& b, int a, int c, int vacated)
+// Every square strictly between a and c is empty.
+bool IsOpenBetween(const TChessboard& b, int a, int c)
 {
     const int df = Sign(SquareFile(c) - SquareFile(a)), dr = Sign(SquareRank(c) - SquareRank(a));
     for (int x = SquareFile(a) + df, y = SquareRank(a) + dr; MakeSquare(x, y) != c; x += df, y += dr) {
         const int s = MakeSquare(x, y);
-        if (s != vacated && b.Fields[s] != EMPTY) return false;
+        if (b.Fields[s] != EMPTY) return false;
     }
     return true;
 }
@@ -30,15 +30,17 @@ bool IsOpenBetween(const TChessboard& b, int a, int c, int vacated)
 bool IsDiagonal(int a, int c) { return a != c && std::abs(SquareFile(a) - SquareFile(c)) == std::abs(SquareRank(a) - SquareRank(c)); }
 bool IsStraight(int a, int c) { return a != c && (SquareFile(a) == SquareFile(c) || SquareRank(a) == SquareRank(c)); }
 
-// The mover (code on `from`) on `to` would guard `field`.
-bool GuardsFrom(const TChessboard& b, u8 code, int from, int to, int field)
+// The mover (code) on `to` would guard `field`. The squares between are read on the board as it stands, the
+// mover still on its square: a queen that retreats along a line through the field passes over its own square
+// and does not count (rooks and bishops doing so are taken by the line rule of the caller instead).
+bool GuardsFrom(const TChessboard& b, u8 code, int to, int field)
 {
     const int adf = std::abs(SquareFile(to) - SquareFile(field)), adr = std::abs(SquareRank(to) - SquareRank(field));
     switch (FigureType(code)) {
     case FT_PAWN: return SquareRank(to) == SquareRank(field) + 1 && adf == 1;
-    case FT_BISHOP: return IsDiagonal(to, field) && IsOpenBetween(b, to, field, from);
-    case FT_ROOK: return IsStraight(to, field) && IsOpenBetween(b, to, field, from);
-    case FT_QUEEN: return (IsDiagonal(to, field) || IsStraight(to, field)) && IsOpenBetween(b, to, field, from);
+    case FT_BISHOP: return IsDiagonal(to, field) && IsOpenBetween(b, to, field);
+    case FT_ROOK: return IsStraight(to, field) && IsOpenBetween(b, to, field);
+    case FT_QUEEN: return (IsDiagonal(to, field) || IsStraight(to, field)) && IsOpenBetween(b, to, field);
     case FT_KING: return std::max(adf, adr) == 1;
     case FT_KNIGHT: return adf * adr == 2;
     default: return false;
@@ -71,6 +73,9 @@ u8 CollectBlackApproachMovesToField(const TChessboard& b, u8 file, u8 rank, TMov
 bool CanBlackApproachFieldWithoutMateInOne(TChessboard& b, u8 field)
 {
     if (b.IsWhiteToMove()) {
+        // White in check cannot pass. With one ply left the pass's copy has none, and an approach move made
+        // below it would get a wrapped-round ply count whose mate-in-one trial writes past the end of the ply
+        // stack (a crash): false there too.
         if (b.WhiteKingChecker >= 0 || b.PliesLeft < 2) return false;
         return CanBlackApproachFieldWithoutMateInOne(MakeWhitePassChild(b), field);
     }
@@ -88,9 +93,12 @@ bool CanBlackApproachFieldWithoutMateInOne(TChessboard& b, u8 field)
 
 bool HasWhiteMateInOneAfterBlackPass(TChessboard& b)
 {
-    TChessboard* child = b.BlackKingChecker < 0 ? MakeBlackPassChild(b) : nullptr;
-    if (!child) child = &CopyIntoChildSlot(b);
-    return HasWhiteMateInOneWithRefusedSquares(*child);
+    if (b.BlackKingChecker >= 0) return HasWhiteMateInOneWithRefusedSquares(CopyIntoChildSlot(b));
+    // The pass needs a ply below the board. With none left, a copy without the pass would ask for White's mate
+    // with Black to move (a threat White has no ply to carry out), and a pass made anyway would wrap the copy's
+    // ply count round, its mate-in-one trial writing past the end of the ply stack: no pass, no threat.
+    TChessboard* passed = MakeBlackPassChild(b);
+    return passed && HasWhiteMateInOneWithRefusedSquares(*passed);
 }
 
 bool CanBlackEscapeMatingPlan(TChessboard& b, u8 mateField, i8 moveField)
@@ -124,10 +132,10 @@ bool CanBlackGuardFieldSafely(TChessboard& b, i8 field)
     for (int i = 0; i < n; ++i) {
         const int from = moves[i].From, to = moves[i].To;
         const u8 code = b.Fields[from];
-        bool qualifies = GuardsFrom(b, code, from, to, field);
+        bool qualifies = GuardsFrom(b, code, to, field);
         if (!qualifies && FigureType(code) != FT_QUEEN) {
             const bool line = (FigureType(code) == FT_ROOK && IsStraight(from, field)) || (FigureType(code) == FT_BISHOP && IsDiagonal(from, field));
-            qualifies = line && IsOpenBetween(b, from, field, -1);
+            qualifies = line && IsOpenBetween(b, from, field);
         }
         if (!qualifies) continue;
         TChessboard& child = CopyIntoChildSlot(b);

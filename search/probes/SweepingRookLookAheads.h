@@ -15,7 +15,7 @@ u8 CollectBlackApproachMovesToField(const TChessboard& board, u8 file, u8 rank, 
 // check and cannot pass.
 bool CanBlackApproachFieldWithoutMateInOne(TChessboard& board, u8 field);
 // White mates in one after a black pass (without the pass when Black is in check); the mating move
-// goes to the ply stack's LastMatingMove.
+// goes to the ply stack's LastMatingMove. False when no ply is left for the pass.
 bool HasWhiteMateInOneAfterBlackPass(TChessboard& board);
 // Black, to move, has a reply that ends White's plan to mate on `mateField`: a reply after which White
 // can no longer mate, or one after which a black figure other than the king covers the mate field or

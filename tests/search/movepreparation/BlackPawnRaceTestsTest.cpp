@@ -20,6 +20,9 @@ TEST(BlackPawnRaceTests, WhiteOfficerStopsBlackPawn)
         {"k6N/8/8/8/3p4/8/8/K7 w - - 0 1", "d4", false, "the knight on h8 is too far"},
         {"k7/8/8/8/3p4/8/8/K7 w - - 0 1", "d4", false, "no officer"},
         {"k7/8/8/8/3p4/7R/8/K7 w - - 0 1", "d4", true, "the rook goes to d3"},
+        // The black king covers d3 to d1: only the pawn's own square is left for the queen on d8.
+        {"3Q4/8/3P4/8/3p4/8/4k3/K7 w - - 0 1", "d4", true, "the pawn on d6 cannot leave the queen's file"},
+        {"3Q4/2n5/3P4/8/3p4/8/4k3/K7 w - - 0 1", "d4", false, "the pawn on d6 could step off the file to c7"},
     };
     for (const TCase& c : cases) EXPECT_EQ(CanWhiteOfficerStopBlackPawn(PlainBoard(c.Fen), Sq(c.Pawn)), c.Stops) << c.Why;
 }

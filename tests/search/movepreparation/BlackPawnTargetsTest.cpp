@@ -82,9 +82,11 @@ TEST(BlackPawnTargets, CaptureLeavesNoSafePromotion)
         {"6R1/k7/8/8/8/8/6p1/K7 w - - 0 1", "g8", "a8", true, "the move gives check: the promotion does not count"},
         {"k7/8/8/8/8/8/6p1/K5R1 w - - 0 1", "a1", "b1", true, "g1 is taken by the rook and nothing stands on f1 or h1 to take"},
         {"k7/8/8/8/8/8/6p1/K4N1R w - - 0 1", "a1", "b1", false, "g2 takes the rook on h1, which nothing protects"},
+        // The first of two tracked rooks takes: the board must come back with its tracked fields in their order.
+        {"k7/8/8/8/8/8/1R4pp/K6R w - - 0 1", "h1", "h2", false, "g2 promotes on g1 once the rook has left h1"},
     };
     for (const TCase& c : cases) {
-        const TChessboard b = PlainBoard(c.Fen);
+        TChessboard b = PlainBoard(c.Fen);
         const TChessboard before = b;
         EXPECT_EQ(DoesWhiteMoveLeaveNoSafePromotion(b, Sq(c.From), Sq(c.To)), c.NoSafePromotion) << c.Why;
         EXPECT_EQ(0, std::memcmp(&before, &b, sizeof b)) << c.Why;

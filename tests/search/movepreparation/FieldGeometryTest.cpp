@@ -133,16 +133,21 @@ TEST(FieldGeometry, RookAndBishopReach)
     EXPECT_FALSE(CanWhiteBishopReachField(h6, 2, 5, 5, 2)) << "g5 is guarded by the pawn on h6";
 }
 
-// A line held by one figure that can leave it (a white knight, an undefended black pawn) counts as open for
-// the one-move reach; a defended black pawn or two figures keep it shut.
-TEST(FieldGeometry, OneMoveReachOverALineThatCanBeCleared)
+// The one-move reach along a line holds when the figures between stay where they are: a white figure that
+// cannot step off the line (a blocked pawn, a pinned knight), the white king, or a black pawn White can take.
+// A white figure that could step aside, a defended black pawn or two figures answer no.
+TEST(FieldGeometry, OneMoveReachOverALineWhoseFiguresStay)
 {
     const struct { const char* Fen; int Figure; int File; int Rank; bool Reaches; const char* What; } kCases[] = {
-        {"4k3/8/8/8/8/8/N7/R6K w - - 0 1", 0, 0, 3, true, "the knight on a2 can step off the a-file"},
+        {"4k3/8/8/8/8/8/N7/R6K w - - 0 1", 0, 0, 3, false, "the knight on a2 could step off the a-file"},
+        {"4k3/8/8/8/8/p7/P7/R6K w - - 0 1", 0, 0, 2, true, "the pawn on a2 has no move off the a-file"},
+        {"4k3/8/8/8/8/pn6/P7/R6K w - - 0 1", 0, 0, 2, false, "the pawn on a2 can take on b3"},
+        {"4k3/8/8/8/8/8/K7/R7 w - - 0 1", 0, 0, 3, true, "the white king on the line does not count"},
         {"4k3/8/8/8/8/p7/8/R6K w - - 0 1", 0, 0, 3, true, "the pawn on a3 falls to the rook"},
         {"4k3/8/8/8/1p6/p7/8/R6K w - - 0 1", 0, 0, 3, false, "the pawn on a3 is defended from b4"},
         {"4k3/8/8/8/8/p7/N7/R6K w - - 0 1", 0, 0, 3, false, "two figures on the line"},
-        {"4k3/8/8/8/8/8/1N6/2B4K w - - 0 1", 2, 0, 2, true, "the knight on b2 can leave the diagonal to a3"},
+        {"4k3/8/8/8/8/8/1N6/2B4K w - - 0 1", 2, 0, 2, false, "the knight on b2 could leave the diagonal to a3"},
+        {"1r2k3/8/8/8/8/8/1N6/1KB5 w - - 0 1", 2, 0, 2, true, "the knight on b2 is pinned to its king on b1"},
     };
     for (const auto& c : kCases) {
         const TChessboard b = PlainBoard(c.Fen);

@@ -49,10 +49,15 @@ TEST(PawnEndingTests, NonPawnMoveAfterAWhitePass)
         {"kn5R/pp6/3K4/8/8/8/8/8 w - - 0 1", false, "the same knight pinned without check, the king shut in"},
         {"k7/pp6/8/8/8/8/8/6RK w - - 0 1", true, "the black king has b8"},
         {"kb6/ppp5/8/8/8/8/8/7K b - - 0 1", false, "Black to move: the bishop and the king have no move"},
+        {"kb6/p1p5/8/8/8/8/8/7K b - - 0 1", true, "Black to move: the king has b7"},
     };
     for (const TCase& c : cases) {
         TFenBoard b(c.Fen, 6);
         EXPECT_EQ(HasBlackNonPawnLegalMove(*b), c.Expected) << c.Why;
+        if (!b->IsWhiteToMove()) {
+            b->PliesLeft = 0;  // a leaf: the answer does not depend on the plies left
+            EXPECT_EQ(HasBlackNonPawnLegalMove(*b), c.Expected) << "no ply left: " << c.Why;
+        }
     }
 }
 

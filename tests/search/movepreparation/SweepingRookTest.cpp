@@ -35,15 +35,19 @@ TEST(SweepingRookLookAheads, MateThreatAfterBlackPass)
 {
     struct TCase {
         const char* Fen;
+        int Plies;
         bool Threat;
         const char* MateTo;  // nullptr: not checked
         const char* Why;
     } cases[] = {
-        {"7k/8/6K1/8/8/8/8/1Q6 b - - 0 1", true, "b8", "Qb8 mates after a pass"},
-        {"7k/8/8/8/8/8/8/KQ6 b - - 0 1", false, nullptr, "no mate in one after a pass"},
+        {"7k/8/6K1/8/8/8/8/1Q6 b - - 0 1", 10, true, "b8", "Qb8 mates after a pass"},
+        {"7k/8/8/8/8/8/8/KQ6 b - - 0 1", 10, false, nullptr, "no mate in one after a pass"},
+        {"7k/8/6K1/8/8/8/8/1Q6 b - - 0 1", 2, true, "b8", "the pass leaves White its last ply"},
+        {"7k/8/6K1/8/8/8/8/1Q6 b - - 0 1", 0, false, nullptr, "no ply left for the pass: no threat"},
     };
     for (const TCase& c : cases) {
-        TFenBoard b(c.Fen, 10);
+        TFenBoard b(c.Fen, c.Plies);
+        b->PliesLeft = (u16)c.Plies;  // the set-up gives a side to move at least one move
         const TChessboard before = *b;
         EXPECT_EQ(HasWhiteMateInOneAfterBlackPass(*b), c.Threat) << c.Why;
         if (c.MateTo) {
@@ -64,6 +68,9 @@ TEST(SweepingRookLookAheads, GuardFieldSafely)
         {"7k/8/8/7r/8/8/Q7/K7 b - - 0 1", "d4", true, "the rook goes to h4 and guards d4 along the rank"},
         {"7k/8/8/8/8/8/Q7/K7 b - - 0 1", "d4", false, "the king alone is too far"},
         {"7k/8/8/8/8/8/Q7/K7 b - - 0 1", "g6", true, "the king steps next to g6"},
+        // The queen's only moves run along the first rank; the pawns on a2 and b2 box it in.
+        {"7k/8/8/8/8/7K/pp6/1q6 b - - 0 1", "a1", false, "a queen retreating along a line through the field passes its own square"},
+        {"7k/8/8/8/8/7K/pp6/3q4 b - - 0 1", "b1", true, "the queen steps next to b1 along the rank"},
     };
     for (const TCase& c : cases) {
         TFenBoard b(c.Fen, 10);
@@ -110,16 +117,26 @@ TEST(SweepingRookPlan, PawnTargets)
     }
 }
 
-// Near the leaves the look-aheads have no room in the ply stack: no plan.
+// Near the leaves the look-aheads have no room in the ply stack: no plan with White to move and one ply,
+// or Black to move and two; White with three plies and Black with four have room.
 TEST(SweepingRookPlan, NoPlanNearTheLeaves)
 {
-    for (int plies : {1, 3}) {
-        TFenBoard b("7k/8/8/3p4/8/8/8/K2R4 w - - 0 1", plies);
-        EXPECT_EQ(FindSweepingRookPawnTarget(*b), 0) << plies;
-        EXPECT_EQ(GetSweepingRookPawnAboveField(*b, Sq("d1")), 0) << plies;
+    struct TCase {
+        const char* Fen;
+        int Plies;
+        int Pawn;  // the answer of both operations (the target's sign left out)
+    } cases[] = {
+        {"7k/8/8/3p4/8/8/8/K2R4 w - - 0 1", 1, 0},
+        {"7k/8/8/3p4/8/8/8/K2R4 w - - 0 1", 3, Sq("d5")},
+        {"7k/8/8/3p4/8/8/8/K2R4 w - - 0 1", 5, Sq("d5")},
+        {"7k/8/8/3p4/8/8/8/K2R4 b - - 0 1", 2, 0},
+        {"7k/8/8/3p4/8/8/8/K2R4 b - - 0 1", 4, Sq("d5")},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, c.Plies);
+        EXPECT_EQ(GetSweepingRookPawnAboveField(*b, Sq("d1")), c.Pawn) << c.Plies;
+        if (b->IsWhiteToMove()) EXPECT_EQ(FindSweepingRookPawnTarget(*b), -c.Pawn) << c.Plies;
     }
-    TFenBoard b("7k/8/8/3p4/8/8/8/K2R4 w - - 0 1", 5);
-    EXPECT_EQ(FindSweepingRookPawnTarget(*b), -Sq("d5")) << "five plies are enough";
 }
 
 TEST(SweepingRookPlan, PawnAboveField)

@@ -103,11 +103,20 @@ TEST(QueenManoeuvre, TreeNodesAppendAndRemoveByMove)
     TMoveTreeList& replies = AppendMoveTreeNode(list, TMove{3, 4, 0, 0});
     AppendMoveTreeNode(replies, TMove{5, 6, 0, 0});
     AppendMoveTreeNode(list, TMove{1, 2, 12, 0});
-    RemoveMoveTreeNode(list, TMove{1, 2, 4, 0});
-    ASSERT_EQ(list.size(), 2u);
+    RemoveMoveTreeNodes(list, TMove{1, 2, 4, 0});
+    ASSERT_EQ(list.size(), 1u) << "every node with the same squares goes, whatever its promotion";
     EXPECT_EQ(list[0].Move.From, 3);
-    EXPECT_EQ(list[0].Replies.size(), 1u);
-    EXPECT_EQ(list[1].Move.Promotion, 12) << "only the first node with the same squares goes";
+    EXPECT_EQ(list[0].Replies.size(), 1u) << "a kept node keeps its subtree";
+
+    // Two such nodes side by side: the second moves up into the first one's place and is not looked at.
+    TMoveTreeList adjacent;
+    AppendMoveTreeNode(adjacent, TMove{1, 2, 0, 0});
+    AppendMoveTreeNode(adjacent, TMove{1, 2, 12, 0});
+    AppendMoveTreeNode(adjacent, TMove{3, 4, 0, 0});
+    RemoveMoveTreeNodes(adjacent, TMove{1, 2, 0, 0});
+    ASSERT_EQ(adjacent.size(), 2u);
+    EXPECT_EQ(adjacent[0].Move.Promotion, 12);
+    EXPECT_EQ(adjacent[1].Move.From, 3);
 }
 
 } // namespace
