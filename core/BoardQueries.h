@@ -7,6 +7,18 @@
 #pragma once
 #include "core/Chessboard.h"
 
+// The figure a move of either side takes on the board it is made from: the pawn beside the destination
+// for an en-passant capture, whose destination is empty; EMPTY for a quiet move.
+inline u8 FigureTakenBy(const TChessboard& board, const TMove& move)
+{
+    const u8 code = board.Fields[move.To];
+    if (code != EMPTY) return code;
+    const u8 mover = board.Fields[move.From];
+    if ((mover == WPAWN || mover == BPAWN) && SquareFile(move.From) != SquareFile(move.To))
+        return board.Fields[mover == WPAWN ? move.To - 8 : move.To + 8];
+    return EMPTY;
+}
+
 // --- black figure moves (pseudo-legal; promotion 0, sort key untouched; returns the count) ---
 // Dispatch by the code on `field`: king, pawn, bishop, rook, queen (rook then bishop moves),
 // knight; 0 for an empty square or a white figure.

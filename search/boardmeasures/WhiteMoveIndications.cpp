@@ -1,5 +1,7 @@
 #include "search/boardmeasures/WhiteMoveIndications.h"
 
+#include "core/BoardQueries.h"
+
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/boardmeasures/EngineSupport.h"
@@ -27,7 +29,7 @@ int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, boo
         if (!list) continue;
         for (const SortIndication& s : *list) {
             if (s.To != m.To || (s.From != 255 && s.From != m.From)) continue;
-            if (s.Capture != 255 && s.Capture != (b.Fields[m.To] != EMPTY ? 1 : 0)) continue;
+            if (s.Capture != 255 && s.Capture != (FigureTakenBy(b, m) != EMPTY ? 1 : 0)) continue;
             if (s.Figure != 0 && s.Figure != b.Fields[m.From]) continue;
             if (s.Promotion != 0 && s.Promotion != m.PromotionType()) continue;
             if (s.Check != 0) {

@@ -117,11 +117,9 @@ void DynamicUnblockArming(TChessboard& b, TNodeAnalysis& out)
     if (b.BlackQueens == 0 && blackMaterial <= whiteMaterial) return;
     if (b.PliesLeft == b.RootPliesLeft || b.WhiteKingChecker >= 0 || !b.Parent) return;
     TPreparationThreadState& own = GetPreparationThreadState();
-    // No nested probe and no deepening inside a deepening. The outermost deepening is let through: the
-    // FindForcedMate steps run their whole search as one deepening (search/forcedmate), and the arming
-    // serves their subtrees as it serves a plain search; a deepening nested in that is a look-ahead of one
-    // node, whose short search the watched list would only narrow.
-    if (own.Nesting != own.ReferenceNesting + 1 || d.MateProbeNesting != 0 || d.DeepeningNesting > 1) return;
+    // No nested probe (the preparation's own nesting, and a mate probe under way) and no iterative
+    // deepening: the ply stack's deepening nesting count is the count of the deepenings under way.
+    if (own.Nesting != own.ReferenceNesting + 1 || d.MateProbeNesting != 0 || d.DeepeningNesting != 0) return;
     const TChessboard* root = d.RootBoard;
     if (!root || root->BlackKingSquare() == b.BlackKingSquare()) return;
     if (!b.IsFieldAttackedByBlackExceptKing(b.BlackKingFile, b.BlackKingRank)) return;
@@ -191,6 +189,8 @@ void LoneQueenMode(TChessboard& b, TNodeAnalysis& out)
         out.LoneQueenMode = 1;
         return;
     }
+    // "Near" the black king is within two king steps, as the zone the node's other counts look at; the
+    // rule gives no measure of its own.
     bool pawnNear = false, pawnHigh = false;
     for (int sq = 0; sq < 64; ++sq) {
         if (b.Fields[sq] != WPAWN) continue;
@@ -254,8 +254,9 @@ void MarkWinningPromotionFlag(TChessboard& b)
     if ((b.NodeFlags & NodeFlagNoWinningPromotion) || b.PliesLeft == b.RootPliesLeft || !b.Parent || !b.Parent->Parent) return;
     const TChessboard& parent = *b.Parent;
     const TChessboard& grand = *parent.Parent;
-    const u8 blackTook = parent.Fields[b.LastMove.To];
-    const u8 whiteTook = grand.Fields[parent.LastMove.To];
+    // En-passant captures count: the pawn taken stands beside the empty destination.
+    const u8 blackTook = FigureTakenBy(parent, b.LastMove);
+    const u8 whiteTook = FigureTakenBy(grand, parent.LastMove);
     const bool blackCaptured = IsWhiteFigure(blackTook), whiteCaptured = IsBlackFigure(whiteTook);
     if (!blackCaptured && !whiteCaptured) return;
     const int others = Men(b);

@@ -69,14 +69,6 @@ u8 CaptureClass(const TChessboard& b, u8 code)
     if (c == 2 && b.WhiteQueens + b.BlackQueens + b.WhiteRooks + b.BlackRooks == 0) c = 3;
     return c;
 }
-// The figure a move takes: the pawn beside the destination for an en-passant capture, whose destination
-// is empty (read there, the capture would count as a quiet move of class 0).
-u8 TakenFigure(const TChessboard& b, const TMove& m)
-{
-    const u8 code = b.Fields[m.To];
-    if (code == EMPTY && b.Fields[m.From] == WPAWN && SquareFile(m.From) != SquareFile(m.To)) return b.Fields[m.To - 8];
-    return code;
-}
 u8 ValueClass(int v)
 {
     static constexpr u8 classes[10] = {0, 1, 2, 2, 3, 3, 3, 3, 4, 4};
@@ -144,8 +136,9 @@ void FindTargetLineMove(TChessboard& b, TNodeData& d)
     d.TargetLineMove = move;
 }
 
-// The safe-check test reads the node's own list from the ply stack's hand-over slot; the slot is put back
-// at once, since the launchers hand a worker its moves through it.
+// The node's list is published in the ply stack's hand-over slot for the safe-check test, which reads it
+// there, and the slot is put back at once: the launchers hand a worker its moves through that slot, and a
+// list left there would be handed out in place of the launcher's own (moves searched twice or never).
 bool HasSafeCheckAmongMoves(TChessboard& b, u8 count, TMove* moves)
 {
     TSearchStateData& s = b.PlyStack->SearchState.Data;
@@ -178,7 +171,7 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
     if (b.WhiteKingChecker >= 0) {
         bool captureEvasion = false;
         for (int i = 0; i < count && !captureEvasion; ++i) {
-            if (b.Fields[moves[i].To] == EMPTY) continue;
+            if (FigureTakenBy(b, moves[i]) == EMPTY) continue;
             TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
             child = b;
             child.Parent = &b;
@@ -301,7 +294,9 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     TMove& m = Moves[i];
     const TChessboard& child = *r.child;
     const u8 mover = B.Fields[m.From];
-    const u8 taken = TakenFigure(B, m);
+    // An en-passant capture takes the pawn beside its empty destination (read there, it would count as a
+    // quiet move of class 0).
+    const u8 taken = FigureTakenBy(B, m);
     const bool inCheck = B.WhiteKingChecker >= 0;
     QueenMark = false;
     LineRulesOpen = false;
@@ -316,7 +311,10 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
         m.SortKey = KeyQuiet;  // stalemate
         return false;
     }
-    if (v >= 1 && inCheck && mover != WKING && m.To != B.WhiteKingChecker) ++v;
+    // A capture of the checking figure lands on its square, or beside it for an en-passant capture.
+    const bool takesChecker = m.To == B.WhiteKingChecker ||
+                              (mover == WPAWN && B.Fields[m.To] == EMPTY && SquareFile(m.From) != SquareFile(m.To) && m.To - 8 == B.WhiteKingChecker);
+    if (v >= 1 && inCheck && mover != WKING && !takesChecker) ++v;
     // The forced mark rides on the move into the search: the child it makes stays a fresh board.
     if (r.bKingMovesForcing) {
         MarkForced(m);
@@ -383,7 +381,8 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     if ((B.Heur & SH_KEYFIELD) && mover == WPAWN && SquareFile(m.From) != SquareFile(m.To) &&
         B.PlyStack->SearchState.Data.KeyField == B.BlackKingSquare())
         u = std::max(0, u - 6);
-    // Material at risk. The single-escape exemption (v = 1 with four white pieces, or a capture whose class
+    // Material at risk. Whether the doubling falls under the single-escape exemption is open as the rule
+    // reads; it is read as follows. The exemption (v = 1 with four white pieces, or a capture whose class
     // exceeds the score) spares the move the material penalty only; the doubling of a quiet move that leaves
     // the king's zone less watched than a capture would stands apart from it, since the exemption is about
     // what the move may lose, and the doubling about the pressure it gives up, which a single escape does
@@ -409,17 +408,15 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
         u8 attacker = 0;
         const bool safe = !child.FindBlackAttackerOfFieldExceptKing(px, py, &attacker) &&
                           (KingDist(m.To, child.BlackKingSquare()) > 1 || IsFieldAttackedByWhite(child, px, py));
-        // The new figure checks, or could check after a Black pass. The scaled score replaces u only when it
-        // comes to 7 or less; a larger one leaves u as it was: the credit brings a safe checking promotion
-        // forward among the moves near the front, and does not reorder the crowd of moves that leave Black
-        // many escapes. Such a promotion never gets the 1 that a quiet or unsafe one (not a queen) gets,
-        // which would put it behind its own unscaled score.
+        // The new figure checks, or could check after a Black pass: the score is scaled. A scaled score above
+        // 7 stays as it is; one of 7 or less, like the score of a promotion that is not safe or cannot check,
+        // gets 1 more unless a queen was made.
+        bool scaledAbove7 = false;
         if (safe && (r.bGivesCheck || CanWhiteFigureGiveCheck(*r.child, (u8)m.To))) {
-            const int w = m.PromotionType() == FT_ROOK ? u * 3 / 4 : m.PromotionType() == FT_QUEEN ? u / 3 : u * 7 / 8;
-            if (w <= 7) u = w;
-        } else if (m.PromotionType() != FT_QUEEN) {
-            ++u;
+            u = m.PromotionType() == FT_ROOK ? u * 3 / 4 : m.PromotionType() == FT_QUEEN ? u / 3 : u * 7 / 8;
+            scaledAbove7 = u > 7;
         }
+        if (!scaledAbove7 && m.PromotionType() != FT_QUEEN) ++u;
     }
     if (Analysis && Analysis->KeyFigureField < 64 && m.From == Analysis->KeyFigureField) {
         // The key figure leaves its pin: later while it is safe where it stands, earlier when Black attacks it.
@@ -815,7 +812,7 @@ void TEvaluatorScoring::ScoreKingWalkMove(const TMove& m, TWhiteMoveEvaluation& 
     }
     if (Analysis->KingWalkFirstStep >= 0) return;
     if (m.From == Analysis->UnblockingMove.From && m.To == Analysis->UnblockingMove.To) u /= 2;
-    if (B.Fields[m.To] != EMPTY && r.nCapturesOfMovedFigure == 0 && (i8)GetWhiteKingWalkStepToBlackKing(child) >= 0) {
+    if (FigureTakenBy(B, m) != EMPTY && r.nCapturesOfMovedFigure == 0 && (i8)GetWhiteKingWalkStepToBlackKing(child) >= 0) {
         u /= 2;
         s = 0;
     }
@@ -863,7 +860,10 @@ bool TEvaluatorScoring::ShouldSwapQueenPair(u8 kept) const
     if (a.From != b.From || B.Fields[a.From] != WQUEEN || a.SortKey != b.SortKey) return false;
     for (const TMove* m : {&a, &b})
         if (SquareFile(m->To) < 1 || SquareFile(m->To) > 6 || SquareRank(m->To) < 1 || SquareRank(m->To) > 6) return false;
-    // A third kept move with the same key makes the pair part of a longer run of equal keys: no swap then.
+    // The condition as first stated ("fewer than three kept and the third key not above theirs") can never
+    // hold, since with fewer than three kept moves there is no third: it is read as three or more kept and
+    // the third key not above theirs. A third kept move with the same key makes the pair part of a longer
+    // run of equal keys: no swap then.
     // The list is not finished here either: such a run is what the re-evaluation of the leading equal keys
     // and the root's hand-over to the static scoring look at next, and ending the post-processing at the
     // pair would skip both for the very lists they exist for. (With fewer than three kept moves there is no
