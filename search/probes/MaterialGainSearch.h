@@ -32,8 +32,8 @@ u8 FindMateWithinPlyBudget(TChessboard& board);
 // first depth could ever pass it, at depth 4 or 10 alike), and its purpose is to see whether the
 // heuristics leave White a mate within that many plies.
 // Either way a proved depth ends the deepening with MateProbeMate. Going on to the next depth after a
-// proof, as one would when 0 (the node's "proved") merely let the loop run on, could only lose the proof
-// to a deeper search that filters more replies and cuts more moves: the mate stands once it is proved.
+// proof could only lose it to a deeper search that filters more replies and cuts more moves: the mate
+// stands once it is proved.
 enum class TDeepeningEnd : u8 { AtFailure, AtLastDepth };
 // The depth-limited mate search at depths first, first + 2, ... last: MateProbeMate at its first proved mate.
 // A search that a stop, a skip or a repetition bound cut short proves nothing either way: the answer is

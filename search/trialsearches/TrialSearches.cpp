@@ -138,12 +138,12 @@ u8 ChooseTrialSearchDepth(TChessboard& b)
 }
 
 // The pass rule: a trial passes when its deepening proves a mate under the trial's Heur word. The trial
-// "passes when the deepening returns 0", and 0 is what the depth-limited node that the deepening runs gives
-// for a proof (a register's mate, a forced win within the depth): so the trial passes on a proved mate, here
-// MateProbeMate, and the cache entry that answers "true when bFound is 0" is one whose search proved the
-// mate (bFound here keeps whether it did, so it answers true when set). Reading the probes' other 0, the
-// one for a deepening that found nothing or never ran, as a pass would adopt a heuristic under which
-// White was not seen to mate at all: the trial is there to keep only heuristics that leave White's mate.
+// passes on the deepening's 0 in the depth-limited node's own code, where 0 is a proof (a register's mate,
+// a forced win within the depth); the probes' codes put that proof in MateProbeMate, so the trial passes on
+// MateProbeMate, and a cache entry passes when its search proved the mate (bFound set). Passing on the
+// probes' MateProbeNothing instead, the answer of a deepening that found nothing or never ran, would adopt
+// a heuristic under which White was not seen to mate at all: the trial is there to keep only heuristics
+// that leave White's mate.
 bool PassesQuickTrialSearch(TChessboard& b, TTrialSearchCache* cache, u8 depthOverride)
 {
     const u8 depth = depthOverride != 0 ? depthOverride : ChooseTrialSearchDepth(b);
