@@ -221,6 +221,8 @@ bool DoesBlackFigureReachWhiteKingZone(const TChessboard& b, int file, int rank)
 
 bool DoAllRemainingMovesUseOneNonPawnFigure(const TChessboard& b, const TMove* moves, u8 count)
 {
+    // An empty list has no first move whose figure the others could share (and moves[0] would be read
+    // past the list): false, as for a pruned first move.
     if (count == 0 || moves[0].SortKey == PrunedSortKey || FigureType(b.Fields[moves[0].From]) == FT_PAWN) return false;
     for (int i = 1; i < count && moves[i].SortKey != PrunedSortKey; ++i)
         if (moves[i].From != moves[0].From) return false;
@@ -232,6 +234,8 @@ void DemoteMovesBesideWhiteKingOnEdge(const TChessboard& b, TMove* moves, u8 cou
     if (count == 0) return;
     static constexpr int Penalty[3] = {18, 9, 5};
     const int kf = b.WhiteKingFile, kr = b.WhiteKingRank, from = moves[0].From;
+    // A key lowered below -128 would wrap round in its byte to a high key and sort the move first: the
+    // lowered keys stop at -128.
     const auto lower = [](TMove& m, int by) {
         const int key = (i8)m.SortKey - by;
         m.SortKey = (u8)(i8)(key < -128 ? -128 : key);
@@ -326,6 +330,9 @@ bool IsConfinedMovedBlackFigureSafe(const TChessboard& b, const TMove& move)
 
 u8 CountBlackKingFreeFieldsAfterMove(TChessboard& board, TMove* move)
 {
+    // The move is made on the ply stack's work slot: without a ply stack there is none. A refused move
+    // (result 0) leaves no position to count in, only a copy the move was turned away from, so like a move
+    // after which White can no longer mate (a negative result) it gives 8, as much room as a king can have.
     if (!board.PlyStack) return 8;
     TChessboard& copy = *board.PlyStack->ChildSlot(board.PliesLeft);
     copy = board;

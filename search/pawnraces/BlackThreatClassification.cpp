@@ -6,6 +6,7 @@
 #include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/shortsearches/WhiteOtherFigureMoves.h"
+#include "search/boardtests/OffLineMoves.h"
 #include "search/pawnraces/FieldPairSelection.h"
 
 namespace {
@@ -46,21 +47,32 @@ u8 JudgeAnswers(const TMove* moves, u8 n)
     return BlackThreatUnclear;
 }
 
+// The pawn on G may make its promotion move to `to` as far as a pin to the black king goes: the exchange
+// lists' unpinned-move test, which also lets an edge unit go while the black king stands off the edge.
+bool MayPawnPromoteOnto(const TChessboard& b, int G, int to)
+{
+    return MayBlackFigureMove(b, SquareFile(G), SquareRank(G), SquareFile(to), SquareRank(to));
+}
+
 } // namespace
 
 u8 ClassifyBlackThreatAgainstField(const TChessboard& board, int f, u8 mode)
 {
+    // No field of rank 1 outside files 0-7 (its squares would be read off the board); the answers are
+    // tried as moves in the ply stack's slots (none without one), and they are White's moves, which a board
+    // with Black to move would play out of turn.
     if (f < 0 || f > 7 || !board.PlyStack || !board.IsWhiteToMove()) return BlackThreatNone;
     // The answers are tried in the ply stack's slots below the board; the board itself is not written.
     TChessboard& b = const_cast<TChessboard&>(board);
     const int F = MakeSquare(f, 0), G = MakeSquare(f, 1);
+    // The white king on F cannot be taken there: the lost-figure test asks about White's other figures.
     if (IsWhiteFigure(b.Fields[F]) && b.Fields[F] != WKING && IsWhiteForceShort(b) && IsWhiteFigureLostWithoutResource(b, f))
         return BlackThreatUnclear;
     if (mode != 1 || b.Fields[G] != BPAWN) return BlackThreatNone;
     int targets[3], options = 0;
-    if (b.Fields[F] == EMPTY && !IsPinnedForCapture(b, false, G, F)) targets[options++] = F;
-    if (f > 0 && IsWhiteFigure(b.Fields[F - 1]) && !IsPinnedForCapture(b, false, G, F - 1)) targets[options++] = F - 1;
-    if (f < 7 && IsWhiteFigure(b.Fields[F + 1]) && !IsPinnedForCapture(b, false, G, F + 1)) targets[options++] = F + 1;
+    if (b.Fields[F] == EMPTY && MayPawnPromoteOnto(b, G, F)) targets[options++] = F;
+    if (f > 0 && IsWhiteFigure(b.Fields[F - 1]) && MayPawnPromoteOnto(b, G, F - 1)) targets[options++] = F - 1;
+    if (f < 7 && IsWhiteFigure(b.Fields[F + 1]) && MayPawnPromoteOnto(b, G, F + 1)) targets[options++] = F + 1;
     if (options == 0) return BlackThreatNone;
     TMove lists[3][MaxMovesPerPosition];
     u8 counts[3] = {0, 0, 0};

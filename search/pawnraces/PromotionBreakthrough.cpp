@@ -1,6 +1,7 @@
 #include "search/pawnraces/PromotionBreakthrough.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
@@ -36,12 +37,24 @@ TChessboard* PlayWhite(TChessboard& board, int from, int to)
 // The white pawn on `from` may go to `to` as far as a pin to its king goes.
 bool IsPawnFreeToGo(const TChessboard& b, int from, int to) { return !IsPinnedForCapture(b, true, from, to); }
 
-// A black bishop or queen attacks the square along a diagonal.
-bool IsAttackedByBlackDiagonalSlider(const TChessboard& b, int square)
+// A black bishop or queen attacks the square: a bishop or queen along a diagonal, a queen along its file
+// or rank too.
+bool IsAttackedByBlackBishopOrQueen(const TChessboard& b, int square)
 {
     const int x = SquareFile(square), y = SquareRank(square);
-    return IsBlackBishopOrQueenAlongRay(b, x, y, 1, 1) || IsBlackBishopOrQueenAlongRay(b, x, y, 1, -1) ||
-           IsBlackBishopOrQueenAlongRay(b, x, y, -1, 1) || IsBlackBishopOrQueenAlongRay(b, x, y, -1, -1);
+    if (IsBlackBishopOrQueenAlongRay(b, x, y, 1, 1) || IsBlackBishopOrQueenAlongRay(b, x, y, 1, -1) ||
+        IsBlackBishopOrQueenAlongRay(b, x, y, -1, 1) || IsBlackBishopOrQueenAlongRay(b, x, y, -1, -1))
+        return true;
+    if (b.BlackQueens == 0) return false;
+    for (const auto& [df, dr] : {std::pair{1, 0}, std::pair{-1, 0}, std::pair{0, 1}, std::pair{0, -1}}) {
+        for (int f = x + df, r = y + dr; IsOnBoard(f, r); f += df, r += dr) {
+            const u8 code = b.Fields[MakeSquare(f, r)];
+            if (code == EMPTY) continue;
+            if (code == BQUEEN) return true;
+            break;
+        }
+    }
+    return false;
 }
 
 // The pawn on s promotes on t: with the pawn lifted, Black does not attack t, or t lies next to the
@@ -194,6 +207,10 @@ u8 CanBlackStopAdvancedPawn(TChessboard& board, u8 field)
         }
     }
     if (board.BlackKingChecker >= 0) return 0;
+    // "Reach" is read as a black unit getting to bear on the field with one move (or the unit on it having a
+    // move), the reading CanBlackControlFieldAheadOfPawn needs: there the units that can take on the field,
+    // the king included, are asked first, and a unit that can move to a field can take there, so a plain
+    // move-to test would add nothing but a pawn's push. One word, one test, in both places.
     if (!pawnCovers) {
         TRemovedFigure lifted(&board, (u8)p);
         return !HasBlackMoveFromOrBearingOnField(board, f, 7) && !CanBlackControlFieldAheadOfPawn(board, (u8)ahead) ? 0 : 1;
@@ -206,9 +223,9 @@ u8 CanBlackStopAdvancedPawn(TChessboard& board, u8 field)
         otherTaker = board.FindWhiteAttackerOfField(f, 7, &taker);
     }
     bool stopped;
-    if (otherTaker) stopped = IsAttackedByBlackDiagonalSlider(board, n);
+    if (otherTaker) stopped = IsAttackedByBlackBishopOrQueen(board, n);
     else if (KingDistance(bk, n) == 1 && !IsFieldAttackedByWhiteWithFieldEmptied(board, SquareFile(n), SquareRank(n), bk)) stopped = true;
-    else stopped = IsAttackedByBlackDiagonalSlider(board, n);
+    else stopped = IsAttackedByBlackBishopOrQueen(board, n);
     if (stopped) return 1;
     if (board.PliesLeft < 3) return 0;
     TMove moves[MaxMovesPerPosition];
@@ -257,6 +274,7 @@ bool CanBlackControlFieldAheadOfPawn(TChessboard& board, u8 field)
             TChessboard& next = CopyIntoChildSlot(child);
             if (!next.MakeWhiteMove(&replies[j])) continue;
             u8 unit = 0;
+            // "Reach" as read in CanBlackStopAdvancedPawn: a unit that can go to the field already takes there.
             fails = !FindBlackAttackerOfField(next, x, y, &unit) && !HasBlackMoveFromOrBearingOnField(next, x, y);
         }
         if (!fails) return true;

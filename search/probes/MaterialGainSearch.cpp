@@ -24,6 +24,15 @@ namespace {
 
 u8 Value(u8 code) { return FigureValueByType[code & 31]; }
 
+// The value of the figure the move takes: the unit on its target, or for an en-passant capture (a pawn
+// moving to another file onto an empty field) the pawn beside it, which the target field does not show.
+u8 TakenValue(const TChessboard& b, const TMove& m)
+{
+    const u8 onTarget = b.Fields[m.To];
+    if (onTarget == EMPTY && (b.Fields[m.From] & 31) == FT_PAWN && SquareFile(m.From) != SquareFile(m.To)) return Value(FT_PAWN);
+    return Value(onTarget);
+}
+
 // The rating of a white promotion onto `to` by the promotion-gain evaluation; -1 when the pawn may not
 // go there.
 int RateWhitePromotion(const TChessboard& b, int from, int to)
@@ -109,13 +118,18 @@ u8 SearchBlackMaterialGain(TChessboard& b, u8 plies, i16 threshold, i16 balance,
 {
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateMoves(b, moves);
+    // The side to move decides the node. The plies' parity names the same node at every call (the filters
+    // ask with 3 plies and Black to move, and each node hands on one ply less); a node picked by parity on
+    // a board of the other side would make that side's moves out of turn.
     if (b.IsWhiteToMove()) {
         for (int i = 0; i < n; ++i) {
             TChessboard& child = CopyIntoChildSlot(b);
             TMove m = moves[i];
             if (!child.MakeWhiteMove(&m)) continue;
-            int gain = Value(b.Fields[moves[i].To]);
+            int gain = TakenValue(b, moves[i]);
             if (moves[i].PromotionType() != 0) gain += FigureValueByType[moves[i].PromotionType()] - 1;
+            // With no plies left the child's count would wrap to 255 in its byte and the search would run on
+            // for that many plies: a White move with nothing left to search fails the node.
             if (plies == 0 || !SearchBlackMaterialGain(child, (u8)(plies - 1), threshold, (i16)(balance - gain), nullptr)) return 0;
         }
         return 1;
@@ -132,13 +146,15 @@ u8 SearchBlackMaterialGain(TChessboard& b, u8 plies, i16 threshold, i16 balance,
             if (listed) listed[0] = moves[i];
             return 1;
         }
-        int gain = Value(b.Fields[moves[i].To]);
+        int gain = TakenValue(b, moves[i]);
         if (moves[i].PromotionType() != 0) gain += FigureValueByType[moves[i].PromotionType()] - 2;
         bool success = false;
         if (balance + gain >= threshold) {
             const int w = std::max<int>(BestWhitePromotionAnswer(child), GetBestWhiteCaptureValue(child));
             success = balance + gain - w >= threshold && !HasWhiteMateInOneWithMakeMove(child);
         }
+        // A child without plies left would wrap its ply count below 0 with White's move, and the next copy
+        // would land in a slot past the ply stack's end: the end of the board's line ends the search too.
         if (!success && plies >= 2 && child.PliesLeft >= 1)
             success = SearchBlackMaterialGain(child, (u8)(plies - 1), threshold, (i16)(balance + gain), nullptr) != 0;
         if (!success) continue;
@@ -172,6 +188,8 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
     if (skipOnMateInOne && b.HasWhiteMateInOne()) return 0;
     if (s.MateProbeNesting++ == 0) s.MateProbeStartPlies = b.PliesLeft;
     u8 result = MateProbeNothing;
+    // A proof at depth d covers d + 1 plies, so no depth runs past the board's plies left: a mate proved
+    // beyond them is no mate of this position, whatever the last depth asked for.
     for (u16 depth = first; depth <= last && depth + 1 <= b.PliesLeft; depth = (u16)(depth + 2)) {
         if (depth == 6) {
             bool mateInThree;
@@ -185,9 +203,13 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
             }
             if (mateInThree) break;
         }
-        // A proof at depth d covers d + 1 plies; a stop, a skip or a repetition bound passed up proves nothing.
+        // A stop, a skip or a repetition bound passed up proves nothing either way: its own code goes on.
         const u8 r = FindMateAtDepth(b, depth);
-        if (r == DLS_STOPPED) break;
+        if (r == DLS_STOPPED) {
+            result = MateProbeStopped;
+            break;
+        }
+        // A proof ends the deepening, a failure too unless the trial asks for its last depth (TDeepeningEnd).
         if (r == DLS_PROVED) {
             result = MateProbeMate;
             break;
@@ -235,7 +257,9 @@ u8 FindMateWithinPlyBudget(TChessboard& b)
     const int budget = GetMateProbePlyBudget(b);
     if (budget < 0) return 0;
     b.PlyStack->SearchState.Data.ProbeBudget = (u16)budget;
-    return FindMateByIterativeDeepeningUnlessBarren(b, 2, (u16)budget, false);
+    // The deepening itself, not the memory of barren probes: a probe that an equal one found barren may
+    // prove a mate now, from entries the register has gained since, so skipping it could change the answer.
+    return FindMateByIterativeDeepening(b, 2, (u16)budget, false);
 }
 
 u8 FindMateByIterativeDeepeningUnlessBarren(TChessboard& b, u16 first, u16 last, bool skipOnMateInOne)

@@ -8,24 +8,36 @@
 // moves that do it are written there (room for a full move list) and their number returned; without,
 // 1 for success. 0 failure.
 u8 SearchBlackMaterialGain(TChessboard& board, u8 plies, i16 threshold, i16 balance, TMove* listed);
-// The answers of the mate probes below. They have codes of their own, never a search node's result:
-// the probes prove mates only, so "nothing found" (a probe that did not run, was stopped, or found no
-// mate within its plies) says nothing about the position.
+// The answers of the mate probes below. They have codes of their own, not the depth-limited node's
+// (0 proved, 1 or 2 not proved, 3 stopped): the probes also answer when they do not run at all (a nested
+// probe, a mate-in-one skip, too few plies, a loaded global sub-register), and with the node's 0 for those
+// answers a probe that never ran would read as a proved mate. So a proof has a code that nothing else
+// gives, "nothing found" (a probe that did not run, or found no mate within its plies) says nothing about
+// the position, and a search cut short by a stop, a skip or a repetition bound hands on a code of its own.
 enum : u8 {
     MateProbeNothing = 0,
     MateProbeMate = 1,
+    MateProbeStopped = 3,
 };
 // The short mate probe of a reply position (White to move): a budget from the root depth, the plies
 // left and the material, then the deepening (skipped as below when an equal probe found nothing):
-// MateProbeMate for a mate within the budget, else MateProbeNothing.
+// MateProbeMate for a mate within the budget, MateProbeStopped when the deepening was cut short, else
+// MateProbeNothing.
 u8 FindMateWithinPlyBudget(TChessboard& board);
-// Where the deepening ends when a depth proves no mate. It ends there (AtFailure): the depth's failure is
-// in the register, and the next depth would search the same position two plies deeper. The heuristic
-// choice's trial goes on to the depth it chose from the material and the plies (AtLastDepth): a mate it
-// finds at any of them passes the trial.
+// Where the deepening ends when a depth proves no mate. It ends there (AtFailure), handing on "not
+// proved" (MateProbeNothing): the depth's failure is in the register, and the next depth would search the
+// same position two plies deeper. The heuristic choice's trial goes on to the depth it chose
+// from the material and the plies (AtLastDepth): a mate it finds at any of them passes the trial. Ending
+// the trial at its first failed depth would leave its depth rule without effect (only a mate within the
+// first depth could ever pass it, at depth 4 or 10 alike), and its purpose is to see whether the
+// heuristics leave White a mate within that many plies.
+// Either way a proved depth ends the deepening with MateProbeMate. Going on to the next depth after a
+// proof could only lose it to a deeper search that filters more replies and cuts more moves: the mate
+// stands once it is proved.
 enum class TDeepeningEnd : u8 { AtFailure, AtLastDepth };
 // The depth-limited mate search at depths first, first + 2, ... last: MateProbeMate at its first proved mate.
-// A search that a stop or skip cut short proves nothing: the answer is then MateProbeNothing.
+// A search that a stop, a skip or a repetition bound cut short proves nothing either way: the answer is
+// then MateProbeStopped, which no caller may read as "no mate".
 u8 FindMateByIterativeDeepening(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne,
                                 TDeepeningEnd end = TDeepeningEnd::AtFailure);
 // The same for the callers whose probes decide nothing and only leave register entries behind: an equal

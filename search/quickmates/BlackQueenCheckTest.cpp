@@ -149,6 +149,19 @@ bool TQueenRecheckSearch::SearchReplyAnswered(TChessboard& c)
     return false;
 }
 
+// Black has a reply the move maker accepts (the board's child slot is written).
+bool HasLegalBlackReply(TChessboard& b)
+{
+    TMove replies[MaxMovesPerPosition];
+    const int count = GenerateFullBlackMoveList(b, replies);
+    for (int i = 0; i < count; ++i) {
+        TChessboard& c = CopyIntoChildSlot(b);
+        TMove made = replies[i];
+        if (c.MakeBlackMove(&made, false) != 0) return true;
+    }
+    return false;
+}
+
 bool TQueenRecheckSearch::BlackNode(TChessboard& b)
 {
     if (Poll(b)) return false;
@@ -160,6 +173,10 @@ bool TQueenRecheckSearch::BlackNode(TChessboard& b)
         if (verdict < 0) return false;
         count = verdict;
         filtered = true;
+        // The filter kept no reply: none is left to answer, so the node is answered. The list is Black's
+        // moves before the legality test, though, and a filter that keeps none of them may have found none
+        // legal: a black king that has no legal move and is not in check is stalemated, which is no mate.
+        if (count == 0) return b.BlackKingChecker >= 0 || HasLegalBlackReply(b);
     }
     const TChessboard* before = b.Parent;
     const bool queenChecked = before && before->WhiteKingChecker >= 0 && before->Fields[before->LastMove.To] == BQUEEN;
@@ -187,7 +204,7 @@ bool TQueenRecheckSearch::BlackNode(TChessboard& b)
         else if (known == 1) continue;
         if (!SearchReplyAnswered(c)) return false;
     }
-    // No reply at all: mate, or stalemate, which is no mate.
+    // No legal reply at all: mate when Black is in check; a stalemate is no mate.
     return anyReply || b.BlackKingChecker >= 0;
 }
 
@@ -204,10 +221,10 @@ public:
         S.PrivateRegister = reg;
         S.RootBoard = root;
         S.KeepKingOnTheEdgeStrict = 1;
-        // No quicker mates: every mate the trial finds and stores is one within its plies.
-        S.AdditionalMovesAllowance = 0;
-        S.AdditionalMovesUsed = 0;
-        S.DeepeningNesting = 0;
+        // The quicker-mate fields are read as the thread has them (a look-up at two plies or fewer while a
+        // deepening with allowance runs, a mate stored at the plies plus twice the allowance once it is
+        // used): such a mate entry claims a mate within more plies than proved, which holds, and it goes
+        // only into the trial's own register. They are saved because the search may change them.
     }
     ~TTrialScope()
     {
@@ -239,6 +256,12 @@ u8 RunPrivateTrial(TChessboard& board)
 {
     if (board.Problem && board.Problem->ContinuationAnalysisActive) return 1;
     if (!board.PlyStack) return 1;
+    // The search runs in an empty register of 0x4000 buckets of its own, as in the empty register that
+    // takes the problem register's place for the trial. The problem's register is neither swapped out nor
+    // given a new bucket count (0x4000 below 15 root plies of the start board, else 0x80000): the threads
+    // that search with it would see its buckets rebuilt under them, and the solve's set-up gives it that
+    // very count from the start board's plies (ChooseRegisterBucketCount). The trial's results reach it no
+    // more than they would after a swap.
     TAggregatedTemporaryChessboardRegister trialRegister;
     trialRegister.SetBucketCount(TrialRegisterBuckets, false);
     const u16 plies = MenOnBoard(board) < FewMen ? TrialPliesFewMen : TrialPlies;

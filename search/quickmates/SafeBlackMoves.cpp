@@ -74,7 +74,7 @@ bool HasBlackReplyPassingProbe(TChessboard& board)
         if (made == 0) continue;
         if (made < 0) return true;
         if (SearchRecursion::CheckSpecialHeuristics<false>(child, nullptr) != 0) return true;
-        if (FindMateByIterativeDeepening(child, 2, 2, true) != 0) return true;
+        if (FindMateByIterativeDeepening(child, 2, 2, true) == MateProbeMate) return true;
     }
     return false;
 }

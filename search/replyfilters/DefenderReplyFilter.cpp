@@ -449,7 +449,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
         TMove reply = Moves[i];
         if (child.MakeBlackMove(&reply, false) <= 0) continue;
         const u8 r = FindMateWithinPlyBudget(child);
-        if (r == MateProbeNothing && IsSkipRequestBelow(child.PliesLeft)) return VerdictRepetition;
+        if (r != MateProbeMate && IsSkipRequestBelow(child.PliesLeft)) return VerdictRepetition;
     }
     return ProbeCapturesAndPromotions(kept);
 }
@@ -497,7 +497,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
         if (!probe) continue;
         if (GlobalRegisterInstance && GlobalRegisterInstance->FindLoadedSubregister(child)) continue;
         const u8 r = FindMateByIterativeDeepeningUnlessBarren(child, (u16)first, (u16)cap, true);
-        if (r == MateProbeNothing && IsSkipRequestBelow(child.PliesLeft)) return VerdictRepetition;
+        if (r != MateProbeMate && IsSkipRequestBelow(child.PliesLeft)) return VerdictRepetition;
     }
     return kept;
 }

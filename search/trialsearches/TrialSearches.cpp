@@ -19,12 +19,20 @@ TSearchStateData& StateOf(TChessboard& board) { return board.PlyStack->SearchSta
 
 int Officers(u8 queens, u8 rooks, u8 bishops, u8 knights) { return queens + rooks + bishops + knights; }
 
-// Puts back what a trial changes on every way out, a stop or an exception included.
+// How a trial puts HeurParams back: recomputed from the restored Heur word and strictness bytes (the
+// wrapper and the edge trials that go through it), or the saved word put back (the strict edge trial,
+// which installs its Heur word directly).
+enum class THeurParamsBack : u8 { Recomputed, Saved };
+
+// Puts back what a trial changes on every way out, a stop or an exception included: the strictness bytes,
+// Heur, the one-colour mode (ModeFlags bits 0-1) and HeurParams. The other bits of ModeFlags keep what the
+// search left there: the trial clears only the mode bits, so only those are its to put back.
 class TTrialRestore {
 public:
-    explicit TTrialRestore(TChessboard& board)
+    explicit TTrialRestore(TChessboard& board, THeurParamsBack heurParams = THeurParamsBack::Recomputed)
         : Board(board), Heur(board.Heur), HeurParams(board.HeurParams), ModeFlags(board.ModeFlags),
-          Strict(StateOf(board).KeepKingOnTheEdgeStrict), AlmostStrict(StateOf(board).bKeepKingAllowExceptions)
+          Strict(StateOf(board).KeepKingOnTheEdgeStrict), AlmostStrict(StateOf(board).bKeepKingAllowExceptions),
+          ParamsBack(heurParams)
     {
     }
     ~TTrialRestore()
@@ -32,8 +40,8 @@ public:
         StateOf(Board).KeepKingOnTheEdgeStrict = Strict;
         StateOf(Board).bKeepKingAllowExceptions = AlmostStrict;
         Board.Heur = Heur;
-        Board.ModeFlags = ModeFlags;
-        Board.HeurParams = HeurParams;
+        Board.ModeFlags = (u8)((Board.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK) | (ModeFlags & MF_ONE_COLOUR_MODE_MASK));
+        Board.HeurParams = ParamsBack == THeurParamsBack::Recomputed ? ComputeHeurParams(Board) : HeurParams;
     }
     TTrialRestore(const TTrialRestore&) = delete;
     TTrialRestore& operator=(const TTrialRestore&) = delete;
@@ -44,6 +52,7 @@ private:
     TChessboard& Board;
     const u32 Heur, HeurParams;
     const u8 ModeFlags, Strict, AlmostStrict;
+    const THeurParamsBack ParamsBack;
 };
 
 // SH_KEYWHITEFIGURE stays beside the edge heuristic off the root, and at the root unless the sweeping
@@ -128,6 +137,13 @@ u8 ChooseTrialSearchDepth(TChessboard& b)
     return 4;
 }
 
+// The pass rule: a trial passes when its deepening proves a mate under the trial's Heur word. The trial
+// passes on the deepening's 0 in the depth-limited node's own code, where 0 is a proof (a register's mate,
+// a forced win within the depth); the probes' codes put that proof in MateProbeMate, so the trial passes on
+// MateProbeMate, and a cache entry passes when its search proved the mate (bFound set). Passing on the
+// probes' MateProbeNothing instead, the answer of a deepening that found nothing or never ran, would adopt
+// a heuristic under which White was not seen to mate at all: the trial is there to keep only heuristics
+// that leave White's mate.
 bool PassesQuickTrialSearch(TChessboard& b, TTrialSearchCache* cache, u8 depthOverride)
 {
     const u8 depth = depthOverride != 0 ? depthOverride : ChooseTrialSearchDepth(b);
@@ -144,9 +160,9 @@ bool PassesQuickTrialSearch(TChessboard& b, TTrialSearchCache* cache, u8 depthOv
         TSolvePhaseScope phase(b.Problem, TSolvePhase::TrialSearch);
         result = runner(b, 2, depth, true);
     }
-    // Stopped or skipped: nothing proved, nothing cached.
-    if (LoadStopLevel(s) >= 2 || s.OwnStop || (b.Problem && IsThreadCalledBack(b))) return false;
-    const u8 found = result != 0 ? 1 : 0;
+    // Stopped, skipped or cut by a repetition bound: nothing proved, nothing cached.
+    if (result == MateProbeStopped || LoadStopLevel(s) >= 2 || s.OwnStop || (b.Problem && IsThreadCalledBack(b))) return false;
+    const u8 found = result == MateProbeMate ? 1 : 0;
     if (cache) {
         TTrialCacheEntry& e = (*cache)[key];
         if (e.Depth == 0 || e.Depth < depth) e = TTrialCacheEntry{found, depth};
@@ -186,7 +202,7 @@ bool PassesTrialSearchOnEdge(TChessboard& b, u8 strict, u8 almostStrict, u8 with
 
 bool PassesStrictEdgeTrialSearch(TChessboard& b, TTrialSearchCache* cache)
 {
-    TTrialRestore restore(b);
+    TTrialRestore restore(b, THeurParamsBack::Saved);
     StateOf(b).KeepKingOnTheEdgeStrict = 1;
     StateOf(b).bKeepKingAllowExceptions = 1;
     b.Heur = SH_KEEPKINGONTHEEDGE;

@@ -1,6 +1,7 @@
 // Quick trial searches of the heuristic choice: a short iterative-deepening search under a trial Heur
 // word. A trial passes when that search proves a mate under the trial's heuristics (or White mates in
-// one), i.e. the heuristics do not cut away what White needs; a search that proves nothing fails.
+// one), i.e. the heuristics do not cut away what White needs; a search that proves nothing fails (the
+// reason beside PassesQuickTrialSearch).
 // Results are cached per (Heur, HeurParams) in a map the caller owns for one heuristic choice.
 //
 // Every operation leaves Heur, HeurParams, ModeFlags and the edge heuristic's strictness bytes as it found
@@ -13,7 +14,7 @@
 #include "core/Chessboard.h"
 
 struct TTrialCacheEntry {
-    u8 bFound = 0;  // 1: the trial search found a mate
+    u8 bFound = 0;  // 1: the trial search proved a mate (the entry then answers "passes")
     u8 Depth = 0;   // the depth it was searched to
 };
 using TTrialSearchCache = std::map<std::pair<u32, u32>, TTrialCacheEntry>;

@@ -491,6 +491,12 @@ TEST(MaterialGainSearch, StalemateCountsForBlackAndGainsAreListed)
     EXPECT_EQ(SearchBlackMaterialGain(q.Root(), 1, 4, 0, nullptr), 1);
     // A threshold above the rook is not reached in one ply.
     EXPECT_EQ(SearchBlackMaterialGain(q.Root(), 1, 6, 0, listed), 0);
+    // An en-passant capture gains the pawn it takes, though the field it goes to was empty.
+    TSearchProblem e;
+    ASSERT_TRUE(e.Position.SetUp("k7/8/8/8/3pP3/7R/8/7K b - e3 0 1", 4, error)) << error;
+    e.Root().Problem = &e.Problem;
+    ASSERT_EQ(SearchBlackMaterialGain(e.Root(), 1, 1, 0, listed), 1);
+    EXPECT_EQ(MoveName(listed[0]), "d4e3");
     // White's promotion answer is rated by the exchange on b8: the rook h8 takes the new queen and nothing
     // retakes, so the promotion wins White nothing and Qxd1 keeps the rook's worth.
     TSearchProblem r;
@@ -500,23 +506,24 @@ TEST(MaterialGainSearch, StalemateCountsForBlackAndGainsAreListed)
     EXPECT_EQ(MoveName(listed[0]), "d4d1");
 }
 
-// A stopped or skipped probe answers "unknown" (0), never a proof.
+// A stopped or skipped probe answers with its own code, never a proof nor "nothing found"; a deepening
+// that does not start finds nothing.
 TEST(MaterialGainSearch, StoppedDeepeningProvesNothing)
 {
     TSearchProblem p;
     std::string error;
     // Mate in two (Rh7 and Rb8 mate), searched by the deepening from three plies on.
     ASSERT_TRUE(p.SetUp("6k1/8/6K1/8/8/8/7R/1R6 w - - 0 1", 4, error)) << error;
-    EXPECT_NE(FindMateByIterativeDeepening(p.Root(), 2, 6, false), 0);
+    EXPECT_EQ(FindMateByIterativeDeepening(p.Root(), 2, 6, false), MateProbeMate);
     TSearchProblem q;
     ASSERT_TRUE(q.SetUp("6k1/8/6K1/8/8/8/7R/1R6 w - - 0 1", 4, error)) << error;
     q.Problem.SolveState.RequestStop();
-    EXPECT_EQ(FindMateByIterativeDeepening(q.Root(), 2, 6, false), 0);
+    EXPECT_EQ(FindMateByIterativeDeepening(q.Root(), 2, 6, false), MateProbeStopped);
     // Inside a running deepening no second one starts.
     TSearchProblem r;
     ASSERT_TRUE(r.SetUp("6k1/8/6K1/8/8/8/7R/1R6 w - - 0 1", 4, error)) << error;
     r.State().DeepeningNesting = 1;
-    EXPECT_EQ(FindMateByIterativeDeepening(r.Root(), 2, 6, false), 0);
+    EXPECT_EQ(FindMateByIterativeDeepening(r.Root(), 2, 6, false), MateProbeNothing);
     r.State().DeepeningNesting = 0;
     EXPECT_EQ(r.State().MateProbeNesting, 0);
 }
@@ -539,7 +546,7 @@ TEST(MaterialGainSearch, DeepeningToTheBoardsOwnDepth)
         TSearchProblem p;
         std::string error;
         ASSERT_TRUE(p.SetUp("6k1/8/6K1/8/8/8/7R/1R6 w - - 0 1", c.Moves, error)) << error;
-        EXPECT_EQ(FindMateByIterativeDeepening(p.Root(), 2, c.Last, false) != 0, c.Mate) << c.Moves << " " << c.Last;
+        EXPECT_EQ(FindMateByIterativeDeepening(p.Root(), 2, c.Last, false) == MateProbeMate, c.Mate) << c.Moves << " " << c.Last;
         EXPECT_EQ(p.Root().PliesLeft, 2 * c.Moves - 1);
     }
 }

@@ -13,6 +13,7 @@
 #include "problems/ProblemRegisters.h"
 #include "temporaryregister/TemporaryRegister.h"
 #include "search/quickmates/BlackQueenCheckTest.h"
+#include "search/searchstate/SearchRecursion.h"
 #include "tests/search/SearchTestSupport.h"
 
 namespace {
@@ -205,6 +206,55 @@ TEST(BlackQueenCheckTest, SearchWithQueenRechecksPrunedOnShortDepths)
         p.Root() = board;
         ASSERT_TRUE(p.Problem.RaiseSolveState(SS_STOP, SS_ALL_THREADS));
         EXPECT_FALSE(SearchMateWithQueenRechecksPruned(p.Root()));
+    }
+}
+
+// The reply filter the black node asks, replaced for one test by one that keeps no reply.
+int KeepNoReply(TChessboard&, u8, TMove*) { return 0; }
+
+class TFilterKeepsNothing {
+public:
+    TFilterKeepsNothing() : Saved(SearchRecursionHooks.FilterAndOrderDefenderReplies[0][1][0])
+    {
+        SearchRecursionHooks.FilterAndOrderDefenderReplies[0][1][0] = &KeepNoReply;
+    }
+    ~TFilterKeepsNothing() { SearchRecursionHooks.FilterAndOrderDefenderReplies[0][1][0] = Saved; }
+    TFilterKeepsNothing(const TFilterKeepsNothing&) = delete;
+    TFilterKeepsNothing& operator=(const TFilterKeepsNothing&) = delete;
+
+private:
+    int (*Saved)(TChessboard&, u8, TMove*);
+};
+
+// Black to move: when the filter keeps none of Black's replies, none is left to answer and the node is
+// answered; a black king that has no legal move and is not in check is stalemated, which is no mate, also
+// when the filter keeps none of the king's moves into check; a checkmated king is White's mate.
+TEST(BlackQueenCheckTest, BlackNodeWithNoReplyLeft)
+{
+    const struct {
+        const char* Name;
+        const char* Fen;
+        bool FilterKeepsNothing;
+        bool Expected;
+    } cases[] = {
+        {"filter keeps none of four replies", "7k/p7/5K2/8/8/8/8/R7 b - - 0 1", true, true},
+        {"stalemate", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", true, false},
+        {"stalemate, real filter", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", false, false},
+        {"checkmate", "7k/7Q/6K1/8/8/8/8/8 b - - 0 1", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.Position.SetUp(c.Fen, 4, error)) << error;
+        p.Root().Problem = &p.Problem;
+        ASSERT_EQ(p.Root().PliesLeft % 2, 0);
+        if (c.FilterKeepsNothing) {
+            TFilterKeepsNothing filter;
+            EXPECT_EQ(SearchMateWithQueenRechecksPruned(p.Root()), c.Expected);
+        } else {
+            EXPECT_EQ(SearchMateWithQueenRechecksPruned(p.Root()), c.Expected);
+        }
     }
 }
 

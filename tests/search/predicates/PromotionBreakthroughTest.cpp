@@ -111,6 +111,27 @@ TEST(PromotionBreakthrough, ForcedPromotionAfterCapture)
     }
 }
 
+// The white pawn has reached c7, its neighbour on b7 covers c8 and nothing else of White's can take
+// there: Black stops the pawn when a black bishop or queen attacks b7, the queen along a file or rank too.
+TEST(PromotionBreakthrough, AdvancedPawnStoppedByAttackOnCoveringPawn)
+{
+    const struct {
+        const char* Fen;
+        u8 Expected;
+        const char* Why;
+    } cases[] = {
+        {"8/1PP5/8/7k/8/6K1/1q6/8 b - - 0 1", 1, "the queen on b2 attacks b7 up the file"},
+        {"8/qPP5/8/7k/8/6K1/8/8 b - - 0 1", 1, "the queen on a7 attacks b7 along the rank"},
+        {"8/1PP5/b7/7k/8/6K1/8/8 b - - 0 1", 1, "the bishop on a6 attacks b7 on the diagonal"},
+        {"8/1PP5/8/7k/8/6K1/1r6/8 b - - 0 1", 0, "a rook on b2 is no bishop or queen"},
+        {"8/1PP5/8/7k/8/6K1/8/8 b - - 0 1", 0, "nothing attacks b7"},
+    };
+    for (const auto& c : cases) {
+        TFenBoard b(c.Fen, 2);
+        EXPECT_EQ(CanBlackStopAdvancedPawn(*b, Sq("c7")), c.Expected) << c.Why;
+    }
+}
+
 TEST(PromotionBreakthrough, AdvancedPawnStopsAndForcedPromotion)
 {
     // The square ahead of the advanced pawn is taken: stopped.

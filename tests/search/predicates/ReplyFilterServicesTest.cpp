@@ -64,6 +64,18 @@ TEST(ClassifyBlackThreatAgainstField, PinnedPawnHasNoOption)
     EXPECT_EQ(ClassifyBlackThreatAgainstField(*free, 1, 1), BlackThreatUnstoppable) << "without the rook nothing meets the push";
 }
 
+// The pawn's pin test is the one that reads the black king's edge mode off the board: a pawn on an edge
+// line it shares with the king on that edge is held by the rook behind it, and goes free once the board's
+// edge bits say the king stands off the edge.
+TEST(ClassifyBlackThreatAgainstField, EdgePawnPinFollowsTheKingsEdgeMode)
+{
+    TFenBoard b("8/8/8/k7/8/8/p7/RN4K1 w - - 0 1");
+    ASSERT_EQ(b->PositionFlags & PF_BLACK_KING_EDGE_MASK, 0);
+    EXPECT_EQ(ClassifyBlackThreatAgainstField(*b, 0, 1), BlackThreatNone) << "the rook on a1 holds the pawn on the a-file";
+    b->PositionFlags = (u16)(b->PositionFlags | 0x08);
+    EXPECT_NE(ClassifyBlackThreatAgainstField(*b, 0, 1), BlackThreatNone) << "with the edge bits set the capture on b1 is an option";
+}
+
 // The check test of the field-pair selection agrees with the check the made move shows, for every legal
 // White move but castling (whose rook test looks only at the rook's file) of random positions.
 TEST(DoesWhiteMoveGiveCheckByLines, AgreesWithPlay)

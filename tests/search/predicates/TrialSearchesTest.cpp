@@ -7,6 +7,7 @@
 
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/HeuristicHooks.h"
+#include "search/probes/MaterialGainSearch.h"
 #include "search/trialsearches/TrialSearches.h"
 #include "search/boardtests/UnblockList.h"
 #include "search/trialsearches/UnblockTrials.h"
@@ -26,6 +27,7 @@ struct TRunnerLog {
     u8 Answer = 0;
     bool Throw = false;
     bool Stop = false;
+    u8 ScribbleModeBit = 0;  // a ModeFlags bit the search sets and a scribbled HeurParams word
     std::set<u8> FailingFigures;  // a single-figure trial of one of these squares fails
 };
 TRunnerLog g_log;
@@ -40,6 +42,10 @@ u8 RecordingRunner(TChessboard& b, u16 first, u16 last, bool skipOnMateInOne)
     g_log.ModeSeen = b.ModeFlags;
     g_log.UnblockCountSeen = State(b).UnblockCount;
     if (g_log.Stop) State(b).StopLevel.store(2);
+    if (g_log.ScribbleModeBit) {
+        b.ModeFlags = (u8)(b.ModeFlags | g_log.ScribbleModeBit);
+        b.HeurParams ^= 0x00ff00ffu;
+    }
     if (g_log.Throw) throw std::runtime_error("search failed");
     if (State(b).UnblockCount == 1 && g_log.FailingFigures.count(State(b).UnblockCurrentFields[0])) return 0;
     return g_log.Answer;
@@ -87,17 +93,58 @@ TEST(TrialSearches, DepthFollowsMaterialAndPlies)
     }
 }
 
-// A trial passes when its search finds a mate under the trial's heuristics; the cache keeps the same reading.
+// A trial passes when its search proves a mate under the trial's heuristics; the cache keeps the same
+// reading. A search cut short proves nothing either way: the trial fails and nothing is cached.
 TEST(TrialSearches, AMateFoundPassesAndNothingFoundFails)
 {
-    for (const u8 answer : {0, 1, 2}) {
-        TTrialBoard b("7k/8/8/8/8/8/8/KQ6 w - -", 9, answer);
+    const struct {
+        u8 Answer;
+        bool Passes;
+        bool Cached;
+    } kCases[] = {
+        {MateProbeNothing, false, true},
+        {MateProbeMate, true, true},
+        {MateProbeStopped, false, false},
+    };
+    for (const auto& c : kCases) {
+        TTrialBoard b("7k/8/8/8/8/8/8/KQ6 w - -", 9, c.Answer);
         TTrialSearchCache cache;
-        EXPECT_EQ(PassesQuickTrialSearch(*b, &cache, 4), answer != 0);
-        ASSERT_EQ(cache.size(), 1u);
-        EXPECT_EQ(cache.begin()->second.bFound, answer != 0 ? 1 : 0);
-        EXPECT_EQ(PassesQuickTrialSearch(*b, &cache, 4), answer != 0) << "from the cache";
+        EXPECT_EQ(PassesQuickTrialSearch(*b, &cache, 4), c.Passes) << (int)c.Answer;
+        ASSERT_EQ(cache.size(), c.Cached ? 1u : 0u) << (int)c.Answer;
+        if (!c.Cached) continue;
+        EXPECT_EQ(cache.begin()->second.bFound, c.Passes ? 1 : 0);
+        EXPECT_EQ(PassesQuickTrialSearch(*b, &cache, 4), c.Passes) << "from the cache";
         EXPECT_EQ(g_log.Calls, 1);
+    }
+}
+
+// The trial puts back the one-colour mode (ModeFlags bits 0-1), which it cleared, and leaves the other
+// ModeFlags bits as the search left them; HeurParams is recomputed from the restored Heur word, except by
+// the strict edge trial, which puts the saved word back.
+TEST(TrialSearches, ModeBitsPutBackAndHeurParamsRecomputed)
+{
+    const struct {
+        const char* Name;
+        bool (*Run)(TChessboard&);
+        bool SavedParams;
+    } kOperations[] = {
+        {"with heuristics", [](TChessboard& b) { return PassesTrialSearchWithHeuristics(b, SH_KEEPKINGWITHINEXTEDGE, nullptr, 0); }, false},
+        {"on the edge", [](TChessboard& b) { return PassesTrialSearchOnEdge(b, 1, 0, 0, nullptr); }, false},
+        {"strict edge", [](TChessboard& b) { return PassesStrictEdgeTrialSearch(b, nullptr); }, true},
+    };
+    for (const auto& op : kOperations) {
+        TTrialBoard b("7k/8/8/8/8/8/8/KQ6 w - -", 9, MateProbeMate);
+        g_log.ScribbleModeBit = 0x20;
+        b->Heur = SH_KEEPKINGONTHEEDGE | SH_ONECOLORPLAYPOSSIBLE;
+        b->ModeFlags = (u8)((b->ModeFlags & ~0x23) | 2);
+        // A HeurParams word that is not the one the board's Heur gives: only the strict trial keeps it.
+        const u32 oddParams = ComputeHeurParams(*b) ^ 0x5a5a0000u;
+        b->HeurParams = oddParams;
+        const u8 modeBefore = b->ModeFlags;
+        EXPECT_TRUE(op.Run(*b)) << op.Name;
+        EXPECT_EQ(b->ModeFlags & MF_ONE_COLOUR_MODE_MASK, 2) << op.Name;
+        EXPECT_EQ(b->ModeFlags, (u8)(modeBefore | 0x20)) << op.Name << ": the search's bit stays";
+        EXPECT_EQ(b->HeurParams, op.SavedParams ? oddParams : ComputeHeurParams(*b)) << op.Name;
     }
 }
 
