@@ -127,13 +127,15 @@ bool IsFieldAttackedByWhiteFigureExceptKing(const TChessboard& board, u8 file, u
     return false;
 }
 
-bool IsBlackQueenAttackedAfterLastMove(const TChessboard& board)
+bool IsBlackQueenFacingLastWhiteMove(const TChessboard& board)
 {
     const TMove& last = board.LastMove;
     if (last.From >= 64 || last.To >= 64) return false;
     for (int q = 0; q < 64; ++q) {
         if (board.Fields[q] != BQUEEN) continue;
-        if (CanFigureReachField(board, q, last.To)) return true;
+        // The queen reaches the field White just moved to. That is not the moved figure reaching the
+        // queen: a knight that attacks a queen stands where the queen cannot take it.
+        if (CanFigureReachField(board, last.To, q)) return true;
         if (last.From != q && IsLineUncoveredOntoQueen(board, last.From, q)) return true;
     }
     return false;
