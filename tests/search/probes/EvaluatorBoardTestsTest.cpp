@@ -1,5 +1,6 @@
 // Small board tests of the move evaluators: the attack test and the mobile-figure count against plain
 // answers on sampled positions, tables for the rest.
+#include "search/boardfacts/AttackAndReach.h"
 #include "search/boardtests/EvaluatorBoardTests.h"
 #include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/PredicateTestSupport.h"
@@ -21,7 +22,7 @@ TEST(EvaluatorBoardTests, WhiteFigureAttackAgainstGeometry)
                 for (int from = 0; from < 64; ++from)
                     if (IsWhiteFigure(b.Fields[from]) && b.Fields[from] != WKING && GeometricallyAttacks(b.Fields, from, sq)) plain = true;
                 attacked += plain;
-                EXPECT_EQ(IsFieldAttackedByWhiteFigureExceptKing(b, (u8)SquareFile(sq), (u8)SquareRank(sq)), plain)
+                EXPECT_EQ(IsFieldAttackedByWhiteExceptKing(b, (u8)SquareFile(sq), (u8)SquareRank(sq)), plain)
                     << FieldsText(b) << " " << SquareName(sq);
             }
         }
