@@ -1,9 +1,10 @@
 // Fixed-depth mate searches for a position with White to move, and the test that tells whether the
 // 64 squares alone describe a position, which every use of the temporary register makes first.
 //
-// The searches try White's moves in generation order, poll no solve state, write no moves log and
-// apply no special heuristic. They read the temporary register before searching and store their
-// answer after it, at the register depth of their own question (3, 5 or 7 plies).
+// The searches try White's moves in generation order, write no moves log and apply no special heuristic.
+// They poll the solve state at every move: one that a stop or skip cuts short stores nothing. They read
+// the temporary register before searching and store their answer after it, at the register depth of
+// their own question (3, 5 or 7 plies).
 #pragma once
 #include "core/Chessboard.h"
 
