@@ -114,7 +114,7 @@ u8 BlackNode(TChessboard& board, u16 plies, i16 balance)
             continue;
         }
         const int to = moves[i].To;
-        // The moved figure still bears on a promotion when it can take a white pawn on the last two ranks
+        // The moved figure still bears on a promotion when it can take a white pawn on the seventh rank
         // or move onto an empty promotion field that no other black figure covers and the black king
         // cannot retake on. These two board tests are the ones with full rules for a black figure
         // stopping a white pawn there (the re-scoring of pawn endings asks the same), so the guard and
