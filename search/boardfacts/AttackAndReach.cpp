@@ -250,3 +250,37 @@ bool CanBlackCoverField(const TChessboard& board, int file, int rank)
     return board.FindBlackAttackerOfFieldExceptKing(file, rank, &attacker);
 }
 
+namespace {
+
+// The first figure met from (f, r) stepping (df, dr), or EMPTY at the edge.
+u8 FirstFigureOnRay(const TChessboard& board, int f, int r, int df, int dr)
+{
+    for (f += df, r += dr; IsOnBoard(f, r); f += df, r += dr)
+        if (board.Fields[MakeSquare(f, r)] != EMPTY) return board.Fields[MakeSquare(f, r)];
+    return EMPTY;
+}
+
+} // namespace
+
+bool IsFieldAttackedByWhiteExceptKing(const TChessboard& board, u8 file, u8 rank)
+{
+    if (file > 7 || rank > 7) return false;
+    const int s = MakeSquare(file, rank);
+    if (rank >= 2 && ((file > 0 && board.Fields[s - 9] == WPAWN) || (file < 7 && board.Fields[s - 7] == WPAWN))) return true;
+    if (board.WhiteKnights) {
+        static constexpr int jumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
+        for (const auto& j : jumps)
+            if (IsOnBoard(file + j[0], rank + j[1]) && board.Fields[MakeSquare(file + j[0], rank + j[1])] == WKNIGHT) return true;
+    }
+    if (board.WhiteBishops || board.WhiteQueens) {
+        static constexpr int diagonals[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+        for (const auto& d : diagonals)
+            if (IsWhiteDiagonalSlider(FirstFigureOnRay(board, file, rank, d[0], d[1]))) return true;
+    }
+    if (board.WhiteRooks || board.WhiteQueens) {
+        static constexpr int lines[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+        for (const auto& d : lines)
+            if (IsWhiteLineSlider(FirstFigureOnRay(board, file, rank, d[0], d[1]))) return true;
+    }
+    return false;
+}

@@ -30,3 +30,6 @@ u8 FindFirstBlackFigureOnLongDiagonal(const TChessboard& board, int field);
 bool IsWhitePawnNextToBlackKing(const TChessboard& board);
 // The black king can take on the adjacent square, or another black figure can legally take there.
 bool CanBlackCoverField(const TChessboard& board, int file, int rank);
+// A white pawn, knight, bishop, rook or queen (not the king) bears on the square; each ray stops at its
+// first figure and pins are not read.
+bool IsFieldAttackedByWhiteExceptKing(const TChessboard& board, u8 file, u8 rank);

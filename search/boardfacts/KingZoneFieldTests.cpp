@@ -92,8 +92,7 @@ bool HasWhiteControlledFieldInArea(const TChessboard& b, u8 a, const void*, i8 l
                 continue;
             }
             if (dB > 1 && dW <= 1) return true;
-            u8 out = 0;
-            if (b.FindWhiteAttackerOfFieldExceptKing(x, y, &out)) return true;
+            if (IsFieldAttackedByWhiteExceptKing(b, (u8)x, (u8)y)) return true;
         }
     return false;
 }

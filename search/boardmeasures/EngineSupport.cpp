@@ -10,6 +10,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/probes/HeuristicHooks.h"
+#include "search/boardfacts/StaticExchange.h"
 #include "search/boardtests/UnblockList.h"
 #include "search/shortsearches/MateInTwo.h"
 #include "search/shortsearches/PassProbes.h"
@@ -225,6 +226,20 @@ u8 CountMovesThreateningMate(TChessboard& board, u8 count, const TMove* moves)
         TMove m = moves[i];
         if (!child.MakeWhiteMove(&m)) continue;
         if (child.BlackKingChecker >= 0 || IsMateThreatAfterBlackPass(child) || IsMateInTwoThreatAfterBlackPass(child)) ++n;
+    }
+    return n;
+}
+
+u8 CountQuietMovesThreateningMate(TChessboard& board, u8 count, const TMove* moves)
+{
+    u8 n = 0;
+    for (int i = 0; i < count; ++i) {
+        TChessboard& child = CopyIntoChildSlot(board);
+        TMove m = moves[i];
+        if (!child.MakeWhiteMove(&m)) continue;
+        // Quiet: no check. A threat with a figure Black simply wins is no threat.
+        if (child.BlackKingChecker >= 0 || StaticExchangeOfLastMove(child)) continue;
+        if (IsMateThreatAfterBlackPass(child) || IsMateInTwoThreatAfterBlackPass(child)) ++n;
     }
     return n;
 }

@@ -46,3 +46,6 @@ std::vector<TEvaluatedPosition> CopyEvaluatedPositions(const TProblemContext& pr
 
 // The listed moves that are legal and give check or threaten mate (in one, or in two after a black pass).
 u8 CountMovesThreateningMate(TChessboard& board, u8 count, const TMove* moves);
+// The listed moves that are legal, give no check, leave the moved figure where Black cannot win it, and
+// threaten mate (in one, or in two after a black pass).
+u8 CountQuietMovesThreateningMate(TChessboard& board, u8 count, const TMove* moves);

@@ -104,36 +104,15 @@ bool AreDiagonalSquaresEmptyDownRight(const TChessboard& board, i8 file, i8 rank
 bool AreDiagonalSquaresEmptyUpLeft(const TChessboard& board, i8 file, i8 rank, i8 n) { return AreDiagonalSquaresEmpty(board, file, rank, n, -1, 1); }
 bool AreDiagonalSquaresEmptyDownLeft(const TChessboard& board, i8 file, i8 rank, i8 n) { return AreDiagonalSquaresEmpty(board, file, rank, n, -1, -1); }
 
-bool IsFieldAttackedByWhiteFigureExceptKing(const TChessboard& board, u8 file, u8 rank)
-{
-    if (file > 7 || rank > 7) return false;
-    const int s = MakeSquare(file, rank);
-    if (rank >= 2 && ((file > 0 && board.Fields[s - 9] == WPAWN) || (file < 7 && board.Fields[s - 7] == WPAWN))) return true;
-    if (board.WhiteKnights) {
-        static constexpr int jumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
-        for (const auto& j : jumps)
-            if (IsOnBoard(file + j[0], rank + j[1]) && board.Fields[MakeSquare(file + j[0], rank + j[1])] == WKNIGHT) return true;
-    }
-    if (board.WhiteBishops || board.WhiteQueens) {
-        static constexpr int diagonals[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-        for (const auto& d : diagonals)
-            if (IsWhiteDiagonalSlider(FirstFigureFrom(board, file, rank, d[0], d[1]))) return true;
-    }
-    if (board.WhiteRooks || board.WhiteQueens) {
-        static constexpr int lines[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
-        for (const auto& d : lines)
-            if (IsWhiteLineSlider(FirstFigureFrom(board, file, rank, d[0], d[1]))) return true;
-    }
-    return false;
-}
-
-bool IsBlackQueenAttackedAfterLastMove(const TChessboard& board)
+bool IsBlackQueenFacingLastWhiteMove(const TChessboard& board)
 {
     const TMove& last = board.LastMove;
     if (last.From >= 64 || last.To >= 64) return false;
     for (int q = 0; q < 64; ++q) {
         if (board.Fields[q] != BQUEEN) continue;
-        if (CanFigureReachField(board, q, last.To)) return true;
+        // The queen reaches the field White just moved to. That is not the moved figure reaching the
+        // queen: a knight that attacks a queen stands where the queen cannot take it.
+        if (CanFigureReachField(board, last.To, q)) return true;
         if (last.From != q && IsLineUncoveredOntoQueen(board, last.From, q)) return true;
     }
     return false;

@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
@@ -440,7 +441,12 @@ bool TRootAnalysis::GateUsesOwnOrder()
         IsOneColourBishopsVersusEdgePawnEnding(B))
         return false;
     if ((B.NodeFlags & ~0x100u) == 0 || SeaSnakeFound) return true;
-    if (B.NodeFlags & 0x21) return true;
+    if (B.NodeFlags & 0x21) {
+        // Under the surrounded-king rule with a flight square left, the own order needs a quiet White move
+        // that threatens mate; without one the edge rule below decides.
+        const bool flight = (B.Heur & SH_ASSERTBLACKKINGSURROUNDED) && BlackKingHasFlightSquare(B, B.BlackKingFile, B.BlackKingRank);
+        if (!flight || CountQuietMovesThreateningMate(B, (u8)Given.size(), Given.data()) != 0) return true;
+    }
     // The strict edge rule, or a trial of it that the choice found failing: the own order, but for a king in a corner.
     if (((B.Heur & SH_KEEPKINGONTHEEDGE) && S.KeepKingOnTheEdgeStrict) || S.bKeepKingProbeFailed) {
         const u8 k = B.BlackKingSquare();

@@ -56,9 +56,12 @@ bool IsWeakByPin(const TChessboard& b, int x, int y)
     return b.IsPinnedToBlackKing(x, y);
 }
 
-bool IsAttackedByWhiteWithFigureLifted(const TChessboard& b, int x, int y)
+// White attacks the black figure on (x, y) with the figure of the scored field `lifted` off the board for
+// that one test: the scored rook stands in its own line, and whether another white figure takes on (x, y)
+// through the field it leaves is what makes that black figure weak.
+bool IsAttackedByWhiteWithFigureLifted(const TChessboard& b, int x, int y, int lifted)
 {
-    return IsFieldAttackedByWhiteWithFieldEmptied(b, x, y, MakeSquare(x, y));
+    return IsFieldAttackedByWhiteWithFieldEmptied(b, x, y, lifted);
 }
 
 }  // namespace
@@ -103,6 +106,9 @@ bool IsSomeBlackFigureWinnable(const TChessboard& board)
 bool HasSafeWhiteCaptureToward(TChessboard& board, i8 target)
 {
     TMove moves[MaxMovesPerPosition];
+    // Every White move is wanted, castling included: a capture that gives no check is still a capture toward
+    // the target. This engine's generator of White's moves with castling lists checking moves only, so the
+    // full list is taken.
     const u8 count = KeepLegalWhiteMoves(board, moves, GenerateFullWhiteMoveList(board, moves));
     const int bk = board.BlackKingSquare();
     // Legal moves only: a pinned figure's capture off its pin line is not among them.
@@ -156,9 +162,9 @@ u8 ScoreRookLinesThroughField(const TChessboard& board, i8 file, i8 rank)
         const u8 code = board.Fields[s];
         if (IsBlackFigure(code)) {
             if (counted) failed = true;
-            else if (IsBlackLineSlider(code)) failed = !(blackInCheck || (r != kr && IsWeakByPin(board, x, r)) || IsAttackedByWhiteWithFigureLifted(board, x, r));
+            else if (IsBlackLineSlider(code)) failed = !(blackInCheck || (r != kr && IsWeakByPin(board, x, r)) || IsAttackedByWhiteWithFigureLifted(board, x, r, MakeSquare(f, r)));
             else failed = board.IsFieldAttackedByBlackExceptKing(x, r) ||
-                          (KingDistance(s, board.BlackKingSquare()) == 1 && !IsAttackedByWhiteWithFigureLifted(board, x, r));
+                          (KingDistance(s, board.BlackKingSquare()) == 1 && !IsAttackedByWhiteWithFigureLifted(board, x, r, MakeSquare(f, r)));
             counted = true;
         } else if (IsWhiteFigure(code)) {
             if (IsWhiteLineSlider(code)) partner = s;
@@ -186,7 +192,7 @@ u8 ScoreRookLinesThroughField(const TChessboard& board, i8 file, i8 rank)
         if (IsBlackFigure(code)) {
             if (marked) return score;
             if (IsBlackLineSlider(code) && !blackInCheck && !(f != kf && IsWeakByPin(board, f, y)) &&
-                !IsAttackedByWhiteWithFigureLifted(board, f, y))
+                !IsAttackedByWhiteWithFigureLifted(board, f, y, MakeSquare(f, r)))
                 return score;
             u8 list[40];
             const u8 n = board.ListBlackFiguresAttackingField(f, y, list);

@@ -6,8 +6,8 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
+#include "search/boardfacts/AttackAndReach.h"
 #include "search/pawnraces/PromotionBreakthrough.h"
-#include "search/boardtests/EvaluatorBoardTests.h"
 
 bool HasBlackPawnInRectangle(const TChessboard& board, int firstFile, int firstRank, int lastFile)
 {
@@ -86,7 +86,7 @@ u8 GetBlackKingWalkGapToWhiteKing(const TChessboard& board)
                 if ((df == 0 && dr == 0) || !IsOnBoard(f, r)) continue;
                 const int t = MakeSquare(f, r);
                 if (steps[t] != 255) continue;
-                if (t != goal && (IsBlackFigure(b.Fields[t]) || IsFieldAttackedByWhiteFigureExceptKing(b, (u8)f, (u8)r))) continue;
+                if (t != goal && (IsBlackFigure(b.Fields[t]) || IsFieldAttackedByWhiteExceptKing(b, (u8)f, (u8)r))) continue;
                 steps[t] = (u8)(steps[s] + 1);
                 queue[tail++] = (u8)t;
             }

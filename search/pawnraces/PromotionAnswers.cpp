@@ -157,6 +157,8 @@ bool AreBlackRepliesAnsweredByPawnPlay(TChessboard& board)
         if (made < 0) return false;
         any = true;
         if (IsWhiteOfficer(taken)) return false;
+        // The figure that now stands on the to field is the one White would win back, so it is the one
+        // tested: a pawn that just promoted counts as its new figure, as the exchange test itself values it.
         if (IsBlackOfficer(child.Fields[moves[i].To]) && StaticExchangeOfLastBlackMove(child)) continue;
         if (HasWhitePawnInReachOfPromotion(child)) continue;
         if (child.PliesLeft < 3 || !tookPawn) return false;

@@ -2,7 +2,6 @@
 #include "search/quickmates/PromotionRaceSearch.h"
 
 #include "core/MaterialCounts.h"
-#include "core/MoveText.h"
 #include "core/PlyStack.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/shortsearches/PromotionGuards.h"
@@ -115,6 +114,11 @@ u8 BlackNode(TChessboard& board, u16 plies, i16 balance)
             continue;
         }
         const int to = moves[i].To;
+        // The moved figure still bears on a promotion when it can take a white pawn on the seventh rank
+        // or move onto an empty promotion field that no other black figure covers and the black king
+        // cannot retake on. These two board tests are the ones with full rules for a black figure
+        // stopping a white pawn there (the re-scoring of pawn endings asks the same), so the guard and
+        // reach questions of this look-ahead are put to them.
         const bool deeper = child.WhiteKingChecker < 0 || taken != EMPTY || child.BlackRooks + child.BlackQueens > 0 ||
                             CountWhiteKingFreeFields(child) < 4 || CanBlackFigureTakeWhitePawnOnSeventh(child, to) ||
                             CanBlackFigureGuardWhitePromotionField(child, to);
@@ -151,9 +155,10 @@ u8 WhiteNode(TChessboard& board, u16 plies, TMove* record, i16 balance)
         if (!child.MakeWhiteMove(&move)) continue;
         if (SearchPawnPromotionWin(child, (u16)(plies - 1), nullptr, (i16)b) == 0) continue;
         if (!record) return 1;
-        bool known = false;
-        for (int k = 0; k < recorded && !known; ++k) known = IsSameMove(record[k], candidate);
-        if (!known && recorded < 255) record[recorded++] = candidate;
+        // Every success is appended, a move listed twice among the candidates twice. The count is a byte
+        // and the callers' records hold 256 moves: past 255 the next move would overflow the count and
+        // write beyond the record, so the record stops growing there (the search still goes on).
+        if (recorded < 255) record[recorded++] = candidate;
     }
     return record ? recorded : 0;
 }

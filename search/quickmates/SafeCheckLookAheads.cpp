@@ -89,6 +89,11 @@ bool CanWhiteFigureGiveSafeCheckAfterBlackMove(TChessboard& board, u8 field, TMo
 bool HasWhiteMateInTwoAfterBlackMove(TChessboard& board, TMove move)
 {
     if (!CanMove(board) || board.IsWhiteToMove()) return false;
+    // The mate within three plies, asked on a copy cut to 3 plies. A copy with fewer plies left is asked for
+    // the mate in one only: the two-move search would build its boards in the ply stack's slots of 3 and 2
+    // plies, which hold the boards of the line above this one (the slots go by plies left), and overwriting
+    // them would corrupt the search that called here. A mate in two from there lies beyond the problem's
+    // moves anyway.
     return HasWhiteMateWithinTwoMoves(AfterBlackMove(board, move));
 }
 

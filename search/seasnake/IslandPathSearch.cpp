@@ -10,7 +10,10 @@
 #include "problems/ProblemContext.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/shortsearches/KnownMateProbe.h"
+#include "search/seasnake/CandidateFieldSet.h"
 #include "search/seasnake/IslandCacheAccess.h"
+#include "search/figuretraps/FigureTrapAnalysis.h"
+#include "search/kingwalks/WhiteKingWalks.h"
 #include "search/quickmates/MateInThreeCandidates.h"
 #include "search/shortsearches/QuickMateSupport.h"
 #include "search/probes/RegisterBackedMates.h"
@@ -961,12 +964,64 @@ template TIslandPathRecord IslandPathSearch<1>(TChessboard&, TSeaSnakeRecord&, T
 template TIslandPathRecord IslandPathSearch<2>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool, TIslandCache::TSnapshot*);
 template TIslandPathRecord IslandPathSearch<3>(TChessboard&, TSeaSnakeRecord&, TKingExitMap&, bool, TIslandCache::TSnapshot*);
 
+namespace {
+
+// The sea snake's candidates for the position, when the heuristics dialog asked for the analysis: the
+// figure-trap record (with the white king on its safe junction field while the kings stand close), then
+// the candidate analysis of White's figures. `candidates` gets their duties; false on a stop or skip.
+bool AnalyseSeaSnakeCandidates(TChessboard& board, TSeaSnakeFigureMap& candidates)
+{
+    TSearchStateData& d = board.PlyStack->SearchState.Data;
+    // The relocation is made on a copy, so the board is restored whatever happens below. The junction field
+    // must be empty: a king written over a figure would wipe that figure from the analysis.
+    TChessboard analysed = board;
+    bool relocated = false;
+    if (board.IsWhiteToMove() && KingDistance(board.WhiteKingSquare(), board.BlackKingSquare()) <= 2) {
+        const u8 j = FindSafeJunctionFieldForWhiteKing(board);
+        if (j < 64 && analysed.Fields[j] == EMPTY) {
+            analysed.Fields[analysed.WhiteKingSquare()] = EMPTY;
+            analysed.Fields[j] = WKING;
+            analysed.WhiteKingFile = (i8)SquareFile(j);
+            analysed.WhiteKingRank = (i8)SquareRank(j);
+            relocated = true;
+        }
+    }
+    TSeaSnakeRecord record = EmptySeaSnakeRecord();
+    TFigureTrapLists lists{};
+    if (!relocated || !IsFieldAttackedByWhite(analysed, analysed.BlackKingFile, analysed.BlackKingRank))
+        FillFigureTrapAnalysisRecord(analysed, record, 9, lists);
+    if (ShouldLeaveProbe(board)) return false;
+    // From here on the king stands on its own square again.
+    if (record.PendulumField2 < 64) record.PendulumFigure = board.Fields[record.PendulumField2];
+    if ((record.PendulumField1 < 64 && IsWhiteFigure(board.Fields[record.PendulumField1])) ||
+        (record.PendulumField2 < 64 && IsBlackStalematedWithoutFigure(board, record.PendulumField2)))
+        record.PendulumField2 = record.PendulumField1 = NoSquare;
+    TCandidateFieldSet set;
+    // A record without both pendulum fields has no figure to classify White's figures around: no candidates.
+    if (record.PendulumField2 < 64 && record.PendulumField1 < 64) {
+        set.Guards = &lists.C;
+        set.PawnGuards = &lists.F;
+        CollectHeldFigureTargets(board, record, set.Targets);
+        AnalyseCandidateFieldSet(board, record, set);
+        if (ShouldLeaveProbe(board)) return false;
+    }
+    // The ply stack keeps the count of the pattern's white pawns that can never move, as the pattern's
+    // commit does: that count is all its readers take of the list.
+    d.SeaSnakeTrappedFigureCount = set.StuckPawns.Count;
+    candidates = std::move(set.FigureMap);
+    return true;
+}
+
+} // namespace
+
 void PrepareSeaSnakePendulumData(TChessboard& board)
 {
     if (!board.PlyStack) return;
     const TSeaSnakeRecord& record = PlyStackRecord(board);
     if (record.PendulumField2 >= 64 || record.PendulumField1 >= 64) return;
     if (GetWhiteKingIsland(board, record.PendulumField2, record.PendulumField1)) return;
+    TSeaSnakeFigureMap candidates;
+    if (board.PlyStack->SearchState.Data.bSeaSnakeDetection && !AnalyseSeaSnakeCandidates(board, candidates)) return;
     u8 map[64];
     TSeaSnakeRecord copy = record;
     for (int f = 0; f < 8; ++f)
@@ -979,4 +1034,7 @@ void PrepareSeaSnakePendulumData(TChessboard& board)
     if (ShouldLeaveProbe(board)) return;
     const TKingExitMap none;
     GetWhiteKingIslandRecord(board, map, record.PendulumField2, record.PendulumField1, record.SeaSnakeApproachField, none);
+    // The candidates replace the problem's: empty unless the analysis above ran. No search thread of the
+    // solve reads them yet.
+    if (board.Problem) board.Problem->SeaSnakeFigureMap = std::move(candidates);
 }

@@ -100,5 +100,7 @@ TIslandPathRecord PrepareSeaSnakeIslandPath(TChessboard& board, TSeaSnakeRecord&
 
 // Before the passes of a position under SH_SEASNAKE: the island of the position (the squares the step search
 // of level 1 accepts) in the problem's island cache, unless it is there already. Nothing without both
-// pendulum fields in the ply stack's record.
+// pendulum fields in the ply stack's record. When the island is new, the problem's sea-snake candidates
+// are replaced: by the candidate analysis of the position when the ply stack's bSeaSnakeDetection asks
+// for it (it also sets the count of the pattern's stuck white pawns), else by none.
 void PrepareSeaSnakePendulumData(TChessboard& board);

@@ -128,6 +128,7 @@ bool HasWhiteBatteryOnBlackKingRay(const TChessboard& board, int df, int dr)
 
 u8 CountGuardFreeSquaresOnRay(const TChessboard& board, int file, int rank, int df, int dr)
 {
+    // A zero step would never leave the start square, so the walk would never end: no ray, no square.
     if (df == 0 && dr == 0) return 0;
     u8 count = 0;
     for (int x = file + df, y = rank + dr; IsOnBoard(x, y); x += df, y += dr) {

@@ -8,6 +8,7 @@
 #include "temporaryregister/TemporaryRegister.h"
 #include "search/boardfacts/RefusedSquaresMate.h"
 #include "search/shortsearches/FullMoveLists.h"
+#include "search/shortsearches/QuickMateSupport.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/searchstate/SearchRecursion.h"
 
@@ -99,6 +100,9 @@ bool AreAllRepliesMated(TChessboard& child, TShortSearch kind, bool verifyHeuris
     bool replyPlayed = false;
     TChessboard& reply = *child.PlyStack->ChildSlot(child.PliesLeft);
     for (int i = 0; i < count; ++i) {
+        // A stop or skip must land within 100 ms, and a reply list of a deep search takes longer than that.
+        // The search cut here has proved nothing: it is marked uncertain, so its false is never stored as a
+        // no-mate, and the callers above poll the same state and leave too.
         if (kind != TShortSearch::Two && ShouldLeaveProbe(child)) {
             uncertain = true;
             return false;
@@ -121,6 +125,7 @@ bool SearchShortMate(TChessboard& board, TShortSearch kind, bool verifyHeuristic
     const u8 count = GenerateFullWhiteMoveList(board, moves);
     TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
     for (int i = 0; i < count; ++i) {
+        // The same poll at every White move: a cut search is uncertain, neither mate nor no-mate.
         if (ShouldLeaveProbe(board)) {
             uncertain = true;
             return false;
@@ -181,6 +186,8 @@ bool RunShortMateSearchVerifyingHeuristics(TChessboard& board, TShortSearch kind
     if (!heuristic) {
         if (mate || !uncertain) StoreShortMate(board, kind, mate);
     } else if (!mate && !uncertain) {
+        // Not into the own table: this no-mate rests on the heuristics' cuts, and as a fact there it would
+        // refute the line for good, also in the last pass that searches without them.
         StoreHeuristicNoMate(board, kind);
     }
     return mate;
@@ -211,12 +218,9 @@ bool HasWhiteMateInTwoNoLookup(TChessboard& board)
 bool HasWhiteMateInTwoClamped(TChessboard& board)
 {
     if (board.PliesLeft == 1) return board.HasWhiteMateInOne();
-    if (board.PliesLeft != 4) return HasWhiteMateInTwoSearch(board);
-    // The stand-in keeps the board's parent, so the line above it is that of the board.
-    TChessboard& standIn = *board.PlyStack->ChildSlot(4);
-    standIn = board;
-    standIn.PliesLeft = 3;
-    return HasWhiteMateInTwoSearch(standIn);
+    // With more than 3 plies left the question is still the two-move one: it runs on a copy cut to 3 plies
+    // (whatever the plies above that), which keeps the board's parent, so the line above it is the board's.
+    return HasWhiteMateInTwoSearch(CappedCopy(board, 3));
 }
 
 bool HasWhiteMateInThree(TChessboard& board)

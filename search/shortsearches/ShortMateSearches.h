@@ -1,9 +1,10 @@
 // Fixed-depth mate searches for a position with White to move, and the test that tells whether the
 // 64 squares alone describe a position, which every use of the temporary register makes first.
 //
-// The searches try White's moves in generation order, poll no solve state, write no moves log and
-// apply no special heuristic. They read the temporary register before searching and store their
-// answer after it, at the register depth of their own question (3, 5 or 7 plies).
+// The searches try White's moves in generation order, write no moves log and apply no special heuristic.
+// They poll the solve state at every move: one that a stop or skip cuts short stores nothing. They read
+// the temporary register before searching and store their answer after it, at the register depth of
+// their own question (3, 5 or 7 plies).
 #pragma once
 #include "core/Chessboard.h"
 
@@ -19,10 +20,13 @@ bool HasWhiteMateInFour(TChessboard& board);
 // HasWhiteMateInThree (moves 3) or HasWhiteMateInFour (moves 4) with Black's replies thinned out by the
 // reply filter that also tests the special heuristics. Without heuristics, or in the last pass, it is the
 // exact search and shares its register answers; otherwise its mates hold only against the replies the
-// heuristics leave, so they are not stored, and its no-mates go to the heuristics' sub-register.
+// heuristics leave, so they are not stored, and its no-mates go to the heuristics' sub-register only: a
+// no-mate found while the heuristics cut the play is no fact, and in the register's own table it would
+// let a heuristic verdict refute a White move for good in every later pass and line.
 bool HasWhiteShortMateVerifyingHeuristics(TChessboard& board, int moves);
 // The mate-in-two question clamped to the plies still to search: mate in one at 1 ply, the two-move
-// search on a 3-ply stand-in of the board at 4 plies, else the two-move search on the board.
+// search on the board at 2 or 3 plies, and above 3 plies on a copy cut to 3 plies in the slot in which the
+// board builds its child (it keeps the board's parent, so it stands beside the board).
 bool HasWhiteMateInTwoClamped(TChessboard& board);
 
 // No en-passant capture is open and the castling rights are those the kings and rooks suggest, so a

@@ -263,4 +263,31 @@ TEST(EngineSupport, CountsMovesThatCheckOrThreatenMate)
     EXPECT_EQ(CountMovesThreateningMate(p.Board(), 0, moves), 0);
 }
 
+TEST(EngineSupport, CountQuietMovesThreateningMate)
+{
+    TDriverProblem p;
+    std::string error;
+    // The rook threatens the back-rank mate from d1; Rb8 mates at once (a check, not a quiet move); on e1 the
+    // bishop takes it; from h1 the rook reaches no mate.
+    ASSERT_TRUE(p.SetUp("6k1/5ppp/8/8/8/K1b5/8/1R6 w - - 0 1", 5, true, false, error)) << error;
+    struct TCase {
+        const char* From;
+        const char* To;
+        u8 Counts;
+        const char* Why;
+    } cases[] = {
+        {"b1", "b8", 0, "a checking move never counts"},
+        {"b1", "d1", 1, "a quiet threat of Rd8 mate from a safe field"},
+        {"b1", "e1", 0, "the threat of Re8 mate with a rook the bishop wins"},
+        {"b1", "h1", 0, "no mate threatened"},
+    };
+    std::vector<TMove> all;
+    for (const TCase& c : cases) {
+        const TMove move = Move(c.From, c.To);
+        all.push_back(move);
+        EXPECT_EQ(CountQuietMovesThreateningMate(p.Board(), 1, &move), c.Counts) << c.Why;
+    }
+    EXPECT_EQ(CountQuietMovesThreateningMate(p.Board(), (u8)all.size(), all.data()), 1);
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/seasnake/CandidateFieldSet.h"
+#include "search/seasnake/IslandPathSearch.h"
 #include "search/seasnake/SeaSnakeAnalysis.h"
 #include "search/seasnake/SeaSnakeFigureMoves.h"
 #include "search/boardmeasures/BoardScans.h"
@@ -192,6 +193,31 @@ TEST(SeaSnakePattern, FigureMapMovesKeepTheDuties)
     EXPECT_TRUE(listed("b2", "d4"));
     EXPECT_FALSE(listed("b2", "a3")) << "the rook would be let out";
     for (int i = 0; i < n; ++i) EXPECT_NE(moves[i].From, Sq("e1"));
+}
+
+// Before the passes: with the analysis asked for, the problem's candidates are those of the position's own
+// trap and candidate analysis; without it they are emptied; once the island is cached nothing is redone.
+TEST(SeaSnakePattern, IslandPreparationReplacesTheCandidates)
+{
+    for (const u8 detection : {1, 0}) {
+        TSnakeProblem t(PinnedRook, 12);
+        TSearchStateData& d = t.B().PlyStack->SearchState.Data;
+        d.SeaSnakeRecord = PinnedRookRecord();
+        d.bSeaSnakeDetection = detection;
+        TSeaSnakeFigureMap& map = t.P.Problem.SeaSnakeFigureMap;
+        map[Sq("h1")];
+        const TChessboard before = t.B();
+        PrepareSeaSnakePendulumData(t.B());
+        EXPECT_EQ(std::memcmp(before.Fields, t.B().Fields, 64), 0) << "the board is restored";
+        EXPECT_EQ(map.count(Sq("h1")), 0u) << "the old candidates are replaced";
+        std::string keys;
+        for (const auto& entry : map) keys += SquareName(entry.first) + " ";
+        EXPECT_EQ(keys, detection ? "e1 b2 d3 " : "") << (int)detection;
+        // The island is cached: a second call leaves the candidates alone.
+        map[Sq("h1")];
+        PrepareSeaSnakePendulumData(t.B());
+        EXPECT_EQ(map.count(Sq("h1")), 1u);
+    }
 }
 
 // A black rook that has just come out to h7 is taken when every reply to the capture is mated: Qxh7 leaves

@@ -1,6 +1,7 @@
 // Hanging white figures, black figures under attack and safe captures: tables of cases.
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/HangingFigures.h"
+#include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"
 
@@ -27,6 +28,29 @@ TEST(HangingFigures, WhiteFiguresBlackCanWin)
         const u8 expected = c.Hanging ? Sq(c.Hanging) : 255;
         EXPECT_EQ(FindHangingWhiteFigure(b), expected) << c.Why;
         EXPECT_EQ(FindHangingWhiteFigureWithQueenTest(b), expected) << "with White to move the queen test changes nothing: " << c.Why;
+    }
+}
+
+TEST(HangingFigures, QueenTestAfterWhiteMove)
+{
+    // Black to move after White's move; the knight on e4 is attacked by the pawn on d5.
+    struct TCase {
+        const char* Fen;
+        const char* Move;
+        const char* Hanging;  // with the queen test; nullptr: none
+        const char* Why;
+    } cases[] = {
+        {"k7/8/8/3p3q/4N3/8/7P/K7 w - -", "h2h3", nullptr, "the single queen can take the pawn that just moved"},
+        {"k7/8/8/3p2q1/4N3/8/8/K5N1 w - -", "g1f3", "e4", "the knight that moved attacks the queen, which cannot take it"},
+        {"kq6/8/8/3p3q/4N3/8/7P/K7 w - -", "h2h3", "e4", "two black queens"},
+        {"k7/8/8/3p4/4N3/8/7P/K7 w - -", "h2h3", "e4", "no black queen"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard board(c.Fen, 5);
+        TChessboard* after = PlayLine(*board, {c.Move});
+        ASSERT_NE(after, nullptr) << c.Why;
+        EXPECT_EQ(FindHangingWhiteFigure(*after), Sq("e4")) << c.Why;
+        EXPECT_EQ(FindHangingWhiteFigureWithQueenTest(*after), c.Hanging ? Sq(c.Hanging) : 255) << c.Why;
     }
 }
 

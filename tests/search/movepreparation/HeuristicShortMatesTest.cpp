@@ -81,6 +81,31 @@ TEST(HeuristicShortMates, HeuristicResultsStayOutOfTheOwnTable)
     EXPECT_GT(doubtful, 0);
 }
 
+TEST(HeuristicShortMates, ClampedMateInTwoRunsOnACopyCutToThreePlies)
+{
+    struct TCase {
+        const char* Fen;
+        bool Mate;
+    } cases[] = {
+        {"k7/8/2K5/8/8/8/8/7R w - - 0 1", true},
+        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", false},
+    };
+    std::string error;
+    for (const TCase& c : cases)
+        for (u16 plies : {5, 7, 9}) {
+            TSearchProblem p;
+            ASSERT_TRUE(p.SetUp(c.Fen, kProblemMoves, error)) << error;
+            TChessboard& board = ShortCopy(p, plies);
+            const TChessboard before = board;
+            EXPECT_EQ(HasWhiteMateInTwoClamped(board), c.Mate) << c.Fen << " at " << plies << " plies";
+            EXPECT_EQ(std::memcmp(&board, &before, sizeof board), 0) << c.Fen << ": the board is left as it was";
+            // The question ran on a copy of 3 plies beside the board, whatever the plies left above 3.
+            const TChessboard& copy = *board.PlyStack->ChildSlot(plies);
+            EXPECT_EQ(copy.PliesLeft, 3) << c.Fen << " at " << plies << " plies";
+            EXPECT_EQ(copy.Parent, board.Parent) << c.Fen << " at " << plies << " plies";
+        }
+}
+
 TEST(HeuristicShortMates, RegisterUseConditions)
 {
     // A mate in two for a root of 9 plies: neither looked up nor stored.

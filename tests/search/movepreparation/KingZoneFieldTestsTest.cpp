@@ -72,6 +72,8 @@ TEST(KingZoneFieldTests, WhiteControlledFieldInArea)
         {"8/8/8/8/8/8/8/K1k5 w - - 0 1", 1, 1, 0, false, "b1 next to both kings needs another white figure"},
         {"8/8/8/8/8/8/8/KRk5 w - - 0 1", 1, 1, 1, true, "b2, next to both kings, covered by the rook"},
         {"7k/8/8/8/8/8/8/K7 w - - 0 1", 0, 1, 1, true, "a square next to the white king alone"},
+        {"k7/8/8/8/4K3/4N3/8/4r3 w - - 0 1", 6, 6, 1, true, "g2, near neither king, attacked by a knight pinned to its king: pins are not read"},
+        {"k7/8/8/8/4K3/4N3/8/4r3 w - - 0 1", 5, 5, 1, false, "f1 is covered by the rook, f2 is attacked by no white figure"},
     };
     for (const TCase& c : cases) {
         const TChessboard b = PlainBoard(c.Fen);

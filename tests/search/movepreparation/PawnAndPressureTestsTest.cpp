@@ -221,6 +221,8 @@ TEST(RookLineScore, TableOfPositions)
         {"7k/8/8/8/R2R4/8/8/K7 w", "d4", 5 + 2, "a partner on the a-file found by the edge rule"},
         {"k7/8/8/8/R2R4/8/8/7K w", "d4", 5 + 64 + 2, "that partner walks up its file next to the black king"},
         {"k7/8/8/8/3R2Rr/8/8/7K w", "d4", 5 + 16 + 2, "the partner on g4 is attacked by the black rook"},
+        {"7k/8/8/8/3R1r2/8/8/K7 w", "d4", 2, "with the scored rook lifted no white figure attacks the black rook: the rank scan fails"},
+        {"7k/8/8/8/1Q1R1r2/8/8/K7 w", "d4", 5 + 2, "the queen behind the scored rook attacks the black rook through d4"},
     };
     for (const TCase& c : cases) {
         const u8 f = Sq(c.Field);

@@ -284,6 +284,19 @@ TEST(PromotionRace, TopLevelAndBelow)
     EXPECT_EQ(SearchPawnPromotionWin(*lost, 2, nullptr, 0), 0);
 }
 
+TEST(PromotionRace, RecordKeepsEverySuccess)
+{
+    // Rxa8 is a candidate twice: as a move onto the only guard of e8, and as a capture Black cannot
+    // answer by retaking. It wins the rook (Black is left without officers), and each listing is kept.
+    TMove record[256];
+    TFenBoard guard("r7/4P3/8/7k/8/8/8/R3K3 w - -", 15);
+    ASSERT_EQ(SearchPawnPromotionWin(*guard, 9, record, 0), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(record[i].From, Sq("a1"));
+        EXPECT_EQ(record[i].To, Sq("a8"));
+    }
+}
+
 TEST(SafeChecks, HandedOverMovesAndSingleReplies)
 {
     auto handOver = [](TChessboard& b, std::vector<TMove>& moves) {

@@ -1,5 +1,6 @@
 // Small board tests of the move evaluators: the attack test and the mobile-figure count against plain
 // answers on sampled positions, tables for the rest.
+#include "search/boardfacts/AttackAndReach.h"
 #include "search/boardtests/EvaluatorBoardTests.h"
 #include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/PredicateTestSupport.h"
@@ -21,7 +22,7 @@ TEST(EvaluatorBoardTests, WhiteFigureAttackAgainstGeometry)
                 for (int from = 0; from < 64; ++from)
                     if (IsWhiteFigure(b.Fields[from]) && b.Fields[from] != WKING && GeometricallyAttacks(b.Fields, from, sq)) plain = true;
                 attacked += plain;
-                EXPECT_EQ(IsFieldAttackedByWhiteFigureExceptKing(b, (u8)SquareFile(sq), (u8)SquareRank(sq)), plain)
+                EXPECT_EQ(IsFieldAttackedByWhiteExceptKing(b, (u8)SquareFile(sq), (u8)SquareRank(sq)), plain)
                     << FieldsText(b) << " " << SquareName(sq);
             }
         }
@@ -113,23 +114,27 @@ TEST(EvaluatorBoardTests, BlackPawnReachOrAttack)
     EXPECT_FALSE(CanBlackPawnReachOrAttackField(*blocked, 3, 1, (i8)Sq("d6")));
 }
 
-TEST(EvaluatorBoardTests, QueenAttackedAfterLastMove)
+TEST(EvaluatorBoardTests, QueenFacingLastWhiteMove)
 {
-    // The knight's move attacks the queen.
-    TFenBoard knight("7k/8/4q3/8/8/8/4N3/K7 w - -", 5);
-    TChessboard* afterKnight = PlayLine(*knight, {"e2d4"});
-    ASSERT_NE(afterKnight, nullptr);
-    EXPECT_TRUE(IsBlackQueenAttackedAfterLastMove(*afterKnight));
-    // Moving off the line uncovers the rook behind.
-    TFenBoard discovered("3q3k/8/8/8/3N4/8/8/K2R4 w - -", 5);
-    TChessboard* afterDiscovery = PlayLine(*discovered, {"d4f5"});
-    ASSERT_NE(afterDiscovery, nullptr);
-    EXPECT_TRUE(IsBlackQueenAttackedAfterLastMove(*afterDiscovery));
-    // A quiet move elsewhere.
-    TFenBoard quiet("3q3k/8/8/8/8/8/6N1/K7 w - -", 5);
-    TChessboard* afterQuiet = PlayLine(*quiet, {"g2e1"});
-    ASSERT_NE(afterQuiet, nullptr);
-    EXPECT_FALSE(IsBlackQueenAttackedAfterLastMove(*afterQuiet));
+    struct TCase {
+        const char* Fen;
+        const char* Move;
+        bool Facing;
+        const char* Why;
+    } cases[] = {
+        {"7k/8/4q3/8/8/8/4N3/K7 w - -", "e2d4", false, "the knight attacks the queen, but the queen cannot take on d4"},
+        {"7k/8/4q3/8/8/8/6N1/K7 w - -", "g2e3", true, "the queen takes on e3 down the file, the knight does not reach e6"},
+        {"7k/8/8/7q/8/8/7P/K7 w - -", "h2h3", true, "a pawn step the queen can take"},
+        {"3q3k/8/8/8/3N4/8/8/K2R4 w - -", "d4f5", true, "moving off the file uncovers the rook behind"},
+        {"3q3k/8/8/8/3N4/8/8/K2N4 w - -", "d4f5", false, "a knight behind the moved figure opens no line"},
+        {"3q3k/8/8/8/8/8/6N1/K7 w - -", "g2e1", false, "a quiet move elsewhere"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard board(c.Fen, 5);
+        TChessboard* after = PlayLine(*board, {c.Move});
+        ASSERT_NE(after, nullptr) << c.Why;
+        EXPECT_EQ(IsBlackQueenFacingLastWhiteMove(*after), c.Facing) << c.Why;
+    }
 }
 
 TEST(EvaluatorBoardTests, HeavyMovesNeedRoomBetweenTheFiles)
