@@ -111,7 +111,9 @@ struct TSide {
         }
         int sx, sy;
         if (MasksOwnSlider(from, sx, sy)) {
-            // Leaving the square uncovers the slider unless the move stays on that line.
+            // Leaving the square uncovers the slider unless the move stays on that line: a move along the
+            // line (a pawn pushed on the file towards the king) uncovers nothing, and counting it would
+            // report a check that is not there.
             const int tx = Sign(SquareFile(to) - KingFile()), ty = Sign(SquareRank(to) - KingRank());
             const bool stays = AreOnOneLine(SquareFile(to), SquareRank(to), KingFile(), KingRank()) && tx == sx && ty == sy;
             if (!stays) return true;

@@ -88,8 +88,10 @@ bool AreAllRepliesMated(TChessboard& child, u16 depth, TQuickMateBudget& budget)
         if (made == 0) continue;
         if (made < 0 || ShouldLeaveProbe(child) || budget.Exhausted()) return false;
         anyReply = true;
-        // A reply that goes back to a position of the line refutes the White move.
-        if (RepeatsEarlierPosition(g)) return false;
+        // A reply that goes back to a position of the line refutes the White move, a return to the search
+        // root too: this test only decides a heuristic, so the root's exception of the key searches (whose
+        // keys an all-solutions solve would lose) does not apply.
+        if (g.Problem && RepeatsEarlierPosition(g, g.Problem->StipulationPlies)) return false;
         if (FindQuickMate(g, (u16)(depth - 1), false, budget) == 0) return false;
     }
     return anyReply || child.BlackKingChecker >= 0;
