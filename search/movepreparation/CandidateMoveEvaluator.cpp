@@ -174,7 +174,7 @@ u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TM
     // A pass (from = to) takes nothing: its squares are only a marker, and the figure standing on them (on
     // a1 for the per-position solve's pass) must not be read as a capture that deepens the replies.
     const bool pass = m.From == m.To;
-    const u8 taken = pass ? (u8)EMPTY : node.Fields[m.To];
+    const u8 taken = pass ? (u8)EMPTY : FigureTakenBy(node, m);
     const int pawnField = m.To;
     u16 d = 0;
     if (child.Fields[m.To] == WPAWN && SquareRank(m.To) == 6 && child.Fields[m.To + 8] == EMPTY) {
@@ -193,6 +193,7 @@ u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TM
             for (int x = px + sx, y = py + sy; x != child.BlackKingFile || y != child.BlackKingRank; x += sx, y += sy)
                 if (lifted.Fields[MakeSquare(x, y)] != EMPTY) line = false;
         }
+        // At least 1: a depth of 0 reads below as no rule chosen, and the next rule would take the move over.
         if (!pawnHeld && !promotionCovered && kingAway && line) d = (u16)std::clamp<int>(child.PliesLeft - 1, 1, 7);
     }
     if (d == 0 && child.WhiteQueens >= 4 && (taken == BROOK || taken == BQUEEN)) d = (u16)std::clamp<int>(child.PliesLeft - 1, 1, 7);
@@ -270,6 +271,9 @@ bool IsReplyRefutedInDeepestMode(const TChessboard& node, TChessboard& g)
 {
     const int officers = node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights;
     const bool surrounded = FreeFieldsOfLiftedBlackKing(node) < 2 && officers >= 2;
+    // The king-zone mark is what the deepest mode's search of the surrounded king reads: it is set here with
+    // the heuristic it goes with (nothing else in the evaluation sets it), as the move preparation's own
+    // analysis of the black king would.
     g.PlyStack->SearchState.Data.KingZoneMark = surrounded ? 1 : 0;
     return IsReplyRefutedBySearch<Sweeping>(g, 9, surrounded ? (u32)SH_ASSERTBLACKKINGSURROUNDED : 0u);
 }
@@ -560,10 +564,11 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
             }
             const bool thorough = doubleStep || (replyDepth == 1 && (rootDistance <= 2 || (node.PliesLeft >= 23 && rootDistance <= 4) ||
                                                                 (node.PliesLeft >= 23 && HasHighFindForcedMateThreatLevel(node))));
-            // The thorough test plays a forcing move and its replies below g: it needs the plies for them.
-            // The sweeping-rook instances keep the mating move they find for the rook's plan.
+            // The thorough test plays its trials in the slots of g's ply and below and stops by itself where no
+            // ply is left for a reply. The sweeping-rook instances keep the mating move they find for the
+            // rook's plan.
             bool mateInOne;
-            if (thorough && g.PliesLeft >= 3) {
+            if (thorough) {
                 if constexpr (sweeping) stack.SearchState.Data.MateInOneMove = TMove{0, 0, 0, 0};
                 mateInOne = sweeping ? FindWhiteMateInOneVariant(g) : HasWhiteMateInOneWithMakeMove(g);
                 sweepMate = &stack.SearchState.Data.MateInOneMove;
@@ -608,6 +613,8 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
                 pawnList.AddUnique(replies[i].From);
             }
         }
+        // The figure that moved is read where it stands now: a pawn that promoted is its new figure, as the
+        // figure on the reply's field is read in the other rules of this loop.
         const u8 moved = g.Fields[replies[i].To];
         if (moved == BPAWN) {
             ++r.nEscapingPawnMoves;
@@ -645,6 +652,9 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         }
     }
 
+    // Whether any reply escaped in the loop: the correction of the crowded king's two escapes below may take
+    // both back, and the pawn fields of the deepest mode are listed all the same then.
+    const bool escapedInLoop = escapes != 0;
     if (escapes == 0) {
         if (r.nLegalReplies == 0 && child.BlackKingChecker >= 0) r.bMates = 1;
     } else if (escapes == 1) {
@@ -667,7 +677,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
                 if (node.Problem->CandidatePositions.count(squares)) escapes = 32;
             }
         }
-        if (node.Fields[r.move.To] == EMPTY && !lastPly) {
+        if (FigureTakenBy(node, r.move) == EMPTY && !lastPly) {
             TChessboard& g = CopyInto(*stack.ChildSlot(child.PliesLeft), child, &child);
             TMove reply = e;
             const i8 made = g.MakeBlackMove(&reply, false);
@@ -679,7 +689,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         escapes = CorrectCrowdedKingEscapes(node, child, replies[escapeIndex[0]], replies[escapeIndex[1]], r);
     }
     if (r.bMaterialAtRisk && noCapture && GetLoneWhiteHeavyFigureLossValue(child) <= 1) r.bMaterialAtRisk = 0;
-    if (escapes == 0) return 0;
+    if (!escapedInLoop) return 0;
     if (depth == 255 && !r.bMaterialAtRisk && !r.bGivesCheck &&
         !CanBlackOccupyFieldWithoutMateInOne(child, SquareFile(r.move.To), SquareRank(r.move.To)) && !TestMateThreatAfterBlackPass(child))
         RecordPawnFields(child, replies, count, pawnList, r);

@@ -338,7 +338,7 @@ int AdjustKingsNearMove(TChessboard& node, TChessboard& child, const TMove& m, c
 {
     if (!(node.Heur & SH_AREKINGSNEAR) || !(node.Heur & SH_ONECOLORPLAYPOSSIBLE)) return u;
     const int w = 4 * u;
-    if (node.Fields[m.To] != EMPTY) return w / 2;
+    if (FigureTakenBy(node, m) != EMPTY) return w / 2;
     u8 path[2];
     GetWhiteKingPathToBlackKing(child, path);
     const int nodeSteps = (i8)d.NearCornerSteps, childSteps = (i8)path[1];

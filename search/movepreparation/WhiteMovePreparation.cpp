@@ -683,7 +683,8 @@ bool TEvaluatorScoring::ApplyEndingAdjustments(TMove& m, TWhiteMoveEvaluation& r
 
 void TEvaluatorScoring::ScoreCaptureAdjustments(const TMove& m, TWhiteMoveEvaluation& r, int& u)
 {
-    const u8 taken = B.Fields[m.To];
+    // An en-passant capture takes the pawn beside its empty destination.
+    const u8 taken = FigureTakenBy(B, m);
     if (taken == EMPTY) return;
     TChessboard& child = *r.child;
     const int tf = SquareFile(m.To), tr = SquareRank(m.To);

@@ -96,9 +96,11 @@ bool FigureChase(TChessboard& board, int pawn, int chaser, int plies)
 bool BlackNode(TChessboard& board, int pawn, int chaser, int plies)
 {
     if (board.Fields[pawn] != BPAWN) return false;
-    if (!CanMove(board)) return false;
     TMove moves[MaxMovesPerPosition];
     const u8 count = GenerateBlackReplies(board, moves);
+    // Black with no move at all loses the pawn; only a move to be made needs a board that can move.
+    if (count == 0) return true;
+    if (!CanMove(board)) return false;
     for (int i = 0; i < count; ++i) {
         TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];

@@ -83,6 +83,15 @@ bool IsLineBetweenEmpty(const TChessboard& b, int a, int c)
     return true;
 }
 
+// The capture analysis plays White's move from a position with White to move (the board itself, or its copy
+// after a black pass when Black is to move), Black's reply below it and a mate-in-one test under that reply,
+// whose trial move takes one more slot: the position with White to move needs three plies. With one ply the
+// reply's copy lands in slot 0 with its ply count wrapped round and the mate test's trial writes past the end
+// of the ply stack (a crash), so without that room the
+// look-ahead finds nothing (the capture fails); the steps before it need no room. From three plies (White)
+// and four (Black) on there is room.
+bool HasRoomForAnalysis(const TChessboard& b) { return b.PlyStack && b.PliesLeft >= (b.IsWhiteToMove() ? 3 : 4); }
+
 // The analysis of the position after the rook took the pawn; the board holds that position.
 TCapture AnalyseCapturePosition(TChessboard& b, int p)
 {
@@ -96,6 +105,7 @@ TCapture AnalyseCapturePosition(TChessboard& b, int p)
         test.BlackKingChecker = saved;
         return parried ? TCapture::Failure : TCapture::Success;
     }
+    if (!HasRoomForAnalysis(b)) return TCapture::Failure;
     TChessboard* pos = &b;
     if (!b.IsWhiteToMove()) {
         pos = MakeBlackPassChild(b);
@@ -159,17 +169,12 @@ bool MayGoForPawn(TChessboard& b, int p)
 
 }  // namespace
 
-// The capture analysis plays White's move from a position with White to move (the board itself, or its copy
-// after a black pass when Black is to move), Black's reply below it and a mate-in-one test under that reply,
-// whose trial move takes one more slot: the position with White to move needs three plies. With one ply the
-// reply's copy lands in slot 0 with its ply count wrapped round and the mate test's trial writes past the end
-// of the ply stack (a crash), so a board with White to move and one ply, or Black to move and two, names no
-// pawn; from three plies (White) and four (Black) on there is room.
-bool HasRoomForAnalysis(const TChessboard& b) { return b.PlyStack && b.PliesLeft >= (b.IsWhiteToMove() ? 3 : 4); }
+
 
 u8 GetSweepingRookPawnAboveField(TChessboard& b, u8 field)
 {
-    if (!HasRoomForAnalysis(b)) return 0;
+    // The plan's trials are made in the ply stack's slots: a board without a stack has none.
+    if (!b.PlyStack) return 0;
     int p = field + 8;
     while (p <= 55 && b.Fields[p] == EMPTY) p += 8;
     if (p > 55 || b.Fields[p] != BPAWN || b.WhiteRooks == 0) return 0;
@@ -179,7 +184,7 @@ u8 GetSweepingRookPawnAboveField(TChessboard& b, u8 field)
 
 i8 FindSweepingRookPawnTarget(TChessboard& b)
 {
-    if (b.WhiteRooks == 0 || !HasRoomForAnalysis(b)) return 0;
+    if (b.WhiteRooks == 0 || !b.PlyStack) return 0;
     if (!b.FigureFieldsValid) {
         int first = -1;
         for (int s = 0; s < 64 && first < 0; ++s)

@@ -117,8 +117,8 @@ TEST(SweepingRookPlan, PawnTargets)
     }
 }
 
-// Near the leaves the look-aheads have no room in the ply stack: no plan with White to move and one ply,
-// or Black to move and two; White with three plies and Black with four have room.
+// Near the leaves the capture analysis's look-ahead has no room in the ply stack (White to move with one
+// ply, Black with two); a pawn named without it (its race lost, its line free) is named there too.
 TEST(SweepingRookPlan, NoPlanNearTheLeaves)
 {
     struct TCase {
@@ -126,10 +126,12 @@ TEST(SweepingRookPlan, NoPlanNearTheLeaves)
         int Plies;
         int Pawn;  // the answer of both operations (the target's sign left out)
     } cases[] = {
-        {"7k/8/8/3p4/8/8/8/K2R4 w - - 0 1", 1, 0},
+        // The pawn's race is lost and its line free: it is named without the capture analysis's
+        // look-ahead, so also where there is no room for that.
+        {"7k/8/8/3p4/8/8/8/K2R4 w - - 0 1", 1, Sq("d5")},
         {"7k/8/8/3p4/8/8/8/K2R4 w - - 0 1", 3, Sq("d5")},
         {"7k/8/8/3p4/8/8/8/K2R4 w - - 0 1", 5, Sq("d5")},
-        {"7k/8/8/3p4/8/8/8/K2R4 b - - 0 1", 2, 0},
+        {"7k/8/8/3p4/8/8/8/K2R4 b - - 0 1", 2, Sq("d5")},
         {"7k/8/8/3p4/8/8/8/K2R4 b - - 0 1", 4, Sq("d5")},
     };
     for (const TCase& c : cases) {
