@@ -156,6 +156,9 @@ void TProblemContext::CopyPlainFields(const TProblemContext& source)
     HeuristicParam1 = source.HeuristicParam1;
     HeuristicParam2 = source.HeuristicParam2;
     SolutionFoundCallback = source.SolutionFoundCallback;
+    ReportFlags = source.ReportFlags;
+    bFlagFoundKeyMoves = source.bFlagFoundKeyMoves;
+    bKeyMoveReported = source.bKeyMoveReported;
     AskHeuristicsCallback = source.AskHeuristicsCallback;
     PassHook = source.PassHook;
     PhaseHook = source.PhaseHook;

@@ -342,6 +342,13 @@ public:
     // at the same node on every machine.
     u64 (*SolveClock)(const TProblemContext& problem) = nullptr;
     TSolutionFoundCallback SolutionFoundCallback = nullptr;
+    // Reporting switches of the level search of the single-queen mate: with bit 0x2 of ReportFlags it
+    // hands every first move it proved to SolutionFoundCallback itself and, with bFlagFoundKeyMoves, marks
+    // bKeyMoveReported. No caller sets ReportFlags or bFlagFoundKeyMoves: both stay 0, and the drivers
+    // report the level search's keys themselves.
+    u8 ReportFlags = 0;
+    u8 bFlagFoundKeyMoves = 0;
+    u8 bKeyMoveReported = 0;
     TDefenceCallback DefenceCallback = nullptr;
     // Guards DefenceMoves and DefenceMoveFlags while an analysis runs, and serialises the calls of
     // DefenceCallback from its threads.

@@ -27,7 +27,14 @@ void ClearKeyWhiteFigureAndFindForcedMateHeuristics(TChessboard& board)
 
 bool IsMoveInProblemMoveSet(const TChessboard& board, const TMove& move)
 {
+    // The set is the one the sea-snake analysis leaves in the problem: the White first moves after which
+    // its pattern applies (the root detection and the heuristics dialog fill it; the island path search
+    // reads the same set to tell a look-ahead from a root analysis). The drivers leave every other first
+    // move open for a later pass, so only the sea-snake pass is narrowed.
     const TProblemContext* problem = board.Problem;
-    if (!problem || problem->ListedFirstMoves.empty()) return true;
-    return problem->ListedFirstMoves.count(FirstMoveKey(move)) != 0;
+    if (!problem || problem->SeaSnakeOnlyAfterMoves.empty()) return true;
+    const u32 key = FirstMoveKey(move);
+    for (const TMove& listed : problem->SeaSnakeOnlyAfterMoves)
+        if (FirstMoveKey(listed) == key) return true;
+    return false;
 }

@@ -34,7 +34,8 @@ u8 RemoveListedMoves(u8 count, TMove* moves, const TKeyMoveList& list);
 // bit that was set; without either bit the board is left as it is.
 void ClearKeyWhiteFigureAndFindForcedMateHeuristics(TChessboard& board);
 
-// The move is in the problem's set of listed first moves, or that set is empty.
+// The move is among the White first moves after which the sea-snake pattern applies (same from, to and
+// promotion figure; the sort key is not compared), or that set is empty.
 bool IsMoveInProblemMoveSet(const TChessboard& board, const TMove& move);
 
 // With the ply stack's preliminary flag and SH_FINDFORCEDMATE: the strict edge heuristics in their

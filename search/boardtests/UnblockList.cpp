@@ -154,6 +154,10 @@ void RemoveDontLetFigureUnblockField(TChessboard& board, int index, u8* count)
     s.UnblockCurrentFields[last - 1] = NoSquare;
     s.UnblockRootFields[last - 1] = NoSquare;
     board.DontLetFigureUnblock[last - 1] = NoSquare;
+    // HeurParams packs the ply stack's list, and every change of that list must be followed by fresh
+    // parameters. The trial searches that take their entry out again go on with the board, and the choice
+    // recomputes only when the list runs empty, so the removal does it here for the ply stack's own count.
+    // A caller's own count belongs to a list it is still building: that caller packs it itself.
     if (&n == &s.UnblockCount) board.HeurParams = ComputeHeurParams(board);
 }
 
@@ -168,12 +172,16 @@ bool AreDontLetFigureUnblockFiguresStillBlocked(TChessboard& board)
     if (n == 0 || !DidLastMoveLandNextToListedSlider(board, s)) return false;
     for (int i = 0; i < n; ++i) {
         const u8 listed = s.UnblockCurrentFields[i];
-        if (listed > 63) return false;
+        // An empty slot names no figure: it traces to itself, so it neither moved nor needs hemming in.
+        if (listed > 63) {
+            board.DontLetFigureUnblock[i] = NoSquare;
+            continue;
+        }
         board.DontLetFigureUnblock[i] = board.TraceFigureFromRoot(listed);
         if (board.DontLetFigureUnblock[i] != listed) return false;
     }
     for (int i = 0; i < n; ++i)
-        if (!IsHemmedInByBlackMen(board, s.UnblockCurrentFields[i])) return false;
+        if (s.UnblockCurrentFields[i] <= 63 && !IsHemmedInByBlackMen(board, s.UnblockCurrentFields[i])) return false;
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include "search/boardtests/TrappedFigures.h"
 #include "search/probes/BlackEscapeProbes.h"
 #include "search/shortsearches/BlackMobility.h"
+#include "search/shortsearches/ShortMateSearches.h"
+#include "problems/ProblemContext.h"
 
 namespace {
 
@@ -104,18 +106,14 @@ bool IsLoneRimKnightCaught(TChessboard& b, int sq)
     return false;
 }
 
-// The fixed figures of one call: each square once, the ply-stack list bounded by its 16 entries.
+// The fixed figures of one call: every visit of a blocked figure in the collecting passes counts, so a
+// figure both passes look at counts twice; the ply stack's list takes the squares while it has room.
 struct TFixedFigures {
-    bool Seen[64] = {};
     int Count = 0;
     void Add(TSearchStateData& s, int sq)
     {
-        if (Seen[sq]) return;
-        Seen[sq] = true;
         ++Count;
-        bool listed = false;
-        for (int i = 0; i < s.FixedBlackFigureCount && i < 16; ++i) listed |= s.FixedBlackFigureFields[i] == sq;
-        if (!listed && s.FixedBlackFigureCount < 16) s.FixedBlackFigureFields[s.FixedBlackFigureCount++] = (u8)sq;
+        if (s.FixedBlackFigureCount < 16) s.FixedBlackFigureFields[s.FixedBlackFigureCount++] = (u8)sq;
     }
 };
 
@@ -225,6 +223,9 @@ u8 FindBlockedBlackFigures(TChessboard& B, u8* out, u8 flag)
     const bool atRoot = B.PliesLeft == B.RootPliesLeft;
     if (atRoot) {
         S.bBlockedFiguresAtRoot = 1;
+        // The root's list starts empty: the count stored at the end names the first entries, and entries
+        // appended behind those of an earlier search would leave the pawn release test reading the
+        // figures of another position.
         S.FixedBlackFigureCount = 0;
     }
     std::memset(out, 0, 8);
@@ -374,11 +375,15 @@ u8 FindBlockedBlackFigures(TChessboard& B, u8* out, u8 flag)
         }
     }
     if (atRoot) {
-        S.FixedBlackFigureCount = (u8)(fixed.Count < 16 ? fixed.Count : 16);
+        // The count may pass the list's 16 entries (a figure counts in each pass); its readers take at
+        // most 16 of them.
+        S.FixedBlackFigureCount = (u8)fixed.Count;
         S.TrappedQueenCount = (u8)(B.BlackQueens > freeQueens ? B.BlackQueens - freeQueens : 0);
         S.TrappedRookCount = (u8)(B.BlackRooks > freeRooks ? B.BlackRooks - freeRooks : 0);
         S.TrappedBishopCount = (u8)(B.BlackBishops > freeBishops ? B.BlackBishops - freeBishops : 0);
         S.TrappedKnightCount = (u8)(B.BlackKnights > freeKnights ? B.BlackKnights - freeKnights : 0);
+        // Counted per visit, the fixed figures may outnumber the officers (four officers, three of them
+        // fixed in both passes: 4 - 6); the byte would wrap to 254 unfixed officers, so the count stops at 0.
         S.UnfixedOfficerCount = (u8)(officers > fixed.Count ? officers - fixed.Count : 0);
         // The relaxation and the position tests judge Black's room by these two, taken where the search starts.
         const int free = freeQueens + freeRooks + freeBishops + freeKnights;
@@ -404,13 +409,22 @@ u8 FindBlockedBlackFigures(TChessboard& B, u8* out, u8 flag)
 
 namespace {
 
-// The position repeats one four, six, eight ... plies up the parent chain with the same side to move.
+// The position repeats one four, six, eight ... plies up the parent chain: the same 64 fields over moves
+// that are neither pawn moves nor captures, the same castling rights, the same side to move, and the
+// earlier position with plies left (1 up to the problem's stipulation).
 bool RepeatsEarlierPosition(const TChessboard& b)
 {
+    const int stipulation = b.Problem ? b.Problem->StipulationPlies : 0xFFFF;
     int back = 0;
-    for (const TChessboard* p = b.Parent; p; p = p->Parent) {
+    for (const TChessboard* x = &b; x->Parent; x = x->Parent) {
+        const TChessboard* p = x->Parent;
+        const TMove& m = x->LastMove;
+        if (m.From > 63 || m.To > 63 || FigureType(p->Fields[m.From]) == FT_PAWN || p->Fields[m.To] != EMPTY) return false;
         ++back;
-        if (back >= 4 && back % 2 == 0 && p->PliesLeft != 0 && std::memcmp(p->Fields, b.Fields, 64) == 0) return true;
+        if (back < 4 || back % 2 != 0 || ((p->PliesLeft ^ b.PliesLeft) & 1) != 0) continue;
+        if (p->PliesLeft == 0 || p->PliesLeft > stipulation || std::memcmp(p->Fields, b.Fields, 64) != 0) continue;
+        if (GetWhiteCastlingRights(*p) == GetWhiteCastlingRights(b) && GetBlackCastlingRights(*p) == GetBlackCastlingRights(b))
+            return true;
     }
     return false;
 }
@@ -452,6 +466,9 @@ bool FindWhiteMoveForcingSingleReplies(TChessboard& b, TMove* out)
 
 u8 FindBlockedBlackFiguresAfterBlackMove(TChessboard& board, const TMove& move)
 {
+    // The list's fields that the analysis of the child may rewrite are put back afterwards. A count put
+    // aside while a relaxation suspends the list is not among them: no relaxation suspends it, so the
+    // ply stack keeps no such count.
     TSearchStateData& s = StateOf(board);
     const u8 count = s.UnblockCount, hasPawns = s.bUnblockListHasPawns, setAtRoot = s.bUnblockListSetAtRoot;
     const u16 initPlies = s.UnblockInitPlies;

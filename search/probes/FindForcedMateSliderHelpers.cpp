@@ -24,14 +24,16 @@ u8 AppendWhiteBatterySliderMoves(const TChessboard& b, u8 count, TMove* moves)
 {
     if (b.WhiteKingChecker >= 0) return count;
     const u8 entry = count;
-    int sliders[8], n = 0;
+    // Room for every square: with promoted figures White may have more sliders than the tracked fields
+    // name, and a slider left out of the list would lose its battery moves.
+    int sliders[64], n = 0;
     if (b.FigureFieldsValid) {
         for (int i = 0; i < std::min<int>(b.WhiteRooks, 2); ++i) sliders[n++] = b.WhiteRookFields[i];
         for (int i = 0; i < std::min<int>(b.WhiteBishops, 2); ++i) sliders[n++] = b.WhiteBishopFields[i];
         if (b.WhiteQueens > 0) sliders[n++] = b.WhiteQueenField;
     } else {
         for (u8 code : {WROOK, WBISHOP, WQUEEN})
-            for (int sq = 0; sq < 64 && n < 8; ++sq)
+            for (int sq = 0; sq < 64; ++sq)
                 if (b.Fields[sq] == code) sliders[n++] = sq;
     }
     const int king = b.BlackKingSquare();

@@ -7,6 +7,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "search/probes/QueenRookWinSearches.h"
+#include "search/probes/RegisterBackedMates.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/shortsearches/MateInTwo.h"
 #include "search/boardfacts/WhiteQueenField.h"
@@ -33,12 +34,14 @@ u8 KeyOfLegalMove(const TChessboard& b, TChessboard& child, const TMove& m)
         return m.SortKey;
     }
     if (child.BlackKingChecker == DoubleCheck) return KeyStrongCheck;
-    if (child.BlackKingChecker >= 0 && b.Fields[m.From] == WQUEEN && child.BlackKingChecker == m.To && IsQueenSafe(child, m.To))
-        return KeyStrongCheck;
+    // The checking queen counts whether it moved or another figure uncovered its line.
+    const int checker = child.BlackKingChecker;
+    if (checker >= 0 && checker < 64 && child.Fields[checker] == WQUEEN && IsQueenSafe(child, (u8)checker)) return KeyStrongCheck;
     return m.SortKey;
 }
 
-// White mates in one, or (with the plies for it) in two.
+// White mates in one, or (with the plies for it) in two by the register-backed checking search, which
+// takes castling into account.
 bool AllowsShortMate(TChessboard& child)
 {
     if (child.HasWhiteMateInOne()) return true;
@@ -47,9 +50,9 @@ bool AllowsShortMate(TChessboard& child)
         TChessboard& capped = CopyIntoChildSlot(child);
         capped.Parent = child.Parent;
         capped.PliesLeft = 3;
-        return HasWhiteMateInTwo(capped);
+        return HasWhiteMateInTwoWithCastling(capped);
     }
-    if (child.PliesLeft >= 2) return HasWhiteMateInTwo(child);
+    if (child.PliesLeft >= 2) return HasWhiteMateInTwoWithCastling(child);
     return false;
 }
 

@@ -1,7 +1,9 @@
 #include "search/quickermate/ProblemMoveRecords.h"
 
+#include <cstring>
 #include <set>
 
+#include "core/MoveText.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "core/SpecialHeuristicNames.h"
@@ -39,6 +41,26 @@ u8 EvaluateProblemMoveRecords(TChessboard& board, TMove* out)
     return count;
 }
 
+namespace {
+
+// With the problem's report switch the whole list goes to the solution-found callback, once per call.
+void ReportFoundMoves(const TChessboard& board, const TKeyMoveList& found)
+{
+    TProblemContext* problem = board.Problem;
+    if (!problem || !(problem->ReportFlags & 0x2)) return;
+    if (problem->bFlagFoundKeyMoves) problem->bKeyMoveReported = 1;
+    if (!problem->SolutionFoundCallback) return;
+    for (const TMove& m : found.Moves) {
+        char text[8];
+        Move2String(m, text, board.Fields[m.From], board.Fields[m.To] != EMPTY);
+        u32 word;
+        std::memcpy(&word, &m, sizeof word);
+        problem->SolutionFoundCallback(word, text, (u32)problem->GetProblemId(), problem->GetDescription().c_str());
+    }
+}
+
+} // namespace
+
 bool RunSingleQueenMateLevelSearch(TChessboard& board, TKeyMoveList& found)
 {
     if (!(board.Heur & SH_SINGLEQUEENMATE) || (board.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || !board.PlyStack) return false;
@@ -60,7 +82,9 @@ bool RunSingleQueenMateLevelSearch(TChessboard& board, TKeyMoveList& found)
         }
         if (s.LevelTargetMode == 1) break;
     }
-    if (!mated || state.List.empty()) {
+    // A level search that proved the root mate without naming a move (a mate in one, or the register's
+    // answer) is a success as well: the list of found moves stays as it is, and the drivers see no new key.
+    if (!mated) {
         board.Heur = oldHeur & ~(u32)SH_SINGLEQUEENMATE;
         board.HeurParams = ComputeHeurParams(board);
         return false;
@@ -72,5 +96,6 @@ bool RunSingleQueenMateLevelSearch(TChessboard& board, TKeyMoveList& found)
             known = known || (k.From == m.From && k.To == m.To && (k.Promotion & 31) == (m.Promotion & 31));
         if (!known) found.Moves.push_back(m);
     }
+    ReportFoundMoves(board, found);
     return true;
 }

@@ -161,6 +161,10 @@ bool IsBlackBishopSeparableFromKing(const TChessboard& board, int field)
     const int king = board.BlackKingSquare();
     if (KingDistance(field, king) > 1) return true;
     if (board.RootPliesLeft >= board.PliesLeft + 3) {
+        // The parent and the grandparent are read along the board's own line, not from the ply stack's
+        // snapshot slots of their ply counts: under the second-block redirect, and for the boards a probe
+        // makes outside the slots, those slots hold boards of another line, and a stale slot would lift a
+        // bishop that the position still needs.
         const TChessboard* parent = board.Parent;
         const TChessboard* grandparent = parent ? parent->Parent : nullptr;
         if (parent && grandparent) {

@@ -151,6 +151,35 @@ TEST(SolvePositionRootList, ASeaSnakeFoundAMoveAheadIsSetAtTheRoot)
         EXPECT_EQ(std::count_if(r.Returned.begin(), r.Returned.end(), [&](const TMove& m) { return SameMove(m, g); }), 1) << MoveName(g);
 }
 
+// Under the sea snake the drivers search only the first moves after which the analysis found its pattern:
+// the set it leaves in the problem decides, compared by from, to and promotion figure.
+TEST(SeaSnakeFirstMoveSet, HoldsTheMovesTheAnalysisLeft)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k5b1/Pp3p2/1P3P2/3p3P/3K4/8/8/8 w - -", 10, error)) << error;
+    const TChessboard& root = p.Root();
+    const TMove listed{Sq("h5"), Sq("h6"), 0, 0};
+    EXPECT_TRUE(IsMoveInProblemMoveSet(root, listed)) << "an empty set restricts nothing";
+    p.Problem.SeaSnakeOnlyAfterMoves = {listed, TMove{Sq("d4"), Sq("e5"), 0, 0}};
+    const struct {
+        TMove Move;
+        bool In;
+    } cases[] = {
+        {listed, true},
+        {TMove{Sq("d4"), Sq("e5"), 0, 0}, true},
+        {TMove{Sq("h5"), Sq("h6"), 0, 77}, true},     // another sort key
+        {TMove{Sq("h5"), Sq("h6"), 0x80, 0}, true},   // a mark above the promotion figure
+        {TMove{Sq("d4"), Sq("c5"), 0, 0}, false},
+        {TMove{Sq("h5"), Sq("h6"), 0x0C, 0}, false},  // another promotion figure
+        {TMove{Sq("e5"), Sq("d4"), 0, 0}, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsMoveInProblemMoveSet(root, c.Move), c.In) << MoveName(c.Move);
+    TChessboard alone = root;
+    alone.Problem = nullptr;
+    EXPECT_TRUE(IsMoveInProblemMoveSet(alone, TMove{Sq("d4"), Sq("c5"), 0, 0}));
+}
+
 // A first move that the evaluation refuses (here: illegal, the rook is pinned) stays in the list, after
 // every move the evaluation accepted.
 TEST(SolvePositionRootList, RefusedMovesStayLast)

@@ -66,6 +66,67 @@ TEST(SingleQueenLevelSearch, ProvesOnlyExactKeys)
     EXPECT_GT(proved, 0);
 }
 
+struct TReportedMove {
+    u32 Move;
+    std::string Text;
+    u32 Id;
+    std::wstring Description;
+};
+std::vector<TReportedMove> Reported;
+
+void RecordReportedMove(u32 move, const char* text, u32 id, const wchar_t* description)
+{
+    Reported.push_back({move, text ? text : "", id, description ? description : L""});
+}
+
+// With the problem's report switch the level search hands the whole found list to the solution-found
+// callback on every success, in list order and each move once per call; without it, nothing is reported.
+TEST(SingleQueenLevelSearch, ReportsTheFoundListOnlyWhenAsked)
+{
+    const TLevelCase* proving = nullptr;
+    for (const TLevelCase& c : LevelCases) {
+        bool ok = false;
+        LevelSearchKeys(c.Fen, c.N, ok);
+        if (ok && !proving) proving = &c;
+    }
+    ASSERT_NE(proving, nullptr);
+    for (const u8 flags : {(u8)0, (u8)0x2}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(proving->Fen, proving->N, error)) << error;
+        p.Problem.SolvingMode = SMF_ALLSOLUTIONS;
+        p.Problem.Id = 61;
+        p.Problem.Description = L"queen";
+        p.Problem.ReportFlags = flags;
+        p.Problem.bFlagFoundKeyMoves = 1;
+        p.Problem.SolutionFoundCallback = RecordReportedMove;
+        Reported.clear();
+        TKeyMoveList found;
+        for (int call = 1; call <= 2; ++call) {
+            ArmSingleQueenLevelSearch(p);
+            ASSERT_TRUE(RunSingleQueenMateLevelSearch(p.Root(), found)) << "call " << call;
+        }
+        ASSERT_FALSE(found.Moves.empty());
+        const std::vector<std::string> keys = SortedKeys(found.Moves);
+        EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "a move is listed once";
+        if (flags == 0) {
+            EXPECT_TRUE(Reported.empty());
+            EXPECT_EQ(p.Problem.bKeyMoveReported, 0);
+            continue;
+        }
+        EXPECT_EQ(p.Problem.bKeyMoveReported, 1);
+        ASSERT_EQ(Reported.size(), 2 * found.Moves.size());
+        for (size_t i = 0; i < Reported.size(); ++i) {
+            const TMove& m = found.Moves[i % found.Moves.size()];
+            EXPECT_EQ(Reported[i].Move, (u32)m.From | (u32)m.To << 8 | (u32)m.Promotion << 16 | (u32)m.SortKey << 24);
+            EXPECT_EQ(Reported[i].Text.substr(0, 1), "Q") << Reported[i].Text;
+            EXPECT_EQ(Reported[i].Id, 61u);
+            EXPECT_EQ(Reported[i].Description, L"queen");
+        }
+    }
+    Reported.clear();
+}
+
 void EnableRegister(TSearchProblem& p)
 {
     SetTemporaryRegisterBucketCount(p.Problem, 1u << 16);

@@ -49,20 +49,19 @@ TEST(BlockedBlackFigures, RookHemmedInByItsOwnMen)
     EXPECT_EQ(CountBlackFiguresNotListedAtRoot(*b), 0);
 }
 
-// Three locked-in figures passed over twice (a free black queen stands by): each is fixed once, and the
-// unfixed officers (four less three) do not wrap below zero.
-TEST(BlockedBlackFigures, FixedFiguresAreCountedOnce)
+// Three locked-in figures passed over twice (a free black queen stands by): each visit counts, so the
+// fixed count is six with every square listed in each pass, and the unfixed officers (four less six) stop
+// at zero instead of wrapping round.
+TEST(BlockedBlackFigures, FixedFiguresCountEveryVisit)
 {
     TFenBoard b("rb4kr/p1p4p/8/8/3q4/8/8/4Q2K w - -");
     u8 out[8];
     const u8 n = FindBlockedBlackFigures(*b, out, 0);
     EXPECT_EQ(n, 0);
     const TSearchStateData& s = State(*b);
-    ASSERT_EQ(s.FixedBlackFigureCount, 3);
-    std::vector<u8> fixed(s.FixedBlackFigureFields, s.FixedBlackFigureFields + 3);
-    std::sort(fixed.begin(), fixed.end());
-    EXPECT_EQ(Names(fixed.data(), 3), (std::vector<std::string>{"a8", "b8", "h8"}));
-    EXPECT_EQ(s.UnfixedOfficerCount, 1);
+    ASSERT_EQ(s.FixedBlackFigureCount, 6);
+    EXPECT_EQ(Names(s.FixedBlackFigureFields, 6), (std::vector<std::string>{"a8", "b8", "h8", "a8", "b8", "h8"}));
+    EXPECT_EQ(s.UnfixedOfficerCount, 0);
     EXPECT_EQ(s.TrappedQueenCount, 0);
     EXPECT_EQ(s.FreeBlackOfficersAtRoot + s.BlockedBlackOfficersAtRoot, 4);
     EXPECT_EQ(s.BlockedBlackOfficersAtRoot, s.TrappedQueenCount + s.TrappedRookCount + s.TrappedBishopCount + s.TrappedKnightCount);

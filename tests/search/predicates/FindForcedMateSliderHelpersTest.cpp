@@ -29,6 +29,17 @@ TEST(AppendWhiteBatterySliderMoves, RetreatsAlongTheLine)
     EXPECT_EQ(AppendWhiteBatterySliderMoves(*twoBetween, 0, moves), 0);
 }
 
+// Nine white sliders (four rooks, four bishops, then the queen in the scan order): the queen behind the
+// knight is the ninth and still retreats.
+TEST(AppendWhiteBatterySliderMoves, TakesEverySlider)
+{
+    TFenBoard b("4k3/8/8/1b6/4N3/7K/B3Q3/RRRR1BBB w - - 0 1");
+    ASSERT_FALSE(b->FigureFieldsValid) << "the sliders are found by the scan";
+    TMove moves[32];
+    const u8 n = AppendWhiteBatterySliderMoves(*b, 0, moves);
+    EXPECT_EQ(MoveNames(moves, 0, n), (std::set<std::string>{"e2e1", "e2e3"}));
+}
+
 TEST(CanWhiteFigureStopBlackPromotion, OnlyTheSoleGuard)
 {
     TFenBoard lone("k7/8/K7/8/8/4B3/6p1/8 w - - 0 1");

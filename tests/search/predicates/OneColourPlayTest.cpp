@@ -127,6 +127,49 @@ TEST(OneColourPlay, BlackBishopSeparableFromKing)
     }
 }
 
+// Three plies below the root the separation test looks at the line that led to the board: a bishop that
+// has just come next to its king is separable. The line is played on boards outside the ply stack's
+// slots, and the slots of the parent's and the grandparent's ply counts hold boards that tell the
+// opposite: the answer follows the line.
+TEST(OneColourPlay, BlackBishopSeparationReadsTheLineItself)
+{
+    const struct {
+        const char* Fen;
+        int Plies;
+        std::vector<const char*> Line;
+        u8 Expected;
+    } kCases[] = {
+        {"8/8/8/2b5/8/4k3/8/3R3K w - -", 9, {"h1h2", "c5d4", "h2h1"}, 1},               // the bishop just came to d4
+        {"8/7p/8/8/3b4/4k3/8/3R3K w - -", 11, {"h1h2", "h7h6", "h2h1", "h6h5"}, 0},    // it stood there all along
+    };
+    for (const auto& c : kCases) {
+        TFenBoard root(c.Fen, c.Plies);
+        TChessboard line[5];
+        line[0] = *root;
+        size_t ply = 0;
+        for (; ply < c.Line.size(); ++ply) {
+            bool made = false;
+            for (const TMove& m : ListLegalMoves(line[ply]))
+                if (LongAlgebraic(m) == c.Line[ply]) made = MakeMoveAsChess(line[ply], line[ply + 1], m);
+            ASSERT_TRUE(made) << c.Fen << " " << c.Line[ply];
+        }
+        TChessboard& board = line[ply];
+        const u8 bishop = Sq("d4");
+        TChessboard& staleParent = root->PlyStack->Snapshots[board.PliesLeft + 2];
+        TChessboard& staleGrandparent = root->PlyStack->Snapshots[board.PliesLeft + 3];
+        staleParent = board;
+        staleGrandparent = board;
+        staleGrandparent.LastMove = TMove{Sq("h1"), Sq("h1"), 0, 0};
+        if (c.Expected) {
+            staleParent.LastMove = TMove{Sq("h2"), Sq("h1"), 0, 0};
+        } else {
+            staleParent.LastMove = TMove{Sq("c5"), bishop, 0, 0};
+            staleGrandparent.Fields[bishop] = EMPTY;
+        }
+        EXPECT_EQ(IsBlackBishopSeparableFromKing(board, bishop), c.Expected) << c.Fen;
+    }
+}
+
 TEST(OneColourPlay, BlackBishopHasEnoughMoves)
 {
     const struct { const char* Fen; const char* Bishop; bool Expected; } kCases[] = {

@@ -176,6 +176,32 @@ TEST(QueenAgainstRook, ImmediateAnswers)
     EXPECT_TRUE(ReportedMoveWinsByPlay(*fork, forking, 2)) << LongAlgebraic(forking);
 }
 
+// A single check by the white queen is a strong check whether the queen moved or another figure uncovered
+// its line; a check by another figure keeps the move's key.
+TEST(QueenRookMoveKeys, EveryQueenCheckIsStrong)
+{
+    const struct {
+        const char* Fen;
+        const char* Move;
+        u8 Key;
+    } cases[] = {
+        {"7k/8/8/8/8/8/Q7/4K3 w - -", "a2a8", 224},   // the queen checks on the back rank
+        {"4k3/8/8/8/4N3/8/8/K3Q3 w - -", "e4c3", 224},  // the knight uncovers the queen's file
+        {"4k3/8/8/8/4N3/8/8/KQ6 w - -", "e4d6", 0},     // the knight checks, the queen does not
+        {"7k/8/1n6/8/8/8/Q7/4K3 w - -", "a2a8", 0},    // the knight takes the checking queen
+    };
+    for (const auto& c : cases) {
+        TFenBoard b(c.Fen);
+        TMove list[1]{};
+        for (const TMove& m : ListLegalMoves(*b))
+            if (LongAlgebraic(m) == c.Move) list[0] = m;
+        ASSERT_EQ(LongAlgebraic(list[0]), c.Move) << c.Fen;
+        list[0].SortKey = 0;
+        EXPECT_EQ(KeyWhiteMovesByMateCheckAndRookCapture(*b, list, 1), 1) << c.Fen;
+        EXPECT_EQ(list[0].SortKey, c.Key) << c.Fen << " " << c.Move;
+    }
+}
+
 TEST(QueenAgainstRook, BlackNodeEnds)
 {
     // Mated: every reply (none) loses; stalemated: not.
@@ -207,6 +233,18 @@ TEST(QueenAgainstRook, BlackNodeEnds)
     ASSERT_TRUE(MakeMoveAsChess(*rookParent, *third, TMove{Sq("c1"), Sq("c5"), 0, 0}));
     third->PlyStack->SearchState.Data.TargetField = (i8)Sq("c5");
     EXPECT_FALSE(DoAllRepliesToTargetMoveAllowShortMate(*third));
+
+    // The queen came to g2: Black's only reply Kb1 leaves White a mate in two, but only after a quiet first
+    // move (Kc3 or the like). The look-ahead asks for a mate in two that starts with a check, so the reply
+    // is not answered and the noted move does not count as forcing a short mate.
+    TFenBoard quiet("8/8/8/8/3K4/8/6Q1/k7 b - -", 6);
+    quiet->LastMove = TMove{Sq("g3"), Sq("g2"), 0, 0};
+    quiet->PlyStack->SearchState.Data.TargetField = (i8)Sq("g2");
+    TChessboard* reply = quiet->PlyStack->ChildSlot(quiet->PliesLeft);
+    ASSERT_TRUE(MakeMoveAsChess(*quiet, *reply, TMove{Sq("a1"), Sq("b1"), 0, 0}));
+    EXPECT_FALSE(reply->HasWhiteMateInOne());
+    EXPECT_TRUE(HasMateWithinByPlay(*reply, 2)) << "a quiet mate in two";
+    EXPECT_FALSE(DoAllRepliesToTargetMoveAllowShortMate(*quiet));
 }
 
 TEST(BlackCounterplay, StoppedOrNot)
@@ -261,3 +299,4 @@ TEST(BlackCounterplay, PawnsComingToAttackASquare)
 }
 
 } // namespace
+

@@ -236,6 +236,15 @@ TEST(UnblockList, StillBlockedTest)
     // The queen a6 stands beside the listed queen a7: the trace runs and keeps a7 where it is.
     EXPECT_FALSE(AreDontLetFigureUnblockFiguresStillBlocked(*beside.Child));
     EXPECT_EQ(beside.Child->DontLetFigureUnblock[0], Sq("a7"));
+
+    // An empty slot in the list names no figure: it is passed over and the figures after it are traced.
+    TAfterWhiteMove gap("1r5k/q7/1p6/8/8/8/Q7/4K3 w - - 0 1", "a2a6", {});
+    const u8 withGap[] = {NoSquare, Sq("a7")};
+    SetDontLetFigureUnblockFields(*gap.Child, 2, withGap);
+    gap.Child->DontLetFigureUnblock[1] = Sq("h1");
+    EXPECT_FALSE(AreDontLetFigureUnblockFiguresStillBlocked(*gap.Child));
+    EXPECT_EQ(gap.Child->DontLetFigureUnblock[0], NoSquare);
+    EXPECT_EQ(gap.Child->DontLetFigureUnblock[1], Sq("a7"));
 }
 
 TEST(UnblockList, ValuesNearField)
