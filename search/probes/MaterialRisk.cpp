@@ -67,12 +67,16 @@ TChessboard& WorkCopy(const TChessboard& b)
     return copy;
 }
 
-// At least `atLeast` black figures other than the king and the pawns can move.
+// At least `atLeast` black figures other than the king and the pawns have a legal move. Each is asked by
+// its own legal-move test (CanBlackPieceMove, also known as HasBlackFigureOnFieldLegalMove): a bishop, rook
+// or queen with one free neighbour field its pin allows has a move, a knight with one jump its pin allows.
+// The stricter room test of IsBlackFigureMobile (two fields for a slider) is not asked: a rook with a single
+// free step has a legal move all the same, and the binding test must count it.
 bool HasMovableBlackOfficers(const TChessboard& b, int atLeast)
 {
     int n = 0;
     for (int sq = 0; sq < 64; ++sq)
-        if (b.Fields[sq] > BPAWN && IsBlackFigure(b.Fields[sq]) && IsBlackFigureMobile(b, SquareFile(sq), SquareRank(sq)) && ++n >= atLeast)
+        if (b.Fields[sq] > BPAWN && IsBlackFigure(b.Fields[sq]) && b.CanBlackPieceMove(SquareFile(sq), SquareRank(sq)) && ++n >= atLeast)
             return true;
     return false;
 }

@@ -398,17 +398,20 @@ TEST(MaterialRisk, LoneHeavyFigure)
     }
 }
 
-// Black's officers count as mobile only with room for two squares: the rooks a8 and h8, each with a single
-// step, and the boxed bishop c8 let the binding test go on to Black's captures on d3, of which there are
-// none. With a7 and h7 gone both rooks have room, and two mobile officers end the test at once.
-TEST(MaterialRisk, BindingRecaptureCountsOfficersWithRoom)
+// A black officer with any legal move ends the binding test once a second one has one too: a rook with a
+// single free step counts, a knight pinned to its king does not. With at most one such officer the test goes
+// on to Black's captures on d3, of which there are none.
+TEST(MaterialRisk, BindingRecaptureCountsOfficersWithALegalMove)
 {
     const struct {
         const char* Fen;
         bool Binding;
+        const char* Why;
     } cases[] = {
-        {"r1b2k1r/pp1p2pp/8/8/4BN2/3R4/2RQ4/1K6 b - - 0 1", true},
-        {"r1b2k1r/1p1p2p1/8/8/4BN2/3R4/2RQ4/1K6 b - - 0 1", false},
+        {"r1b2k1r/pp1p2pp/8/8/4BN2/3R4/2RQ4/1K6 b - - 0 1", false, "the rooks a8 and h8 each have one step"},
+        {"rbb2k1r/pppp2pp/8/8/4BN2/3R4/2RQ4/1K6 b - - 0 1", true, "only the rook h8 can move"},
+        {"rbb2k1r/ppppn1pp/8/8/4BN2/B2R4/2RQ4/1K6 b - - 0 1", true, "the knight e7 is pinned by the bishop a3"},
+        {"rbb2k1r/ppppn1pp/8/8/4BN2/3R4/2RQ4/1K6 b - - 0 1", false, "the free knight e7 and the rook h8"},
     };
     for (const auto& c : cases) {
         TSearchProblem p;
@@ -416,7 +419,7 @@ TEST(MaterialRisk, BindingRecaptureCountsOfficersWithRoom)
         ASSERT_TRUE(p.Position.SetUp(c.Fen, 3, error)) << error;
         p.Root().Problem = &p.Problem;
         ASSERT_GE(p.Root().PliesLeft, 2);
-        EXPECT_EQ(DoesEveryBlackCaptureMeetBindingRecapture(p.Root(), Sq("d3")), c.Binding) << c.Fen;
+        EXPECT_EQ(DoesEveryBlackCaptureMeetBindingRecapture(p.Root(), Sq("d3")), c.Binding) << c.Why;
     }
 }
 
