@@ -8,6 +8,7 @@
 #include "core/PlyStack.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/boardfacts/KingZone.h"
+#include "search/boardfacts/KingZoneGeometry.h"
 #include "search/boardfacts/BlackFigureMobility.h"
 #include "search/boardfacts/StaticExchange.h"
 #include "search/boardtests/OffLineMoves.h"
@@ -341,7 +342,9 @@ bool DoesEveryBlackCaptureMeetBindingRecapture(const TChessboard& b, u8 field)
                 continue;
             u8 attacker = 0;
             if (re.FindBlackAttackerOfFieldExceptKing(SquareFile(field), SquareRank(field), &attacker)) continue;
-            if (CountWhiteFiguresControllingBlackKingZone(re) < 3) continue;
+            // Only White's figures count as the guard of the zone: a pawn or the white king next to it
+            // does not hold the black king once the exchange is over.
+            if (CountWhiteFiguresGuardingBlackKingZone(re) < 3) continue;
             if (HasMovableBlackOfficers(re, 1)) continue;
             answered = true;
         }

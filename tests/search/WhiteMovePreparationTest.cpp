@@ -423,6 +423,27 @@ TEST(MaterialRisk, BindingRecaptureCountsOfficersWithALegalMove)
     }
 }
 
+// After d6xe5 and Nxe5 the black king's zone must be held by three white figures: the rook g1 and the bishop
+// c4 hold it, the pawn h6 beside them does not count; the knight f5 makes the third.
+TEST(MaterialRisk, BindingRecaptureCountsFiguresGuardingTheKingZone)
+{
+    const struct {
+        const char* Fen;
+        bool Binding;
+        const char* Why;
+    } cases[] = {
+        {"7k/7p/3p3P/4P3/Q1B5/5N2/8/K5R1 b - - 0 1", false, "two figures and a pawn guard the zone"},
+        {"7k/7p/3p3P/4PN2/Q1B5/5N2/8/K5R1 b - - 0 1", true, "three figures guard the zone"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.Position.SetUp(c.Fen, 3, error)) << error;
+        p.Root().Problem = &p.Problem;
+        EXPECT_EQ(DoesEveryBlackCaptureMeetBindingRecapture(p.Root(), Sq("e5")), c.Binding) << c.Why;
+    }
+}
+
 TEST(MaterialRisk, StaticExchangeOnLists)
 {
     // Black takes a knight (3) with a bishop; White retakes with a pawn; Black has nothing more.
