@@ -12,6 +12,7 @@
 #include "search/boardfacts/BlackFigureMobility.h"
 #include "search/boardfacts/StaticExchange.h"
 #include "search/boardtests/OffLineMoves.h"
+#include "search/boardtests/PawnDomination.h"
 #include "search/shortsearches/WhiteMoveEvaluation.h"
 #include "search/probes/WhiteSafeChecks.h"
 
@@ -406,6 +407,24 @@ void AnnotateWhiteMoveMaterialRisk(const TChessboard& node, TWhiteMoveEvaluation
                     }
                 }
             bool runStep6 = true;
+            if (!openNeighbour && ty == 1 && !AreOtherWhiteFiguresFreeNoPinnedBlocker(node, tx, 1)) {
+                // A capture on the second rank, no free field by the black king covered: when the run down
+                // the target's file is opposed but a black pawn beside it on the third rank runs freely, the
+                // risk is cleared and the offer counts as a sacrifice, the node flag set or not. The pawn on
+                // the left is asked when there is one, else the one on the right.
+                // The pawn-run test (also known as IsBlackPawnRunUnopposed) is the band test
+                // AreOtherWhiteFiguresFreeNoPinnedBlocker, the routine this branch asks. Where a shorter
+                // account of the run test differs, the band test's own rules decide: a white figure in the
+                // band that black pawns dominate opposes the run, an undominated one does not.
+                int pawnFile = -1;
+                if (tx > 0 && node.Fields[MakeSquare(tx - 1, 2)] == BPAWN) pawnFile = tx - 1;
+                else if (tx < 7 && node.Fields[MakeSquare(tx + 1, 2)] == BPAWN) pawnFile = tx + 1;
+                if (pawnFile >= 0 && AreOtherWhiteFiguresFreeNoPinnedBlocker(node, pawnFile, 2)) {
+                    record.bMaterialAtRisk = 0;
+                    record.bMaterialRiskOffset = 1;
+                    runStep6 = false;
+                }
+            }
             if (openNeighbour) {
                 const bool captured = child.Parent && child.Parent->Fields[child.LastMove.To] != EMPTY;
                 runStep6 = !record.bNodeFlag && KingDist(move.To, node.BlackKingSquare()) <= 1 && captured &&

@@ -444,6 +444,49 @@ TEST(MaterialRisk, BindingRecaptureCountsFiguresGuardingTheKingZone)
     }
 }
 
+// The two flags after a White move From-To played on the ply stack, the node flag given.
+struct TRiskFlags {
+    bool AtRisk, Sacrifice;
+};
+TRiskFlags AnnotateMove(const char* fen, int moves, const char* from, const char* to, u8 nodeFlag)
+{
+    TSearchProblem p;
+    std::string error;
+    EXPECT_TRUE(p.SetUp(fen, moves, error)) << error;
+    TChessboard& node = p.Root();
+    TChessboard& child = *node.PlyStack->ChildSlot(node.PliesLeft);
+    child = node;
+    child.Parent = &node;
+    TMove m{Sq(from), Sq(to), 0, 0};
+    EXPECT_TRUE(child.MakeWhiteMove(&m)) << fen;
+    TWhiteMoveEvaluation record;
+    MakeWhiteMoveEvaluation(record, m, nodeFlag, 255);
+    AnnotateWhiteMoveMaterialRisk(node, record, m, child);
+    return {record.bMaterialAtRisk != 0, record.bMaterialRiskOffset != 0};
+}
+
+// Nf3xd2 next to the king zone, the pawn c3 taking back: with the white king on e1 the run down the d-file is
+// opposed while the pawn c3 runs freely, so the risk is cleared even with the node flag set. With the king on
+// g1 the d-file run is free and the knight stays at risk; a white pawn b2 opposes the run of c3 (the black
+// pawn a3 keeps the field beside the black king that it covers from counting as free).
+TEST(MaterialRisk, CaptureOnTheSecondRankBesideAFreeBlackPawn)
+{
+    const struct {
+        const char* Fen;
+        bool AtRisk, Sacrifice;
+        const char* Why;
+    } cases[] = {
+        {"7R/7Q/8/8/1k6/2p2N2/3n4/4K2B w - - 0 1", false, true, "the king e1 opposes d2, c3 runs freely"},
+        {"7R/7Q/8/8/1k6/2p2N2/3n4/6KB w - - 0 1", true, false, "nothing opposes the run down the d-file"},
+        {"7R/7Q/8/8/1k6/p1p2N2/1P1n4/4K2B w - - 0 1", true, false, "the pawn b2 opposes the run of c3"},
+    };
+    for (const auto& c : cases) {
+        const TRiskFlags flags = AnnotateMove(c.Fen, 3, "f3", "d2", 1);
+        EXPECT_EQ(flags.AtRisk, c.AtRisk) << c.Why;
+        EXPECT_EQ(flags.Sacrifice, c.Sacrifice) << c.Why;
+    }
+}
+
 TEST(MaterialRisk, StaticExchangeOnLists)
 {
     // Black takes a knight (3) with a bishop; White retakes with a pawn; Black has nothing more.
