@@ -449,8 +449,10 @@ void AnnotateWhiteMoveMaterialRisk(const TChessboard& node, TWhiteMoveEvaluation
         const int ax = SquareFile(a), ay = SquareRank(a);
         const bool nodeAttacks = IsFieldAttackedByWhite(node, ax, ay);
         const bool childAttacks = IsFieldAttackedByWhite(child, ax, ay);
-        if (KingDist(a, node.BlackKingSquare()) <= 3 && !nodeAttacks && childAttacks && node.GetWhiteMaterialPoints() >= 20 &&
-            node.GetBlackMaterialPoints() >= 20) {
+        // Material here counts the pawns too (pawn 1, bishop and knight 3, rook 5, queen 9).
+        const int whiteMaterial = node.GetWhiteMaterialPoints() + node.WhitePawns;
+        const int blackMaterial = node.GetBlackMaterialPoints() + node.BlackPawns;
+        if (KingDist(a, node.BlackKingSquare()) <= 3 && !nodeAttacks && childAttacks && whiteMaterial >= 20 && blackMaterial >= 20) {
             int near = 0, officers = node.BlackQueens + node.BlackRooks + node.BlackBishops + node.BlackKnights;
             for (int sq = 0; sq < 64; ++sq)
                 if (node.Fields[sq] > BPAWN && IsBlackFigure(node.Fields[sq]) && KingDist(sq, node.BlackKingSquare()) <= 3) ++near;

@@ -487,6 +487,25 @@ TEST(MaterialRisk, CaptureOnTheSecondRankBesideAFreeBlackPawn)
     }
 }
 
+// Far from the black king the rook offered on f2 to the rook f8 counts as a sacrifice only when both sides
+// have material of 20, pawns counted: Black's queen, rook and six pawns make 20, with five pawns it is 19.
+TEST(MaterialRisk, FarOfferCountsThePawnsInTheMaterial)
+{
+    const struct {
+        const char* Fen;
+        bool Sacrifice;
+        const char* Why;
+    } cases[] = {
+        {"5r1k/pppp2pp/8/q7/8/8/1R6/B1QR3K w - - 0 1", true, "queen, rook and six pawns: 20"},
+        {"5r1k/1ppp2pp/8/q7/8/8/1R6/B1QR3K w - - 0 1", false, "five pawns: 19"},
+    };
+    for (const auto& c : cases) {
+        const TRiskFlags flags = AnnotateMove(c.Fen, 2, "b2", "f2", 0);
+        EXPECT_TRUE(flags.AtRisk) << c.Why;
+        EXPECT_EQ(flags.Sacrifice, c.Sacrifice) << c.Why;
+    }
+}
+
 TEST(MaterialRisk, StaticExchangeOnLists)
 {
     // Black takes a knight (3) with a bishop; White retakes with a pawn; Black has nothing more.
