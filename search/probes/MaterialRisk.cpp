@@ -275,6 +275,7 @@ u8 GetMaterialRiskOfLastWhiteMove(const TChessboard& b, bool countEvenExchange, 
 
 u8 ClassifyBlackCaptureOfOfferedFigure(const TChessboard& b, u8 target, u8 capturerField)
 {
+    // No black ply left: the capture's copy would run its plies below 0. The offer then counts as nothing.
     if (!b.PlyStack || b.PliesLeft < 2) return 0;
     TChessboard& copy = WorkCopy(b);
     TMove m{capturerField, target, 0, 0};
@@ -302,6 +303,7 @@ u8 ClassifyBlackCaptureOfOfferedFigure(const TChessboard& b, u8 target, u8 captu
 
 bool DoesWhiteWinAfterEveryBlackCapture(const TChessboard& b, u8 field)
 {
+    // No black ply left: the capture's copy would run its plies below 0. No win is claimed, so the risk stays.
     if (!b.PlyStack || b.PliesLeft < 2) return false;
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateBlackMovesToField(b, field, moves);
@@ -317,6 +319,8 @@ bool DoesWhiteWinAfterEveryBlackCapture(const TChessboard& b, u8 field)
 
 bool DoesEveryBlackCaptureMeetBindingRecapture(const TChessboard& b, u8 field)
 {
+    // No black ply left: the capture's copy would run its plies below 0. No binding recapture is claimed,
+    // so the risk stays.
     if (!b.PlyStack || b.PliesLeft < 2) return false;
     const u8 c = b.Fields[field];
     const int plus = field >= 56 ? 1 : 0;
