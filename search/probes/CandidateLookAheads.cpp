@@ -148,8 +148,10 @@ void LookAheadForWhiteCandidateMove(TChessboard& b, std::vector<std::array<u8, 6
         TChessboard& g = CopyIntoChildSlot(child);
         TMove r = replies[remembered];
         if (g.MakeBlackMove(&r, false) <= 0) continue;
-        // A position is only worth keeping when its squares tell its whole state.
-        if (!HasNoCastlingOrEnPassantRights(g)) continue;
+        // A position is only worth keeping when its squares tell its whole state: no en-passant capture is
+        // open, and each side may castle exactly as its king and rooks on their squares suggest (a rook that
+        // left h1 and came back looks as if it could still castle, and such a position is left out).
+        if (IsEnPassantCaptureOpen(g) || !DoesCastlingPlacementMatchLineOfPlay(g)) continue;
         std::array<u8, 64> squares;
         std::copy(g.Fields, g.Fields + 64, squares.begin());
         positions.push_back(squares);

@@ -686,6 +686,40 @@ TEST(CandidateLookAheads, SafeMoveCountsAndPins)
     EXPECT_EQ(pins.Fields[0], Sq("d2"));
 }
 
+// The look-ahead keeps a position only when its squares tell its castling rights. After Rb2 Black's only
+// reply c4-c3 escapes the mate in one; with the rook h1 never moved the position is kept, king and rook on
+// their squares, and after Rh1-h2 c6-c5 Rh2-h1 c5-c4 the same positions look as if White could castle,
+// so none with the king on e1 and the rook on h1 is kept.
+TEST(CandidateLookAheads, KeepsPositionsWhoseSquaresTellTheCastling)
+{
+    const auto castlingPlaced = [](const std::array<u8, 64>& squares) {
+        return squares[Sq("e1")] == WKING && squares[Sq("h1")] == WROOK;
+    };
+    TSearchProblem fresh;
+    std::string error;
+    ASSERT_TRUE(fresh.SetUp("k2N4/p7/P7/8/2p5/8/8/1R2K2R w K - 0 1", 2, error)) << error;
+    std::vector<std::array<u8, 64>> positions;
+    LookAheadForWhiteCandidateMove(fresh.Root(), positions, false);
+    EXPECT_TRUE(std::any_of(positions.begin(), positions.end(), castlingPlaced));
+
+    TSearchProblem p;
+    ASSERT_TRUE(p.SetUp("k2N4/p7/P1p5/8/8/8/8/1R2K2R w K - 0 1", 4, error)) << error;
+    std::vector<std::unique_ptr<TChessboard>> line;
+    const TChessboard* current = &p.Root();
+    for (const auto& [from, to] : {std::pair{"h1", "h2"}, std::pair{"c6", "c5"}, std::pair{"h2", "h1"}, std::pair{"c5", "c4"}}) {
+        auto next = std::make_unique<TChessboard>(*current);
+        next->Parent = const_cast<TChessboard*>(current);
+        TMove m{Sq(from), Sq(to), 0, 0};
+        ASSERT_TRUE(current->IsWhiteToMove() ? next->MakeWhiteMove(&m) : next->MakeBlackMove(&m, false) == 1) << from << to;
+        current = next.get();
+        line.push_back(std::move(next));
+    }
+    positions.clear();
+    LookAheadForWhiteCandidateMove(*line.back(), positions, false);
+    EXPECT_FALSE(positions.empty());
+    EXPECT_FALSE(std::any_of(positions.begin(), positions.end(), castlingPlaced));
+}
+
 }  // namespace
 
 namespace {
