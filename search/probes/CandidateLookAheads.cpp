@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
@@ -53,6 +54,25 @@ i16 ScoreWhiteControlAroundBlackKing(TChessboard& b)
 
 void CollectPinnedWhiteFigures(const TChessboard& b, TFieldList<23>& list)
 {
+    // With the figures tracked the list is filled kind by kind: the rooks, then the bishops, then the knights,
+    // as many of each as the counters say. A kind with more figures than its two slots (after a promotion) or
+    // a slot that does not name its figure would read past the slots or miss a figure: the scan is used then.
+    const auto tracked = [&](const i8* fields, u8 count, u8 code) {
+        if (count > 2) return false;
+        for (int i = 0; i < count; ++i)
+            if (fields[i] < 0 || fields[i] > 63 || b.Fields[(int)fields[i]] != code) return false;
+        return true;
+    };
+    if (b.FigureFieldsValid && tracked(b.WhiteRookFields, b.WhiteRooks, WROOK) &&
+        tracked(b.WhiteBishopFields, b.WhiteBishops, WBISHOP) && tracked(b.WhiteKnightFields, b.WhiteKnights, WKNIGHT)) {
+        for (const auto& kind : {std::pair{b.WhiteRookFields, b.WhiteRooks}, std::pair{b.WhiteBishopFields, b.WhiteBishops},
+                                 std::pair{b.WhiteKnightFields, b.WhiteKnights}})
+            for (int i = 0; i < kind.second; ++i) {
+                const int sq = kind.first[i];
+                if (b.IsWhiteFigureFrozenByPin(SquareFile(sq), SquareRank(sq))) list.AddUnique((u8)sq);
+            }
+        return;
+    }
     for (int sq = 0; sq < 64; ++sq) {
         const u8 c = b.Fields[sq];
         if (c != WROOK && c != WBISHOP && c != WKNIGHT) continue;

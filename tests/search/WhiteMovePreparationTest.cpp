@@ -686,6 +686,26 @@ TEST(CandidateLookAheads, SafeMoveCountsAndPins)
     EXPECT_EQ(pins.Fields[0], Sq("d2"));
 }
 
+// With the figures tracked the pinned rooks come first, then the bishops, then the knights; the scan of a board
+// without tracking lists them in field order.
+TEST(CandidateLookAheads, PinnedWhiteFiguresKindByKind)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4r2k/8/8/8/1b5b/8/3NBR2/4K3 w - - 0 1", 2, error)) << error;
+    ASSERT_TRUE(p.Root().FigureFieldsValid);
+    TFieldList<23> pins;
+    CollectPinnedWhiteFigures(p.Root(), pins);
+    ASSERT_EQ(pins.Count, 3);
+    EXPECT_EQ(std::vector<u8>(pins.Fields, pins.Fields + 3), (std::vector<u8>{Sq("f2"), Sq("e2"), Sq("d2")}));
+    TChessboard scanned = p.Root();
+    scanned.FigureFieldsValid = 0;
+    pins.Clear();
+    CollectPinnedWhiteFigures(scanned, pins);
+    ASSERT_EQ(pins.Count, 3);
+    EXPECT_EQ(std::vector<u8>(pins.Fields, pins.Fields + 3), (std::vector<u8>{Sq("d2"), Sq("e2"), Sq("f2")}));
+}
+
 // The look-ahead keeps a position only when its squares tell its castling rights. After Rb2 Black's only
 // reply c4-c3 escapes the mate in one; with the rook h1 never moved the position is kept, king and rook on
 // their squares, and after Rh1-h2 c6-c5 Rh2-h1 c5-c4 the same positions look as if White could castle,
