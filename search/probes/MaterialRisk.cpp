@@ -417,9 +417,9 @@ void AnnotateWhiteMoveMaterialRisk(const TChessboard& node, TWhiteMoveEvaluation
                 // risk is cleared and the offer counts as a sacrifice, the node flag set or not. The pawn on
                 // the left is asked when there is one, else the one on the right.
                 // The pawn-run test (also known as IsBlackPawnRunUnopposed) is the band test
-                // AreOtherWhiteFiguresFreeNoPinnedBlocker, the routine this branch asks. Where a shorter
-                // account of the run test differs, the band test's own rules decide: a white figure in the
-                // band that black pawns dominate opposes the run, an undominated one does not.
+                // AreOtherWhiteFiguresFreeNoPinnedBlocker, the routine this branch asks, with the rules it shares
+                // with its twin AreOtherWhiteFiguresFree: a white figure in the band that black pawns dominate
+                // opposes the run, an undominated one does not.
                 int pawnFile = -1;
                 if (tx > 0 && node.Fields[MakeSquare(tx - 1, 2)] == BPAWN) pawnFile = tx - 1;
                 else if (tx < 7 && node.Fields[MakeSquare(tx + 1, 2)] == BPAWN) pawnFile = tx + 1;
