@@ -169,9 +169,32 @@ bool HasNoCastlingOrEnPassantRights(const TChessboard& board)
         for (const int corner : {base, base + 7})
             if (IsCastlingRightIntact(board, base + 4, corner, white ? WKING : BKING, rook)) return false;
     }
-    if (!board.Parent) return true;
+    return !IsEnPassantCaptureOpen(board);
+}
+
+bool DoesCastlingPlacementMatchLineOfPlay(const TChessboard& board)
+{
+    for (const bool white : {true, false}) {
+        const int base = white ? 0 : 56, king = base + 4;
+        const u8 kingCode = white ? WKING : BKING, rookCode = white ? WROOK : BROOK;
+        // From the placement: king on its square, 2 for the rook on the a-corner, 1 for the one on the h-corner.
+        if (board.Fields[king] != kingCode) continue;
+        const int placed = (board.Fields[base] == rookCode ? 2 : 0) + (board.Fields[base + 7] == rookCode ? 1 : 0);
+        if (placed == 0) continue;
+        // From the line of play: the same, counted only for a king and rooks that stood there at the root and
+        // whose squares no move of the line entered.
+        const int rights = (IsCastlingRightIntact(board, king, base, kingCode, rookCode) ? 2 : 0) +
+                           (IsCastlingRightIntact(board, king, base + 7, kingCode, rookCode) ? 1 : 0);
+        if (rights != placed) return false;
+    }
+    return true;
+}
+
+bool IsEnPassantCaptureOpen(const TChessboard& board)
+{
+    if (!board.Parent) return false;
     const int to = board.LastMove.To;
-    if (to > 63) return true;
+    if (to > 63) return false;
     const int file = SquareFile(to);
     auto hasNeighbourPawn = [&](u8 pawn, int rank) {
         return (file > 0 && board.Fields[MakeSquare(file - 1, rank)] == pawn) ||
@@ -180,11 +203,9 @@ bool HasNoCastlingOrEnPassantRights(const TChessboard& board)
     if (board.IsWhiteToMove()) {
         const bool doubleStep = SquareRank(to) == 4 && board.LastMove.From == to + 16 && board.Fields[to] == BPAWN;
         const bool checkAllows = board.WhiteKingChecker < 0 || board.WhiteKingChecker == to;
-        if (doubleStep && checkAllows && hasNeighbourPawn(WPAWN, 4)) return false;
-    } else {
-        const bool doubleStep = SquareRank(to) == 3 && board.LastMove.From + 16 == to && board.Fields[to] == WPAWN;
-        const bool checkAllows = board.BlackKingChecker < 0 || board.BlackKingChecker == to;
-        if (doubleStep && checkAllows && hasNeighbourPawn(BPAWN, 3)) return false;
+        return doubleStep && checkAllows && hasNeighbourPawn(WPAWN, 4);
     }
-    return true;
+    const bool doubleStep = SquareRank(to) == 3 && board.LastMove.From + 16 == to && board.Fields[to] == WPAWN;
+    const bool checkAllows = board.BlackKingChecker < 0 || board.BlackKingChecker == to;
+    return doubleStep && checkAllows && hasNeighbourPawn(BPAWN, 3);
 }

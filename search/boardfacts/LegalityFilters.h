@@ -15,3 +15,9 @@ u8 DropPinnedWhiteFigureMoves(const TChessboard& board, TMove* moves, int count)
 bool DoesWhiteEnPassantExposeKing(const TChessboard& board, const TMove& move);
 // Neither side may castle and no en-passant capture is open.
 bool HasNoCastlingOrEnPassantRights(const TChessboard& board);
+// The last move was a two-square pawn step beside a pawn of the other colour, and the side to move is not in
+// check or only from that pawn (false on a board without a parent).
+bool IsEnPassantCaptureOpen(const TChessboard& board);
+// For each side whose king stands on its square with a rook on a corner, the castling that the placement
+// suggests is the one the line of play still allows (a rook that left its corner and came back differs).
+bool DoesCastlingPlacementMatchLineOfPlay(const TChessboard& board);

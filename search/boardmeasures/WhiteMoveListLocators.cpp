@@ -143,6 +143,12 @@ u8 FindSoleDefenderOfWhitePromotionField(const TChessboard& board)
     for (int p = 48; p < 56; ++p) {
         if (board.Fields[p] != WPAWN) continue;
         const int x = p + 8;
+        // The step's pin test is the white one of the capture tests (IsPinnedForCapture): off every line with
+        // the white king, on an edge line the king does not share, or along the line through the king (a pawn
+        // on the king's own file steps along its pin) the pawn is free; otherwise the pin walk decides. The
+        // edge-mode bits of the position flags belong to the black king and play no part for White. Every step
+        // is not let through: a pawn pinned on a diagonal or a rank cannot step, and counting it as promoting
+        // would name a defender of a field no pawn can reach.
         if (board.Fields[x] != EMPTY || IsPinnedForCapture(board, true, p, x)) continue;
         u8 attackers[16];
         const u8 n = ListBlackFiguresAttackingFieldExceptKingWithXRay(board, SquareFile(x), SquareRank(x), attackers);

@@ -14,7 +14,8 @@ bool IsWhiteQueenDominatedByBlackPawns(const TChessboard& board, int square);
 // No white king, pawn or dominated figure in the band of files file-1..file+1 below the square
 // (figures that cannot reach the file below the square are ignored).
 bool AreOtherWhiteFiguresFree(const TChessboard& board, int file, int rank);
-// The same, and no black figure pinned to its king along a rank or diagonal on the file below.
+// The same, and no black figure pinned to its king along a rank or diagonal on the file below (also known
+// as IsBlackPawnRunUnopposed: for a black pawn on the square, nothing of White's opposes its run).
 bool AreOtherWhiteFiguresFreeNoPinnedBlocker(const TChessboard& board, int file, int rank);
 // The undominated white figures of the most valuable kind: queens, else rooks, else bishops and
 // knights together. The list is emptied first.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
@@ -53,6 +54,25 @@ i16 ScoreWhiteControlAroundBlackKing(TChessboard& b)
 
 void CollectPinnedWhiteFigures(const TChessboard& b, TFieldList<23>& list)
 {
+    // With the figures tracked the list is filled kind by kind: the rooks, then the bishops, then the knights,
+    // as many of each as the counters say. A kind with more figures than its two slots (after a promotion) or
+    // a slot that does not name its figure would read past the slots or miss a figure: the scan is used then.
+    const auto tracked = [&](const i8* fields, u8 count, u8 code) {
+        if (count > 2) return false;
+        for (int i = 0; i < count; ++i)
+            if (fields[i] < 0 || fields[i] > 63 || b.Fields[(int)fields[i]] != code) return false;
+        return true;
+    };
+    if (b.FigureFieldsValid && tracked(b.WhiteRookFields, b.WhiteRooks, WROOK) &&
+        tracked(b.WhiteBishopFields, b.WhiteBishops, WBISHOP) && tracked(b.WhiteKnightFields, b.WhiteKnights, WKNIGHT)) {
+        for (const auto& kind : {std::pair{b.WhiteRookFields, b.WhiteRooks}, std::pair{b.WhiteBishopFields, b.WhiteBishops},
+                                 std::pair{b.WhiteKnightFields, b.WhiteKnights}})
+            for (int i = 0; i < kind.second; ++i) {
+                const int sq = kind.first[i];
+                if (b.IsWhiteFigureFrozenByPin(SquareFile(sq), SquareRank(sq))) list.AddUnique((u8)sq);
+            }
+        return;
+    }
     for (int sq = 0; sq < 64; ++sq) {
         const u8 c = b.Fields[sq];
         if (c != WROOK && c != WBISHOP && c != WKNIGHT) continue;
@@ -148,8 +168,10 @@ void LookAheadForWhiteCandidateMove(TChessboard& b, std::vector<std::array<u8, 6
         TChessboard& g = CopyIntoChildSlot(child);
         TMove r = replies[remembered];
         if (g.MakeBlackMove(&r, false) <= 0) continue;
-        // A position is only worth keeping when its squares tell its whole state.
-        if (!HasNoCastlingOrEnPassantRights(g)) continue;
+        // A position is only worth keeping when its squares tell its whole state: no en-passant capture is
+        // open, and each side may castle exactly as its king and rooks on their squares suggest (a rook that
+        // left h1 and came back looks as if it could still castle, and such a position is left out).
+        if (IsEnPassantCaptureOpen(g) || !DoesCastlingPlacementMatchLineOfPlay(g)) continue;
         std::array<u8, 64> squares;
         std::copy(g.Fields, g.Fields + 64, squares.begin());
         positions.push_back(squares);

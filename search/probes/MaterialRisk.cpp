@@ -8,9 +8,11 @@
 #include "core/PlyStack.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/boardfacts/KingZone.h"
+#include "search/boardfacts/KingZoneGeometry.h"
 #include "search/boardfacts/BlackFigureMobility.h"
 #include "search/boardfacts/StaticExchange.h"
 #include "search/boardtests/OffLineMoves.h"
+#include "search/boardtests/PawnDomination.h"
 #include "search/shortsearches/WhiteMoveEvaluation.h"
 #include "search/probes/WhiteSafeChecks.h"
 
@@ -67,12 +69,16 @@ TChessboard& WorkCopy(const TChessboard& b)
     return copy;
 }
 
-// At least `atLeast` black figures other than the king and the pawns can move.
+// At least `atLeast` black figures other than the king and the pawns have a legal move. Each is asked by
+// its own legal-move test (CanBlackPieceMove, also known as HasBlackFigureOnFieldLegalMove): a bishop, rook
+// or queen with one free neighbour field its pin allows has a move, a knight with one jump its pin allows.
+// The stricter room test of IsBlackFigureMobile (two fields for a slider) is not asked: a rook with a single
+// free step has a legal move all the same, and the binding test must count it.
 bool HasMovableBlackOfficers(const TChessboard& b, int atLeast)
 {
     int n = 0;
     for (int sq = 0; sq < 64; ++sq)
-        if (b.Fields[sq] > BPAWN && IsBlackFigure(b.Fields[sq]) && IsBlackFigureMobile(b, SquareFile(sq), SquareRank(sq)) && ++n >= atLeast)
+        if (b.Fields[sq] > BPAWN && IsBlackFigure(b.Fields[sq]) && b.CanBlackPieceMove(SquareFile(sq), SquareRank(sq)) && ++n >= atLeast)
             return true;
     return false;
 }
@@ -269,6 +275,7 @@ u8 GetMaterialRiskOfLastWhiteMove(const TChessboard& b, bool countEvenExchange, 
 
 u8 ClassifyBlackCaptureOfOfferedFigure(const TChessboard& b, u8 target, u8 capturerField)
 {
+    // No black ply left: the capture's copy would run its plies below 0. The offer then counts as nothing.
     if (!b.PlyStack || b.PliesLeft < 2) return 0;
     TChessboard& copy = WorkCopy(b);
     TMove m{capturerField, target, 0, 0};
@@ -296,6 +303,7 @@ u8 ClassifyBlackCaptureOfOfferedFigure(const TChessboard& b, u8 target, u8 captu
 
 bool DoesWhiteWinAfterEveryBlackCapture(const TChessboard& b, u8 field)
 {
+    // No black ply left: the capture's copy would run its plies below 0. No win is claimed, so the risk stays.
     if (!b.PlyStack || b.PliesLeft < 2) return false;
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateBlackMovesToField(b, field, moves);
@@ -311,6 +319,8 @@ bool DoesWhiteWinAfterEveryBlackCapture(const TChessboard& b, u8 field)
 
 bool DoesEveryBlackCaptureMeetBindingRecapture(const TChessboard& b, u8 field)
 {
+    // No black ply left: the capture's copy would run its plies below 0. No binding recapture is claimed,
+    // so the risk stays.
     if (!b.PlyStack || b.PliesLeft < 2) return false;
     const u8 c = b.Fields[field];
     const int plus = field >= 56 ? 1 : 0;
@@ -337,7 +347,9 @@ bool DoesEveryBlackCaptureMeetBindingRecapture(const TChessboard& b, u8 field)
                 continue;
             u8 attacker = 0;
             if (re.FindBlackAttackerOfFieldExceptKing(SquareFile(field), SquareRank(field), &attacker)) continue;
-            if (CountWhiteFiguresControllingBlackKingZone(re) < 3) continue;
+            // Only White's figures count as the guard of the zone: a pawn or the white king next to it
+            // does not hold the black king once the exchange is over.
+            if (CountWhiteFiguresGuardingBlackKingZone(re) < 3) continue;
             if (HasMovableBlackOfficers(re, 1)) continue;
             answered = true;
         }
@@ -399,6 +411,24 @@ void AnnotateWhiteMoveMaterialRisk(const TChessboard& node, TWhiteMoveEvaluation
                     }
                 }
             bool runStep6 = true;
+            if (!openNeighbour && ty == 1 && !AreOtherWhiteFiguresFreeNoPinnedBlocker(node, tx, 1)) {
+                // A capture on the second rank, no free field by the black king covered: when the run down
+                // the target's file is opposed but a black pawn beside it on the third rank runs freely, the
+                // risk is cleared and the offer counts as a sacrifice, the node flag set or not. The pawn on
+                // the left is asked when there is one, else the one on the right.
+                // The pawn-run test (also known as IsBlackPawnRunUnopposed) is the band test
+                // AreOtherWhiteFiguresFreeNoPinnedBlocker, the routine this branch asks, with the rules it shares
+                // with its twin AreOtherWhiteFiguresFree: a white figure in the band that black pawns dominate
+                // opposes the run, an undominated one does not.
+                int pawnFile = -1;
+                if (tx > 0 && node.Fields[MakeSquare(tx - 1, 2)] == BPAWN) pawnFile = tx - 1;
+                else if (tx < 7 && node.Fields[MakeSquare(tx + 1, 2)] == BPAWN) pawnFile = tx + 1;
+                if (pawnFile >= 0 && AreOtherWhiteFiguresFreeNoPinnedBlocker(node, pawnFile, 2)) {
+                    record.bMaterialAtRisk = 0;
+                    record.bMaterialRiskOffset = 1;
+                    runStep6 = false;
+                }
+            }
             if (openNeighbour) {
                 const bool captured = child.Parent && child.Parent->Fields[child.LastMove.To] != EMPTY;
                 runStep6 = !record.bNodeFlag && KingDist(move.To, node.BlackKingSquare()) <= 1 && captured &&
@@ -423,8 +453,10 @@ void AnnotateWhiteMoveMaterialRisk(const TChessboard& node, TWhiteMoveEvaluation
         const int ax = SquareFile(a), ay = SquareRank(a);
         const bool nodeAttacks = IsFieldAttackedByWhite(node, ax, ay);
         const bool childAttacks = IsFieldAttackedByWhite(child, ax, ay);
-        if (KingDist(a, node.BlackKingSquare()) <= 3 && !nodeAttacks && childAttacks && node.GetWhiteMaterialPoints() >= 20 &&
-            node.GetBlackMaterialPoints() >= 20) {
+        // Material here counts the pawns too (pawn 1, bishop and knight 3, rook 5, queen 9).
+        const int whiteMaterial = node.GetWhiteMaterialPoints() + node.WhitePawns;
+        const int blackMaterial = node.GetBlackMaterialPoints() + node.BlackPawns;
+        if (KingDist(a, node.BlackKingSquare()) <= 3 && !nodeAttacks && childAttacks && whiteMaterial >= 20 && blackMaterial >= 20) {
             int near = 0, officers = node.BlackQueens + node.BlackRooks + node.BlackBishops + node.BlackKnights;
             for (int sq = 0; sq < 64; ++sq)
                 if (node.Fields[sq] > BPAWN && IsBlackFigure(node.Fields[sq]) && KingDist(sq, node.BlackKingSquare()) <= 3) ++near;

@@ -47,5 +47,9 @@ struct TWhiteMoveEvaluation {
 };
 
 // Every field zero, then the move, the node flag, the watched pawn and the capture minimum 32767.
+// The record keeps only the fields that the evaluator and its readers use: one signed minimum and no score
+// word. A second minimum or a u16 score set here would be fields that nothing writes or reads, so the
+// constructor sets no more than the above; the material-risk annotation reads only the move, the node flag,
+// the child and the two risk flags.
 TWhiteMoveEvaluation& MakeWhiteMoveEvaluation(TWhiteMoveEvaluation& record, const TMove& move, u8 bNodeFlag,
                                               u8 promotablePawnField);

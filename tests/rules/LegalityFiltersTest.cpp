@@ -241,4 +241,41 @@ TEST(LegalityFiltersTest, CastlingAndEnPassantRights)
     EXPECT_FALSE(HasNoCastlingOrEnPassantRights(b));
 }
 
+// The castling a placement suggests against the castling the line of play allows: a king or rook that left
+// its square and came back looks as before but has lost the right.
+TEST(LegalityFiltersTest, CastlingPlacementAgainstTheLineOfPlay)
+{
+    // Each board is its predecessor with one man moved.
+    const auto step = [](TChessboard& next, TChessboard& prev, const char* from, const char* to) {
+        next = prev;
+        next.Fields[Sq(to)] = next.Fields[Sq(from)];
+        next.Fields[Sq(from)] = EMPTY;
+        next.Parent = &prev;
+        next.LastMove = TMove{Sq(from), Sq(to), 0, 0};
+    };
+    TChessboard white[5];
+    white[0] = BoardFrom("4k3/8/8/8/8/8/8/R3K2R");
+    step(white[1], white[0], "h1", "h2");
+    step(white[2], white[1], "e8", "d8");
+    step(white[3], white[2], "h2", "h1");
+    step(white[4], white[3], "d8", "e8");
+    TChessboard black[4];
+    black[0] = BoardFrom("r3k2r/8/8/8/8/8/8/3K4", false);
+    step(black[1], black[0], "e8", "d8");
+    step(black[2], black[1], "d1", "c1");
+    step(black[3], black[2], "d8", "e8");
+    const struct {
+        const TChessboard* Board;
+        bool Match;
+        const char* Why;
+    } cases[] = {
+        {&white[0], true, "both white rights intact, as placed"},
+        {&white[1], true, "the h-rook away: the a-rook's right as placed"},
+        {&white[4], false, "the h-rook is back on h1 without its right"},
+        {&black[1], true, "the black king away: nothing to compare"},
+        {&black[3], false, "the black king is back on e8 without its rights"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DoesCastlingPlacementMatchLineOfPlay(*c.Board), c.Match) << c.Why;
+}
+
 } // namespace

@@ -398,17 +398,20 @@ TEST(MaterialRisk, LoneHeavyFigure)
     }
 }
 
-// Black's officers count as mobile only with room for two squares: the rooks a8 and h8, each with a single
-// step, and the boxed bishop c8 let the binding test go on to Black's captures on d3, of which there are
-// none. With a7 and h7 gone both rooks have room, and two mobile officers end the test at once.
-TEST(MaterialRisk, BindingRecaptureCountsOfficersWithRoom)
+// A black officer with any legal move ends the binding test once a second one has one too: a rook with a
+// single free step counts, a knight pinned to its king does not. With at most one such officer the test goes
+// on to Black's captures on d3, of which there are none.
+TEST(MaterialRisk, BindingRecaptureCountsOfficersWithALegalMove)
 {
     const struct {
         const char* Fen;
         bool Binding;
+        const char* Why;
     } cases[] = {
-        {"r1b2k1r/pp1p2pp/8/8/4BN2/3R4/2RQ4/1K6 b - - 0 1", true},
-        {"r1b2k1r/1p1p2p1/8/8/4BN2/3R4/2RQ4/1K6 b - - 0 1", false},
+        {"r1b2k1r/pp1p2pp/8/8/4BN2/3R4/2RQ4/1K6 b - - 0 1", false, "the rooks a8 and h8 each have one step"},
+        {"rbb2k1r/pppp2pp/8/8/4BN2/3R4/2RQ4/1K6 b - - 0 1", true, "only the rook h8 can move"},
+        {"rbb2k1r/ppppn1pp/8/8/4BN2/B2R4/2RQ4/1K6 b - - 0 1", true, "the knight e7 is pinned by the bishop a3"},
+        {"rbb2k1r/ppppn1pp/8/8/4BN2/3R4/2RQ4/1K6 b - - 0 1", false, "the free knight e7 and the rook h8"},
     };
     for (const auto& c : cases) {
         TSearchProblem p;
@@ -416,7 +419,90 @@ TEST(MaterialRisk, BindingRecaptureCountsOfficersWithRoom)
         ASSERT_TRUE(p.Position.SetUp(c.Fen, 3, error)) << error;
         p.Root().Problem = &p.Problem;
         ASSERT_GE(p.Root().PliesLeft, 2);
-        EXPECT_EQ(DoesEveryBlackCaptureMeetBindingRecapture(p.Root(), Sq("d3")), c.Binding) << c.Fen;
+        EXPECT_EQ(DoesEveryBlackCaptureMeetBindingRecapture(p.Root(), Sq("d3")), c.Binding) << c.Why;
+    }
+}
+
+// After d6xe5 and Nxe5 the black king's zone must be held by three white figures: the rook g1 and the bishop
+// c4 hold it, the pawn h6 beside them does not count; the knight f5 makes the third.
+TEST(MaterialRisk, BindingRecaptureCountsFiguresGuardingTheKingZone)
+{
+    const struct {
+        const char* Fen;
+        bool Binding;
+        const char* Why;
+    } cases[] = {
+        {"7k/7p/3p3P/4P3/Q1B5/5N2/8/K5R1 b - - 0 1", false, "two figures and a pawn guard the zone"},
+        {"7k/7p/3p3P/4PN2/Q1B5/5N2/8/K5R1 b - - 0 1", true, "three figures guard the zone"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.Position.SetUp(c.Fen, 3, error)) << error;
+        p.Root().Problem = &p.Problem;
+        EXPECT_EQ(DoesEveryBlackCaptureMeetBindingRecapture(p.Root(), Sq("e5")), c.Binding) << c.Why;
+    }
+}
+
+// The two flags after a White move From-To played on the ply stack, the node flag given.
+struct TRiskFlags {
+    bool AtRisk, Sacrifice;
+};
+TRiskFlags AnnotateMove(const char* fen, int moves, const char* from, const char* to, u8 nodeFlag)
+{
+    TSearchProblem p;
+    std::string error;
+    EXPECT_TRUE(p.SetUp(fen, moves, error)) << error;
+    TChessboard& node = p.Root();
+    TChessboard& child = *node.PlyStack->ChildSlot(node.PliesLeft);
+    child = node;
+    child.Parent = &node;
+    TMove m{Sq(from), Sq(to), 0, 0};
+    EXPECT_TRUE(child.MakeWhiteMove(&m)) << fen;
+    TWhiteMoveEvaluation record;
+    MakeWhiteMoveEvaluation(record, m, nodeFlag, 255);
+    AnnotateWhiteMoveMaterialRisk(node, record, m, child);
+    return {record.bMaterialAtRisk != 0, record.bMaterialRiskOffset != 0};
+}
+
+// Nf3xd2 next to the king zone, the pawn c3 taking back: with the white king on e1 the run down the d-file is
+// opposed while the pawn c3 runs freely, so the risk is cleared even with the node flag set. With the king on
+// g1 the d-file run is free and the knight stays at risk; a white pawn b2 opposes the run of c3 (the black
+// pawn a3 keeps the field beside the black king that it covers from counting as free).
+TEST(MaterialRisk, CaptureOnTheSecondRankBesideAFreeBlackPawn)
+{
+    const struct {
+        const char* Fen;
+        bool AtRisk, Sacrifice;
+        const char* Why;
+    } cases[] = {
+        {"7R/7Q/8/8/1k6/2p2N2/3n4/4K2B w - - 0 1", false, true, "the king e1 opposes d2, c3 runs freely"},
+        {"7R/7Q/8/8/1k6/2p2N2/3n4/6KB w - - 0 1", true, false, "nothing opposes the run down the d-file"},
+        {"7R/7Q/8/8/1k6/p1p2N2/1P1n4/4K2B w - - 0 1", true, false, "the pawn b2 opposes the run of c3"},
+    };
+    for (const auto& c : cases) {
+        const TRiskFlags flags = AnnotateMove(c.Fen, 3, "f3", "d2", 1);
+        EXPECT_EQ(flags.AtRisk, c.AtRisk) << c.Why;
+        EXPECT_EQ(flags.Sacrifice, c.Sacrifice) << c.Why;
+    }
+}
+
+// Far from the black king the rook offered on f2 to the rook f8 counts as a sacrifice only when both sides
+// have material of 20, pawns counted: Black's queen, rook and six pawns make 20, with five pawns it is 19.
+TEST(MaterialRisk, FarOfferCountsThePawnsInTheMaterial)
+{
+    const struct {
+        const char* Fen;
+        bool Sacrifice;
+        const char* Why;
+    } cases[] = {
+        {"5r1k/pppp2pp/8/q7/8/8/1R6/B1QR3K w - - 0 1", true, "queen, rook and six pawns: 20"},
+        {"5r1k/1ppp2pp/8/q7/8/8/1R6/B1QR3K w - - 0 1", false, "five pawns: 19"},
+    };
+    for (const auto& c : cases) {
+        const TRiskFlags flags = AnnotateMove(c.Fen, 2, "b2", "f2", 0);
+        EXPECT_TRUE(flags.AtRisk) << c.Why;
+        EXPECT_EQ(flags.Sacrifice, c.Sacrifice) << c.Why;
     }
 }
 
@@ -605,6 +691,60 @@ TEST(CandidateLookAheads, SafeMoveCountsAndPins)
     CollectPinnedWhiteFigures(p.Root(), pins);
     ASSERT_EQ(pins.Count, 1);
     EXPECT_EQ(pins.Fields[0], Sq("d2"));
+}
+
+// With the figures tracked the pinned rooks come first, then the bishops, then the knights; the scan of a board
+// without tracking lists them in field order.
+TEST(CandidateLookAheads, PinnedWhiteFiguresKindByKind)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4r2k/8/8/8/1b5b/8/3NBR2/4K3 w - - 0 1", 2, error)) << error;
+    ASSERT_TRUE(p.Root().FigureFieldsValid);
+    TFieldList<23> pins;
+    CollectPinnedWhiteFigures(p.Root(), pins);
+    ASSERT_EQ(pins.Count, 3);
+    EXPECT_EQ(std::vector<u8>(pins.Fields, pins.Fields + 3), (std::vector<u8>{Sq("f2"), Sq("e2"), Sq("d2")}));
+    TChessboard scanned = p.Root();
+    scanned.FigureFieldsValid = 0;
+    pins.Clear();
+    CollectPinnedWhiteFigures(scanned, pins);
+    ASSERT_EQ(pins.Count, 3);
+    EXPECT_EQ(std::vector<u8>(pins.Fields, pins.Fields + 3), (std::vector<u8>{Sq("d2"), Sq("e2"), Sq("f2")}));
+}
+
+// The look-ahead keeps a position only when its squares tell its castling rights. After Rb2 Black's only
+// reply c4-c3 escapes the mate in one; with the rook h1 never moved the position is kept, king and rook on
+// their squares, and after Rh1-h2 c6-c5 Rh2-h1 c5-c4 the same positions look as if White could castle,
+// so none with the king on e1 and the rook on h1 is kept.
+TEST(CandidateLookAheads, KeepsPositionsWhoseSquaresTellTheCastling)
+{
+    const auto castlingPlaced = [](const std::array<u8, 64>& squares) {
+        return squares[Sq("e1")] == WKING && squares[Sq("h1")] == WROOK;
+    };
+    TSearchProblem fresh;
+    std::string error;
+    ASSERT_TRUE(fresh.SetUp("k2N4/p7/P7/8/2p5/8/8/1R2K2R w K - 0 1", 2, error)) << error;
+    std::vector<std::array<u8, 64>> positions;
+    LookAheadForWhiteCandidateMove(fresh.Root(), positions, false);
+    EXPECT_TRUE(std::any_of(positions.begin(), positions.end(), castlingPlaced));
+
+    TSearchProblem p;
+    ASSERT_TRUE(p.SetUp("k2N4/p7/P1p5/8/8/8/8/1R2K2R w K - 0 1", 4, error)) << error;
+    std::vector<std::unique_ptr<TChessboard>> line;
+    const TChessboard* current = &p.Root();
+    for (const auto& [from, to] : {std::pair{"h1", "h2"}, std::pair{"c6", "c5"}, std::pair{"h2", "h1"}, std::pair{"c5", "c4"}}) {
+        auto next = std::make_unique<TChessboard>(*current);
+        next->Parent = const_cast<TChessboard*>(current);
+        TMove m{Sq(from), Sq(to), 0, 0};
+        ASSERT_TRUE(current->IsWhiteToMove() ? next->MakeWhiteMove(&m) : next->MakeBlackMove(&m, false) == 1) << from << to;
+        current = next.get();
+        line.push_back(std::move(next));
+    }
+    positions.clear();
+    LookAheadForWhiteCandidateMove(*line.back(), positions, false);
+    EXPECT_FALSE(positions.empty());
+    EXPECT_FALSE(std::any_of(positions.begin(), positions.end(), castlingPlaced));
 }
 
 }  // namespace
