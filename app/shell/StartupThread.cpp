@@ -107,9 +107,19 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
         if (!file.error.empty()) ShowStartupMessage(file.error, false);
         else if (!file.refused.empty()) ShowStartupMessage(file.refused, true);
         if (file.error.empty()) {
-            SetOpenFileName(file.path);
-            // The title names the file read, as after every opening of a file.
-            SetMainWindowTitle(true);
+            // Naming the file belongs with reading it: when that fails, the problems read go as after a failed
+            // read, the message is shown and the starter problem follows.
+            try {
+                SetOpenFileName(file.path);
+                // The title names the file read, as after every opening of a file.
+                SetMainWindowTitle(true);
+            } catch (...) {
+                CurrentProblem = nullptr;
+                DisplayedChessboard = nullptr;
+                DeleteAllProblems(TheOpenFile.Problems);
+                TheOpenFile.Refused.clear();
+                ShowStartupMessage(TakeErrorText(), false);
+            }
         }
         if (!TheOpenFile.Problems.empty()) {
             // The main variant waits for the controls (below).
@@ -147,6 +157,8 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
     if (!ProgressPanelEnlarged) ToggleProgressPanelSize(true);
     // The first problem opens in position-setting mode.
     PlayModeAtStart = false;
+    // The menus, tool-tips and picture follow the mode just set: without this they would show the play
+    // mode's until something else repaints.
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
 }
