@@ -145,6 +145,15 @@ bool TSolveState::RestoreAfterSkipIfStill(const TRequestView& seen)
     return true;
 }
 
+bool TSolveState::RestoreAfterLiftedStop()
+{
+    TSpinGuard guard(*this);
+    const u8 state = State.load(std::memory_order_relaxed);
+    if (state >= SS_STOP) return false;
+    if (state == SS_RUN) Store(SavedState, SavedTarget);
+    return true;
+}
+
 bool TSolveState::RetargetSkip(u16 from, u16 to)
 {
     TSpinGuard guard(*this);

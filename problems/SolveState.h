@@ -107,6 +107,10 @@ public:
     // in force is still that request (same target and depth). A skip that was served meanwhile and a newer
     // one requested, for another thread or another depth, stays for the node it names. True when restored.
     bool RestoreAfterSkipIfStill(const TRequestView& seen);
+    // The restore of a skip that met a stop for another thread, tried again: false while a stop is in force.
+    // Once it is lifted (the state is run again) the saved state goes back; a pause or skip requested
+    // after the lift stands, and is kept (putting the older saved state over it would lose it). True then.
+    bool RestoreAfterLiftedStop();
     // A skip aimed at thread `from` alone goes to thread `to` (a launcher hands a skip in its line to the
     // worker that searches that line on); the state it saved stays. True when it was moved.
     bool RetargetSkip(u16 from, u16 to);

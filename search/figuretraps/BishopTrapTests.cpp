@@ -156,6 +156,11 @@ bool IsUsableLandingField(TChessboard& b, int s, int field, TFigureCode figure, 
         u8 list[17];
         const u8 n = ListBlackFiguresAttackingFieldMarkPinned(t, t.WhiteKingFile, t.WhiteKingRank, list);
         if (n > 0 && !StepWhiteKingOffField(t, t.WhiteKingFile, t.WhiteKingRank)) t.WhiteKingChecker = (i8)(n == 1 ? (list[0] & 63) : 64);
+        // The rules below (the winning capture, the rook behind the pawn) apply only when White has no mate
+        // here, and the last of them keeps a field off the list when a mate follows the bishop's arrival.
+        // A mate right after the bishop lands is the plainer case of the same: the field is no way out for
+        // the bishop, so it stays off the list and the walk goes on with the next field (the test as a
+        // whole is not ended: the mate exists only with the bishop on this field).
         if (WhiteMatesSoon(t)) return false;
     }
     // A winning White capture that the bishop guards against from its own field but not from this one.
@@ -205,6 +210,9 @@ bool IsLineFigureHeldOnBoard(TChessboard& b, int s, TFigureCode figure, const in
             const int field = MakeSquare(f, r);
             const u8 code = b.Fields[field];
             if (IsBlackFigure(code)) break;
+            // A field of the caller's pass-over list is passed over even when a white figure stands on it:
+            // the list names the fields the walk is to cross untested, whatever holds them, and a stop
+            // there would make listing an occupied field pointless.
             if (passed && passed->Contains((u8)field)) continue;
             if (IsFieldSafeForBlackFigure(b, f, r, a, c, held) && IsUsableLandingField(b, s, field, figure, a)) {
                 x.AddUnique((u8)field);

@@ -61,8 +61,6 @@ bool BlackNode(TChessboard& b, u8 depth, u8 flag)
 bool WhiteNode(TChessboard& b, u8 depth, u8 flag)
 {
     if (b.BlackKingEdgeDistance() == 0 && (flag == 0 || KingsDistance(b) == 2)) return true;
-    // A check needs a black reply and, for the answers below, a white ply after it.
-    if (b.PliesLeft < 3) return false;
     TMove moves[MaxMovesPerPosition]{};
     const u8 n = GenerateFullWhiteMoveList(b, moves);
     for (int i = 0; i < n; ++i) {
@@ -87,12 +85,17 @@ bool IsReplyAnswered(TChessboard& child, u8 depth, u8 flag)
 
 bool CanWhiteKeepBlackKingOnEdge(TChessboard& board, u8 depth, u8 flag)
 {
+    // A board without plies has no child slot below it: a move made there would count its plies below 0
+    // and its own children would be built outside the ply stack. Only that board is turned away; with one
+    // ply left White still tries its moves (a capture that keeps the queen needs no reply).
     if (!board.PlyStack || board.PliesLeft < 1) return false;
     return board.IsWhiteToMove() ? WhiteNode(board, depth, flag) : BlackNode(board, depth, flag);
 }
 
 bool DoAllBlackRepliesToCheckKeepKingOnEdge(TChessboard& board, u8 depth, u8 flag)
 {
+    // Black to move without plies left: a reply would run the plies below 0 and its answers would be built
+    // outside the ply stack (see above), so the check is not held.
     if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft < 2) return false;
     bool legal = false;
     const bool every =

@@ -198,8 +198,9 @@ bool IsPinningWhiteMoveRefuted(TChessboard& b, const TMove& m, int a, int bb)
             const int n = MakeSquare(nf, nr);
             if (IsBlackFigure(b.Fields[n]) || KingDistance(n, bb) != 1) continue;
             if (withoutA.IsFieldAttackedByWhiteByScan(nf, nr)) continue;
-            // The selection below asks this again one move deeper: a stop or skip ends the walk, and the
-            // pin then counts as holding (a stopped look-ahead refutes nothing).
+            // The selection below asks this again one move deeper, so the walk can run long: without a poll
+            // here a stop or skip would not land within 100 ms. It ends the walk, and the pin then counts as
+            // holding: a stopped look-ahead refutes nothing.
             if (child.Problem && IsThreadCalledBack(child)) return false;
             TChessboard& step = CopyIntoChildSlot(child);
             TMove kingStep{(u8)k, (u8)n, 0, 0};
@@ -225,6 +226,8 @@ u8 ListWhiteKingStepsOffLine(const TChessboard& b, int tf, int tr, TMove* out)
         for (int dy = -1; dy <= 1; ++dy) {
             if ((dx == 0 && dy == 0) || (dx == sf && dy == sr) || (dx == -sf && dy == -sr)) continue;
             const int x = wf + dx, y = wr + dy;
+            // A square that holds a white figure is left out: the king cannot step onto its own figure, and
+            // listing the step would list an illegal move.
             if (!IsOnBoard(x, y) || IsWhiteFigure(b.Fields[MakeSquare(x, y)])) continue;
             if (b.IsFieldAttackedByBlackWithoutFigure(x, y, king)) continue;
             out[count++] = TMove{(u8)king, (u8)MakeSquare(x, y), 0, 0};

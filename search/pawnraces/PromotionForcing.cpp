@@ -47,7 +47,9 @@ bool CanCaptureAndPromote(const TChessboard& b, int pawn, int df)
     const int f = SquareFile(pawn);
     if (f + df < 0 || f + df > 7) return false;
     const int x = MakeSquare(f + df, 7);
-    // The black king is never taken: a pawn attacking it is no promotion.
+    // The black king is never taken: a pawn attacking it is no promotion. The pin rule comes before both
+    // ways of taking, the supported capture included: a pawn pinned to its king cannot capture at all, and
+    // letting it take with support would count an illegal capture as a promotion.
     if (!IsBlackFigure(b.Fields[x]) || b.Fields[x] == BKING || !PinAllows(b, pawn, x)) return false;
     if (IsSafeArrival(b, pawn, x)) return true;
     const int supportFile = f + 2 * df;
@@ -135,14 +137,23 @@ bool CanWhiteForcePromotionWithoutFigure(const TChessboard& board, int field)
     if (field < 0 || field > 63 || board.Fields[field] == EMPTY || FigureType(board.Fields[field]) == FT_KING) return false;
     // The test runs on a copy: the caller's board, its counters and tracked squares stay as they are.
     TChessboard b = board;
-    {
-        const u8 code = b.Fields[field];
-        b.Fields[field] = EMPTY;
-        UncountFigure(b, code, (u8)field);
+    const u8 liftedCode = b.Fields[field];
+    b.Fields[field] = EMPTY;
+    UncountFigure(b, liftedCode, (u8)field);
+    // The white king's check state changes only when the lifted figure screened a line to it or was a black
+    // knight giving check; then the checkers are counted again. Two of them stand for a double check only
+    // when the king was in one already; two that appear otherwise, or more than two, are no position
+    // the test judges.
+    const int wf = b.WhiteKingFile, wr = b.WhiteKingRank;
+    const bool screened = IsLineBetweenEmpty(b.Fields, SquareFile(field), SquareRank(field), wf, wr);
+    const bool knightChecker = liftedCode == BKNIGHT && KingDistance(field, b.WhiteKingSquare()) == 2 && !AreOnOneLine(SquareFile(field), SquareRank(field), wf, wr);
+    if (screened || knightChecker) {
+        u8 list[32], count = 0;
+        b.LocateBlackAttackersOfField(wf, wr, list, &count);
+        if (count == 0) b.WhiteKingChecker = -1;
+        else if (count == 1) b.WhiteKingChecker = (i8)MakeSquare(list[0], list[1]);
+        else if (count != 2 || board.WhiteKingChecker != DoubleCheck) return false;
     }
-    u8 list[32], count = 0;
-    const u8 checkers = b.LocateBlackAttackersOfField(b.WhiteKingFile, b.WhiteKingRank, list, &count);
-    b.WhiteKingChecker = checkers == 255 ? (i8)-1 : (i8)checkers;
     if (b.IsWhiteToMove() && IsFieldAttackedByWhite(b, b.BlackKingFile, b.BlackKingRank)) return false;
     return CanWhiteForcePromotion(b);
 }

@@ -8,6 +8,8 @@
 namespace {
 
 // A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+// Not in steps of 100 ms: a stop that came during such a step would land only when it ended, later than
+// 100 ms after the request once the sleep overruns on a busy machine.
 constexpr u32 PauseSleepMs = 10;
 constexpr u32 HoldSleepMs = 10;
 
@@ -58,6 +60,26 @@ int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder,
         }
         // The list is reordered in place; a node that never published it leaves its ply as it is.
         if (ServeSkipRequest(st, reorder, index, count, moves) && s.MoveList[plies] == moves) s.MoveCount[plies] = count;
+        if (st.GetState() >= SS_STOP && !st.Addresses(context)) {
+            const int waited = WaitOutOtherThreadsStop(board);
+            if (waited != PollGoOn) return waited;
+        }
+    }
+}
+
+int WaitOutOtherThreadsStop(const TChessboard& board)
+{
+    TSolveState& st = board.Problem->SolveState;
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    const u16 context = ContextNumberOf(s);
+    for (;;) {
+        if (LoadStopLevel(s) >= 2 || s.OwnStop) return SR_NOMATE;
+        if (st.GetState() >= SS_STOP) {
+            if (st.Addresses(context)) return SR_NOMATE;
+            std::this_thread::yield();
+            continue;
+        }
+        if (st.RestoreAfterLiftedStop()) return PollGoOn;
     }
 }
 

@@ -48,9 +48,16 @@ bool ShouldLeaveProbe(const TChessboard& board);
 // done); a skip at or above it is served: with `reorder` and a skip mode not 0 the put-off move
 // index-1 changes places with move index (mode 1) or goes to the end (other modes) in the list itself, which
 // stays published where it was, and index steps back; then the saved state is put back unless a stop came
-// meanwhile.
+// meanwhile (one aimed at another thread is waited out: WaitOutOtherThreadsStop).
 // Returns PollGoOn or the result to leave with.
 int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index);
+
+// A served skip whose restore met a stop aimed at another thread: without waiting, the state the skip saved
+// (a pause, say) would never come back, and the thread would go on as if it had been lifted. The thread
+// tries the restore again, without sleeping, until that stop is lifted (PollGoOn: the saved state is back,
+// or a request made after the lift stands), and leaves with SR_NOMATE as soon as a stop addresses it or
+// its stop level says leave.
+int WaitOutOtherThreadsStop(const TChessboard& board);
 
 // A worker held by its stop level waits in 10 ms steps; SR_NOMATE when it is to leave, else PollGoOn.
 int WaitWhileThreadHeld(const TChessboard& board);

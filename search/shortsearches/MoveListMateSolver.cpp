@@ -29,8 +29,10 @@ constexpr u16 ShallowTryMaxDepth = 7;
 
 u32 SkipCutsOf(const TChessboard& b) { return b.Problem ? b.Problem->SolveState.SkipCuts.load(std::memory_order_relaxed) : 0; }
 
-// Answers a White node from the global register; false when the register does not speak for it.
-bool ProbeGlobalRegister(const TChessboard& b, u16 depth, i8& result)
+// Answers a White node from the global register; false when the register does not speak for it. The
+// answer is for the node's own plies, not the probe depth: a mate the register knows within them is a
+// mate of the node, and a store above takes it as one within its own plies.
+bool ProbeGlobalRegister(const TChessboard& b, i8& result)
 {
     if (!(b.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || b.Problem->DefenceAnalysisActive || !HasNoCastlingOrEnPassantRights(b))
         return false;
@@ -38,8 +40,11 @@ bool ProbeGlobalRegister(const TChessboard& b, u16 depth, i8& result)
     if (!sub) return false;
     const u16 v = IsMateByIndex(sub, b);
     ReleaseGlobalSubregister(sub);
+    // 65535 is the register's "unknown", not "no mate": the node searches on, as every other look-up of
+    // the global register does with it. Taken as 0 it would refute a move whose mate the register simply
+    // does not hold.
     if (v == GlobalRegisterNoAnswer) return false;
-    result = v != 0 && v <= depth ? 1 : 0;
+    result = v != 0 && v <= b.PliesLeft ? 1 : 0;
     return true;
 }
 
@@ -50,12 +55,16 @@ bool IsKeyableOneColourMode(const TChessboard& b)
     return oneColour == 0 || oneColour == 3;
 }
 
-bool ProbeTemporaryRegister(const TChessboard& b, u16 depth, i8& result)
+// The register is asked about the node's own plies, as the global register is. Near the leaves only
+// a deepening that lets a known mate run beyond its iteration (an allowance of moves) asks it.
+bool ProbeTemporaryRegister(const TChessboard& b, i8& result)
 {
     const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
-    if (!reg || !IsProblemLongEnoughForRegister(b) || b.PliesLeft < 3 || !IsKeyableOneColourMode(b) || !IsEligibleForTemporaryRegister(b))
-        return false;
-    const i8 r = reg->Find(depth, b, b.Heur, b.HeurParams);
+    if (!reg || !IsProblemLongEnoughForRegister(b)) return false;
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    if (b.PliesLeft < 3 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0)) return false;
+    if (!IsKeyableOneColourMode(b) || !IsEligibleForTemporaryRegister(b)) return false;
+    const i8 r = reg->Find(b.PliesLeft, b, b.Heur, b.HeurParams);
     if (r == TR_NO_ANSWER || (r == TR_DOUBTFUL && b.Pass >= 2)) return false;
     result = r;
     return true;
@@ -83,6 +92,10 @@ u8 PrepareMoves(TChessboard& b, u16 depth, u8 count, TMove* moves)
         b.Heur &= ~(u32)SH_CAPTUREKNIGHT;
         count = SearchRecursion::PrepareWhiteMoveList(b, count, moves, nullptr, nullptr, false, nullptr);
         b.Heur |= SH_CAPTUREKNIGHT;
+        // The knight mode of SH_CAPTUREKNIGHT (the byte it shares with the key figure's line kind) goes back
+        // to the plain one, the only mode in which the probe runs: the preparation of the root's list must not
+        // leave the scoring that called the probe in the other mode.
+        b.PlyStack->SearchState.Data.KeyWhiteFigureIsRook = 0;
         return count;
     }
     if (depth >= PreparationMinPlies && b.PliesLeft >= PreparationMinPlies)
@@ -115,22 +128,19 @@ bool CanBlackPawnRetakeOn(const TChessboard& c, int t)
 enum class TKnightCapture { NotOne, Skip, Mates, Search };
 
 // The shortcut of a capture of a black knight on the child board c.
-TKnightCapture JudgeKnightCapture(const TChessboard& b, TChessboard& c, const TMove& m, u16 depth, bool prove)
+TKnightCapture JudgeKnightCapture(const TChessboard& b, TChessboard& c, const TMove& m, bool prove)
 {
     if (b.Fields[m.To] != BKNIGHT) return TKnightCapture::NotOne;
     if (CanBlackPawnRetakeOn(c, m.To)) return TKnightCapture::Skip;
     const int f = SquareFile(m.To), r = SquareRank(m.To);
     if (c.IsFieldAttackedByBlack(f, r) && !IsFieldAttackedByWhite(c, f, r)) return TKnightCapture::Skip;
     if (!prove) return BlackKingHasFlightSquare(c, c.BlackKingFile, c.BlackKingRank) ? TKnightCapture::Search : TKnightCapture::Mates;
-    // At the last ply the mate-in-one test has already spoken: no capture mates there.
-    if (depth < 2 || c.PliesLeft == 0) return TKnightCapture::Search;
-    // The plain search gets the plies the node has left, not the board's: a mate it finds is then a mate
-    // within the node's depth, as every other answer of the node.
-    const u16 plies = c.PliesLeft;
-    c.PliesLeft = std::min<u16>(plies, (u16)(depth - 1));
-    const bool mates = SearchRecursion::SearchDefenderReplies<SM_SOLVE, false>(c) == SR_MATE;
-    c.PliesLeft = plies;
-    return mates ? TKnightCapture::Mates : TKnightCapture::Search;
+    // The ordinary search judges the capture on the child as it stands, with all the plies the board has
+    // left, at any probe depth: a mate it proves is a mate within the node's plies, the bound every answer
+    // of the node keeps. Only a child without plies is left out: the ordinary search is not made for one,
+    // and there the mate-in-one test of the node (which ran, the depth being 1) has already said no.
+    if (c.PliesLeft == 0) return TKnightCapture::Search;
+    return SearchRecursion::SearchDefenderReplies<SM_SOLVE, false>(c) == SR_MATE ? TKnightCapture::Mates : TKnightCapture::Search;
 }
 
 // The poll before move `index`: false when the node is to end.
@@ -170,7 +180,7 @@ i8 SolveWhiteNodeForMoveList(TChessboard& b, u16 depth, TMove* move, bool prove,
     const u32 entryCuts = SkipCutsOf(b), entryRepetitionCuts = RepetitionCutsOf(b);
     if (!IsProbeRoot(b)) {
         i8 r = 0;
-        if (ProbeGlobalRegister(b, depth, r) || ProbeTemporaryRegister(b, depth, r)) {
+        if (ProbeGlobalRegister(b, r) || ProbeTemporaryRegister(b, r)) {
             if (r == 1 && node) node->AddFromTemporaryRegisterChild();
             return r;
         }
@@ -191,7 +201,7 @@ i8 SolveWhiteNodeForMoveList(TChessboard& b, u16 depth, TMove* move, bool prove,
         TMove m = moves[i];
         if (!c.MakeWhiteMove(&m)) continue;
         bool mates = false;
-        const TKnightCapture capture = JudgeKnightCapture(b, c, moves[i], depth, prove);
+        const TKnightCapture capture = JudgeKnightCapture(b, c, moves[i], prove);
         if (capture == TKnightCapture::Skip) continue;
         if (capture == TKnightCapture::Mates) mates = true;
         else if (depth >= 2) mates = SolveBlackNodeForMoveList(c, (u16)(depth - 1), prove, child.get());
@@ -254,14 +264,22 @@ void StoreMoveListSolveResult(TChessboard& b, u16 depth, i8 result)
     if (IsThreadCalledBack(b) || b.PlyStack->SearchState.Data.RegisterStoreVeto) return;
     if (!IsKeyableOneColourMode(b) || !IsEligibleForTemporaryRegister(b)) return;
     if (result == 1) {
-        // A mate that leaned on a known mate within the deepening's allowance is a mate within the node's
+        // A mate of the node is one within its plies, whatever the depth: the registers answer the nodes
+        // below for their own plies and the ordinary search judges a knight capture with all of them. A
+        // mate that leaned on a known mate within the deepening's allowance is a mate within the node's
         // plies plus the allowance's moves, no shorter.
         const TSearchStateData& s = b.PlyStack->SearchState.Data;
-        const u16 proved = s.AdditionalMovesUsed ? (u16)(b.PliesLeft + 2 * std::max<int>(0, s.AdditionalMovesAllowance))
-                                                 : std::min(depth, b.PliesLeft);
+        const u16 proved = s.AdditionalMovesUsed ? (u16)(b.PliesLeft + 2 * std::max<int>(0, s.AdditionalMovesAllowance)) : b.PliesLeft;
         if (reg->Capacity.load(std::memory_order_relaxed) != 0 && reg->MakeRoomForEntry()) reg->InsertEntry(proved, b, true);
         return;
     }
+    // A failure is filed as "no mate within the depth searched" under the board's heuristics, and never
+    // for more plies. A node on the probe's full line (its plies minus the depth equal to the probe's base
+    // plies) searched no more than `depth` plies either: filing its failure for all its plies would store a
+    // short verdict as one for plies nobody searched, and a later search under the same heuristics would
+    // take it as no mate there and drop a move that mates. So the base plies do not enter the store, and
+    // any other answer than a mate (the solver passes none but -1) is filed the same way: an exact
+    // "no mate" for the node's plies would be that same fault, stored as a fact.
     const u16 searched = std::min(depth, b.PliesLeft);
     if (searched >= 1) reg->Add(searched, b, b.Heur, b.HeurParams);
 }

@@ -134,6 +134,48 @@ TEST(SolveState, ServingASkipPutsOffTheMoveWithItsParallelEntries)
     }
 }
 
+// A served skip whose restore met a stop aimed at another thread: the thread waits that stop out and then
+// puts back what the skip saved (here the user's pause); a stop for all threads, or its own stop level, ends
+// the wait instead.
+TEST(SolveState, RestoreThatMeetsAnotherThreadsStopWaitsItOut)
+{
+    enum TEnding { LiftTheOtherStop, StopAll, StopLevel };
+    struct Case {
+        const char* name;
+        TEnding ending;
+        int expected;
+        u8 stateAfter;
+    };
+    const Case cases[] = {
+        {"the other stop is lifted", LiftTheOtherStop, PollGoOn, SS_PAUSE},
+        {"a stop for all threads comes", StopAll, SR_NOMATE, SS_STOP},
+        {"the stop level says leave", StopLevel, SR_NOMATE, SS_STOP},
+    };
+    for (const Case& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("8/8/8/4k3/8/8/8/4K2R w - - 0 1", 2, error)) << error;
+        p.State().ContextNumber = 1;
+        TSolveState& st = p.Problem.SolveState;
+        ASSERT_TRUE(st.Pause(SS_ALL_THREADS));
+        ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, 5, 0));
+        ASSERT_TRUE(st.Raise(SS_STOP, 7));  // thread 7's stop overwrites the skip before it is restored
+        std::atomic<bool> done{false};
+        int result = 0;
+        std::thread waiter([&] {
+            result = WaitOutOtherThreadsStop(p.Root());
+            done = true;
+        });
+        if (c.ending == LiftTheOtherStop) ASSERT_TRUE(st.LiftThreadStop(7));
+        else if (c.ending == StopAll) st.StopAllThreads();
+        else p.State().StopLevel.store(2);
+        WaitUntil([&] { return done.load(); });
+        waiter.join();
+        EXPECT_EQ(result, c.expected) << c.name;
+        EXPECT_EQ(st.GetState(), c.stateAfter) << c.name;
+    }
+}
+
 // Rook against king with no mate in nine: a search that runs for minutes unless it is stopped.
 constexpr const char* LongSearchFen = "8/8/8/4k3/8/8/8/4K2R w - - 0 1";
 

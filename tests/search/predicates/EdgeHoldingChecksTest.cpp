@@ -21,9 +21,12 @@ TEST(EdgeHoldingChecks, WhiteNode)
     EXPECT_FALSE(CanWhiteKeepBlackKingOnEdge(*undefended, 1, 0));
     TFenBoard defended("8/8/8/3k4/4r3/5K2/8/4Q3 w - -", 7);
     EXPECT_TRUE(CanWhiteKeepBlackKingOnEdge(*defended, 1, 0));
-    // One ply left: no check can be answered.
+    // One ply left: the defended capture still holds (it needs no reply), a check does not (no ply for
+    // an answer), and nothing is built below the last ply.
     TFenBoard short_("8/8/8/3k4/4r3/5K2/8/4Q3 w - -", 1);
-    EXPECT_FALSE(CanWhiteKeepBlackKingOnEdge(*short_, 1, 0));
+    EXPECT_TRUE(CanWhiteKeepBlackKingOnEdge(*short_, 1, 0));
+    TFenBoard lastCheck("8/8/8/3k4/8/8/8/K3Q3 w - -", 1);
+    EXPECT_FALSE(CanWhiteKeepBlackKingOnEdge(*lastCheck, 2, 0));
 }
 
 TEST(EdgeHoldingChecks, RepliesToACheck)

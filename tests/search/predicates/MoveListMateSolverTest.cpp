@@ -110,6 +110,53 @@ TEST(MoveListMateSolver, KnightCaptureShortcutBranches)
     }
 }
 
+// In exact mode a safe knight capture is judged by the ordinary search with all the plies the child has,
+// at any probe depth: at depth 1, 1.Rxa1 Kg8 2.Ra8# is found though the solver's own tree is one ply deep.
+TEST(MoveListMateSolver, KnightCaptureIsJudgedWithTheBoardsPlies)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/n5R1 w - - 0 1", 2, error)) << error;
+    TMove move = NoMove;
+    EXPECT_EQ(SolveWhiteNodeForMoveList(p.Root(), 1, &move, true, nullptr), 1);
+    EXPECT_EQ(MoveName(move), "g1a1");
+}
+
+// Below the probe's root the registers answer a node for its own plies, not for the probe depth: a mate
+// within the node's plies is a mate of the node even at depth 1. Near the leaves only a deepening with an
+// allowance of moves asks the temporary register.
+TEST(MoveListMateSolver, RegistersAnswerForTheNodesPlies)
+{
+    struct TCase {
+        const char* Name;
+        int Plies;
+        bool Deepening;
+        i8 Expected;
+    };
+    const TCase cases[] = {
+        {"a mate within the node's plies answers a shallow probe", 9, false, 1},
+        {"one ply left, outside a deepening: not asked", 1, false, 0},
+        {"one ply left, in a deepening with an allowance: asked", 1, true, 1},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        // No mate in one (Rh1+ Kg8) and no knight: only the register can answer 1 at depth 1.
+        ASSERT_TRUE(p.SetUp("7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 6, error)) << error;
+        TChessboard& b = p.Root();
+        b.PliesLeft = (u16)c.Plies;  // below the probe root, whose plies are the problem's 11
+        TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+        reg.SetBucketCount(SmallRegisterBucketCount, false);
+        reg.Capacity.store(100000);
+        // The entry stands for a proved mate within the node's plies (the test places it).
+        ASSERT_TRUE(reg.InsertEntry((u16)c.Plies, b, true)) << c.Name;
+        p.State().DeepeningNesting = c.Deepening ? 1 : 0;
+        p.State().AdditionalMovesAllowance = c.Deepening ? 1 : 0;
+        TMove move = NoMove;
+        EXPECT_EQ(SolveWhiteNodeForMoveList(b, 1, &move, true, nullptr), c.Expected) << c.Name;
+    }
+}
+
 TEST(MoveListMateSolver, BlackNodeWithoutRepliesIsMateOnlyInCheck)
 {
     TSearchProblem mated, stalemated;
@@ -161,13 +208,19 @@ TEST(MoveListSolverStore, ProbeResultsMatchPlainPlay)
         const i8 r = SolveWhiteNodeForMoveList(root, 3, &move, true, nullptr);
         const i8 stored = reg.Find(11, start, start.Heur, start.HeurParams);
         root = start;
-        root.PliesLeft = 3;
-        const bool mateInTwo = DoesWhiteMateByExhaustivePlay(root);
         if (r == 1) {
             ++mates;
-            EXPECT_TRUE(mateInTwo) << FieldsText(start);
-            // A mate of the pre-test is neither written out nor stored; one of the move loop is stored.
-            EXPECT_EQ(stored, move.From == NoMove.From ? TR_NO_ANSWER : TR_MATE) << FieldsText(start);
+            // A mate of the pre-test is neither written out nor stored; one of the move loop is stored as a
+            // mate within the root's plies, which the ordinary search confirms with an empty register.
+            if (move.From == NoMove.From) {
+                root.PliesLeft = 1;
+                EXPECT_TRUE(DoesWhiteMateByExhaustivePlay(root)) << FieldsText(start);
+                EXPECT_EQ(stored, TR_NO_ANSWER) << FieldsText(start);
+            } else {
+                EXPECT_EQ(stored, TR_MATE) << FieldsText(start);
+                reg.Clear(0, true);
+                EXPECT_EQ(p.FindMateWithFirstMove(move), SR_MATE) << FieldsText(start) << " " << MoveName(move);
+            }
         } else {
             ++failures;
             EXPECT_EQ(stored, TR_NO_ANSWER) << "a three-ply probe answers for 11 plies: " << FieldsText(start);
@@ -192,11 +245,11 @@ TEST(MoveListSolverStore, GuardsTable)
         i8 ExpectedDoubtful;  // Find at the depth (3) under the board's heuristics
     };
     const TCase cases[] = {
-        {"mate stored within the depth", 11, 11, 0, false, false, 1, TR_MATE, TR_MATE},
+        {"mate stored within the node's plies", 11, 11, 0, false, false, 1, TR_MATE, TR_NO_ANSWER},
         {"no mate only as doubtful within the depth", 11, 11, 0, false, false, -1, TR_NO_ANSWER, TR_DOUBTFUL},
         {"short problem", 9, 9, 0, false, false, 1, TR_NO_ANSWER, TR_NO_ANSWER},
         {"one-colour play", 11, 11, 1, false, false, 1, TR_NO_ANSWER, TR_NO_ANSWER},
-        {"marked root of one-colour play", 11, 11, 3, false, false, 1, TR_MATE, TR_MATE},
+        {"marked root of one-colour play", 11, 11, 3, false, false, 1, TR_MATE, TR_NO_ANSWER},
         {"stop for all threads", 11, 11, 0, true, false, 1, TR_NO_ANSWER, TR_NO_ANSWER},
         {"results vetoed", 11, 11, 0, false, true, -1, TR_NO_ANSWER, TR_NO_ANSWER},
     };
@@ -241,6 +294,30 @@ TEST(MoveListSolverStore, MateWithAllowanceIsStoredWithTheExtendedPlies)
         StoreMoveListSolveResult(b, 3, 1);
         EXPECT_EQ(reg.Find(7, b, 0, 0), used ? TR_NO_ANSWER : TR_MATE) << (used ? "allowance used" : "plain mate");
         EXPECT_EQ(reg.Find(11, b, 0, 0), TR_MATE) << (used ? "allowance used" : "plain mate");
+    }
+}
+
+// A failure of a node on the probe's full line (its plies minus the depth equal to the probe's base plies)
+// is filed within the depth the node searched, never for all its plies: that would be a short verdict stored
+// for plies nobody searched.
+TEST(MoveListSolverStore, FailureOnTheProbesFullLineIsFiledWithinItsDepth)
+{
+    for (const bool onFullLine : {true, false}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("6k1/8/6K1/8/8/8/8/R6n w - - 0 1", 6, error)) << error;
+        TChessboard& b = p.Root();
+        b.Heur |= SH_CAPTUREKNIGHT;
+        p.State().StaticProbePlies[0] = onFullLine ? (u16)(b.PliesLeft - 3) : (u16)0;
+        p.State().StaticProbePlies[1] = 3;
+        TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+        reg.SetBucketCount(SmallRegisterBucketCount, false);
+        reg.Capacity.store(100000);
+        StoreMoveListSolveResult(b, 3, -1);
+        const char* name = onFullLine ? "on the full line" : "off it";
+        EXPECT_EQ(reg.Find(b.PliesLeft, b, b.Heur, b.HeurParams), TR_NO_ANSWER) << name;
+        EXPECT_EQ(reg.Find(3, b, b.Heur, b.HeurParams), TR_DOUBTFUL) << name;
+        EXPECT_EQ(reg.Find(3, b, 0, 0), TR_NO_ANSWER) << name << ": never a fact";
     }
 }
 

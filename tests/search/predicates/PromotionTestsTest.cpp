@@ -91,6 +91,12 @@ TEST(WhitePromotionForcing, BlackRepliesAndLiftedFigures)
     // Lifting a black checker: White is no longer in check.
     TFenBoard checker("k7/6P1/8/8/8/8/8/r3K3 w - -", 7);
     EXPECT_TRUE(CanWhiteForcePromotionWithoutFigure(*checker, Sq("a1")));
+    // In check from the knight on g3, the bishop on d1 screening the rook on a1: lifted, it lets a second
+    // check appear, which is no double check the test judges (the b7 pawn would otherwise count as running).
+    TFenBoard uncovered("8/1P6/8/4k3/8/6n1/8/r2b3K w - -", 7);
+    EXPECT_FALSE(CanWhiteForcePromotionWithoutFigure(*uncovered, Sq("d1")));
+    // Lifting the checking knight there leaves the rook screened: no check, and b7-b8 is safe.
+    EXPECT_TRUE(CanWhiteForcePromotionWithoutFigure(*uncovered, Sq("g3")));
 }
 
 // Black, to move and not in check, takes a white pawn on the 7th rank with the figure on `from`.
