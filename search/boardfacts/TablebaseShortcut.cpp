@@ -143,7 +143,8 @@ int FilterMovesByTablebaseMap(const TChessboard& board, TMove* moves, int count,
             if (IsWinInTime(v, board.PliesLeft)) keep.insert(e);
         }
     if (keep.empty()) return count;
-    // An answer that keeps none of the given moves does not fit the list: it is left whole. A move the
+    // An answer that keeps none of the given moves does not fit the list: it is left whole, since a root
+    // left without first moves would find no key at all, the keys that mate lost with the rest. A move the
     // answer does not list (castling, for one) was never judged by it and stays: removing it would lose a
     // key that castles.
     const auto stays = [&](const TMove& m) { return Contains(keep, m) || !Contains(listed, m); };

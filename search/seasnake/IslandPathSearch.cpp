@@ -996,15 +996,13 @@ bool AnalyseSeaSnakeCandidates(TChessboard& board, TSeaSnakeFigureMap& candidate
     if ((record.PendulumField1 < 64 && IsWhiteFigure(board.Fields[record.PendulumField1])) ||
         (record.PendulumField2 < 64 && IsBlackStalematedWithoutFigure(board, record.PendulumField2)))
         record.PendulumField2 = record.PendulumField1 = NoSquare;
+    // The candidate analysis runs on the record as it stands, also when the checks above cleared its fields.
     TCandidateFieldSet set;
-    // A record without both pendulum fields has no figure to classify White's figures around: no candidates.
-    if (record.PendulumField2 < 64 && record.PendulumField1 < 64) {
-        set.Guards = &lists.C;
-        set.PawnGuards = &lists.F;
-        CollectHeldFigureTargets(board, record, set.Targets);
-        AnalyseCandidateFieldSet(board, record, set);
-        if (ShouldLeaveProbe(board)) return false;
-    }
+    set.Guards = &lists.C;
+    set.PawnGuards = &lists.F;
+    CollectHeldFigureTargets(board, record, set.Targets);
+    AnalyseCandidateFieldSet(board, record, set);
+    if (ShouldLeaveProbe(board)) return false;
     // The ply stack keeps the count of the pattern's white pawns that can never move, as the pattern's
     // commit does: that count is all its readers take of the list.
     d.SeaSnakeTrappedFigureCount = set.StuckPawns.Count;
