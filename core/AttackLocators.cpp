@@ -29,21 +29,29 @@ constexpr TKnightSquares KnightSquaresInStepOrder = [] {
 constexpr int kDiagonalDirections[4] = {1, 7, 3, 5};
 constexpr int kStraightDirections[4] = {6, 2, 4, 0};
 
+// The attackers are appended to the caller's list behind the entries it already holds, and its count
+// raised by one each, only when a list is given: a caller that gathers the attackers of two squares into
+// one list keeps the first square's entries, and one that passes no list keeps its count untouched.
+// `Found` counts this call's attackers alone, for the summary result.
 struct TAttackerCollector {
     u8* List;
-    int Count = 0;
+    u8* Count;
+    int Found = 0;
     int LastSquare = -1;
 
     void Add(int file, int rank)
     {
-        if (List) {
-            List[2 * Count] = (u8)file;
-            List[2 * Count + 1] = (u8)rank;
+        if (List && Count) {
+            List[2 * *Count] = (u8)file;
+            List[2 * *Count + 1] = (u8)rank;
+            ++*Count;
         }
-        ++Count;
+        ++Found;
         LastSquare = MakeSquare(file, rank);
     }
 };
+
+bool IsBlackPawnOrMarkedPawn(u8 code) { return IsBlackFigure(code) && FigureType(code) == FT_PAWN; }
 
 // The first figure of each ray from the square is reported when `matches` accepts it.
 template <typename Pred>
@@ -66,10 +74,9 @@ void ScanKnights(const u8* fields, int square, u8 code, TAttackerCollector& out)
     }
 }
 
-u8 Summarise(const TAttackerCollector& c, bool kingAttacks, int kingSquare, u8* count)
+u8 Summarise(const TAttackerCollector& c, bool kingAttacks, int kingSquare)
 {
-    if (count) *count = (u8)c.Count;
-    const int total = c.Count + (kingAttacks ? 1 : 0);
+    const int total = c.Found + (kingAttacks ? 1 : 0);
     if (total == 0) return NoSquare;
     if (total > 1) return DoubleCheck;
     return (u8)(kingAttacks ? kingSquare : c.LastSquare);
@@ -79,7 +86,7 @@ u8 Summarise(const TAttackerCollector& c, bool kingAttacks, int kingSquare, u8* 
 
 u8 TChessboard::LocateWhiteAttackersOfField(int file, int rank, u8* list, u8* count) const
 {
-    TAttackerCollector c{list};
+    TAttackerCollector c{list, count};
     if (rank >= 1) {
         for (int dx : {-1, 1})
             if (IsOnBoard(file + dx, rank - 1) && Fields[MakeSquare(file + dx, rank - 1)] == WPAWN) c.Add(file + dx, rank - 1);
@@ -92,19 +99,19 @@ u8 TChessboard::LocateWhiteAttackersOfField(int file, int rank, u8* list, u8* co
     // The king counts at a king distance of at most 1, its own square included, as in the attack test.
     const int kdx = WhiteKingFile - file, kdy = WhiteKingRank - rank;
     const bool king = WhiteKingFile >= 0 && kdx >= -1 && kdx <= 1 && kdy >= -1 && kdy <= 1;
-    return Summarise(c, king, MakeSquare(WhiteKingFile, WhiteKingRank), count);
+    return Summarise(c, king, MakeSquare(WhiteKingFile, WhiteKingRank));
 }
 
 u8 TChessboard::LocateBlackAttackersOfField(int file, int rank, u8* list, u8* count) const
 {
-    TAttackerCollector c{list};
-    // A black pawn counts by its plain code 0x82 only, as the generator of Black's figure moves knows it: a
-    // pawn carrying the blocked mark (0xA2) is no figure that generator moves, so naming it as a checker would
-    // give a check whose capture no generated move makes. No board under search carries that mark: neither a
-    // set-up (the FEN reader has no letter for it) nor a move writes it, and the window only draws it.
+    TAttackerCollector c{list, count};
+    // A black pawn counts whether or not it carries the blocked mark (0xA2): the mark stops only its straight
+    // step (the black move maker refuses that), Black's figure-move generator dispatches by the figure type
+    // and so generates the marked pawn's captures as any pawn's, and the attack test counts it the same way.
+    // Left out here, its check of the white king would be read as no check beside an attack test that sees it.
     if (rank <= 6) {
         for (int dx : {-1, 1})
-            if (IsOnBoard(file + dx, rank + 1) && Fields[MakeSquare(file + dx, rank + 1)] == BPAWN) c.Add(file + dx, rank + 1);
+            if (IsOnBoard(file + dx, rank + 1) && IsBlackPawnOrMarkedPawn(Fields[MakeSquare(file + dx, rank + 1)])) c.Add(file + dx, rank + 1);
     }
     const int square = MakeSquare(file, rank);
     ScanKnights(Fields, square, BKNIGHT, c);
@@ -113,5 +120,5 @@ u8 TChessboard::LocateBlackAttackersOfField(int file, int rank, u8* list, u8* co
     ScanRays(Fields, occupied, square, kStraightDirections, [](u8 code) { return IsBlackLineSlider(code); }, c);
     const int kdx = BlackKingFile - file, kdy = BlackKingRank - rank;
     const bool king = BlackKingFile >= 0 && kdx >= -1 && kdx <= 1 && kdy >= -1 && kdy <= 1;
-    return Summarise(c, king, MakeSquare(BlackKingFile, BlackKingRank), count);
+    return Summarise(c, king, MakeSquare(BlackKingFile, BlackKingRank));
 }

@@ -198,6 +198,9 @@ u64 WhiteAttackedSquares(const TChessboard& board)
 bool CanWhitePawnCapture(const TChessboard& board)
 {
     if (board.WhitePawns == 0) return false;
+    // Black's double step is known only on a board reached by a move: without the earlier board LastMove is
+    // no move made here (a set-up or a reused record keeps whatever it held), and en passant is read from a
+    // move out of the parent everywhere else too (the generators, the position's text).
     const bool doubleStep = board.Parent && board.LastMove.From == board.LastMove.To + 16 && SquareRank(board.LastMove.To) == 4 &&
                             board.Fields[board.LastMove.To] == BPAWN;
     for (int sq = 8; sq < 56; ++sq) {

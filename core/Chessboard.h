@@ -117,7 +117,9 @@ struct TChessboard {
     const TChessboard* GetChainRootBoard() const;
 
     // Attackers of a square, pins ignored: the attacker's square when exactly one, 64 for
-    // several, 255 for none. The out list receives (file, rank) byte pairs, the count their number.
+    // several, 255 for none (the king counts there but is never listed). With a list, each attacker's
+    // (file, rank) byte pair is appended behind the `*count` pairs already in it and `*count` raised by one:
+    // the caller sets the count (normally to 0) first. Without a list the count is left alone.
     u8 LocateWhiteAttackersOfField(int file, int rank, u8* list, u8* count) const;
     u8 LocateBlackAttackersOfField(int file, int rank, u8* list, u8* count) const;
 

@@ -71,8 +71,11 @@ bool IsKingAndPawnVersusKingDraw(const TChessboard& b)
     if (pawn < 0) return false;
     const int pf = SquareFile(pawn), pr = SquareRank(pawn);
     const int bk = b.BlackKingSquare();
-    // A rook pawn is decided here alone: the tests below are written for a pawn with a file on either side
-    // (for a rook pawn the file x beside the pawn, away from the black king, would lie off the board).
+    // A rook pawn is decided here alone. The tests below need a file on either side of the pawn: for a rook
+    // pawn the file x beside it, away from the black king, lies off the board, and they would compare the white
+    // king's file with a file that does not exist and call draws by it. A draw verdict drops the line (the
+    // black move maker answers -1), so one made that way could lose a mate the search never refuted; when this
+    // test does not call the draw, the answer is no draw and the search plays the position out.
     if (pf == 0 || pf == 7) return AbsInt(b.BlackKingFile - pf) <= 1 && b.BlackKingRank > pr;
     if (pr <= 1) return false;
     if ((bk == pawn + 8 || bk == pawn + 16) && b.BlackKingRank != 7) return true;

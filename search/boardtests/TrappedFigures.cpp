@@ -108,11 +108,15 @@ bool KnightTargetFrees(const TChessboard& b, int t)
         }
         return false;
     }
-    // Another white figure on the target frees the knight unless it is shut in by white units itself, the
-    // white king counted among them. The immobility test is built on the two blocked-by-own-figures tests
-    // (without the king for the figure itself, with it for the figure in the way), not on the stuck test with
-    // its edge exception near the black king: a knight counts as immobile only while White's own men keep the
-    // figures in its way from stepping aside.
+    // Another white figure on the target frees the knight unless that figure is stuck: every neighbour in
+    // its directions (its jumps for a knight) held by a white unit, the white king counted among them. That
+    // is IsWhiteFigureBlockedByOwnFiguresOrKing, the twin of the first test written for this caller. Its edge
+    // exception (an edge field next to the black king that White leaves uncovered with the figure lifted does
+    // not free it) is read on the diagonal neighbours only, as the twin reads it for every caller: a bishop's
+    // step there leaves it unprotected beside the king, while a rook or queen stepping along a file or rank
+    // onto such a field still clears the knight's jump field (the rook of the rookSteps case in the tests).
+    // Giving the exception to the straight neighbours as well would make a second "stuck" test beside the
+    // twin that differs from it only there.
     return !IsWhiteFigureBlockedByOwnFiguresOrKing(b, t);
 }
 
@@ -249,6 +253,9 @@ bool IsBlackRookTrapped(const TChessboard& b, int f, int r, u8& counter, TFieldL
                         if (c == EMPTY && KingDistance(lx, ly, f, r) <= 1) continue;
                         if (IsBlackFigure(c)) break;
                         if (IsWhiteLineSlider(c)) return false;
+                        // Asked before a white unit ends the look, as the straight escape test asks it: the rook
+                        // can take an unguarded white minor or pawn there as well as step onto an empty field, so
+                        // a field the guard test finds safe is a way out with such a unit on it too.
                         if (CollectWhiteGuardOfField(b, lx, ly, f, r, single, guards)) return false;
                         if (c != EMPTY) break;
                     }
@@ -303,7 +310,9 @@ bool CountDiagonalEscapeFields(const TChessboard& b, int f, int r, int ff, int f
 
 bool IsWhiteFigureImmobile(const TChessboard& b, int field)
 {
-    if (field < 0 || field > 63 || !IsWhiteFigure(b.Fields[field]) || b.Fields[field] < 0x44) return false;
+    if (field < 0 || field > 63) return false;
+    // The blocked test comes first for whatever stands on the field: a king or a pawn has no figure's steps
+    // and is immobile by it; the counting below passes White's officers only.
     if (IsWhiteFigureBlockedByOwnFigures(b, field)) return true;
     if (b.Fields[field] != WKNIGHT) return false;
     for (int i = 0; i < KnightJumps.Count[field]; ++i)

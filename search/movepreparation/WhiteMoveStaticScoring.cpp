@@ -257,9 +257,11 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
                        IsLineEmptyBetween(child, m.To, D.KnightField)) {
                 t -= gives ? 2 : 1;
                 knightCredit = true;
-            } else if (m.To == D.RookSquare) {
-                t -= 1;
             }
+            // The rook square is a credit of its own: a move onto it that is also on the knight's open line
+            // gets both (the rook square can lie on the knight's file or rank). It does not count among the
+            // two credits that keep the approach below from applying.
+            if (m.To == D.RookSquare) t -= 1;
         }
         if (!D.PawnInReach && !knightCredit && !A.RookAndPawn && !A.PawnRace) {
             int a = (std::abs(SquareRank(m.From) - B.BlackKingRank) - std::abs(tr - B.BlackKingRank)) +

@@ -46,6 +46,9 @@ void TStaticScoring::ScoreKingMove(const TMove& m, TChessboard& child, int risk,
     // One rook against pawns, the white king below the black one: to the pawns' files from outside.
     if (D.RookAgainstPawns && B.WhiteKingRank < B.BlackKingRank) {
         const int lo = std::min(D.PawnFiles[0], D.PawnFiles[1]), hi = std::max(D.PawnFiles[0], D.PawnFiles[1]);
+        // The three destinations are one choice: a capture on one of the pair's files (which always lies
+        // inside the span the two files bound) gets its 4 in place of the span's 2, twice what a quiet move
+        // into the span gets, not both; the file rule after them applies to every destination.
         if (B.Fields[m.To] != EMPTY && (tf == D.PawnFiles[0] || tf == D.PawnFiles[1])) t -= 4;
         else if (tf < lo || tf > hi) t += SquareRank(m.To) + 2 < B.BlackKingRank ? 1 : 3;
         else t -= 2;
@@ -150,6 +153,10 @@ void TStaticScoring::ScoreKingApproach(const TMove& m, TChessboard& child, int r
 void TStaticScoring::ScorePawnOrKnightMove(const TMove& m, TChessboard& child, bool threatenedPawn, int& t, int& s)
 {
     const u8 mover = B.Fields[m.From];
+    // Every non-capturing pawn move is weighed here, whatever c the capture credit left: that credit also
+    // raises c for a quiet push (it rewards the pawn for freeing other white figures), and the free-runner
+    // test below is asked for each non-capturing pawn move not from the seventh rank; keeping the pushes
+    // with such a credit out would leave exactly those without their promotion and free-runner weighing.
     if (mover == WPAWN && B.Fields[m.To] == EMPTY && SquareFile(m.From) == SquareFile(m.To)) {
         // The push of an advanceable pawn that Black threatens is weighed by the threat alone.
         if (threatenedPawn && m.From == D.AdvanceableWhitePawn) return;
@@ -400,7 +407,9 @@ void TStaticScoring::ScoreLoneQueenPlans(const TMove& m, TChessboard& child, boo
         const int queen = child.WhiteQueenField;
         if (m.To == minor) t -= 7;
         else if (queen >= 0 && queen < 64) {
-            const bool queenChecks = gives && child.BlackKingChecker == queen;
+            // The queen's own check, in a double check too: the checker field then reads 64 and names no
+            // figure, so asking it alone would miss a queen that checks beside a discovering figure.
+            const bool queenChecks = gives && CanFigureReachField(child, bk, queen);
             const int df = SquareFile(minor) - SquareFile(queen), dr = SquareRank(minor) - SquareRank(queen);
             const bool queenLine = df == 0 || dr == 0 || std::abs(df) == std::abs(dr);
             if (((queenChecks && queenLine) || (gives && IsFieldAttackedByWhite(child, SquareFile(minor), SquareRank(minor))) ||

@@ -107,9 +107,9 @@ bool HasWhiteWinningPromotionWithoutFigure(const TChessboard& board, int field)
         UncountFigure(b, code, (u8)field);
         if (IsWhiteFigure(code) && code != WPAWN) b.FigureFieldsValid = 0;
     }
-    u8 list[32], count = 0;
-    const u8 whiteChecker = b.LocateBlackAttackersOfField(b.WhiteKingFile, b.WhiteKingRank, list, &count);
-    const u8 blackChecker = b.LocateWhiteAttackersOfField(b.BlackKingFile, b.BlackKingRank, list, &count);
+    // Only the summaries are read: no list, so the two calls do not pile their attackers into one buffer.
+    const u8 whiteChecker = b.LocateBlackAttackersOfField(b.WhiteKingFile, b.WhiteKingRank, nullptr, nullptr);
+    const u8 blackChecker = b.LocateWhiteAttackersOfField(b.BlackKingFile, b.BlackKingRank, nullptr, nullptr);
     // A lift that leaves the side not to move in check gives no position to judge.
     if (b.IsWhiteToMove() ? blackChecker != 255 : whiteChecker != 255) return false;
     b.WhiteKingChecker = whiteChecker == 255 ? (i8)-1 : (i8)whiteChecker;

@@ -76,7 +76,8 @@ bool GenerateNextWhiteFigureMoves(const TChessboard& board, TMove* out, u8& coun
         cursor = (u8)(sq + 1);
         return true;
     }
-    cursor = 64;
+    // No figure with a move is left: the cursor stays where the last batch left it (a cursor of 64 or more
+    // ends the walk at once as well).
     return false;
 }
 

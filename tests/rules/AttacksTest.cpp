@@ -1,5 +1,6 @@
 // Attack tests, attacker lists and first-attacker searches against the reference model, plus
 // the marks and orders that only hand-made positions show.
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -306,6 +307,43 @@ TEST(AttacksTest, AttackerLocatorsOrderAndKing)
         EXPECT_EQ(located(b, c.White, c.Target, result), expected) << c.Name;
         EXPECT_EQ(result, c.Result ? (u8)Sq(c.Result) : (u8)DoubleCheck) << c.Name;
     }
+}
+
+// The locators append to the caller's list behind the entries it holds and raise its count; without a list
+// the count is left as it was. The summary result counts this call's attackers only.
+TEST(AttacksTest, AttackerLocatorsAppendToTheCallersList)
+{
+    const TChessboard b = BoardFrom("k7/8/8/8/3n4/8/4N3/2B1K1R1");
+    u8 pairs[64];
+    std::memset(pairs, 0xEE, sizeof pairs);
+    u8 count = 0;
+    // The knight e2 and the bishop c1 attack f4.
+    EXPECT_EQ(b.LocateWhiteAttackersOfField(5, 3, pairs, &count), (u8)DoubleCheck);
+    ASSERT_EQ(count, 2);
+    // The rook g1 alone attacks g6: appended behind the two pairs, the result names it.
+    EXPECT_EQ(b.LocateWhiteAttackersOfField(6, 5, pairs, &count), (u8)Sq("g1"));
+    ASSERT_EQ(count, 3);
+    std::vector<int> squares;
+    for (int i = 0; i < count; ++i) squares.push_back(MakeSquare(pairs[2 * i], pairs[2 * i + 1]));
+    EXPECT_EQ(squares, (std::vector<int>{Sq("e2"), Sq("c1"), Sq("g1")}));
+    EXPECT_EQ(pairs[6], 0xEE) << "nothing written behind the appended pairs";
+    // The black knight d4 alone attacks e2: without a list the count stays.
+    u8 untouched = 7;
+    EXPECT_EQ(b.LocateBlackAttackersOfField(4, 1, nullptr, &untouched), (u8)Sq("d4"));
+    EXPECT_EQ(untouched, 7);
+}
+
+// A black pawn with the blocked mark (0xA2) still captures: it is the white king's checker as a plain pawn is,
+// in step with the attack test.
+TEST(AttacksTest, MarkedBlackPawnIsAnAttacker)
+{
+    TChessboard b = BoardFrom("k7/8/8/8/3p4/4K3/8/8", true);
+    b.Fields[Sq("d4")] = 0xA2;
+    ASSERT_TRUE(b.IsFieldAttackedByBlack(4, 2));
+    u8 pairs[64], count = 0;
+    EXPECT_EQ(b.LocateBlackAttackersOfField(4, 2, pairs, &count), (u8)Sq("d4"));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(MakeSquare(pairs[0], pairs[1]), Sq("d4"));
 }
 
 TEST(AttacksTest, ListMarksAndOrder)

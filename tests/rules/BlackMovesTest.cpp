@@ -97,7 +97,10 @@ TEST(BlackMovesTest, WhiteMovesInBatches)
     }
     // The rook on a1 is walled in by the pawn on a2 and the king: it still has b1, c1, d1.
     EXPECT_EQ(figures, (std::vector<int>{Sq("a1"), Sq("e1"), Sq("a2")}));
-    EXPECT_EQ(cursor, 64);
+    // The call that finds no further figure leaves the cursor behind the last batch's figure.
+    EXPECT_EQ(cursor, Sq("a2") + 1);
+    EXPECT_FALSE(GenerateNextWhiteFigureMoves(b, moves, count, cursor));
+    EXPECT_EQ(cursor, Sq("a2") + 1);
     EXPECT_GT(total, 0);
     // In check: the evasions are added to the count and there is no batch.
     b = BoardFrom("4r2k/8/8/8/8/8/8/R3K3", true);

@@ -211,3 +211,37 @@ TEST(StaticScoringRules, FreeMoverComesEarlierForQuietMovesToo)
 }
 
 }  // namespace
+
+namespace {
+
+// The rook against the lone knight: a move onto the knight's open file earns one unit, a move onto the rook
+// square (two ranks beyond the knight, away from the black king) one more, and both together where the rook
+// square lies on that file. Here b2 is the rook square and on the knight's file, b3 only on the file.
+TEST(StaticScoringRules, RookSquareOnTheKnightsFileEarnsBothCredits)
+{
+    TScoringSetting knight;
+    knight.Heur = SH_CAPTUREKNIGHT;
+    const char* fen = "4k3/8/8/8/1n6/8/8/1R2K3 w - - 0 1";
+    EXPECT_EQ(KeyOfMove(fen, "b1b2", knight) - KeyOfMove(fen, "b1b3", knight), -4);
+}
+
+}  // namespace
+
+namespace {
+
+// The lone queen against an undefended lone minor: a check by the queen from a line through the minor counts
+// in a double check too. Na4-c5 checks the king a6 and uncovers the queen's check along the a-file; the knight
+// a8 stands on that file behind the king (no white figure attacks it until the king steps aside), the knight
+// g8 on no line of the queen.
+TEST(StaticScoringRules, LoneQueenDoubleCheckOnTheMinorsLine)
+{
+    TScoringSetting loneQueen;
+    loneQueen.LoneQueenMode = 1;
+    loneQueen.Moves = 5;
+    const TTwinCase cases[] = {
+        {"n7/8/k7/8/N7/8/8/Q3K3 w - - 0 1", "6n1/8/k7/8/N7/8/8/Q3K3 w - - 0 1", "a4c5", -32, "the check from the minor's file: 5 units (20 key units), 12 key units from the knights' squares in the other rules"},
+    };
+    ExpectTwins(cases, std::size(cases), loneQueen);
+}
+
+}  // namespace

@@ -105,7 +105,10 @@ TEST(ImmobileWhiteFigures, Knights)
     EXPECT_EQ(CountImmobileWhiteFigures(*held), 1);
     TFenBoard free("7k/8/8/8/8/1P6/8/N3K3 w - -");
     EXPECT_FALSE(IsWhiteFigureImmobile(*free, Sq("a1")));
-    EXPECT_FALSE(IsWhiteFigureImmobile(*free, Sq("b3")));   // a pawn is not a figure here
+    // A pawn or a king has no figure's steps: the blocked test holds for it at once.
+    EXPECT_TRUE(IsWhiteFigureImmobile(*free, Sq("b3")));
+    EXPECT_TRUE(IsWhiteFigureImmobile(*free, Sq("e1")));
+    EXPECT_EQ(CountImmobileWhiteFigures(*free), 0);   // the count passes White's officers only
     // The jump to b7 lands on a white rook that white units shut in on three sides; its step to a7, an
     // edge square next to the black king that White leaves open, is still a step: the rook is not
     // blocked, so the knight a5 is free (its other jumps are bad targets).
