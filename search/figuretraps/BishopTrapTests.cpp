@@ -157,11 +157,8 @@ bool IsUsableLandingField(TChessboard& b, int s, int field, TFigureCode figure, 
         const u8 n = ListBlackFiguresAttackingFieldMarkPinned(t, t.WhiteKingFile, t.WhiteKingRank, list);
         if (n > 0 && !StepWhiteKingOffField(t, t.WhiteKingFile, t.WhiteKingRank)) t.WhiteKingChecker = (i8)(n == 1 ? (list[0] & 63) : 64);
         // The rules below (the winning capture, the rook behind the pawn) apply only when White has no mate
-        // here, and the last of them keeps a field off the list when a mate follows the bishop's arrival.
-        // A mate right after the bishop lands is the plainer case of the same: the field is no way out for
-        // the bishop, so it stays off the list and the walk goes on with the next field (the test as a
-        // whole is not ended: the mate exists only with the bishop on this field).
-        if (WhiteMatesSoon(t)) return false;
+        // here: with a mate the field goes on the list as any other.
+        if (WhiteMatesSoon(t)) return true;
     }
     // A winning White capture that the bishop guards against from its own field but not from this one.
     TChessboard w = t;
