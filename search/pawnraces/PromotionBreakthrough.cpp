@@ -349,9 +349,16 @@ bool HasWhiteWinningPromotion(TChessboard& board, bool withRunnerRule)
                 const int f = SquareFile(s);
                 if (board.BlackKingRank == 7 && AbsInt(board.BlackKingFile - f) == 1 && IsFieldAttackedByWhiteWithFieldEmptied(board, f, 6, s) &&
                     IsFieldAttackedByWhiteWithFieldEmptied(board, f, 7, s) && IsPawnFreeToGo(board, s, s + 8)) {
-                    u8 a = 0, b = 0;
-                    const bool first7 = FindBlackAttackerOfFieldExceptKingMarkPinned(board, f, 6, &a) && !(a & TChessboard::AttackerPinnedMark);
-                    const bool first8 = FindBlackAttackerOfFieldExceptKingMarkPinned(board, f, 7, &b) && !(b & TChessboard::AttackerPinnedMark);
+                    // The black takers are looked for with the pawn lifted too: with it on its field a rook or
+                    // queen behind it on the file would be hidden and the promotion wrongly called safe.
+                    bool first7, first8;
+                    {
+                        TRemovedFigure lifted(&board, (u8)s);
+                        u8 a = 0, b = 0;
+                        // A taker marked pinned would leave its king in check by taking, so it does not guard.
+                        first7 = FindBlackAttackerOfFieldExceptKingMarkPinned(board, f, 6, &a) && !(a & TChessboard::AttackerPinnedMark);
+                        first8 = FindBlackAttackerOfFieldExceptKingMarkPinned(board, f, 7, &b) && !(b & TChessboard::AttackerPinnedMark);
+                    }
                     if (!first7 && !first8) return true;
                 }
                 int plans[3][2];
