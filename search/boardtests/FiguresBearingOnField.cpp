@@ -428,6 +428,25 @@ bool HasBlackMoveFromOrBearingOnField(const TChessboard& board, int file, int ra
     return CanOtherBlackFigureBearOnField(board, file, rank);
 }
 
+bool CanBlackFigureReachField(const TChessboard& board, int file, int rank)
+{
+    const int target = MakeSquare(file, rank);
+    TMove moves[MaxMovesPerPosition];
+    // A black unit on the field: no other black unit can step onto it, so only its own move counts.
+    if (IsBlackFigure(board.Fields[target]))
+        return KeepLegalBlackMoves(board, moves, GenerateBlackFigureMoves(board, target, moves)) > 0;
+    for (int sq = 0; sq < 64; ++sq) {
+        if (!IsBlackFigure(board.Fields[sq])) continue;
+        const u8 n = GenerateBlackFigureMoves(board, sq, moves);
+        int onto = 0;
+        for (int i = 0; i < n; ++i)
+            if (moves[i].To == target) moves[onto++] = moves[i];
+        // The legality filter drops the moves of a unit pinned against this one.
+        if (onto > 0 && KeepLegalBlackMoves(board, moves, onto) > 0) return true;
+    }
+    return false;
+}
+
 u8 GenerateOtherBlackMovesBearingOnField(const TChessboard& board, int file, int rank, TMove* out, int capacity)
 {
     TMoveSink sink = TMoveSink::List(out, capacity);

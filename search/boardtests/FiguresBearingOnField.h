@@ -20,6 +20,10 @@ u8 GenerateBlackFigureMovesBearingOnField(const TChessboard& board, int square, 
 bool CanOtherBlackFigureBearOnField(const TChessboard& board, int file, int rank);
 // As CanOtherBlackFigureBearOnField; the figure on T counts too when it has any legal move.
 bool HasBlackMoveFromOrBearingOnField(const TChessboard& board, int file, int rank);
+// A black unit gets onto (file, rank) with one legal move: the unit standing there has a legal move,
+// or some black unit (king and pawns included) has a legal move onto the field. Unlike the bearing
+// tests above, a unit that could only attack the field from elsewhere does not count.
+bool CanBlackFigureReachField(const TChessboard& board, int file, int rank);
 // The list form of the scan; figures that already attack T add nothing.
 u8 GenerateOtherBlackMovesBearingOnField(const TChessboard& board, int file, int rank, TMove* out,
                                          int capacity = MaxMovesPerPosition);

@@ -207,13 +207,11 @@ u8 CanBlackStopAdvancedPawn(TChessboard& board, u8 field)
         }
     }
     if (board.BlackKingChecker >= 0) return 0;
-    // "Reach" is read as a black unit getting to bear on the field with one move (or the unit on it having a
-    // move), the reading CanBlackControlFieldAheadOfPawn needs: there the units that can take on the field,
-    // the king included, are asked first, and a unit that can move to a field can take there, so a plain
-    // move-to test would add nothing but a pawn's push. One word, one test, in both places.
+    // Black stops the pawn when a unit can get onto the promotion field itself (or the unit standing there can
+    // move away): a unit that could only attack the field from elsewhere is left to the look-ahead below.
     if (!pawnCovers) {
         TRemovedFigure lifted(&board, (u8)p);
-        return !HasBlackMoveFromOrBearingOnField(board, f, 7) && !CanBlackControlFieldAheadOfPawn(board, (u8)ahead) ? 0 : 1;
+        return !CanBlackFigureReachField(board, f, 7) && !CanBlackControlFieldAheadOfPawn(board, (u8)ahead) ? 0 : 1;
     }
     const int n = f > 0 && board.Fields[p - 1] == WPAWN ? p - 1 : p + 1;
     bool otherTaker;
@@ -229,6 +227,7 @@ u8 CanBlackStopAdvancedPawn(TChessboard& board, u8 field)
     if (stopped) return 1;
     if (board.PliesLeft < 3) return 0;
     TMove moves[MaxMovesPerPosition];
+    // Black's whole move list, castling included: the king's generator adds castling from e8.
     const u8 count = GenerateFullBlackMoveList(board, moves);
     for (int i = 0; i < count; ++i) {
         TChessboard& child = CopyIntoChildSlot(board);
@@ -259,6 +258,7 @@ bool CanBlackControlFieldAheadOfPawn(TChessboard& board, u8 field)
 {
     if (board.PliesLeft < 3) return false;
     TMove moves[MaxMovesPerPosition];
+    // Castling is part of this list (the king's generator adds it from e8).
     const u8 count = GenerateFullBlackMoveList(board, moves);
     const int x = SquareFile(field), y = SquareRank(field);
     for (int i = 0; i < count; ++i) {
@@ -274,8 +274,7 @@ bool CanBlackControlFieldAheadOfPawn(TChessboard& board, u8 field)
             TChessboard& next = CopyIntoChildSlot(child);
             if (!next.MakeWhiteMove(&replies[j])) continue;
             u8 unit = 0;
-            // "Reach" as read in CanBlackStopAdvancedPawn: a unit that can go to the field already takes there.
-            fails = !FindBlackAttackerOfField(next, x, y, &unit) && !HasBlackMoveFromOrBearingOnField(next, x, y);
+            fails = !FindBlackAttackerOfField(next, x, y, &unit) && !CanBlackFigureReachField(next, x, y);
         }
         if (!fails) return true;
     }
@@ -350,9 +349,16 @@ bool HasWhiteWinningPromotion(TChessboard& board, bool withRunnerRule)
                 const int f = SquareFile(s);
                 if (board.BlackKingRank == 7 && AbsInt(board.BlackKingFile - f) == 1 && IsFieldAttackedByWhiteWithFieldEmptied(board, f, 6, s) &&
                     IsFieldAttackedByWhiteWithFieldEmptied(board, f, 7, s) && IsPawnFreeToGo(board, s, s + 8)) {
-                    u8 a = 0, b = 0;
-                    const bool first7 = FindBlackAttackerOfFieldExceptKingMarkPinned(board, f, 6, &a) && !(a & TChessboard::AttackerPinnedMark);
-                    const bool first8 = FindBlackAttackerOfFieldExceptKingMarkPinned(board, f, 7, &b) && !(b & TChessboard::AttackerPinnedMark);
+                    // The black takers are looked for with the pawn lifted too: with it on its field a rook or
+                    // queen behind it on the file would be hidden and the promotion wrongly called safe.
+                    bool first7, first8;
+                    {
+                        TRemovedFigure lifted(&board, (u8)s);
+                        u8 a = 0, b = 0;
+                        // A taker marked pinned would leave its king in check by taking, so it does not guard.
+                        first7 = FindBlackAttackerOfFieldExceptKingMarkPinned(board, f, 6, &a) && !(a & TChessboard::AttackerPinnedMark);
+                        first8 = FindBlackAttackerOfFieldExceptKingMarkPinned(board, f, 7, &b) && !(b & TChessboard::AttackerPinnedMark);
+                    }
                     if (!first7 && !first8) return true;
                 }
                 int plans[3][2];

@@ -201,8 +201,16 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
                 capped.PliesLeft = 3;
                 mateInThree = HasWhiteMateInTwo(capped);
             }
-            if (mateInThree) break;
+            // That mate ends the deepening with nothing handed on, not with the failure of a lower depth.
+            if (mateInThree) {
+                result = MateProbeNothing;
+                break;
+            }
         }
+        // The depth-limited search, not the full white node (SearchWhiteNodeToDepth): the deepening is the
+        // driver of that small search, whose answers tell a proof, a doubtful or a clean failure and a stop
+        // apart. The full node's answers follow the register paths it took (its 0 is a register entry, not
+        // a proof), so handing them on would let a probe read a stored flag as a mate.
         // A stop, a skip or a repetition bound passed up proves nothing either way: its own code goes on.
         const u8 r = FindMateAtDepth(b, depth);
         if (r == DLS_STOPPED) {
@@ -214,6 +222,8 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
             result = MateProbeMate;
             break;
         }
+        // The failure's kind goes on: a doubtful one (moves were set aside) is not a clean refutation.
+        result = r == DLS_DOUBTFUL ? MateProbeDoubtful : MateProbeRefuted;
         if (end == TDeepeningEnd::AtFailure) break;
     }
     --s.MateProbeNesting;
@@ -269,6 +279,6 @@ u8 FindMateByIterativeDeepeningUnlessBarren(TChessboard& b, u16 first, u16 last,
     const u64 key = TBarrenSearchMemo::Key(b, (u64)first << 16 | last | (u64)skipOnMateInOne << 32, 0);
     if (memo.Knows(key)) return MateProbeNothing;
     const u8 r = FindMateByIterativeDeepening(b, first, last, skipOnMateInOne);
-    if (r == MateProbeNothing && !IsThreadCalledBack(b)) memo.Remember(key);
+    if (r != MateProbeMate && r != MateProbeStopped && !IsThreadCalledBack(b)) memo.Remember(key);
     return r;
 }

@@ -17,7 +17,9 @@ u8 SearchBlackMaterialGain(TChessboard& board, u8 plies, i16 threshold, i16 bala
 enum : u8 {
     MateProbeNothing = 0,
     MateProbeMate = 1,
+    MateProbeRefuted = 2,   // the last depth searched showed no mate, without doubt
     MateProbeStopped = 3,
+    MateProbeDoubtful = 4,  // the last depth searched found no mate, with doubt (moves set aside)
 };
 // The short mate probe of a reply position (White to move): a budget from the root depth, the plies
 // left and the material, then the deepening (skipped as below when an equal probe found nothing):
@@ -36,6 +38,8 @@ u8 FindMateWithinPlyBudget(TChessboard& board);
 // stands once it is proved.
 enum class TDeepeningEnd : u8 { AtFailure, AtLastDepth };
 // The depth-limited mate search at depths first, first + 2, ... last: MateProbeMate at its first proved mate.
+// A depth that ends the deepening without a proof hands on MateProbeRefuted or MateProbeDoubtful as the
+// search node told them apart; MateProbeNothing when no depth ran. Neither is a fact about the position.
 // A search that a stop, a skip or a repetition bound cut short proves nothing either way: the answer is
 // then MateProbeStopped, which no caller may read as "no mate".
 u8 FindMateByIterativeDeepening(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne,

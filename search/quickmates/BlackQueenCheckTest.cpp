@@ -255,6 +255,7 @@ private:
 u8 RunPrivateTrial(TChessboard& board)
 {
     if (board.Problem && board.Problem->ContinuationAnalysisActive) return 1;
+    // Without a ply stack there are no slots to search in: 1, which claims no mate.
     if (!board.PlyStack) return 1;
     // The search runs in an empty register of 0x4000 buckets of its own, as in the empty register that
     // takes the problem register's place for the trial. The problem's register is neither swapped out nor
@@ -266,6 +267,8 @@ u8 RunPrivateTrial(TChessboard& board)
     trialRegister.SetBucketCount(TrialRegisterBuckets, false);
     const u16 plies = MenOnBoard(board) < FewMen ? TrialPliesFewMen : TrialPlies;
     TChessboard& root = board.PlyStack->Snapshots[plies + 1];
+    // The board standing in that very slot would be overwritten by its own copy (parent and plies reset
+    // under the caller), so the trial does not run and claims no mate.
     if (&root == &board) return 1;
     root = board;
     root.Parent = nullptr;
@@ -324,7 +327,10 @@ u8 IsQueenCheckHeuristicNeeded(TChessboard& board)
                 for (int r = board.BlackKingRank - 1; r <= board.BlackKingRank + 1; ++r)
                     if (f >= 0 && f < 8 && r >= 0 && r < 8 && board.Fields[MakeSquare(f, r)] == WQUEEN) queenNext = true;
             if (!queenNext) return 1;
-        } else if (board.WhiteQueens == 0 || board.WhiteQueenField < 0 ||
+        } else if (board.WhiteQueens == 0 ||
+                   // A counted queen without a tracked field (a stale slot) has no known distance to the
+                   // black king: treated as a queen too far away, which only declines the trial.
+                   board.WhiteQueenField < 0 ||
                    KingDistance(board.WhiteQueenField, board.BlackKingSquare()) > 2) {
             return 1;
         }

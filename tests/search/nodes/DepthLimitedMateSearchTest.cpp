@@ -82,7 +82,7 @@ TEST(DepthLimitedMateSearch, ProbeDeepeningEndsAtItsFirstFailedDepth)
     std::string error;
     ASSERT_TRUE(p.SetUp("1k6/8/8/2K5/8/8/8/7R w - -", 3, error)) << error;
     TChessboard probe = p.Root();
-    EXPECT_EQ(FindMateByIterativeDeepening(probe, 2, 4, false), MateProbeNothing) << "the probe searched on after depth 2";
+    EXPECT_EQ(FindMateByIterativeDeepening(probe, 2, 4, false), MateProbeRefuted) << "the probe searched on after depth 2";
     TChessboard trial = p.Root();
     EXPECT_EQ(FindMateByIterativeDeepening(trial, 2, 4, false, TDeepeningEnd::AtLastDepth), MateProbeMate);
     TChessboard deeper = p.Root();

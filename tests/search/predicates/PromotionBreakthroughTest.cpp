@@ -142,4 +142,25 @@ TEST(PromotionBreakthrough, AdvancedPawnStopsAndForcedPromotion)
     EXPECT_FALSE(CanWhiteForcePromotionAfterMove(*noPawn, Sq("b2")));
 }
 
+// A sixth-rank pawn next to the black king on the eighth rank, both fields ahead covered by the knights:
+// the promotion wins unless a black unit other than the king takes on one of them once the pawn has moved
+// on, such as a rook behind the pawn on its file.
+TEST(PromotionBreakthrough, SixthRankPawnAndTakerBehindIt)
+{
+    const struct {
+        const char* Fen;
+        bool Expected;
+        const char* Why;
+    } cases[] = {
+        {"5k2/8/2NNP3/8/8/8/7r/K7 w - - 0 1", true, "the rook on h2 reaches neither field"},
+        {"5k2/8/2NNP3/8/8/8/4r3/K7 w - - 0 1", false, "the rook on e2 takes on e7 once the pawn has moved"},
+    };
+    for (const auto& c : cases) {
+        TFenBoard b(c.Fen);
+        const TChessboard before = *b;
+        EXPECT_EQ(HasWhiteWinningPromotion(*b), c.Expected) << c.Why;
+        EXPECT_EQ(std::memcmp(&*b, &before, sizeof before), 0) << "the board is left as it was: " << c.Why;
+    }
+}
+
 }  // namespace

@@ -103,6 +103,8 @@ TEST(TrialSearches, AMateFoundPassesAndNothingFoundFails)
         bool Cached;
     } kCases[] = {
         {MateProbeNothing, false, true},
+        {MateProbeRefuted, false, true},
+        {MateProbeDoubtful, false, true},
         {MateProbeMate, true, true},
         {MateProbeStopped, false, false},
     };

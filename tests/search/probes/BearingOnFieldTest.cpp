@@ -176,4 +176,32 @@ TEST(BearingOnFieldTest, HandPositions)
     EXPECT_TRUE(IsLineOrKnightPathClear(empty->Root().Fields, 0, 0, 0, 0, 0, 7));  // a1 treated as empty
 }
 
+// Reaching a field is getting onto it with a legal move (or, for the unit on it, moving at all); a unit
+// that would only attack it from elsewhere does not reach it.
+TEST(BearingOnFieldTest, BlackUnitReachesField)
+{
+    const struct {
+        const char* Fen;
+        const char* Field;
+        bool Expected;
+        const char* Why;
+    } cases[] = {
+        {"r6k/8/8/8/8/8/8/7K b - - 0 1", "d4", false, "the rook could attack d4 from a4 or d8 but cannot go there"},
+        {"r6k/8/8/8/8/8/8/7K b - - 0 1", "a4", true, "the rook goes to a4"},
+        {"r6k/8/8/8/8/8/8/7K b - - 0 1", "a8", true, "the rook on the field has a move"},
+        {"4k3/4n3/8/8/8/8/8/K3R3 b - - 0 1", "c6", false, "the knight is pinned to its king"},
+        {"4k3/4n3/8/8/8/8/8/K3R3 b - - 0 1", "e7", false, "the pinned knight on the field has no move"},
+        {"4k3/4n3/8/8/8/8/8/K3R3 b - - 0 1", "d7", true, "the king steps there"},
+        {"7k/4p3/8/8/8/8/8/K7 b - - 0 1", "e5", true, "the pawn's double step"},
+        {"7k/4p3/8/8/8/8/8/K7 b - - 0 1", "d6", false, "a pawn goes sideways only by taking"},
+        {"4k3/8/8/8/8/8/7r/K3R3 b - - 0 1", "e2", true, "in check the rook blocks on e2"},
+        {"4k3/8/8/8/8/8/7r/K3R3 b - - 0 1", "b2", false, "in check the rook may not go elsewhere"},
+    };
+    for (const auto& c : cases) {
+        auto b = Position(c.Fen);
+        const int sq = Sq(c.Field);
+        EXPECT_EQ(CanBlackFigureReachField(b->Root(), SquareFile(sq), SquareRank(sq)), c.Expected) << c.Why;
+    }
+}
+
 } // namespace

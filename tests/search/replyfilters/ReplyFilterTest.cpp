@@ -812,7 +812,7 @@ TEST(ReplyFilterInstances, ThePlyBudgetProbeAnswersMateOnlyForAMate)
         b.Heur = 0;
         if (b.HasWhiteMateInOne()) continue;
         const u8 r = FindMateWithinPlyBudget(b);
-        ASSERT_TRUE(r == MateProbeNothing || r == MateProbeMate) << fen << " " << (int)r;
+        ASSERT_TRUE(r == MateProbeNothing || r == MateProbeMate || r == MateProbeRefuted || r == MateProbeDoubtful) << fen << " " << (int)r;
         EXPECT_EQ(r == MateProbeMate, ExactSearchMates(fen, 3)) << fen;
         mates += r == MateProbeMate;
     }
