@@ -416,18 +416,6 @@ bool CanOtherBlackFigureBearOnField(const TChessboard& board, int file, int rank
     return false;
 }
 
-bool HasBlackMoveFromOrBearingOnField(const TChessboard& board, int file, int rank)
-{
-    const int target = MakeSquare(file, rank);
-    if (IsBlackFigure(board.Fields[target])) {
-        TMove moves[MaxMovesPerPosition];
-        const u8 n = GenerateBlackFigureMoves(board, target, moves);
-        // A figure on T without a legal move cannot bring anything to bear by moving either.
-        if (KeepLegalBlackMoves(board, moves, n) > 0) return true;
-    }
-    return CanOtherBlackFigureBearOnField(board, file, rank);
-}
-
 bool CanBlackFigureReachField(const TChessboard& board, int file, int rank)
 {
     const int target = MakeSquare(file, rank);

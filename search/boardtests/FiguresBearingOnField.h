@@ -18,8 +18,6 @@ bool CanBlackFigureBearOnField(const TChessboard& board, int square, int target)
 u8 GenerateBlackFigureMovesBearingOnField(const TChessboard& board, int square, int target, TMove* out,
                                           int capacity = MaxMovesPerPosition);
 bool CanOtherBlackFigureBearOnField(const TChessboard& board, int file, int rank);
-// As CanOtherBlackFigureBearOnField; the figure on T counts too when it has any legal move.
-bool HasBlackMoveFromOrBearingOnField(const TChessboard& board, int file, int rank);
 // A black unit gets onto (file, rank) with one legal move: the unit standing there has a legal move,
 // or some black unit (king and pawns included) has a legal move onto the field. Unlike the bearing
 // tests above, a unit that could only attack the field from elsewhere does not count.
