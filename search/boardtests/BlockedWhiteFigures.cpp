@@ -217,7 +217,12 @@ bool IsWhiteRookShutIn(const TChessboard& b, int square)
     return true;
 }
 
-bool CanLineBetweenFieldsBeCleared(const TChessboard& b, int fromFile, int fromRank, int toFile, int toRank)
+namespace {
+
+// The walk both line tests share: at most one figure between the two squares, and that figure passes its
+// test. A black figure passes when White can take it; a white one when it can leave the line (`whiteLeaves`)
+// or, the other way round, when it is the king or cannot leave it.
+bool IsLineHeldByOneFigure(const TChessboard& b, int fromFile, int fromRank, int toFile, int toRank, bool whiteLeaves)
 {
     if (fromFile == toFile && fromRank == toRank) return true;
     const int sf = Sign(toFile - fromFile), sr = Sign(toRank - fromRank);
@@ -228,28 +233,27 @@ bool CanLineBetweenFieldsBeCleared(const TChessboard& b, int fromFile, int fromR
         if (code == EMPTY) continue;
         if (met) return false;
         met = true;
-        if (IsWhiteFigure(code) ? !CanWhiteFigureLeaveLine(b, sq, sf, sr) : !CanBlackFigureBeTaken(b, sq)) return false;
+        if (!IsWhiteFigure(code)) {
+            if (!CanBlackFigureBeTaken(b, sq)) return false;
+        } else if (whiteLeaves ? !CanWhiteFigureLeaveLine(b, sq, sf, sr) : code != WKING && CanWhiteFigureLeaveLine(b, sq, sf, sr)) {
+            return false;
+        }
     }
     return true;
 }
 
+} // namespace
+
+bool CanLineBetweenFieldsBeCleared(const TChessboard& b, int fromFile, int fromRank, int toFile, int toRank)
+{
+    return IsLineHeldByOneFigure(b, fromFile, fromRank, toFile, toRank, true);
+}
+
+// The same figure tests as the clearing test, the white one the other way round: a white figure other than
+// the king that could step off the line answers false, one that cannot stays where it is.
 bool AreWhiteFiguresOnLineImmobile(const TChessboard& b, int fromFile, int fromRank, int toFile, int toRank)
 {
-    if (fromFile == toFile && fromRank == toRank) return true;
-    const int sf = Sign(toFile - fromFile), sr = Sign(toRank - fromRank);
-    bool met = false;
-    for (int x = fromFile + sf, y = fromRank + sr; x != toFile || y != toRank; x += sf, y += sr) {
-        const int sq = MakeSquare(x, y);
-        const u8 code = b.Fields[sq];
-        if (code == EMPTY) continue;
-        if (met) return false;
-        met = true;
-        // The same figure tests as the clearing test above, the white one the other way round: a white figure
-        // other than the king that could step off the line answers false, one that cannot stays where it is.
-        if (IsWhiteFigure(code) ? code != WKING && CanWhiteFigureLeaveLine(b, sq, sf, sr) : !CanBlackFigureBeTaken(b, sq))
-            return false;
-    }
-    return true;
+    return IsLineHeldByOneFigure(b, fromFile, fromRank, toFile, toRank, false);
 }
 
 bool CanWhiteKnightMove(const TChessboard& b, int file, int rank)
