@@ -39,10 +39,11 @@ struct TCheckingMoves {
         return IsLineBetweenEmpty(B.Fields, f, r, Kf, Kr, vacated);
     }
 
-    // The other side's pawn on `square` has just made its double step.
+    // The other side's pawn on `square` has just made its double step: it came from two ranks further
+    // on in this side's direction of play (a black pawn from e7 to e5 when White is to move).
     bool JustDoubleStepped(int square) const
     {
-        return B.Parent && B.LastMove.To == square && B.LastMove.From == square - 16 * Forward;
+        return B.Parent && B.LastMove.To == square && B.LastMove.From == square + 16 * Forward;
     }
 
     void Castlings(TMove*& out) const;

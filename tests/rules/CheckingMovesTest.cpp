@@ -93,6 +93,48 @@ TEST(CheckingMoves, CastlingUncoversTheBackRank)
     }
 }
 
+// En passant that gives check, after the double step that allows it: the capturing pawn checks from
+// its landing square, or the capture opens a rank or a diagonal on which a slider stands. Each side's
+// generator lists exactly the legal checks (an en-passant check used to be left out for both sides).
+TEST(CheckingMoves, EnPassantChecksAfterADoubleStep)
+{
+    struct TCase {
+        const char* Fen;
+        const char* DoubleStep;
+        const char* Capture;
+        bool Check;
+    } cases[] = {
+        {"8/2kp4/8/4P3/8/8/8/4K3 b - - 0 1", "d7d5", "e5d6", true},   // the pawn checks from d6
+        {"8/3p4/8/R3P2k/8/8/8/4K3 b - - 0 1", "d7d5", "e5d6", true},  // the rank a5-h5 opens
+        {"6k1/3p4/8/4P3/8/1B6/8/4K3 b - - 0 1", "d7d5", "e5d6", true}, // the pawn that blocked b3-g8 goes
+        {"4k3/8/8/8/4p3/8/3PK3/8 w - - 0 1", "d2d4", "e4d3", true},   // Black: the pawn checks from d3
+        {"4k3/8/8/8/K3p2r/8/3P4/8 w - - 0 1", "d2d4", "e4d3", true},  // Black: the rank h4-a4 opens
+        {"7k/3p4/8/4P3/8/8/8/4K3 b - - 0 1", "d7d5", "e5d6", false},  // en passant without a check
+    };
+    for (const TCase& c : cases) {
+        TBenchPosition position;
+        std::string error;
+        ASSERT_TRUE(position.SetUp(c.Fen, 9, error)) << error;
+        TChessboard& root = position.Root();
+        const TMove step{Sq(c.DoubleStep), Sq(c.DoubleStep + 2), 0, 0};
+        TChessboard* b = root.PlyStack->ChildSlot(root.PliesLeft);
+        ASSERT_TRUE(MakeMoveAsChess(root, *b, step)) << c.Fen << " " << c.DoubleStep;
+        const bool white = b->IsWhiteToMove();
+        TMove list[MaxMovesPerPosition];
+        const u8 n = white ? b->GenerateWhiteMovesWithCastling(list) : b->GenerateBlackMovesWithCastling(list);
+        std::set<int> listed;
+        for (int i = 0; i < n; ++i) listed.insert(Key(list[i]));
+        const int capture = Key(TMove{Sq(c.Capture), Sq(c.Capture + 2), 0, 0});
+        bool captureIsLegalCheck = false;
+        ForEachLegalChild(*b, [&](const TMove& m, TChessboard& child) {
+            const bool check = white ? child.BlackKingChecker >= 0 : child.WhiteKingChecker >= 0;
+            EXPECT_EQ(listed.count(Key(m)) == 1, check) << c.Fen << " after " << c.DoubleStep << ": " << MoveText(m);
+            captureIsLegalCheck |= Key(m) == capture && check;
+        });
+        EXPECT_EQ(captureIsLegalCheck, c.Check) << c.Fen << " after " << c.DoubleStep << ": " << c.Capture;
+    }
+}
+
 // The legal-move test of one black figure (pins only: Black not in check) against the legal moves.
 TEST(CheckingMoves, CanBlackPieceMoveAgreesWithLegalMoves)
 {
