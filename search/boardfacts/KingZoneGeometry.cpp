@@ -122,7 +122,7 @@ bool IsWhiteFigureNearBlackKing(const TChessboard& board, int file, int rank)
         return dr >= 0 && dr <= 2 && AbsInt(file - board.BlackKingFile) <= 2;
     }
     if (code == WKNIGHT) return IsKnightNear(board, file, rank);
-    if (!IsWhiteFigure(code)) return false;
+    // The line rules go by the slider bits alone, which a black rook, bishop or queen carries as well.
     if ((code & FT_ROOK) && RookLinesReachZone(board, file, rank)) return true;
     return (code & FT_BISHOP) && BishopLinesReachZone(board, file, rank);
 }

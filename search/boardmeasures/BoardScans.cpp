@@ -60,6 +60,9 @@ u8 CountBlackPawnsOnLowRanks(const u8* squares, int n)
     return count;
 }
 
+// The figure on `lifted` is only read as gone, never taken off and put back: the test reads nothing but the
+// squares, and lifting a first tracked rook, bishop or knight then putting it back would leave the two tracked
+// squares of that kind swapped, where the caller must find its board exactly as it was.
 bool IsWhitePawnPassedWithoutFigure(const TChessboard& board, int pawn, int lifted)
 {
     if (pawn < 0 || pawn > 63) return false;
@@ -109,7 +112,7 @@ void ListUntrappedBlackOfficers(const TChessboard& board, TFieldList<64>& out)
         if (board.Fields[sq] != BBISHOP) continue;
         u8 counter = 0;
         TFieldList<23> guards;
-        if (!IsBlackBishopTrapped(board, SquareFile(sq), SquareRank(sq), counter, guards, false)) out.AddUnique((u8)sq);
+        if (!IsBlackBishopTrapped(board, SquareFile(sq), SquareRank(sq), counter, guards, true)) out.AddUnique((u8)sq);
     }
     for (int sq = 0; sq < 64; ++sq)
         if (board.Fields[sq] == BKNIGHT && !IsBlackKnightBoxedIn(board, SquareFile(sq), SquareRank(sq))) out.AddUnique((u8)sq);

@@ -12,7 +12,8 @@
 namespace {
 
 // The poll of the solve state: false when the walk is to be given up (a stop for this thread, or a skip
-// below the skip depth); a pause waits in steps of 10 ms, so that a stop or resume meanwhile takes hold at once.
+// below the skip depth). A pause waits in steps of 10 ms, not 100: a stop or resume meanwhile must take hold
+// within 100 ms, which a 100 ms sleep with the walk's own work after it would overrun.
 bool MayWalkOn(const TChessboard& board)
 {
     if (!board.Problem) return true;

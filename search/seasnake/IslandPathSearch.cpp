@@ -473,7 +473,7 @@ TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKin
     const u8 target = record.SeaSnakeApproachField;
     for (bool released = true; released;) {
         released = false;
-        for (auto it = pending.begin(); it != pending.end() && !released; ++it) {
+        for (auto it = pending.begin(); it != pending.end(); ++it) {
             bool reaches = target >= 64;
             u8 walk[64];
             for (int i = 0; i < it->second.Count && !reaches; ++i) {
@@ -487,8 +487,11 @@ TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKin
                 TExclusiveSpinLockGuard guard(exits.Lock);
                 exits.Exits[it->first] = it->second;
             }
+            // The scan starts again from the first entry: the erased iterator must not be stepped on (that read freed
+            // memory and could crash the solve).
             pending.erase(it);
             released = true;
+            break;
         }
     }
     if (ShouldLeaveProbe(board)) {

@@ -148,6 +148,19 @@ TEST(BoardScans, UntrappedOfficersQueensFirst)
     EXPECT_EQ(list.Fields[0], Sq("d5")) << "a free queen hides the free rook";
 }
 
+TEST(BoardScans, UntrappedBishopMayTakeAnyWhiteFigure)
+{
+    // The bishop on h1 has only g2, which both white rooks hold; from g2 its way out is the knight on h3, which
+    // the white king guards. For these scans taking any white figure is a way out, so the bishop counts as free
+    // and is listed; were only a rook or queen a way out, it would count as trapped.
+    TSearchProblem p;
+    TChessboard& b = SetUpBoard(p, "1k6/6R1/8/8/6K1/5p1N/8/R6b w - - 0 1");
+    TFieldList<64> list;
+    ListUntrappedBlackOfficers(b, list);
+    ASSERT_EQ(list.Count, 1);
+    EXPECT_EQ(list.Fields[0], Sq("h1"));
+}
+
 TEST(BoardScans, WhiteOfficerAttackingASquareTrackedOrScanned)
 {
     const struct {
