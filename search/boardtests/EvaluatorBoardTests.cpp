@@ -104,15 +104,14 @@ bool AreDiagonalSquaresEmptyDownRight(const TChessboard& board, i8 file, i8 rank
 bool AreDiagonalSquaresEmptyUpLeft(const TChessboard& board, i8 file, i8 rank, i8 n) { return AreDiagonalSquaresEmpty(board, file, rank, n, -1, 1); }
 bool AreDiagonalSquaresEmptyDownLeft(const TChessboard& board, i8 file, i8 rank, i8 n) { return AreDiagonalSquaresEmpty(board, file, rank, n, -1, -1); }
 
-bool IsBlackQueenFacingLastWhiteMove(const TChessboard& board)
+bool IsBlackQueenAttackedAfterLastMove(const TChessboard& board)
 {
     const TMove& last = board.LastMove;
     if (last.From >= 64 || last.To >= 64) return false;
     for (int q = 0; q < 64; ++q) {
         if (board.Fields[q] != BQUEEN) continue;
-        // The queen reaches the field White just moved to. That is not the moved figure reaching the
-        // queen: a knight that attacks a queen stands where the queen cannot take it.
-        if (CanFigureReachField(board, last.To, q)) return true;
+        // The figure White just moved attacks the queen from its new field.
+        if (CanFigureReachField(board, q, last.To)) return true;
         if (last.From != q && IsLineUncoveredOntoQueen(board, last.From, q)) return true;
     }
     return false;

@@ -9,9 +9,9 @@ bool AreDiagonalSquaresEmptyUpRight(const TChessboard& board, i8 file, i8 rank, 
 bool AreDiagonalSquaresEmptyDownRight(const TChessboard& board, i8 file, i8 rank, i8 n);
 bool AreDiagonalSquaresEmptyUpLeft(const TChessboard& board, i8 file, i8 rank, i8 n);
 bool AreDiagonalSquaresEmptyDownLeft(const TChessboard& board, i8 file, i8 rank, i8 n);
-// After a White move: some black queen reaches the field White moved to, or the move's leaving its from
-// field uncovers a white slider's line onto a black queen.
-bool IsBlackQueenFacingLastWhiteMove(const TChessboard& board);
+// After a White move: the moved figure attacks a black queen from the field it moved to, or the move's
+// leaving its from field uncovers a white slider's line onto a black queen.
+bool IsBlackQueenAttackedAfterLastMove(const TChessboard& board);
 // Legal moves of White's queens and rooks to files strictly between `file` and the black king's file
 // where Black cannot take them; `out` needs room for MaxMovesPerPosition moves. 0 when the black
 // king stands less than two files from `file`.

@@ -26,15 +26,15 @@ bool IsOfNoLowerRank(u8 attacker, u8 phase)
 }
 
 // Whether Black wins the white figure on `s`; with the queen test, a bishop or knight is not reported
-// for an attacker other than the black queen while the single black queen faces White's last move (it can
-// take on the field White moved to, or White's move opened a line onto it).
+// for an attacker other than the black queen while White's last move attacks the single black queen (the
+// moved figure attacks it, or the move opened a line onto it).
 bool IsWonByBlack(const TChessboard& b, int s, u8 phase, bool queenTest)
 {
     const int f = SquareFile(s), r = SquareRank(s);
     u8 attackers[32];
     const u8 n = ListBlackFiguresAttackingFieldLegal(b, f, r, attackers);
     const bool minor = phase == WBISHOP || phase == WKNIGHT;
-    const bool excuse = queenTest && minor && b.BlackQueens == 1 && !b.IsWhiteToMove() && IsBlackQueenFacingLastWhiteMove(b);
+    const bool excuse = queenTest && minor && b.BlackQueens == 1 && !b.IsWhiteToMove() && IsBlackQueenAttackedAfterLastMove(b);
     for (int i = 0; i < n; ++i) {
         const u8 a = b.Fields[attackers[i] & 63];
         bool wins;

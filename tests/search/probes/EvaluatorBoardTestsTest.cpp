@@ -114,7 +114,7 @@ TEST(EvaluatorBoardTests, BlackPawnReachOrAttack)
     EXPECT_FALSE(CanBlackPawnReachOrAttackField(*blocked, 3, 1, (i8)Sq("d6")));
 }
 
-TEST(EvaluatorBoardTests, QueenFacingLastWhiteMove)
+TEST(EvaluatorBoardTests, QueenAttackedAfterLastWhiteMove)
 {
     struct TCase {
         const char* Fen;
@@ -122,9 +122,10 @@ TEST(EvaluatorBoardTests, QueenFacingLastWhiteMove)
         bool Facing;
         const char* Why;
     } cases[] = {
-        {"7k/8/4q3/8/8/8/4N3/K7 w - -", "e2d4", false, "the knight attacks the queen, but the queen cannot take on d4"},
-        {"7k/8/4q3/8/8/8/6N1/K7 w - -", "g2e3", true, "the queen takes on e3 down the file, the knight does not reach e6"},
-        {"7k/8/8/7q/8/8/7P/K7 w - -", "h2h3", true, "a pawn step the queen can take"},
+        {"7k/8/4q3/8/8/8/4N3/K7 w - -", "e2d4", true, "the knight attacks the queen from d4, though the queen cannot take it"},
+        {"7k/8/4q3/8/8/8/6N1/K7 w - -", "g2e3", false, "the queen could take on e3, but the knight does not reach e6"},
+        {"7k/8/4q3/8/8/8/8/K4B2 w - -", "f1c4", true, "the bishop attacks the queen along c4-e6"},
+        {"7k/8/8/7q/8/8/7P/K7 w - -", "h2h3", false, "a pawn step the queen can take, but the pawn does not attack h5"},
         {"3q3k/8/8/8/3N4/8/8/K2R4 w - -", "d4f5", true, "moving off the file uncovers the rook behind"},
         {"3q3k/8/8/8/3N4/8/8/K2N4 w - -", "d4f5", false, "a knight behind the moved figure opens no line"},
         {"3q3k/8/8/8/8/8/6N1/K7 w - -", "g2e1", false, "a quiet move elsewhere"},
@@ -133,7 +134,7 @@ TEST(EvaluatorBoardTests, QueenFacingLastWhiteMove)
         TFenBoard board(c.Fen, 5);
         TChessboard* after = PlayLine(*board, {c.Move});
         ASSERT_NE(after, nullptr) << c.Why;
-        EXPECT_EQ(IsBlackQueenFacingLastWhiteMove(*after), c.Facing) << c.Why;
+        EXPECT_EQ(IsBlackQueenAttackedAfterLastMove(*after), c.Facing) << c.Why;
     }
 }
 
