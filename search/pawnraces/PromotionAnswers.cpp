@@ -162,8 +162,10 @@ bool AreBlackRepliesAnsweredByPawnPlay(TChessboard& board)
         if (IsBlackOfficer(child.Fields[moves[i].To]) && StaticExchangeOfLastBlackMove(child)) continue;
         if (HasWhitePawnInReachOfPromotion(child)) continue;
         if (child.PliesLeft < 3 || !tookPawn) return false;
+        // The pawn below the reply's to field is looked for on the board before the reply; the king's file is
+        // the one after it (a king reply moves it), the same king the line moves below must pass in front of.
         const int pawn = WhitePawnBelow(board, moves[i].To);
-        if (pawn < 0 || AbsInt(SquareFile(lastTo) - board.BlackKingFile) < 2) return false;
+        if (pawn < 0 || AbsInt(SquareFile(lastTo) - child.BlackKingFile) < 2) return false;
         if (DoesLineMoveFreePawn(child, SquareFile(lastTo), pawn)) return true;
     }
     return any || board.BlackKingChecker >= 0;

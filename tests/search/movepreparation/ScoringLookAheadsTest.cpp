@@ -13,6 +13,7 @@
 #include "search/shortsearches/WhiteFigureCheckingMove.h"
 #include "search/quickmates/MaterialGainSearches.h"
 #include "search/shortsearches/ProbeCopies.h"
+#include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {
@@ -359,6 +360,27 @@ TEST(PromotionAnswers, RepliesAndPawnCaptures)
     EXPECT_TRUE(IsPawnCaptureAnsweredByPromotion(*runner, (i8)Sq("d5")));  // g8 comes after exd5
     TFenBoard alone("k7/8/4p3/3P4/8/8/8/4K3 b - -", 8);
     EXPECT_FALSE(IsPawnCaptureAnsweredByPromotion(*alone, (i8)Sq("d5")));
+}
+
+// After White took a black pawn on c6 (no white rook or queen to cut the king off), each king reply with a
+// white pawn below its to field is answered only while the black king stands two files or more from the c-file
+// after it: the file is the king's after the reply, not before it.
+TEST(PromotionAnswers, KingReplyNextToTheCaptureFileIsNotAnswered)
+{
+    struct TCase {
+        const char* Fen;
+        bool Answered;
+        const char* Why;
+    } cases[] = {
+        {"4k3/8/2p5/N7/8/8/3PPP2/7K w - -", false, "Ke8-d7 ends one file from c6 (from e8 it was two)"},
+        {"5k2/8/2p5/N7/8/8/3PPPP1/7K w - -", true, "every king reply ends two files or more from c6"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard parent(c.Fen, 9);
+        TChessboard* b = PlayLine(*parent, {"a5c6"});
+        ASSERT_NE(b, nullptr) << c.Fen;
+        EXPECT_EQ(AreBlackRepliesAnsweredByPawnPlay(*b), c.Answered) << c.Why;
+    }
 }
 
 // White to move mates in one (plies 1) or two (plies 3), by plain play over all legal moves.
