@@ -190,7 +190,7 @@ bool BlackNode(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarg
         const i8 made = child.MakeBlackMove(&move, false);
         if (made == 0) continue;
         if (made < 0) return false;
-        if (RepeatsEarlierPosition(child)) return false;
+        if (RepeatsEarlierPositionOverWholeLine(child)) return false;
         if (SearchRecursion::CheckSpecialHeuristics<false>(child, 0) != 0) return false;
         if (IsReplyRefuted(child, depth)) continue;
         const u8 nextKing = kingFlag && child.BlackKingSquare() == moves[i].To ? 1 : 0;

@@ -3,6 +3,7 @@
 
 #include "problems/ProblemContext.h"
 #include "search/kingwalks/QueenManoeuvreSearch.h"
+#include "search/shortsearches/PositionRepetition.h"
 #include "tests/search/LinePlayTestSupport.h"
 
 namespace {
@@ -94,6 +95,32 @@ TEST(QueenManoeuvre, NodeBudgetAndStopEndTheSearchWithoutProof)
     }
     b->PlyStack->SearchState.Data.StopLevel = 0;
     QueenManoeuvreNodeBudget = saved;
+}
+
+// The search's repetition rule: after 1.Kd1 h6 2.Ke1 Rb8 3.Kd1 Ra8 the squares are those after 1...h6, but
+// the rook's trip took its castling away. Only when the black king came to e8 by the move into the root (the
+// root board's own last move) had Black no castling left to lose, and the position repeats.
+TEST(QueenManoeuvre, RepetitionCountsTheMoveIntoTheRootForCastling)
+{
+    struct TCase {
+        u8 RootMoveFrom, RootMoveTo;
+        bool Repeats;
+        const char* Why;
+    } cases[] = {
+        {59, 60, true, "Kd8-e8 into the root: no castling on either board"},
+        {8, 16, false, "a move elsewhere into the root: the rook trip lost the castling"},
+    };
+    for (const TCase& c : cases) {
+        TProblemContext problem;
+        problem.StipulationPlies = 9;
+        TFenBoard root("r3k3/7p/8/8/8/8/8/4K3 w q -", 9);
+        root->Problem = &problem;
+        root->LastMove = TMove{c.RootMoveFrom, c.RootMoveTo, 0, 0};
+        TChessboard* after = PlayLine(*root, {"e1d1", "h7h6", "d1e1", "a8b8", "e1d1", "b8a8"});
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(RepeatsEarlierPositionOverWholeLine(*after), c.Repeats) << c.Why;
+        EXPECT_FALSE(RepeatsEarlierPosition(*after)) << "the register key's rights leave the root's own move out";
+    }
 }
 
 TEST(QueenManoeuvre, TreeNodesAppendAndRemoveByMove)
