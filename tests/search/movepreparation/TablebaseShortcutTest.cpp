@@ -231,7 +231,8 @@ TEST_F(TablebaseShortcut, RootCutKeepsWhatWinsInTime)
             last = moves[i].SortKey;
         }
     }
-    // The answer's only winning move is not in the given list: nothing of the list is cut.
+    // The answer's only winning move is not in the given list: nothing of the list is cut. Cutting it would
+    // leave no first move at all, and every key of the list would be lost.
     TTablebaseMoveMap foreign;
     foreign[3].insert(TTablebaseMoveEntry{find("h1h7"), 7});
     foreign[0].insert(TTablebaseMoveEntry{find("h1h6"), 7});
