@@ -114,17 +114,11 @@ u8 BlackNode(TChessboard& board, u16 plies, i16 balance)
             continue;
         }
         const int to = moves[i].To;
-        // The moved figure still bears on a promotion when it can take a white pawn on the seventh rank
-        // or move onto an empty promotion field that no other black figure covers and the black king
-        // cannot retake on. The look-ahead's two questions go by the short names
-        // "CanBlackFigureGuardPromotionField" (by its kind, with line and pin tests, the figure comes at a
-        // seventh-rank pawn's promotion) and "CanBlackFigureReachPromotionField" (it gets onto an empty
-        // promotion field no other black figure guards, the black king's retake considered), but no routine
-        // of those names has rules of its own: the board tests that write those two questions out in full,
-        // per figure kind, are CanBlackFigureTakeWhitePawnOnSeventh and CanBlackFigureGuardWhitePromotionField
-        // (the re-scoring of pawn endings asks the same), so the look-ahead asks them.
+        // The moved figure still bears on a promotion when it guards the promotion square of a white pawn on
+        // the seventh rank (attacks it by its kind, or stands on it), or when it can go onto an empty
+        // promotion square that no other black figure guards and the black king does not hold.
         const bool deeper = child.WhiteKingChecker < 0 || taken != EMPTY || child.BlackRooks + child.BlackQueens > 0 ||
-                            CountWhiteKingFreeFields(child) < 4 || CanBlackFigureTakeWhitePawnOnSeventh(child, to) ||
+                            CountWhiteKingFreeFields(child) < 4 || CanBlackFigureGuardPromotionField(child, to) ||
                             CanBlackFigureGuardWhitePromotionField(child, to);
         if (!deeper) continue;
         if (SearchPawnPromotionWin(child, (u16)(plies - 1), nullptr, (i16)b) == 0) return 0;

@@ -383,6 +383,15 @@ TEST(PromotionAnswers, KingReplyNextToTheCaptureFileIsNotAnswered)
     }
 }
 
+// Bc6+ can take the b7 pawn but bears on no promotion square (b8 is dark, the bishop light): a check that took
+// nothing, against a king with room and without a black rook or queen, is answered as it stands, and so are
+// the quiet replies, after which b8=Q comes.
+TEST(PromotionRace, CheckThatOnlyEyesTheSeventhRankPawnIsAnswered)
+{
+    TFenBoard b("7k/1P6/8/8/b3K3/8/8/8 b - -", 14);
+    EXPECT_EQ(SearchPawnPromotionWin(*b, 2, nullptr, 0), 1);
+}
+
 // White to move mates in one (plies 1) or two (plies 3), by plain play over all legal moves.
 bool PlainMate(TChessboard& b, int plies)
 {
