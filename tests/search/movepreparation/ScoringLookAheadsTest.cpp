@@ -383,6 +383,17 @@ TEST(PromotionAnswers, KingReplyNextToTheCaptureFileIsNotAnswered)
     }
 }
 
+// A pawn that promotes is no figure move: that White would win its new queen back (Rxb1) does not answer the
+// reply. White's move into the board took nothing and White has no pawn left to promote, so b1=Q stays
+// unanswered; the black king has no move at all.
+TEST(PromotionAnswers, PromotionReplyIsNotAnsweredByWinningTheNewFigure)
+{
+    TFenBoard parent("k7/8/1K1B4/8/8/8/1p5R/8 w - -", 9);
+    TChessboard* b = PlayLine(*parent, {"h2h1"});
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(AreBlackRepliesAnsweredByPawnPlay(*b));
+}
+
 // Bc6+ can take the b7 pawn but bears on no promotion square (b8 is dark, the bishop light): a check that took
 // nothing, against a king with room and without a black rook or queen, is answered as it stands, and so are
 // the quiet replies, after which b8=Q comes.
