@@ -113,7 +113,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.bMayDropBlackQueenCheckTwice = 0;
     d.bMayDropPromotedQueenMove = 0;
     d.MobileBlackFiguresAtRoot = 0;
-    d.SeaSnakeTrappedFigureCount = 0;
+    d.SeaSnakeSquareList.Count = 0;
     d.SpecialHeuristicsTestDepth = 0;
     d.LastPruneReason = 0;
 

@@ -143,10 +143,11 @@ int FilterMovesByTablebaseMap(const TChessboard& board, TMove* moves, int count,
             if (IsWinInTime(v, board.PliesLeft)) keep.insert(e);
         }
     if (keep.empty()) return count;
-    // An answer that keeps none of the given moves does not fit the list: it is left whole, since a root
-    // left without first moves would find no key at all, the keys that mate lost with the rest. A move the
-    // answer does not list (castling, for one) was never judged by it and stays: removing it would lose a
-    // key that castles.
+    // The plain cut (keep only the moves the answer rates as winning in time) loses keys in two ways, and
+    // both are mended here. A move the answer does not list (castling, for one, which the answer never
+    // judges) would go, and with it a key that castles: such a move stays. An answer that keeps none of the
+    // given moves (one made for another list) would leave the root without first moves, and the solve would
+    // report no key although the list's mates are there: then the list is left whole.
     const auto stays = [&](const TMove& m) { return Contains(keep, m) || !Contains(listed, m); };
     if (std::none_of(moves, moves + count, stays)) return count;
     int kept = 0;

@@ -49,7 +49,7 @@ void ResetSpecialHeuristicsChoiceState(TChessboard& board)
     d.RelaxationStep = 0;
     d.bSwapDLFUForKeyFigure = 0;
     d.bDLFUDroppedMark = 0;
-    d.SeaSnakeTrappedFigureCount = 0;
+    d.SeaSnakeSquareList.Count = 0;
     d.bPendulumCheckSeen = 0;
     d.LevelTargetMode = 255;
     d.MaterialSearchLeafTest = nullptr;

@@ -186,7 +186,7 @@ i8 RelaxWithoutFindForcedMate(TChessboard& b, TSearchStateData& d, bool unblockJ
     if (h & SH_SWEEPINGWHITEROOK) return DropBit(b, SH_SWEEPINGWHITEROOK);
     if (h & SH_ZUGZWANG) return DropBit(b, SH_ZUGZWANG);
     if (h & SH_SEASNAKE) {
-        if (d.SeaSnakeTrappedFigureCount == 0 && b.Problem) b.Problem->bRemoveDoubtfulPending = 1;
+        if (d.SeaSnakeSquareList.Count == 0 && b.Problem) b.Problem->bRemoveDoubtfulPending = 1;
         return DropBit(b, SH_SEASNAKE);
     }
     if (h & SH_ONECOLORPLAYPOSSIBLE) {

@@ -23,17 +23,21 @@ using TTarget = std::array<u8, 64>;
 // preparation of one of its nodes, get a budget of their own and give the outer one back when they end),
 // and a poll of the solve's stop every few nodes. A search out of nodes or stopped answers false, which
 // no caller reads as a proof.
-// The fixed depth of 11 plies (asked from 17 plies on) does not bound the work of one search: on 150 random
-// positions with a white queen that start it (the black king with one move after a pass, 17 to 21 plies),
-// searches without a node bound ran up to 19 s and 9.8 million nodes inside the move preparation of a
-// single node, and more than half of them went past 200000 nodes; with that bound the longest took 0.8 s.
-// A search that long stalls the whole solve in one node, so the node bound stays.
+// The bound mends a hang. The fixed depth of 11 plies (asked from 17 plies on) does not bound the work of
+// one search: eleven plies of queen moves against every black reply make a tree of millions of nodes
+// whenever no early proof or refutation cuts it, and the search then holds the move preparation of a single
+// node, and with it the whole solve, for many seconds. Of eight sampled starts (the black king with one move
+// after a pass, 17 to 21 plies) five ran past three million nodes without an end; the searches that found
+// their proof needed at most about 92000. So a search gets 200000 nodes, and one that runs out has proved
+// nothing (NodeBoundEndsASearchThatWouldRunAway shows such a position).
 struct TQueenSearchBudget {
     u32 NodesLeft = 0;
     u32 Spent = 0;
     bool Exhausted = false;
 };
 thread_local TQueenSearchBudget* ActiveBudget = nullptr;
+// The nodes of the last search that ended on this thread.
+thread_local u32 LastSearchNodes = 0;
 
 bool ShouldLeave(const TChessboard& board)
 {
@@ -190,7 +194,7 @@ bool BlackNode(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarg
         const i8 made = child.MakeBlackMove(&move, false);
         if (made == 0) continue;
         if (made < 0) return false;
-        if (RepeatsEarlierPosition(child)) return false;
+        if (RepeatsEarlierPositionOverWholeLine(child)) return false;
         if (SearchRecursion::CheckSpecialHeuristics<false>(child, 0) != 0) return false;
         if (IsReplyRefuted(child, depth)) continue;
         const u8 nextKing = kingFlag && child.BlackKingSquare() == moves[i].To ? 1 : 0;
@@ -232,6 +236,7 @@ bool ContinueOrStartSearch(TChessboard& board, u8 depth, TMoveTreeList& replies,
     if (continues) return Search(board, depth, replies, CopyTarget(target), kingFlag, singleReply, kingMovesOnly);
     TBudgetScope scope(QueenManoeuvreNodeBudget);
     const bool found = Search(board, depth, replies, CopyTarget(target), kingFlag, singleReply, kingMovesOnly);
+    LastSearchNodes = scope.Budget.Spent;
     if (scope.Budget.Exhausted) {
         replies.clear();
         return false;
@@ -268,3 +273,5 @@ bool SearchQueenManoeuvreAgainstKingMoves(TChessboard& board, u8 depth, TMoveTre
 
 // The node bound of one search (see TQueenSearchBudget for the figures behind it).
 u32 QueenManoeuvreNodeBudget = 200000;
+
+u32 QueenManoeuvreSearchNodes() { return LastSearchNodes; }

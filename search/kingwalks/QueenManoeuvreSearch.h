@@ -23,6 +23,9 @@ void RemoveMoveTreeNodes(TMoveTreeList& list, const TMove& move);
 // Nodes one search may visit (its proof tree never holds more); a search that runs out of them, or that the
 // solve's stop reaches, answers false and leaves `replies` empty.
 extern u32 QueenManoeuvreNodeBudget;
+// The nodes that the last search ended on this thread visited (its own, not those of the searches that the
+// move preparation of its nodes started).
+u32 QueenManoeuvreSearchNodes();
 
 // `depth` in plies, odd with White to move (it must agree with the board's side to move). `target`:
 // the 64 squares of the position to reach. With `singleReply` set (Black had one legal reply so far)

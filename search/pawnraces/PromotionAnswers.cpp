@@ -157,13 +157,15 @@ bool AreBlackRepliesAnsweredByPawnPlay(TChessboard& board)
         if (made < 0) return false;
         any = true;
         if (IsWhiteOfficer(taken)) return false;
-        // The figure that now stands on the to field is the one White would win back, so it is the one
-        // tested: a pawn that just promoted counts as its new figure, as the exchange test itself values it.
-        if (IsBlackOfficer(child.Fields[moves[i].To]) && StaticExchangeOfLastBlackMove(child)) continue;
+        // Only a reply of a bishop, rook, queen or knight is answered by winning the moved figure back; a
+        // pawn that promotes is a pawn move, and its new figure is answered by the pawn play below or not at all.
+        if (IsBlackOfficer(board.Fields[moves[i].From]) && StaticExchangeOfLastBlackMove(child)) continue;
         if (HasWhitePawnInReachOfPromotion(child)) continue;
         if (child.PliesLeft < 3 || !tookPawn) return false;
+        // The pawn below the reply's to field is looked for on the board before the reply; the king's file is
+        // the one after it (a king reply moves it), the same king the line moves below must pass in front of.
         const int pawn = WhitePawnBelow(board, moves[i].To);
-        if (pawn < 0 || AbsInt(SquareFile(lastTo) - board.BlackKingFile) < 2) return false;
+        if (pawn < 0 || AbsInt(SquareFile(lastTo) - child.BlackKingFile) < 2) return false;
         if (DoesLineMoveFreePawn(child, SquareFile(lastTo), pawn)) return true;
     }
     return any || board.BlackKingChecker >= 0;

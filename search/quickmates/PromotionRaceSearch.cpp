@@ -114,13 +114,11 @@ u8 BlackNode(TChessboard& board, u16 plies, i16 balance)
             continue;
         }
         const int to = moves[i].To;
-        // The moved figure still bears on a promotion when it can take a white pawn on the seventh rank
-        // or move onto an empty promotion field that no other black figure covers and the black king
-        // cannot retake on. These two board tests are the ones with full rules for a black figure
-        // stopping a white pawn there (the re-scoring of pawn endings asks the same), so the guard and
-        // reach questions of this look-ahead are put to them.
+        // The moved figure still bears on a promotion when it guards the promotion square of a white pawn on
+        // the seventh rank (attacks it by its kind, or stands on it), or when it can go onto an empty
+        // promotion square that no other black figure guards and the black king does not hold.
         const bool deeper = child.WhiteKingChecker < 0 || taken != EMPTY || child.BlackRooks + child.BlackQueens > 0 ||
-                            CountWhiteKingFreeFields(child) < 4 || CanBlackFigureTakeWhitePawnOnSeventh(child, to) ||
+                            CountWhiteKingFreeFields(child) < 4 || CanBlackFigureGuardPromotionField(child, to) ||
                             CanBlackFigureGuardWhitePromotionField(child, to);
         if (!deeper) continue;
         if (SearchPawnPromotionWin(child, (u16)(plies - 1), nullptr, (i16)b) == 0) return 0;

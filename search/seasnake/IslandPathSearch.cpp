@@ -1006,9 +1006,9 @@ bool AnalyseSeaSnakeCandidates(TChessboard& board, TSeaSnakeFigureMap& candidate
     CollectHeldFigureTargets(board, record, set.Targets);
     AnalyseCandidateFieldSet(board, record, set);
     if (ShouldLeaveProbe(board)) return false;
-    // The ply stack keeps the count of the pattern's white pawns that can never move, as the pattern's
-    // commit does: that count is all its readers take of the list.
-    d.SeaSnakeTrappedFigureCount = set.StuckPawns.Count;
+    // The ply stack's square list becomes the analysis's: emptied, then each of its squares appended.
+    d.SeaSnakeSquareList.Count = 0;
+    for (int i = 0; i < set.StuckPawns.Count; ++i) d.SeaSnakeSquareList.Fields[d.SeaSnakeSquareList.Count++] = set.StuckPawns.Fields[i];
     candidates = std::move(set.FigureMap);
     return true;
 }

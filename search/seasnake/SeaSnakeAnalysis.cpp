@@ -199,7 +199,8 @@ void CommitSeaSnakePattern(TChessboard& board, const TSeaSnakeFinding& finding)
     std::memcpy(d.SeaSnakeFieldsC.Fields, l.C.Fields, l.C.Count);
     d.SeaSnakeFieldsC.Count = l.C.Count;
     d.SeaSnakeOnlyAfterCount = (i8)l.Out;
-    d.SeaSnakeTrappedFigureCount = finding.StuckPawns.Count;
+    d.SeaSnakeSquareList.Count = 0;
+    for (int i = 0; i < finding.StuckPawns.Count; ++i) d.SeaSnakeSquareList.Fields[d.SeaSnakeSquareList.Count++] = finding.StuckPawns.Fields[i];
     // The pawns that may capture, as squares at the search root (the analysis runs on the root).
     std::memcpy(d.SeaSnakeWhiteFigureFields, l.F.Fields, l.F.Count);
     d.SeaSnakeWhiteFigureCount = l.F.Count;

@@ -55,17 +55,42 @@ u64 DifferingSquares(const u8* a, const u8* b)
 #endif
 }
 
-// Equal squares, and equal black castling rights where both positions could still castle.
-bool IsSamePosition(const TChessboard& a, const TChessboard& b)
+// A move of the board's line, the last move of every board up to the topmost one included, ended on the square.
+bool WasSquareEnteredOnWholeLine(const TChessboard& board, int square)
+{
+    for (const TChessboard* b = &board; b; b = b->Parent)
+        if (b->LastMove.To == square) return true;
+    return false;
+}
+
+// The queen return search's black castling value: 0 without the black king on e8 at the root or after a move
+// of the line onto e8; else 2 for a black rook on a8 that stood there at the root and saw no move end there,
+// plus 1 for the same on h8. Unlike the rights of the register key, the topmost board's own last move counts
+// too: a king that came to e8 by the move into the root has lost its castling, whatever the rooks do after.
+u8 WholeLineBlackCastlingValue(const TChessboard& board)
+{
+    const TChessboard& root = *RootBoardOf(board);
+    if (root.Fields[E8] != BKING || WasSquareEnteredOnWholeLine(board, E8)) return 0;
+    u8 value = 0;
+    for (const int corner : {A8, H8})
+        if (board.Fields[corner] == BROOK && root.Fields[corner] == BROOK && !WasSquareEnteredOnWholeLine(board, corner))
+            value = (u8)(value + (corner == A8 ? 2 : 1));
+    return value;
+}
+
+// Equal squares, and equal black castling rights where both positions could still castle. With
+// `wholeLine` the rights are the queen return search's value above.
+bool IsSamePosition(const TChessboard& a, const TChessboard& b, bool wholeLine = false)
 {
     if (std::memcmp(a.Fields, b.Fields, 64) != 0) return false;
     if (!HasBlackCastlingSetUp(a) || !HasBlackCastlingSetUp(b) || RootBoardOf(a)->Fields[E8] != BKING) return true;
+    if (wholeLine) return WholeLineBlackCastlingValue(a) == WholeLineBlackCastlingValue(b);
     return GetBlackCastlingRights(a) == GetBlackCastlingRights(b);
 }
 
 // The first position 4, 6, 8 ... plies above the board, over reversible moves only, that equals it
 // and lies within the stipulation; null when there is none. steps: plies walked up to it.
-const TChessboard* FindEarlierEqualPosition(const TChessboard& board, u16 horizon, int& steps)
+const TChessboard* FindEarlierEqualPosition(const TChessboard& board, u16 horizon, int& steps, bool wholeLine = false)
 {
     const TChessboard* x = &board;
     steps = 0;
@@ -76,7 +101,7 @@ const TChessboard* FindEarlierEqualPosition(const TChessboard& board, u16 horizo
         if (!grandparent || !IsReversible(*parent)) return nullptr;
         x = grandparent;
         steps += 2;
-        if (steps < 4 || !IsSamePosition(*x, board)) continue;
+        if (steps < 4 || !IsSamePosition(*x, board, wholeLine)) continue;
         const u16 e = x->PliesLeft;
         const bool counts = ((e ^ board.PliesLeft) & 1) == 0 && e > 0 && e <= horizon;
         return counts ? x : nullptr;
@@ -143,6 +168,13 @@ bool RepeatsEarlierPosition(const TChessboard& child)
     if (!child.Problem) return false;
     int steps = 0;
     return FindEarlierEqualPosition(child, RepetitionHorizon(child), steps) != nullptr;
+}
+
+bool RepeatsEarlierPositionOverWholeLine(const TChessboard& child)
+{
+    if (!child.Problem) return false;
+    int steps = 0;
+    return FindEarlierEqualPosition(child, RepetitionHorizon(child), steps, true) != nullptr;
 }
 
 bool RepeatsEarlierPosition(const TChessboard& child, u16 horizon)

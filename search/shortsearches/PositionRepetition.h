@@ -12,6 +12,9 @@ bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16&
 // line over reversible moves only (same squares, same black castling rights), with the same side to
 // move and between 1 and the stipulation's plies left.
 bool RepeatsEarlierPosition(const TChessboard& child);
+// The queen return search's form of the same rule: the black castling values compared count every move of
+// the line, the last move of its topmost board included.
+bool RepeatsEarlierPositionOverWholeLine(const TChessboard& child);
 // The same walk with the limit given: an earlier board counts with between 1 and `horizon` plies left. A
 // caller that only sorts may pass the stipulation's plies, so that a return to the search root counts too.
 bool RepeatsEarlierPosition(const TChessboard& child, u16 horizon);

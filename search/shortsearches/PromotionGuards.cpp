@@ -19,6 +19,7 @@ bool IsProtectedAgainstBlackKing(const TChessboard& b, int sq)
     return lifted.IsFieldAttackedByWhiteByScan(SquareFile(sq), SquareRank(sq));
 }
 
+// The slider on `field` attacks `pawn` (any square) along its lines, the squares between empty.
 bool FigureLineHitsPawn(const TChessboard& b, int field, int pawn)
 {
     const u8 code = b.Fields[field];
@@ -80,6 +81,32 @@ bool CanBlackFigureTakeWhitePawnOnSeventh(const TChessboard& board, int field)
             break;
         default: break;
         }
+    }
+    return false;
+}
+
+bool CanBlackFigureGuardPromotionField(const TChessboard& board, int field)
+{
+    const u8 code = board.Fields[field];
+    if (code == BPAWN || !IsBlackFigure(code)) return false;
+    TChessboard b = board;
+    for (int pawn = 48; pawn < 56; ++pawn) {
+        if (b.Fields[pawn] != WPAWN) continue;
+        const int x = pawn + 8;
+        if (field == x) return true;
+        b.Fields[pawn] = EMPTY;
+        bool bears = false;
+        switch (code) {
+        case BKING: bears = KingDistance(field, x) == 1; break;
+        case BBISHOP: case BROOK: case BQUEEN: bears = FigureLineHitsPawn(b, field, x) && IsBlackMoveAllowed(b, field, x); break;
+        case BKNIGHT:
+            bears = AbsInt(SquareFile(x) - SquareFile(field)) * AbsInt(SquareRank(x) - SquareRank(field)) == 2 &&
+                    !IsBlackFigurePinnedImmobile(b, SquareFile(field), SquareRank(field));
+            break;
+        default: break;
+        }
+        b.Fields[pawn] = WPAWN;
+        if (bears) return true;
     }
     return false;
 }

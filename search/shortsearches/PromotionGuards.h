@@ -6,6 +6,10 @@
 // The black figure on `field` can take a white pawn on the 7th rank now (pins respected; the king
 // only an unprotected pawn). False for a black pawn.
 bool CanBlackFigureTakeWhitePawnOnSeventh(const TChessboard& board, int field);
+// The black figure on `field` attacks by its kind the promotion square of a white pawn on the 7th rank,
+// the pawn's own square counted empty (its push leaves it) and a pin to the black king respected; a figure
+// that stands on the promotion square holds it too. False for a black pawn.
+bool CanBlackFigureGuardPromotionField(const TChessboard& board, int field);
 // The black figure on `field` can go to guard the empty promotion square of a white pawn on the 7th
 // rank that no other black figure guards yet and that the black king does not hold by itself.
 bool CanBlackFigureGuardWhitePromotionField(const TChessboard& board, int field);

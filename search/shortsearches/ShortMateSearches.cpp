@@ -100,9 +100,10 @@ bool AreAllRepliesMated(TChessboard& child, TShortSearch kind, bool verifyHeuris
     bool replyPlayed = false;
     TChessboard& reply = *child.PlyStack->ChildSlot(child.PliesLeft);
     for (int i = 0; i < count; ++i) {
-        // A stop or skip must land within 100 ms, and a reply list of a deep search takes longer than that.
-        // The search cut here has proved nothing: it is marked uncertain, so its false is never stored as a
-        // no-mate, and the callers above poll the same state and leave too.
+        // This poll is no step of the search itself: it is here because a stop, skip or pause must land
+        // within 100 ms, and a reply list of a deep search takes longer than that. The search cut here has
+        // proved nothing: it is marked uncertain, so its false is never stored as a no-mate, and the callers
+        // above poll the same state and leave too.
         if (kind != TShortSearch::Two && ShouldLeaveProbe(child)) {
             uncertain = true;
             return false;
@@ -125,7 +126,8 @@ bool SearchShortMate(TChessboard& board, TShortSearch kind, bool verifyHeuristic
     const u8 count = GenerateFullWhiteMoveList(board, moves);
     TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
     for (int i = 0; i < count; ++i) {
-        // The same poll at every White move: a cut search is uncertain, neither mate nor no-mate.
+        // The same poll at every White move, for the same 100 ms stop rule (no step of the search asks it):
+        // a cut search is uncertain, neither mate nor no-mate.
         if (ShouldLeaveProbe(board)) {
             uncertain = true;
             return false;

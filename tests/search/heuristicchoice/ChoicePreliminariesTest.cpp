@@ -177,7 +177,7 @@ TEST(ChoicePreliminaries, ResetsClearTheMarksTheStepsRead)
     d.RelaxationStep = 7;
     d.bSwapDLFUForKeyFigure = 1;
     d.bDLFUDroppedMark = 1;
-    d.SeaSnakeTrappedFigureCount = 2;
+    d.SeaSnakeSquareList.Count = 2;
     d.LevelTargetMode = 0;
     d.MaterialSearchLeafTest = [](TChessboard&) { return true; };
     d.SecondBlockLimit = 5;
@@ -188,7 +188,7 @@ TEST(ChoicePreliminaries, ResetsClearTheMarksTheStepsRead)
     EXPECT_EQ(d.RelaxationStep, 0);
     EXPECT_EQ(d.bSwapDLFUForKeyFigure, 0);
     EXPECT_EQ(d.bDLFUDroppedMark, 0);
-    EXPECT_EQ(d.SeaSnakeTrappedFigureCount, 0);
+    EXPECT_EQ(d.SeaSnakeSquareList.Count, 0);
     EXPECT_EQ(d.LevelTargetMode, 255);
     EXPECT_EQ(d.MaterialSearchLeafTest, nullptr);
     EXPECT_EQ(d.SecondBlockLimit, SecondBlockUnused);

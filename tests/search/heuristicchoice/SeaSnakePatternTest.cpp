@@ -195,6 +195,13 @@ TEST(SeaSnakePattern, FigureMapMovesKeepTheDuties)
     for (int i = 0; i < n; ++i) EXPECT_NE(moves[i].From, Sq("e1"));
 }
 
+std::string ListedSquares(const TSearchStateData::TRulesFieldList<23>& list)
+{
+    std::string squares;
+    for (int i = 0; i < list.Count; ++i) squares += SquareName(list.Fields[i]) + " ";
+    return squares;
+}
+
 // Before the passes: with the analysis asked for, the problem's candidates are those of the position's own
 // trap and candidate analysis; without it they are emptied; once the island is cached nothing is redone.
 TEST(SeaSnakePattern, IslandPreparationReplacesTheCandidates)
@@ -206,8 +213,12 @@ TEST(SeaSnakePattern, IslandPreparationReplacesTheCandidates)
         d.bSeaSnakeDetection = detection;
         TSeaSnakeFigureMap& map = t.P.Problem.SeaSnakeFigureMap;
         map[Sq("h1")];
+        d.SeaSnakeSquareList.Fields[0] = Sq("h1");
+        d.SeaSnakeSquareList.Count = 1;
         const TChessboard before = t.B();
         PrepareSeaSnakePendulumData(t.B());
+        EXPECT_EQ(ListedSquares(d.SeaSnakeSquareList), detection ? "" : "h1 ")
+            << "the list becomes the analysis's (no square here); without the analysis it stays";
         EXPECT_EQ(std::memcmp(before.Fields, t.B().Fields, 64), 0) << "the board is restored";
         EXPECT_EQ(map.count(Sq("h1")), 0u) << "the old candidates are replaced";
         std::string keys;
@@ -281,7 +292,7 @@ std::vector<u8> LookAheadTrace(TSnakeProblem& t)
     v.push_back(d.SeaSnakeWhiteFigureCount);
     bytes(d.SeaSnakeWhiteFigureFields, d.SeaSnakeWhiteFigureCount);
     v.push_back((u8)d.SeaSnakeOnlyAfterCount);
-    v.push_back(d.SeaSnakeTrappedFigureCount);
+    list(d.SeaSnakeSquareList);
     for (const auto& step : t.B().PlyStack->SearchState.Records) bytes(step.data(), step.size());
     for (const TMove& m : t.P.Problem.SeaSnakeOnlyAfterMoves) v.insert(v.end(), {m.From, m.To});
     v.push_back((u8)t.P.Problem.IslandCache.Size());

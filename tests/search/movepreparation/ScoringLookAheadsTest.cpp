@@ -13,6 +13,7 @@
 #include "search/shortsearches/WhiteFigureCheckingMove.h"
 #include "search/quickmates/MaterialGainSearches.h"
 #include "search/shortsearches/ProbeCopies.h"
+#include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {
@@ -359,6 +360,47 @@ TEST(PromotionAnswers, RepliesAndPawnCaptures)
     EXPECT_TRUE(IsPawnCaptureAnsweredByPromotion(*runner, (i8)Sq("d5")));  // g8 comes after exd5
     TFenBoard alone("k7/8/4p3/3P4/8/8/8/4K3 b - -", 8);
     EXPECT_FALSE(IsPawnCaptureAnsweredByPromotion(*alone, (i8)Sq("d5")));
+}
+
+// After White took a black pawn on c6 (no white rook or queen to cut the king off), each king reply with a
+// white pawn below its to field is answered only while the black king stands two files or more from the c-file
+// after it: the file is the king's after the reply, not before it.
+TEST(PromotionAnswers, KingReplyNextToTheCaptureFileIsNotAnswered)
+{
+    struct TCase {
+        const char* Fen;
+        bool Answered;
+        const char* Why;
+    } cases[] = {
+        {"4k3/8/2p5/N7/8/8/3PPP2/7K w - -", false, "Ke8-d7 ends one file from c6 (from e8 it was two)"},
+        {"5k2/8/2p5/N7/8/8/3PPPP1/7K w - -", true, "every king reply ends two files or more from c6"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard parent(c.Fen, 9);
+        TChessboard* b = PlayLine(*parent, {"a5c6"});
+        ASSERT_NE(b, nullptr) << c.Fen;
+        EXPECT_EQ(AreBlackRepliesAnsweredByPawnPlay(*b), c.Answered) << c.Why;
+    }
+}
+
+// A pawn that promotes is no figure move: that White would win its new queen back (Rxb1) does not answer the
+// reply. White's move into the board took nothing and White has no pawn left to promote, so b1=Q stays
+// unanswered; the black king has no move at all.
+TEST(PromotionAnswers, PromotionReplyIsNotAnsweredByWinningTheNewFigure)
+{
+    TFenBoard parent("k7/8/1K1B4/8/8/8/1p5R/8 w - -", 9);
+    TChessboard* b = PlayLine(*parent, {"h2h1"});
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(AreBlackRepliesAnsweredByPawnPlay(*b));
+}
+
+// Bc6+ can take the b7 pawn but bears on no promotion square (b8 is dark, the bishop light): a check that took
+// nothing, against a king with room and without a black rook or queen, is answered as it stands, and so are
+// the quiet replies, after which b8=Q comes.
+TEST(PromotionRace, CheckThatOnlyEyesTheSeventhRankPawnIsAnswered)
+{
+    TFenBoard b("7k/1P6/8/8/b3K3/8/8/8 b - -", 14);
+    EXPECT_EQ(SearchPawnPromotionWin(*b, 2, nullptr, 0), 1);
 }
 
 // White to move mates in one (plies 1) or two (plies 3), by plain play over all legal moves.

@@ -2,6 +2,8 @@
 // the moves it drops and keeps, the mates it reports, and its gate.
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/PlyStack.h"
 #include "platform/EngineSettings.h"
@@ -231,12 +233,48 @@ TEST_F(TablebaseShortcut, RootCutKeepsWhatWinsInTime)
             last = moves[i].SortKey;
         }
     }
-    // The answer's only winning move is not in the given list: nothing of the list is cut.
+    // The answer's only winning move is not in the given list: nothing of the list is cut. Cutting it would
+    // leave no first move at all, and every key of the list would be lost.
     TTablebaseMoveMap foreign;
     foreign[3].insert(TTablebaseMoveEntry{find("h1h7"), 7});
     foreign[0].insert(TTablebaseMoveEntry{find("h1h6"), 7});
     TMove one[1] = {find("h1h6")};
     EXPECT_EQ(FilterMovesByTablebaseMap(*b, one, 1, foreign), 1);
+}
+
+// The service judges a position without castling rights, so its answer never lists O-O. The root's cut keeps
+// what the answer rates as winning in time and the moves it did not judge: cut plainly, O-O would go with the
+// rest, and every key that castles with it. A list that holds none of the answer's winners is left whole:
+// cut plainly, the root would have no first move left, and no key would be found at all.
+TEST_F(TablebaseShortcut, RootCutKeepsCastlingAndNeverEmptiesTheList)
+{
+    TFenBoard b("4k3/8/8/8/8/8/8/4K2R w K - 0 1", 5);
+    TMove all[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(*b, all);
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back(LongAlgebraic(all[i]));
+    TLiChessResult answer;
+    answer.Result = kLiChessWin;
+    for (const std::string& name : names)
+        if (name != "e1g1")
+            answer.Moves.push_back(name == "h1h7" ? MakeAnswerMove({name.c_str(), kLiChessLoss, Dtm(-2)})
+                                                  : MakeAnswerMove({name.c_str(), kLiChessDraw, kLiChessNoDtm}));
+    answer.MoveCount = (i16)answer.Moves.size();
+    ASSERT_EQ(answer.MoveCount + 1, n) << "every move but O-O judged";
+    TTablebaseMoveMap map;
+    ASSERT_TRUE(BuildTablebaseMoveMap(&answer, map, *b));
+
+    TMove moves[MaxMovesPerPosition];
+    std::copy(all, all + n, moves);
+    const int kept = FilterMovesByTablebaseMap(*b, moves, n, map);
+    EXPECT_EQ(Names(moves, kept), (std::multiset<std::string>{"e1g1", "h1h7"}));
+
+    TMove narrowed[2];
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        if (names[i] == "h1h6" || names[i] == "e1d1") narrowed[count++] = all[i];
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(FilterMovesByTablebaseMap(*b, narrowed, count, map), 2) << "neither wins in time, and both stay";
 }
 
 // A move the answer does not list (castling here) was never judged by it: the ordering keeps it without a

@@ -142,6 +142,30 @@ TEST(PromotionGuards, GuardingThePromotionSquare)
     EXPECT_FALSE(CanBlackFigureGuardWhitePromotionField(PlainBoard("7k/1P6/8/8/8/8/p7/6K1 b - -"), Sq("a2")));
 }
 
+// A figure guards the promotion square when it attacks it by its kind: a slider on an open line (behind the
+// pawn too, since the push leaves the pawn's square), not pinned off it; a knight or the king next to it; a
+// figure on the square itself. Taking the pawn is not enough.
+TEST(PromotionGuards, FigureGuardingThePromotionSquare)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Figure;
+        bool Guards;
+        const char* Why;
+    } cases[] = {
+        {"r6k/1P6/8/8/8/8/8/6K1 b - -", "a8", true, "the rook along the 8th rank"},
+        {"7k/1P6/8/8/8/8/7K/1r6 b - -", "b1", true, "the rook behind the pawn"},
+        {"7k/1P6/8/3b4/8/8/8/6K1 b - -", "d5", false, "the bishop takes b7 but does not see b8"},
+        {"7k/1P6/3b4/8/8/8/8/6K1 b - -", "d6", true, "the bishop on the b8 diagonal"},
+        {"8/1P6/R2b3k/8/8/8/8/6K1 b - -", "d6", false, "the same bishop pinned on the 6th rank"},
+        {"7k/1P6/n7/8/8/8/8/6K1 b - -", "a6", true, "a knight's jump from b8"},
+        {"2k5/1P6/8/8/8/8/8/6K1 b - -", "c8", true, "the king next to b8"},
+        {"1r5k/1P6/8/8/8/8/8/6K1 b - -", "b8", true, "the rook on the promotion square"},
+        {"7k/1P6/8/8/8/8/p7/6K1 b - -", "a2", false, "a black pawn never counts"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(CanBlackFigureGuardPromotionField(PlainBoard(c.Fen), Sq(c.Figure)), c.Guards) << c.Why;
+}
+
 TEST(PromotionGuards, BlackKingEdgeClasses)
 {
     struct Case {

@@ -2,7 +2,10 @@
 #include <cstring>
 
 #include "problems/ProblemContext.h"
+#include "core/PlyStack.h"
 #include "search/kingwalks/QueenManoeuvreSearch.h"
+#include "search/kingwalks/QueenReturnSquares.h"
+#include "search/shortsearches/PositionRepetition.h"
 #include "tests/search/LinePlayTestSupport.h"
 
 namespace {
@@ -96,6 +99,52 @@ TEST(QueenManoeuvre, NodeBudgetAndStopEndTheSearchWithoutProof)
     QueenManoeuvreNodeBudget = saved;
 }
 
+// Started as the king walk's barred squares start it (a White pass, Black's only king move, then eleven plies
+// of queen play against every black reply), the search on this position proves nothing and nothing cuts it
+// short: five times its bound is not enough for it either. The bound ends it after exactly that many nodes,
+// with no proof and no barred square.
+TEST(QueenManoeuvre, NodeBoundEndsASearchThatWouldRunAway)
+{
+    const u32 saved = QueenManoeuvreNodeBudget;
+    for (const u32 bound : {saved, 5 * saved}) {
+        TProblemContext problem;
+        problem.StipulationPlies = 17;
+        TFenBoard b("8/3K1p2/8/6P1/8/1Q6/5Pp1/2k5 w - -", 17);
+        b->Problem = &problem;
+        QueenManoeuvreNodeBudget = bound;
+        CollectQueenReturnSquares(*b);
+        EXPECT_EQ(QueenManoeuvreSearchNodes(), bound);
+        EXPECT_EQ(b->PlyStack->SearchState.Data.KingWalkBarredCount, 0);
+    }
+    QueenManoeuvreNodeBudget = saved;
+}
+
+// The search's repetition rule: after 1.Kd1 h6 2.Ke1 Rb8 3.Kd1 Ra8 the squares are those after 1...h6, but
+// the rook's trip took its castling away. Only when the black king came to e8 by the move into the root (the
+// root board's own last move) had Black no castling left to lose, and the position repeats.
+TEST(QueenManoeuvre, RepetitionCountsTheMoveIntoTheRootForCastling)
+{
+    struct TCase {
+        u8 RootMoveFrom, RootMoveTo;
+        bool Repeats;
+        const char* Why;
+    } cases[] = {
+        {59, 60, true, "Kd8-e8 into the root: no castling on either board"},
+        {8, 16, false, "a move elsewhere into the root: the rook trip lost the castling"},
+    };
+    for (const TCase& c : cases) {
+        TProblemContext problem;
+        problem.StipulationPlies = 9;
+        TFenBoard root("r3k3/7p/8/8/8/8/8/4K3 w q -", 9);
+        root->Problem = &problem;
+        root->LastMove = TMove{c.RootMoveFrom, c.RootMoveTo, 0, 0};
+        TChessboard* after = PlayLine(*root, {"e1d1", "h7h6", "d1e1", "a8b8", "e1d1", "b8a8"});
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(RepeatsEarlierPositionOverWholeLine(*after), c.Repeats) << c.Why;
+        EXPECT_FALSE(RepeatsEarlierPosition(*after)) << "the register key's rights leave the root's own move out";
+    }
+}
+
 TEST(QueenManoeuvre, TreeNodesAppendAndRemoveByMove)
 {
     TMoveTreeList list;
@@ -120,3 +169,4 @@ TEST(QueenManoeuvre, TreeNodesAppendAndRemoveByMove)
 }
 
 } // namespace
+
