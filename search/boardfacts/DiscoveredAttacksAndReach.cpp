@@ -67,6 +67,33 @@ u8 ListWhiteDiscoveredAttacksThroughField(const TChessboard& b, int x, u8* targe
             attackers[count] = (u8)f;
             ++count;
         }
+    // With the tracked squares valid the sliders come from them: the queen first, then the rooks, then the
+    // bishops, each by its tracked place. The walk above finds the same pairs; only their order follows the
+    // tracking here.
+    if (b.FigureFieldsValid && count > 1) {
+        const i8 tracked[5] = {b.WhiteQueenField, b.WhiteRookFields[0], b.WhiteRookFields[1], b.WhiteBishopFields[0],
+                               b.WhiteBishopFields[1]};
+        u8 t2[8], a2[8], n = 0;
+        for (const i8 sq : tracked)
+            for (u8 i = 0; i < count; ++i)
+                if (attackers[i] == (u8)sq && n < 8) {
+                    t2[n] = targets[i];
+                    a2[n++] = attackers[i];
+                }
+        // A slider the tracking does not hold (a third rook, a promoted bishop) keeps its walk order after them.
+        for (u8 i = 0; i < count; ++i) {
+            bool placed = false;
+            for (u8 j = 0; j < n && !placed; ++j) placed = a2[j] == attackers[i] && t2[j] == targets[i];
+            if (!placed && n < 8) {
+                t2[n] = targets[i];
+                a2[n++] = attackers[i];
+            }
+        }
+        for (u8 i = 0; i < n; ++i) {
+            targets[i] = t2[i];
+            attackers[i] = a2[i];
+        }
+    }
     return count;
 }
 

@@ -32,8 +32,8 @@ bool ReachesBesideBlackKing(TChessboard& b, int f, int r, bool alongFile)
     const int kingLine = alongFile ? b.BlackKingRank : b.BlackKingFile;
     const int own = alongFile ? r : f;
     const int s = Sign(kingLine - own);
-    // Level with the king there is nothing to walk (the figure is beside it already).
-    if (s == 0) return false;
+    // Level with the king (s 0) the walk's first field is the figure's own, which is the target: a figure
+    // standing beside the king counts when it stands safe there; the walk then ends on its own field.
     const int t = kingLine + s >= 0 && kingLine + s < 8 ? kingLine + s : kingLine;
     u8 attacker;
     for (int v = own + s; v >= 0 && v < 8; v += s) {

@@ -214,6 +214,25 @@ TEST(DiscoveredAttacks, WorthwhileTargetsThroughTheVacatedSquare)
     }
 }
 
+TEST(DiscoveredAttacks, TrackedSlidersComeQueenFirst)
+{
+    // Through d4 the bishop on a1 hits the rook on g7 and the queen on d1 the queen on d8. The walk meets the
+    // bishop's direction first; with the tracked squares valid the queen's pair leads.
+    TSearchProblem p;
+    TChessboard& b = SetUpBoard(p, "k2q4/6r1/8/8/8/8/8/B2QK3 w - - 0 1");
+    b.RebuildWhiteFigureFields();
+    ASSERT_TRUE(b.FigureFieldsValid);
+    u8 targets[8], attackers[8];
+    ASSERT_EQ(ListWhiteDiscoveredAttacksThroughField(b, Sq("d4"), targets, attackers), 2);
+    EXPECT_EQ(attackers[0], Sq("d1"));
+    EXPECT_EQ(targets[0], Sq("d8"));
+    EXPECT_EQ(attackers[1], Sq("a1"));
+    EXPECT_EQ(targets[1], Sq("g7"));
+    b.FigureFieldsValid = 0;
+    ASSERT_EQ(ListWhiteDiscoveredAttacksThroughField(b, Sq("d4"), targets, attackers), 2);
+    EXPECT_EQ(attackers[0], Sq("a1")) << "without the tracking the walk's order stands";
+}
+
 TEST(ReachSets, PinsAndSharedSquares)
 {
     TSearchProblem p;
