@@ -135,6 +135,8 @@ bool IsSquareContestedAfter(const TChessboard& noPawn, const TChessboard& b, con
     return !Lifted(b, m.From).IsFieldAttackedByWhiteByScan(SquareFile(q), SquareRank(q));
 }
 
+// The meeting move's to square is judged with the moving figure still on its from square, as that rule
+// states it (only the check class and the controlled promotion square lift the figure).
 bool IsTargetContested(const TChessboard& noPawn, const TChessboard& b, int to)
 {
     if (noPawn.IsFieldAttackedByBlackExceptKing(SquareFile(to), SquareRank(to))) return true;
@@ -164,7 +166,9 @@ void JudgeQuickMove(TChessboard& b, const TMove& m, int pawn, int q, bool shortM
     if (shortMaterial) {
         const TChessboard lifted = Lifted(b, m.From);
         const int tf = SquareFile(m.To), tr = SquareRank(m.To);
-        if (lifted.IsFieldAttackedByBlackExceptKing(tf, tr) || (IsBlackKingNext(b, m.To) && !IsFieldAttackedByWhite(b, tf, tr)))
+        // Both halves with the figure lifted: on its from square the moving figure would itself count as
+        // White's guard of the square it moves to.
+        if (lifted.IsFieldAttackedByBlackExceptKing(tf, tr) || (IsBlackKingNext(b, m.To) && !IsFieldAttackedByWhite(lifted, tf, tr)))
             cls = PROMOTION_ANSWER_WEAK;
     }
     Append(out, count, m, cls);
@@ -192,6 +196,8 @@ u8 ListAnswers(TChessboard& b, int pf, int pr, int qf, int qr, TMove* out, bool 
 
 bool IsKingStepSafe(const TChessboard& b, int to)
 {
+    // A square White's own figure holds is no step for the king: listing it would hand the search an illegal
+    // move.
     if (IsWhiteFigure(b.Fields[to])) return false;
     return !b.IsFieldAttackedByBlackWithoutFigure(SquareFile(to), SquareRank(to), b.WhiteKingSquare());
 }
@@ -237,7 +243,10 @@ bool DoesWhiteMoveControlField(const TChessboard& b, const TMove& m, int field)
     if (code != WQUEEN && UncoversSliderOn(b, m, field)) return true;
     const TChessboard lifted = Lifted(b, m.From);
     const u8 placed = PlacedFigure(b, m);
-    if (placed == WKING) return IsNext(m.To, SquareFile(field), SquareRank(field)) && !b.IsFieldAttackedByBlack(SquareFile(field), SquareRank(field));
+    // The king is judged lifted like every moving figure: a black line through its from square onto the field
+    // holds the field once the king has stepped away.
+    if (placed == WKING)
+        return IsNext(m.To, SquareFile(field), SquareRank(field)) && !lifted.IsFieldAttackedByBlack(SquareFile(field), SquareRank(field));
     return FigureAttacks(lifted.Fields, placed, m.To, field);
 }
 
@@ -282,7 +291,9 @@ bool IsWhiteMoveRefutedByPromotion(TChessboard& b, const TMove& move, int pawn, 
         if (grandchild.MakeBlackMove(&r, false) <= 0) continue;
         if (grandchild.Fields[pawn] != BPAWN || IsBlackFigure(grandchild.Fields[promotion])) continue;
         TMove answers[MaxMovesPerPosition];
-        // One look-ahead only: the inner list does not look ahead again.
+        // One look-ahead only: the inner list does not look ahead again. Each look-ahead plays two plies and
+        // lists every answer anew, so looking ahead inside it would repeat down to the end of the ply stack at a
+        // cost that multiplies with every level.
         if (ListAnswers(grandchild, SquareFile(pawn), SquareRank(pawn), SquareFile(promotion), SquareRank(promotion), answers, false) == 0)
             return true;
     }

@@ -105,6 +105,9 @@ TEST(WhiteAnswersToPromotion, TableOfClasses)
         {"2r1k3/8/8/8/1N6/8/4p3/K7 w - -", "b4c2", PROMOTION_ANSWER_WEAK},
         // With two rooks the same knight move would be a plain answer.
         {"2r1k3/8/8/8/1N6/8/4p3/KRR5 w - -", "b4c2", PROMOTION_ANSWER},
+        // The rook's check from d8 beside the king: nothing else of White's guards d8 (the rook itself, still
+        // on d1, does not count), so the check is a weak one.
+        {"4k3/8/8/8/8/8/4p3/K2R4 w - -", "d1d8", PROMOTION_ANSWER_WEAK},
     };
     for (const TCase& c : cases) {
         TFenBoard b(c.Fen);
@@ -121,6 +124,21 @@ TEST(WhiteAnswersToPromotion, TableOfClasses)
 }  // namespace
 
 namespace {
+
+TEST(WhiteAnswersToPromotion, KingStepControlsAFieldOnlyWithTheKingLifted)
+{
+    // The king steps from e2 to d2 beside e1; the rook on e8 holds e1 once the king has left the file.
+    TFenBoard b("4r2k/8/8/8/8/8/4K3/8 w - -");
+    TMove step{};
+    step.From = (u8)Sq("e2");
+    step.To = (u8)Sq("d2");
+    EXPECT_FALSE(DoesWhiteMoveControlField(*b, step, Sq("e1")));
+    step.To = (u8)Sq("f2");
+    EXPECT_FALSE(DoesWhiteMoveControlField(*b, step, Sq("e1")));
+    TFenBoard open("7k/8/8/8/8/8/4K3/8 w - -");
+    step.To = (u8)Sq("d2");
+    EXPECT_TRUE(DoesWhiteMoveControlField(*open, step, Sq("e1")));
+}
 
 TEST(WhiteAnswersToPromotion, InCheck)
 {
