@@ -116,8 +116,13 @@ TRefutation RefuteMove(TChessboard& child, const TMove& blackMove, TFieldList<23
         return {true, true, mate, 0};
     }
     // The short mate of the trap analysis: three moves at most, White's second a check that leaves Black two
-    // replies or fewer.
-    if (CappedMate(child, 5, [](TChessboard& x) { return HasWhiteCheckingMateInThree(x); })) return {true, false, {}, 1};
+    // replies or fewer. That checking mate in three is the register-backed mate in three this test asks for:
+    // its own rules name this capped trap test as its caller. Its first move is left in the mating move field
+    // and is the refutation; with one ply left the plain mate in one names no move.
+    if (CappedMate(child, 5, [](TChessboard& x) { return HasWhiteCheckingMateInThree(x); })) {
+        if (child.PliesLeft == 1) return {true, false, {}, 1};
+        return {true, true, child.PlyStack->SearchState.Data.LastMatingMove, 1};
+    }
     TMove capture;
     if (FindWinningCapture(child, capture)) return {true, true, capture, 2};
     return r;
@@ -183,8 +188,7 @@ bool IsBlackFigureTrappedBySearch(TChessboard& board, int square, TFieldList<23>
         deepest = std::max(deepest, r.Level);
     }
     for (int sq : refuters) guards.AddUnique((u8)sq);
-    // A short mate names no move, so its refutations add no square; the pinner holds the figure only
-    // when it had no move at all.
+    // The pinner holds the figure only when it had no move at all.
     if (!examined) AppendPinnerOfFigure(b, square, guards);
     if (level && deepest > *level) *level = deepest;
     return true;

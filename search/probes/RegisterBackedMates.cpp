@@ -146,7 +146,7 @@ bool RunExtendedSearch(TChessboard& board, TCandidates kind, bool storeFailure, 
     }
     const TMateSearchOutcome outcome = SearchCandidates(board, kind, true);
     if (outcome.Mate) {
-        if (recordMove) board.PlyStack->SearchState.Data.MateInOneMove = outcome.FirstMove;
+        if (recordMove) board.PlyStack->SearchState.Data.LastMatingMove = outcome.FirstMove;
         StoreShortMateResult(board, outcome.Extended ? ThreeMovePlies : TwoMovePlies, true, true);
         return true;
     }

@@ -137,8 +137,9 @@ u8 ClassifyBlackRookTrap(const TChessboard& b, int file, int rank, TFieldList<23
         const int x = file + d[0], y = rank + d[1];
         if (!IsOnBoard(x, y) || IsBlackFigure(b.Fields[MakeSquare(x, y)])) continue;
         const bool boxed = IsBlackRookBoxedIn(b, file, rank, reached, excluded, listB, listC);
-        // The test with an exit is asked only where the rook is not held: it adds the fields it finds to X.
-        const bool confined = !boxed && IsBlackRookConfinedToOneLine(b, file, rank, reached, excluded);
+        // Both tests are asked every time: the second adds the fields it reaches to the list even where the
+        // first already holds the rook, and the trap record reads them.
+        const bool confined = IsBlackRookConfinedToOneLine(b, file, rank, reached, excluded);
         if (!boxed && !confined) return 0;
         if (!boxed) result = 2;
     }

@@ -97,9 +97,9 @@ TEST(QuickMateTests, AgreeWithTheExactSearchOnSeededPositions)
                 if (q.FailureMeansNoMateInTwo) EXPECT_FALSE(exactTwo) << fen << ": " << q.Name << " missed a mate in two";
             }
             if (q.Run == HasWhiteCheckingMateInThree && mate) {
-                // The mating first move is left behind: a legal move of the position.
+                // The mating first move is left in the mating move field: a legal move of the position.
                 TChessboard& copy = ShortCopy(p, 5);
-                TMove first = copy.PlyStack->SearchState.Data.MateInOneMove;
+                TMove first = copy.PlyStack->SearchState.Data.LastMatingMove;
                 TChessboard& child = CopyIntoChildSlot(copy);
                 EXPECT_TRUE(child.MakeWhiteMoveForGUI(&first)) << fen;
             }

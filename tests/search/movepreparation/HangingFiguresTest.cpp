@@ -40,8 +40,9 @@ TEST(HangingFigures, QueenTestAfterWhiteMove)
         const char* Hanging;  // with the queen test; nullptr: none
         const char* Why;
     } cases[] = {
-        {"k7/8/8/3p3q/4N3/8/7P/K7 w - -", "h2h3", nullptr, "the single queen can take the pawn that just moved"},
-        {"k7/8/8/3p2q1/4N3/8/8/K5N1 w - -", "g1f3", "e4", "the knight that moved attacks the queen, which cannot take it"},
+        {"k7/8/8/3p3q/4N3/8/7P/K7 w - -", "h2h3", "e4", "the pawn that just moved does not attack the queen, which can take it"},
+        {"k7/8/8/3p2q1/4N3/8/8/K5N1 w - -", "g1f3", nullptr, "the knight that moved attacks the queen, which cannot take it"},
+        {"k6q/8/8/3p4/4N3/8/1R6/B5K1 w - -", "b2b1", nullptr, "the rook's move uncovers the bishop onto the queen"},
         {"kq6/8/8/3p3q/4N3/8/7P/K7 w - -", "h2h3", "e4", "two black queens"},
         {"k7/8/8/3p4/4N3/8/7P/K7 w - -", "h2h3", "e4", "no black queen"},
     };

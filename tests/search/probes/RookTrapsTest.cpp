@@ -17,6 +17,10 @@ TEST(RookTraps, Classification)
         {"8/8/8/3r4/8/8/8/K6k w - -", "d5", false, false, 0},          // in the open
         {"r1N5/pp1P4/8/8/8/8/8/4K2k w - -", "a8", false, true, 2},     // takes c8 but keeps to b8 otherwise
         {"r7/p7/8/8/8/8/8/1R2K2k w - -", "a8", false, false, 0},       // b8 guarded, c8 onwards free
+        {"rbn5/p7/8/8/8/8/8/4K2k w - -", "a8", true, true, 1},
+        {"r1n5/pp6/8/8/8/8/8/4K2k w - -", "a8", true, true, 1},
+        {"r1n5/p7/1p6/8/8/8/8/4K2k w - -", "a8", true, false, 1},
+        {"r1n5/p1p5/1p6/8/8/8/8/4K2k w - -", "a8", true, true, 1},
     };
     for (const TCase& c : cases) {
         TFenBoard b(c.Fen);
@@ -28,6 +32,9 @@ TEST(RookTraps, Classification)
         EXPECT_EQ(IsBlackRookConfinedToOneLine(*b, f, r, reached2, excluded), c.Confined) << c.Fen;
         TFieldList<23> reached3;
         EXPECT_EQ(ClassifyBlackRookTrap(*b, f, r, reached3, excluded, listB, listC), c.Class) << c.Fen;
+        // The classification asks both tests, so it reaches at least what each of them reaches.
+        if (c.Class != 0)
+            for (int i = 0; i < reached2.Count; ++i) EXPECT_TRUE(reached3.Contains(reached2.Fields[i])) << c.Fen << " " << (int)reached2.Fields[i];
     }
 }
 
