@@ -396,6 +396,10 @@ bool HasNeighbourFieldHeldByQueenAndSupport(const TChessboard& board, int file, 
     for (const TStep& s : KingStepOrder) {
         const int f = file + s.File, r = rank + s.Rank;
         if (!IsOnBoard(f, r)) continue;
+        // A defender found pinned (marked) still counts as one that can take here: the mark does not say
+        // whether the capture runs along the pin line, where it stays legal, and a field is called held by
+        // the queen only when no black figure may take on it. (The blocker search beside the black king
+        // asks the other way round and reads the mark, see FindFieldNextToBlackKingBlocker.)
         u8 defender;
         if (FindBlackAttackerOfFieldExceptKingMarkPinned(board, f, r, &defender)) continue;
         u8 list[16];

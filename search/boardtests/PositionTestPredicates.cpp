@@ -6,6 +6,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/FieldList.h"
 #include "core/PlyStack.h"
 #include "search/boardtests/OffLineMoves.h"
 
@@ -202,9 +203,12 @@ u8 CountBlackKingFreeFieldsAtDistanceTwo(const TChessboard& board, u8)
 
 bool CanBlackReachFieldWithFigureRemoved(const TChessboard& b, int file, int rank, int liftedField)
 {
+    // The figure is lifted as a capture would take it (its counter down, a first tracked white figure
+    // replaced by the second), but on a copy. Lifted on the board itself and put back, a white figure that
+    // was the first of two tracked ones would come back as the second: the board would not be restored as
+    // it was, and the tests after this one would take its figures in another order.
     TChessboard lifted = b;
-    lifted.Fields[liftedField] = EMPTY;
-    lifted.FigureFieldsValid = 0;
+    TRemovedFigure removed(&lifted, (u8)liftedField);
     if (KingDistance(MakeSquare(file, rank), lifted.BlackKingSquare()) <= 1 && !IsFieldAttackedByWhite(lifted, file, rank))
         return true;
     u8 attacker = 0;

@@ -207,9 +207,11 @@ bool IsLineFigureHeldOnBoard(TChessboard& b, int s, TFigureCode figure, const in
             const int field = MakeSquare(f, r);
             const u8 code = b.Fields[field];
             if (IsBlackFigure(code)) break;
-            // A field of the caller's pass-over list is passed over even when a white figure stands on it:
-            // the list names the fields the walk is to cross untested, whatever holds them, and a stop
-            // there would make listing an occupied field pointless.
+            // Two rules of the walk meet on a field of the caller's pass-over list that holds a white figure:
+            // such a field is crossed untested, and after a white figure the walk stops. The pass-over rule
+            // is taken, because it is the one that names the field: the list says which fields the walk is
+            // to cross untested, whatever holds them, and a stop there would make listing an occupied field
+            // pointless. Fields off the list keep the stop after a white figure.
             if (passed && passed->Contains((u8)field)) continue;
             if (IsFieldSafeForBlackFigure(b, f, r, a, c, held) && IsUsableLandingField(b, s, field, figure, a)) {
                 x.AddUnique((u8)field);

@@ -93,7 +93,10 @@ bool IsLoneRimKnightCaught(TChessboard& b, int sq)
 {
     const int f = SquareFile(sq), r = SquareRank(sq);
     if (IsBlackKnightWithoutSafeJump(b, f, r, 0)) return true;
-    if (!b.IsWhiteToMove() || b.PliesLeft < 2) return false;
+    // Two faults are kept out here. On a board where Black is to move a white move would be White's second
+    // in a row, and the knight would be judged in a position that cannot arise. With no ply left the move
+    // would wrap the unsigned ply count of the child, which then indexes far past the ply stack.
+    if (!b.IsWhiteToMove() || b.PliesLeft < 1) return false;
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateFullWhiteMoveList(b, moves);
     for (int i = 0; i < n; ++i) {
@@ -182,7 +185,9 @@ void ListLegalTargetsOfBlackFigure(TChessboard& b, u8* out, int field)
 {
     out[64] = 0;
     if (b.IsWhiteToMove()) {
-        if (b.PliesLeft < 2) return;
+        // With no ply left neither White's evasion nor White's pass can be made: the child's unsigned ply
+        // count would wrap, and the pass would clear a ply word far past the end of the ply stack.
+        if (b.PliesLeft < 1) return;
         if (b.WhiteKingChecker >= 0) {
             TMove moves[MaxMovesPerPosition];
             const u8 n = GenerateFullWhiteMoveList(b, moves);
@@ -190,6 +195,9 @@ void ListLegalTargetsOfBlackFigure(TChessboard& b, u8* out, int field)
                 TChessboard& child = CopyIntoChildSlot(b);
                 TMove m = moves[i];
                 if (!child.MakeWhiteMove(&m)) continue;
+                // An evasion that takes the figure leaves a white unit or nothing on its field: asked there,
+                // the question would list that unit's moves as the black figure's targets. A figure taken
+                // has no target.
                 if (IsBlackFigure(child.Fields[field])) ListLegalTargetsOfBlackFigure(child, out, field);
                 return;
             }
@@ -203,6 +211,8 @@ void ListLegalTargetsOfBlackFigure(TChessboard& b, u8* out, int field)
         ListLegalTargetsOfBlackFigure(child, out, field);
         return;
     }
+    // With no ply left a black move would wrap the child's unsigned ply count (the make-move hooks then
+    // index past the ply stack): no move is made and the list stays empty.
     if (b.PliesLeft < 1) return;
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateBlackFigureMoves(b, field, moves);

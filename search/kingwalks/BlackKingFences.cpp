@@ -57,6 +57,9 @@ int ApproachTest(const TChessboard& b, int q, int n)
                                  (nf - kf) * (qr - kr) == (nr - kr) * (qf - kf);
         if (!staysOnLine && b.IsPinnedToWhiteKing(qf, qr)) return 0;
     }
+    // The unit comes off a copy rather than off the board and back with PutFigure: put back, a tracked
+    // white figure that was the first of two would return as the second, and the board would not be left
+    // as it was found. One removal serves both tests: Black's attackers do not depend on White's counters.
     TChessboard lifted = b;
     RemoveFigure(lifted, q);
     u8 out = 0;
@@ -193,6 +196,8 @@ u8 FindFieldNextToBlackKingBlocker(const TChessboard& b)
 {
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
     {
+        // Both kings are lifted for the count, on a copy: the white king here, the black king by the count
+        // itself, which always judges the fields around the black king with that king off the board.
         TChessboard bare = b;
         bare.Fields[b.WhiteKingSquare()] = EMPTY;
         if (CountBlackKingFreeFieldsAround(bare, kf, kr) > 0) return NoSquare;
@@ -206,6 +211,7 @@ u8 FindFieldNextToBlackKingBlocker(const TChessboard& b)
             if (!IsBlackFigure(code) || code == BKING) continue;
             u8 out = 0;
             if (b.FindBlackAttackerOfFieldExceptKing(bf, br, &out)) {
+                // No black pawn stands on the first rank; the test keeps the field below it on the board.
                 if (code != BPAWN || br == 0) continue;
                 u8 marked = 0;
                 // A defender found pinned (marked) cannot take on the field: it counts as no defender.

@@ -201,9 +201,11 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
                 capped.PliesLeft = 3;
                 mateInThree = HasWhiteMateInTwo(capped);
             }
-            // That mate ends the deepening with nothing handed on, not with the failure of a lower depth.
+            // That mate ends the deepening with nothing handed on, not with the failure of a lower depth. In
+            // the trial's deepening it is the proof of this depth and the ones above it: a mate within three
+            // plies holds at every depth from here on.
             if (mateInThree) {
-                result = MateProbeNothing;
+                result = end == TDeepeningEnd::EveryDepthProves ? MateProbeMate : MateProbeNothing;
                 break;
             }
         }
@@ -217,14 +219,16 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
             result = MateProbeStopped;
             break;
         }
-        // A proof ends the deepening, a failure too unless the trial asks for its last depth (TDeepeningEnd).
+        // A proof ends the probes' deepening; the trial's goes on to its next depth (TDeepeningEnd).
         if (r == DLS_PROVED) {
             result = MateProbeMate;
-            break;
+            if (end == TDeepeningEnd::AtFirstAnswer) break;
+            continue;
         }
-        // The failure's kind goes on: a doubtful one (moves were set aside) is not a clean refutation.
+        // A failure ends every deepening. Its kind goes on: a doubtful one (moves were set aside) is not a
+        // clean refutation.
         result = r == DLS_DOUBTFUL ? MateProbeDoubtful : MateProbeRefuted;
-        if (end == TDeepeningEnd::AtFailure) break;
+        break;
     }
     --s.MateProbeNesting;
     return result;

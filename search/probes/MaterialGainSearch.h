@@ -26,24 +26,26 @@ enum : u8 {
 // MateProbeMate for a mate within the budget, MateProbeStopped when the deepening was cut short, else
 // MateProbeNothing.
 u8 FindMateWithinPlyBudget(TChessboard& board);
-// Where the deepening ends when a depth proves no mate. It ends there (AtFailure), handing on "not
-// proved" (MateProbeNothing): the depth's failure is in the register, and the next depth would search the
-// same position two plies deeper. The heuristic choice's trial goes on to the depth it chose
-// from the material and the plies (AtLastDepth): a mate it finds at any of them passes the trial. Ending
-// the trial at its first failed depth would leave its depth rule without effect (only a mate within the
-// first depth could ever pass it, at depth 4 or 10 alike), and its purpose is to see whether the
-// heuristics leave White a mate within that many plies.
-// Either way a proved depth ends the deepening with MateProbeMate. Going on to the next depth after a
-// proof could only lose it to a deeper search that filters more replies and cuts more moves: the mate
-// stands once it is proved.
-enum class TDeepeningEnd : u8 { AtFailure, AtLastDepth };
-// The depth-limited mate search at depths first, first + 2, ... last: MateProbeMate at its first proved mate.
+// Where the deepening ends. The probes end at their first answer (AtFirstAnswer): a proved depth ends it
+// with MateProbeMate, a depth that proves no mate with its failure, handing on "not proved" (the depth's
+// failure is in the register, and the next depth would search the same position two plies deeper).
+// Going on after a proof could only lose it to a deeper search that filters more replies and cuts more
+// moves, and the probe would then report no mate for a position whose mate it had proved.
+// The heuristic choice's trial asks more of its deepening (EveryDepthProves): it goes on after each proved
+// depth and ends at the first depth that proves no mate, so that the trial passes only when the search
+// under the trial's heuristics finds the mate at every depth from the first to the one the trial chose;
+// White's mate within three plies, found before depth 6, stands for that depth and the ones above it.
+// The answer is then MateProbeMate only when every depth that ran proved the mate; a deepening in which
+// no depth ran proved nothing, and answers MateProbeNothing, so that no trial passes without a search.
+enum class TDeepeningEnd : u8 { AtFirstAnswer, EveryDepthProves };
+// The depth-limited mate search at depths first, first + 2, ... last: MateProbeMate at its first proved mate
+// (with EveryDepthProves: when every depth that ran proved it).
 // A depth that ends the deepening without a proof hands on MateProbeRefuted or MateProbeDoubtful as the
 // search node told them apart; MateProbeNothing when no depth ran. Neither is a fact about the position.
 // A search that a stop, a skip or a repetition bound cut short proves nothing either way: the answer is
 // then MateProbeStopped, which no caller may read as "no mate".
 u8 FindMateByIterativeDeepening(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne,
-                                TDeepeningEnd end = TDeepeningEnd::AtFailure);
+                                TDeepeningEnd end = TDeepeningEnd::AtFirstAnswer);
 // The same for the callers whose probes decide nothing and only leave register entries behind: an equal
 // probe (see BarrenSearchMemo.h) that ran to its end without a mate is not run again, MateProbeNothing.
 u8 FindMateByIterativeDeepeningUnlessBarren(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne);

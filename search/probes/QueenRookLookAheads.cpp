@@ -96,10 +96,14 @@ u8 KeyWhiteMovesByMateCheckAndRookCapture(TChessboard& board, TMove* list, u8 co
 
 bool DoAllBlackRepliesLoseWithinDepth(TChessboard& board, u16 depth)
 {
-    if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft < 2) return false;
+    if (!board.PlyStack || board.IsWhiteToMove()) return false;
     const bool inCheck = board.BlackKingChecker >= 0;
     TMove replies[MaxMovesPerPosition]{};
     u8 n = GenerateFullBlackMoveList(board, replies);
+    // With no ply left a reply cannot be made: the child's unsigned ply count would wrap and the make-move
+    // hooks index past the ply stack. A king with no move to try is answered below as it stands; with
+    // moves to try, whose legality only making them shows, nothing is proved.
+    if (board.PliesLeft < 1 && n > 0) return false;
     if (depth > 2 && n > 0) {
         const u8 kept = ScoreAndSortBlackReplies(board, n, replies);
         if (kept == 255) return false;

@@ -37,13 +37,13 @@ bool IsThreadStoppedFromOutside(const TChessboard& board)
     return LoadStopLevel(s) >= 2 || IsStopAddressing(board.Problem->SolveState, ContextNumberOf(s));
 }
 
-int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index)
+int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index, bool countShare)
 {
     TSolveState& st = board.Problem->SolveState;
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     const u16 context = ContextNumberOf(s);
     const u16 plies = board.PliesLeft;
-    if (!s.OwnStop && CountPollAgainstShare(s)) return SR_NOMATE;
+    if (countShare && !s.OwnStop && CountPollAgainstShare(s)) return SR_NOMATE;
     for (;;) {
         if (s.OwnStop) return SR_NOMATE;
         const u8 state = st.GetState();
@@ -58,7 +58,10 @@ int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder,
             st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
             return whiteNode && skipDepth - plies == 1 ? SR_MATE : SR_NOMATE;
         }
-        // The list is reordered in place; a node that never published it leaves its ply as it is.
+        // The list is reordered in place; a node that never published it leaves its ply as it is. Published
+        // from here, the list would stay on the ply after the node returned, without the guard that takes it
+        // back (TPublishedMoveList), and the progress panel, on another thread, would read moves out of a
+        // dead frame. A node that wants its reordered list seen publishes it itself, under that guard.
         if (ServeSkipRequest(st, reorder, index, count, moves) && s.MoveList[plies] == moves) s.MoveCount[plies] = count;
         if (st.GetState() >= SS_STOP && !st.Addresses(context)) {
             const int waited = WaitOutOtherThreadsStop(board);

@@ -49,8 +49,11 @@ bool ShouldLeaveProbe(const TChessboard& board);
 // index-1 changes places with move index (mode 1) or goes to the end (other modes) in the list itself, which
 // stays published where it was, and index steps back; then the saved state is put back unless a stop came
 // meanwhile (one aimed at another thread is waited out: WaitOutOtherThreadsStop).
-// Returns PollGoOn or the result to leave with.
-int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index);
+// Returns PollGoOn or the result to leave with. With `countShare` the poll also counts against the thread's
+// move share and leaves when the share is used up (the searches that take part in the share rotation); the
+// move-list mate solver polls without it.
+int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index,
+                               bool countShare = true);
 
 // A served skip whose restore met a stop aimed at another thread: without waiting, the state the skip saved
 // (a pause, say) would never come back, and the thread would go on as if it had been lifted. The thread

@@ -30,13 +30,12 @@
 
 namespace {
 
-// The island walk tries at most this many squares per call. Without a bound it would not end in any solve
-// time: a walk of 31 steps over an open island tries every path, some billions of them. A walk that ran out
-// finds no path, as when there is none.
+// The island walk tries at most this many squares per call. Unbounded, the walk hangs the solve: a walk of
+// 31 steps over an open island tries every path, some billions of them, and ends in no solve time. A walk
+// that ran out finds no path, as when there is none. The bound counts squares, not time, so that the
+// walk's answer is the same on a busy machine as on an idle one; 200000 squares take some milliseconds,
+// so even a deepening through all 31 step counts ends well within a second.
 constexpr u32 IslandWalkBudget = 200000;
-// From this depth on an iteration of the walk's deepening that took this long ends it.
-constexpr int SlowIterationDepth = 16;
-constexpr u64 SlowIterationMilliseconds = 500;
 
 using TMateProbe = bool (*)(TChessboard&);
 
@@ -519,12 +518,9 @@ TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKin
     const int limit = std::min(32, board.PliesLeft / 2 + 1);
     for (int d = 1; d < limit; ++d) {
         const TFieldList<64> none{};
-        const u64 start = board.Problem ? ReadSolveClock(*board.Problem) : 0;
         TIslandWalk walk{board, *island, target};
         record.SeaSnakeTurnBackField = walk.Walk((u16)d, target, none, nullptr);
         if (record.SeaSnakeTurnBackField != NoSquare || walk.Left) break;
-        const u64 spent = board.Problem ? ReadSolveClock(*board.Problem) - start : 0;
-        if (d >= SlowIterationDepth && spent >= SlowIterationMilliseconds) break;
     }
     return result;
 }

@@ -128,9 +128,19 @@ bool HasBlackBishopOnDiagonalNeighbour(const TChessboard& board, int file, int r
 
 bool CanWhiteWinFieldAfterMove(TChessboard& board, int file, int rank, int from, int to)
 {
+    // Undoing a promotion takes the new queen off the counters but leaves its field in the tracked queen
+    // slot: the board would come back changed. The tracked fields are put back as they were.
+    i8 tracked[7];
+    std::memcpy(tracked, board.WhiteRookFields, 2);
+    std::memcpy(tracked + 2, board.WhiteBishopFields, 2);
+    std::memcpy(tracked + 4, board.WhiteKnightFields, 2);
+    tracked[6] = board.WhiteQueenField;
+    const u8 trackedValid = board.FigureFieldsValid;
     bool wins;
     {
-        // A pawn that reaches the last rank stands there as a queen: a pawn on the last rank is no position.
+        // A pawn that reaches the last rank stands there as a queen. Left a pawn on the last rank, as the
+        // plain move of the unit would leave it, it would attack nothing and count as a pawn: the answer
+        // would be about a position that cannot arise and would miss every field the new queen wins.
         TMovedFigure moved(&board, (u8)from, (u8)to, 0);
         u8 list[40];
         const u8 n = board.ListWhiteFiguresAttackingField(file, rank, list);
@@ -153,6 +163,11 @@ bool CanWhiteWinFieldAfterMove(TChessboard& board, int file, int rank, int from,
             wins = true;
         }
     }
+    std::memcpy(board.WhiteRookFields, tracked, 2);
+    std::memcpy(board.WhiteBishopFields, tracked + 2, 2);
+    std::memcpy(board.WhiteKnightFields, tracked + 4, 2);
+    board.WhiteQueenField = tracked[6];
+    board.FigureFieldsValid = trackedValid;
     return wins;
 }
 

@@ -63,7 +63,7 @@ bool ProbeTemporaryRegister(const TChessboard& b, i8& result)
     if (!reg || !IsProblemLongEnoughForRegister(b)) return false;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     if (b.PliesLeft < 3 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0)) return false;
-    if (!IsKeyableOneColourMode(b) || !IsEligibleForTemporaryRegister(b)) return false;
+    if (!IsEligibleForTemporaryRegister(b) || !IsKeyableOneColourMode(b)) return false;
     const i8 r = reg->Find(b.PliesLeft, b, b.Heur, b.HeurParams);
     if (r == TR_NO_ANSWER || (r == TR_DOUBTFUL && b.Pass >= 2)) return false;
     result = r;
@@ -143,11 +143,18 @@ TKnightCapture JudgeKnightCapture(const TChessboard& b, TChessboard& c, const TM
     return SearchRecursion::SearchDefenderReplies<SM_SOLVE, false>(c) == SR_MATE ? TKnightCapture::Mates : TKnightCapture::Search;
 }
 
-// The poll before move `index`: false when the node is to end.
-bool GoOnAfterPoll(TChessboard& b, bool white, TMove* moves, u8 count, int& index)
+// The poll before move `index`: false when the node is to end. The solver takes no part in the move shares
+// of a one-thread solve, so its poll does not count against them (a stop the share sets still ends it). A
+// skip that puts off a move reorders the list; the node then publishes the list and its count for its ply,
+// under the guard that takes them back when the node returns, so that no reader follows them into the
+// node's frame once it is gone.
+bool GoOnAfterPoll(TChessboard& b, bool white, TMove* moves, u8 count, int& index, TPublishedMoveList& published)
 {
     if (!b.Problem || !b.PlyStack) return true;
-    return PollSolveStateBetweenMoves(b, white, true, moves, count, index) == PollGoOn;
+    const int before = index;
+    const bool goOn = PollSolveStateBetweenMoves(b, white, true, moves, count, index, false) == PollGoOn;
+    if (index < before) published.Publish(moves, count);
+    return goOn;
 }
 
 void ReportProgress(TChessboard& b, u16 depth)
@@ -191,8 +198,9 @@ i8 SolveWhiteNodeForMoveList(TChessboard& b, u16 depth, TMove* move, bool prove,
     TMove moves[WhiteMoveListCapacity];
     u8 count = PrepareMoves(b, depth, GenerateWhiteMoves(b, moves), moves);
     ReportProgress(b, depth);
+    TPublishedMoveList published(b.PlyStack->SearchState.Data, b.PliesLeft);
     for (int i = 0; i < count; ++i) {
-        if (!GoOnAfterPoll(b, true, moves, count, i)) return 0;
+        if (!GoOnAfterPoll(b, true, moves, count, i, published)) return 0;
         std::unique_ptr<TSolutionNode> child;
         if (node) child = std::make_unique<TSolutionNode>(moves[i].From, moves[i].To);
         TChessboard& c = *b.PlyStack->ChildSlot(b.PliesLeft);
@@ -230,8 +238,9 @@ bool SolveBlackNodeForMoveList(TChessboard& b, u16 depth, bool prove, TSolutionN
         if (count < 0) return fail();
     }
     bool anyReply = false;
+    TPublishedMoveList published(b.PlyStack->SearchState.Data, b.PliesLeft);
     for (int i = 0; i < count; ++i) {
-        if (!GoOnAfterPoll(b, false, replies, (u8)count, i)) return fail();
+        if (!GoOnAfterPoll(b, false, replies, (u8)count, i, published)) return fail();
         TChessboard& c = *b.PlyStack->ChildSlot(b.PliesLeft);
         c = b;
         c.Parent = &b;
@@ -262,12 +271,14 @@ void StoreMoveListSolveResult(TChessboard& b, u16 depth, i8 result)
     TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
     if (!reg || !IsProblemLongEnoughForRegister(b) || b.PliesLeft < 3) return;
     if (IsThreadCalledBack(b) || b.PlyStack->SearchState.Data.RegisterStoreVeto) return;
-    if (!IsKeyableOneColourMode(b) || !IsEligibleForTemporaryRegister(b)) return;
+    if (!IsEligibleForTemporaryRegister(b) || !IsKeyableOneColourMode(b)) return;
     if (result == 1) {
         // A mate of the node is one within its plies, whatever the depth: the registers answer the nodes
         // below for their own plies and the ordinary search judges a knight capture with all of them. A
         // mate that leaned on a known mate within the deepening's allowance is a mate within the node's
-        // plies plus the allowance's moves, no shorter.
+        // plies plus the allowance's moves, no shorter. The allowance counts only when it is positive: a
+        // negative one would file the mate as one within fewer plies than were proved (or, the plies being
+        // unsigned, wrap them), and the register would then report a mate where none is proved.
         const TSearchStateData& s = b.PlyStack->SearchState.Data;
         const u16 proved = s.AdditionalMovesUsed ? (u16)(b.PliesLeft + 2 * std::max<int>(0, s.AdditionalMovesAllowance)) : b.PliesLeft;
         if (reg->Capacity.load(std::memory_order_relaxed) != 0 && reg->MakeRoomForEntry()) reg->InsertEntry(proved, b, true);
@@ -278,8 +289,9 @@ void StoreMoveListSolveResult(TChessboard& b, u16 depth, i8 result)
     // plies) searched no more than `depth` plies either: filing its failure for all its plies would store a
     // short verdict as one for plies nobody searched, and a later search under the same heuristics would
     // take it as no mate there and drop a move that mates. So the base plies do not enter the store, and
-    // any other answer than a mate (the solver passes none but -1) is filed the same way: an exact
-    // "no mate" for the node's plies would be that same fault, stored as a fact.
+    // any other answer than a mate (the solver passes none but -1) is filed the same way: an answer of 0
+    // filed as an exact "no mate" for the node's plies, or one of 2 to 127 as an exact "no mate" for the
+    // plies and the deepening's allowance, would be that same fault, an unproved "no mate" stored as a fact.
     const u16 searched = std::min(depth, b.PliesLeft);
     if (searched >= 1) reg->Add(searched, b, b.Heur, b.HeurParams);
 }

@@ -47,9 +47,11 @@ struct TWhiteMoveEvaluation {
 };
 
 // Every field zero, then the move, the node flag, the watched pawn and the capture minimum 32767.
-// The record keeps only the fields that the evaluator and its readers use: one signed minimum and no score
-// word. A second minimum or a u16 score set here would be fields that nothing writes or reads, so the
-// constructor sets no more than the above; the material-risk annotation reads only the move, the node flag,
-// the child and the two risk flags.
+// The record is the candidate evaluator's, and the evaluator fixes what its constructor takes and sets:
+// four arguments, one signed minimum, no score word. The material-risk annotation, which also builds on
+// this record, would have a u16 node score after the watched pawn and a second minimum at 32767, but it
+// reads only the move, the node flag, the child and the two risk flags, and nothing anywhere reads or
+// writes such a score or second minimum. The record's owner decides its layout, so the constructor sets
+// no more than the above.
 TWhiteMoveEvaluation& MakeWhiteMoveEvaluation(TWhiteMoveEvaluation& record, const TMove& move, u8 bNodeFlag,
                                               u8 promotablePawnField);

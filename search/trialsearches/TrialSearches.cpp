@@ -106,7 +106,7 @@ bool CanSomeBlackHeavyFigureMove(const TChessboard& b)
 u8 RunTrialDeepening(TChessboard& b, u16 first, u16 last, bool skipOnMateInOne)
 {
     if (skipOnMateInOne && b.HasWhiteMateInOne()) return MateProbeMate;
-    return FindMateByIterativeDeepening(b, first, last, skipOnMateInOne, TDeepeningEnd::AtLastDepth);
+    return FindMateByIterativeDeepening(b, first, last, skipOnMateInOne, TDeepeningEnd::EveryDepthProves);
 }
 
 } // namespace
@@ -137,7 +137,8 @@ u8 ChooseTrialSearchDepth(TChessboard& b)
     return 4;
 }
 
-// The pass rule: a trial passes when its deepening proves a mate under the trial's Heur word. The trial
+// The pass rule: a trial passes when its deepening proves a mate under the trial's Heur word, at every
+// depth from the first to the one chosen (the deepening ends at its first depth without a proof). The trial
 // passes on the deepening's 0 in the depth-limited node's own code, where 0 is a proof (a register's mate,
 // a forced win within the depth); the probes' codes put that proof in MateProbeMate, so the trial passes on
 // MateProbeMate, and a cache entry passes when its search proved the mate (bFound set). Passing on the

@@ -114,6 +114,36 @@ TEST(IslandPathSearch, WalkWithoutAnEndIsBoundedAndStops)
     EXPECT_EQ(SearchIslandPathRecursive(t.B(), 25, Sq("d4"), island, none, NoSquare, nullptr), NoSquare);
 }
 
+// The walk counts the squares it tries and gives up, finding no path, when they run out: an open island
+// holds billions of walks of twenty steps, and trying them all would hang the solve. The walk from d4 has
+// a way east (files e to h, each square a step from the goal) and, tried first, a region to the west
+// (files a to c) from which no last step reaches the goal. A small western region is searched to its end
+// and the walk goes east; a large one eats the squares before the walk turns east.
+TEST(IslandPathSearch, WalkGivesUpWhenItsSquaresRunOut)
+{
+    const struct { int WestFiles; bool Found; } kCases[] = {{0, true}, {1, true}, {3, false}};
+    for (const auto& c : kCases) {
+        TIslandProblem t("k7/8/8/8/8/8/8/7K w - -");
+        TIslandCacheEntry island;
+        for (int sq = 0; sq < 64; ++sq) {
+            const int file = SquareFile(sq);
+            const bool east = file >= 4, west = file < 3 && file >= 3 - c.WestFiles;
+            island.SquareClasses[sq] = east || west || sq == Sq("d4") ? 1 : 0;
+            island.PathResults[sq] = (i8)(east ? 5 : -1);
+        }
+        const TFieldList<64> none{};
+        u8 first = 77;
+        const u8 reached = SearchIslandPathRecursive(t.B(), 20, Sq("d4"), island, none, NoSquare, &first);
+        EXPECT_EQ(reached != NoSquare, c.Found) << c.WestFiles << " western files";
+        if (c.Found) {
+            EXPECT_GE(SquareFile(reached), 4) << c.WestFiles;
+            EXPECT_EQ(SquareFile(first), 4) << c.WestFiles;
+        } else {
+            EXPECT_EQ(first, 77) << c.WestFiles;
+        }
+    }
+}
+
 TEST(IslandPathSearch, StepSearchAttackedAndGuardedSquares)
 {
     // The pawn c5 guards d4 but may not take there (pinned on the c-file); the rook a6 guards the 6th rank.

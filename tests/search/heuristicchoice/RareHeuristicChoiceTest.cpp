@@ -194,9 +194,10 @@ TEST(RareHeuristicChoice, RelaxationRaisesTheFindForcedMateLevel)
         // white figure can take: the request starts three levels above "#2+" with two raises, levels 7 to 9;
         // no mate in six (as the exact search finds).
         {"3qkb2/3nbn1p/7P/8/7Q/2K5/6pp/1B6 w - - 0 1", 6, {7, 8, 9}, "a queen against a walled king on the edge", "nomate"},
-        // The same wall with a mate: the pawn takes on f7 (the exact search's only key). The king on the edge
-        // and White's few figures give the custom relaxation, which runs the levels 7 to 9 a second time.
-        {"3qkb2/1B1nbn2/2pQPP2/5K2/8/8/2p2p2/8 w - - 0 1", 6, {7, 8, 9, 7, 8, 9}, "a queen and pawns mating a walled king",
+        // The same wall with a mate: the pawn takes on f7 (the exact search's only key). The trial of the edge
+        // heuristic fails (its deepening proves no mate at its first depth), so no custom relaxation runs the
+        // levels a second time: levels 7 to 9, once.
+        {"3qkb2/1B1nbn2/2pQPP2/5K2/8/8/2p2p2/8 w - - 0 1", 6, {7, 8, 9}, "a queen and pawns mating a walled king",
          "mate", "e6f7"},
         // The wall again with the white king, the queen and two rooks within two fields of the black king: the
         // same request starts one level higher, at 8, with one raise to 9. The rook takes the queen (the exact

@@ -1,6 +1,7 @@
 // The board predicates of the special-heuristics position test: the windows against plain distance
 // counts over seeded positions, the tracked and scanning variants against each other, and tables of
 // the rules' edges.
+#include <cstring>
 #include <vector>
 
 #include "search/boardtests/PositionTestPredicates.h"
@@ -170,6 +171,29 @@ TEST(PositionTestPredicates, UnmaskingALine)
     for (const TCase& c : cases) {
         TFenBoard b(c.Fen);
         EXPECT_EQ(CanWhiteUnmaskLineToField(*b, Sq(c.Field)), c.Expected) << c.Fen << " " << c.Field;
+    }
+}
+
+// Black takes on a field once a figure is lifted: the king next to it when White no longer covers it, or a
+// black figure. The board comes back as it was, the order of its tracked rooks included.
+TEST(PositionTestPredicates, BlackReachesAFieldWithAFigureLifted)
+{
+    const struct { const char* Fen; const char* Field; const char* Lifted; bool Reaches; } kCases[] = {
+        {"4k3/R7/8/8/8/8/8/4K2R w - -", "d7", "a7", true},   // the rook a7 guarded d7
+        {"4k3/R7/8/8/8/8/8/4K2R w - -", "d7", "h1", false},  // a7 still guards it
+        {"4k3/R7/8/8/8/8/8/3RK3 w - -", "d7", "a7", false},  // d1 guards it too
+        {"4k3/R7/8/8/8/8/8/3RK3 w - -", "d7", "d1", false},
+        {"4k3/R7/8/8/8/8/8/r2RK3 w - -", "a4", "a7", true},  // the black rook a1 takes on a4
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        const TChessboard before = *b;
+        EXPECT_EQ(CanBlackReachFieldWithFigureRemoved(*b, SquareFile(Sq(c.Field)), SquareRank(Sq(c.Field)), Sq(c.Lifted)), c.Reaches)
+            << c.Fen << " " << c.Lifted;
+        EXPECT_EQ(std::memcmp(b->Fields, before.Fields, 64), 0) << c.Fen;
+        EXPECT_EQ(b->WhiteRooks, before.WhiteRooks) << c.Fen;
+        EXPECT_EQ(b->WhiteRookFields[0], before.WhiteRookFields[0]) << c.Fen;
+        EXPECT_EQ(b->WhiteRookFields[1], before.WhiteRookFields[1]) << c.Fen;
     }
 }
 

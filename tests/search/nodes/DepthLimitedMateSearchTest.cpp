@@ -74,8 +74,8 @@ TEST(DepthLimitedMateSearch, DeepeningProbeProvesOnlyExactMates)
     EXPECT_GT(proved, 0);
 }
 
-// The probes' deepening ends at its first depth without a mate; the heuristic choice's trial goes on to
-// the depth it asked for. Rook and king mate in three here, not in two.
+// Every deepening ends at its first depth without a mate, the heuristic choice's trial too. Rook and king
+// mate in three here, not in two.
 TEST(DepthLimitedMateSearch, ProbeDeepeningEndsAtItsFirstFailedDepth)
 {
     TSearchProblem p;
@@ -84,9 +84,56 @@ TEST(DepthLimitedMateSearch, ProbeDeepeningEndsAtItsFirstFailedDepth)
     TChessboard probe = p.Root();
     EXPECT_EQ(FindMateByIterativeDeepening(probe, 2, 4, false), MateProbeRefuted) << "the probe searched on after depth 2";
     TChessboard trial = p.Root();
-    EXPECT_EQ(FindMateByIterativeDeepening(trial, 2, 4, false, TDeepeningEnd::AtLastDepth), MateProbeMate);
+    EXPECT_EQ(FindMateByIterativeDeepening(trial, 2, 4, false, TDeepeningEnd::EveryDepthProves), MateProbeRefuted)
+        << "the trial searched on after depth 2";
     TChessboard deeper = p.Root();
     EXPECT_EQ(FindMateByIterativeDeepening(deeper, 4, 4, false), MateProbeMate);
+}
+
+// The trial's deepening goes on after a proved depth and answers a mate only when every depth that ran
+// proved it; White's mate within three plies found before depth 6 proves that depth. A deepening in which
+// no depth ran proves nothing in either kind. Rook and king mate in two here (1.Kb6 Kb8 2.Rh8).
+TEST(DepthLimitedMateSearch, TrialDeepeningAsksEveryDepthForTheMate)
+{
+    struct TCase {
+        const char* Name;
+        int Moves;
+        u16 First, Last;
+        u8 Probe, Trial;
+    };
+    const TCase cases[] = {
+        {"depths 2 and 4", 3, 2, 4, MateProbeMate, MateProbeMate},
+        {"depth 6 alone, the mate within three plies", 4, 6, 6, MateProbeNothing, MateProbeMate},
+        {"no depth runs", 3, 4, 2, MateProbeNothing, MateProbeNothing},
+    };
+    for (const TCase& c : cases) {
+        for (const TDeepeningEnd end : {TDeepeningEnd::AtFirstAnswer, TDeepeningEnd::EveryDepthProves}) {
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp("k7/8/2K5/8/8/8/8/7R w - -", c.Moves, error)) << error;
+            const bool trial = end == TDeepeningEnd::EveryDepthProves;
+            EXPECT_EQ(FindMateByIterativeDeepening(p.Root(), c.First, c.Last, false, end), trial ? c.Trial : c.Probe)
+                << c.Name << (trial ? " (trial)" : " (probe)");
+        }
+    }
+}
+
+// The heuristic choice's trial passes only when its deepening proves the mate at every depth from the
+// first on: the rook's mate in two passes a trial of depth 4, its mate in three (which depth 2 does not
+// see) does not.
+TEST(DepthLimitedMateSearch, TrialPassesWhenEveryDepthProvesTheMate)
+{
+    const struct { const char* Fen; bool Passes; } kCases[] = {
+        {"k7/8/2K5/8/8/8/8/7R w - -", true},
+        {"1k6/8/8/2K5/8/8/8/7R w - -", false},
+    };
+    for (const auto& c : kCases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << error;
+        EXPECT_EQ(PassesQuickTrialSearch(p.Root(), nullptr, 4), c.Passes) << c.Fen;
+        EXPECT_EQ(p.Root().PlyStack->SearchState.Data.LastTrialSearchDepth, 4) << c.Fen;
+    }
 }
 
 // At the last Black level an escape from the mate in one refutes White's move: with no special heuristic

@@ -103,4 +103,20 @@ TEST(BishopTrapTests, BishopHeldOnBoard)
     }
 }
 
+// On a6 the bishop no longer covers e8 and White mates at once (Re8). That mate does not keep the field
+// off the bishop's list: the capture and rook rules that follow ask only about fields without a mate, and
+// such a field is one more the bishop can go to. So a4 (still on the e8 diagonal) and a6, the first two
+// fields of the walk, set the bishop free before c4 is reached.
+TEST(BishopTrapTests, FieldWithAMateAfterTheLandingIsListed)
+{
+    TFenBoard b("7k/6pp/8/1b6/8/8/8/1K2R3 w - -");
+    TFieldList<23> x, a, attackers, passed;
+    TFieldList<64> held;
+    EXPECT_FALSE(IsBlackBishopHeldOnBoard(*b, Sq("b5"), x, a, attackers, passed, held));
+    ASSERT_EQ(x.Count, 3);
+    EXPECT_EQ(x.Fields[0], Sq("b5"));
+    EXPECT_EQ(x.Fields[1], Sq("a4"));
+    EXPECT_EQ(x.Fields[2], Sq("a6"));
+}
+
 } // namespace

@@ -129,6 +129,37 @@ TEST(BlockedBlackFigures, FigureWithoutEscapeAfterWhitesMove)
         EXPECT_EQ(Names(out, n), c.Listed ? std::vector<std::string>{c.Rook} : std::vector<std::string>{}) << c.Fen;
     }
 }
+// The targets of a black figure's legal moves: with White to move they are asked after White's pass, or
+// after White's first legal evasion in check (the side to move follows the parity of the plies left). An
+// evasion that takes the figure leaves it no target, and a board without a ply left makes no move at all
+// (its ply count would wrap).
+TEST(BlockedBlackFigures, LegalTargetsOfABlackFigure)
+{
+    const struct {
+        const char* Fen;
+        int Plies;
+        const char* Figure;
+        std::vector<std::string> Targets;
+    } kCases[] = {
+        {"k7/8/8/8/8/8/7K/r7 b - -", 4, "a1", {"a2", "a3", "a4", "a5", "a6", "a7", "b1", "c1", "d1", "e1", "f1", "g1", "h1"}},
+        {"k7/8/8/8/8/8/7K/r7 b - -", 0, "a1", {}},
+        {"k7/8/8/8/8/8/7K/r7 w - -", 5, "a1", {"a2", "a3", "a4", "a5", "a6", "a7", "b1", "c1", "d1", "e1", "f1", "g1", "h1"}},
+        {"k7/8/8/8/8/8/7K/r7 w - -", 1, "a1", {}},  // after the pass no ply is left
+        {"k7/8/8/8/8/8/r7/KN6 w - -", 5, "a2", {}},  // Kxa2, White's only evasion, takes the rook
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        b->PliesLeft = (u16)c.Plies;
+        u8 out[65];
+        std::memset(out, 0xEE, sizeof out);
+        ListLegalTargetsOfBlackFigure(*b, out, Sq(c.Figure));
+        std::vector<std::string> got = Names(out, out[64]), want = c.Targets;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << c.Fen << " plies " << c.Plies;
+    }
+}
+
 // A quiet White move forces when Black, out of check, is left a single escape, a king step, from a
 // mate threat that reaches past the quiet mate in two only by checks. The mate-in-two facts behind
 // both cases come from plain play: after Kxd1 every reply but Kf7 is mated in two; after c8=Q no reply

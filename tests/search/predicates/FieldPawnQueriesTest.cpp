@@ -101,6 +101,12 @@ TEST(FieldPawnQueries, WinFieldAfterMoveRestoresTheBoard)
     EXPECT_EQ(0, std::memcmp(&openBefore, &*open, sizeof openBefore));
     EXPECT_TRUE(CanWhiteWinFieldAfterMove(*open, 4, 3, Sq("d1"), Sq("d4"))) << "a capturing move, restored after";
     EXPECT_EQ(0, std::memcmp(&openBefore, &*open, sizeof openBefore));
+    // A pawn that promotes is judged as the queen it becomes: the queen on e8 wins the knight b8, which a
+    // pawn left on e8 would not even attack. The board gets its pawn back.
+    TFenBoard promotion("1n6/4P3/8/8/8/8/8/K6k w - -", 5);
+    const TChessboard promotionBefore = *promotion;
+    EXPECT_TRUE(CanWhiteWinFieldAfterMove(*promotion, 1, 7, Sq("e7"), Sq("e8"))) << "the new queen takes on b8";
+    EXPECT_EQ(0, std::memcmp(&promotionBefore, &*promotion, sizeof promotionBefore));
 }
 
 TEST(FieldPawnQueries, BlackWinsTheLastMovedUnit)

@@ -9,6 +9,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "temporaryregister/TemporaryRegister.h"
 #include "search/shortsearches/MoveListMateSolver.h"
+#include "search/searchstate/MoveRotation.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/RandomPositions.h"
 
@@ -168,6 +169,33 @@ TEST(MoveListMateSolver, BlackNodeWithoutRepliesIsMateOnlyInCheck)
     EXPECT_FALSE(SolveBlackNodeForMoveList(stalemated.Root(), 2, true, nullptr));
 }
 
+// The solver takes no part in the move shares of a one-thread solve: a share that is used up at the first
+// poll does not end it, and its polls leave the share's count alone. A stop the share set ends it with no
+// mate, as any stop does. (The node is put below the probe's root, in heuristic mode, so that no move
+// preparation or reply filter, which poll on their own, runs inside it.)
+TEST(MoveListMateSolver, PollsDoNotCountAgainstAMoveShare)
+{
+    for (const bool stopped : {false, true}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 2, error)) << error;
+        TSearchStateData& s = p.Root().PlyStack->SearchState.Data;
+        p.Root().RootPliesLeft = (u16)(p.Root().PliesLeft + 2);
+        s.ShareEnd = 1;
+        s.WorkPolls = 0;
+        s.OwnStop = stopped ? OwnStopShareUsedUp : 0;
+        TMove move = NoMove;
+        EXPECT_EQ(SolveWhiteNodeForMoveList(p.Root(), 3, &move, false, nullptr), stopped ? 0 : 1) << stopped;
+        EXPECT_EQ(s.WorkPolls, 0u) << stopped;
+        if (!stopped) {
+            EXPECT_EQ(MoveName(move), MoveName(TMove{0, 56, 0, 0}));
+            EXPECT_EQ(s.OwnStop, 0);
+        }
+        s.ShareEnd = 0;
+        s.OwnStop = 0;
+    }
+}
+
 TEST(MoveListMateSolver, SolutionTreeHoldsTheKeyAndEveryReply)
 {
     // Mate in two: 1.Rb7 (the king shut in on the eighth rank) then Ra1/Rb8 mates; the knight cannot help.
@@ -276,48 +304,65 @@ TEST(MoveListSolverStore, GuardsTable)
 }
 
 // A mate proved with a known mate inside the deepening's allowance holds only within the node's plies plus
-// the allowance's moves: it must not be stored as a mate within the probe depth.
+// the allowance's moves: it must not be stored as a mate within the probe depth. An allowance below zero
+// adds nothing: the mate is then filed within the node's plies, never within fewer than were searched.
 TEST(MoveListSolverStore, MateWithAllowanceIsStoredWithTheExtendedPlies)
 {
-    for (const bool used : {false, true}) {
+    struct TCase {
+        const char* Name;
+        bool Used;
+        i16 Allowance;
+        i8 At3, At7, At11;
+    };
+    const TCase cases[] = {
+        {"plain mate", false, 2, TR_NO_ANSWER, TR_MATE, TR_MATE},
+        {"allowance used", true, 2, TR_NO_ANSWER, TR_NO_ANSWER, TR_MATE},
+        {"allowance below zero", true, -2, TR_NO_ANSWER, TR_MATE, TR_MATE},
+    };
+    for (const TCase& c : cases) {
         TSearchProblem p;
         std::string error;
         ASSERT_TRUE(p.SetUp("6k1/8/6K1/8/8/8/8/R6n w - - 0 1", 6, error)) << error;
         TChessboard& b = p.Root();
         b.PliesLeft = 7;
         b.Heur |= SH_CAPTUREKNIGHT;
-        p.State().AdditionalMovesUsed = used ? 1 : 0;
-        p.State().AdditionalMovesAllowance = 2;
+        p.State().AdditionalMovesUsed = c.Used ? 1 : 0;
+        p.State().AdditionalMovesAllowance = c.Allowance;
         TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
         reg.SetBucketCount(SmallRegisterBucketCount, false);
         reg.Capacity.store(100000);
         StoreMoveListSolveResult(b, 3, 1);
-        EXPECT_EQ(reg.Find(7, b, 0, 0), used ? TR_NO_ANSWER : TR_MATE) << (used ? "allowance used" : "plain mate");
-        EXPECT_EQ(reg.Find(11, b, 0, 0), TR_MATE) << (used ? "allowance used" : "plain mate");
+        EXPECT_EQ(reg.Find(3, b, 0, 0), c.At3) << c.Name;
+        EXPECT_EQ(reg.Find(7, b, 0, 0), c.At7) << c.Name;
+        EXPECT_EQ(reg.Find(11, b, 0, 0), c.At11) << c.Name;
     }
 }
 
 // A failure of a node on the probe's full line (its plies minus the depth equal to the probe's base plies)
 // is filed within the depth the node searched, never for all its plies: that would be a short verdict stored
-// for plies nobody searched.
+// for plies nobody searched. A result of 0 or of 2 and more is filed the same way: neither becomes an exact
+// "no mate" for the node's plies.
 TEST(MoveListSolverStore, FailureOnTheProbesFullLineIsFiledWithinItsDepth)
 {
-    for (const bool onFullLine : {true, false}) {
-        TSearchProblem p;
-        std::string error;
-        ASSERT_TRUE(p.SetUp("6k1/8/6K1/8/8/8/8/R6n w - - 0 1", 6, error)) << error;
-        TChessboard& b = p.Root();
-        b.Heur |= SH_CAPTUREKNIGHT;
-        p.State().StaticProbePlies[0] = onFullLine ? (u16)(b.PliesLeft - 3) : (u16)0;
-        p.State().StaticProbePlies[1] = 3;
-        TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
-        reg.SetBucketCount(SmallRegisterBucketCount, false);
-        reg.Capacity.store(100000);
-        StoreMoveListSolveResult(b, 3, -1);
-        const char* name = onFullLine ? "on the full line" : "off it";
-        EXPECT_EQ(reg.Find(b.PliesLeft, b, b.Heur, b.HeurParams), TR_NO_ANSWER) << name;
-        EXPECT_EQ(reg.Find(3, b, b.Heur, b.HeurParams), TR_DOUBTFUL) << name;
-        EXPECT_EQ(reg.Find(3, b, 0, 0), TR_NO_ANSWER) << name << ": never a fact";
+    for (const i8 result : {(i8)-1, (i8)0, (i8)2}) {
+        for (const bool onFullLine : {true, false}) {
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp("6k1/8/6K1/8/8/8/8/R6n w - - 0 1", 6, error)) << error;
+            TChessboard& b = p.Root();
+            b.Heur |= SH_CAPTUREKNIGHT;
+            p.State().StaticProbePlies[0] = onFullLine ? (u16)(b.PliesLeft - 3) : (u16)0;
+            p.State().StaticProbePlies[1] = 3;
+            TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+            reg.SetBucketCount(SmallRegisterBucketCount, false);
+            reg.Capacity.store(100000);
+            StoreMoveListSolveResult(b, 3, result);
+            const std::string name = std::string(onFullLine ? "on the full line" : "off it") + ", result " + std::to_string(result);
+            EXPECT_EQ(reg.Find(b.PliesLeft, b, b.Heur, b.HeurParams), TR_NO_ANSWER) << name;
+            EXPECT_EQ(reg.Find(b.PliesLeft, b, 0, 0), TR_NO_ANSWER) << name;
+            EXPECT_EQ(reg.Find(3, b, b.Heur, b.HeurParams), TR_DOUBTFUL) << name;
+            EXPECT_EQ(reg.Find(3, b, 0, 0), TR_NO_ANSWER) << name << ": never a fact";
+        }
     }
 }
 

@@ -204,11 +204,19 @@ TEST(QueenRookMoveKeys, EveryQueenCheckIsStrong)
 
 TEST(QueenAgainstRook, BlackNodeEnds)
 {
-    // Mated: every reply (none) loses; stalemated: not.
-    TFenBoard mated("k7/1Q6/1K6/8/8/8/8/7r b - -", 6);
-    EXPECT_TRUE(DoAllBlackRepliesLoseWithinDepth(*mated, 2));
-    TFenBoard stalemate("k7/2Q5/1K6/8/8/8/8/8 b - -", 6);
-    EXPECT_FALSE(DoAllBlackRepliesLoseWithinDepth(*stalemate, 2));
+    // Mated: every reply (none) loses, also on the last two plies; stalemated: not. A black node with
+    // moves to try (the king's steps into check among them) but no ply left to make them proves nothing,
+    // and does not fail on the way.
+    const struct { const char* Fen; int Plies; bool Loses; } kEnds[] = {
+        {"k7/1Q6/1K6/8/8/8/8/7r b - -", 6, true}, {"k7/1Q6/1K6/8/8/8/8/7r b - -", 2, true},
+        {"k7/1Q6/1K6/8/8/8/8/8 b - -", 0, false}, {"k7/2Q5/1K6/8/8/8/8/8 b - -", 6, false},
+        {"k7/2Q5/1K6/8/8/8/8/8 b - -", 0, false}, {"k7/8/1K6/8/8/8/8/1Q5r b - -", 0, false},
+    };
+    for (const auto& c : kEnds) {
+        TFenBoard b(c.Fen, 6);
+        b->PliesLeft = (u16)c.Plies;
+        EXPECT_EQ(DoAllBlackRepliesLoseWithinDepth(*b, 2), c.Loses) << c.Fen << " plies " << c.Plies;
+    }
 
     // The noted target: a mate does not count when the last white move ended elsewhere.
     TFenBoard parent("k7/8/1K6/8/8/8/8/2Q5 w - -", 7);
