@@ -638,6 +638,10 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
         report.StatusText = BuildContinuationStatusText(resultText, bFromRegister, report.ElapsedMs, threat);
     }
     SetStatusText(report.StatusText);
+    // The problem leaves the registry of running solves before the result is stored and the message shown: the
+    // menus (refreshed by the registry) show the problem free while the user reads the result.
+    MarkProblemSolving(false, P.Id);
+    report.bLeftRegistry = true;
 
     if (!bFromRegister && bComplete && n >= kMinStoredPlies && IsRegisterEligible(B) && P.SolvedProblemRegister) {
         const bool bMate = !list.KeyMoves.empty();
@@ -668,6 +672,9 @@ TContinuationReport RunContinuationAnalysis(TProblemContext& problem, TChessboar
     try {
         AnalyseContinuations(problem, board, report);
     } catch (...) {
+        // The registry first, then the status text and the message.
+        if (!report.bLeftRegistry) MarkProblemSolving(false, problem.Id);
+        report.bLeftRegistry = true;
         report.bError = true;
         report.ErrorText = ExceptionText(std::current_exception());
         report.Continuations.clear();
@@ -694,9 +701,9 @@ void WhiteMoveAnalysisThreadProc(TProblemContext* problem, TChessboard* analysed
     }
     report.Generation = generation;
     report.PresentationPauseMs = bBatchMode ? 100 : 800;
-    // Whoever shows the result, the problem leaves the registry first, so that the next analysis of the main
-    // variant is accepted.
-    MarkProblemSolving(false, report.ProblemId);
+    // Whoever shows the result, the problem has left the registry by then, so that the next analysis of the main
+    // variant is accepted. Taken out twice, the second erase could take out a solve the user started since.
+    if (!report.bLeftRegistry) MarkProblemSolving(false, report.ProblemId);
     const TContinuationReportHook hook = ReportHook.load();
     if (!hook) return;
     try {

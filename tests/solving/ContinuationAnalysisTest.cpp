@@ -542,6 +542,52 @@ TEST(ContinuationAnalysis, ThreadBodyUnregistersAndReports)
 }
 
 
+// What the register of solved positions held for the analysed board when the problem left the registry of
+// running solves (-1 while it has not left it).
+TProblemContext* OrderProblem = nullptr;
+TChessboard* OrderBoard = nullptr;
+std::atomic<int> StoredWhenRegistryLeft{-1};
+void NoteWhatWasStoredWhenTheRegistryIsLeft()
+{
+    if (!OrderProblem || StoredWhenRegistryLeft.load() != -1 || ProblemsBeingSolved.Contains(OrderProblem->Id)) return;
+    StoredWhenRegistryLeft = OrderProblem->SolvedProblemRegister->Find(13, *OrderBoard);
+}
+
+// The problem leaves the registry of running solves as soon as the status shows the result, before the result is
+// stored and the message shown; once only, so that a later erase cannot take out a solve started since.
+TEST(ContinuationAnalysis, TheProblemLeavesTheRegistryBeforeItsResultIsStored)
+{
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp("7k/8/5K2/8/8/8/8/Q7 w - - 0 1", 8, false, true, error)) << error;
+    TChessboard* later = PlayFromStart(game.Problem(), {TMove{Sq("f6"), Sq("f7"), 0, 0}, TMove{Sq("h8"), Sq("h7"), 0, 0}});
+    ASSERT_NE(later, nullptr);
+    ASSERT_NE(game.Problem().SolvedProblemRegister, nullptr);
+    game.Problem().SolvedProblemRegister->bTemporary = 1;
+    MarkProblemSolving(true, game.Problem().Id);
+    OrderProblem = &game.Problem();
+    OrderBoard = later;
+    StoredWhenRegistryLeft = -1;
+    ReportCount = 0;
+    SetSolvingRegistryChangedHook(&NoteWhatWasStoredWhenTheRegistryIsLeft);
+    SetContinuationReportHook([](const TContinuationReport& report) {
+        LastReport = report;
+        ++ReportCount;
+        // A solve of the problem started while the window shows the result: the thread's end leaves it in.
+        MarkProblemSolving(true, report.ProblemId);
+    });
+    WhiteMoveAnalysisThreadProc(&game.Problem(), later, true);
+    SetContinuationReportHook(nullptr);
+    SetSolvingRegistryChangedHook(nullptr);
+    OrderProblem = nullptr;
+    ASSERT_EQ(ReportCount, 1);
+    EXPECT_TRUE(LastReport.bStored);
+    EXPECT_EQ(StoredWhenRegistryLeft.load(), 254) << "the result was stored before the problem left the registry";
+    EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, *later), 1);
+    EXPECT_TRUE(ProblemsBeingSolved.Contains(game.Problem().Id)) << "the solve started since was taken out";
+    MarkProblemSolving(false, game.Problem().Id);
+}
+
 // The problem the panel's repaint stops once its first continuation has been reported.
 TProblemContext* StopAtFirstContinuation = nullptr;
 void StopWhenAContinuationIsListed()
