@@ -381,6 +381,8 @@ bool AskThreadCount(TProblemContext&, int threads)
 {
     // Nobody watches a regression test: it takes what the engine proposes.
     if (RegressionTestRunning) return true;
+    // In Ukrainian the question stands in English: no Ukrainian wording of it has been settled, and the user
+    // must read exactly what the engine proposes before he lets it change the threads of the solve.
     const std::wstring question = SelectLanguageText(L"Silnik chce wymusi\u0107 inn\u0105 liczb\u0119 w\u0105tk\u00f3w (",
                                                      L"Engine wants to force a different number of threads (",
                                                      L"Engine wants to force a different number of threads (") +

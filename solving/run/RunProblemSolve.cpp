@@ -285,8 +285,8 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
             const auto dialogStart = std::chrono::steady_clock::now();
             const bool bAccept = request.bBatchMode || !request.AskThreads || request.AskThreads(problem, threads);
             dialogMs += (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dialogStart).count();
-            // A stop while the question stood open ends the run here: the next engine call would begin a new
-            // solve, which lowers the stop, and search on as if nobody had asked it to stop.
+            // A stop while the question stood open ends the run here: every further call would return at once
+            // without a key, and a Yes on one thread would first put the run's questions to the user again.
             if (IsStopForAllThreads(problem.SolveState)) {
                 watcher.reset();
                 if (bBudgetHit) outcome.bTimeBudgetHit = true;
