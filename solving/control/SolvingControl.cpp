@@ -686,8 +686,10 @@ void ShowContinuationReport(const TContinuationReport& report)
     KeepAnalysisText(report.StatusText);
     if (!report.MessageText.empty()) PostMessageBoxToWindow(report.MessageText, ContinuationResultCaption(), TMessageBoxKind::Information);
     if (!bMove || !report.AnalysedBoard) {
-        // Nothing found: the play ends here, and its mode with it. Left on, the start button would show STOP for a
-        // play that no longer runs, and the next STOP would only switch it off.
+        // Nothing found: the play ends here, and its mode with it. Left on, the mode would keep the window in a
+        // play that no longer runs: the start button shows STOP, the board transforms are refused with "analysis
+        // pending", the moves list takes no click and a right click pauses nothing instead of solving, until the
+        // user stops a play that had already ended.
         MainVariantRunState = 0;
         return;
     }
