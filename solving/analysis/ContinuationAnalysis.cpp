@@ -621,9 +621,8 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     else resultText = alternativeText;
 
     // A result is a fact only when the search ran to its end: a stop, a skip or an undecided move proves
-    // nothing of the moves not found. After a stop the moves found are reported and played as usual, but an
-    // empty list is not "No solution found" (a stop would read as a proof that White cannot mate: a false
-    // verdict), and an all-continuations list cut short says so (the moves not reached would read as no mate).
+    // nothing of the moves not found. After a stop the moves found are reported and played as usual, and an
+    // all-continuations list cut short says so (the moves not reached would read as no mate).
     const bool bComplete = bFromRegister || (!bStopped && !report.bUndecided);
     // Every continuation was asked for: a list the search did not finish is not all of them, and says so.
     if (!list.KeyMoves.empty() && !bComplete && (P.SolvingMode & SMF_ALLSOLUTIONS))
@@ -649,8 +648,12 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
         P.SolvedProblemRegister->Insert(n, B, bMate, bMate ? &value : nullptr, true);
         report.bStored = true;
     }
-    if (list.KeyMoves.empty() && bComplete)
+    // Nothing found: the box of no solution, also after a stop. A stopped analysis names the stop in it: the
+    // bare "No solution found" would read as a proof that White cannot mate, which a search cut short is not.
+    if (list.KeyMoves.empty() && (bComplete || bStopped)) {
         report.MessageText = BuildNoContinuationMessage(alternativeText, B.PlyStack->SearchState.Data.FinalPassFlag == 0);
+        if (!bComplete) report.MessageText += ContinuationsStoppedText();
+    }
 }
 
 }  // namespace
@@ -664,8 +667,11 @@ TContinuationReport RunContinuationAnalysis(TProblemContext& problem, TChessboar
     const TSolveState& state = problem.SolveState;
     TAnalysisTurn turn(TAnalysisKind::Continuation, [&state] { return state.IsStopped(); });
     if (!turn.Entered()) {
+        // Stopped while it waited for its turn: nothing was found, and the box says that the user stopped it.
         report.bStopped = true;
         report.bCurrent = IsShownProblem(problem);
+        report.MessageText = BuildNoContinuationMessage(L"", board.PlyStack && board.PlyStack->SearchState.Data.FinalPassFlag == 0) +
+                             ContinuationsStoppedText();
         return report;
     }
     TSolvePhaseScope phase(&problem, TSolvePhase::Continuation);
