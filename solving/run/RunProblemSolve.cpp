@@ -204,6 +204,10 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     // run (the solve thread's preparation, or the batch's below for its own runs).
     TRunGuard guard(problem, (problem.SolvingMode & SMF_ALLSOLUTIONS) != 0, request.Warn);
     problem.SetSafeModeForSolve();
+    // The user's stop flag is not lowered by the run, neither at its start nor here: the start of the solve
+    // lowered it (with the state set to run) before this thread existed. Lowered again here, a stop pressed
+    // between that start and this line would be lost, and the run would search on as if nobody had stopped
+    // it. The engine's request of another thread count is lowered below, once for the whole run.
     // The batch marks its mirrored run with this flag; the engine mirrors the squares of the problem's header
     // heuristics and of its expected order of White's moves by the mirrored-run flag (MirroredCheck), which
     // the batch keeps set for the whole run and clears itself.
