@@ -268,11 +268,18 @@ void TProblemContext::ApplySolverSettings()
 // choice of heuristics at the root of every solve; nothing of them is read between here and there.
 TChessboard* TProblemContext::PrepareForSolving(u8 forcedThreads)
 {
+    // The scheduler levels to start from: the options' value, or the header's; the run narrows them to the
+    // start position's depth.
+    SchedulerLevels = (u8)EngineSettings.SchedulerLevels;
+    ApplyFileSchedulerLevels();
     u8 mode = (SolvingMode & SMF_ALLSOLUTIONS) ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
     if (OptionFlags & PO_ALLSOLUTIONS) mode = SMF_ALLSOLUTIONS;
     if (forcedThreads != 0) mode |= SMF_MULTITHREADED;
     SolvingMode = mode;
     SetThreadCount(forcedThreads != 0 ? forcedThreads : Threads);
+    // A forced count decides its levels anew: the header's THREADS n^m, else the option's.
+    if (mode & SMF_MULTITHREADED)
+        MultithreadingLevels = FileThreadLevels != 255 ? FileThreadLevels : (u8)EngineSettings.MultithreadingLevels;
     return StartBoard;
 }
 

@@ -419,7 +419,8 @@ public:
     // Readies the problem for a run of its start position: the solving mode (the requested one in
     // SolvingMode; a problem marked ALLSOLUTIONS is always solved for all its solutions, and
     // SMF_MULTITHREADED marks a forced thread count) and the thread count (SetThreadCount with the forced
-    // count, else with the count the window asked for, Threads). Returns the start board.
+    // count, else with the count the window asked for, Threads), the scheduler levels to start from and, with
+    // a forced count, the multithreading levels. Returns the start board.
     TChessboard* PrepareForSolving(u8 forcedThreads);
     // The count of threads per level for the next engine call: the file's THREADS value when it gives one,
     // else `threads`; 0 is the number of physical cores (at most 255).

@@ -225,7 +225,7 @@ bool FinishRun(i32 id, bool bMirrored, const TRunSetup& setup)
     TProblemContext* problem = FindOpenProblem(id);
     if (!problem) return true;
     if (CurrentProblem == problem) TakeBackAllMoves(true, true);
-    if (bMirrored && problem->Mirrored && problem->StartBoard) {
+    if (bMirrored && problem->MirroredCheck && problem->StartBoard) {
         if (setup.MainVariant) {
             const auto found = problem->Variants.find(setup.MainVariantName);
             if (found != problem->Variants.end()) found->second = *setup.MainVariant;

@@ -381,11 +381,15 @@ bool AskThreadCount(TProblemContext&, int threads)
 {
     // Nobody watches a regression test: it takes what the engine proposes.
     if (RegressionTestRunning) return true;
-    const std::wstring question = SelectLanguageText(L"Silnik chce wymusi\u0107 inn\u0105 liczb\u0119 w\u0105tk\u00f3w (",
-                                                     L"Engine wants to force a different number of threads (",
-                                                     L"Engine wants to force a different number of threads (") +
-                                  std::to_wstring(threads) +
-                                  SelectLanguageText(L"). Czy akceptujesz?", L"). Do you accept it?", L"). Do you accept it?");
+    const std::wstring question =
+        SelectLanguageText(L"Silnik chce wymusi\u0107 inn\u0105 liczb\u0119 w\u0105tk\u00f3w (",
+                           L"Engine wants to force a different number of threads (",
+                           L"\u0420\u0443\u0448\u0456\u0439 \u0445\u043e\u0447\u0435 \u043f\u0440\u0438\u043c\u0443\u0441\u043e\u0432\u043e "
+                           L"\u0432\u0441\u0442\u0430\u043d\u043e\u0432\u0438\u0442\u0438 \u0456\u043d\u0448\u0443 "
+                           L"\u043a\u0456\u043b\u044c\u043a\u0456\u0441\u0442\u044c \u043f\u043e\u0442\u043e\u043a\u0456\u0432 (") +
+        std::to_wstring(threads) +
+        SelectLanguageText(L"). Czy akceptujesz?", L"). Do you accept it?",
+                           L"). \u0412\u0438 \u043f\u043e\u0433\u043e\u0434\u0436\u0443\u0454\u0442\u0435\u0441\u044f?");
     return AskYesNo(question);
 }
 

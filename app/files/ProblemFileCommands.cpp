@@ -252,6 +252,8 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         CurrentProblem = nullptr;
         DisplayedChessboard = nullptr;
         DeleteAllProblems(TheOpenFile.Problems);
+        // What the reader set aside belongs to the file that failed. Kept, the first save of the starter problem
+        // (under the name the user then gives it) would write those problems into a file they never were in.
         TheOpenFile.Refused.clear();
         ShowFailureText(text);
         SetStatusText(SelectLanguageText(L"B\u0142\u0105d otwierania pliku", L"Error opening file",

@@ -138,6 +138,8 @@ void EnsureStarterProblem()
     TheOpenFile.Problems[1] = CreateStarterProblem(1);
     SetOpenFileName(L"");
     CurrentProblem = TheOpenFile.Problems[1].get();
+    // Another problem became current: the edit records describe a problem of the file that is gone, and one of
+    // them taken back would be applied to the starter problem.
     EmptyEditHistory();
     SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
     TakeProblemSnapshot(false);

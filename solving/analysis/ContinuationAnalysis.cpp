@@ -621,9 +621,8 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     else resultText = alternativeText;
 
     // A result is a fact only when the search ran to its end: a stop, a skip or an undecided move proves
-    // nothing of the moves not found. After a stop the moves found are reported and played as usual, but an
-    // empty list is not "No solution found" (a stop would read as a proof that White cannot mate: a false
-    // verdict), and an all-continuations list cut short says so (the moves not reached would read as no mate).
+    // nothing of the moves not found. After a stop the moves found are reported and played as usual, and an
+    // all-continuations list cut short says so (the moves not reached would read as no mate).
     const bool bComplete = bFromRegister || (!bStopped && !report.bUndecided);
     // Every continuation was asked for: a list the search did not finish is not all of them, and says so.
     if (!list.KeyMoves.empty() && !bComplete && (P.SolvingMode & SMF_ALLSOLUTIONS))
@@ -638,6 +637,10 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
         report.StatusText = BuildContinuationStatusText(resultText, bFromRegister, report.ElapsedMs, threat);
     }
     SetStatusText(report.StatusText);
+    // The problem leaves the registry of running solves before the result is stored and the message shown: the
+    // menus (refreshed by the registry) show the problem free while the user reads the result.
+    MarkProblemSolving(false, P.Id);
+    report.bLeftRegistry = true;
 
     if (!bFromRegister && bComplete && n >= kMinStoredPlies && IsRegisterEligible(B) && P.SolvedProblemRegister) {
         const bool bMate = !list.KeyMoves.empty();
@@ -645,8 +648,12 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
         P.SolvedProblemRegister->Insert(n, B, bMate, bMate ? &value : nullptr, true);
         report.bStored = true;
     }
-    if (list.KeyMoves.empty() && bComplete)
+    // Nothing found: the box of no solution, also after a stop. A stopped analysis names the stop in it: the
+    // bare "No solution found" would read as a proof that White cannot mate, which a search cut short is not.
+    if (list.KeyMoves.empty() && (bComplete || bStopped)) {
         report.MessageText = BuildNoContinuationMessage(alternativeText, B.PlyStack->SearchState.Data.FinalPassFlag == 0);
+        if (!bComplete) report.MessageText += ContinuationsStoppedText();
+    }
 }
 
 }  // namespace
@@ -660,14 +667,20 @@ TContinuationReport RunContinuationAnalysis(TProblemContext& problem, TChessboar
     const TSolveState& state = problem.SolveState;
     TAnalysisTurn turn(TAnalysisKind::Continuation, [&state] { return state.IsStopped(); });
     if (!turn.Entered()) {
+        // Stopped while it waited for its turn: nothing was found, and the box says that the user stopped it.
         report.bStopped = true;
         report.bCurrent = IsShownProblem(problem);
+        report.MessageText = BuildNoContinuationMessage(L"", board.PlyStack && board.PlyStack->SearchState.Data.FinalPassFlag == 0) +
+                             ContinuationsStoppedText();
         return report;
     }
     TSolvePhaseScope phase(&problem, TSolvePhase::Continuation);
     try {
         AnalyseContinuations(problem, board, report);
     } catch (...) {
+        // The registry first, then the status text and the message.
+        if (!report.bLeftRegistry) MarkProblemSolving(false, problem.Id);
+        report.bLeftRegistry = true;
         report.bError = true;
         report.ErrorText = ExceptionText(std::current_exception());
         report.Continuations.clear();
@@ -694,9 +707,9 @@ void WhiteMoveAnalysisThreadProc(TProblemContext* problem, TChessboard* analysed
     }
     report.Generation = generation;
     report.PresentationPauseMs = bBatchMode ? 100 : 800;
-    // Whoever shows the result, the problem leaves the registry first, so that the next analysis of the main
-    // variant is accepted.
-    MarkProblemSolving(false, report.ProblemId);
+    // Whoever shows the result, the problem has left the registry by then, so that the next analysis of the main
+    // variant is accepted. Taken out twice, the second erase could take out a solve the user started since.
+    if (!report.bLeftRegistry) MarkProblemSolving(false, report.ProblemId);
     const TContinuationReportHook hook = ReportHook.load();
     if (!hook) return;
     try {

@@ -89,6 +89,9 @@ struct TContinuationReport {
     u64 ElapsedMs = 0;
     // After the move the position has plies left: the main-variant play goes on with the best defence.
     bool bPliesLeftAfterMove = false;
+    // The problem has left the registry of running solves already (the analysis took it out itself, right after
+    // the status text or in its error handling); whoever ends the thread leaves it out.
+    bool bLeftRegistry = false;
 };
 
 // The analysis of `board` (the displayed board of the problem's game, White to move, plies left) on the

@@ -346,7 +346,14 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
     try {
         // Every solve of the start position starts with the option's custom scheduler: a run without scheduler
         // levels (a short problem) switches it off for its problem, and a later solve must not inherit that.
-        if (!later) problem->CustomScheduler = EngineSettings.CustomScheduler ? 1 : 0;
+        if (!later) {
+            problem->CustomScheduler = EngineSettings.CustomScheduler ? 1 : 0;
+            // The solving mode (a problem marked ALLSOLUTIONS is solved for all its solutions), the thread count
+            // and the levels, before the run takes its mailbox of found keys by that mode. The board it returns
+            // is the one the window shows already: a solve of the start position starts only while the start
+            // board is shown, and the preparation keeps that board (a new count does not rebuild it).
+            problem->PrepareForSolving(0);
+        }
         BeginProblemProgress(problem->Id);
         SetProgressCallback(&WindowProgressCallback);
         problem->SolutionFoundCallback = &SolutionFoundForWindow;
@@ -679,8 +686,10 @@ void ShowContinuationReport(const TContinuationReport& report)
     KeepAnalysisText(report.StatusText);
     if (!report.MessageText.empty()) PostMessageBoxToWindow(report.MessageText, ContinuationResultCaption(), TMessageBoxKind::Information);
     if (!bMove || !report.AnalysedBoard) {
-        // Nothing found: the play ends here, and its mode with it. Left on, the start button would show STOP for a
-        // play that no longer runs, and the next STOP would only switch it off.
+        // Nothing found: the play ends here, and its mode with it. Left on, the mode would keep the window in a
+        // play that no longer runs: the start button shows STOP, the board transforms are refused with "analysis
+        // pending", the moves list takes no click and a right click pauses nothing instead of solving, until the
+        // user stops a play that had already ended.
         MainVariantRunState = 0;
         return;
     }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "platform/EngineSettings.h"
 #include "platform/TextUtils.h"
@@ -146,6 +147,10 @@ void UseThreads(TProblemContext& problem, u8 threads)
     problem.MultithreadingLevels = problem.Threads > 1 ? (u8)std::max(1, levels) : 0;
 }
 
+// The stop that ends the engine part of a run: every thread of the problem told to stop. A stop aimed at one
+// worker leaves the others searching, and the run goes on with what the engine answers.
+bool IsStopForAllThreads(const TSolveState& state) { return state.GetState() == SS_STOP && state.GetTarget() == SS_ALL_THREADS; }
+
 }  // namespace
 
 void PrepareTemporaryRegisterForRun(TProblemContext& problem)
@@ -182,10 +187,6 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     outcome = TRunOutcome{};
     TChessboard* board = problem.StartBoard;
     if (!board || !board->PlyStack) throw std::string("The problem has no position");
-    auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&] {
-        return (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    };
     const TRunValue<u32> requiredHeuristics(problem.RequiredHeuristics, request.RequiredHeuristics);
     // What an earlier best-defence analysis recorded of its positions belongs to that analysis.
     ClearHeuristicPositions(problem);
@@ -199,46 +200,26 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     }
     // The mailbox of found keys is the run's from here on, also when it ends without a search (a stored
     // result, a question answered No): the solve state was readied by whoever started the run, before this
-    // thread existed, and a stop that came since must stay.
+    // thread existed, and a stop that came since must stay. The solving mode it goes by was decided before the
+    // run (the solve thread's preparation, or the batch's below for its own runs).
     TRunGuard guard(problem, (problem.SolvingMode & SMF_ALLSOLUTIONS) != 0, request.Warn);
-    const TIdleMark idle(problem);
-    CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
-    // The solving mode and the thread count of the run (the solve thread readies them at its start; so does
-    // every run here, for its other callers).
-    problem.PrepareForSolving(0);
     problem.SetSafeModeForSolve();
-    // The problem's mirrored flag stays as the batch set it for its mirrored run: the engine reads it to mirror
-    // the squares that the problem's header heuristics and its expected order of White's moves name, which a
-    // cleared flag would leave unmirrored on the mirrored board.
+    // The user's stop flag is not lowered by the run, neither at its start nor here: the start of the solve
+    // lowered it (with the state set to run) before this thread existed. Lowered again here, a stop pressed
+    // between that start and this line would be lost, and the run would search on as if nobody had stopped
+    // it. The engine's request of another thread count is lowered below, once for the whole run.
+    // The batch marks its mirrored run with this flag; the engine mirrors the squares of the problem's header
+    // heuristics and of its expected order of White's moves by the mirrored-run flag (MirroredCheck), which
+    // the batch keeps set for the whole run and clears itself.
+    problem.Mirrored = 0;
+    auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
     TConsoleProgressScope progress;
-    if (request.bBatchMode) progress.ToConsole(problem);
-    BeginMultithreadedProgress(problem.Mirrored != 0);
+    const TIdleMark idle(problem);
     // A count the file gives is the problem's own; the engine may not propose another.
     const bool bFileThreads = problem.FileThreads != 255;
-    UseThreads(problem, problem.Threads);
-    // The wait for the tablebase is not solve time.
-    start += std::chrono::milliseconds(LookUpStartPositionInTablebase(problem));
-    DecideSchedulerLevels(problem);
-    DecideSortIndications(problem, EngineSettings.UseMainVariantAsSortIndications);
-    if (!request.bBatchMode && !CheckQueensAndPawns(*board, request.AskToContinue)) {
-        outcome.bNotSearched = true;
-        return TSolveResult{};
-    }
-    TSolveResult result;
-    if (request.bUseStoredResult &&
-        FindStoredResult(problem, problem.Plies, result.KeyMoves, result.Flag, outcome.Stored)) {
-        outcome.bFromStoredResult = true;
-        problem.FoundKeyMoves = result.KeyMoves;
-        problem.FoundKeyMovesFlag = result.Flag;
-        if (!result.KeyMoves.empty()) {
-            board->HeurParams = ComputeHeurParams(*board);
-            KeepPositionAfterFirstKey(problem, *board, result.KeyMoves[0]);
-        }
-        // The time the run took to read the result (the stored solve time is in the stored information).
-        outcome.ElapsedMs = elapsed();
-        EndBatchRun(request);
-        return result;
-    }
     TKeyMoveList keys;
     // A batch takes the count the engine proposes without a question (its runs have nobody to answer).
     bool bMayAsk = !bFileThreads;
@@ -252,49 +233,95 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     // The heuristics dialog's time is not solve time either.
     u64 heuristicsDialogBase = GetHeuristicsDialogTimeMs(problem);
     std::atomic<bool> bBudgetHit{false};
-    for (;;) {
-        // The engine uses up the request to ask for the heuristics first before it may ask for another thread
-        // count; the call that follows the question asks for them again.
-        const bool bAskHeuristicsFirst = EngineSettings.PromptHeuristicsOnce.load();
-        i8 code = 0;
-        {
-            TSolvingTimeWatcher watcher(problem, bBudgetHit);
-            code = CallEngine(problem, keys, bMayAsk, bClearRegister);
-        }
-        if (bBudgetHit) outcome.bTimeBudgetHit = true;
-        if (code >= 0 || problem.SolveState.IsStopped()) break;
-        // The engine asks once per run for another thread count; the time of the question is not solve time.
-        // No watcher runs while the question is open: a solving-time budget is in force only for the
-        // regression test's batch, whose runs ask nothing, and without one a watcher only waits for its end.
-        bMayAsk = false;
-        const u8 threads = (u8)std::min<int>(-code, 127);
-        EngineSettings.PromptHeuristicsOnce = bAskHeuristicsFirst;
-        const auto dialogStart = std::chrono::steady_clock::now();
-        const bool bAccept = request.bBatchMode || !request.AskThreads || request.AskThreads(problem, threads);
-        dialogMs += (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dialogStart).count();
-        if (problem.SolveState.IsStopped()) break;
-        if (bAccept && problem.Threads < 2) {
-            // From one thread to several: the run starts again with the count forced (its levels decided anew),
-            // its progress first on the console until the pass hook gives it to the window. The time of the
-            // question is not reset to 0 here but stays out of the solve time, as for any other answer: time
-            // spent in a dialog is never solve time, while the search before the question is the run's. The
-            // checks and settings made before the first call are not made again: the start position, its
-            // tablebase answer, the scheduler levels, the sort indications and the stored result do not depend
-            // on the thread count, and the question about queens and pawns has been answered.
-            problem.PrepareForSolving(threads);
-            UseThreads(problem, problem.Threads);
+    TSolveResult result;
+    // Nonzero once the engine's proposal of a thread count was taken on one thread: the run starts again from
+    // its preparation with that count.
+    u8 forcedThreads = 0;
+    for (bool bRestart = true; bRestart;) {
+        bRestart = false;
+        // The window's solve thread prepared its problem before the run; a batch run prepares its own, and a run
+        // that goes over to several threads prepares again for the forced count (its levels decided anew).
+        if (request.bBatchMode || forcedThreads != 0) {
+            problem.PrepareForSolving(forcedThreads);
             progress.ToConsole(problem);
-        } else if (bAccept) {
+        }
+        // The drivers' console line counts its seconds from 0, without the mirror mark (the flag was cleared above).
+        BeginMultithreadedProgress(false);
+        UseThreads(problem, problem.Threads);
+        CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
+        // The wait for the tablebase is not solve time.
+        start += std::chrono::milliseconds(LookUpStartPositionInTablebase(problem));
+        DecideSchedulerLevels(problem);
+        DecideSortIndications(problem, EngineSettings.UseMainVariantAsSortIndications);
+        if (!request.bBatchMode && !CheckQueensAndPawns(*board, request.AskToContinue)) {
+            outcome.bNotSearched = true;
+            return TSolveResult{};
+        }
+        if (request.bUseStoredResult &&
+            FindStoredResult(problem, problem.Plies, result.KeyMoves, result.Flag, outcome.Stored)) {
+            outcome.bFromStoredResult = true;
+            problem.FoundKeyMoves = result.KeyMoves;
+            problem.FoundKeyMovesFlag = result.Flag;
+            if (!result.KeyMoves.empty()) {
+                board->HeurParams = ComputeHeurParams(*board);
+                KeepPositionAfterFirstKey(problem, *board, result.KeyMoves[0]);
+            }
+            // The time the run took to read the result (the stored solve time is in the stored information).
+            outcome.ElapsedMs = elapsed();
+            EndBatchRun(request);
+            return result;
+        }
+        for (;;) {
+            // The engine uses up the request to ask for the heuristics first before it may ask for another thread
+            // count; the call that follows the question asks for them again.
+            const bool bAskHeuristicsFirst = EngineSettings.PromptHeuristicsOnce.load();
+            std::optional<TSolvingTimeWatcher> watcher(std::in_place, problem, bBudgetHit);
+            const i8 code = CallEngine(problem, keys, bMayAsk, bClearRegister);
+            watcher.reset();
+            if (bBudgetHit) outcome.bTimeBudgetHit = true;
+            if (code >= 0 || IsStopForAllThreads(problem.SolveState)) break;
+            // The engine asks once per run for another thread count; the time of the question is not solve time.
+            // A watcher of its own runs while the question is open and through the call that follows a No.
+            bMayAsk = false;
+            const u8 threads = (u8)std::min<int>(-code, 127);
+            watcher.emplace(problem, bBudgetHit);
+            EngineSettings.PromptHeuristicsOnce = bAskHeuristicsFirst;
+            const auto dialogStart = std::chrono::steady_clock::now();
+            const bool bAccept = request.bBatchMode || !request.AskThreads || request.AskThreads(problem, threads);
+            dialogMs += (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dialogStart).count();
+            // A stop while the question stood open ends the run here: every further call would return at once
+            // without a key, and a Yes on one thread would first put the run's questions to the user again.
+            if (IsStopForAllThreads(problem.SolveState)) {
+                watcher.reset();
+                if (bBudgetHit) outcome.bTimeBudgetHit = true;
+                break;
+            }
+            if (!bAccept) {
+                // Declined: the solve starts afresh on the threads it has, with an empty temporary register and
+                // without the heuristic forms of the abandoned call, and its time starts with it; the abandoned
+                // call and what came before it are not solve time. It is the run's last engine call.
+                ClearHeuristicForms(*board);
+                bClearRegister = true;
+                start = std::chrono::steady_clock::now();
+                dialogMs = 0;
+                heuristicsDialogBase = GetHeuristicsDialogTimeMs(problem);
+                CallEngine(problem, keys, false, bClearRegister);
+                watcher.reset();
+                if (bBudgetHit) outcome.bTimeBudgetHit = true;
+                break;
+            }
+            watcher.reset();
+            if (bBudgetHit) outcome.bTimeBudgetHit = true;
+            if (problem.Threads < 2) {
+                // From one thread to several: the run starts again from its preparation with the count forced,
+                // its progress first on the console until the pass hook gives it to the window. The time of the
+                // question stays out of the solve time, as for any other answer (the run measures no time spent
+                // in a dialog), while the search before the question is the run's.
+                forcedThreads = threads;
+                bRestart = true;
+                break;
+            }
             UseThreads(problem, threads);
-        } else {
-            // Declined: the solve starts afresh on the threads it has, with an empty temporary register and
-            // without the heuristic forms of the abandoned call, and its time starts with it; the abandoned
-            // call and what came before it are not solve time. The engine asks no more in this run.
-            ClearHeuristicForms(*board);
-            bClearRegister = true;
-            start = std::chrono::steady_clock::now();
-            dialogMs = 0;
-            heuristicsDialogBase = GetHeuristicsDialogTimeMs(problem);
         }
     }
     const u64 total = elapsed();

@@ -59,5 +59,9 @@ void TSolvingTimeWatcher::Watch()
     }
     if (!bFullSlice || m_bDone) return;
     m_BudgetHit = true;
+    // The stop for every thread is written under the spin byte, as every other change of the state: written
+    // beside it, the stop could land between another writer's state and its target (a pause of one thread,
+    // say), and the pair left behind would be a stop of that one thread, with the others searching on past
+    // the budget.
     m_Problem.SolveState.StopAllThreads();
 }

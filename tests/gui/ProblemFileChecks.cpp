@@ -268,6 +268,26 @@ void CheckSaveThatCannotBeWritten(TScenario& s)
     Check(ReadFileText(copy) == before, "and the old file stays as it was");
 }
 
+// A file with no problems: the starter problem stands in for it under no file name, while the title names the
+// file that was read. A save then asks for a name, and the empty file stays as it was.
+void CheckEmptyFileOpened(TScenario& s)
+{
+    const std::wstring empty = s.File(L"empty.cp");
+    const std::string text = "UTF-8\n\n";
+    Check(WriteFileText(empty, text), "an empty problem file written");
+    Check(s.CommandWithFile(CMD_OPEN_FILE, empty), "open: dialog answered (empty file)");
+    Check(WaitUntil([&] { return s.Title() == L"Karvenlode - " + empty; }, 5000), "the title names the empty file");
+    TClientShot shot;
+    Check(s.WaitForView([](const TClientShot& v) {
+        return HasFigure(v, "e1", kWhiteFigure) && HasFigure(v, "e8", kBlackFigure);
+    }, shot), "the starter problem stands in for the empty file");
+    const std::wstring named = s.File(L"starter.cp");
+    Check(s.CommandWithFile(CMD_SAVE_FILE, named), "the save asks for a name: dialog answered");
+    Check(WaitUntil([&] { return CountOf(ReadFileText(named), "FEN: ") == 1; }, 5000),
+          "the starter problem is saved under the name given");
+    Check(ReadFileText(empty) == text, "the empty file stays as it was");
+}
+
 // Open through the dialog: a file that no longer reads gives the reader's message and the starter problem
 // under no file name; a good file is shown with its name in the title.
 void CheckOpenCommand(TScenario& s)
@@ -404,11 +424,12 @@ void RunProblemFileChecks(const std::wstring& program, const std::wstring& folde
     CheckSaveAs(s);
     CheckAppendAndRemove(s);
     CheckSaveThatCannotBeWritten(s);
+    CheckEmptyFileOpened(s);
     CheckOpenCommand(s);
     CheckUnsavedChangesAtQuit(s, run);
     CheckMissingFileAtStart(program, folder);
     CheckDuplicateQuestionAtQuit(program, folder);
     for (const wchar_t* name : {L"sample_problems.cp", L"sample_problems.cp.BAK", L"copy.cp", L"copy.cp.BAK",
-                                L"extra.cp", L"remove.cp"})
+                                L"extra.cp", L"remove.cp", L"empty.cp", L"starter.cp"})
         DeleteFileW((folder + L"\\" + name).c_str());
 }

@@ -436,6 +436,24 @@ TEST_F(AnalysisDispatchTest, AnAnalysisWithoutAMoveEndsTheMainVariantPlay)
     EXPECT_TRUE(ProblemsBeingSolved.IsEmpty());
 }
 
+// A continuation analysis that finds no mate ends the main-variant play too: its message is shown, and the mode
+// goes off, so that the window no longer refuses board commands for a play that has ended.
+TEST_F(AnalysisDispatchTest, AContinuationAnalysisWithoutAMateEndsTheMainVariantPlay)
+{
+    TProblemContext& problem = Show(TwoRooks, 2);
+    // A king move instead of the key: one ply is left, and no rook mates at once.
+    ASSERT_NE(Play("e1", "e2"), nullptr);
+    ASSERT_NE(Play("c3", "b3"), nullptr);
+    MainVariantRunState = 1;
+    ASSERT_TRUE(StartSolving(false));
+    RunGuiUntilIdle(problem.Id);
+    EXPECT_EQ(MainVariantRunState.load(), 0);
+    EXPECT_TRUE(Window.Presented.empty());
+    ASSERT_EQ(Window.Boxes.size(), 1u);
+    EXPECT_EQ(Window.Boxes[0].rfind(L"No solution found", 0), 0u) << WideToAnsi(Window.Boxes[0]);
+    EXPECT_TRUE(ProblemsBeingSolved.IsEmpty());
+}
+
 TEST_F(AnalysisDispatchTest, AStopEndsTheMainVariantPlay)
 {
     TProblemContext& problem = Show(TwoRooks, 3);

@@ -31,6 +31,15 @@
 
 namespace {
 
+// The box of a stopped analysis that found nothing: "No solution found", and the stop named after it, so that
+// it does not read as a proof that White cannot mate.
+bool IsStoppedNoSolutionBox(const std::wstring& text)
+{
+    const std::wstring stop = L" (stopped by user)";
+    return text.rfind(L"No solution found", 0) == 0 && text.size() > stop.size() &&
+           text.compare(text.size() - stop.size(), stop.size(), stop) == 0;
+}
+
 // Plays the moves (from-to pairs, White first) in the ply stack of the start board; the last board made.
 TChessboard* PlayFromStart(TProblemContext& problem, const std::vector<TMove>& moves)
 {
@@ -314,13 +323,14 @@ TEST(ContinuationAnalysis, CancelInTheHeuristicsDialogStopsTheAnalysis)
     EXPECT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
     EXPECT_TRUE(report.bStopped);
     EXPECT_TRUE(report.Continuations.empty());
-    EXPECT_TRUE(report.MessageText.empty()) << WideToAnsi(report.MessageText);
+    EXPECT_TRUE(IsStoppedNoSolutionBox(report.MessageText)) << WideToAnsi(report.MessageText);
     EXPECT_FALSE(report.bStored);
     EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, *later), 254);
     EXPECT_EQ(WhiteMoveAnalysesRunning.load(), 0);
 }
 
-// A stop before the search leaves no verdict: no continuation, no "No solution found", nothing stored.
+// A stop before the search leaves no verdict: no continuation, a "No solution found" box that names the stop,
+// nothing stored.
 TEST(ContinuationAnalysis, AStopGivesNoVerdict)
 {
     // Mate in eight with king and queen: after one move of each side 13 plies are left, enough to be stored.
@@ -335,8 +345,8 @@ TEST(ContinuationAnalysis, AStopGivesNoVerdict)
     EXPECT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
     EXPECT_TRUE(report.bStopped);
     EXPECT_TRUE(report.Continuations.empty());
-    EXPECT_TRUE(report.MessageText.empty()) << WideToAnsi(report.MessageText);
-    // Its time, as any analysis shows; no "No solution found".
+    EXPECT_EQ(report.MessageText, L"No solution found (stopped by user)");
+    // Its time, as any analysis shows; no "No solution found" in the status line.
     EXPECT_EQ(report.StatusText.rfind(L" (", 0), 0u) << WideToAnsi(report.StatusText);
     EXPECT_NE(report.StatusText.find(L" sec.)"), std::wstring::npos) << WideToAnsi(report.StatusText);
     EXPECT_FALSE(report.bStored);
@@ -395,7 +405,9 @@ TEST(ContinuationAnalysis, AStopDuringTheSearchReportsOnlyProvedMoves)
     EXPECT_GE(verdicts, 1);
     EXPECT_TRUE(report.bStopped);
     EXPECT_FALSE(report.bStored);
-    EXPECT_TRUE(report.MessageText.empty()) << WideToAnsi(report.MessageText);
+    // The box of no solution only when the stop came before any continuation was found.
+    if (report.Continuations.empty()) EXPECT_TRUE(IsStoppedNoSolutionBox(report.MessageText)) << WideToAnsi(report.MessageText);
+    else EXPECT_TRUE(report.MessageText.empty()) << WideToAnsi(report.MessageText);
     for (const TMove& m : report.Continuations)
         EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const auto& e) { return IsSameMove(e.second, m); })) << MoveName(m);
     if (report.Continuations.empty()) EXPECT_NE(report.StatusText.find(L" sec.)"), std::wstring::npos) << WideToAnsi(report.StatusText);
@@ -415,7 +427,7 @@ TEST(ContinuationAnalysis, AStopEndsTheWaitForTheOtherAnalysis)
     --BlackDefenceAnalysesRunning;
     EXPECT_TRUE(report.bStopped);
     EXPECT_TRUE(report.Continuations.empty());
-    EXPECT_TRUE(report.MessageText.empty());
+    EXPECT_TRUE(IsStoppedNoSolutionBox(report.MessageText)) << WideToAnsi(report.MessageText);
     EXPECT_EQ(WhiteMoveAnalysesRunning.load(), 0);
 }
 
@@ -541,6 +553,52 @@ TEST(ContinuationAnalysis, ThreadBodyUnregistersAndReports)
     EXPECT_EQ(PlayContinuationOnBoard(*played, LastReport.MoveToPlay), nullptr) << "Black is to move there";
 }
 
+
+// What the register of solved positions held for the analysed board when the problem left the registry of
+// running solves (-1 while it has not left it).
+TProblemContext* OrderProblem = nullptr;
+TChessboard* OrderBoard = nullptr;
+std::atomic<int> StoredWhenRegistryLeft{-1};
+void NoteWhatWasStoredWhenTheRegistryIsLeft()
+{
+    if (!OrderProblem || StoredWhenRegistryLeft.load() != -1 || ProblemsBeingSolved.Contains(OrderProblem->Id)) return;
+    StoredWhenRegistryLeft = OrderProblem->SolvedProblemRegister->Find(13, *OrderBoard);
+}
+
+// The problem leaves the registry of running solves as soon as the status shows the result, before the result is
+// stored and the message shown; once only, so that a later erase cannot take out a solve started since.
+TEST(ContinuationAnalysis, TheProblemLeavesTheRegistryBeforeItsResultIsStored)
+{
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp("7k/8/5K2/8/8/8/8/Q7 w - - 0 1", 8, false, true, error)) << error;
+    TChessboard* later = PlayFromStart(game.Problem(), {TMove{Sq("f6"), Sq("f7"), 0, 0}, TMove{Sq("h8"), Sq("h7"), 0, 0}});
+    ASSERT_NE(later, nullptr);
+    ASSERT_NE(game.Problem().SolvedProblemRegister, nullptr);
+    game.Problem().SolvedProblemRegister->bTemporary = 1;
+    MarkProblemSolving(true, game.Problem().Id);
+    OrderProblem = &game.Problem();
+    OrderBoard = later;
+    StoredWhenRegistryLeft = -1;
+    ReportCount = 0;
+    SetSolvingRegistryChangedHook(&NoteWhatWasStoredWhenTheRegistryIsLeft);
+    SetContinuationReportHook([](const TContinuationReport& report) {
+        LastReport = report;
+        ++ReportCount;
+        // A solve of the problem started while the window shows the result: the thread's end leaves it in.
+        MarkProblemSolving(true, report.ProblemId);
+    });
+    WhiteMoveAnalysisThreadProc(&game.Problem(), later, true);
+    SetContinuationReportHook(nullptr);
+    SetSolvingRegistryChangedHook(nullptr);
+    OrderProblem = nullptr;
+    ASSERT_EQ(ReportCount, 1);
+    EXPECT_TRUE(LastReport.bStored);
+    EXPECT_EQ(StoredWhenRegistryLeft.load(), 254) << "the result was stored before the problem left the registry";
+    EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, *later), 1);
+    EXPECT_TRUE(ProblemsBeingSolved.Contains(game.Problem().Id)) << "the solve started since was taken out";
+    MarkProblemSolving(false, game.Problem().Id);
+}
 
 // The problem the panel's repaint stops once its first continuation has been reported.
 TProblemContext* StopAtFirstContinuation = nullptr;

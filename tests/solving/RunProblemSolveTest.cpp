@@ -209,27 +209,34 @@ TEST_F(RunProblemSolveTest, AMirrorOnlyProblemIsSearchedOnlyInABatch)
     EXPECT_FALSE(outcome.bNotSearched);
 }
 
-// The run decides the solving mode: a problem marked ALLSOLUTIONS is solved for all its solutions whatever was
-// asked. The key list of the result carries its flag byte (no move listed twice), as the problem's does.
+// The preparation decides the solving mode: a problem marked ALLSOLUTIONS is solved for all its solutions
+// whatever was asked. The window's solve thread prepares its problem before the run; a batch run prepares its
+// own. The key list of the result carries its flag byte (no move listed twice), as the problem's does.
 TEST_F(RunProblemSolveTest, AProblemMarkedAllSolutionsIsSolvedForAllOfThem)
 {
     struct TCase {
         bool bAll;
         u16 options;
+        bool bBatch;
         size_t keys;
         u8 mode;
     } cases[] = {
-        {false, 0, 1, SMF_SINGLESOLUTION},
-        {false, PO_ALLSOLUTIONS, 2, SMF_ALLSOLUTIONS},
-        {true, 0, 2, SMF_ALLSOLUTIONS},
-        {true, PO_ALLSOLUTIONS, 2, SMF_ALLSOLUTIONS},
+        {false, 0, false, 1, SMF_SINGLESOLUTION},
+        {false, PO_ALLSOLUTIONS, false, 2, SMF_ALLSOLUTIONS},
+        {true, 0, false, 2, SMF_ALLSOLUTIONS},
+        {true, PO_ALLSOLUTIONS, false, 2, SMF_ALLSOLUTIONS},
+        {false, PO_ALLSOLUTIONS, true, 2, SMF_ALLSOLUTIONS},
     };
     for (const TCase& c : cases) {
         TProblemContext& problem = Problem(RooksFen, 1, c.bAll);
         problem.OptionFlags = c.options;
+        if (!c.bBatch) problem.PrepareForSolving(0);
         TRunRequest request;
+        request.bBatchMode = c.bBatch;
         TRunOutcome outcome;
+        testing::internal::CaptureStdout();
         const TSolveResult result = RunProblemSolve(problem, request, outcome);
+        testing::internal::GetCapturedStdout();
         EXPECT_EQ(result.KeyMoves.size(), c.keys) << "all " << c.bAll << ", options " << c.options;
         EXPECT_EQ(problem.SolvingMode, c.mode) << "all " << c.bAll << ", options " << c.options;
         EXPECT_EQ(result.Flag, 1) << "all " << c.bAll << ", options " << c.options;
@@ -260,6 +267,26 @@ TEST_F(RunProblemSolveTest, TheThreadCountOfARun)
         EXPECT_EQ(problem.PrepareForSolving(c.forced), problem.StartBoard);
         EXPECT_EQ(problem.Threads, c.threads) << "THREADS " << (int)c.fileThreads << ", asked " << (int)c.asked << ", forced " << (int)c.forced;
         EXPECT_EQ(problem.SolvingMode, c.mode) << "THREADS " << (int)c.fileThreads << ", asked " << (int)c.asked << ", forced " << (int)c.forced;
+    }
+    // The levels to start from: the header's scheduler levels over the option's; a forced count takes the
+    // header's multithreading levels, else the option's.
+    const TGlobalGuard<std::atomic<uint8_t>> levelsOption(EngineSettings.MultithreadingLevels, 2);
+    struct TLevelsCase {
+        i16 fileScheduler;
+        u8 fileLevels;
+        u8 forced;
+        u8 scheduler;
+        u8 levels;
+    } levelCases[] = {{-1, 255, 4, (u8)EngineSettings.SchedulerLevels.load(), 2}, {3, 255, 4, 3, 2}, {0, 3, 4, 0, 3}};
+    for (const TLevelsCase& c : levelCases) {
+        TProblemContext& problem = Problem(RooksFen, 1);
+        problem.FileSchedulerLevels = c.fileScheduler;
+        problem.FileThreadLevels = c.fileLevels;
+        problem.CustomScheduler = 1;
+        problem.PrepareForSolving(c.forced);
+        EXPECT_EQ(problem.SchedulerLevels, c.scheduler) << "SCHEDULERLEVELS " << c.fileScheduler;
+        EXPECT_EQ(problem.CustomScheduler, c.scheduler == 0 ? 0 : 1) << "SCHEDULERLEVELS " << c.fileScheduler;
+        EXPECT_EQ(problem.MultithreadingLevels, c.levels) << "levels " << (int)c.fileLevels;
     }
     // A run on 100 threads keeps its count and finds its keys.
     TProblemContext& problem = Problem(RooksFen, 1, true);
@@ -738,6 +765,95 @@ TEST_F(RunProblemSolveTest, EverySolveMayAskForAnotherThreadCount)
         EXPECT_TRUE(problem.SolveState.IsStopped()) << "run " << run;
         EXPECT_EQ(ThreadQuestions.load(), run) << "run " << run << " asks its own question";
     }
+}
+
+// The watcher's stop for every thread waits for a writer that holds the spin byte between its state and its
+// target (a pause of one thread here). Written between the two, the stop would be left with that thread's
+// target: a stop of one thread, the others searching on past the budget.
+TEST_F(RunProblemSolveTest, TheWatchersStopComesAfterAnotherWritersStateAndTarget)
+{
+    TProblemContext& problem = Problem(RooksFen, 1);
+    TSolveState& state = problem.SolveState;
+    std::atomic<bool> bHit{false};
+    state.LockSpin();
+    state.State.store(SS_PAUSE);
+    {
+        TSolvingTimeWatcher watcher(problem, bHit, 20, 10);
+        WaitUntil([&] { return bHit.load(); });
+        EXPECT_EQ(state.GetState(), SS_PAUSE) << "the stop was written while another writer held the spin byte";
+        state.Target.store(5);
+        state.UnlockSpin();
+    }
+    EXPECT_EQ(state.GetState(), SS_STOP);
+    EXPECT_EQ(state.GetTarget(), SS_ALL_THREADS);
+}
+
+TProblemContext* AskedProblem = nullptr;
+std::atomic<bool> bStopSeenInQuestion{false};
+
+// Only a stop of every thread ends the engine part of a run: with one worker told to stop, the engine's
+// proposal of another thread count is still put to the user.
+TEST_F(RunProblemSolveTest, AStopOfOneThreadStillLetsTheEngineAskForThreads)
+{
+    TProblemContext& problem = Problem("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNBQKBNR w - - 0 1", 8);
+    problem.Threads = 2;
+    EngineSettings.SolvingTimeBudgetSeconds = 60;
+    ThreadQuestions = 0;
+    AskedProblem = &problem;
+    TRunRequest request;
+    // The question about queens and pawns comes before the engine: one worker is told to stop meanwhile.
+    request.AskToContinue = [](const std::wstring&) { return AskedProblem->SolveState.Raise(SS_STOP, 7); };
+    request.AskThreads = [](TProblemContext& asked, int) {
+        ++ThreadQuestions;
+        asked.SolveState.StopAllThreads();
+        return false;
+    };
+    TRunOutcome outcome;
+    RunProblemSolve(problem, request, outcome);
+    EXPECT_EQ(ThreadQuestions.load(), 1);
+}
+
+// A watcher runs while the thread-count question is open: a budget that runs out then stops the run, and the
+// run says the budget stopped it.
+TEST_F(RunProblemSolveTest, TheBudgetRunsOnWhileTheThreadQuestionIsOpen)
+{
+    TProblemContext& problem = Problem("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNBQKBNR w - - 0 1", 8);
+    problem.Threads = 2;
+    EngineSettings.SolvingTimeBudgetSeconds = 2;
+    ThreadQuestions = 0;
+    bStopSeenInQuestion = false;
+    TRunRequest request;
+    request.AskToContinue = [](const std::wstring&) { return true; };
+    request.AskThreads = [](TProblemContext& asked, int) {
+        ++ThreadQuestions;
+        // The user leaves the question open until the budget's stop has come.
+        WaitUntil([&asked] { return asked.SolveState.IsStopped(); });
+        bStopSeenInQuestion = asked.SolveState.GetTarget() == SS_ALL_THREADS;
+        return true;
+    };
+    TRunOutcome outcome;
+    RunProblemSolve(problem, request, outcome);
+    ASSERT_EQ(ThreadQuestions.load(), 1) << "the engine asked for no other thread count before the budget ran out";
+    EXPECT_TRUE(bStopSeenInQuestion.load());
+    EXPECT_TRUE(outcome.bTimeBudgetHit);
+    EXPECT_EQ(problem.SolveState.StopRequested.load(), 0) << "not the user's stop";
+}
+
+// The run clears the batch's mark of a mirrored board; the mirrored-run flag, by which the engine mirrors the
+// header's squares, stays for the batch to clear.
+TEST_F(RunProblemSolveTest, TheRunClearsTheMirroredFlagAndKeepsTheMirroredRunFlag)
+{
+    TProblemContext& problem = Problem(RooksFen, 1);
+    problem.Mirrored = 1;
+    problem.MirroredCheck = 1;
+    TRunRequest request;
+    request.bBatchMode = true;
+    TRunOutcome outcome;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(RunProblemSolve(problem, request, outcome).KeyMoves.empty());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(problem.Mirrored, 0);
+    EXPECT_EQ(problem.MirroredCheck, 1);
 }
 
 // The tablebase requirement of a regression run: met by an answer in the cache, not by a failed or a missing

@@ -20,6 +20,7 @@
 #include "solving/progress/SolvingClock.h"
 #include "solving/progress/StatusText.h"
 #include "solving/run/HeuristicsPrompt.h"
+#include "solving/run/RunProblemSolve.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/driver/SolveProblem.h"
@@ -464,6 +465,44 @@ TEST_F(SolvingControlTest, TheRunTakesTheBatchModeAndTheProblemsAllSolutionsMark
         EXPECT_EQ(report.bAllSolutions, c.bAllSolutions) << "batch " << c.bBatch << ", options " << c.options;
     }
     bBatch = false;
+}
+
+std::vector<std::wstring> PostedBoxes;
+std::mutex PostedBoxesLock;
+
+// The solve thread readies its problem before the run: a problem marked ALLSOLUTIONS and started for one
+// solution is an all-solutions run from its first step, and takes a mailbox of found keys by that mode (here
+// it finds all four taken, says so and goes on). A one-solution run asks for none.
+TEST_F(SolvingControlTest, AnAllSolutionsMarkTakesTheRunsMailboxOfFoundKeys)
+{
+    TSolvingWindowHooks hooks = FakeHooks();
+    hooks.PostMessageBox = [](const std::wstring& text, const std::wstring&, TMessageBoxKind) {
+        std::lock_guard<std::mutex> guard(PostedBoxesLock);
+        PostedBoxes.push_back(text);
+    };
+    InstallSolvingWindowHooks(hooks);
+    std::vector<TKeyMoveRing*> taken;
+    while (TKeyMoveRing* ring = AcquireKeyMoveRing()) taken.push_back(ring);
+    for (const u16 options : {u16{PO_ALLSOLUTIONS}, u16{0}}) {
+        {
+            std::lock_guard<std::mutex> guard(PostedBoxesLock);
+            PostedBoxes.clear();
+        }
+        TProblemContext& problem = Show("6k1/8/6K1/8/8/8/8/R1R5 w - - 0 1", 1);
+        problem.OptionFlags = options;
+        {
+            std::lock_guard<std::mutex> guard(Window.Lock);
+            Window.Reports.clear();
+        }
+        ASSERT_TRUE(StartSolving(false));
+        WaitForReport();
+        StopAllSolvers();
+        EXPECT_EQ(Window.Reports[0].KeyMoves.size(), options ? 2u : 1u);
+        std::lock_guard<std::mutex> guard(PostedBoxesLock);
+        const bool bWarned = std::find(PostedBoxes.begin(), PostedBoxes.end(), TooManyProblemsWarning()) != PostedBoxes.end();
+        EXPECT_EQ(bWarned, options != 0) << "options " << options;
+    }
+    for (TKeyMoveRing* ring : taken) ReleaseKeyMoveRing(ring);
 }
 
 TEST_F(SolvingControlTest, ASkipInAnAllSolutionsRunKeepsTheStoredResultsInMemoryOnly)
