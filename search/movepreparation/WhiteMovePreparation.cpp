@@ -92,6 +92,9 @@ struct TNodeData {
     bool RecaptureExpected = false;
     int PinnedBefore = 0;             // white figures pinned at the node
     int FirstBlackPawnRank = 8;       // rank of the lowest black pawn, 8 none
+    // The problem's safe mode as the node found it: every move of the list is scored under the same mode,
+    // even when a move's rule (or another thread) switches it on during the loop.
+    bool SafeMode = false;
     int XRayCount = 0;                // white x-ray attacks around the black king
     bool TargetLineFound = false;     // far from the leaves with a target field against a black rook:
     TMove TargetLineMove{};           // the first move of the shortest target line
@@ -160,6 +163,7 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
     d.CountPins = pins.Count != 0;
     d.PinnedBefore = pins.Count;
     d.XRayCount = CountWhiteXRayAttacksAroundBlackKing(b);
+    d.SafeMode = b.Problem && b.Problem->SafeMode.load() != 0;
     for (int sq = 0; sq < 64; ++sq)
         if (b.Fields[sq] == BPAWN) {
             d.FirstBlackPawnRank = SquareRank(sq);
@@ -302,7 +306,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     LineRulesOpen = false;
     EarlySkip = false;
     OneEscape = false;
-    if (B.Problem && B.Problem->SafeMode && r.bRepetition) {
+    if (Data.SafeMode && r.bRepetition) {
         m.SortKey = KeyQuiet;
         return false;
     }
@@ -344,6 +348,8 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     }
     u = std::max(0, u - (int)r.nRookSweepTargets);
     int s = u - r.nEscapingPawnMoves;
+    // The pawn-move count is adjusted in the record itself: the later rules (the safe-mode switch, the lone
+    // rook's pawn rule, the sweeping rook) read the adjusted count, not the evaluator's raw one.
     int pawnMoves = r.nEscapingPawnMoves;
     if (r.nEscapingPromotions) {
         s += r.nSafeEscapingPromotions - r.nEscapingPromotions;
@@ -354,6 +360,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
         pawnMoves = std::min(3, pawnMoves + s - r.nEscapingKingMoves);
         s = r.nEscapingKingMoves;
     }
+    r.nEscapingPawnMoves = (u8)std::clamp(pawnMoves, 0, 255);
     if (B.NodeFlags & 0x4000) {
         u *= 4;
     } else if (pawnMoves == 0 && r.nKingStepsToEdge == 1 && s == 1 && (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) &&
@@ -533,7 +540,7 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
     // After every move: a move that leaves Black a way out goes later.
     if (s != 0) {
         if (!EarlySkip) u += 8;
-    } else if (B.WhitePawns == 0 && WhiteOfficers(B) == 1 && B.WhiteRooks == 1 && !gives && B.Problem && !B.Problem->SafeMode &&
+    } else if (B.WhitePawns == 0 && WhiteOfficers(B) == 1 && B.WhiteRooks == 1 && !gives && B.Problem && !Data.SafeMode &&
                r.nEscapingPawnMoves > 0 && BlackOfficers(B) > 0 && StartBoardHasWhiteRook(B)) {
         const int free = BlackOfficers(B) - CountTrappedBlackQueens(B) - CountTrappedBlackRooks(B) - CountTrappedBlackBishops(B) -
                          CountTrappedBlackKnights(B);
