@@ -113,6 +113,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.bMayDropBlackQueenCheckTwice = 0;
     d.bMayDropPromotedQueenMove = 0;
     d.MobileBlackFiguresAtRoot = 0;
+    d.CaptureKnightVariant = 0;  // the ordinary variant of SH_CAPTUREKNIGHT; nothing sets another
     d.SeaSnakeTrappedFigureCount = 0;
     d.SpecialHeuristicsTestDepth = 0;
     d.LastPruneReason = 0;
