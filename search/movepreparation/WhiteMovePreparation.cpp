@@ -868,15 +868,11 @@ bool TEvaluatorScoring::ShouldSwapQueenPair(u8 kept) const
     if (a.From != b.From || B.Fields[a.From] != WQUEEN || a.SortKey != b.SortKey) return false;
     for (const TMove* m : {&a, &b})
         if (SquareFile(m->To) < 1 || SquareFile(m->To) > 6 || SquareRank(m->To) < 1 || SquareRank(m->To) > 6) return false;
-    // The condition as first stated ("fewer than three kept and the third key not above theirs") can never
-    // hold, since with fewer than three kept moves there is no third: it is read as three or more kept and
-    // the third key not above theirs. A third kept move with the same key makes the pair part of a longer
-    // run of equal keys: no swap then.
-    // The list is not finished here either: such a run is what the re-evaluation of the leading equal keys
-    // and the root's hand-over to the static scoring look at next, and ending the post-processing at the
-    // pair would skip both for the very lists they exist for. (With fewer than three kept moves there is no
-    // third one to compare.)
-    if (kept >= 3 && Moves[2].SortKey <= a.SortKey) return false;
+    // With fewer than three kept moves the third move of the list is a rejected one (key 255, or 127 at the
+    // root): when even that key is not above the pair's, the pair stays as it is and the list is finished
+    // (with fewer than six kept moves the caller finishes it anyway). A list of two moves has no third one to
+    // read. With three or more kept moves the swap test below always runs.
+    if (kept < 3 && Count > 2 && Moves[2].SortKey <= a.SortKey) return false;
     if (!(B.Heur & SH_FINDFORCEDMATE) || B.WhitePawns != 0 || B.WhiteQueens != 1 || B.WhiteBishops != 1 || WhiteOfficers(B) != 2) return false;
     const int need = (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 1 : 2;
     const int cf = ClampToInnerCoordinate(kf), cr = ClampToInnerCoordinate(kr);
