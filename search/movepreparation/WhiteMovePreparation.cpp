@@ -983,8 +983,8 @@ u8 TEvaluatorScoring::Run(bool& handOver)
         const int n = GetLeadingEqualSortKeyRun(Moves, kept);
         if (n > 5) {
             const u8 quick = B.PliesLeft <= 41 && Data.PromotablePawn == NoSquare ? 1 : 0;
-            // Polled per move for the same reason as the scoring loop: a stop or pause must not wait for the
-            // re-evaluation of the whole run.
+            // Polled per move for the same reason as the scoring loop: a stop, skip or pause must land within
+            // 100 ms and must not wait for the re-evaluation of the whole run.
             for (int i = 0; i < n && !ShouldLeaveProbe(B); ++i) {
                 TWhiteMoveEvaluation r;
                 MakeWhiteMoveEvaluation(r, Moves[i], Data.SafeCheck, Data.PromotablePawn);
@@ -1089,7 +1089,10 @@ u8 PrepareWhiteMoveList(TChessboard& board, u8 count, TMove* moves, i32* provedC
     if (provedCount) *provedCount = 0;
     if (schedulerHint) *schedulerHint = 0;
     if (retryRequest) *retryRequest = 0;
-    if (count == 0 || !board.PlyStack || board.PliesLeft < 1) return count;
+    // Every stage makes its trial moves on the ply stack's scratch boards, and the replies to them one slot
+    // lower: a board without a ply stack, or one with no ply left (its child's plies would wrap below 0 and
+    // index past the snapshots), would crash there. An empty list goes through every stage like any other.
+    if (!board.PlyStack || board.PliesLeft < 1) return count;
     u8& nesting = GetPreparationThreadState().Nesting;
     ++nesting;
     struct TLeave {
@@ -1104,7 +1107,6 @@ u8 PrepareWhiteMoveList(TChessboard& board, u8 count, TMove* moves, i32* provedC
         if (provedCount) *provedCount = tablebase.Mates;
         return count;
     }
-    if (count == 0) return 0;
     MarkWinningPromotionFlag(board);
     TNodeAnalysis analysis;
     AnalyseWhiteNode(board, analysis);

@@ -47,6 +47,40 @@ TEST(NodeAnalysis, QueenSavingOnlyInHeuristicPasses)
     }
 }
 
+// An empty list goes through the node's stages as any other: the queen saving is armed for the subtree, the
+// count given back is 0 and the nesting is given back.
+TEST(NodeAnalysis, EmptyListStillArmsTheNode)
+{
+    TFenBoard root("7k/1P6/8/8/8/8/8/K7 w - - 0 1", 9);
+    TChessboard* node = PlayLine(*root, {"b7b8q", "h8h7"});
+    ASSERT_NE(node, nullptr);
+    node->Heur = SH_KEEPKINGONTHEEDGE;
+    node->HeurParams = ComputeHeurParams(*node);
+    TMove moves[MaxMovesPerPosition];
+    EXPECT_EQ(PrepareWhiteMoveList(*node, 0, moves, nullptr, nullptr, false, nullptr), 0);
+    EXPECT_NE(node->Heur & SH_SAVEQUEENROOK, 0u);
+    EXPECT_EQ(GetPreparationThreadState().Nesting, 0);
+}
+
+// A board with no ply left, or without a ply stack, gives the list back as it came: every stage plays its
+// trial moves on scratch boards one ply lower, which such a board does not have.
+TEST(NodeAnalysis, BoardWithoutPliesKeepsItsList)
+{
+    for (const bool noStack : {false, true}) {
+        TFenBoard root("7k/1P6/8/8/8/8/8/K5Q1 w - - 0 1", 9);
+        TMove moves[MaxMovesPerPosition];
+        const u8 count = GenerateFullWhiteMoveList(*root, moves);
+        ASSERT_GT(count, 2);
+        for (u8 i = 0; i < count; ++i) moves[i].SortKey = (u8)(100 + i);
+        TChessboard board = *root;
+        if (noStack) board.PlyStack = nullptr;
+        else board.PliesLeft = 0;
+        EXPECT_EQ(PrepareWhiteMoveList(board, count, moves, nullptr, nullptr, false, nullptr), count);
+        for (u8 i = 0; i < count; ++i) EXPECT_EQ(moves[i].SortKey, 100 + i) << "the keys stay as they came";
+        EXPECT_EQ(GetPreparationThreadState().Nesting, 0);
+    }
+}
+
 // The problem's sort indications steer a node up to the map's last move number, also at a move number
 // that has no indication of its own (nothing then matches, and the scoring's raise and lowering of the keys
 // cancel); never past it, nor inside a nested probe.
