@@ -154,6 +154,28 @@ TEST(NodeAnalysis, LastPassChangesNoSharedSetting)
     }
 }
 
+// The lone queen's mode with the white king far off: a white pawn "near" the black king is one in the window
+// of two files either side, from two ranks below the king to one above it, not any pawn within two steps.
+TEST(NodeAnalysis, LoneQueenModeAndWhitePawnsNearTheKing)
+{
+    const struct {
+        const char* Fen;
+        u8 Mode;
+        const char* Why;
+    } cases[] = {
+        {"Q7/8/4P3/3ppp2/4k3/8/8/K7 w - - 0 1", 1, "e6 is two steps away but two ranks above the king: not near"},
+        {"Q7/8/8/3ppp2/4k3/8/2P5/K7 w - - 0 1", 0, "c2 lies in the window below the king: near"},
+        {"Q7/8/8/3ppp2/4k3/8/P7/K7 w - - 0 1", 1, "a2 is off the window"},
+        {"Q7/7P/8/3ppp2/4k3/8/8/K7 w - - 0 1", 0, "a pawn on the seventh rank"},
+    };
+    for (const auto& c : cases) {
+        TFenBoard b(c.Fen, 9);
+        TNodeAnalysis a;
+        AnalyseWhiteNode(*b, a);
+        EXPECT_EQ(a.LoneQueenMode, c.Mode) << c.Why;
+    }
+}
+
 TEST(NodeAnalysis, NodeValues)
 {
     TFenBoard lone("7k/8/8/8/8/8/8/K5Q1 w - - 0 1", 9);
