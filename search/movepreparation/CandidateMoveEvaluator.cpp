@@ -316,6 +316,8 @@ TTempo MeasureTempo(const TChessboard& node, const TChessboard& child, const TMo
     TTempo t;
     if (!node.Problem) return t;
     const u16 fullDepth = node.Problem->StipulationPlies;
+    // A pass moves no figure, so its squares name no pawn move and no capture to read: it loses no tempo
+    // of its own, and the child's walk (which looks for a figure gone back and forth) is not asked for it.
     const bool quiet = !pass && node.Fields[move.From] != WPAWN && node.Fields[move.To] == EMPTY;
     if (quiet) t.Child = RateTempoLoss(child, fullDepth, false);
     // The node's parent at the search root came there from the game before the problem: that move is not
@@ -525,6 +527,8 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         }
         if (made == 0) continue;
         ++r.nLegalReplies;
+        // After a pass no white figure was moved: a reply landing on the pass's marker square takes nothing
+        // that the candidate moved.
         const bool tookMoved = replies[i].To == r.move.To && !pass;
         if (r.bPromotionPersists && (tookMoved || !CanWhitePawnPromoteFromSeventh(g))) r.bPromotionPersists = 0;
         if (!lastPly) {
@@ -712,8 +716,11 @@ bool CanWhitePawnPromoteFrom(const TChessboard& b, int p, bool withPush)
             const int t = p + 8 + side;
             if (!IsBlackFigure(b.Fields[t])) continue;
             if (IsFieldHeldByBlack(lifted, t)) {
+                // A second white pawn must be free to take there too: one pinned to the white king across that
+                // capture does not back the promoting pawn. With the promoting pawn lifted, the only pawn left
+                // that can attack t is the one two files away.
+                if (!IsFieldAttackedByFreeWhitePawn(lifted, SquareFile(t), SquareRank(t))) continue;
                 const int other = p + 2 * side;
-                if (file + 2 * side < 0 || file + 2 * side > 7 || b.Fields[other] != WPAWN) continue;
                 TChessboard both = lifted;
                 both.Fields[other] = EMPTY;
                 u8 list[40];

@@ -535,6 +535,26 @@ TEST(CandidateEvaluator, KingBesideThePromotionFieldStopsAPawnWithoutCaptures)
     EXPECT_EQ(r.bPromotablePawnStopped, 1) << "Kg7-f7";
 }
 
+// The capture of a guarded black figure on the eighth rank promotes only when a second white pawn is free
+// to take there too: a pawn pinned to its king on the file does not count, a pawn on the board is not enough.
+TEST(CandidateEvaluator, GuardedCapturePromotesOnlyWithAFreeSecondPawn)
+{
+    const struct {
+        const char* Fen;
+        bool Promotes;
+        const char* Why;
+    } cases[] = {
+        {"2rnb3/2P1P3/8/8/8/7k/8/1K6 w - - 0 1", true, "c7 backs exd8: one guard of d8 is left"},
+        {"2rnb3/2P1P3/8/8/8/7k/8/2K5 w - - 0 1", false, "c7 is pinned on the c-file by the rook on c8"},
+        {"2rnb3/4P3/8/8/8/7k/8/1K6 w - - 0 1", false, "no second pawn"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, c.Fen, 3);
+        EXPECT_EQ(CanWhitePawnPromoteFrom(root, Sq("e7")), c.Promotes) << c.Why;
+    }
+}
+
 // The rook-sweep mate count reads only the mating move that the sweeping tests found for the reply: after
 // a2-a3 both pawn replies are mated in two by Ra1-h1, a rook move along the first rank, so nothing counts,
 // even when an earlier search left a sweep Ra1-a8 in the ply stack's records.
