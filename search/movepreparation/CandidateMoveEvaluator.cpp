@@ -271,9 +271,11 @@ bool IsReplyRefutedInDeepestMode(const TChessboard& node, TChessboard& g)
 {
     const int officers = node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights;
     const bool surrounded = FreeFieldsOfLiftedBlackKing(node) < 2 && officers >= 2;
-    // The king-zone mark is what the deepest mode's search of the surrounded king reads: it is set here with
-    // the heuristic it goes with (nothing else in the evaluation sets it), as the move preparation's own
-    // analysis of the black king would.
+    // The king-zone mark is the move preparation's word on whether the black king counts as surrounded; the
+    // heuristic choice clears it, and its quick mate search under SH_ASSERTBLACKKINGSURROUNDED answers a mate
+    // with it. The preparation's rules name no other step that judges the black king so, and this is the one
+    // judgement of it that arms that heuristic, so the mark is written here, beside it, with the same answer:
+    // a mark written anywhere else could disagree with the search it reports on.
     g.PlyStack->SearchState.Data.KingZoneMark = surrounded ? 1 : 0;
     return IsReplyRefutedBySearch<Sweeping>(g, 9, surrounded ? (u32)SH_ASSERTBLACKKINGSURROUNDED : 0u);
 }
