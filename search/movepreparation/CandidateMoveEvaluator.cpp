@@ -683,7 +683,12 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
                 if (node.Problem->CandidatePositions.count(squares)) escapes = 32;
             }
         }
-        if (FigureTakenBy(node, r.move) == EMPTY && !lastPly) {
+        // A pass takes nothing, whatever stands on its marker square. At the last ply the released-pawn
+        // test is not asked: the child has no ply left, and the test searches White's moves after the escape
+        // on the scratch slot one ply below the escape's board, which is the very slot the child stands in.
+        // It would overwrite the position after the candidate that the record's child names to the caller
+        // (and answer for White moves the problem no longer has); the flag stays 0 there.
+        if ((pass || FigureTakenBy(node, r.move) == EMPTY) && !lastPly) {
             TChessboard& g = CopyInto(*stack.ChildSlot(child.PliesLeft), child, &child);
             TMove reply = e;
             const i8 made = g.MakeBlackMove(&reply, false);
@@ -692,6 +697,12 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
     } else if (escapes == 2 && quick) {
         return RestartWithoutQuickReplies<Kind>(node, r, countPins, testCheckingReply);
     } else if (escapes == 2 && !lastPly) {
+        // Not at the last ply: the correction plays an escape on the child's copy and searches on from
+        // there (a look-ahead of up to 15 plies, a forcing continuation), and the child has no ply left for
+        // either: the reply would wrap the plies below 0 and the slots taken by them would lie past the ply
+        // stack's snapshots, and the
+        // searches would look for White moves the problem no longer has. At the last ply every legal reply
+        // escapes, so the two escapes stand as counted.
         escapes = CorrectCrowdedKingEscapes(node, child, replies[escapeIndex[0]], replies[escapeIndex[1]], r);
     }
     if (r.bMaterialAtRisk && noCapture && GetLoneWhiteHeavyFigureLossValue(child) <= 1) r.bMaterialAtRisk = 0;
