@@ -629,9 +629,17 @@ void TEvaluatorScoring::ApplyLateAdjustments(const TMove& m, TWhiteMoveEvaluatio
             }
         }
     }
-    // A bishop taking a black pawn on Black's last destination, and a king move while the kings stand two apart
-    // on one line with a white rook and no queen, keep their score here: the rule that would lower them is tied
-    // to a bishop flag of the ply stack that nothing in the search defines or sets, so it has nothing to read.
+    // The ply stack's bishop flag stays at its reset value (nothing sets it), so these two rules read it and
+    // keep the score.
+    if (B.PlyStack->SearchState.Data.EvaluatorBishopFlag) {
+        if (mover == WBISHOP && m.To == B.LastMove.To && B.Fields[m.To] == BPAWN) {
+            u /= 4;
+        } else if (mover == WKING && B.WhiteRooks > 0 && B.WhiteQueens == 0 &&
+                   KingDist(child.WhiteKingSquare(), child.BlackKingSquare()) == 2) {
+            const int df = std::abs(B.WhiteKingFile - B.BlackKingFile), dr = std::abs(B.WhiteKingRank - B.BlackKingRank);
+            if ((df == 0 && dr == 2) || (dr == 0 && df == 2)) u /= 2;
+        }
+    }
     u += r.bReplyGivesCheck;
     if (r.bPromotionPersists) {
         u /= 2;
@@ -791,12 +799,13 @@ void TEvaluatorScoring::ScoreSingleEscapeAndLonePieceCheck(const TMove& m, TWhit
     if (piece < 0) return;
     const int pf = SquareFile(piece), pr = SquareRank(piece);
     const int df = std::abs(pf - tf), dr = std::abs(pr - tr);
-    const u8 moved = child.Fields[m.To];
+    // The threat goes by the figure that moves: a promotion is a pawn move, and it threatens the piece only
+    // when a free white pawn attacks it afterwards.
     bool threat = false;
-    if (moved == WQUEEN) threat = df == 0 || dr == 0 || df == dr;
-    else if (moved == WROOK) threat = df == 0 || dr == 0;
-    else if (moved == WBISHOP) threat = df == dr;
-    else if (moved == WKNIGHT) threat = (df == 1 && dr == 2) || (df == 2 && dr == 1);
+    if (mover == WQUEEN) threat = df == 0 || dr == 0 || df == dr;
+    else if (mover == WROOK) threat = df == 0 || dr == 0;
+    else if (mover == WBISHOP) threat = df == dr;
+    else if (mover == WKNIGHT) threat = (df == 1 && dr == 2) || (df == 2 && dr == 1);
     else if (mover == WPAWN) threat = IsFieldAttackedByFreeWhitePawn(child, pf, pr);
     if (!threat) return;
     u8 attacker = 0;
