@@ -92,10 +92,14 @@ u8 TChessboard::LocateWhiteAttackersOfField(int file, int rank, u8* list, u8* co
             if (IsOnBoard(file + dx, rank - 1) && Fields[MakeSquare(file + dx, rank - 1)] == WPAWN) c.Add(file + dx, rank - 1);
     }
     const int square = MakeSquare(file, rank);
-    ScanKnights(Fields, square, WKNIGHT, c);
+    // The piece counters skip whole kinds: knights, diagonal and straight sliders are looked for only while
+    // White has such a figure.
+    if (WhiteKnights > 0) ScanKnights(Fields, square, WKNIGHT, c);
     const u64 occupied = OccupiedSquares(Fields);
-    ScanRays(Fields, occupied, square, kDiagonalDirections, [](u8 code) { return IsWhiteDiagonalSlider(code); }, c);
-    ScanRays(Fields, occupied, square, kStraightDirections, [](u8 code) { return IsWhiteLineSlider(code); }, c);
+    if (WhiteBishops > 0 || WhiteQueens > 0)
+        ScanRays(Fields, occupied, square, kDiagonalDirections, [](u8 code) { return IsWhiteDiagonalSlider(code); }, c);
+    if (WhiteRooks > 0 || WhiteQueens > 0)
+        ScanRays(Fields, occupied, square, kStraightDirections, [](u8 code) { return IsWhiteLineSlider(code); }, c);
     // The king counts at a king distance of at most 1, its own square included, as in the attack test.
     const int kdx = WhiteKingFile - file, kdy = WhiteKingRank - rank;
     const bool king = WhiteKingFile >= 0 && kdx >= -1 && kdx <= 1 && kdy >= -1 && kdy <= 1;
@@ -114,10 +118,13 @@ u8 TChessboard::LocateBlackAttackersOfField(int file, int rank, u8* list, u8* co
             if (IsOnBoard(file + dx, rank + 1) && IsBlackPawnOrMarkedPawn(Fields[MakeSquare(file + dx, rank + 1)])) c.Add(file + dx, rank + 1);
     }
     const int square = MakeSquare(file, rank);
-    ScanKnights(Fields, square, BKNIGHT, c);
+    // The same counter gates as for White's attackers.
+    if (BlackKnights > 0) ScanKnights(Fields, square, BKNIGHT, c);
     const u64 occupied = OccupiedSquares(Fields);
-    ScanRays(Fields, occupied, square, kDiagonalDirections, [](u8 code) { return IsBlackDiagonalSlider(code); }, c);
-    ScanRays(Fields, occupied, square, kStraightDirections, [](u8 code) { return IsBlackLineSlider(code); }, c);
+    if (BlackBishops > 0 || BlackQueens > 0)
+        ScanRays(Fields, occupied, square, kDiagonalDirections, [](u8 code) { return IsBlackDiagonalSlider(code); }, c);
+    if (BlackRooks > 0 || BlackQueens > 0)
+        ScanRays(Fields, occupied, square, kStraightDirections, [](u8 code) { return IsBlackLineSlider(code); }, c);
     const int kdx = BlackKingFile - file, kdy = BlackKingRank - rank;
     const bool king = BlackKingFile >= 0 && kdx >= -1 && kdx <= 1 && kdy >= -1 && kdy <= 1;
     return Summarise(c, king, MakeSquare(BlackKingFile, BlackKingRank));

@@ -86,6 +86,9 @@ bool AreAllRepliesMated(TChessboard& child, u16 depth, TQuickMateBudget& budget)
         TMove m = replies[i];
         const i8 made = g.MakeBlackMove(&m, false);
         if (made == 0) continue;
+        // Polled per reply as per White move below: the quick search nests a preparation and a deepening
+        // search under every reply, far longer together than the 100 ms in which a stop, skip or pause must
+        // take hold (a pause is waited out inside the poll); a stop or skip answers "not mated", never a mate.
         if (made < 0 || ShouldLeaveProbe(child) || budget.Exhausted()) return false;
         anyReply = true;
         // A reply that goes back to a position of the line refutes the White move, a return to the search
@@ -131,7 +134,9 @@ u8 FindQuickMate(TChessboard& b, u16 depth, bool topLevel, TQuickMateBudget& bud
     if (b.Heur & SH_KEYFIELD) return finish(1);
     if (depth == 0) return finish(0);
     for (u8 i = 0; i < count; ++i) {
-        // A stop or skip, or the spent budget, ends the search with no mate claimed.
+        // A stop or skip, or the spent budget, ends the search with no mate claimed. The poll runs before
+        // every White move: each move's replies are searched in turn, and a stop, skip or pause must land
+        // within 100 ms, not after the whole list.
         if (ShouldLeaveProbe(b) || budget.Exhausted()) return finish(0);
         TChessboard& c = CopyIntoChildSlot(b);
         TMove m = moves[i];

@@ -271,9 +271,11 @@ bool IsReplyRefutedInDeepestMode(const TChessboard& node, TChessboard& g)
 {
     const int officers = node.WhiteQueens + node.WhiteRooks + node.WhiteBishops + node.WhiteKnights;
     const bool surrounded = FreeFieldsOfLiftedBlackKing(node) < 2 && officers >= 2;
-    // The king-zone mark is what the deepest mode's search of the surrounded king reads: it is set here with
-    // the heuristic it goes with (nothing else in the evaluation sets it), as the move preparation's own
-    // analysis of the black king would.
+    // The king-zone mark is the move preparation's word on whether the black king counts as surrounded; the
+    // heuristic choice clears it, and its quick mate search under SH_ASSERTBLACKKINGSURROUNDED answers a mate
+    // with it. The preparation's rules name no other step that judges the black king so, and this is the one
+    // judgement of it that arms that heuristic, so the mark is written here, beside it, with the same answer:
+    // a mark written anywhere else could disagree with the search it reports on.
     g.PlyStack->SearchState.Data.KingZoneMark = surrounded ? 1 : 0;
     return IsReplyRefutedBySearch<Sweeping>(g, 9, surrounded ? (u32)SH_ASSERTBLACKKINGSURROUNDED : 0u);
 }
@@ -316,6 +318,8 @@ TTempo MeasureTempo(const TChessboard& node, const TChessboard& child, const TMo
     TTempo t;
     if (!node.Problem) return t;
     const u16 fullDepth = node.Problem->StipulationPlies;
+    // A pass moves no figure, so its squares name no pawn move and no capture to read: it loses no tempo
+    // of its own, and the child's walk (which looks for a figure gone back and forth) is not asked for it.
     const bool quiet = !pass && node.Fields[move.From] != WPAWN && node.Fields[move.To] == EMPTY;
     if (quiet) t.Child = RateTempoLoss(child, fullDepth, false);
     // The node's parent at the search root came there from the game before the problem: that move is not
@@ -525,6 +529,8 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         }
         if (made == 0) continue;
         ++r.nLegalReplies;
+        // After a pass no white figure was moved: a reply landing on the pass's marker square takes nothing
+        // that the candidate moved.
         const bool tookMoved = replies[i].To == r.move.To && !pass;
         if (r.bPromotionPersists && (tookMoved || !CanWhitePawnPromoteFromSeventh(g))) r.bPromotionPersists = 0;
         if (!lastPly) {
@@ -677,7 +683,12 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
                 if (node.Problem->CandidatePositions.count(squares)) escapes = 32;
             }
         }
-        if (FigureTakenBy(node, r.move) == EMPTY && !lastPly) {
+        // A pass takes nothing, whatever stands on its marker square. At the last ply the released-pawn
+        // test is not asked: the child has no ply left, and the test searches White's moves after the escape
+        // on the scratch slot one ply below the escape's board, which is the very slot the child stands in.
+        // It would overwrite the position after the candidate that the record's child names to the caller
+        // (and answer for White moves the problem no longer has); the flag stays 0 there.
+        if ((pass || FigureTakenBy(node, r.move) == EMPTY) && !lastPly) {
             TChessboard& g = CopyInto(*stack.ChildSlot(child.PliesLeft), child, &child);
             TMove reply = e;
             const i8 made = g.MakeBlackMove(&reply, false);
@@ -686,6 +697,12 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
     } else if (escapes == 2 && quick) {
         return RestartWithoutQuickReplies<Kind>(node, r, countPins, testCheckingReply);
     } else if (escapes == 2 && !lastPly) {
+        // Not at the last ply: the correction plays an escape on the child's copy and searches on from
+        // there (a look-ahead of up to 15 plies, a forcing continuation), and the child has no ply left for
+        // either: the reply would wrap the plies below 0 and the slots taken by them would lie past the ply
+        // stack's snapshots, and the
+        // searches would look for White moves the problem no longer has. At the last ply every legal reply
+        // escapes, so the two escapes stand as counted.
         escapes = CorrectCrowdedKingEscapes(node, child, replies[escapeIndex[0]], replies[escapeIndex[1]], r);
     }
     if (r.bMaterialAtRisk && noCapture && GetLoneWhiteHeavyFigureLossValue(child) <= 1) r.bMaterialAtRisk = 0;
@@ -712,8 +729,11 @@ bool CanWhitePawnPromoteFrom(const TChessboard& b, int p, bool withPush)
             const int t = p + 8 + side;
             if (!IsBlackFigure(b.Fields[t])) continue;
             if (IsFieldHeldByBlack(lifted, t)) {
+                // A second white pawn must be free to take there too: one pinned to the white king across that
+                // capture does not back the promoting pawn. With the promoting pawn lifted, the only pawn left
+                // that can attack t is the one two files away.
+                if (!IsFieldAttackedByFreeWhitePawn(lifted, SquareFile(t), SquareRank(t))) continue;
                 const int other = p + 2 * side;
-                if (file + 2 * side < 0 || file + 2 * side > 7 || b.Fields[other] != WPAWN) continue;
                 TChessboard both = lifted;
                 both.Fields[other] = EMPTY;
                 u8 list[40];

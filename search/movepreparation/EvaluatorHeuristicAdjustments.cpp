@@ -122,8 +122,11 @@ void ComputeAdjustmentNodeData(TChessboard& b, TAdjustmentNodeData& d)
         b.PositionFlags &= (u16)~PositionFlagEdgeCutTaken;
     } else {
         b.PositionFlags |= PositionFlagEdgeCutTaken;
-        u8 rankRook = 255, fileRook = 255;
-        const u8 rank = FindRookCuttingBlackKingRank(b, &rankRook), file = FindRookCuttingBlackKingFile(b, &fileRook);
+        // One rook-field byte for both tests: the file test leaves out the rook the rank test found, so one
+        // rook standing on both lines never makes the pattern.
+        u8 cuttingRook = 255;
+        const u8 rank = FindRookCuttingBlackKingRank(b, &cuttingRook);
+        const u8 file = FindRookCuttingBlackKingFile(b, &cuttingRook);
         if (IsEdgeLine(rank) && IsEdgeLine(file)) {
             d.EdgeCut = true;
             d.EdgeCutRank = rank;
@@ -292,8 +295,9 @@ bool TakeEdgeCutFromChild(TChessboard& node, const TChessboard& child, TAdjustme
         node.BlackBishops + node.BlackKnights != 1 || node.BlackQueens + node.BlackRooks != 0)
         return false;
     if (!IsTwoRooksAndMinorCornerPosition(child)) return false;
-    u8 rankRook = 255, fileRook = 255;
-    const u8 rank = FindRookCuttingBlackKingRank(child, &rankRook), file = FindRookCuttingBlackKingFile(child, &fileRook);
+    u8 cuttingRook = 255;  // shared: the two edge lines must be held by different rooks
+    const u8 rank = FindRookCuttingBlackKingRank(child, &cuttingRook);
+    const u8 file = FindRookCuttingBlackKingFile(child, &cuttingRook);
     if (!IsEdgeLine(rank) || !IsEdgeLine(file)) return false;
     d.EdgeCut = true;
     d.EdgeCutRank = rank;

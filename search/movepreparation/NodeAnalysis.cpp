@@ -13,6 +13,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/boardtests/OffLineMoves.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "search/shortsearches/AttackerFinders.h"
 #include "search/probes/HangingFigures.h"
 #include "search/boardfacts/KingZoneFieldTests.h"
@@ -189,14 +190,11 @@ void LoneQueenMode(TChessboard& b, TNodeAnalysis& out)
         out.LoneQueenMode = 1;
         return;
     }
-    // "Near" the black king is within two king steps, as the zone the node's other counts look at; the
-    // rule gives no measure of its own.
-    bool pawnNear = false, pawnHigh = false;
-    for (int sq = 0; sq < 64; ++sq) {
-        if (b.Fields[sq] != WPAWN) continue;
-        pawnNear = pawnNear || KingDistance(sq, b.BlackKingSquare()) <= 2;
-        pawnHigh = pawnHigh || SquareRank(sq) >= 6;
-    }
+    // "Near" the black king is the window of CountWhitePawnsNearBlackKing (two files either side, two ranks
+    // below to one above), the measure the method choice uses for the same words.
+    const bool pawnNear = CountWhitePawnsNearBlackKing(b) != 0;
+    bool pawnHigh = false;
+    for (int sq = 48; sq < 64 && !pawnHigh; ++sq) pawnHigh = b.Fields[sq] == WPAWN;
     if (KingDistance(b.WhiteKingSquare(), b.BlackKingSquare()) > 3 && !pawnNear) {
         out.LoneQueenMode = pawnHigh ? 0 : 1;
         return;

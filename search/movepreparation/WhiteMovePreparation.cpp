@@ -92,6 +92,9 @@ struct TNodeData {
     bool RecaptureExpected = false;
     int PinnedBefore = 0;             // white figures pinned at the node
     int FirstBlackPawnRank = 8;       // rank of the lowest black pawn, 8 none
+    // The problem's safe mode as the node found it: every move of the list is scored under the same mode,
+    // even when a move's rule (or another thread) switches it on during the loop.
+    bool SafeMode = false;
     int XRayCount = 0;                // white x-ray attacks around the black king
     bool TargetLineFound = false;     // far from the leaves with a target field against a black rook:
     TMove TargetLineMove{};           // the first move of the shortest target line
@@ -160,6 +163,7 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
     d.CountPins = pins.Count != 0;
     d.PinnedBefore = pins.Count;
     d.XRayCount = CountWhiteXRayAttacksAroundBlackKing(b);
+    d.SafeMode = b.Problem && b.Problem->SafeMode.load() != 0;
     for (int sq = 0; sq < 64; ++sq)
         if (b.Fields[sq] == BPAWN) {
             d.FirstBlackPawnRank = SquareRank(sq);
@@ -302,7 +306,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     LineRulesOpen = false;
     EarlySkip = false;
     OneEscape = false;
-    if (B.Problem && B.Problem->SafeMode && r.bRepetition) {
+    if (Data.SafeMode && r.bRepetition) {
         m.SortKey = KeyQuiet;
         return false;
     }
@@ -344,6 +348,8 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
     }
     u = std::max(0, u - (int)r.nRookSweepTargets);
     int s = u - r.nEscapingPawnMoves;
+    // The pawn-move count is adjusted in the record itself: the later rules (the safe-mode switch, the lone
+    // rook's pawn rule, the sweeping rook) read the adjusted count, not the evaluator's raw one.
     int pawnMoves = r.nEscapingPawnMoves;
     if (r.nEscapingPromotions) {
         s += r.nSafeEscapingPromotions - r.nEscapingPromotions;
@@ -354,6 +360,7 @@ bool TEvaluatorScoring::Score(int i, TWhiteMoveEvaluation& r, int v, int& u)
         pawnMoves = std::min(3, pawnMoves + s - r.nEscapingKingMoves);
         s = r.nEscapingKingMoves;
     }
+    r.nEscapingPawnMoves = (u8)std::clamp(pawnMoves, 0, 255);
     if (B.NodeFlags & 0x4000) {
         u *= 4;
     } else if (pawnMoves == 0 && r.nKingStepsToEdge == 1 && s == 1 && (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) &&
@@ -533,7 +540,7 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
     // After every move: a move that leaves Black a way out goes later.
     if (s != 0) {
         if (!EarlySkip) u += 8;
-    } else if (B.WhitePawns == 0 && WhiteOfficers(B) == 1 && B.WhiteRooks == 1 && !gives && B.Problem && !B.Problem->SafeMode &&
+    } else if (B.WhitePawns == 0 && WhiteOfficers(B) == 1 && B.WhiteRooks == 1 && !gives && B.Problem && !Data.SafeMode &&
                r.nEscapingPawnMoves > 0 && BlackOfficers(B) > 0 && StartBoardHasWhiteRook(B)) {
         const int free = BlackOfficers(B) - CountTrappedBlackQueens(B) - CountTrappedBlackRooks(B) - CountTrappedBlackBishops(B) -
                          CountTrappedBlackKnights(B);
@@ -622,9 +629,17 @@ void TEvaluatorScoring::ApplyLateAdjustments(const TMove& m, TWhiteMoveEvaluatio
             }
         }
     }
-    // A bishop taking a black pawn on Black's last destination, and a king move while the kings stand two apart
-    // on one line with a white rook and no queen, keep their score here: the rule that would lower them is tied
-    // to a bishop flag of the ply stack that nothing in the search defines or sets, so it has nothing to read.
+    // The ply stack's bishop flag stays at its reset value (nothing sets it), so these two rules read it and
+    // keep the score.
+    if (B.PlyStack->SearchState.Data.EvaluatorBishopFlag) {
+        if (mover == WBISHOP && m.To == B.LastMove.To && B.Fields[m.To] == BPAWN) {
+            u /= 4;
+        } else if (mover == WKING && B.WhiteRooks > 0 && B.WhiteQueens == 0 &&
+                   KingDist(child.WhiteKingSquare(), child.BlackKingSquare()) == 2) {
+            const int df = std::abs(B.WhiteKingFile - B.BlackKingFile), dr = std::abs(B.WhiteKingRank - B.BlackKingRank);
+            if ((df == 0 && dr == 2) || (dr == 0 && df == 2)) u /= 2;
+        }
+    }
     u += r.bReplyGivesCheck;
     if (r.bPromotionPersists) {
         u /= 2;
@@ -784,12 +799,13 @@ void TEvaluatorScoring::ScoreSingleEscapeAndLonePieceCheck(const TMove& m, TWhit
     if (piece < 0) return;
     const int pf = SquareFile(piece), pr = SquareRank(piece);
     const int df = std::abs(pf - tf), dr = std::abs(pr - tr);
-    const u8 moved = child.Fields[m.To];
+    // The threat goes by the figure that moves: a promotion is a pawn move, and it threatens the piece only
+    // when a free white pawn attacks it afterwards.
     bool threat = false;
-    if (moved == WQUEEN) threat = df == 0 || dr == 0 || df == dr;
-    else if (moved == WROOK) threat = df == 0 || dr == 0;
-    else if (moved == WBISHOP) threat = df == dr;
-    else if (moved == WKNIGHT) threat = (df == 1 && dr == 2) || (df == 2 && dr == 1);
+    if (mover == WQUEEN) threat = df == 0 || dr == 0 || df == dr;
+    else if (mover == WROOK) threat = df == 0 || dr == 0;
+    else if (mover == WBISHOP) threat = df == dr;
+    else if (mover == WKNIGHT) threat = (df == 1 && dr == 2) || (df == 2 && dr == 1);
     else if (mover == WPAWN) threat = IsFieldAttackedByFreeWhitePawn(child, pf, pr);
     if (!threat) return;
     u8 attacker = 0;
@@ -861,15 +877,11 @@ bool TEvaluatorScoring::ShouldSwapQueenPair(u8 kept) const
     if (a.From != b.From || B.Fields[a.From] != WQUEEN || a.SortKey != b.SortKey) return false;
     for (const TMove* m : {&a, &b})
         if (SquareFile(m->To) < 1 || SquareFile(m->To) > 6 || SquareRank(m->To) < 1 || SquareRank(m->To) > 6) return false;
-    // The condition as first stated ("fewer than three kept and the third key not above theirs") can never
-    // hold, since with fewer than three kept moves there is no third: it is read as three or more kept and
-    // the third key not above theirs. A third kept move with the same key makes the pair part of a longer
-    // run of equal keys: no swap then.
-    // The list is not finished here either: such a run is what the re-evaluation of the leading equal keys
-    // and the root's hand-over to the static scoring look at next, and ending the post-processing at the
-    // pair would skip both for the very lists they exist for. (With fewer than three kept moves there is no
-    // third one to compare.)
-    if (kept >= 3 && Moves[2].SortKey <= a.SortKey) return false;
+    // With fewer than three kept moves the third move of the list is a rejected one (key 255, or 127 at the
+    // root): when even that key is not above the pair's, the pair stays as it is and the list is finished
+    // (with fewer than six kept moves the caller finishes it anyway). A list of two moves has no third one to
+    // read. With three or more kept moves the swap test below always runs.
+    if (kept < 3 && Count > 2 && Moves[2].SortKey <= a.SortKey) return false;
     if (!(B.Heur & SH_FINDFORCEDMATE) || B.WhitePawns != 0 || B.WhiteQueens != 1 || B.WhiteBishops != 1 || WhiteOfficers(B) != 2) return false;
     const int need = (B.PositionFlags & PF_BLACK_KING_EDGE_MASK) ? 1 : 2;
     const int cf = ClampToInnerCoordinate(kf), cr = ClampToInnerCoordinate(kr);
@@ -980,8 +992,8 @@ u8 TEvaluatorScoring::Run(bool& handOver)
         const int n = GetLeadingEqualSortKeyRun(Moves, kept);
         if (n > 5) {
             const u8 quick = B.PliesLeft <= 41 && Data.PromotablePawn == NoSquare ? 1 : 0;
-            // Polled per move for the same reason as the scoring loop: a stop or pause must not wait for the
-            // re-evaluation of the whole run.
+            // Polled per move for the same reason as the scoring loop: a stop, skip or pause must land within
+            // 100 ms and must not wait for the re-evaluation of the whole run.
             for (int i = 0; i < n && !ShouldLeaveProbe(B); ++i) {
                 TWhiteMoveEvaluation r;
                 MakeWhiteMoveEvaluation(r, Moves[i], Data.SafeCheck, Data.PromotablePawn);
@@ -1086,7 +1098,10 @@ u8 PrepareWhiteMoveList(TChessboard& board, u8 count, TMove* moves, i32* provedC
     if (provedCount) *provedCount = 0;
     if (schedulerHint) *schedulerHint = 0;
     if (retryRequest) *retryRequest = 0;
-    if (count == 0 || !board.PlyStack || board.PliesLeft < 1) return count;
+    // Every stage makes its trial moves on the ply stack's scratch boards, and the replies to them one slot
+    // lower: a board without a ply stack, or one with no ply left (its child's plies would wrap below 0 and
+    // index past the snapshots), would crash there. An empty list goes through every stage like any other.
+    if (!board.PlyStack || board.PliesLeft < 1) return count;
     u8& nesting = GetPreparationThreadState().Nesting;
     ++nesting;
     struct TLeave {
@@ -1101,7 +1116,6 @@ u8 PrepareWhiteMoveList(TChessboard& board, u8 count, TMove* moves, i32* provedC
         if (provedCount) *provedCount = tablebase.Mates;
         return count;
     }
-    if (count == 0) return 0;
     MarkWinningPromotionFlag(board);
     TNodeAnalysis analysis;
     AnalyseWhiteNode(board, analysis);

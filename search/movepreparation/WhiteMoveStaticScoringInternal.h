@@ -222,7 +222,8 @@ struct TStaticNodeData {
 
 // Every successful probe appends its solution to the probe log. The file stops growing at this size: the
 // probe runs at every root of its ending, and over a long solve (or many solves of one problem) a log
-// without a bound would grow without end until it fills the disk.
+// without a bound would grow until it fills the disk; the problem file and the registers saved later on the
+// same disk would then fail to write, and the work they hold would be lost. A full log only stops the log.
 constexpr long ProbeLogLimit = 1L << 20;
 
 inline std::string ProbeLogName(const TProblemContext& problem)

@@ -153,10 +153,12 @@ void TStaticScoring::ScoreKingApproach(const TMove& m, TChessboard& child, int r
 void TStaticScoring::ScorePawnOrKnightMove(const TMove& m, TChessboard& child, bool threatenedPawn, int& t, int& s)
 {
     const u8 mover = B.Fields[m.From];
-    // Every non-capturing pawn move is weighed here, whatever c the capture credit left: that credit also
-    // raises c for a quiet push (it rewards the pawn for freeing other white figures), and the free-runner
-    // test below is asked for each non-capturing pawn move not from the seventh rank; keeping the pushes
-    // with such a credit out would leave exactly those without their promotion and free-runner weighing.
+    // The rule's pawn moves are the non-capturing ones: its c = 0 is the class of what the move takes, 0 for
+    // a push, and not the working c that the capture credit may have raised by then. That
+    // credit also raises c for a quiet push (it rewards the pawn for freeing other white figures), and the
+    // free-runner test below is asked for each non-capturing pawn move not from the seventh rank; reading
+    // the working c would leave exactly the pushes with such a credit without their promotion and
+    // free-runner weighing, so every non-capturing pawn move is weighed here.
     if (mover == WPAWN && B.Fields[m.To] == EMPTY && SquareFile(m.From) == SquareFile(m.To)) {
         // The push of an advanceable pawn that Black threatens is weighed by the threat alone.
         if (threatenedPawn && m.From == D.AdvanceableWhitePawn) return;

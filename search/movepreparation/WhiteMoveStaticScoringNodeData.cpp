@@ -6,9 +6,8 @@ namespace StaticScoringDetail {
 void TStaticScoring::ComputeKnightData()
 {
     D.KnightData = false;
-    // The knight data and the probe serve the plain mode of SH_CAPTUREKNIGHT; its other mode (the byte it shares
-    // with the key figure's line kind) watches the knights' crossing of the board instead.
-    if (!(B.Heur & SH_CAPTUREKNIGHT) || B.BlackKnights == 0 || B.PlyStack->SearchState.Data.KeyWhiteFigureIsRook != 0) return;
+    // The knight data and the probe serve the ordinary variant of SH_CAPTUREKNIGHT (variant byte 0) only.
+    if (!(B.Heur & SH_CAPTUREKNIGHT) || B.BlackKnights == 0 || B.PlyStack->SearchState.Data.CaptureKnightVariant != 0) return;
     for (int sq = 0; sq < 64 && D.KnightField == NoSquare; ++sq)
         if (B.Fields[sq] == BKNIGHT) D.KnightField = (u8)sq;
     if (D.KnightField == NoSquare) return;

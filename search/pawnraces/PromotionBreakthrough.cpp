@@ -355,9 +355,10 @@ bool HasWhiteWinningPromotion(TChessboard& board, bool withRunnerRule)
                     {
                         TRemovedFigure lifted(&board, (u8)s);
                         u8 a = 0, b = 0;
-                        // A taker marked pinned would leave its king in check by taking, so it does not guard.
-                        first7 = FindBlackAttackerOfFieldExceptKingMarkPinned(board, f, 6, &a) && !(a & TChessboard::AttackerPinnedMark);
-                        first8 = FindBlackAttackerOfFieldExceptKingMarkPinned(board, f, 7, &b) && !(b & TChessboard::AttackerPinnedMark);
+                        // Pinned takers count as well: the promotion is called won only when no black unit
+                        // bears on either field at all.
+                        first7 = FindBlackAttackerOfFieldExceptKingMarkPinned(board, f, 6, &a);
+                        first8 = FindBlackAttackerOfFieldExceptKingMarkPinned(board, f, 7, &b);
                     }
                     if (!first7 && !first8) return true;
                 }

@@ -40,6 +40,13 @@ bool Search(TChessboard& board, u16 moves, TLookAhead kind);
 // A mate the look-ahead found holds under the board's heuristics (White played only candidates, Black only
 // the replies the filter kept): it goes into their sub-register, never as a fact of the position, and not
 // at all without heuristics or when the thread is being called back.
+// The gates, in order: without a temporary register there is nowhere to keep it. With Heur 0 the entry's key
+// would be the plain one, which the search reads as a proved fact of the position, while the look-ahead
+// left Black's filtered replies untried: an unproved mate would then read as proved. Fewer than 3 plies, a
+// search root too short for the register, a one-colour mode and a board whose register key is not exact
+// (IsRegisterApplicable) are the register's own limits for every short search. A thread called back, a stop level above 1 or a raised cancel count mean the look-ahead may
+// have been cut short, and a cut search never reads as a mate; the store veto is the caller's word that
+// the line's results must not be kept.
 bool MayKeepLookAheadMate(const TChessboard& b)
 {
     if (!TemporaryRegisterOf(b) || b.Heur == 0 || b.PliesLeft < 3 || !IsRegisterApplicable(b)) return false;
@@ -47,6 +54,8 @@ bool MayKeepLookAheadMate(const TChessboard& b)
     return !IsThreadCalledBack(b) && LoadStopLevel(s) <= 1 && LoadCancelCount(s) == 0 && !s.RegisterStoreVeto;
 }
 
+// A mate accepted within the additional-moves allowance took up to two plies more per allowed move than
+// the depth searched: kept with the bare depth it would claim a mate shorter than the one found.
 u16 LookAheadMateDepth(const TChessboard& b, u16 depth)
 {
     const TSearchStateData& s = StateOf(b);
@@ -260,6 +269,11 @@ bool LookAheadAttackerSearch(TChessboard& board, u16 moves) { return Search(boar
 
 bool LookAheadThreatSearch(TChessboard& board, u16 moves) { return Search(board, moves, TLookAhead::Threat); }
 
+// The remembered positions are entered into the temporary register later as positions White mates within
+// their plies, the same claim a store into the register makes: so the look-ahead's mate is remembered only
+// under the gates of that store, and with the depth the mate really needed. Remembering a mate found by a
+// search that a stop cut short, or one found with Heur 0 against filtered replies, would enter an unproved
+// mate as proved; remembering it with the bare ply limit would enter a longer mate as a shorter one.
 void RememberLookAheadMate(const TChessboard& board, u16 plies)
 {
     if (!board.Problem || !MayKeepLookAheadMate(board)) return;

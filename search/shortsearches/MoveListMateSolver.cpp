@@ -92,10 +92,9 @@ u8 PrepareMoves(TChessboard& b, u16 depth, u8 count, TMove* moves)
         b.Heur &= ~(u32)SH_CAPTUREKNIGHT;
         count = SearchRecursion::PrepareWhiteMoveList(b, count, moves, nullptr, nullptr, false, nullptr);
         b.Heur |= SH_CAPTUREKNIGHT;
-        // The knight mode of SH_CAPTUREKNIGHT (the byte it shares with the key figure's line kind) goes back
-        // to the plain one, the only mode in which the probe runs: the preparation of the root's list must not
-        // leave the scoring that called the probe in the other mode.
-        b.PlyStack->SearchState.Data.KeyWhiteFigureIsRook = 0;
+        // The variant of SH_CAPTUREKNIGHT goes back to the ordinary one, the only variant in which the probe
+        // runs: the preparation of the root's list must not leave the scoring that called the probe in another.
+        b.PlyStack->SearchState.Data.CaptureKnightVariant = 0;
         return count;
     }
     if (depth >= PreparationMinPlies && b.PliesLeft >= PreparationMinPlies)

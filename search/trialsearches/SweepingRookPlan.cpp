@@ -97,7 +97,8 @@ TCapture AnalyseCapturePosition(TChessboard& b, int p)
 {
     const int k = b.BlackKingSquare();
     if ((SquareFile(p) == SquareFile(k) || SquareRank(p) == SquareRank(k)) && IsLineBetweenEmpty(b, p, k)) {
-        if (b.IsWhiteToMove() && b.PliesLeft < 2) return TCapture::Failure;
+        // The check test makes no move below the pass: even with one ply left the pass's copy in the child
+        // slot is all it needs.
         TChessboard& test = b.IsWhiteToMove() ? MakeWhitePassChild(b) : b;
         const i8 saved = test.BlackKingChecker;
         test.BlackKingChecker = (i8)p;

@@ -1,6 +1,7 @@
 // The position tests of the evaluator scoring and the rules of the White move preparation that act
 // only under a special heuristic or a problem setting: what they answer on small positions, and that
 // with them the list handed to the search still holds every legal move where it must.
+#include <cstring>
 #include <memory>
 #include <set>
 
@@ -533,6 +534,46 @@ TEST(CandidateEvaluator, KingBesideThePromotionFieldStopsAPawnWithoutCaptures)
     MakeWhiteMoveEvaluation(r, MoveOf("a1b1"), 0, (u8)Sq("e7"));
     EXPECT_GT(EvaluateWhiteCandidateMove(root, r, 1, false, 0), 0);
     EXPECT_EQ(r.bPromotablePawnStopped, 1) << "Kg7-f7";
+}
+
+// At the last ply the candidate's child is the last board of the line: the single escape is not played on
+// for the released-pawn test, whose searches would take the very slot the child stands in. The record's
+// child is still the position after the candidate when the evaluation returns.
+TEST(CandidateEvaluator, LastPlyEscapeLeavesTheChildIntact)
+{
+    TSearchProblem p;
+    TChessboard& root = SetUpOrFail(p, "7k/5K2/8/8/8/8/P7/8 w - - 0 1", 1);
+    root.Heur = SH_DONTLETFIGUREUNBLOCK;
+    root.HeurParams = 0;
+    root.Pass = 2;
+    TSearchProblem q;
+    TChessboard& after = SetUpOrFail(q, "7k/5K2/8/8/8/P7/8/8 b - - 0 1", 1);
+    TWhiteMoveEvaluation r;
+    MakeWhiteMoveEvaluation(r, MoveOf("a2a3"), 0, 255);
+    EXPECT_EQ(EvaluateWhiteCandidateMove(root, r, 0, false, 0), 1) << "Kh7 is the one escape";
+    ASSERT_NE(r.child, nullptr);
+    EXPECT_EQ(std::memcmp(r.child->Fields, after.Fields, 64), 0) << "the child is the position after a2-a3";
+    EXPECT_EQ(r.bReleasesBlackPawn, 0);
+}
+
+// The capture of a guarded black figure on the eighth rank promotes only when a second white pawn is free
+// to take there too: a pawn pinned to its king on the file does not count, a pawn on the board is not enough.
+TEST(CandidateEvaluator, GuardedCapturePromotesOnlyWithAFreeSecondPawn)
+{
+    const struct {
+        const char* Fen;
+        bool Promotes;
+        const char* Why;
+    } cases[] = {
+        {"2rnb3/2P1P3/8/8/8/7k/8/1K6 w - - 0 1", true, "c7 backs exd8: one guard of d8 is left"},
+        {"2rnb3/2P1P3/8/8/8/7k/8/2K5 w - - 0 1", false, "c7 is pinned on the c-file by the rook on c8"},
+        {"2rnb3/4P3/8/8/8/7k/8/1K6 w - - 0 1", false, "no second pawn"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        TChessboard& root = SetUpOrFail(p, c.Fen, 3);
+        EXPECT_EQ(CanWhitePawnPromoteFrom(root, Sq("e7")), c.Promotes) << c.Why;
+    }
 }
 
 // The rook-sweep mate count reads only the mating move that the sweeping tests found for the reply: after

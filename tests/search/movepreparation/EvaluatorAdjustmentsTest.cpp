@@ -248,6 +248,27 @@ TEST(EvaluatorAdjustments, EdgeCutPatternMarksTheNode)
     }
 }
 
+// The pattern needs the edge rank and the edge file held by two different rooks: one rook that could go to
+// either line does not make it.
+TEST(EvaluatorAdjustments, EdgeCutNeedsTwoRooks)
+{
+    const struct {
+        const char* Fen;
+        bool Cut;
+        const char* Why;
+    } cases[] = {
+        {"7k/R7/8/8/8/3B4/8/n3K1R1 w - - 0 1", true, "a7 takes the eighth rank, g1 the h-file"},
+        {"7k/6R1/8/8/3B4/R7/8/n3K3 w - - 0 1", false, "only g7 (held by the bishop) is near the king: it cannot hold both lines"},
+    };
+    for (const auto& c : cases) {
+        TFenBoard node(c.Fen, 11);
+        ASSERT_TRUE(IsTwoRooksAndMinorCornerPosition(*node)) << c.Why;
+        TAdjustmentNodeData d;
+        ComputeAdjustmentNodeData(*node, d);
+        EXPECT_EQ(d.EdgeCut, c.Cut) << c.Why;
+    }
+}
+
 TEST(EvaluatorAdjustments, EdgeCutGainKeepsAPositiveScore)
 {
     // The bishop on b2 reaches both cutting lines (a3 on the a-file, c1 on the first rank).

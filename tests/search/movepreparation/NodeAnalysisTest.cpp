@@ -47,6 +47,40 @@ TEST(NodeAnalysis, QueenSavingOnlyInHeuristicPasses)
     }
 }
 
+// An empty list goes through the node's stages as any other: the queen saving is armed for the subtree, the
+// count given back is 0 and the nesting is given back.
+TEST(NodeAnalysis, EmptyListStillArmsTheNode)
+{
+    TFenBoard root("7k/1P6/8/8/8/8/8/K7 w - - 0 1", 9);
+    TChessboard* node = PlayLine(*root, {"b7b8q", "h8h7"});
+    ASSERT_NE(node, nullptr);
+    node->Heur = SH_KEEPKINGONTHEEDGE;
+    node->HeurParams = ComputeHeurParams(*node);
+    TMove moves[MaxMovesPerPosition];
+    EXPECT_EQ(PrepareWhiteMoveList(*node, 0, moves, nullptr, nullptr, false, nullptr), 0);
+    EXPECT_NE(node->Heur & SH_SAVEQUEENROOK, 0u);
+    EXPECT_EQ(GetPreparationThreadState().Nesting, 0);
+}
+
+// A board with no ply left, or without a ply stack, gives the list back as it came: every stage plays its
+// trial moves on scratch boards one ply lower, which such a board does not have.
+TEST(NodeAnalysis, BoardWithoutPliesKeepsItsList)
+{
+    for (const bool noStack : {false, true}) {
+        TFenBoard root("7k/1P6/8/8/8/8/8/K5Q1 w - - 0 1", 9);
+        TMove moves[MaxMovesPerPosition];
+        const u8 count = GenerateFullWhiteMoveList(*root, moves);
+        ASSERT_GT(count, 2);
+        for (u8 i = 0; i < count; ++i) moves[i].SortKey = (u8)(100 + i);
+        TChessboard board = *root;
+        if (noStack) board.PlyStack = nullptr;
+        else board.PliesLeft = 0;
+        EXPECT_EQ(PrepareWhiteMoveList(board, count, moves, nullptr, nullptr, false, nullptr), count);
+        for (u8 i = 0; i < count; ++i) EXPECT_EQ(moves[i].SortKey, 100 + i) << "the keys stay as they came";
+        EXPECT_EQ(GetPreparationThreadState().Nesting, 0);
+    }
+}
+
 // The problem's sort indications steer a node up to the map's last move number, also at a move number
 // that has no indication of its own (nothing then matches, and the scoring's raise and lowering of the keys
 // cancel); never past it, nor inside a nested probe.
@@ -117,6 +151,28 @@ TEST(NodeAnalysis, LastPassChangesNoSharedSetting)
         EXPECT_EQ(retry, 0) << fen;
         EXPECT_EQ(GetPreparationThreadState().Nesting, 0) << "the nesting is given back on the way out";
         b->Problem = nullptr;
+    }
+}
+
+// The lone queen's mode with the white king far off: a white pawn "near" the black king is one in the window
+// of two files either side, from two ranks below the king to one above it, not any pawn within two steps.
+TEST(NodeAnalysis, LoneQueenModeAndWhitePawnsNearTheKing)
+{
+    const struct {
+        const char* Fen;
+        u8 Mode;
+        const char* Why;
+    } cases[] = {
+        {"Q7/8/4P3/3ppp2/4k3/8/8/K7 w - - 0 1", 1, "e6 is two steps away but two ranks above the king: not near"},
+        {"Q7/8/8/3ppp2/4k3/8/2P5/K7 w - - 0 1", 0, "c2 lies in the window below the king: near"},
+        {"Q7/8/8/3ppp2/4k3/8/P7/K7 w - - 0 1", 1, "a2 is off the window"},
+        {"Q7/7P/8/3ppp2/4k3/8/8/K7 w - - 0 1", 0, "a pawn on the seventh rank"},
+    };
+    for (const auto& c : cases) {
+        TFenBoard b(c.Fen, 9);
+        TNodeAnalysis a;
+        AnalyseWhiteNode(*b, a);
+        EXPECT_EQ(a.LoneQueenMode, c.Mode) << c.Why;
     }
 }
 

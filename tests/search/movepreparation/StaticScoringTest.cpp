@@ -518,8 +518,9 @@ TEST_F(ForcedMateProbe, LogStaysBoundedAndAFailedOpenWritesNothing)
     EXPECT_TRUE(std::filesystem::is_empty(LogName()));
 }
 
-// The probe serves the plain mode of SH_CAPTUREKNIGHT only: the scoring of a rook or a queen against a knight
-// at the root runs it there (its depth fields show it), and not when the heuristic runs in its other mode.
+// The probe serves the ordinary variant of SH_CAPTUREKNIGHT only: the scoring of a rook or a queen against a
+// knight at the root runs it there (its depth fields show it), and not under another variant byte; the key
+// figure's line kind, a byte of its own, does not gate it.
 TEST_F(ForcedMateProbe, RunsOnlyInThePlainModeOfTheKnightCapture)
 {
     std::string error;
@@ -527,8 +528,9 @@ TEST_F(ForcedMateProbe, RunsOnlyInThePlainModeOfTheKnightCapture)
     TChessboard& b = p.Root();
     b.Heur = SH_CAPTUREKNIGHT;
     TSearchStateData& d = b.PlyStack->SearchState.Data;
-    auto probed = [&](u8 mode) {
-        d.KeyWhiteFigureIsRook = mode;
+    auto probed = [&](u8 variant, u8 keyRook = 0) {
+        d.CaptureKnightVariant = variant;
+        d.KeyWhiteFigureIsRook = keyRook;
         d.StaticProbePlies[0] = 0;
         TMove moves[MaxMovesPerPosition];
         EXPECT_GT(ScoreWhiteMovesStatically(b, GenerateFullWhiteMoveList(b, moves), moves), 0);
@@ -536,6 +538,7 @@ TEST_F(ForcedMateProbe, RunsOnlyInThePlainModeOfTheKnightCapture)
     };
     EXPECT_TRUE(probed(0));
     EXPECT_FALSE(probed(1));
+    EXPECT_TRUE(probed(0, 1));
     // A queen as White's one piece gets the probe as the rook does.
     TSearchProblem q;
     ASSERT_TRUE(q.SetUp("k7/8/2K5/8/8/8/6n1/7Q w - - 0 1", 4, error)) << error;

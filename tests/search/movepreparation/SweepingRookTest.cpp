@@ -141,6 +141,27 @@ TEST(SweepingRookPlan, NoPlanNearTheLeaves)
     }
 }
 
+// The capture analysis of a pawn on the black king's line needs no look-ahead: the rook on the pawn's
+// field checks, and the check test on the pass's copy decides, with one ply left as with more. The pawn
+// on h2 wins its race, so the analysis is asked.
+TEST(SweepingRookPlan, LineCaptureIsJudgedWithOnePlyLeft)
+{
+    const struct {
+        const char* Fen;
+        const char* Pawn;  // nullptr: 0
+        const char* Why;
+    } cases[] = {
+        {"k7/2K5/8/p7/8/8/7p/R7 w - - 0 1", "a5", "Rxa5 mates: the king on c7 holds b7 and b8"},
+        {"k7/8/8/p7/8/8/7p/R6K w - - 0 1", nullptr, "after Rxa5+ the king steps to b7 or b8"},
+    };
+    for (const int plies : {1, 3}) {
+        for (const auto& c : cases) {
+            TFenBoard b(c.Fen, plies);
+            EXPECT_EQ(GetSweepingRookPawnAboveField(*b, Sq("a1")), c.Pawn ? Sq(c.Pawn) : 0) << c.Why << ", plies " << plies;
+        }
+    }
+}
+
 TEST(SweepingRookPlan, PawnAboveField)
 {
     struct TCase {

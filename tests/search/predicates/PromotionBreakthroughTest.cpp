@@ -143,8 +143,8 @@ TEST(PromotionBreakthrough, AdvancedPawnStopsAndForcedPromotion)
 }
 
 // A sixth-rank pawn next to the black king on the eighth rank, both fields ahead covered by the knights:
-// the promotion wins unless a black unit other than the king takes on one of them once the pawn has moved
-// on, such as a rook behind the pawn on its file.
+// the promotion wins unless a black unit other than the king bears on one of them once the pawn has moved
+// on, such as a rook behind the pawn on its file; a unit pinned to its king counts as well.
 TEST(PromotionBreakthrough, SixthRankPawnAndTakerBehindIt)
 {
     const struct {
@@ -154,6 +154,7 @@ TEST(PromotionBreakthrough, SixthRankPawnAndTakerBehindIt)
     } cases[] = {
         {"5k2/8/2NNP3/8/8/8/7r/K7 w - - 0 1", true, "the rook on h2 reaches neither field"},
         {"5k2/8/2NNP3/8/8/8/4r3/K7 w - - 0 1", false, "the rook on e2 takes on e7 once the pawn has moved"},
+        {"R2b1k2/8/2NNP3/8/8/8/8/K7 w - - 0 1", false, "the bishop on d8 bears on e7, though the rook on a8 pins it"},
     };
     for (const auto& c : cases) {
         TFenBoard b(c.Fen);
