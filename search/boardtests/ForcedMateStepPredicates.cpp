@@ -139,18 +139,8 @@ u8 AddDontLetFigureUnblockField(TChessboard& board, u8 square)
     const bool wasOn = (board.Heur & SH_DONTLETFIGUREUNBLOCK) != 0;
     if (wasOn && FindDontLetFigureUnblockField(board, square) >= 0) return NoSquare;
 
-    // What a refused addition puts back: a figure that is not listed leaves no heuristic switched on.
-    const u32 heur = board.Heur, heurParams = board.HeurParams;
-    const u16 initPlies = s.UnblockInitPlies;
-    const u8 setAtRoot = s.bUnblockListSetAtRoot, hasPawns = s.bUnblockListHasPawns;
-    const auto refuse = [&] {
-        board.Heur = heur;
-        board.HeurParams = heurParams;
-        s.UnblockInitPlies = initPlies;
-        s.bUnblockListSetAtRoot = setAtRoot;
-        s.bUnblockListHasPawns = hasPawns;
-        return NoSquare;
-    };
+    // A refused addition keeps the switch-on and its notes: the heuristic stays on with the list it has.
+    const auto refuse = [] { return NoSquare; };
 
     const bool pawnBorn = board.Fields[square] == BPAWN || IsFigureFromBlackPawn(board, square);
     const bool atRoot = board.PliesLeft == board.RootPliesLeft;

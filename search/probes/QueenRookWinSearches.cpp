@@ -43,8 +43,6 @@ bool IsRefutation(TChessboard& c)
     const TSearchStateData& s = StateOf(c);
     const int to = c.LastMove.To;
     if ((c.Heur & SH_KEEPKINGONTHEEDGE) && s.KeepKingOnTheEdgeAdded && c.BlackKingSquare() == to) return !c.HasWhiteMateInOne();
-    if (PawnAware && s.TargetPawnField >= 0 && c.LastMove.From == s.TargetPawnField && c.LastMove.From != c.LastMove.To)
-        return !c.HasWhiteMateInOne();
     if (c.LastMove.PromotionType() == FT_QUEEN && c.LastMove.From != c.LastMove.To) {
         u8 list[17];
         return !c.FindSafeWhiteCaptureOnField(SquareFile(to), SquareRank(to), list) && !c.HasWhiteMateInOne();
@@ -62,6 +60,9 @@ bool IsRefutation(TChessboard& c)
             if (sq >= 0 && !CanWhiteCaptureOnFieldIndex(c, sq)) return true;
         }
     }
+    // The pawn-aware form's one more test comes after the material tests, before the repetition rule.
+    if (PawnAware && s.TargetPawnField >= 0 && c.LastMove.From == s.TargetPawnField && c.LastMove.From != c.LastMove.To)
+        return !c.HasWhiteMateInOne();
     return RepeatsEarlierPosition(c);
 }
 

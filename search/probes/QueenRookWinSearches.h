@@ -9,8 +9,8 @@
 // After a black reply: the reply spoils White's plan (a king leaving the edge, a queen promotion, a
 // check, no white queen, a far rook or queen, a repetition of the line).
 bool IsBlackReplyRefutation(TChessboard& board);
-// The same, and a reply from the ply stack's watched black square (TargetPawnField) refutes unless White
-// mates in one.
+// The same, and, after the material tests and before the repetition rule, a reply from the ply stack's
+// watched black square (TargetPawnField) refutes unless White mates in one.
 bool IsBlackReplyRefutationWatched(TChessboard& board);
 // Plays each reply once: 255 when one refutes (or White can no longer mate); else the number of legal
 // replies, placed first and sorted by their danger (unparried checks, checks, captures, king flights).

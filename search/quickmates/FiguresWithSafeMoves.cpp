@@ -80,7 +80,8 @@ bool IsWeakPush(const TChessboard& before, const TChessboard& after, const TMove
 
 bool HasSafeBlackMove(TChessboard& b, int square, bool capturesOnly, TSafeRules rules)
 {
-    // A child needs a ply left for White's mate test.
+    // A child needs a ply left for White's mate test: with fewer the ply count would run below zero and the
+    // child's slot would lie outside the ply stack.
     if (!b.PlyStack || b.PliesLeft < 2) return false;
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateBlackFigureMoves(b, square, moves);
@@ -232,6 +233,8 @@ TChessboard* WhiteToMoveView(TChessboard& b)
 {
     if (!b.PlyStack) return nullptr;
     if (b.IsWhiteToMove()) return &b;
+    // Black's pass and White's move after it need two plies; with fewer the pass's slot would lie outside the
+    // ply stack.
     if (b.PliesLeft < 2) return nullptr;
     return &MakeBlackPassChildInCheck(b);
 }
@@ -241,7 +244,7 @@ u8 RunWhiteCounter(TChessboard& board, TFieldList<64>* list, bool pawnsToo)
     TChessboard* view = WhiteToMoveView(board);
     if (!view) return 0;
     TChessboard& w = *view;
-    // Each trial move needs a ply.
+    // Each trial move needs a ply: at none it would count the plies below zero.
     if (w.PliesLeft < 1) return 0;
     const bool passInCheck = InPassCheckState(w, false);
     const int checker = CheckerAfterPassInCheck(w, false);
@@ -293,7 +296,8 @@ u8 CountBlackFiguresWithSafeMoveWithExceptions(TChessboard& b) { return RunBlack
 u8 GetMinBlackSafeFiguresAfterWhiteMove(TChessboard& b)
 {
     const u8 start = (u8)(b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights + 1);
-    // The counters below need a Black ply after White's move.
+    // The counters below need a Black ply after White's move: with fewer than three plies they would count
+    // the plies below zero.
     if (!b.PlyStack || !b.IsWhiteToMove() || b.PliesLeft < 3) return start;
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateFullWhiteMoveList(b, moves);

@@ -78,6 +78,7 @@ bool AreAllBlackMovesLooseHeavyFigureMoves(const TChessboard& board)
 
 bool AreAllBlackMovesPunishable(TChessboard& board)
 {
+    // Black's moves are played on the child slot: at no ply left that slot lies below the ply stack's first.
     if (!board.PlyStack || board.PliesLeft == 0) return false;
     TMove moves[MaxMovesPerPosition];
     const u8 n = LegalBlackMoves(board, moves);

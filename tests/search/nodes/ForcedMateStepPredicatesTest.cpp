@@ -169,17 +169,19 @@ TEST(ForcedMateStepPredicates, AddingToTheUnblockList)
     EXPECT_EQ(s.UnblockCount, 8);
     EXPECT_EQ(FindDontLetFigureUnblockField(*b, Sq("a7")), -1);
 
-    // A full list with the heuristic off: the addition lists nothing, so the heuristic stays off and the
-    // switch-on record and the parameter word stay as they were.
+    // A full list with the heuristic off: the addition lists nothing, but the switch-on stays, with its
+    // record (the switch-on ply, the pawn-born mark of the pawn); the parameter word is the caller's to
+    // recompute.
     b->Heur = 0;
     b->HeurParams = 0x1234;
     s.UnblockInitPlies = 77;
     s.bUnblockListHasPawns = 0;
     EXPECT_EQ(AddDontLetFigureUnblockField(*b, Sq("a7")), NoSquare);
-    EXPECT_EQ(b->Heur, 0u);
+    EXPECT_EQ(b->Heur, (u32)SH_DONTLETFIGUREUNBLOCK);
     EXPECT_EQ(b->HeurParams, 0x1234u);
-    EXPECT_EQ(s.UnblockInitPlies, 77);
-    EXPECT_EQ(s.bUnblockListHasPawns, 0);
+    EXPECT_EQ(s.UnblockInitPlies, b->PliesLeft);
+    EXPECT_EQ(s.bUnblockListHasPawns, 1);
+    EXPECT_EQ(s.UnblockCount, 8);
 
     // With the heuristic off a pawn is taken: switching on away from the root marks the list pawn-born.
     s.UnblockCount = 0;

@@ -47,6 +47,28 @@ TEST(QueenRookSearches, BlackReplyRefutationSteps)
     }
 }
 
+TEST(QueenRookSearches, WatchedReplyTestComesAfterTheMaterialTests)
+{
+    // The black pawn leaves the watched square b3 and White mates in one on c8. Without a white queen the
+    // material test comes first and refutes; with a queen the watched square's test answers: no refutation.
+    struct TCase {
+        const char* Fen;
+        bool Refutes;
+        const char* Why;
+    } cases[] = {
+        {"7k/R7/8/8/8/1p6/8/2R1K3 b - -", true, "no white queen: a refutation, whatever the mate in one"},
+        {"7k/R7/8/8/8/1p6/8/2Q1K3 b - -", false, "with a queen the mate in one meets the watched pawn's move"},
+    };
+    for (const auto& c : cases) {
+        TFenBoard root(c.Fen, 6);
+        root->PlyStack->SearchState.Data.TargetPawnField = (i8)Sq("b3");
+        TChessboard* after = PlayLine(*root, {"b3b2"});
+        ASSERT_NE(after, nullptr) << c.Why;
+        EXPECT_EQ(IsBlackReplyRefutationWatched(*after), c.Refutes) << c.Why;
+        root->PlyStack->SearchState.Data.TargetPawnField = -1;
+    }
+}
+
 TEST(QueenRookSearches, RepetitionRefutesWithinTheStipulation)
 {
     TProblemContext problem;
