@@ -23,16 +23,17 @@ bool IsFieldFreeOfWhiteGuard(const TChessboard& b, int sf, int sr, int tf, int t
 {
     u8 white[16];
     const u8 n = ListWhiteFiguresAttackingFieldExceptKingWithXRayMarkPinned(b, sf, sr, white);
-    int guard = -1, usable = 0;
+    int guard = -1;
     for (int i = 0; i < n && i < 16; ++i) {
         if (white[i] >= 64 || excluded.Contains(white[i])) continue;
-        ++usable;
         if (guard < 0 || ValueOf(b.Fields[white[i]]) < ValueOf(b.Fields[guard])) guard = white[i];
     }
     if (guard < 0) return true;
     const int trapped = MakeSquare(tf, tr);
     if (b.Fields[guard] != WPAWN) return BlackHoldsSquare(b, sf, sr, trapped);
-    return usable == 1 && KingDistance(sf, sr, b.BlackKingFile, b.BlackKingRank) == 1 && BlackHoldsSquare(b, sf, sr, trapped);
+    // A pawn guard holds the square unless it is White's only attacker there (pinned, x-ray and tied
+    // attackers count as attackers) and the square lies next to the black king.
+    return n == 1 && KingDistance(sf, sr, b.BlackKingFile, b.BlackKingRank) == 1 && BlackHoldsSquare(b, sf, sr, trapped);
 }
 
 bool CanRookEscapeAlongLines(const TChessboard& b, int sf, int sr, int tf, int tr)

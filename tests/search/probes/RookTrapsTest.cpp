@@ -50,6 +50,16 @@ TEST(RookTraps, GuardsAndExchanges)
     TFenBoard covered("r7/p7/2n5/8/8/8/8/1R2K2k w - -");   // the knight c6 bears on b8 as well
     EXPECT_TRUE(IsFieldFreeOfWhiteGuard(*covered, 1, 7, 0, 7, none));
 
+    // A pawn guard next to the black king: alone, the two black defenders make b8 usable; with a second
+    // white attacker the pawn holds b8, also when that attacker is tied elsewhere.
+    TFenBoard pawnAlone("r1k5/P7/8/8/8/8/8/4K3 w - -");
+    EXPECT_TRUE(IsFieldFreeOfWhiteGuard(*pawnAlone, 1, 7, 0, 7, none));
+    TFenBoard pawnAndRook("r1k5/P7/8/8/8/8/8/1R2K3 w - -");
+    EXPECT_FALSE(IsFieldFreeOfWhiteGuard(*pawnAndRook, 1, 7, 0, 7, none));
+    TFieldList<23> rookTied;
+    rookTied.AddUnique(Sq("b1"));
+    EXPECT_FALSE(IsFieldFreeOfWhiteGuard(*pawnAndRook, 1, 7, 0, 7, rookTied));
+
     // A white knight on d4: two black takers win it; one taker against a defender does not.
     TFenBoard two("7k/8/8/2p1p3/3N4/8/8/K7 w - -");
     EXPECT_TRUE(CanBlackWinWhiteFigureOnField(*two, 3, 3, none, none, none));
