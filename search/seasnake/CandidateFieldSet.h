@@ -32,6 +32,11 @@ struct TCandidateFieldSet {
 
 // The black figures that the pattern holds: every black figure but the king and the pendulum figure.
 // `targets` receives the empty or white squares they attack (a full list takes no more).
+// This is the target list of the candidate analysis. The rules of the analysis take two skip lists and a
+// target list but leave open where the targets come from, and the trap analysis keeps no list of the held
+// figures' squares, so every caller collects them here. The heuristic choice, the safe-mode decision and
+// the per-position preparation all hand the same three lists, so the candidate map stored for a solve is
+// the one the heuristic choice judged.
 void CollectHeldFigureTargets(const TChessboard& board, const TSeaSnakeRecord& record, TFieldList<23>& targets);
 
 // True when every white figure fits the pattern; then the record's PinnedRookField and

@@ -996,6 +996,8 @@ bool AnalyseSeaSnakeCandidates(TChessboard& board, TSeaSnakeFigureMap& candidate
         (record.PendulumField2 < 64 && IsBlackStalematedWithoutFigure(board, record.PendulumField2)))
         record.PendulumField2 = record.PendulumField1 = NoSquare;
     // The candidate analysis runs on the record as it stands, also when the checks above cleared its fields.
+    // Its skip lists are the trap analysis's lists C and F; its targets are the held figures' squares, as
+    // in the heuristic choice (see CollectHeldFigureTargets).
     TCandidateFieldSet set;
     set.Guards = &lists.C;
     set.PawnGuards = &lists.F;
