@@ -181,11 +181,12 @@ u8 SearchWhiteNodeToDepth(TChessboard& b, u16 plies)
     return r == SR_MATE ? 1 : 0;
 }
 
-u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOnMateInOne, TDeepeningEnd end)
+u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOnMateInOne)
 {
     TSearchStateData& s = b.PlyStack->SearchState.Data;
-    if (s.DeepeningNesting != 0) return 0;
-    if (skipOnMateInOne && b.HasWhiteMateInOne()) return 0;
+    if (s.DeepeningNesting != 0) return MateProbeNothing;
+    // White's mate in one is a mate under any heuristics: it is handed on as the proof it is.
+    if (skipOnMateInOne && b.HasWhiteMateInOne()) return MateProbeMate;
     if (s.MateProbeNesting++ == 0) s.MateProbeStartPlies = b.PliesLeft;
     u8 result = MateProbeNothing;
     // A proof at depth d covers d + 1 plies, so no depth runs past the board's plies left: a mate proved
@@ -201,11 +202,10 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
                 capped.PliesLeft = 3;
                 mateInThree = HasWhiteMateInTwo(capped);
             }
-            // That mate ends the deepening with nothing handed on, not with the failure of a lower depth. In
-            // the trial's deepening it is the proof of this depth and the ones above it: a mate within three
-            // plies holds at every depth from here on.
+            // That mate ends the deepening: it is the proof of this depth and the ones above it, a mate
+            // within three plies holds at every depth from here on.
             if (mateInThree) {
-                result = end == TDeepeningEnd::EveryDepthProves ? MateProbeMate : MateProbeNothing;
+                result = MateProbeMate;
                 break;
             }
         }
@@ -219,10 +219,9 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
             result = MateProbeStopped;
             break;
         }
-        // A proof ends the probes' deepening; the trial's goes on to its next depth (TDeepeningEnd).
+        // A proved depth goes on to the next one; the deepening ends at its first depth without a proof.
         if (r == DLS_PROVED) {
             result = MateProbeMate;
-            if (end == TDeepeningEnd::AtFirstAnswer) break;
             continue;
         }
         // A failure ends every deepening. Its kind goes on: a doubtful one (moves were set aside) is not a
@@ -268,6 +267,8 @@ int GetMateProbePlyBudget(TChessboard& b)
 
 u8 FindMateWithinPlyBudget(TChessboard& b)
 {
+    // White's mate in one leaves the probe out; it is the proof the probe looks for.
+    if (b.HasWhiteMateInOne()) return MateProbeMate;
     const int budget = GetMateProbePlyBudget(b);
     if (budget < 0) return 0;
     b.PlyStack->SearchState.Data.ProbeBudget = (u16)budget;

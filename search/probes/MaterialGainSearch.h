@@ -22,30 +22,20 @@ enum : u8 {
     MateProbeDoubtful = 4,  // the last depth searched found no mate, with doubt (moves set aside)
 };
 // The short mate probe of a reply position (White to move): a budget from the root depth, the plies
-// left and the material, then the deepening (skipped as below when an equal probe found nothing):
-// MateProbeMate for a mate within the budget, MateProbeStopped when the deepening was cut short, else
-// MateProbeNothing.
+// left and the material, then the deepening: MateProbeMate for White's mate in one or a mate within the
+// budget, MateProbeStopped when the deepening was cut short, MateProbeNothing when the probe does not run,
+// else the failure of the depth that ended the deepening.
 u8 FindMateWithinPlyBudget(TChessboard& board);
-// Where the deepening ends. The probes end at their first answer (AtFirstAnswer): a proved depth ends it
-// with MateProbeMate, a depth that proves no mate with its failure, handing on "not proved" (the depth's
-// failure is in the register, and the next depth would search the same position two plies deeper).
-// Going on after a proof could only lose it to a deeper search that filters more replies and cuts more
-// moves, and the probe would then report no mate for a position whose mate it had proved.
-// The heuristic choice's trial asks more of its deepening (EveryDepthProves): it goes on after each proved
-// depth and ends at the first depth that proves no mate, so that the trial passes only when the search
-// under the trial's heuristics finds the mate at every depth from the first to the one the trial chose;
-// White's mate within three plies, found before depth 6, stands for that depth and the ones above it.
-// The answer is then MateProbeMate only when every depth that ran proved the mate; a deepening in which
-// no depth ran proved nothing, and answers MateProbeNothing, so that no trial passes without a search.
-enum class TDeepeningEnd : u8 { AtFirstAnswer, EveryDepthProves };
-// The depth-limited mate search at depths first, first + 2, ... last: MateProbeMate at its first proved mate
-// (with EveryDepthProves: when every depth that ran proved it).
+// The depth-limited mate search at depths first, first + 2, ... last. A proved depth goes on to the next;
+// the deepening ends at its first depth without a proof, so its answer is MateProbeMate only when every
+// depth that ran proved the mate. White's mate within three plies, found before depth 6, proves that depth
+// and the ones above it; with `skipOnMateInOne` White's mate in one is the proof without a search.
 // A depth that ends the deepening without a proof hands on MateProbeRefuted or MateProbeDoubtful as the
-// search node told them apart; MateProbeNothing when no depth ran. Neither is a fact about the position.
+// search node told them apart; MateProbeNothing when no depth ran (a nested deepening, too few plies), so
+// that nothing passes as proved without a search. Neither is a fact about the position.
 // A search that a stop, a skip or a repetition bound cut short proves nothing either way: the answer is
 // then MateProbeStopped, which no caller may read as "no mate".
-u8 FindMateByIterativeDeepening(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne,
-                                TDeepeningEnd end = TDeepeningEnd::AtFirstAnswer);
+u8 FindMateByIterativeDeepening(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne);
 // The same for the callers whose probes decide nothing and only leave register entries behind: an equal
 // probe (see BarrenSearchMemo.h) that ran to its end without a mate is not run again, MateProbeNothing.
 u8 FindMateByIterativeDeepeningUnlessBarren(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne);

@@ -74,7 +74,10 @@ bool HasBlackReplyPassingProbe(TChessboard& board)
         if (made == 0) continue;
         if (made < 0) return true;
         if (SearchRecursion::CheckSpecialHeuristics<false>(child, nullptr) != 0) return true;
-        if (FindMateByIterativeDeepening(child, 2, 2, true) == MateProbeMate) return true;
+        // The reply escapes when the short deepening proves no mate after it; a stopped deepening proves
+        // nothing, so it counts as an escape too and no white move passes on it.
+        const u8 r = FindMateByIterativeDeepening(child, 2, 2, true);
+        if (r != MateProbeMate && r != MateProbeNothing) return true;
     }
     return false;
 }

@@ -22,5 +22,6 @@
 // White has no legal move.
 bool HasWhiteNoSafeConfiningMove(TChessboard& board);
 // Black to move: a reply (evasions in check) ends White's mating chances, is rejected by the special
-// heuristics' test, or lets White mate within two moves by the deepening search.
+// heuristics' test, or escapes White's short mate (the two-ply deepening with its mate-in-one pre-test
+// proves no mate after it, or is stopped).
 bool HasBlackReplyPassingProbe(TChessboard& board);

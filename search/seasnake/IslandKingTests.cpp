@@ -353,8 +353,10 @@ u8 FindWhiteKingRouteOnIsland(TChessboard& board, const TIslandCacheEntry* islan
     u8 walk[64];
     if (distance < 0 || step == NoSquare) {
         const int n = IslandWalk(board, king, goal, *island, walk);
-        // A walk cut short by a stop or a skip found no path: the answer is the parity, as without one.
-        if (n < 1 || ShouldLeaveProbe(board)) return (u8)((parity + KingDistance(king, goal) + plies) & 1);
+        // A walk cut short by a stop or a skip: the answer is the parity, as without an island.
+        if (ShouldLeaveProbe(board)) return (u8)((parity + KingDistance(king, goal) + plies) & 1);
+        // No path on the island: no next field, and the answer is 0.
+        if (n < 1) return 0;
         distance = n;
         step = n > 1 ? walk[1] : walk[0];
         pawnOnPath = HasWhitePawnOn(board, walk, n) ? 1 : 0;

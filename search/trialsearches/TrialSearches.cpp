@@ -106,7 +106,7 @@ bool CanSomeBlackHeavyFigureMove(const TChessboard& b)
 u8 RunTrialDeepening(TChessboard& b, u16 first, u16 last, bool skipOnMateInOne)
 {
     if (skipOnMateInOne && b.HasWhiteMateInOne()) return MateProbeMate;
-    return FindMateByIterativeDeepening(b, first, last, skipOnMateInOne, TDeepeningEnd::EveryDepthProves);
+    return FindMateByIterativeDeepening(b, first, last, skipOnMateInOne);
 }
 
 } // namespace

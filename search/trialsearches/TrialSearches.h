@@ -2,7 +2,7 @@
 // word. A trial passes when that search proves a mate under the trial's heuristics at every depth it runs,
 // from the first to the trial's own (or White mates in one), i.e. the heuristics do not cut away what White
 // needs; the first depth that proves nothing fails it (the reason beside PassesQuickTrialSearch, the
-// deepening's end in TDeepeningEnd).
+// deepening's end beside FindMateByIterativeDeepening).
 // Results are cached per (Heur, HeurParams) in a map the caller owns for one heuristic choice.
 //
 // Every operation leaves Heur, HeurParams, ModeFlags and the edge heuristic's strictness bytes as it found

@@ -178,8 +178,9 @@ TEST(LeafPredicates, BlackReplyPassingProbe)
     } cases[] = {
         {"k7/8/8/8/8/8/8/r3R2K b - -", true, "taking the last rook ends White's chances"},
         {"k7/1Q6/1K6/8/8/8/8/8 b - -", false, "no reply at all"},
-        {"7k/8/6K1/8/8/8/8/R7 b - -", false, "Kg8 allows Ra8 mate at once: left to the mate-in-one pre-test"},
-        {"7k/8/5K2/8/8/8/8/R7 b - -", true, "Kh7 allows Kf7 and Rh1 mate: the deepening search finds it"},
+        {"7k/8/6K1/8/8/8/8/R7 b - -", false, "Kg8, the only reply, allows Ra8 mate at once (the mate-in-one pre-test)"},
+        {"7k/8/8/5K2/8/8/8/R7 b - -", true, "Kg7 escapes every short mate"},
+        {"7k/8/5K2/8/8/8/8/R7 b - -", false, "Kg8 allows Ra8 mate, Kh7 the mate in two 1.Rg1 and 2.Rh1"},
     };
     for (const TCase& c : cases) {
         TSearchProblem p;  // the probe's searches read the problem of the board

@@ -74,8 +74,7 @@ TEST(DepthLimitedMateSearch, DeepeningProbeProvesOnlyExactMates)
     EXPECT_GT(proved, 0);
 }
 
-// Every deepening ends at its first depth without a mate, the heuristic choice's trial too. Rook and king
-// mate in three here, not in two.
+// Every deepening ends at its first depth without a mate. Rook and king mate in three here, not in two.
 TEST(DepthLimitedMateSearch, ProbeDeepeningEndsAtItsFirstFailedDepth)
 {
     TSearchProblem p;
@@ -83,38 +82,35 @@ TEST(DepthLimitedMateSearch, ProbeDeepeningEndsAtItsFirstFailedDepth)
     ASSERT_TRUE(p.SetUp("1k6/8/8/2K5/8/8/8/7R w - -", 3, error)) << error;
     TChessboard probe = p.Root();
     EXPECT_EQ(FindMateByIterativeDeepening(probe, 2, 4, false), MateProbeRefuted) << "the probe searched on after depth 2";
-    TChessboard trial = p.Root();
-    EXPECT_EQ(FindMateByIterativeDeepening(trial, 2, 4, false, TDeepeningEnd::EveryDepthProves), MateProbeRefuted)
-        << "the trial searched on after depth 2";
     TChessboard deeper = p.Root();
     EXPECT_EQ(FindMateByIterativeDeepening(deeper, 4, 4, false), MateProbeMate);
 }
 
-// The trial's deepening goes on after a proved depth and answers a mate only when every depth that ran
-// proved it; White's mate within three plies found before depth 6 proves that depth. A deepening in which
-// no depth ran proves nothing in either kind. Rook and king mate in two here (1.Kb6 Kb8 2.Rh8).
-TEST(DepthLimitedMateSearch, TrialDeepeningAsksEveryDepthForTheMate)
+// The deepening goes on after a proved depth and answers a mate only when every depth that ran proved it;
+// White's mate within three plies found before depth 6 proves that depth, and with the pre-test on White's
+// mate in one is the proof. A deepening in which no depth ran proves nothing. Rook and king mate in two
+// here (1.Kb6 Kb8 2.Rh8), in one on the second board (Rh8).
+TEST(DepthLimitedMateSearch, DeepeningAsksEveryDepthForTheMate)
 {
     struct TCase {
         const char* Name;
+        const char* Fen;
         int Moves;
         u16 First, Last;
-        u8 Probe, Trial;
+        bool PreTest;
+        u8 Answer;
     };
     const TCase cases[] = {
-        {"depths 2 and 4", 3, 2, 4, MateProbeMate, MateProbeMate},
-        {"depth 6 alone, the mate within three plies", 4, 6, 6, MateProbeNothing, MateProbeMate},
-        {"no depth runs", 3, 4, 2, MateProbeNothing, MateProbeNothing},
+        {"depths 2 and 4", "k7/8/2K5/8/8/8/8/7R w - -", 3, 2, 4, false, MateProbeMate},
+        {"depth 6 alone, the mate within three plies", "k7/8/2K5/8/8/8/8/7R w - -", 4, 6, 6, false, MateProbeMate},
+        {"no depth runs", "k7/8/2K5/8/8/8/8/7R w - -", 3, 4, 2, false, MateProbeNothing},
+        {"the mate in one of the pre-test", "k7/8/1K6/8/8/8/8/7R w - -", 3, 2, 2, true, MateProbeMate},
     };
     for (const TCase& c : cases) {
-        for (const TDeepeningEnd end : {TDeepeningEnd::AtFirstAnswer, TDeepeningEnd::EveryDepthProves}) {
-            TSearchProblem p;
-            std::string error;
-            ASSERT_TRUE(p.SetUp("k7/8/2K5/8/8/8/8/7R w - -", c.Moves, error)) << error;
-            const bool trial = end == TDeepeningEnd::EveryDepthProves;
-            EXPECT_EQ(FindMateByIterativeDeepening(p.Root(), c.First, c.Last, false, end), trial ? c.Trial : c.Probe)
-                << c.Name << (trial ? " (trial)" : " (probe)");
-        }
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, c.Moves, error)) << error;
+        EXPECT_EQ(FindMateByIterativeDeepening(p.Root(), c.First, c.Last, c.PreTest), c.Answer) << c.Name;
     }
 }
 
