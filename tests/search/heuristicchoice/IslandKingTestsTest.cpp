@@ -116,7 +116,7 @@ TEST(IslandKingTests, AFigurePinnedOnItsOtherFieldSwingsWithoutAMoveToAnswer)
 
 // The king's route from a1 to the approach field e5 (four diagonal steps) by the tempo count: the pendulum
 // figure's first field d7 occupied or not, the plies left, a triangle square on the walk, no island at all,
-// and a stop.
+// a stop, and an island on which no walk reaches the approach field.
 TEST(IslandKingTests, KingRouteByTheTempoCount)
 {
     struct TCase {
@@ -126,6 +126,7 @@ TEST(IslandKingTests, KingRouteByTheTempoCount)
         u8 TurnBack;
         const char* Next;   // "" when nothing is written, "*" an island square other than the approach field
         const char* Why;
+        bool Wall = false;   // the d-file taken off the island: no walk reaches e5
     };
     const TCase cases[] = {
         {"7k/3b4/8/8/8/8/8/K7 w - -", 15, true, false, false, 0, "b2", "d7 taken: four steps fit the fifteen plies"},
@@ -137,6 +138,7 @@ TEST(IslandKingTests, KingRouteByTheTempoCount)
         {"7k/8/8/8/8/8/8/K7 w - -", 15, true, false, true, 1, "", "a stop cuts the walk short: the bare parity, no next field"},
         {"7k/8/8/8/7p/8/8/K7 w - -", 15, true, false, false, 1, "b1|b2", "the free pawn h4 far off the walk: the king goes for it"},
         {"7k/8/8/8/8/p7/8/K7 w - -", 15, true, false, false, 1, "*", "the free pawn a3 beside the walk: the king loses the move"},
+        {"7k/8/8/8/8/8/8/K7 w - -", 15, true, false, false, 0, "", "no walk reaches the approach field: 0, no next field", true},
     };
     for (const TCase& c : cases) {
         std::string error;
@@ -156,6 +158,8 @@ TEST(IslandKingTests, KingRouteByTheTempoCount)
             island.PathResults[sq] = (i8)(KingDistance(sq, Sq("e5")) + 1);
         }
         if (c.Triangle) island.SquareClasses[Sq("c3")] = IslandTriangleSquare;
+        if (c.Wall)
+            for (int rank = 0; rank < 8; ++rank) island.SquareClasses[MakeSquare(3, rank)] = 0;
         // A black pawn on the board is listed among the pattern's held figures, on an island square.
         auto& safe = p.State().SeaSnakeSafeFields;
         safe.Count = 0;
@@ -165,7 +169,7 @@ TEST(IslandKingTests, KingRouteByTheTempoCount)
                 island.SquareClasses[sq] = 1;
             }
         // Only the stop case must look for the walk itself: the others read it from the entry.
-        if (!c.Stop) island.FirstSteps[Sq("a1")] = Sq("b2");
+        if (!c.Stop && !c.Wall) island.FirstSteps[Sq("a1")] = Sq("b2");
         if (c.Stop) p.Problem.SolveState.RequestStop();
         u8 pawnOnPath = 9, next = 77;
         const u8 turnBack = FindWhiteKingRouteOnIsland(b, c.Island ? &island : nullptr, -1, pawnOnPath, &next);
