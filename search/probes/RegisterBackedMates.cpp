@@ -42,6 +42,8 @@ bool IsReplyAnsweredByForcingCheck(TChessboard& grandchild)
         for (int j = 0; j < count && answered; ++j) {
             TChessboard& after = CopyIntoChildSlot(next);
             TMove r = replies[j];
+            // A refused evasion (0) leaves a copy that is no position of the game; it is never asked for a
+            // mate, and the second move is not counted as forcing.
             answered = after.MakeBlackMove(&r, false) > 0 && after.HasWhiteMateInOne();
         }
         if (answered) return true;
@@ -118,7 +120,8 @@ TMateSearchOutcome SearchCandidates(TChessboard& board, TCandidates kind, bool e
     TMove moves[MaxMovesPerPosition];
     const u8 n = CollectCandidates(board, kind, moves);
     for (int i = 0; i < n; ++i) {
-        // A stop or skip ends the search with no mate claimed and its failure unproved.
+        // A stop or skip ends the search with no mate claimed and its failure unproved: a stop must land
+        // within 100 ms, and the search over every first move and its replies can run longer.
         if (ShouldLeaveProbe(board)) {
             outcome.Exact = false;
             return outcome;

@@ -987,8 +987,8 @@ bool AnalyseSeaSnakeCandidates(TChessboard& board, TSeaSnakeFigureMap& candidate
     }
     TSeaSnakeRecord record = EmptySeaSnakeRecord();
     TFigureTrapLists lists{};
-    if (!relocated || !IsFieldAttackedByWhite(analysed, analysed.BlackKingFile, analysed.BlackKingRank))
-        FillFigureTrapAnalysisRecord(analysed, record, 9, lists);
+    const bool trapAnalysed = !relocated || !IsFieldAttackedByWhite(analysed, analysed.BlackKingFile, analysed.BlackKingRank);
+    if (trapAnalysed) FillFigureTrapAnalysisRecord(analysed, record, 9, lists);
     if (ShouldLeaveProbe(board)) return false;
     // From here on the king stands on its own square again.
     if (record.PendulumField2 < 64) record.PendulumFigure = board.Fields[record.PendulumField2];
@@ -998,10 +998,12 @@ bool AnalyseSeaSnakeCandidates(TChessboard& board, TSeaSnakeFigureMap& candidate
     // The candidate analysis runs on the record as it stands, also when the checks above cleared its fields.
     // Its skip lists are the trap analysis's lists C and F; its targets are the held figures' squares, as
     // in the heuristic choice (see CollectHeldFigureTargets).
+    // Without a trap analysis (the king relocated and White then attacking the black king) all three lists
+    // stay empty, the targets too.
     TCandidateFieldSet set;
     set.Guards = &lists.C;
     set.PawnGuards = &lists.F;
-    CollectHeldFigureTargets(board, record, set.Targets);
+    if (trapAnalysed) CollectHeldFigureTargets(board, record, set.Targets);
     AnalyseCandidateFieldSet(board, record, set);
     if (ShouldLeaveProbe(board)) return false;
     // The ply stack's square list becomes the analysis's: emptied, then each of its squares appended.
