@@ -135,16 +135,18 @@ void EndBatchRun(const TRunRequest& request)
     if (request.bBatchMode) ClearTablebaseCache();
 }
 
-// The levels of a problem whose file says THREADS n^m are m whenever it is solved on several threads; without
-// them the option's levels count. Either way at least the first-move level is split. The count of threads is
-// not capped here: every driver and launcher bounds the threads it starts by its own tables (64 at most per
-// node), so a higher count only leaves some unused.
+// The levels of a problem whose file says THREADS n^m are m whenever it is solved on several threads, not only
+// when the run was given its count: the m is the problem's own setting, as its n is, and a solve on the count
+// the file gives would otherwise split by the option's levels instead. Without them the option's levels count.
+// No level is added: with 0 the threads take the first moves and no node below them is split. The count of
+// threads is not capped here: every driver and launcher bounds the threads it starts by its own tables (64 at
+// most per node), so a higher count only leaves some unused.
 void UseThreads(TProblemContext& problem, u8 threads)
 {
     problem.SetThreadCount(threads);
     const i8 fileLevels = (i8)problem.FileThreadLevels;
     const int levels = fileLevels >= 0 ? fileLevels : (int)EngineSettings.MultithreadingLevels.load();
-    problem.MultithreadingLevels = problem.Threads > 1 ? (u8)std::max(1, levels) : 0;
+    problem.MultithreadingLevels = problem.Threads > 1 ? (u8)levels : 0;
 }
 
 // The stop that ends the engine part of a run: every thread of the problem told to stop. A stop aimed at one
