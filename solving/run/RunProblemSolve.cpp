@@ -316,9 +316,10 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
             if (bBudgetHit) outcome.bTimeBudgetHit = true;
             if (problem.Threads < 2) {
                 // From one thread to several: the run starts again from its preparation with the count forced,
-                // its progress first on the console until the pass hook gives it to the window. The time of the
-                // question stays out of the solve time, as for any other answer (the run measures no time spent
-                // in a dialog), while the search before the question is the run's.
+                // its progress first on the console until the pass hook gives it to the window. The search before
+                // the question is the run's (its clock goes on), and the dialog time is kept, not set to 0: the
+                // time the question stood open is no solve time, and without it subtracted the run would show a
+                // longer solve than ran.
                 forcedThreads = threads;
                 bRestart = true;
                 break;
