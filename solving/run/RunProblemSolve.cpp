@@ -291,8 +291,14 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
             const auto dialogStart = std::chrono::steady_clock::now();
             const bool bAccept = request.bBatchMode || !request.AskThreads || request.AskThreads(problem, threads);
             dialogMs += (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dialogStart).count();
-            // A stop while the question stood open ends the run here: every further call would return at once
-            // without a key, and a Yes on one thread would first put the run's questions to the user again.
+            // A stop while the question stood open ends the run here, before its answer is acted on (the window
+            // answers the question No when the user stops). Going on with a No would call the engine once more:
+            // the solve's time would start afresh, so the stopped run would report as its time only that empty
+            // call, not the search it stopped, and with the option to clear the temporary register on a start the
+            // engine would first empty the register (seconds on a large one) before it saw the stop, which then
+            // would not land within 100 ms. A Yes on one thread would prepare the run again and put its questions
+            // (too many queens and pawns) to the user after he stopped; answered No, the run would end with an
+            // empty result and lose the keys proved before the question.
             if (IsStopForAllThreads(problem.SolveState)) {
                 watcher.reset();
                 if (bBudgetHit) outcome.bTimeBudgetHit = true;
