@@ -42,11 +42,13 @@ void ShowFailureText(const std::wstring& text)
     ShowMessage(MainWindow, text, Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION);
 }
 
+bool IsRegressionTestUnderWay() { return RegressionTestRunning || RegressionTestThreadBusy; }
+
 bool IsAnySolveThreadRunning(bool bIncludeRegressionTest)
 {
     return IsAnyProblemBeingSolved() || SolveRunning || WhiteMoveAnalysesRunning != 0 ||
            BlackDefenceAnalysesRunning != 0 || MovePresentationsRunning != 0 ||
-           (bIncludeRegressionTest && (RegressionTestRunning || RegressionTestThreadBusy));
+           (bIncludeRegressionTest && IsRegressionTestUnderWay());
 }
 
 void ShowWriteError()
@@ -179,20 +181,25 @@ std::wstring ShowFileDialog(std::wstring extension, bool bSave)
 
 bool StopSolvesAndWaitForThreads(bool bIncludeRegressionTest)
 {
-    // Threads that have ended are forgotten as well: the registry may not name a problem that goes next.
-    if (!IsAnySolveThreadRunning(bIncludeRegressionTest)) {
-        StopAllSolvers();
-        return true;
+    // The user is asked only while a problem is being solved or the regression test runs: a solve that has
+    // ended and still shows its key, or an analysis that has left the registry and winds down, is no search
+    // to give up.
+    const bool bAsk = IsAnyProblemBeingSolved() || (bIncludeRegressionTest && IsRegressionTestUnderWay());
+    if (bAsk) {
+        if (!AskYesNo(SelectLanguageText(
+                L"Wszystkie trwaj\u0105ce w\u0105tki szukania mata zostan\u0105 zatrzymane.\nCzy chcesz kontynuowa\u0107?",
+                L"All pending threads of mate search will be stopped.\nDo you want to continue?",
+                L"\u0423\u0441\u0456 \u043f\u043e\u0442\u043e\u043a\u0438 \u043f\u043e\u0448\u0443\u043a\u0443 \u043c\u0430\u0442\u0443 "
+                L"\u0431\u0443\u0434\u0435 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e.\n\u041f\u0440\u043e\u0434\u043e\u0432\u0436\u0438\u0442\u0438?")))
+            return false;
+        if (bIncludeRegressionTest) RegressionTestRunning = false;
     }
-    if (!AskYesNo(SelectLanguageText(
-            L"Wszystkie trwaj\u0105ce w\u0105tki szukania mata zostan\u0105 zatrzymane.\nCzy chcesz kontynuowa\u0107?",
-            L"All pending threads of mate search will be stopped.\nDo you want to continue?",
-            L"\u0423\u0441\u0456 \u043f\u043e\u0442\u043e\u043a\u0438 \u043f\u043e\u0448\u0443\u043a\u0443 \u043c\u0430\u0442\u0443 "
-            L"\u0431\u0443\u0434\u0435 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e.\n\u041f\u0440\u043e\u0434\u043e\u0432\u0436\u0438\u0442\u0438?")))
-        return false;
-    if (bIncludeRegressionTest) RegressionTestRunning = false;
+    // Threads that have ended are forgotten as well: the registry may not name a problem that goes next. A
+    // thread still winding down (a key being presented, the end of an analysis) is told to stop, and the play
+    // of the main variant starts no further solve.
     StopAllSolvers();
-    // The problems may go only when no thread uses them any more.
+    // The problems may go only when no thread uses them any more: freed under a presentation or an analysis
+    // that still plays its move on their boards, they would crash it. The wait asks nothing.
     PumpMainWindowMessagesUntil([bIncludeRegressionTest] { return !IsAnySolveThreadRunning(bIncludeRegressionTest); });
     return true;
 }

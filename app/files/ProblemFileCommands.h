@@ -23,6 +23,7 @@ void ImportTagSetFromFile();
 std::wstring ShowOpenFileDialog(std::wstring extension);
 std::wstring ShowSaveFileDialog(std::wstring extension);
 
-// Before problems are deleted or replaced: asks, stops every solve and waits, pumping messages, until every
-// solve, analysis, presentation and regression-test thread has ended. False when the user declined.
+// Before problems are deleted or replaced: asks while a problem is being solved or the regression test runs,
+// stops every solve and waits, pumping messages, until every solve, analysis, presentation and
+// regression-test thread has ended. False when the user declined.
 bool StopSolvesAndWaitForThreads(bool bIncludeRegressionTest);

@@ -135,16 +135,18 @@ void EndBatchRun(const TRunRequest& request)
     if (request.bBatchMode) ClearTablebaseCache();
 }
 
-// The levels of a problem whose file says THREADS n^m are m whenever it is solved on several threads; without
-// them the option's levels count. Either way at least the first-move level is split. The count of threads is
-// not capped here: every driver and launcher bounds the threads it starts by its own tables (64 at most per
-// node), so a higher count only leaves some unused.
+// The levels of a problem whose file says THREADS n^m are m whenever it is solved on several threads, not only
+// when the run was given its count: the m is the problem's own setting, as its n is, and a solve on the count
+// the file gives would otherwise split by the option's levels instead. Without them the option's levels count.
+// No level is added: with 0 the threads take the first moves and no node below them is split. The count of
+// threads is not capped here: every driver and launcher bounds the threads it starts by its own tables (64 at
+// most per node), so a higher count only leaves some unused.
 void UseThreads(TProblemContext& problem, u8 threads)
 {
     problem.SetThreadCount(threads);
     const i8 fileLevels = (i8)problem.FileThreadLevels;
     const int levels = fileLevels >= 0 ? fileLevels : (int)EngineSettings.MultithreadingLevels.load();
-    problem.MultithreadingLevels = problem.Threads > 1 ? (u8)std::max(1, levels) : 0;
+    problem.MultithreadingLevels = problem.Threads > 1 ? (u8)levels : 0;
 }
 
 // The stop that ends the engine part of a run: every thread of the problem told to stop. A stop aimed at one
@@ -289,8 +291,14 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
             const auto dialogStart = std::chrono::steady_clock::now();
             const bool bAccept = request.bBatchMode || !request.AskThreads || request.AskThreads(problem, threads);
             dialogMs += (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - dialogStart).count();
-            // A stop while the question stood open ends the run here: every further call would return at once
-            // without a key, and a Yes on one thread would first put the run's questions to the user again.
+            // A stop while the question stood open ends the run here, before its answer is acted on (the window
+            // answers the question No when the user stops). Going on with a No would call the engine once more:
+            // the solve's time would start afresh, so the stopped run would report as its time only that empty
+            // call, not the search it stopped, and with the option to clear the temporary register on a start the
+            // engine would first empty the register (seconds on a large one) before it saw the stop, which then
+            // would not land within 100 ms. A Yes on one thread would prepare the run again and put its questions
+            // (too many queens and pawns) to the user after he stopped; answered No, the run would end with an
+            // empty result and lose the keys proved before the question.
             if (IsStopForAllThreads(problem.SolveState)) {
                 watcher.reset();
                 if (bBudgetHit) outcome.bTimeBudgetHit = true;
@@ -314,9 +322,10 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
             if (bBudgetHit) outcome.bTimeBudgetHit = true;
             if (problem.Threads < 2) {
                 // From one thread to several: the run starts again from its preparation with the count forced,
-                // its progress first on the console until the pass hook gives it to the window. The time of the
-                // question stays out of the solve time, as for any other answer (the run measures no time spent
-                // in a dialog), while the search before the question is the run's.
+                // its progress first on the console until the pass hook gives it to the window. The search before
+                // the question is the run's (its clock goes on), and the dialog time is kept, not set to 0: the
+                // time the question stood open is no solve time, and without it subtracted the run would show a
+                // longer solve than ran.
                 forcedThreads = threads;
                 bRestart = true;
                 break;

@@ -35,6 +35,8 @@ uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWa
         auto answered = std::make_shared<std::atomic<bool>>(false);
         if (StartLiChessLookupAsync(*problem.StartBoard, [answered](const std::string&, int) { *answered = true; }) != kLookupStarted)
             return 0;
+        // The wait also ends on a stop: a stop lands within 100 ms, and a run that went on waiting for the
+        // answer would hold the stopped solve for up to the whole wait.
         for (uint32_t waited = 0; waited < maxWaitMs && !*answered && !problem.SolveState.IsStopped(); waited += 100)
             SleepMilliseconds(100);
     } catch (...) {

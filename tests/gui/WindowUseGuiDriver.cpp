@@ -3,6 +3,7 @@
 // - the status line after Ctrl+Z in the position-setting mode names the material of the position now set;
 // - a new problem, touched or not, asks when it is left; No drops it and the command is not carried out; No for
 //   a changed problem of the file discards the change and the command goes on (Ctrl+O opens its file);
+// - a file opened right after a solve ended (its key still presented) asks nothing about threads of mate search;
 // - the close with changes and a solve running: Yes to saving saves, then No to quitting keeps the program;
 // - the close that follows (after a file was opened again over solves that had ended, with a #8 running) ends
 //   within seconds with "Program close" in the log.
@@ -100,6 +101,7 @@ public:
                (long)(kStatusLine.right - kStatusLine.left) * (kStatusLine.bottom - kStatusLine.top);
     }
 
+    DWORD ProcessId() const { return m_Run.ProcessId(); }
     HWND Dialog() { return FindOwnedDialog(m_Run.ProcessId(), Window()); }
     // The next question of the program, its text, answered with the button; empty when none came.
     std::wstring Answer(int button, DWORD timeoutMs = 15000)
@@ -273,6 +275,33 @@ void CheckNewProblemAndNo(TUser& u, const std::wstring& copy)
           "the file is opened at its first problem, unchanged");
 }
 
+// A file opened right after a solve has ended, while its key is still being presented on the board: no problem
+// is being solved, so nothing is asked about threads of mate search; the file dialog comes first, and the
+// opening waits for the presentation by itself.
+void CheckOpenAfterASolveAsksNothing(TUser& u, const std::wstring& folder, const std::wstring& copy)
+{
+    std::printf("[open right after a solve]\n");
+    Check(u.WaitForPlacement(kTwoRooks) && WaitForWindowIdle(u.Window()) && u.Dialog() == nullptr, "problem 1 (two rooks) is shown");
+    const size_t seen = LogLinesWith(folder, "Engine has completed: ").size();
+    u.Post(CMD_SOLVE);
+    Check(u.WaitAcceptingThreads([&] { return LogLinesWith(folder, "Engine has completed: ").size() > seen; }, 120000),
+          "the mate in three is solved");
+    u.Post(CMD_OPEN_FILE);
+    const HWND first = WaitForOwnedDialog(u.ProcessId(), u.Window(), 15000);
+    const std::wstring text = first ? MessageBoxText(first) : L"";
+    const bool bThreadsQuestion = text.find(L"All pending threads of mate search") != std::wstring::npos;
+    if (bThreadsQuestion) std::printf("      question: %ls\n", text.c_str());
+    Check(first && !bThreadsQuestion, "Ctrl+O after the solve asks nothing about threads of mate search");
+    HWND open = first;
+    if (bThreadsQuestion) {
+        AnswerDialog(first, IDYES);
+        open = WaitForOwnedDialog(u.ProcessId(), u.Window(), 15000);
+    }
+    Check(open && ChooseFileInDialog(open, copy), "its file dialog opens the file");
+    Check(WaitForWindowIdle(u.Window()) && u.WaitForPlacement(kTwoRooks, 30000) && u.Dialog() == nullptr,
+          "the file is opened again at its first problem");
+}
+
 // The close with changes and a solve running: Yes to the changes saves at once; No to quitting then keeps the
 // program, with the file saved.
 void CheckYesToSavingThenNoToQuitting(TUser& u, const std::wstring& problems)
@@ -344,6 +373,7 @@ int main(int argc, char** argv)
             CheckMoveBackAfterAnalysedLine(u, folder);
             CheckStatusAfterUndo(u);
             CheckNewProblemAndNo(u, copy);
+            CheckOpenAfterASolveAsksNothing(u, folder, copy);
             CheckYesToSavingThenNoToQuitting(u, copy);
             // The close for good: the solves that ended before the file was opened again left their problems
             // behind, and the #8 still runs.

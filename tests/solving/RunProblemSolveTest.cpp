@@ -378,23 +378,27 @@ TEST_F(RunProblemSolveTest, TheRelaxationsDryRunMeasuresFromTheStartOfTheSolve)
 
 // The levels of a THREADS n^m header are those of the solve on several threads (the search reads them while it
 // runs: the verdict on a first move sees them); on one thread nothing is split; without them the option counts.
+// No level is added: with 0 levels of the header or the option the threads take the first moves, and no node
+// below them is split.
 std::atomic<int> LevelsAtKey{-1};
 
 TEST_F(RunProblemSolveTest, TheFileThreadLevelsAreTheLevelsOfASolveOnSeveralThreads)
 {
-    const TGlobalGuard<std::atomic<uint8_t>> option(EngineSettings.MultithreadingLevels, 2);
     struct TCase {
+        u8 option;
         u8 threads;
         u8 fileLevels;
         int levels;
     } cases[] = {
-        {2, 3, 3},    // THREADS 2^3
-        {4, 1, 1},    // THREADS 4^1 below the option
-        {2, 255, 2},  // THREADS 2: the option
-        {1, 3, 0},    // one thread splits nothing
-        {2, 0, 1},    // the first-move level is always split
+        {2, 2, 3, 3},    // THREADS 2^3
+        {2, 4, 1, 1},    // THREADS 4^1 below the option
+        {2, 2, 255, 2},  // THREADS 2: the option
+        {2, 1, 3, 0},    // one thread splits nothing
+        {2, 2, 0, 0},    // THREADS 2^0: no level
+        {0, 2, 255, 0},  // THREADS 2 with the option at 0: no level
     };
     for (const TCase& c : cases) {
+        const TGlobalGuard<std::atomic<uint8_t>> option(EngineSettings.MultithreadingLevels, c.option);
         TFenProblem fen;
         std::string error;
         ASSERT_TRUE(fen.SetUp(RooksFen, 2, error)) << error;
@@ -409,11 +413,40 @@ TEST_F(RunProblemSolveTest, TheFileThreadLevelsAreTheLevelsOfASolveOnSeveralThre
         };
         TRunRequest request;
         TRunOutcome outcome;
-        EXPECT_FALSE(RunProblemSolve(problem, request, outcome).KeyMoves.empty());
-        EXPECT_EQ(problem.Threads, c.threads);
-        EXPECT_EQ(problem.MultithreadingLevels, c.levels) << "THREADS " << (int)c.threads << "^" << (int)c.fileLevels;
-        EXPECT_EQ(LevelsAtKey.load(), c.levels) << "THREADS " << (int)c.threads << "^" << (int)c.fileLevels;
+        const std::string what = "THREADS " + std::to_string(c.threads) + "^" + std::to_string(c.fileLevels) + ", option " +
+                                 std::to_string(c.option);
+        EXPECT_FALSE(RunProblemSolve(problem, request, outcome).KeyMoves.empty()) << what;
+        EXPECT_EQ(problem.Threads, c.threads) << what;
+        EXPECT_EQ(problem.MultithreadingLevels, c.levels) << what;
+        EXPECT_EQ(LevelsAtKey.load(), c.levels) << what;
         problem.FirstMoveVerdictHook = nullptr;
+    }
+}
+
+// A solve on several threads without a level finds what the solve on one thread finds: every key for all
+// solutions, and no other first move.
+TEST_F(RunProblemSolveTest, ASolveOnSeveralThreadsWithoutALevelFindsEveryKey)
+{
+    const TGlobalGuard<std::atomic<uint8_t>> option(EngineSettings.MultithreadingLevels, 0);
+    struct TCase {
+        const char* fen;
+        int n;
+    } cases[] = {{"8/8/8/8/R7/2k5/8/4K2R w - - 0 1", 3}, {"5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1", 4},
+                    {"2n1k2r/R2R2p1/2P1K2p/8/8/8/8/8 w k - 0 1", 6}};
+    for (const TCase& c : cases) {
+        std::string keys[2];
+        for (const u8 threads : {1, 4}) {
+            TProblemContext& problem = Problem(c.fen, c.n, true);
+            problem.FileThreads = threads;
+            TRunRequest request;
+            TRunOutcome outcome;
+            keys[threads > 1] = Keys(RunProblemSolve(problem, request, outcome));
+            EXPECT_EQ(problem.Threads, threads) << c.fen;
+            EXPECT_EQ(problem.MultithreadingLevels, 0) << c.fen << ", " << (int)threads << " threads";
+            EXPECT_FALSE(problem.SolveState.IsStopped()) << c.fen << ", " << (int)threads << " threads";
+        }
+        EXPECT_FALSE(keys[0].empty()) << c.fen;
+        EXPECT_EQ(keys[1], keys[0]) << c.fen;
     }
 }
 
