@@ -7,9 +7,9 @@
 
 namespace {
 
-// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
-// Not in steps of 100 ms: a stop that came during such a step would land only when it ended, later than
-// 100 ms after the request once the sleep overruns on a busy machine.
+// A paused thread looks again in steps of 10 ms, so that a stop or a resume that comes meanwhile takes hold at
+// once. Not in steps of 100 ms: a stop must land within 100 ms of its request, and one that came during such a
+// step would land only when the step ended, later than that once the sleep overruns on a busy machine.
 constexpr u32 PauseSleepMs = 10;
 constexpr u32 HoldSleepMs = 10;
 
@@ -37,7 +37,8 @@ bool IsThreadStoppedFromOutside(const TChessboard& board)
     return LoadStopLevel(s) >= 2 || IsStopAddressing(board.Problem->SolveState, ContextNumberOf(s));
 }
 
-int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index, bool countShare)
+int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index, bool countShare,
+                               bool goOnAfterSkip)
 {
     TSolveState& st = board.Problem->SolveState;
     TSearchStateData& s = board.PlyStack->SearchState.Data;
@@ -67,6 +68,11 @@ int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder,
             const int waited = WaitOutOtherThreadsStop(board);
             if (waited != PollGoOn) return waited;
         }
+        // The saved state is back (or a stop for another thread was waited out): a node that goes on after a
+        // skip takes up the move now at `index` at once, and a pause the skip had saved takes hold at the
+        // thread's next poll, before the first move of the node below or the next one here, a few
+        // milliseconds on. A stop that addresses the thread still ends the node here.
+        if (goOnAfterSkip && !IsStopAddressing(st, context)) return PollGoOn;
     }
 }
 

@@ -43,17 +43,19 @@ bool IsThreadStoppedFromOutside(const TChessboard& board);
 bool ShouldLeaveProbe(const TChessboard& board);
 
 // The poll before move `index` of a node's list. While a state other than run addresses the thread:
-// a stop leaves with SR_NOMATE; a pause sleeps in 10 ms steps; a skip below the skip depth leaves (a White
-// node exactly one ply below it with SR_MATE, so that the Black node there counts its reply as
-// done); a skip at or above it is served: with `reorder` and a skip mode not 0 the put-off move
+// a stop leaves with SR_NOMATE; a pause sleeps in 10 ms steps (a stop must land within 100 ms); a skip
+// below the skip depth leaves (a White node exactly one ply below it with SR_MATE, so that the Black node
+// there counts its reply as done); a skip at or above it is served: with `reorder` and a skip mode not 0 the put-off move
 // index-1 changes places with move index (mode 1) or goes to the end (other modes) in the list itself, which
 // stays published where it was, and index steps back; then the saved state is put back unless a stop came
 // meanwhile (one aimed at another thread is waited out: WaitOutOtherThreadsStop).
 // Returns PollGoOn or the result to leave with. With `countShare` the poll also counts against the thread's
 // move share and leaves when the share is used up (the searches that take part in the share rotation); the
-// move-list mate solver polls without it.
+// move-list mate solver polls without it. After a served skip the poll reads the state again, so that a
+// pause the skip saved is waited out at once; with `goOnAfterSkip` (the move-list mate solver) it returns
+// PollGoOn as soon as the saved state is back, and that pause takes hold at the thread's next poll.
 int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index,
-                               bool countShare = true);
+                               bool countShare = true, bool goOnAfterSkip = false);
 
 // A served skip whose restore met a stop aimed at another thread: without waiting, the state the skip saved
 // (a pause, say) would never come back, and the thread would go on as if it had been lifted. The thread

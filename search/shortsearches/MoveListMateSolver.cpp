@@ -143,15 +143,16 @@ TKnightCapture JudgeKnightCapture(const TChessboard& b, TChessboard& c, const TM
 }
 
 // The poll before move `index`: false when the node is to end. The solver takes no part in the move shares
-// of a one-thread solve, so its poll does not count against them (a stop the share sets still ends it). A
-// skip that puts off a move reorders the list; the node then publishes the list and its count for its ply,
-// under the guard that takes them back when the node returns, so that no reader follows them into the
-// node's frame once it is gone.
+// of a one-thread solve, so its poll does not count against them (a stop the share sets still ends it). Once
+// a served skip has put the saved state back, the node goes on with the move at `index`; a pause that comes
+// back with it takes hold at the next poll. A skip that puts off a move reorders the list; the node then
+// publishes the list and its count for its ply, under the guard that takes them back when the node returns,
+// so that no reader follows them into the node's frame once it is gone.
 bool GoOnAfterPoll(TChessboard& b, bool white, TMove* moves, u8 count, int& index, TPublishedMoveList& published)
 {
     if (!b.Problem || !b.PlyStack) return true;
     const int before = index;
-    const bool goOn = PollSolveStateBetweenMoves(b, white, true, moves, count, index, false) == PollGoOn;
+    const bool goOn = PollSolveStateBetweenMoves(b, white, true, moves, count, index, false, true) == PollGoOn;
     if (index < before) published.Publish(moves, count);
     return goOn;
 }
@@ -164,6 +165,10 @@ void ReportProgress(TChessboard& b, u16 depth)
         if (b.PlyStack) b.PlyStack->SearchState.Data.LastProgressTick = GetTickCountMs();
     }
 }
+
+// A heuristic verdict goes where only the heuristic passes read it: the sub-register of the board's own
+// special heuristics, which the final pass, run without any, never asks (and drops before it starts).
+bool IsReadOnlyByHeuristicPasses(const TChessboard& b) { return b.Heur != 0 && b.Pass < 2; }
 
 u32 RepetitionCutsOf(const TChessboard& b) { return b.PlyStack ? b.PlyStack->SearchState.Data.RepetitionCuts : 0; }
 
@@ -271,6 +276,7 @@ void StoreMoveListSolveResult(TChessboard& b, u16 depth, i8 result)
     if (!reg || !IsProblemLongEnoughForRegister(b) || b.PliesLeft < 3) return;
     if (IsThreadCalledBack(b) || b.PlyStack->SearchState.Data.RegisterStoreVeto) return;
     if (!IsEligibleForTemporaryRegister(b) || !IsKeyableOneColourMode(b)) return;
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
     if (result == 1) {
         // A mate of the node is one within its plies, whatever the depth: the registers answer the nodes
         // below for their own plies and the ordinary search judges a knight capture with all of them. A
@@ -278,19 +284,31 @@ void StoreMoveListSolveResult(TChessboard& b, u16 depth, i8 result)
         // plies plus the allowance's moves, no shorter. The allowance counts only when it is positive: a
         // negative one would file the mate as one within fewer plies than were proved (or, the plies being
         // unsigned, wrap them), and the register would then report a mate where none is proved.
-        const TSearchStateData& s = b.PlyStack->SearchState.Data;
         const u16 proved = s.AdditionalMovesUsed ? (u16)(b.PliesLeft + 2 * std::max<int>(0, s.AdditionalMovesAllowance)) : b.PliesLeft;
         if (reg->Capacity.load(std::memory_order_relaxed) != 0 && reg->MakeRoomForEntry()) reg->InsertEntry(proved, b, true);
         return;
     }
-    // A failure is filed as "no mate within the depth searched" under the board's heuristics, and never
-    // for more plies. A node on the probe's full line (its plies minus the depth equal to the probe's base
-    // plies) searched no more than `depth` plies either: filing its failure for all its plies would store a
-    // short verdict as one for plies nobody searched, and a later search under the same heuristics would
-    // take it as no mate there and drop a move that mates. So the base plies do not enter the store, and
-    // any other answer than a mate (the solver passes none but -1) is filed the same way: an answer of 0
-    // filed as an exact "no mate" for the node's plies, or one of 2 to 127 as an exact "no mate" for the
-    // plies and the deepening's allowance, would be that same fault, an unproved "no mate" stored as a fact.
+    // Any other answer than a mate (the solver passes none but -1). A node on the probe's full line (its plies
+    // minus the depth equal to the probe's base plies, a depth above the plies never on it) files its failure
+    // for all its plies, as a heuristic verdict, in the sub-register of its special heuristics; every other
+    // failure is filed within the depth the node searched.
     const u16 searched = std::min(depth, b.PliesLeft);
+    const bool onFullLine = depth <= b.PliesLeft && b.PliesLeft - depth == s.StaticProbePlies[0];
+    if (onFullLine && result < 0 && IsReadOnlyByHeuristicPasses(b)) {
+        reg->Add(b.PliesLeft, b, b.Heur, b.HeurParams);
+        return;
+    }
+    // On the full line under no special heuristic, or in the final pass, the failure for all the plies would
+    // be read as a fact: the sub-register of (0, HeurParams) is the one the exact pass itself asks, and its
+    // reply probes (ProbeBlackRepliesInGlobalRegister) take a doubtful "no mate" there as an escape, in any
+    // pass. A verdict of `depth` plies stored for plies nobody searched would then refute a first move for
+    // good. So it is filed within its depth, as off the full line.
+    //
+    // An answer of 0 on the full line would be filed with InsertEntry as "no mate within the node's plies",
+    // one of 2 to 127 as "no mate within the plies and the deepening's allowance": both in the own table,
+    // which holds only what exact searches proved. The solver proves no such thing (it runs only under the
+    // capture-knight heuristic, its lists are cut by the move preparation and its replies refuted by doubtful
+    // answers), and an unproved "no mate" taken as a fact would refute a first move for good. These answers
+    // are filed within their depth under the board's heuristics too.
     if (searched >= 1) reg->Add(searched, b, b.Heur, b.HeurParams);
 }

@@ -25,9 +25,12 @@ bool SolveBlackNodeForMoveList(TChessboard& board, u16 depth, bool prove, TSolut
 
 // Records the solver's answer for a White-to-move node searched `depth` plies: a mate (1) as the exact
 // search records one, within the board's plies (plus the allowance's moves when a mate within it was
-// used); any other answer only as "no mate within `depth` plies under the board's special heuristics",
-// since the solver never searched deeper than that and skips some moves. Nothing is stored where the exact search would store nothing (short problems, the last
-// two plies, a stopped or skipped thread, a vetoed or inexact register key, one-colour play).
+// used); any other answer only under the board's special heuristics, never as a fact: a failure of a node
+// on the probe's full line (its plies minus `depth` equal to the probe's base plies) as "no mate within its
+// plies" when a heuristic pass stores it under heuristics of its own, every other answer as "no mate within
+// `depth` plies", since the solver never searched deeper than that and skips some moves. Nothing is stored
+// where the exact search would store nothing (short problems, the last two plies, a stopped or skipped
+// thread, a vetoed or inexact register key, one-colour play).
 void StoreMoveListSolveResult(TChessboard& board, u16 depth, i8 result);
 
 // The position may be stored in or looked up from the temporary register, which is keyed by the 64

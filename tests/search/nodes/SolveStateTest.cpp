@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -173,6 +174,55 @@ TEST(SolveState, RestoreThatMeetsAnotherThreadsStopWaitsItOut)
         waiter.join();
         EXPECT_EQ(result, c.expected) << c.name;
         EXPECT_EQ(st.GetState(), c.stateAfter) << c.name;
+    }
+}
+
+// A served skip that saved a pause puts it back. The search nodes read the state again and wait the pause
+// out before they go on; the move-list mate solver goes on at once with the move now at the index, and the
+// pause takes hold at its next poll. Either way the put-off move changed places first.
+TEST(SolveState, RestoredPauseIsWaitedOutByTheNodesAndLeftToTheSolversNextPoll)
+{
+    struct Case {
+        const char* name;
+        bool goOnAfterSkip;
+    };
+    const Case cases[] = {
+        {"a search node", false},
+        {"the move-list mate solver", true},
+    };
+    for (const Case& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("8/8/8/4k3/8/8/8/4K2R w - - 0 1", 2, error)) << error;
+        p.State().ContextNumber = 1;
+        TSolveState& st = p.Problem.SolveState;
+        ASSERT_TRUE(st.Pause(SS_ALL_THREADS));
+        ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, p.Root().PliesLeft, 1));
+        TMove moves[4] = {};
+        for (int i = 0; i < 4; ++i) moves[i].From = (u8)i;
+        int index = 2;
+        std::atomic<bool> done{false};
+        int result = 0;
+        std::thread poller([&] {
+            result = PollSolveStateBetweenMoves(p.Root(), true, true, moves, 4, index, false, c.goOnAfterSkip);
+            done = true;
+        });
+        WaitUntil([&] { return done.load() || st.GetState() == SS_PAUSE; });
+        if (c.goOnAfterSkip) {
+            WaitUntil([&] { return done.load(); });
+            EXPECT_EQ(st.GetState(), SS_PAUSE) << c.name << ": the pause stays for the next poll";
+        } else {
+            // The restored pause holds the node: it goes on only once the pause is lifted.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_FALSE(done.load()) << c.name;
+            ASSERT_TRUE(st.Resume());
+            WaitUntil([&] { return done.load(); });
+        }
+        poller.join();
+        EXPECT_EQ(result, PollGoOn) << c.name;
+        EXPECT_EQ(index, 1) << c.name;
+        EXPECT_EQ(moves[1].From, 2) << c.name;
+        EXPECT_EQ(moves[2].From, 1) << c.name;
     }
 }
 

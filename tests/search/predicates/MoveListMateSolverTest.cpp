@@ -339,30 +339,49 @@ TEST(MoveListSolverStore, MateWithAllowanceIsStoredWithTheExtendedPlies)
 }
 
 // A failure of a node on the probe's full line (its plies minus the depth equal to the probe's base plies)
-// is filed within the depth the node searched, never for all its plies: that would be a short verdict stored
-// for plies nobody searched. A result of 0 or of 2 and more is filed the same way: neither becomes an exact
-// "no mate" for the node's plies.
-TEST(MoveListSolverStore, FailureOnTheProbesFullLineIsFiledWithinItsDepth)
+// is filed for all its plies only as a heuristic verdict: in the sub-register of the board's own special
+// heuristics, during a heuristic pass. Under no special heuristic, or in the final pass, the sub-register
+// is one the exact pass asks, and the failure is filed within the depth the node searched, as off the full
+// line. A result of 0 or of 2 and more is filed within its depth too: neither becomes an exact "no mate" in
+// the own table, on the full line or off it.
+TEST(MoveListSolverStore, FailureOnTheProbesFullLineIsFiledForItsPliesOnlyAsAHeuristicVerdict)
 {
-    for (const i8 result : {(i8)-1, (i8)0, (i8)2}) {
-        for (const bool onFullLine : {true, false}) {
-            TSearchProblem p;
-            std::string error;
-            ASSERT_TRUE(p.SetUp("6k1/8/6K1/8/8/8/8/R6n w - - 0 1", 6, error)) << error;
-            TChessboard& b = p.Root();
-            b.Heur |= SH_CAPTUREKNIGHT;
-            p.State().StaticProbePlies[0] = onFullLine ? (u16)(b.PliesLeft - 3) : (u16)0;
-            p.State().StaticProbePlies[1] = 3;
-            TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
-            reg.SetBucketCount(SmallRegisterBucketCount, false);
-            reg.Capacity.store(100000);
-            StoreMoveListSolveResult(b, 3, result);
-            const std::string name = std::string(onFullLine ? "on the full line" : "off it") + ", result " + std::to_string(result);
-            EXPECT_EQ(reg.Find(b.PliesLeft, b, b.Heur, b.HeurParams), TR_NO_ANSWER) << name;
-            EXPECT_EQ(reg.Find(b.PliesLeft, b, 0, 0), TR_NO_ANSWER) << name;
-            EXPECT_EQ(reg.Find(3, b, b.Heur, b.HeurParams), TR_DOUBTFUL) << name;
-            EXPECT_EQ(reg.Find(3, b, 0, 0), TR_NO_ANSWER) << name << ": never a fact";
-        }
+    struct TCase {
+        const char* Name;
+        i8 Result;
+        bool OnFullLine;
+        bool Heuristic;   // the board under the capture-knight heuristic, else under none
+        u8 Pass;
+        i8 AtPlies;       // Find at the node's plies under the board's heuristics
+    };
+    const TCase cases[] = {
+        {"failure on the full line, heuristic pass", -1, true, true, 1, TR_DOUBTFUL},
+        {"failure off the full line", -1, false, true, 1, TR_NO_ANSWER},
+        {"failure on the full line without special heuristics", -1, true, false, 1, TR_NO_ANSWER},
+        {"failure on the full line in the final pass", -1, true, true, 2, TR_NO_ANSWER},
+        {"answer 0 on the full line", 0, true, true, 1, TR_NO_ANSWER},
+        {"answer 0 off the full line", 0, false, true, 1, TR_NO_ANSWER},
+        {"answer 2 on the full line", 2, true, true, 1, TR_NO_ANSWER},
+        {"answer 2 off the full line", 2, false, true, 1, TR_NO_ANSWER},
+        {"answer 0 on the full line without special heuristics", 0, true, false, 1, TR_NO_ANSWER},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("6k1/8/6K1/8/8/8/8/R6n w - - 0 1", 6, error)) << error;
+        TChessboard& b = p.Root();
+        if (c.Heuristic) b.Heur |= SH_CAPTUREKNIGHT;
+        else b.Heur = 0;
+        b.Pass = c.Pass;
+        p.State().StaticProbePlies[0] = c.OnFullLine ? (u16)(b.PliesLeft - 3) : (u16)0;
+        p.State().StaticProbePlies[1] = 3;
+        TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+        reg.SetBucketCount(SmallRegisterBucketCount, false);
+        reg.Capacity.store(100000);
+        StoreMoveListSolveResult(b, 3, c.Result);
+        EXPECT_EQ(reg.Find(b.PliesLeft, b, b.Heur, b.HeurParams), c.AtPlies) << c.Name;
+        EXPECT_EQ(reg.Find(3, b, b.Heur, b.HeurParams), TR_DOUBTFUL) << c.Name;
+        EXPECT_EQ(reg.TableCount.load(), 0u) << c.Name << ": never a fact";
     }
 }
 
