@@ -257,8 +257,13 @@ public:
     {
         ListPawn();
         ListKnights();
-        if (White && B.FigureFieldsValid && B.WhiteQueens <= 1 && B.WhiteRooks <= 2 && B.WhiteBishops <= 2) ListTrackedSliders();
-        else ListSlidersByRays();
+        // The tracked slots hold one queen, two rooks and two bishops. A second queen or a third rook or
+        // bishop (promoted) has no slot, and a slot left stale holds no figure: reading the slots alone would
+        // miss those sliders, so the rays are scanned then.
+        if (White && B.FigureFieldsValid && B.WhiteQueens <= 1 && B.WhiteRooks <= 2 && B.WhiteBishops <= 2 && TrackedSlotsHold())
+            ListTrackedSliders();
+        else
+            ListSlidersByRays();
         return (u8)Count;
     }
 
@@ -328,6 +333,17 @@ private:
         const bool straight = f == File || r == Rank;
         const bool diagonal = AbsInt(f - File) == AbsInt(r - Rank);
         if (((straight && lines) || (diagonal && diagonals)) && IsPathEmpty(B, f, r, File, Rank)) Offer(sq);
+    }
+
+    bool TrackedSlotsHold() const
+    {
+        const auto holds = [&](int sq, u8 code) { return sq >= 0 && sq < 64 && B.Fields[sq] == code; };
+        if (B.WhiteQueens && !holds(B.WhiteQueenField, WQUEEN)) return false;
+        for (int i = 0; i < B.WhiteRooks; ++i)
+            if (!holds(B.WhiteRookFields[i], WROOK)) return false;
+        for (int i = 0; i < B.WhiteBishops; ++i)
+            if (!holds(B.WhiteBishopFields[i], WBISHOP)) return false;
+        return true;
     }
 
     void ListTrackedSliders()

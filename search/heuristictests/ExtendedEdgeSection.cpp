@@ -45,7 +45,7 @@ TSectionOutcome StrictForm(TChessboard& b)
         if (DoesLastMoveTouchRootBlackKingField(b)) return TSectionOutcome::Continue;
         if (DidWhiteJustWinMaterial(b, false)) return TSectionOutcome::Continue;
         if (b.HasWhiteMateInOne()) return TSectionOutcome::Keep;
-        if (b.WhiteQueens == 0 && !CanWhitePromoteAtOnce(b)) return MateOrPrune(MatesByCastlingMateInTwo(b));
+        if (b.WhiteQueens == 0 && !CanWhitePawnPromoteFromSeventhRank(b)) return MateOrPrune(MatesByCastlingMateInTwo(b));
         return MateOrPrune(BlackFigureCount(b) > 0 ? MatesByCheckingMateInTwo(b) : MatesByRestrictedMateInThree(b));
     }
     if (!IsBlackFigure(b.Fields[to])) return TSectionOutcome::Continue;
@@ -97,10 +97,12 @@ TSectionOutcome TestKeepKingWithinExtendedEdge(TSpecialHeuristicsTestContext& c)
         return plies < s.DeferCheckDeadline ? TSectionOutcome::Prune : TSectionOutcome::Continue;
     if (s.bInclCorner && innerCorner) return TSectionOutcome::Continue;
     if (!(b.NodeFlags & 0x2)) {
+        // Two clauses, both asked: without a queen but with three rooks the second applies as well.
         if (b.WhiteQueens == 0) {
             const TChessboard* g = b.Parent->Parent;
             if (innerCorner && g && g->BlackKingEdgeDistance() < 2) return TSectionOutcome::Continue;
-        } else if (b.WhiteQueens + b.WhiteRooks > 2) {
+        }
+        if (b.WhiteQueens + b.WhiteRooks > 2) {
             const int heavy = CountWhiteQueensAndRooksNearBlackKing(b);
             if (heavy > 2 || (heavy == 2 && CountWhiteBishopsAndKnightsNearBlackKing(b) > 1)) return TSectionOutcome::Continue;
         }

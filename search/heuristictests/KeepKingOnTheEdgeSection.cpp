@@ -136,7 +136,7 @@ TSectionOutcome StrictAfterKingMove(TChessboard& b, const TSearchStateData& s)
     if (b.HasWhiteMateInOne()) return TSectionOutcome::Keep;
     if (b.PliesLeft > 1 && HasWhiteSafePromotionWithCheckOrThreat(b)) return MateOrPrune(MatesByCandidateMateInThree(b));
     if (HasCapturePromotionBesideKing(b)) return MateOrPrune(MatesByCandidateMateInThree(b));
-    if (b.WhiteQueens == 0 && !CanWhitePromoteAtOnce(b)) return MateOrPrune(MatesByCastlingMateInTwo(b));
+    if (b.WhiteQueens == 0 && !CanWhitePawnPromoteFromSeventhRank(b)) return MateOrPrune(MatesByCastlingMateInTwo(b));
     if (blackFigures == 0 || (b.BlackKingEdgeDistance() == 0 && KingsDistance(b) == 2)) return MateOrPrune(MatesByRestrictedMateInThree(b));
     return MateOrPrune(MatesByCheckingMateInTwo(b));
 }
@@ -190,11 +190,13 @@ TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext& c)
         bool countsAsEdge = tookFigure;
         if (!countsAsEdge && IsInnerCornerOfEdge(kf, kr)) {
             bool wide = s.bInclCorner != 0;
+            // Either test may hold: without a queen but with three rooks both are asked.
             if (!wide && !(b.NodeFlags & 0x2)) {
                 if (b.WhiteQueens == 0) {
                     const TChessboard* g = b.Parent->Parent;
                     wide = g && g->BlackKingEdgeDistance() == 0;
-                } else if (b.WhiteQueens + b.WhiteRooks > 2) {
+                }
+                if (!wide && b.WhiteQueens + b.WhiteRooks > 2) {
                     const int heavy = CountWhiteQueensAndRooksNearBlackKing(b);
                     wide = heavy > 2 || (heavy == 2 && CountWhiteBishopsAndKnightsNearBlackKing(b) > 1);
                 }

@@ -77,23 +77,6 @@ bool DidWhiteJustWinMaterial(const TChessboard& b, bool seaSnakeRule)
     return seaSnakeRule && (b.Heur & SH_SEASNAKE) && FigureType(blackTook) < FT_BISHOP;
 }
 
-bool CanWhitePromoteAtOnce(const TChessboard& b)
-{
-    if (b.WhitePawns == 0) return false;
-    for (int sq = 48; sq < 56; ++sq) {
-        if (b.Fields[sq] != WPAWN) continue;
-        const int f = SquareFile(sq);
-        for (int df = -1; df <= 1; ++df) {
-            const int tf = f + df;
-            if (tf < 0 || tf > 7) continue;
-            const u8 target = b.Fields[MakeSquare(tf, 7)];
-            const bool fits = df == 0 ? target == EMPTY : IsBlackFigure(target) && target != BKING;
-            if (fits && IsWhitePromotionSquareSafe(b, f, 6, tf, 7)) return true;
-        }
-    }
-    return false;
-}
-
 bool MatesByCheckingMateInTwo(TChessboard& b) { return MatesWithin(b, 3, [](TChessboard& x) { return HasWhiteMateInTwoByForcingCheck(x); }); }
 bool MatesByCastlingMateInTwo(TChessboard& b) { return MatesWithin(b, 3, [](TChessboard& x) { return HasWhiteMateInTwoWithCastling(x); }); }
 bool MatesByRestrictedMateInThree(TChessboard& b) { return MatesWithin(b, 5, [](TChessboard& x) { return HasWhiteMateInThreeRestricted(x); }); }

@@ -11,8 +11,6 @@ bool IsCheckBlockStanding(const TChessboard& board);
 // grandparent), and fewer than three plies were played since the root or Black's move before took
 // nothing; with `seaSnakeRule` also when SH_SEASNAKE is set and that move took a pawn.
 bool DidWhiteJustWinMaterial(const TChessboard& board, bool seaSnakeRule);
-// A white pawn on the 7th rank can promote at once onto a safe square.
-bool CanWhitePromoteAtOnce(const TChessboard& board);
 
 // The short searches of the strict forms: true when White mates. With one ply left the mate in one; else
 // the named search on the board or, when it has more plies, on a copy cut to 3 (5, 9) plies.
