@@ -480,12 +480,14 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         return 127;
     }
     bool promotionReady = false;
-    // A promotion is judged by the material-risk annotation, which rates the promoted figure itself (its
-    // rules name promotions); the pawn rules below are for a pawn that still stands on the board. A pass
-    // moves no figure: no material of its own is put at risk.
-    if (!pass && child.Fields[r.move.To] == WPAWN) {
+    // A pawn move, a promotion included, risks only White's lone heavy figure. The evaluator chooses which
+    // test its own moves take, and its rule sends every move of a white pawn here: the annotation's rules
+    // for a promoted queen say what the annotation does with one it is given, not which moves the
+    // evaluator gives it. The promotion-ready scan is for a pawn that still stands on the seventh rank. A
+    // pass moves no figure: no material of its own is put at risk.
+    if (!pass && node.Fields[r.move.From] == WPAWN) {
         r.bMaterialAtRisk = GetLoneWhiteHeavyFigureLossValue(child) != 0;
-        if (SquareRank(r.move.To) == 6)
+        if (child.Fields[r.move.To] == WPAWN && SquareRank(r.move.To) == 6)
             for (int p = 48; p < 56 && !promotionReady; ++p)
                 promotionReady = child.Fields[p] == WPAWN && CanWhitePawnPromoteFrom(child, p);
     } else if (!pass) {
