@@ -485,8 +485,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
     // A pawn move, a promotion included, risks only White's lone heavy figure. The evaluator chooses which
     // test its own moves take, and its rule sends every move of a white pawn here: the annotation's rules
     // for a promoted queen say what the annotation does with one it is given, not which moves the
-    // evaluator gives it. The promotion-ready scan is for a pawn that still stands on the seventh rank. A
-    // pass moves no figure: no material of its own is put at risk.
+    // evaluator gives it. The promotion-ready scan is for a pawn that still stands on the seventh rank.
     if (!pass && node.Fields[r.move.From] == WPAWN) {
         r.bMaterialAtRisk = GetLoneWhiteHeavyFigureLossValue(child) != 0;
         if (child.Fields[r.move.To] == WPAWN && SquareRank(r.move.To) == 6)
@@ -494,6 +493,15 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
                 promotionReady = child.Fields[p] == WPAWN && CanWhitePawnPromoteFrom(child, p);
     } else if (!pass) {
         AnnotateWhiteMoveMaterialRisk(node, r, r.move, child);
+    } else {
+        // A pass is no pawn move, so it is annotated too: White's lone heavy figure may hang while White
+        // waits. It is annotated as the child records it, both squares on the white king's field, where
+        // nothing moved and nothing was taken. The caller's squares are only a marker (a1 for the
+        // per-position solve's pass): given to the annotation as the move's target, they would make
+        // whatever stands on a1 the figure White moved there, and a black figure on a1 beside the black
+        // king would read as taken, sending the pass into the capture rules that may clear the risk of the
+        // hanging figure.
+        AnnotateWhiteMoveMaterialRisk(node, r, child.LastMove, child);
     }
 
     TMove replies[MaxMovesPerPosition];
