@@ -163,8 +163,8 @@ bool IsUsableLandingField(TChessboard& b, int s, int field, TFigureCode figure, 
     // A winning White capture that the bishop guards against from its own field but not from this one.
     TChessboard w = t;
     const bool pass = !w.IsWhiteToMove() && w.BlackKingChecker < 0 && w.MakeBlackPassMoveInPlace();
-    if ((w.IsWhiteToMove() || pass) && FindWhiteCaptureForcingMate(w)) {
-        const TMove capture = w.PlyStack->SearchState.Data.FoundWhiteMove;
+    if ((w.IsWhiteToMove() || pass) && FindWinningWhiteCapture(w)) {
+        const TMove capture = w.PlyStack->SearchState.Data.WinningCaptureMove;
         if (capture.To != field && CanFigureReachField(b, capture.To, s) && !CanFigureReachField(t, capture.To, field)) {
             a.AddUnique(capture.From);
             return false;

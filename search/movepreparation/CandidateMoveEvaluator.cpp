@@ -304,10 +304,10 @@ struct TTempo {
     u16 Parent = 0;
 };
 
-u16 RateTempoLoss(const TChessboard& board, u16 fullDepth, bool ownMoveWaivedAtRoot)
+u16 RateTempoLoss(const TChessboard& board, u16 fullDepth, bool ownMoveWaivedAtRoot, bool ownMoveWaived = false)
 {
     const TChessboard* equal = nullptr;
-    const int found = FindTempoLossOfLine(board, equal, ownMoveWaivedAtRoot);
+    const int found = FindTempoLossOfLine(board, equal, ownMoveWaivedAtRoot, ownMoveWaived);
     if (found <= 0) return found == 0 ? 1 : 0;
     const u16 e = equal->PliesLeft;
     return ((e ^ board.PliesLeft) & 1) != 0 && e != 0 && e <= fullDepth ? e : 0;
@@ -318,10 +318,12 @@ TTempo MeasureTempo(const TChessboard& node, const TChessboard& child, const TMo
     TTempo t;
     if (!node.Problem) return t;
     const u16 fullDepth = node.Problem->StipulationPlies;
-    // A pass moves no figure, so its squares name no pawn move and no capture to read: it loses no tempo
-    // of its own, and the child's walk (which looks for a figure gone back and forth) is not asked for it.
-    const bool quiet = !pass && node.Fields[move.From] != WPAWN && node.Fields[move.To] == EMPTY;
-    if (quiet) t.Child = RateTempoLoss(child, fullDepth, false);
+    // Only a pawn move or a capture spares the child's walk. A pass is neither: its squares are a marker
+    // (a1 for the per-position solve's pass), and a figure standing there must not read as a capture. The
+    // walk then starts above the pass, whose own move it need not find reversible: the pass put its
+    // squares on the white king's field, which the king held before, and moved nothing.
+    const bool quiet = pass || (node.Fields[move.From] != WPAWN && node.Fields[move.To] == EMPTY);
+    if (quiet) t.Child = RateTempoLoss(child, fullDepth, false, pass);
     // The node's parent at the search root came there from the game before the problem: that move is not
     // asked to be reversible.
     if (t.Child == 0 && node.Parent) t.Parent = RateTempoLoss(*node.Parent, fullDepth, true) != 0 ? 1 : 0;
@@ -480,16 +482,26 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         return 127;
     }
     bool promotionReady = false;
-    // A promotion is judged by the material-risk annotation, which rates the promoted figure itself (its
-    // rules name promotions); the pawn rules below are for a pawn that still stands on the board. A pass
-    // moves no figure: no material of its own is put at risk.
-    if (!pass && child.Fields[r.move.To] == WPAWN) {
+    // A pawn move, a promotion included, risks only White's lone heavy figure. The evaluator chooses which
+    // test its own moves take, and its rule sends every move of a white pawn here: the annotation's rules
+    // for a promoted queen say what the annotation does with one it is given, not which moves the
+    // evaluator gives it. The promotion-ready scan is for a pawn that still stands on the seventh rank.
+    if (!pass && node.Fields[r.move.From] == WPAWN) {
         r.bMaterialAtRisk = GetLoneWhiteHeavyFigureLossValue(child) != 0;
-        if (SquareRank(r.move.To) == 6)
+        if (child.Fields[r.move.To] == WPAWN && SquareRank(r.move.To) == 6)
             for (int p = 48; p < 56 && !promotionReady; ++p)
                 promotionReady = child.Fields[p] == WPAWN && CanWhitePawnPromoteFrom(child, p);
     } else if (!pass) {
         AnnotateWhiteMoveMaterialRisk(node, r, r.move, child);
+    } else {
+        // A pass is no pawn move, so it is annotated too: White's lone heavy figure may hang while White
+        // waits. It is annotated as the child records it, both squares on the white king's field, where
+        // nothing moved and nothing was taken. The caller's squares are only a marker (a1 for the
+        // per-position solve's pass): given to the annotation as the move's target, they would make
+        // whatever stands on a1 the figure White moved there, and a black figure on a1 beside the black
+        // king would read as taken, sending the pass into the capture rules that may clear the risk of the
+        // hanging figure.
+        AnnotateWhiteMoveMaterialRisk(node, r, child.LastMove, child);
     }
 
     TMove replies[MaxMovesPerPosition];

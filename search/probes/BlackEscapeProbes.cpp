@@ -12,6 +12,7 @@
 #include "search/shortsearches/ShortMateSearches.h"
 #include "search/boardfacts/StaticExchange.h"
 #include "search/boardfacts/WhiteCaptures.h"
+#include "search/searchstate/SolveStatePolling.h"
 
 namespace {
 
@@ -255,6 +256,66 @@ bool AreAllRepliesMatedInFour(TChessboard& child)
 }
 
 } // namespace
+
+namespace {
+
+// White's capture that put the figure on `target` left it beside the black king with no white figure guarding
+// it: the king takes it back.
+bool IsLeftUnprotectedBesideBlackKing(const TChessboard& child, int target)
+{
+    const int f = SquareFile(target), r = SquareRank(target);
+    return KingDistance(child.BlackKingFile, child.BlackKingRank, f, r) == 1 && !IsFieldAttackedByWhite(child, f, r);
+}
+
+// After White's capture (Black to move on the child) Black is mated, or every legal Black reply allows White
+// a mate in four within the plies left. A stop or a skip answers false: a reply it cut short is not answered.
+bool IsBlackMatedOrEveryReplyMatedInFour(TChessboard& child)
+{
+    TMove replies[MaxMovesPerPosition]{};
+    const u8 count = GenerateBlackReplies(child, replies);
+    // No ply left for a reply: only the mate itself counts, and the replies are judged legal without being
+    // made (a copy made for one would run its plies below 0).
+    if (child.PliesLeft == 0) return child.BlackKingChecker >= 0 && KeepLegalBlackMoves(child, replies, count) == 0;
+    bool anyLegal = false;
+    for (int i = 0; i < count; ++i) {
+        if (ShouldLeaveProbe(child)) return false;
+        TChessboard& reply = CopyIntoChildSlot(child);
+        TMove move = replies[i];
+        const i8 made = reply.MakeBlackMove(&move, false);
+        if (made == 0) continue;
+        // A reply after which White can no longer mate allows no mate in four.
+        if (made < 0) return false;
+        anyLegal = true;
+        if (!HasWhiteMateInFour(reply)) return false;
+    }
+    // Without a legal reply it is mate in check and stalemate out of it.
+    return anyLegal || child.BlackKingChecker >= 0;
+}
+
+} // namespace
+
+bool FindWinningWhiteCapture(TChessboard& board)
+{
+    if (!board.PlyStack || !board.IsWhiteToMove() || board.PliesLeft < 1) return false;
+    TMove captures[MaxMovesPerPosition]{};
+    for (int sq = 0; sq < 64; ++sq) {
+        if (!IsWhiteFigure(board.Fields[sq])) continue;
+        const u8 count = GenerateWhiteFigureCaptures(board, sq, captures);
+        for (int i = 0; i < count; ++i) {
+            // A stop or a skip leaves with nothing found. The mate searches below answer "no mate" when one
+            // cuts them short, so a stop can only hide a capture, never make one.
+            if (ShouldLeaveProbe(board)) return false;
+            TChessboard& child = CopyIntoChildSlot(board);
+            TMove move = captures[i];
+            if (!child.MakeWhiteMove(&move)) continue;
+            if (IsLeftUnprotectedBesideBlackKing(child, captures[i].To)) continue;
+            if (!IsBlackMatedOrEveryReplyMatedInFour(child)) continue;
+            board.PlyStack->SearchState.Data.WinningCaptureMove = TMove{captures[i].From, captures[i].To, captures[i].PromotionType(), 0};
+            return true;
+        }
+    }
+    return false;
+}
 
 bool FindWhiteCaptureForcingMate(TChessboard& board)
 {

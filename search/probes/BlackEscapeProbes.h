@@ -47,6 +47,12 @@ u8 DoesBlackFigureKeepEscape(TChessboard& board, int square);
 // White (to move) has a capture that cannot be retaken after which every reply is mated within four
 // moves; the capture goes to the ply stack's FoundWhiteMove.
 bool FindWhiteCaptureForcingMate(TChessboard& board);
+// The first White capture (White to move), figure by figure from a1, that the move maker accepts, that does
+// not leave the capturing figure unguarded beside the black king, and after which Black is mated or every
+// Black reply allows HasWhiteMateInFour (within the plies left; with one ply left only a mate counts). The
+// capture goes to the ply stack's WinningCaptureMove; nothing is written when none is found. A stop or a skip
+// answers false.
+bool FindWinningWhiteCapture(TChessboard& board);
 
 // The mate tests after a black reply, asked of the child with White to move: mate in one, or in two
 // on a copy capped at three plies; and mate in one, or the extended mate in two (HasWhiteMateInTwoExtended)

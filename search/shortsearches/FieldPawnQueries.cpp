@@ -8,6 +8,7 @@
 #include "core/FieldList.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/FreeMoveTest.h"
 #include "search/shortsearches/ProbeCopies.h"
 
 namespace {
@@ -106,9 +107,10 @@ bool IsFieldDeniedToWhiteByBlackPawns(const TChessboard& board, int file, int ra
 
 bool IsBlackMoveToFieldCovered(const TChessboard& board, int from, int to)
 {
-    // The plain pin test, as the other pin tests of these queries make it: none of them reads the edge
-    // bits of the position flags, so there is no edge rule to take into account.
-    if (IsPinnedForCapture(board, false, from, to)) return false;
+    // The pin test of a black figure's move with the edge rule: a figure on the board's edge counts as
+    // free when the position flags carry the black king's edge bits, as in the unpinned-move test of the
+    // material-risk rules (MayBlackFigureMove) and of the check-giving tests.
+    if (!PassesFreeMoveTest<false>(board, from, to)) return false;
     const int tf = SquareFile(to), tr = SquareRank(to);
     u8 white[40];
     if (ListWhiteFiguresAttackingFieldExceptKing(board, tf, tr, white) == 0) return true;

@@ -202,12 +202,12 @@ bool IsReversibleForTempo(const TChessboard& board)
 
 } // namespace
 
-int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal, bool ownMoveWaivedAtRoot)
+int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal, bool ownMoveWaivedAtRoot, bool ownMoveWaived)
 {
     equal = nullptr;
     const TChessboard* x = &board;
     // The move into the search root came from the game before it: the walk may start across it.
-    const bool waived = ownMoveWaivedAtRoot && board.PliesLeft == board.RootPliesLeft;
+    const bool waived = ownMoveWaived || (ownMoveWaivedAtRoot && board.PliesLeft == board.RootPliesLeft);
     for (int distance = 1; distance <= 9; ++distance) {
         if (!x->Parent || (!(waived && distance == 1) && !IsReversibleForTempo(*x))) return -1;
         x = x->Parent;

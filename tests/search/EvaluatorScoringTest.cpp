@@ -18,6 +18,7 @@
 #include "search/boardmeasures/WhiteMoveListLocators.h"
 #include "search/shortsearches/WhiteOtherFigureMoves.h"
 #include "search/probes/WhiteSafeChecks.h"
+#include "search/shortsearches/PassProbes.h"
 #include "search/shortsearches/PositionRepetition.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "tests/search/SearchTestSupport.h"
@@ -162,6 +163,33 @@ TEST(EvaluatorScoringPredicates, TempoLossOfTheLine)
     TLine pawn;
     ASSERT_TRUE(pawn.Play(root, {"a1b2", "h3h2"}));
     EXPECT_EQ(FindTempoLossOfLine(*pawn.Boards.back(), equal), -1);
+}
+
+// A White pass moves nothing: its squares stand on the white king's field, which the king held before, so the
+// pass reads as an irreversible move. The evaluator waives it for the child of a pass, and the walk then
+// finds the squares of the root five plies up with the other side to move.
+TEST(EvaluatorScoringPredicates, TempoWalkAboveAWhitePass)
+{
+    TSearchProblem p;
+    TChessboard& root = SetUpOrFail(p, "7k/8/8/8/8/R6p/8/K7 w - - 0 1", 6);
+    TLine line;
+    ASSERT_TRUE(line.Play(root, {"a1b1", "h8g8", "b1a1", "g8h8"}));
+    TChessboard& node = *line.Boards.back();
+    auto passed = std::make_unique<TChessboard>(node);
+    passed->Parent = &node;
+    ASSERT_TRUE(MakeWhitePassMove(*passed));
+    ASSERT_EQ(passed->LastMove.From, passed->LastMove.To);
+    const TChessboard* equal = nullptr;
+    EXPECT_EQ(FindTempoLossOfLine(*passed, equal), -1) << "the pass itself ends the walk";
+    EXPECT_EQ(FindTempoLossOfLine(*passed, equal, false, true), 1) << "waived, the root is met five plies up";
+    EXPECT_EQ(equal, &root);
+    // Waived or not, an irreversible move above the pass still ends the walk.
+    TLine pawn;
+    ASSERT_TRUE(pawn.Play(root, {"a1b1", "h3h2", "b1a2", "h8g8"}));
+    auto afterPawn = std::make_unique<TChessboard>(*pawn.Boards.back());
+    afterPawn->Parent = pawn.Boards.back().get();
+    ASSERT_TRUE(MakeWhitePassMove(*afterPawn));
+    EXPECT_EQ(FindTempoLossOfLine(*afterPawn, equal, false, true), -1);
 }
 
 // A promotion does not end the walk (no board across it can be equal), and a board at the search root may

@@ -15,6 +15,7 @@
 #include "search/probes/MaterialGainSearch.h"
 #include "search/probes/MaterialRisk.h"
 #include "search/searchstate/WhiteMoveKeys.h"
+#include "search/shortsearches/PassProbes.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/probes/WhiteSafeChecks.h"
 #include "tests/search/SearchTestSupport.h"
@@ -265,6 +266,50 @@ TEST(CandidateEvaluator, SingleEscapeIntoASetAsidePosition)
             EXPECT_EQ(v, belowRoot && setAside ? 32 : 1) << belowRoot << setAside;
             b.Problem->CandidatePositions.clear();
         }
+}
+
+// The material risk the evaluator notes for the moved figure: a pawn move, a promotion included, risks only
+// White's lone heavy figure, so a promoted queen that Black can take is not noted here, though the
+// annotation of other moves would note it; a quiet pawn move beside a hanging lone queen is noted. A White
+// pass (here with the per-position solve's squares a1-a1) is annotated as a move that moved nothing: a
+// hanging lone queen is noted, a guarded one is not.
+TEST(CandidateEvaluator, MaterialRiskOfPawnMovesAndPromotions)
+{
+    const struct {
+        const char* Fen;
+        TMove Move;
+        bool AtRisk;
+        bool AnnotationAtRisk;  // what the annotation of a figure's move would say of the same move
+        const char* Why;
+    } cases[] = {
+        {"7r/1P6/8/8/5k2/8/8/1K6 w - - 0 1", {Sq("b7"), Sq("b8"), FT_QUEEN, 0}, false, true,
+         "b8=Q: the new queen just moved, so the lone-queen loss is 0"},
+        {"k7/8/8/8/8/2K5/P7/3Q3r w - - 0 1", {Sq("a2"), Sq("a3"), 0, 0}, true, true,
+         "a2-a3 leaves the lone queen d1 to the rook"},
+        {"k7/8/8/8/8/2K5/8/3Q3r w - - 0 1", {0, 0, 0, 0}, true, true, "White passes, the lone queen d1 hangs"},
+        {"k7/8/8/8/8/8/2K5/3Q3r w - - 0 1", {0, 0, 0, 0}, false, false, "White passes, the king guards the queen"},
+        {"k7/8/8/8/8/8/2K5/r2Q4 w - - 0 1", {0, 0, 0, 0}, false, false,
+         "the black rook on the marker square a1 is nothing the pass moved or took: the king guards the queen"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 2, error)) << error;
+        TWhiteMoveEvaluation r;
+        MakeWhiteMoveEvaluation(r, c.Move, 0, NoSquare);
+        EvaluateWhiteCandidateMove(p.Root(), r, 0, false, 0);
+        EXPECT_EQ(r.bMaterialAtRisk != 0, c.AtRisk) << c.Fen << ": " << c.Why;
+        TChessboard& child = *p.Root().PlyStack->ChildSlot(p.Root().PliesLeft);
+        child = p.Root();
+        child.Parent = &p.Root();
+        TMove m = c.Move;
+        const bool pass = m.From == m.To;
+        ASSERT_TRUE(pass ? MakeWhitePassMove(child) : child.MakeWhiteMove(&m)) << c.Fen;
+        TWhiteMoveEvaluation annotated;
+        MakeWhiteMoveEvaluation(annotated, c.Move, 0, NoSquare);
+        AnnotateWhiteMoveMaterialRisk(p.Root(), annotated, pass ? child.LastMove : c.Move, child);
+        EXPECT_EQ(annotated.bMaterialAtRisk != 0, c.AnnotationAtRisk) << c.Fen << ": " << c.Why;
+    }
 }
 
 TEST(WhiteMoveKeys, ClampingNeverWrapsIntoTheRejectedKey)

@@ -132,6 +132,32 @@ TEST(FieldPawnQueries, BlackMoveToCoveredField)
     EXPECT_FALSE(IsBlackMoveToFieldCovered(*b, Sq("a2"), Sq("e2"))) << "e2: the rook e1 bears on it, nothing covers";
 }
 
+// The pin test takes the black king's edge bits of the position flags into account: a black figure on the
+// board's edge, pinned along it, counts as free while the bits are set; one off the edge stays pinned.
+TEST(FieldPawnQueries, BlackMoveToCoveredFieldTakesTheEdgeBits)
+{
+    const struct {
+        const char* Fen;
+        const char* From;
+        const char* To;
+        u16 EdgeBits;
+        bool Covered;
+        const char* Why;
+    } cases[] = {
+        {"k7/8/8/r7/8/8/8/R6K b - -", "a5", "b5", 0, false, "the rook a5 is pinned along the a-file"},
+        {"k7/8/8/r7/8/8/8/R6K b - -", "a5", "b5", 0x08, true, "edge bits set: the edge rook is free, b5 unattacked"},
+        {"k7/8/8/r7/8/8/8/R6K b - -", "a5", "b5", 0x18, true, "every edge bit set: the same"},
+        {"k7/8/8/r7/8/8/8/R6K b - -", "a5", "a4", 0x08, false, "free, but a4 is attacked and nothing else covers it"},
+        {"4k3/8/8/4r3/8/8/8/4R2K b - -", "e5", "d5", 0x08, false, "off the edge the rook e5 stays pinned"},
+        {"4k3/8/8/4r3/8/8/8/4R2K b - -", "e5", "e6", 0, true, "along the pin line it may move; no white figure bears on e6"},
+    };
+    for (const auto& c : cases) {
+        TFenBoard b(c.Fen, 6);
+        b->PositionFlags = (u16)((b->PositionFlags & ~PF_BLACK_KING_EDGE_MASK) | c.EdgeBits);
+        EXPECT_EQ(IsBlackMoveToFieldCovered(*b, Sq(c.From), Sq(c.To)), c.Covered) << c.Fen << " " << c.From << c.To << ": " << c.Why;
+    }
+}
+
 TEST(FieldPawnQueries, SoleGuardsOfTheBlackKingZone)
 {
     const TMove kingStep{(u8)Sq("a1"), (u8)Sq("a2"), 0, 0};

@@ -5,6 +5,7 @@
 
 #include "search/probes/BlackEscapeProbes.h"
 #include "tests/search/LinePlayTestSupport.h"
+#include "tests/search/SearchTestSupport.h"
 
 namespace {
 
@@ -141,6 +142,47 @@ TEST(BlackEscapeProbes, CaptureForcingMateIsConfirmedByPlay)
             EXPECT_TRUE(HasMateWithinByPlay(roomy->Root(), 2)) << FieldsText(b);
         }
     EXPECT_GT(found, 3);
+}
+
+// The winning capture: the first capture, figure by figure, after which Black is mated or every reply allows a
+// mate in four within the plies left. A capture a black figure other than the king can take back still wins
+// when the mate follows; one that leaves the capturing figure unguarded beside the black king is passed over.
+// Nothing is written when no capture is found, and a stop finds none.
+TEST(BlackEscapeProbes, WinningWhiteCapture)
+{
+    const struct {
+        const char* Fen;
+        int Moves;
+        bool Stopped;
+        const char* Found;  // null: none found
+        const char* Why;
+    } cases[] = {
+        {"k6n/8/1K6/8/8/8/7Q/8 w - -", 1, false, "h2h8", "Qxh8 mates at once, also with one ply left"},
+        {"k6n/8/1K6/8/8/8/7Q/8 w - -", 1, true, nullptr, "stopped: the mating capture is not reported"},
+        {"3qr1k1/5ppp/8/8/8/8/4R3/K3R3 w - -", 3, false, "e2e8", "Qxe8 takes back, Rxe8 mates"},
+        {"3qr1k1/5ppp/8/8/8/8/4R3/K3R3 w - -", 1, false, nullptr, "one ply: the capture gives check but no mate"},
+        {"kn6/8/8/8/8/8/8/1Q2K1RR w - -", 4, false, nullptr, "Qxb8+ Kxb8 is mated in two, but the queen stood unguarded"},
+        {"kn6/3N4/8/8/8/8/8/1Q2K1RR w - -", 4, false, "b1b8", "guarded by the knight, Qxb8 mates"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, c.Moves, error)) << error;
+        TChessboard& b = p.Root();
+        const TChessboard before = b;
+        TMove& record = p.State().WinningCaptureMove;
+        record = TMove{77, 77, 0, 0};
+        if (c.Stopped) p.Problem.SolveState.RequestStop();
+        const bool found = FindWinningWhiteCapture(b);
+        EXPECT_EQ(found, c.Found != nullptr) << c.Fen << ": " << c.Why;
+        if (c.Found) {
+            EXPECT_EQ(record.From, Sq(c.Found)) << c.Why;
+            EXPECT_EQ(record.To, Sq(c.Found + 2)) << c.Why;
+        } else {
+            EXPECT_EQ(record.From, 77) << "nothing found, nothing written: " << c.Why;
+        }
+        EXPECT_EQ(0, memcmp(&before, &b, sizeof b)) << "the board was changed: " << c.Why;
+    }
 }
 
 TEST(BlackEscapeProbes, EdgeCases)
