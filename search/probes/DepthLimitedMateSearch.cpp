@@ -159,6 +159,8 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
     u8 count;
     bool doubt = false;
     if ((b.Heur & SH_FINDFORCEDMATE) && depth + 2 >= s.FFMThreatLevel && !s.PreliminaryPass) {
+        // The threat level's candidates are a part of White's moves: a mate proved among them is a mate,
+        // a failure among them is doubtful.
         count = GenerateFFMCandidatesOfNode(b, moves, IsKnightCheckCycle(b, 8) ? 1 : 0);
         doubt = true;
     } else {
@@ -167,7 +169,11 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
     const bool keyFigure = (b.Heur & SH_KEYWHITEFIGURE) != 0;
     const u8 pinField = keyFigure ? FindPinByKeyWhiteFigure(b).Square : 255;
     if (keyFigure && s.KeyWhiteFigureField < 64) s.KeyLineField = pinField;
-    if (count == 0) return DLS_REFUTED;
+    // An empty candidate list of the threat level shows no mate only among the candidates: White's other
+    // moves were never tried, so the failure is doubtful (and, like every failure here, stored only in the
+    // sub-register of the heuristics, never as a no-mate of the position).
+    // A list cut short by a stop or a skip during its probes proves nothing either way.
+    if (count == 0) return doubt ? (MustLeave(b) ? DLS_STOPPED : DLS_DOUBTFUL) : DLS_REFUTED;
 
     bool legalSeen = false, repetition = false;
     // The largest bound of the node's repetitions: a no-mate that any of them bears holds for the line only
@@ -225,7 +231,9 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
         s.PerPlyWord[D] = std::max(s.PerPlyWord[D], bound);
         return DLS_STOPPED;
     }
-    // The failure holds for the plies searched, not for all the plies remaining.
+    // The failure holds for the plies searched, not for all the plies remaining, and under the board's
+    // heuristics only: it goes to their sub-register, whose no-mates every look-up reads as doubtful, so a
+    // failure among the threat level's candidates never stands as a no-mate of the position.
     if (MayStore(b) && IsUncutSince(b, entry))
         TemporaryRegisterOf(b)->AddWithFlag((u16)std::min<int>(D, depth + 1), b, b.Heur, b.HeurParams, 1);
     return doubt || repetition ? DLS_DOUBTFUL : DLS_REFUTED;

@@ -6,6 +6,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/FFMCandidateGenerators.h"
 #include "search/boardfacts/LegalityFilters.h"
+#include "search/probes/ThreatCandidateAppenders.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ bool IsKnightCheckCycle(const TChessboard& b, i16 fullMoves)
     }
 }
 
-u8 GenerateFFMCandidatesOfNode(TChessboard& b, TMove* out, u8 parameter)
+u8 DispatchFFMCandidateGenerator(TChessboard& b, TMove* out, u8 parameter)
 {
     if (!b.PlyStack) return 0;
     const TSearchStateData& d = b.PlyStack->SearchState.Data;
@@ -100,4 +101,33 @@ u8 GenerateFFMCandidatesOfNode(TChessboard& b, TMove* out, u8 parameter)
         return kept;
     }
     return SelectFFMReplyFilterGenerator(b, level, group, out, parameter != 0);
+}
+
+u8 GenerateFFMCandidatesOfNode(TChessboard& b, TMove* out, u8 parameter)
+{
+    if (!b.PlyStack) return 0;
+    const TSearchStateData& d = b.PlyStack->SearchState.Data;
+    const u8 level = d.FFMThreatLevel;
+    if (level >= 10) return 0;
+    const bool group = d.VerifyHeuristics == 1 || d.CustomThreatLevel != 0;
+    if (level == 0) {
+        if (b.PliesLeft != b.RootPliesLeft) return GenerateFFMCandidates<0, false>(b, out, false);
+        // At the search root the level-0 list is built here: White's legal checking moves, castling with
+        // check included, and with two white queens or more the captures of a black queen or of the figure
+        // checking the white king after them, closed up in their order.
+        u8 n = b.GenerateWhiteMovesWithCastling(out);
+        n = KeepLegalWhiteMoves(b, out, n);
+        if (b.WhiteQueens < 2) return n;
+        const u8 added = AppendBlackQueenCaptureCandidates(b, n, out);
+        u8 kept = n;
+        for (int i = n; i < added; ++i) {
+            const bool checker = b.WhiteKingChecker >= 0 && b.WhiteKingChecker < 64 && out[i].To == b.WhiteKingChecker;
+            if (checker || b.Fields[out[i].To] == BQUEEN) out[kept++] = out[i];
+        }
+        return kept;
+    }
+    // Levels 1 and 2 take the threat flag; the others ignore it.
+    const bool threatFlag = level <= 2 && parameter != 0;
+    return group ? SelectFFMCandidateGenerator<true>(b, level, out, threatFlag)
+                 : SelectFFMCandidateGenerator<false>(b, level, out, threatFlag);
 }

@@ -1,7 +1,7 @@
 // Board helpers of the FindForcedMate passes: a line whose White checks went round in a circle, and
-// White's candidate moves of the pass's threat level for the defender-reply filters. (The softened
-// edge heuristics of the preliminary pass, ApplyInitialPassEdgeHeuristics, are declared with the
-// solve driver's services.)
+// White's candidate moves of the pass's threat level for the defender-reply filters and for the
+// depth-limited search. (The softened edge heuristics of the preliminary pass,
+// ApplyInitialPassEdgeHeuristics, are declared with the solve driver's services.)
 #pragma once
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
@@ -11,11 +11,19 @@
 // them (Black's figures taken on the way may be missing). Every caller passes 8.
 bool IsKnightCheckCycle(const TChessboard& board, i16 fullMoves);
 
-// White's candidates of the ply stack's FFMThreatLevel: level 0 every legal move, castling included
-// (with none and two white queens, a capture of a black queen or of the checker), levels 1-9 the
-// reply-filter form of the level's candidate generator in the pass's heuristics group (`parameter`, the
-// threat flag, matters to levels 1 and 2 only), above 9 none.
+// White's candidates of the ply stack's FFMThreatLevel, in the pass's heuristics group (VerifyHeuristics
+// "Yes" or custom threat levels): the full list of GenerateFFMCandidates of the level, whose level 0 is
+// built in place at the search root (the legal checking moves, castling included, and with two white queens
+// or more a capture of a black queen or of the checker after them); `parameter`, the threat flag, matters
+// to levels 1 and 2 only; above 9 none.
 u8 GenerateFFMCandidatesOfNode(TChessboard& board, TMove* out, u8 parameter);
+
+// The defender-reply filters' form, which only asks whether the count is 0: level 0 every legal checking
+// move, castling included (with none and two white queens, a capture of a black queen or of the checker),
+// levels 1-9 the reply-filter form of the level's candidate generator in the pass's heuristics group
+// (`parameter`, the threat flag, matters to levels 1 and 2 only), above 9 none. The search root and the
+// other nodes are handled alike.
+u8 DispatchFFMCandidateGenerator(TChessboard& board, TMove* out, u8 parameter);
 
 // The second block of slots holds one board: when it serves the plies of a node's child or grandchild, a
 // move made there would overwrite the board it is made from. Such a node cannot search its line and

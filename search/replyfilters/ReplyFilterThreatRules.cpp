@@ -86,7 +86,7 @@ void ScoreReplyByClosingRules(TReplyFilterNode& node, TReplyScore& s)
                 s.Main += 6;
             } else if (!HasWhiteMateInTwoOrMateThreat(c)) {
                 TMove candidates[MaxMovesPerPosition];
-                if (GenerateFFMCandidatesOfNode(c, candidates, IsKnightCheckCycle(c, 8) ? 1 : 0) == 0) s.Main -= 3;
+                if (DispatchFFMCandidateGenerator(c, candidates, IsKnightCheckCycle(c, 8) ? 1 : 0) == 0) s.Main -= 3;
             }
         }
     }

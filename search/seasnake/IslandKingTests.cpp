@@ -261,26 +261,30 @@ u8 GetPawnStepIslandReach(TChessboard& board, int target)
     return best < 0 ? NoSquare : (u8)best;
 }
 
-namespace {
-
-// The black pawns on or beside the listed squares, standing on the island, whose file below them holds only
-// black pawns down to an empty square or the white king: pawns the king can still go for.
+// Each listed square itself first, then its neighbours (file offset -1, 0, +1 outside, rank offset inside):
+// the first pawn listed is the one the king goes for.
 TFieldList<23> CollectFreeBlackPawnsOnIsland(const TChessboard& board, const u8* listed, int count, const u8* classes)
 {
     TFieldList<23> pawns;
+    auto take = [&](int sq) {
+        // Open is class 1 or more: -1 (255) marks a field a pawn may enter only by capture, not an island field.
+        if (board.Fields[sq] == BPAWN && (i8)classes[sq] > 0 && IsPawnOverOpenFile(board, sq)) pawns.AddUnique((u8)sq);
+    };
     for (int i = 0; i < count; ++i) {
         const int s = listed[i];
         if (s > 63) continue;
+        take(s);
         for (int df = -1; df <= 1; ++df)
             for (int dr = -1; dr <= 1; ++dr) {
                 const int f = SquareFile(s) + df, r = SquareRank(s) + dr;
-                if (!IsOnBoard(f, r)) continue;
-                const int sq = MakeSquare(f, r);
-                if (board.Fields[sq] == BPAWN && (i8)classes[sq] > 0 && IsPawnOverOpenFile(board, sq)) pawns.AddUnique((u8)sq);
+                if ((df == 0 && dr == 0) || !IsOnBoard(f, r)) continue;
+                take(MakeSquare(f, r));
             }
     }
     return pawns;
 }
+
+namespace {
 
 bool HasWhitePawnOn(const TChessboard& board, const u8* squares, int count)
 {

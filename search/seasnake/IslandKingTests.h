@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/Chessboard.h"
+#include "core/FieldList.h"
 #include "problems/IslandRecord.h"
 
 // Takes the pendulum figure (a black officer) off its field under SH_SEASNAKE: its square and code, or
@@ -34,6 +35,12 @@ u8 GetPawnStepIslandReach(TChessboard& board, int target);
 
 // Below the black pawn on `pawn` its file holds only black pawns down to an empty square or the white king.
 bool IsPawnOverOpenFile(const TChessboard& board, int pawn);
+
+// The black pawns on or beside the `count` listed squares (255 entries skipped), standing on the island
+// (class 1 or more in `classes`) over an open file (IsPawnOverOpenFile): pawns the king can still go for.
+// Each listed square is looked at itself first, then its neighbours in file-major order; every pawn is
+// listed once, where it is first met.
+TFieldList<23> CollectFreeBlackPawnsOnIsland(const TChessboard& board, const u8* listed, int count, const u8* classes);
 
 // Another black pawn stands two or more ranks above `pawn` on its file (up to the 7th rank).
 bool HasPawnAbove(const TChessboard& board, int pawn);

@@ -13,6 +13,7 @@
 #include "search/shortsearches/MateOrSafeQueen.h"
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/shortsearches/PositionPredicateServices.h"
+#include "search/shortsearches/PositionRepetition.h"
 #include "search/boardfacts/WhiteCaptures.h"
 #include "search/boardfacts/LegalityFilters.h"
 
@@ -72,7 +73,11 @@ using TReplyMateTest = bool (*)(TChessboard&);
 bool IsReplyMet(TChessboard& board, TChessboard& after, const TMove& reply, TReplyMateTest mateTest)
 {
     const TMove& last = board.LastMove;
-    if (reply.From == last.To && reply.To == last.From) return true;
+    // Taking back Black's last move needs no mate: it only rejects the White move when it repeats a position
+    // (4, 6, 8 ... plies up over reversible moves, same squares and black castling rights, the earlier one
+    // with between 1 and the stipulation's plies left).
+    if (reply.From == last.To && reply.To == last.From)
+        return !after.Problem || !RepeatsEarlierPosition(after, after.Problem->StipulationPlies);
     if (reply.To == last.From && after.PliesLeft > 1) {
         const bool escapes = (board.Heur & SH_SEASNAKE) ? HasBlackFigureMoveAvoidingMate(after) > 0 : HasBlackFigureMoveAvoidingMateInOne(after) > 0;
         if (!escapes) return true;

@@ -21,9 +21,10 @@ u8 AppendFigureMapMoves(TChessboard& board, TMove* out, u8 count);
 u8 AppendBrokenOutFigureCaptures(TChessboard& board, int target, TMove* out, u8 count);
 
 // The pendulum figure has just left its fields (Black's last move): White's moves after which every Black
-// reply is mated within two moves. A reply that takes Black's last move back is not asked (the position
-// repeats or it is harmless); a reply that returns to the square Black's last move came from is asked only
-// when Black would then still have a figure move that avoids mate. A stop or skip ends the list early.
+// reply is mated within two moves. A reply that takes Black's last move back is not asked: it rejects the
+// White move when it repeats a position within the stipulation, else it is harmless. A reply that returns to
+// the square Black's last move came from is asked only when Black would then still have a figure move that
+// avoids mate. A stop or skip ends the list early.
 u8 FindSeaSnakeBreakMoves(TChessboard& board, TMove* out);
 // The same list with the quicker-mate analysis in place of the mate within two moves: the moves of a king
 // checked off its island after which the analysis proves every reply mated.

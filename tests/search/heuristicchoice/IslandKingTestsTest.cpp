@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
@@ -112,6 +113,40 @@ TEST(IslandKingTests, AFigurePinnedOnItsOtherFieldSwingsWithoutAMoveToAnswer)
     const TChessboard before = p.Root();
     EXPECT_TRUE(CanPendulumFigureSwing(p.Root(), SquareFile(Sq("h1")), SquareRank(Sq("h1"))));
     EXPECT_EQ(std::memcmp(&p.Root(), &before, sizeof before), 0);
+}
+
+// The free black pawns on or beside the listed squares, in the order the king goes for them: each listed square
+// itself first, then its neighbours file by file; a field of class 0 or -1 lies off the island, and a pawn
+// counts only over black pawns down to an empty square or the white king.
+TEST(IslandKingTests, FreePawnsOnTheIslandListedSquareFirst)
+{
+    struct TCase {
+        const char* Fen;
+        std::vector<const char*> Listed;
+        const char* OffIsland;   // a square of class -1, or ""
+        std::vector<const char*> Pawns;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"k7/8/8/8/8/6p1/7p/K7 w - -", {"h2"}, "", {"h2", "g3"}, "h2 itself before its neighbour g3"},
+        {"k7/8/8/8/8/6p1/7p/K7 w - -", {"g3"}, "", {"g3", "h2"}, "g3 itself before its neighbour h2"},
+        {"k7/8/8/8/8/6p1/7p/K7 w - -", {"h2", "g3"}, "", {"h2", "g3"}, "each pawn once, where it is first met"},
+        {"k7/8/8/8/8/6p1/7p/K7 w - -", {"h2"}, "g3", {"h2"}, "g3 entered only by a capture is no island field"},
+        {"k7/8/8/8/8/6p1/6N1/K7 w - -", {"g3"}, "", {}, "a white knight below the pawn"},
+        {"k7/8/8/8/6p1/6p1/8/K7 w - -", {"g3"}, "", {"g3", "g4"}, "a file of black pawns down to an empty square"},
+        {"k7/8/8/8/8/8/6p1/6K1 w - -", {"g2"}, "", {"g2"}, "the white king below the pawn"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        u8 classes[64];
+        for (int sq = 0; sq < 64; ++sq) classes[sq] = 1;
+        if (*c.OffIsland) classes[Sq(c.OffIsland)] = 255;
+        std::vector<u8> listed;
+        for (const char* sq : c.Listed) listed.push_back((u8)Sq(sq));
+        const TFieldList<23> pawns = CollectFreeBlackPawnsOnIsland(*b, listed.data(), (int)listed.size(), classes);
+        ASSERT_EQ((size_t)pawns.Count, c.Pawns.size()) << c.Why;
+        for (size_t i = 0; i < c.Pawns.size(); ++i) EXPECT_EQ(pawns.Fields[i], Sq(c.Pawns[i])) << c.Why << ": entry " << i;
+    }
 }
 
 // The king's route from a1 to the approach field e5 (four diagonal steps) by the tempo count: the pendulum

@@ -21,6 +21,7 @@
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/BoardPredicateTestSupport.h"
+#include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/RegisterAudit.h"
 #include "search/nodes/FindMate.h"
@@ -335,6 +336,47 @@ TEST(SeaSnakeWhiteMoves, ListsOfMovesWhoseRepliesAreMet)
         EXPECT_TRUE(listed("b1", "b8")) << name << ": the mate";
         EXPECT_FALSE(listed("c7", "d6")) << name << ": Ka7 is not mated";
     }
+}
+
+// Black's take-back of its last move needs no mate, but it rejects White's move when it repeats a position
+// within the stipulation. White's queen went g1-h1 and the black king b8-a8; the queen's return leaves Black
+// only Kb8, which takes the king's step back onto the position four plies up (the search root).
+TEST(SeaSnakeWhiteMoves, ATakeBackThatRepeatsAPositionRejectsTheMove)
+{
+    using TLister = u8 (*)(TChessboard&, TMove*);
+    const std::pair<TLister, const char*> listers[] = {{&FindSeaSnakeBreakMoves, "mate within two moves"},
+                                                       {&FindSeaSnakeCheckEvasionMoves, "quicker mate"}};
+    struct TCase {
+        bool Line;          // the node reached by g1h1 b8a8 from the root; else set up on its own
+        u16 Stipulation;    // 0: the problem's own (seven plies)
+        bool Listed;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {true, 0, false, "Kb8 returns to the root position, seven plies left within the stipulation"},
+        {true, 5, true, "the root lies above a stipulation of five plies: no repetition"},
+        {false, 0, true, "no earlier position to return to: the take-back is harmless"},
+    };
+    for (const auto& [list, name] : listers)
+        for (const TCase& c : cases) {
+            std::string error;
+            TSearchProblem p;
+            TChessboard* node = nullptr;
+            if (c.Line) {
+                ASSERT_TRUE(p.SetUp("1k6/8/2K5/8/8/8/8/6Q1 w - -", 4, error)) << error;
+                node = PlayLine(p.Root(), {"g1h1", "b8a8"});
+                ASSERT_NE(node, nullptr);
+            } else {
+                ASSERT_TRUE(p.SetUp("k7/8/2K5/8/8/8/8/7Q w - -", 3, error)) << error;
+                node = &p.Root();
+                node->LastMove = TMove{Sq("b8"), Sq("a8"), 0, 0};
+            }
+            if (c.Stipulation) p.Problem.StipulationPlies = c.Stipulation;
+            TMove out[MaxMovesPerPosition];
+            const u8 n = list(*node, out);
+            const bool listed = std::any_of(out, out + n, [](const TMove& mv) { return mv.From == Sq("h1") && mv.To == Sq("g1"); });
+            EXPECT_EQ(listed, c.Listed) << name << ": " << c.Why;
+        }
 }
 
 // Below the root a position that lost its island drops the plan; with more than 13 plies a deepening search

@@ -423,10 +423,10 @@ TEST(FFMCandidateLevels, ReplyFilterDispatchStopsAtTheChecks)
         d.VerifyHeuristics = group;
         for (u8 level : {1, 2}) {
             d.FFMThreatLevel = level;
-            EXPECT_EQ(GenerateFFMCandidatesOfNode(root, moves, 1), LegalChecks(root).size()) << (int)level;
+            EXPECT_EQ(DispatchFFMCandidateGenerator(root, moves, 1), LegalChecks(root).size()) << (int)level;
         }
         d.FFMThreatLevel = 10;
-        EXPECT_EQ(GenerateFFMCandidatesOfNode(root, moves, 1), 0);
+        EXPECT_EQ(DispatchFFMCandidateGenerator(root, moves, 1), 0);
     }
 }
 

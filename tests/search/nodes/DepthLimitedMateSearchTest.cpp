@@ -4,6 +4,7 @@
 #include "search/probes/DepthLimitedMateSearch.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/SpecialHeuristicNames.h"
@@ -302,6 +303,34 @@ TEST(DepthLimitedMateSearch, StoresProofsAndFailuresForThePliesSearched)
     ASSERT_NE(FindMateAtDepth(c, 4), DLS_PROVED);
     EXPECT_EQ(HeuristicEntry(*none.Problem.TemporaryRegister, none.Root(), 5, false), 0);
     EXPECT_EQ(HeuristicEntry(*none.Problem.TemporaryRegister, none.Root(), 7, false), 254) << "claimed for more plies than searched";
+}
+
+// Under FindForcedMate the White node searches the threat level's candidates only: at level 0 the checks,
+// of which the knight on a1 has none, at the root as below it. That empty list proves no more than that no
+// candidate mates: a doubtful failure, with nothing stored for the position. With every move searched the
+// failure stands on its own.
+TEST(DepthLimitedMateSearch, AnEmptyCandidateListIsADoubtfulFailure)
+{
+    for (const bool ffm : {true, false})
+        for (const bool root : {true, false}) {
+            TSearchProblem p;
+            SetUpWithRegister(p, "7k/8/5K2/8/8/8/8/N7 w - -");
+            TChessboard b = p.Root();
+            if (!root) b.RootPliesLeft = (u16)(b.RootPliesLeft + 2);
+            if (ffm) b.Heur |= SH_FINDFORCEDMATE;
+            p.State().FFMThreatLevel = 0;
+            const u8 r = FindMateAtDepth(b, 2);
+            const std::string what = std::string(ffm ? "candidates" : "every move") + (root ? " at the root" : " below the root");
+            const TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+            if (ffm) {
+                EXPECT_EQ(r, DLS_DOUBTFUL) << what;
+                EXPECT_EQ(HeuristicEntry(reg, b, 3, false), 254) << what;
+                EXPECT_NE(reg.Find(3, b, 0, 0), TR_NO_MATE) << what;
+            } else {
+                EXPECT_NE(r, DLS_PROVED) << what;
+                EXPECT_NE(r, DLS_STOPPED) << what;
+            }
+        }
 }
 
 // The Black node records the position after an escaping reply as no mate within the plies its search

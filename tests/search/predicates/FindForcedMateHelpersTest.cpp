@@ -1,11 +1,17 @@
 // FindForcedMate board helpers: the preliminary pass's edge heuristics, the knight check cycle on a
-// line built board by board, and the dispatch of the candidate generators by threat level.
+// line built board by board, and the candidate generators by threat level of the depth-limited search and
+// of the defender-reply filters.
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "search/probes/FindForcedMateBoardHelpers.h"
+#include "search/probes/FFMCandidateGenerators.h"
+#include "search/searchstate/MoveListCapacity.h"
 #include "search/boardtests/SolveDriverServices.h"
 #include "core/SpecialHeuristicNames.h"
 #include "tests/search/BoardPredicateTestSupport.h"
+#include "tests/search/SearchTestSupport.h"
 
 namespace {
 
@@ -76,13 +82,113 @@ TEST(IsKnightCheckCycle, RecognisesACycleOfChecks)
     EXPECT_FALSE(IsKnightCheckCycle(taking.back(), 8));
 }
 
+std::vector<std::string> Names(const TMove* moves, int n)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back(LongAlgebraic(moves[i]));
+    return names;
+}
+
+template <int L, bool G>
+std::vector<std::string> LevelList(TChessboard& b, bool flag)
+{
+    TMove moves[WhiteMoveListCapacity];
+    return Names(moves, GenerateFFMCandidates<L, G>(b, moves, flag));
+}
+
+template <bool G>
+std::vector<std::string> LevelListOfGroup(TChessboard& b, u8 level, bool flag)
+{
+    switch (level) {
+    case 1: return LevelList<1, G>(b, flag);
+    case 2: return LevelList<2, G>(b, flag);
+    case 3: return LevelList<3, G>(b, flag);
+    case 4: return LevelList<4, G>(b, flag);
+    case 5: return LevelList<5, G>(b, flag);
+    case 6: return LevelList<6, G>(b, flag);
+    case 7: return LevelList<7, G>(b, flag);
+    case 8: return LevelList<8, G>(b, flag);
+    default: return LevelList<9, G>(b, flag);
+    }
+}
+
+// The depth-limited search's candidates: the full list of the level's generator in the pass's group (VerifyHeuristics
+// "Yes" or custom threat levels), the threat flag handed to levels 1 and 2; level 0 built in place at the
+// search root, with two white queens the capture of a black queen after the checks; nothing above level 9.
 TEST(GenerateFFMCandidatesOfNode, ByThreatLevel)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/8/8/8/8/8/8/K5Q1 w - -", 3, error)) << error;
+    TChessboard* b = &p.Root();
+    TMove moves[WhiteMoveListCapacity];
+    auto& d = p.State();
+    for (u8 level : {10, 11, 255}) {
+        d.FFMThreatLevel = level;
+        EXPECT_EQ(GenerateFFMCandidatesOfNode(*b, moves, 0), 0) << (int)level;
+    }
+    struct TGroup {
+        u8 Verify, Custom;
+        bool Group;
+    };
+    const TGroup groups[] = {{0, 0, false}, {255, 0, false}, {1, 0, true}, {0, 1, true}};
+    for (const TGroup& g : groups)
+        for (u8 level = 1; level <= 9; ++level)
+            for (u8 flag : {0, 1}) {
+                d.VerifyHeuristics = g.Verify;
+                d.CustomThreatLevel = g.Custom;
+                d.FFMThreatLevel = level;
+                const std::vector<std::string> expected = g.Group ? LevelListOfGroup<true>(*b, level, flag != 0)
+                                                                  : LevelListOfGroup<false>(*b, level, flag != 0);
+                EXPECT_EQ(Names(moves, GenerateFFMCandidatesOfNode(*b, moves, flag)), expected)
+                    << "level " << (int)level << " verify " << (int)g.Verify << " custom " << (int)g.Custom << " flag " << (int)flag;
+            }
+    d.VerifyHeuristics = 0;
+    d.CustomThreatLevel = 0;
+
+    // Level 0: White's legal checks and, with two queens, the capture of the black queen d5 after them, at the
+    // root as at any other node.
+    struct TLevelZero {
+        const char* Fen;
+        bool Root;
+        size_t Extra;   // moves after the checks
+        const char* Why;
+    };
+    const TLevelZero zero[] = {
+        {"7k/8/8/8/8/8/8/K5Q1 w - -", true, 0, "one queen: the checks alone"},
+        {"7k/8/8/3q4/8/8/3Q4/K2Q4 w - -", true, 1, "two queens: Qd2xd5 after the checks"},
+        {"7k/8/8/3q4/8/8/3Q4/K2Q4 w - -", false, 1, "the same below the root"},
+    };
+    for (const TLevelZero& c : zero) {
+        TSearchProblem q;
+        ASSERT_TRUE(q.SetUp(c.Fen, 3, error)) << error;
+        TChessboard* z = &q.Root();
+        z->PlyStack->SearchState.Data.FFMThreatLevel = 0;
+        if (!c.Root) z->RootPliesLeft = (u16)(z->PliesLeft + 2);
+        std::vector<std::string> checks;
+        for (const TMove& m : ListLegalMoves(*z)) {
+            TChessboard& child = *z->PlyStack->ChildSlot(z->PliesLeft);
+            if (MakeMoveAsChess(*z, child, m) && child.BlackKingChecker >= 0) checks.push_back(LongAlgebraic(m));
+        }
+        ASSERT_GT(checks.size(), 0u) << c.Why;
+        const std::vector<std::string> listed = Names(moves, GenerateFFMCandidatesOfNode(*z, moves, 0));
+        ASSERT_EQ(listed.size(), checks.size() + c.Extra) << c.Why;
+        for (size_t i = 0; i < checks.size(); ++i)
+            EXPECT_NE(std::find(checks.begin(), checks.end(), listed[i]), checks.end()) << c.Why << ": " << listed[i];
+        if (c.Extra) EXPECT_EQ(listed.back(), "d2d5") << c.Why;
+        if (!c.Root) EXPECT_EQ(listed, (LevelList<0, false>(*z, false))) << c.Why;
+    }
+}
+
+// The defender-reply filters' dispatch: level 0 the legal checks, and a queen capture only when there are none;
+// levels 1 and 2 of both groups the first step that finds anything, here White's legal checks; nothing above 9.
+TEST(DispatchFFMCandidateGenerator, ByThreatLevel)
 {
     TFenBoard b("7k/8/8/8/8/8/8/K5Q1 w - -");
     TMove moves[MaxMovesPerPosition];
     auto& d = b->PlyStack->SearchState.Data;
     d.FFMThreatLevel = 10;
-    EXPECT_EQ(GenerateFFMCandidatesOfNode(*b, moves, 0), 0);
+    EXPECT_EQ(DispatchFFMCandidateGenerator(*b, moves, 0), 0);
     size_t checks = 0;
     for (const TMove& m : ListLegalMoves(*b)) {
         TChessboard& child = *b->PlyStack->ChildSlot(b->PliesLeft);
@@ -92,18 +198,24 @@ TEST(GenerateFFMCandidatesOfNode, ByThreatLevel)
     ASSERT_LT(checks, ListLegalMoves(*b).size());
     // Level 0 gives White's legal checking moves, and only those: the queen's quiet moves are left out.
     d.FFMThreatLevel = 0;
-    const u8 n = GenerateFFMCandidatesOfNode(*b, moves, 0);
+    const u8 n = DispatchFFMCandidateGenerator(*b, moves, 0);
     EXPECT_EQ(n, checks);
     for (int i = 0; i < n; ++i) {
         TChessboard& child = *b->PlyStack->ChildSlot(b->PliesLeft);
         EXPECT_TRUE(MakeMoveAsChess(*b, child, moves[i]) && child.BlackKingChecker >= 0) << i;
     }
+    // With checks to give, two queens add no capture of the black queen.
+    TFenBoard two("7k/8/8/3q4/8/8/3Q4/K2Q4 w - -");
+    two->PlyStack->SearchState.Data.FFMThreatLevel = 0;
+    const u8 m = DispatchFFMCandidateGenerator(*two, moves, 0);
+    EXPECT_GT(m, 0);
+    for (int i = 0; i < m; ++i) EXPECT_FALSE(moves[i].From == Sq("d2") && moves[i].To == Sq("d5")) << i;
     // Levels 1 and 2 of both groups answer with White's legal checks, the first step that finds any.
     for (u8 group : {0, 1})
         for (u8 level : {1, 2}) {
             d.VerifyHeuristics = group;
             d.FFMThreatLevel = level;
-            EXPECT_EQ(GenerateFFMCandidatesOfNode(*b, moves, 0), checks) << (int)level;
+            EXPECT_EQ(DispatchFFMCandidateGenerator(*b, moves, 0), checks) << (int)level;
         }
 }
 
