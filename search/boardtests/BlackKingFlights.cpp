@@ -67,10 +67,13 @@ bool DoesQueenReachKingZone(const TChessboard& b, int queen)
 
 bool DoesAnyWhiteQueenReachKingZone(const TChessboard& b)
 {
-    if (b.FigureFieldsValid && b.WhiteQueens <= 1) {
-        const int q = b.WhiteQueenField;
-        return b.WhiteQueens && q >= 0 && q < 64 && b.Fields[q] == WQUEEN && DoesQueenReachKingZone(b, q);
-    }
+    // With the tracked fields valid only the tracked queen is tested. A second queen has no slot (the
+    // tracking gives up then, but a board set up by hand may still say valid) and a stale slot holds no
+    // queen: reading the slot alone would miss a queen or test a square without one, so the board is
+    // scanned in both cases.
+    const int q = b.WhiteQueenField;
+    if (b.FigureFieldsValid && b.WhiteQueens <= 1 && (b.WhiteQueens == 0 || (q >= 0 && q < 64 && b.Fields[q] == WQUEEN)))
+        return b.WhiteQueens && DoesQueenReachKingZone(b, q);
     for (int sq = 0; sq < 64; ++sq)
         if (b.Fields[sq] == WQUEEN && DoesQueenReachKingZone(b, sq)) return true;
     return false;

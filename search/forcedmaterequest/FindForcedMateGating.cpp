@@ -102,6 +102,8 @@ bool AreAllRepliesMated(TChessboard& child, u16 depth, TQuickMateBudget& budget)
 
 u8 FindQuickMate(TChessboard& b, u16 depth, bool topLevel, TQuickMateBudget& budget)
 {
+    // The search below makes its children in the ply stack's slots and reads its state: a board without
+    // one (a hand-made board) has nowhere to search, and the answer is 0, nothing found.
     if (!b.PlyStack) return 0;
     if (!topLevel && ++budget.InnerNodes > QuickMateInnerNodeBudget) return 0;
     TSearchStateData& d = b.PlyStack->SearchState.Data;

@@ -31,6 +31,8 @@ bool WalkHolds(const u8* walk, int n, int square)
 
 bool WalkDepthFirst(const TChessboard& b, u8 depth, u8* walk, u8 from, u8 target, u8* cache, u8* states, bool memo)
 {
+    // The walk buffer holds 64 squares: a walk of 62 steps ends there rather than write past it (the rules
+    // against revisits keep real walks far shorter).
     if (IsStoppedForThread(b) || depth >= 62) return false;
     TFieldList<23> candidates;
     const int ff = SquareFile(from), fr = SquareRank(from);

@@ -71,6 +71,7 @@ u8 Census(TChessboard& board, const TCensusRule& rule)
 {
     if (!board.PlyStack) return 0;
     if (board.IsWhiteToMove()) {
+        // The pass needs two plies: with one, the child would hold Black's reply at no ply left.
         if (board.PliesLeft < 2) return 0;
         return Census(MakeWhitePassChild(board), rule);
     }
@@ -214,9 +215,15 @@ u8 DoesBlackFigureKeepEscape(TChessboard& board, int square)
 {
     if (!board.PlyStack) return 0;
     if (!board.IsWhiteToMove()) return HasBlackFigureOnFieldMoveAvoidingMateInOne(board, square, false) ? 1 : 0;
-    if (board.PliesLeft < 2) return 0;
-    if (board.WhiteKingChecker < 0)
+    // White to move with no ply left makes no move: its child would stand below the last ply.
+    if (board.PliesLeft == 0) return 0;
+    if (board.WhiteKingChecker < 0) {
+        // The pass needs two plies: with one its child would have none left for Black's reply.
+        if (board.PliesLeft < 2) return 0;
         return HasBlackFigureOnFieldMoveAvoidingMateInOne(MakeWhitePassChild(board), square, false) ? 1 : 0;
+    }
+    // In check: White checkmated keeps every escape (1); at the last ply any legal evasion ends it (0), as
+    // the figure's move below it has no ply left.
     TMove evasions[MaxMovesPerPosition];
     const u8 count = board.GenerateWhiteCheckEvasions(evasions);
     for (int i = 0; i < count; ++i) {

@@ -289,6 +289,8 @@ bool HasAnsweringCapture(TChessboard& board, TFieldList<23>* exits, TSeaSnakeRec
                 }
                 rejected = true;
             }
+            // A capture that a reply rejects is no answer, also when it gives check: taking it would accept
+            // a line a reply was seen to refute.
             if (rejected) continue;
             if (tested || copy.BlackKingChecker >= 0) return true;
         }
@@ -663,6 +665,7 @@ bool TestBlackRepliesForSeaSnake(TChessboard& board, const TSeaSnakeRecord* reco
     for (int i = 0; i < n; ++i) {
         const TMove m = replies[i];
         if (m.From == skipped) continue;
+        // A quiet step stays on its file: an en passant capture lands on an empty square but takes a pawn.
         const bool quietPawnStep = board.Fields[m.From] == BPAWN && board.Fields[m.To] == EMPTY && SquareFile(m.From) == SquareFile(m.To) &&
                                    m.PromotionType() == 0;
         TChessboard& child = CopyIntoChildSlot(board);

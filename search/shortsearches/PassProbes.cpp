@@ -31,6 +31,8 @@ void ApplyBlackPass(TChessboard& child)
 
 TChessboard* BlackPassChild(TChessboard& board)
 {
+    // No pass below two plies (the child's plies would run below zero and its slot lie past the line of
+    // boards), and none in check (Black must answer the check).
     if (!board.PlyStack || board.PliesLeft < 2 || board.BlackKingChecker != -1) return nullptr;
     TChessboard& child = CopyIntoChildSlot(board);
     ApplyBlackPass(child);

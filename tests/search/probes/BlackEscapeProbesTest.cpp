@@ -225,6 +225,11 @@ TEST(BlackEscapeProbes, FigureKeepsEscape)
     // White checkmated: nothing can take the escape away.
     TFenBoard mated("8/8/8/8/8/7k/6q1/7K w - -", 5);
     EXPECT_EQ(DoesBlackFigureKeepEscape(*mated, Sq("g2")), 1);
+    // Also at the last ply: checkmated is checkmated, and a legal evasion there ends the escape.
+    TFenBoard matedLast("8/8/8/8/8/7k/6q1/7K w - -", 1);
+    EXPECT_EQ(DoesBlackFigureKeepEscape(*matedLast, Sq("g2")), 1);
+    TFenBoard takesLast("7k/8/8/8/8/Q7/4r3/4K3 w - -", 1);
+    EXPECT_EQ(DoesBlackFigureKeepEscape(*takesLast, Sq("e2")), 0);
     // White not in check: after a pass the black knight has moves that avoid mate in one.
     TFenBoard quiet("7k/8/8/8/3n4/8/8/K5R1 w - -", 5);
     EXPECT_EQ(DoesBlackFigureKeepEscape(*quiet, Sq("d4")), 1);
