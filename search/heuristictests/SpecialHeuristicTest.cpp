@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <functional>
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
@@ -94,6 +95,24 @@ inline u32 SelectedSections(u32 heur)
 }
 
 } // namespace
+
+// A clone of another thread's ply stack keeps that thread's parent pointers above the board it started on,
+// and the first board of a line has the root board (or a caller's copy) for its parent: other threads read
+// those boards through their own parent chains at the same time, so a write there would be a data race.
+// The boards of this stack's own slots are read by this thread alone, except a node whose moves workers
+// search; no position test runs on that node's children while they do (the node only makes them, for its
+// workers and for its own moves, whose lines below are this thread's).
+TChessboard* OwnParentBoard(const TChessboard& board)
+{
+    TChessboard* parent = board.Parent;
+    const TPlyStack* stack = board.PlyStack;
+    if (!parent || !stack) return nullptr;
+    const std::less<const TChessboard*> before;
+    const auto within = [&](const TChessboard* first, int count) {
+        return first && !before(parent, first) && before(parent, first + count);
+    };
+    return within(stack->Snapshots, PlyStackSlots) || within(stack->SecondBlock, SecondBlockSlots) ? parent : nullptr;
+}
 
 template <bool LogMoves>
 TSpecialHeuristicsVerdict CheckSpecialHeuristics(TChessboard& board, TMove* move)

@@ -9,6 +9,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/driver/SolveProblem.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 
@@ -40,7 +41,8 @@ void ExpectVerdicts(u32 heur, u32 bit, const std::vector<TSectionCase>& cases, c
         for (TChessboard* b = board; b; b = b->Parent) b->Heur = heur;
         p.State().LastPruneReason = 0;
         TMove record = board->LastMove;
-        // No section writes the parent: other threads may read it through their parent chains.
+        // None of these positions makes a section write the parent (the two writes handed on to the parent's
+        // later children have cases of their own).
         const TChessboard parentBefore = *board->Parent;
         const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<true>(*board, &record);
         EXPECT_EQ(std::memcmp(&parentBefore, board->Parent, sizeof(TChessboard)), 0) << c.Fen << ": the parent board was written";
@@ -318,6 +320,46 @@ TEST(HeuristicSections, SaveQueenOrRookWritesOnlyTheTestedBoard)
     EXPECT_EQ(CheckSpecialHeuristics<false>(*board, nullptr), SHV_KEEP);
     EXPECT_EQ(board->PositionFlags & PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION, 0);
     EXPECT_EQ(std::memcmp(&parentBefore, board->Parent, sizeof(TChessboard)), 0) << "the parent board was written";
+}
+
+// With the second rule set Black takes White's queen on g2, and White takes back with a mate (Rxg2, the bishop
+// on d1 checking): the heuristic is off for the parent's later children, which take their Heur from the
+// parent, while the tested board's own word stays. A parent that is not a board of the thread's ply stack (a
+// copy stands for another thread's board) is written no more than the tested board.
+TEST(HeuristicSections, SaveQueenOrRookWinBackTurnsTheHeuristicOffInTheParent)
+{
+    for (const bool ownParent : {true, false}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("6r1/8/8/5N1k/8/8/4R3/K2B2Q1 w - - 0 1", 4, error)) << error;
+        p.Problem.SafeMode = 0;
+        p.State().bSaveQueenRookOption = 1;
+        p.Root().Heur = SH_SAVEQUEENROOK;
+        TChessboard* board = PlayLine(p.Root(), {"g1g2", "g8g2"});
+        ASSERT_NE(board, nullptr);
+        for (TChessboard* b = board; b; b = b->Parent) {
+            b->Heur = SH_SAVEQUEENROOK;
+            b->HeurParams = ComputeHeurParams(*b);
+        }
+        TChessboard& parent = *board->Parent;
+        TChessboard foreign = parent;
+        if (!ownParent) board->Parent = &foreign;
+        const u32 boardParams = board->HeurParams;
+        CheckSpecialHeuristics<false>(*board, nullptr);
+        EXPECT_EQ(board->Heur, (u32)SH_SAVEQUEENROOK) << "the tested board's own word";
+        EXPECT_EQ(board->HeurParams, boardParams);
+        if (!ownParent) {
+            EXPECT_EQ(foreign.Heur, (u32)SH_SAVEQUEENROOK) << "another thread's board";
+            EXPECT_EQ(std::memcmp(&foreign, &parent, sizeof(TChessboard)), 0) << "another thread's board was written";
+            continue;
+        }
+        EXPECT_EQ(parent.Heur, 0u);
+        EXPECT_EQ(parent.HeurParams, ComputeHeurParams(parent));
+        // The parent's next child, another reply made in the same slot, has the heuristic off.
+        TChessboard* later = parent.PlyStack->ChildSlot(parent.PliesLeft);
+        ASSERT_TRUE(MakeMoveAsChess(parent, *later, LegalMove(parent, "g8h8")));
+        EXPECT_EQ(later->Heur & SH_SAVEQUEENROOK, 0u);
+    }
 }
 
 } // namespace
