@@ -829,6 +829,46 @@ TEST(HeuristicSections, DontLetFigureUnblockCandidateRule)
                    listed(false, "c3"));
 }
 
+// O8 of the full rules: with a White queen, the black king on the edge, two White officers and a black officer
+// won, a listed knight that leaves its field after a White move that took nothing is tolerated, and its entry
+// leaves the parent's list, which the parent's later children inherit; the tested board's own list stays. A
+// parent that is not a board of the thread's ply stack (a copy stands for another thread's board) is left as
+// it was, and so is the tested board.
+TEST(HeuristicSections, DontLetFigureUnblockClearsTheEntryInTheParentsList)
+{
+    for (const bool ownParent : {true, false}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("4k3/p7/8/8/3b4/2n5/7R/3Q3K w - - 0 1", 4, error)) << error;
+        p.Problem.SafeMode = 0;
+        p.State().UnblockCount = 1;
+        p.State().UnblockCurrentFields[0] = Sq("c3");
+        p.State().bUnblockListPerBoard = 1;
+        p.Root().DontLetFigureUnblock[0] = Sq("c3");
+        p.Root().Heur = SH_DONTLETFIGUREUNBLOCK;
+        TChessboard* board = PlayLine(p.Root(), {"d1d4", "a7a6", "h2h3", "c3d5"});
+        ASSERT_NE(board, nullptr);
+        for (TChessboard* b = board; b; b = b->Parent) b->Heur = SH_DONTLETFIGUREUNBLOCK;
+        TChessboard& parent = *board->Parent;
+        ASSERT_EQ(parent.DontLetFigureUnblock[0], Sq("c3"));
+        ASSERT_EQ(board->DontLetFigureUnblock[0], Sq("d5"));
+        TChessboard foreign = parent;
+        if (!ownParent) board->Parent = &foreign;
+        TMove record = board->LastMove;
+        EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, &record), (int)SHV_KEEP) << "tolerated";
+        EXPECT_EQ(board->DontLetFigureUnblock[0], Sq("d5")) << "the tested board's own list";
+        if (!ownParent) {
+            EXPECT_EQ(std::memcmp(&foreign, &parent, sizeof(TChessboard)), 0) << "another thread's board was written";
+            continue;
+        }
+        EXPECT_EQ(parent.DontLetFigureUnblock[0], 255);
+        // The parent's next child, another knight move, no longer has the knight on the list.
+        TChessboard* later = parent.PlyStack->ChildSlot(parent.PliesLeft);
+        ASSERT_TRUE(MakeMoveAsChess(parent, *later, LegalMove(parent, "c3e4")));
+        EXPECT_EQ(later->DontLetFigureUnblock[0], 255);
+    }
+}
+
 // A listed knight that was the only defender of the figure the key White rook holds, and that blocks the key
 // line as the only unit between the rook and the black king, is not counted as released.
 TEST(HeuristicSections, DontLetFigureUnblockKeyFigure)
