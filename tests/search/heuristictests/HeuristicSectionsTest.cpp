@@ -73,8 +73,9 @@ TEST(HeuristicSections, ThreeMovesToMate)
 }
 
 // The check on the White king, under any heuristic: a check White answers neither by a king move nor by
-// taking or blocking ends the line (White is mated, a fact), and one White can block does not. Without
-// heuristics the search finds the mate itself.
+// taking or blocking ends the line (1, a cut like the heuristics' own, with no reason of its own), and one
+// White can block or step away from does not. Without heuristics the test stays out: the search proves the
+// mate itself, and a cut would leave that refutation doubtful in a pass that has the last word.
 TEST(HeuristicSections, UnanswerableCheckOnWhiteKing)
 {
     const struct {
@@ -83,9 +84,11 @@ TEST(HeuristicSections, UnanswerableCheckOnWhiteKing)
         TSpecialHeuristicsVerdict Expected;
         const char* Why;
     } cases[] = {
-        {"1r5Q/8/k7/2R5/8/8/5PPP/6K1 w - - 0 1", {"c5h5", "b8b1"}, SHV_PRUNE_MATERIAL, "a back-rank mate: a fact, not a cut"},
+        {"1r5Q/8/k7/2R5/8/8/5PPP/6K1 w - - 0 1", {"c5h5", "b8b1"}, SHV_PRUNE, "a back-rank mate"},
         {"1r5Q/8/k7/2R5/8/8/5PPP/6K1 w - - 0 1", {"c5c4", "b8b1"}, SHV_KEEP, "the rook can block on c1"},
+        {"1r5Q/8/k7/2R5/8/8/5P1P/6K1 w - - 0 1", {"c5h5", "b8b1"}, SHV_KEEP, "the king steps to g2"},
     };
+    constexpr i32 earlierReason = 0x4000;
     for (const auto& c : cases) {
         TSearchProblem p;
         std::string error;
@@ -97,6 +100,10 @@ TEST(HeuristicSections, UnanswerableCheckOnWhiteKing)
         EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, &record), (int)SHV_KEEP) << "no heuristic: " << c.Why;
         for (TChessboard* b = board; b; b = b->Parent) b->Heur = SH_DONTLOSEANYFIGURES;
         EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, &record), (int)c.Expected) << c.Why;
+        // The logging test gives the same verdict and leaves the reason field as it was.
+        p.State().LastPruneReason = earlierReason;
+        EXPECT_EQ((int)CheckSpecialHeuristics<true>(*board, &record), (int)c.Expected) << c.Why;
+        EXPECT_EQ(p.State().LastPruneReason, earlierReason) << c.Why;
         // Against the exact search: where the test ends the line, White has no mate left.
         if (c.Expected != SHV_KEEP) EXPECT_FALSE(DoesWhiteMateByExhaustivePlay(*board)) << c.Why;
     }
