@@ -6,8 +6,8 @@
 // found mate keeps the position, a guarded search that cannot tell marks the test undecided, and no mate
 // prunes unless the last king-zone tests hold.
 //
-// The section writes only the tested board (its list), the ply stack and the move record of its thread: the
-// parent may belong to the boards of another thread. Its mate searches store only what ShortMateRegister.h
+// The section writes the ply stack and the move record of its thread and, in one tolerance, one entry of the
+// parent's list (only where the parent is a board of this thread's own ply stack). Its mate searches store only what ShortMateRegister.h
 // allows (facts only from exact searches; everything else under the board's heuristics).
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
@@ -340,8 +340,12 @@ TSectionOutcome FullRulesForEntry(TSpecialHeuristicsTestContext& c, int i, bool 
     if (IsKeyFigureTolerance(b)) return TSectionOutcome::Continue;                                                                   // O7
     if (b.WhiteQueens > 0 && b.BlackKingEdgeDistance() == 0 && WhiteFigureCount(b) >= 2 &&
         b.BlackQueens - CountTrappedBlackQueens(b) + b.BlackRooks == CountTrappedBlackRooks(b) && CompensationCount(b) > 0) {
-        // O8: the entry leaves the list for the rest of this line, in this board's own list.
-        if (whiteTook == EMPTY) b.DontLetFigureUnblock[i] = kCleared;
+        // O8: the entry leaves the parent's list, which the parent's later children inherit. A parent that
+        // is not a board of this thread's ply stack is read by other threads at the same time: writing it
+        // would be a data race, so there the list stays as it is (the tested board's own list is not the
+        // section's to change either).
+        if (whiteTook == EMPTY)
+            if (TChessboard* parent = OwnParentBoard(b)) parent->DontLetFigureUnblock[i] = kCleared;
         return TSectionOutcome::Continue;
     }
     const bool hanging = IsHanging(b, tf, tr);

@@ -2,8 +2,9 @@
 // a queen, a rook) for nothing. A Black move that takes such a figure is given up unless White has an
 // immediate compensation; a loss accepted for a promotion starts a follow-up judged a few plies later.
 //
-// The section writes only the tested board (and the ply stack and move record of its thread): the parent
-// may belong to the boards of another thread, which read it at the same time.
+// The section writes the tested board's follow-up flag, the ply stack and move record of its thread, and,
+// when White wins the figure back at once, the parent's Heur (only where the parent is a board of this
+// thread's own ply stack).
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/shortsearches/HeuristicParams.h"
@@ -74,9 +75,14 @@ TSectionOutcome ModeB(TSpecialHeuristicsTestContext& c)
         if (!CanWhitePromotePawnSafely(b) && ForcedMateWithChecks(b)) return TSectionOutcome::Continue;
     }
     if (HasGlobalRegisterMateByLastMovedPiece(b, 7)) {
-        // White wins back at once: the heuristic is off for the rest of this line.
-        b.Heur &= ~(u32)SH_SAVEQUEENROOK;
-        b.HeurParams = ComputeHeurParams(b);
+        // White wins back at once: the heuristic is off for the parent's later children. The tested board's
+        // own word stays as it is. A parent that is not a board of this thread's ply stack is read by other
+        // threads at the same time: writing it would be a data race, so there the heuristic stays on (it
+        // only prunes, and a prune is never taken for a refutation).
+        if (TChessboard* parent = OwnParentBoard(b)) {
+            parent->Heur &= ~(u32)SH_SAVEQUEENROOK;
+            parent->HeurParams = ComputeHeurParams(*parent);
+        }
     } else if (ClassifyBlackMobilityAfterWhiteAnswer(b) == 0) {
         u8 r = TestWhitePromotionBreakthrough(b, plies > 3 ? 1 : 0);
         if (r == NoBreakthrough) r = TestPromotionAfterWhiteKingCapture(b, b.LastMove.To);

@@ -18,6 +18,11 @@ struct TSpecialHeuristicsTestContext {
     u32 PrunedBit = 0;            // set by a section that prunes for one of two bits (key line or key diagonal)
 };
 
+// The tested board's parent when it is a board of this thread's own ply stack (one of its snapshots or of its
+// second block), else null. The two sections that hand a change on to the parent's later children write the
+// parent only through this.
+TChessboard* OwnParentBoard(const TChessboard& board);
+
 // Positions with three moves left must look like a mate in three (SH_3MOVESTOMATE).
 TSectionOutcome TestThreeMovesToMate(TSpecialHeuristicsTestContext& c);
 // The check on the White king, whatever Heur holds.

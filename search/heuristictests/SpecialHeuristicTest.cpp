@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <functional>
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
@@ -95,6 +96,24 @@ inline u32 SelectedSections(u32 heur)
 
 } // namespace
 
+// A clone of another thread's ply stack keeps that thread's parent pointers above the board it started on,
+// and the first board of a line has the root board (or a caller's copy) for its parent: other threads read
+// those boards through their own parent chains at the same time, so a write there would be a data race.
+// The boards of this stack's own slots are read by this thread alone, except a node whose moves workers
+// search; no position test runs on that node's children while they do (the node only makes them, for its
+// workers and for its own moves, whose lines below are this thread's).
+TChessboard* OwnParentBoard(const TChessboard& board)
+{
+    TChessboard* parent = board.Parent;
+    const TPlyStack* stack = board.PlyStack;
+    if (!parent || !stack) return nullptr;
+    const std::less<const TChessboard*> before;
+    const auto within = [&](const TChessboard* first, int count) {
+        return first && !before(parent, first) && before(parent, first + count);
+    };
+    return within(stack->Snapshots, PlyStackSlots) || within(stack->SecondBlock, SecondBlockSlots) ? parent : nullptr;
+}
+
 template <bool LogMoves>
 TSpecialHeuristicsVerdict CheckSpecialHeuristics(TChessboard& board, TMove* move)
 {
@@ -115,16 +134,16 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristics(TChessboard& board, TMove* move
         if (o == TSectionOutcome::Keep) return SHV_KEEP;
         if (o == TSectionOutcome::Prune) return prune(SHV_PRUNE, (i32)SH_3MOVESTOMATE);
     }
-    // Without heuristics the search meets White's mate itself, at once and as a fact; a cut here would
-    // only turn that refutation into a doubtful one, a heuristic's verdict outside the heuristics.
+    // The check on the White king, under every heuristic: 1, with no reason of its own (the field keeps what
+    // it held). Without heuristics it stays out: with Heur 0 the reply filters and the candidate evaluators
+    // ask the test in the heuristic passes only, and in a solve without heuristics such a pass has the last
+    // word on each first move whenever no final pass follows it (the final pass switched off or skipped). A
+    // 1 there would make the reply doubtful and turn Black's mate of the White king, which the search proves
+    // by itself (White has no legal move), into a doubtful node, stored as doubtful: a first move that only
+    // this mate refutes would be reported undecided instead of refuted. The short searches that ask the test
+    // without heuristics would likewise take a proved escape for a doubtful one.
     // The test looks at a White king in check only; most positions have none.
-    switch (heur != 0 && board.WhiteKingChecker >= 0 ? TestCheckOnWhiteKing(c) : TSectionOutcome::Continue) {
-    case TSectionOutcome::Keep: return SHV_KEEP;
-    // No reason of its own: the field keeps what it held. White mated is a fact the search may store (a
-    // refutation of White's move); a cut the move makers would not confirm stays a heuristic's.
-    case TSectionOutcome::Prune: return IsWhiteCheckmated(board) ? SHV_PRUNE_MATERIAL : SHV_PRUNE;
-    case TSectionOutcome::Continue: break;
-    }
+    if (heur != 0 && board.WhiteKingChecker >= 0 && TestCheckOnWhiteKing(c) == TSectionOutcome::Prune) return SHV_PRUNE;
 
     if (heur != 0 && board.PliesLeft != 0) {
         // Only the selected sections, in their order.

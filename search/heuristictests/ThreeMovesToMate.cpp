@@ -9,7 +9,6 @@
 #include "search/boardmeasures/CheckParryPredicates.h"
 #include "search/boardtests/PositionTestPredicates.h"
 #include "search/heuristictests/SpecialHeuristicSections.h"
-#include "search/shortsearches/FullMoveLists.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/boardtests/BlackKingFlights.h"
@@ -121,19 +120,4 @@ TSectionOutcome TestThreeMovesToMate(TSpecialHeuristicsTestContext& c)
 TSectionOutcome TestCheckOnWhiteKing(TSpecialHeuristicsTestContext& c)
 {
     return IsWhiteKingCheckUnanswerable(c.Board) ? TSectionOutcome::Prune : TSectionOutcome::Continue;
-}
-
-bool IsWhiteCheckmated(const TChessboard& board)
-{
-    if (board.WhiteKingChecker < 0) return false;
-    TMove moves[MaxMovesPerPosition];
-    const u8 n = GenerateFullWhiteMoveList(board, moves);
-    for (int i = 0; i < n; ++i) {
-        // The window's move maker refuses no legal move: a move it takes is an answer to the check.
-        TChessboard child = board;
-        child.Parent = const_cast<TChessboard*>(&board);  // read through the parent chain only
-        TMove m = moves[i];
-        if (child.MakeWhiteMoveForGUI(&m)) return false;
-    }
-    return true;
 }

@@ -10,6 +10,3 @@ bool IsThreeMovesToMateBroken(TChessboard& board);
 // The White king is in check, has no flight square, and no other unit can take the checker, interpose
 // or take the checking pawn en passant: the line is lost for White. Every position, whatever Heur holds.
 bool IsWhiteKingCheckUnanswerable(const TChessboard& board);
-// The White king is in check and White has no legal move: checked move by move, so that the verdict of the
-// check rule can stand as a fact (the line is lost for White) and not only as a heuristic's cut.
-bool IsWhiteCheckmated(const TChessboard& board);

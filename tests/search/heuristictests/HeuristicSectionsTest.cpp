@@ -9,6 +9,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/driver/SolveProblem.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "tests/search/LinePlayTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 
@@ -40,7 +41,8 @@ void ExpectVerdicts(u32 heur, u32 bit, const std::vector<TSectionCase>& cases, c
         for (TChessboard* b = board; b; b = b->Parent) b->Heur = heur;
         p.State().LastPruneReason = 0;
         TMove record = board->LastMove;
-        // No section writes the parent: other threads may read it through their parent chains.
+        // None of these positions makes a section write the parent (the two writes handed on to the parent's
+        // later children have cases of their own).
         const TChessboard parentBefore = *board->Parent;
         const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<true>(*board, &record);
         EXPECT_EQ(std::memcmp(&parentBefore, board->Parent, sizeof(TChessboard)), 0) << c.Fen << ": the parent board was written";
@@ -71,8 +73,9 @@ TEST(HeuristicSections, ThreeMovesToMate)
 }
 
 // The check on the White king, under any heuristic: a check White answers neither by a king move nor by
-// taking or blocking ends the line (White is mated, a fact), and one White can block does not. Without
-// heuristics the search finds the mate itself.
+// taking or blocking ends the line (1, a cut like the heuristics' own, with no reason of its own), and one
+// White can block or step away from does not. Without heuristics the test stays out: the search proves the
+// mate itself, and a cut would leave that refutation doubtful in a pass that has the last word.
 TEST(HeuristicSections, UnanswerableCheckOnWhiteKing)
 {
     const struct {
@@ -81,9 +84,11 @@ TEST(HeuristicSections, UnanswerableCheckOnWhiteKing)
         TSpecialHeuristicsVerdict Expected;
         const char* Why;
     } cases[] = {
-        {"1r5Q/8/k7/2R5/8/8/5PPP/6K1 w - - 0 1", {"c5h5", "b8b1"}, SHV_PRUNE_MATERIAL, "a back-rank mate: a fact, not a cut"},
+        {"1r5Q/8/k7/2R5/8/8/5PPP/6K1 w - - 0 1", {"c5h5", "b8b1"}, SHV_PRUNE, "a back-rank mate"},
         {"1r5Q/8/k7/2R5/8/8/5PPP/6K1 w - - 0 1", {"c5c4", "b8b1"}, SHV_KEEP, "the rook can block on c1"},
+        {"1r5Q/8/k7/2R5/8/8/5P1P/6K1 w - - 0 1", {"c5h5", "b8b1"}, SHV_KEEP, "the king steps to g2"},
     };
+    constexpr i32 earlierReason = 0x4000;
     for (const auto& c : cases) {
         TSearchProblem p;
         std::string error;
@@ -95,6 +100,10 @@ TEST(HeuristicSections, UnanswerableCheckOnWhiteKing)
         EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, &record), (int)SHV_KEEP) << "no heuristic: " << c.Why;
         for (TChessboard* b = board; b; b = b->Parent) b->Heur = SH_DONTLOSEANYFIGURES;
         EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, &record), (int)c.Expected) << c.Why;
+        // The logging test gives the same verdict and leaves the reason field as it was.
+        p.State().LastPruneReason = earlierReason;
+        EXPECT_EQ((int)CheckSpecialHeuristics<true>(*board, &record), (int)c.Expected) << c.Why;
+        EXPECT_EQ(p.State().LastPruneReason, earlierReason) << c.Why;
         // Against the exact search: where the test ends the line, White has no mate left.
         if (c.Expected != SHV_KEEP) EXPECT_FALSE(DoesWhiteMateByExhaustivePlay(*board)) << c.Why;
     }
@@ -318,6 +327,46 @@ TEST(HeuristicSections, SaveQueenOrRookWritesOnlyTheTestedBoard)
     EXPECT_EQ(CheckSpecialHeuristics<false>(*board, nullptr), SHV_KEEP);
     EXPECT_EQ(board->PositionFlags & PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION, 0);
     EXPECT_EQ(std::memcmp(&parentBefore, board->Parent, sizeof(TChessboard)), 0) << "the parent board was written";
+}
+
+// With the second rule set Black takes White's queen on g2, and White takes back with a mate (Rxg2, the bishop
+// on d1 checking): the heuristic is off for the parent's later children, which take their Heur from the
+// parent, while the tested board's own word stays. A parent that is not a board of the thread's ply stack (a
+// copy stands for another thread's board) is written no more than the tested board.
+TEST(HeuristicSections, SaveQueenOrRookWinBackTurnsTheHeuristicOffInTheParent)
+{
+    for (const bool ownParent : {true, false}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("6r1/8/8/5N1k/8/8/4R3/K2B2Q1 w - - 0 1", 4, error)) << error;
+        p.Problem.SafeMode = 0;
+        p.State().bSaveQueenRookOption = 1;
+        p.Root().Heur = SH_SAVEQUEENROOK;
+        TChessboard* board = PlayLine(p.Root(), {"g1g2", "g8g2"});
+        ASSERT_NE(board, nullptr);
+        for (TChessboard* b = board; b; b = b->Parent) {
+            b->Heur = SH_SAVEQUEENROOK;
+            b->HeurParams = ComputeHeurParams(*b);
+        }
+        TChessboard& parent = *board->Parent;
+        TChessboard foreign = parent;
+        if (!ownParent) board->Parent = &foreign;
+        const u32 boardParams = board->HeurParams;
+        CheckSpecialHeuristics<false>(*board, nullptr);
+        EXPECT_EQ(board->Heur, (u32)SH_SAVEQUEENROOK) << "the tested board's own word";
+        EXPECT_EQ(board->HeurParams, boardParams);
+        if (!ownParent) {
+            EXPECT_EQ(foreign.Heur, (u32)SH_SAVEQUEENROOK) << "another thread's board";
+            EXPECT_EQ(std::memcmp(&foreign, &parent, sizeof(TChessboard)), 0) << "another thread's board was written";
+            continue;
+        }
+        EXPECT_EQ(parent.Heur, 0u);
+        EXPECT_EQ(parent.HeurParams, ComputeHeurParams(parent));
+        // The parent's next child, another reply made in the same slot, has the heuristic off.
+        TChessboard* later = parent.PlyStack->ChildSlot(parent.PliesLeft);
+        ASSERT_TRUE(MakeMoveAsChess(parent, *later, LegalMove(parent, "g8h8")));
+        EXPECT_EQ(later->Heur & SH_SAVEQUEENROOK, 0u);
+    }
 }
 
 } // namespace
@@ -785,6 +834,46 @@ TEST(HeuristicSections, DontLetFigureUnblockCandidateRule)
                        {fen, 4, {"h1g1", "b2b4", "g1h1", "b4b6"}, SHV_KEEP, "no heuristic"},
                    },
                    listed(false, "c3"));
+}
+
+// O8 of the full rules: with a White queen, the black king on the edge, two White officers and a black officer
+// won, a listed knight that leaves its field after a White move that took nothing is tolerated, and its entry
+// leaves the parent's list, which the parent's later children inherit; the tested board's own list stays. A
+// parent that is not a board of the thread's ply stack (a copy stands for another thread's board) is left as
+// it was, and so is the tested board.
+TEST(HeuristicSections, DontLetFigureUnblockClearsTheEntryInTheParentsList)
+{
+    for (const bool ownParent : {true, false}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("4k3/p7/8/8/3b4/2n5/7R/3Q3K w - - 0 1", 4, error)) << error;
+        p.Problem.SafeMode = 0;
+        p.State().UnblockCount = 1;
+        p.State().UnblockCurrentFields[0] = Sq("c3");
+        p.State().bUnblockListPerBoard = 1;
+        p.Root().DontLetFigureUnblock[0] = Sq("c3");
+        p.Root().Heur = SH_DONTLETFIGUREUNBLOCK;
+        TChessboard* board = PlayLine(p.Root(), {"d1d4", "a7a6", "h2h3", "c3d5"});
+        ASSERT_NE(board, nullptr);
+        for (TChessboard* b = board; b; b = b->Parent) b->Heur = SH_DONTLETFIGUREUNBLOCK;
+        TChessboard& parent = *board->Parent;
+        ASSERT_EQ(parent.DontLetFigureUnblock[0], Sq("c3"));
+        ASSERT_EQ(board->DontLetFigureUnblock[0], Sq("d5"));
+        TChessboard foreign = parent;
+        if (!ownParent) board->Parent = &foreign;
+        TMove record = board->LastMove;
+        EXPECT_EQ((int)CheckSpecialHeuristics<false>(*board, &record), (int)SHV_KEEP) << "tolerated";
+        EXPECT_EQ(board->DontLetFigureUnblock[0], Sq("d5")) << "the tested board's own list";
+        if (!ownParent) {
+            EXPECT_EQ(std::memcmp(&foreign, &parent, sizeof(TChessboard)), 0) << "another thread's board was written";
+            continue;
+        }
+        EXPECT_EQ(parent.DontLetFigureUnblock[0], 255);
+        // The parent's next child, another knight move, no longer has the knight on the list.
+        TChessboard* later = parent.PlyStack->ChildSlot(parent.PliesLeft);
+        ASSERT_TRUE(MakeMoveAsChess(parent, *later, LegalMove(parent, "c3e4")));
+        EXPECT_EQ(later->DontLetFigureUnblock[0], 255);
+    }
 }
 
 // A listed knight that was the only defender of the figure the key White rook holds, and that blocks the key
