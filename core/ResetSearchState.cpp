@@ -95,8 +95,6 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.bDeferCheckNeedsPawn = 0;
     d.bAutoDynamicRelaxation = 1;
     d.MainDiagonalBlackField = 255;
-    d.SeaSnakeApproachField = 255;
-    d.SeaSnakeTurnBackField = 255;
     d.SeaSnakeOnlyAfterCount = 0;
     d.UnblockSavedCount = 0;
     d.UnblockReleaseCount = 0;

@@ -111,7 +111,9 @@ std::string GetSpecialHeuristicParamsText(u32 bit, const TChessboard* board)
         return c > 0 ? std::to_string(c) + "S" : std::to_string(-c) + "M";
     }
     case SH_SEASNAKE:
-        text = FieldOrTextToString(d.SeaSnakeApproachField, nullptr) + "," + FieldOrTextToString(d.SeaSnakeTurnBackField, nullptr);
+        // The squares of the record the analysis filled (or the dialog set): the one the solve uses.
+        text = FieldOrTextToString(d.SeaSnakeRecord.SeaSnakeApproachField, nullptr) + "," +
+               FieldOrTextToString(d.SeaSnakeRecord.SeaSnakeTurnBackField, nullptr);
         if (d.SeaSnakeOnlyAfterCount > 0) {
             text += ",";
             text += std::to_string(d.SeaSnakeOnlyAfterCount);

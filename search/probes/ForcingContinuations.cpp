@@ -112,8 +112,14 @@ i8 CanBlackFigureOnFieldMoveSafely(TChessboard& board, u8 square)
 {
     if (!board.PlyStack || square >= 64) return 0;
     if (!board.IsWhiteToMove()) return HasSafeMoveOfBlackFigure(board, square, 0) ? 1 : 0;
-    if (board.PliesLeft < 2) return 0;
-    if (board.WhiteKingChecker < 0) return HasSafeMoveOfBlackFigure(MakeWhitePassChild(board), square, 0) ? 1 : 0;
+    // White to move with no ply left makes no move: its child would stand below the last ply.
+    if (board.PliesLeft == 0) return 0;
+    if (board.WhiteKingChecker < 0) {
+        // The pass needs two plies: with one its child would have none left for Black's reply.
+        if (board.PliesLeft < 2) return 0;
+        return HasSafeMoveOfBlackFigure(MakeWhitePassChild(board), square, 0) ? 1 : 0;
+    }
+    // In check: White checkmated gives 1, also at the last ply.
     TMove evasions[MaxMovesPerPosition];
     const u8 count = board.GenerateWhiteCheckEvasions(evasions);
     for (int i = 0; i < count; ++i) {

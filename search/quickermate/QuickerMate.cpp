@@ -207,8 +207,12 @@ bool TQuickerMateAnalysis::QueenCaptureExtends() const
     if (!DidWhiteMoveTakeQueen(parent) || B.BlackQueens != 0) return false;
     if (!(B.Heur & EdgeHeuristics) || (W != 2 && W != 3) || B.WhiteQueens == 0) return false;
     const TChessboard* before = parent->Parent;
+    // The root counts as the start of the line unless it has a parent in a later-position analysis: then
+    // the line goes on above it, and a queen promoted there is traced as well.
+    const bool laterPosition = B.Problem && B.Problem->ContinuationAnalysisActive;
     const bool beforeIsRoot = before == S.RootBoard || !before->Parent;
-    if (B.RootPliesLeft - P > 2 && !beforeIsRoot) {
+    const bool traced = !beforeIsRoot || (before->Parent && laterPosition);
+    if (B.RootPliesLeft - P > 2 && traced) {
         // Follow the queen back through Black's earlier moves: a pawn move onto its square was its promotion.
         int square = parent->LastMove.To;
         for (const TChessboard* b = before; b && b->Parent; b = b->Parent->Parent) {

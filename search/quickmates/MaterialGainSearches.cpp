@@ -80,7 +80,10 @@ bool BlackNode(TChessboard& board, u8 depth, int threshold, int balance)
     int legal = 0;
     for (int i = 0; i < count; ++i) {
         if (depth >= 3 && ShouldLeaveProbe(board)) return false;
-        const u8 taken = board.Fields[moves[i].To];
+        // An en passant capture takes the pawn beside the empty target square.
+        const bool enPassant = board.Fields[moves[i].From] == BPAWN && board.Fields[moves[i].To] == EMPTY &&
+                               SquareFile(moves[i].From) != SquareFile(moves[i].To);
+        const u8 taken = enPassant ? (u8)WPAWN : board.Fields[moves[i].To];
         int loss = FigureValue(taken);
         if (taken == WPAWN && SquareRank(moves[i].To) == 6) loss = RuleOf(Goal).SeventhRankPawn;
         TChessboard& child = CopyIntoChildSlot(board);

@@ -102,8 +102,8 @@ TEST_F(SpecialHeuristicsText, ParameterTexts)
     EXPECT_EQ(Params(SH_KEEPKINGNEARCORNER), "0M");
 
     EXPECT_EQ(Params(SH_SEASNAKE), ",");
-    d().SeaSnakeApproachField = Sq("c3");
-    d().SeaSnakeTurnBackField = Sq("d4");
+    d().SeaSnakeRecord.SeaSnakeApproachField = Sq("c3");
+    d().SeaSnakeRecord.SeaSnakeTurnBackField = Sq("d4");
     d().SeaSnakeOnlyAfterCount = 2;
     EXPECT_EQ(Params(SH_SEASNAKE), "C3,D4,2");
 
