@@ -5,6 +5,7 @@
 // generic preparation would cut go last, never away, so that a pass can never lose a key by not
 // searching a first move.
 #include "search/boardtests/SolveDriverServices.h"
+#include "search/driver/RootMoveKeys.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -304,8 +305,12 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             AnswerCounts[-1].push_back(move);
             continue;
         }
-        // A hint that asks for the move first makes it a move without answers.
-        if (hint == 1) n = 0;
+        // A hint that asks for the move first makes it a move without answers, its escapes by kind forgotten.
+        if (hint == 1) {
+            n = 0;
+            r.nSafeEscapingPromotions = r.nEscapingPawnMoves = r.nEscapingKingMoves = r.nKingStepsToEdge = 0;
+        }
+        bool intercepts = false;
         if (n < 2) {
             if (hint == 0) move.Promotion |= LowAnswerMark;
         } else if (n <= r.nCapturesOfMovedFigure && n != r.nSafeEscapingPromotions && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
@@ -313,7 +318,10 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             n = 1;
             move.Promotion |= InterceptMark;
             materialRisk = false;
+            intercepts = true;
         }
+        // With a white queen or rook the escapes weigh by kind (a sure answer keeps its count of 1).
+        if (!intercepts && (B.WhiteQueens || B.WhiteRooks)) n = ScaleAnswerCountByHeavyFigures(n, r.nSafeEscapingPromotions, r.nEscapingKingMoves);
         if (n > 1 && r.child) {
             const TChessboard& child = *r.child;
             const bool checks = child.BlackKingChecker >= 0;
