@@ -338,7 +338,9 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             n -= n / 4;
         const int extra = materialRisk ? 5 * FigureValue(figure) : 0;
         AnswerCounts[extra + n].push_back(move);
-        if (!r.bGivesCheck) QuietMoves[n].push_back(move);
+        // The heuristic choice reads the quiet moves by a count from which Black's replies take a share.
+        n = QuietAnswerCount(n, r.nLegalReplies);
+        if (n != -1 && !r.bGivesCheck) QuietMoves[n].push_back(move);
     }
 }
 
