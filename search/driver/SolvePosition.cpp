@@ -1,9 +1,9 @@
 // The root analysis of one position before its passes: the heuristics of the root are reset and chosen,
 // every root move is evaluated, and the root moves are returned in the order the passes try them.
 //
-// Every root move given stays in the returned list: moves the evaluation refused and moves that the
-// generic preparation would cut go last, never away, so that a pass can never lose a key by not
-// searching a first move.
+// Every root move given stays in the returned list: moves filed under key -1 (refused by the evaluation)
+// and moves that the generic preparation would cut go last, never away, so that a pass can never lose a
+// key by not searching a first move.
 #include "search/boardtests/SolveDriverServices.h"
 #include "search/driver/RootMoveKeys.h"
 
@@ -301,43 +301,43 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
         // listed pawn squares go into the first-move map (the zugzwang heuristics steer towards it).
         if (r.bPawnFieldsRecorded && B.Problem) B.Problem->RecordFirstMoveEntry(B, move, r.pawnFields.Fields, r.pawnFields.Count);
         bool materialRisk = r.bMaterialAtRisk != 0;
-        if (n == -1) {
-            AnswerCounts[-1].push_back(move);
-            continue;
+        // A refused move (-1) skips the weighing below but is filed like every other: under -1, or where the
+        // figure it risks or the division by five puts it.
+        if (n != -1) {
+            // A hint that asks for the move first makes it a move without answers, its escapes by kind forgotten.
+            if (hint == 1) {
+                n = 0;
+                r.nSafeEscapingPromotions = r.nEscapingPawnMoves = r.nEscapingKingMoves = r.nKingStepsToEdge = 0;
+            }
+            bool intercepts = false;
+            if (n < 2) {
+                if (hint == 0) move.Promotion |= LowAnswerMark;
+            } else if (n <= r.nCapturesOfMovedFigure && n != r.nSafeEscapingPromotions && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
+                // Every escape takes a figure that cuts two black lines at once: searched first, as a sure answer.
+                n = 1;
+                move.Promotion |= InterceptMark;
+                materialRisk = false;
+                intercepts = true;
+            }
+            // With a white queen or rook the escapes weigh by kind (a sure answer keeps its count of 1).
+            if (!intercepts && (B.WhiteQueens || B.WhiteRooks)) n = ScaleAnswerCountByHeavyFigures(n, r.nSafeEscapingPromotions, r.nEscapingKingMoves);
+            if (n > 1 && r.child) {
+                const TChessboard& child = *r.child;
+                const bool checks = child.BlackKingChecker >= 0;
+                const bool doubleCheck = child.BlackKingChecker == 64;
+                if (B.BlackKingRank == 7 && FigureType(figure) == FT_ROOK && SquareRank(move.To) == 6) --n;
+                if (n > 1 && d <= 2 && CountWhiteAttacksNearBlackKing(child) > a0) --n;
+                if (n > 1 && figure == WKNIGHT && IsEdgeSquare(move.To) && checks && !doubleCheck) ++n;
+            }
+            if (manyWhiteFigures) materialRisk = false;
+            if (n > 1 && r.child && crowded && (FigureType(figure) == FT_ROOK || FigureType(figure) == FT_QUEEN))
+                n = RateHeavyFigureRoom(B, *r.child, move, figure, n);
         }
-        // A hint that asks for the move first makes it a move without answers, its escapes by kind forgotten.
-        if (hint == 1) {
-            n = 0;
-            r.nSafeEscapingPromotions = r.nEscapingPawnMoves = r.nEscapingKingMoves = r.nKingStepsToEdge = 0;
-        }
-        bool intercepts = false;
-        if (n < 2) {
-            if (hint == 0) move.Promotion |= LowAnswerMark;
-        } else if (n <= r.nCapturesOfMovedFigure && n != r.nSafeEscapingPromotions && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
-            // Every escape takes a figure that cuts two black lines at once: searched first, as a sure answer.
-            n = 1;
-            move.Promotion |= InterceptMark;
-            materialRisk = false;
-            intercepts = true;
-        }
-        // With a white queen or rook the escapes weigh by kind (a sure answer keeps its count of 1).
-        if (!intercepts && (B.WhiteQueens || B.WhiteRooks)) n = ScaleAnswerCountByHeavyFigures(n, r.nSafeEscapingPromotions, r.nEscapingKingMoves);
-        if (n > 1 && r.child) {
-            const TChessboard& child = *r.child;
-            const bool checks = child.BlackKingChecker >= 0;
-            const bool doubleCheck = child.BlackKingChecker == 64;
-            if (B.BlackKingRank == 7 && FigureType(figure) == FT_ROOK && SquareRank(move.To) == 6) --n;
-            if (n > 1 && d <= 2 && CountWhiteAttacksNearBlackKing(child) > a0) --n;
-            if (n > 1 && figure == WKNIGHT && IsEdgeSquare(move.To) && checks && !doubleCheck) ++n;
-        }
-        if (manyWhiteFigures) materialRisk = false;
-        if (n > 1 && r.child && crowded && (FigureType(figure) == FT_ROOK || FigureType(figure) == FT_QUEEN))
-            n = RateHeavyFigureRoom(B, *r.child, move, figure, n);
         if (taken == BPAWN && B.BlackKingRank >= 6 && !materialRisk && std::abs(SquareFile(move.To) - B.BlackKingFile) <= 1 &&
             SquareRank(move.To) >= 5)
             n -= n / 4;
         const int extra = materialRisk ? 5 * FigureValue(figure) : 0;
-        AnswerCounts[extra + n].push_back(move);
+        AnswerCounts[RootAnswerKey(n, extra, r.bDivideKeyByFive != 0)].push_back(move);
         // The heuristic choice reads the quiet moves by a count from which Black's replies take a share.
         n = QuietAnswerCount(n, r.nLegalReplies);
         if (n != -1 && !r.bGivesCheck) QuietMoves[n].push_back(move);
@@ -360,7 +360,7 @@ void TRootAnalysis::EvaluateRootPass()
 }
 
 // The own order: ascending answer counts, in front the moves marked as intercepting and those that lead toward
-// a position the problem recorded; refused moves are not in it (they are appended last by the caller).
+// a position the problem recorded; the moves filed under -1 are not in it (the caller appends them last).
 std::vector<TMove> TRootAnalysis::OwnOrder(const std::vector<TMove>& recordMoves) const
 {
     std::vector<TMove> list;

@@ -44,6 +44,9 @@ struct TWhiteMoveEvaluation {
     u8 bCheckingQueenHarassed;
     i16 minKingZoneScoreAfterCapture;
     u8 bRegisterMate;
+    // Read by the per-position solve only: a move whose root key is its count divided by five. No evaluator
+    // sets it, so a record keeps it clear.
+    u8 bDivideKeyByFive;
 };
 
 // Every field zero, then the move, the node flag, the watched pawn and the capture minimum 32767.
