@@ -311,7 +311,7 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             }
             bool intercepts = false;
             if (n < 2) {
-                if (hint == 0) move.Promotion |= LowAnswerMark;
+                if (!r.bNoSearchMark && hint == 0) move.Promotion |= LowAnswerMark;
             } else if (n <= r.nCapturesOfMovedFigure && n != r.nSafeEscapingPromotions && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
                 // Every escape takes a figure that cuts two black lines at once: searched first, as a sure answer.
                 n = 1;

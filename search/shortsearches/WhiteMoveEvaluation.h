@@ -44,8 +44,9 @@ struct TWhiteMoveEvaluation {
     u8 bCheckingQueenHarassed;
     i16 minKingZoneScoreAfterCapture;
     u8 bRegisterMate;
-    // Read by the per-position solve only: a move whose root key is its count divided by five. No evaluator
-    // sets it, so a record keeps it clear.
+    // Read by the per-position solve only. No evaluator sets these two, so a record keeps them clear: a move
+    // not to be marked as one without answers, and a move whose root key is its count divided by five.
+    u8 bNoSearchMark;
     u8 bDivideKeyByFive;
 };
 
