@@ -226,6 +226,23 @@ void JoinProvedPrefix(std::vector<TMove>& list, const std::vector<TMove>& keys, 
     }
 }
 
+// Keeps the first entry of each move. The array that the own order leaves to the generic preparation after a
+// long run of equal keys can hold a move twice (in its own-ordered place and in the tail the own order did
+// not overwrite): a repeat would be searched twice and push a given move past the count the drivers keep.
+// A repeat inside the proved prefix (the first `proved` moves) shortens the prefix.
+void DropRepeatedMoves(std::vector<TMove>& list, i32& proved)
+{
+    std::vector<TMove> kept;
+    i32 keptProved = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (std::any_of(kept.begin(), kept.end(), [&](const TMove& k) { return SameMove(k, list[i]); })) continue;
+        if ((i32)i < proved) ++keptProved;
+        kept.push_back(list[i]);
+    }
+    list.swap(kept);
+    proved = keptProved;
+}
+
 void AppendMissingMoves(std::vector<TMove>& list, const std::vector<TMove>& all)
 {
     for (const TMove& m : all) {
@@ -603,6 +620,7 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
         return (i32)list.size();
     }
     bool generic = !root.UsesOwnOrder();
+    bool longRun = false;
     if (!generic) {
         // The moves toward the positions that the problem recorded for its first moves (the zugzwang play steers
         // there) lead the own order.
@@ -623,10 +641,17 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
                 longest = std::max(longest, j - i);
                 i = j;
             }
-            if (longest > (7 * list.size()) / 10 && !DoesWhiteMoveGiveCheck(board, list[0])) generic = true;
+            if (longest > (7 * list.size()) / 10 && !DoesWhiteMoveGiveCheck(board, list[0])) generic = longRun = true;
         }
     }
-    if (generic) list = root.GenericPreparation(marked, outValue);
+    if (generic) {
+        // After a long run the generic preparation takes the array as the own order left it: the own-ordered
+        // moves first, with their marks, then what the array held beyond them, with the evaluation's count.
+        std::vector<TMove> array = marked;
+        if (longRun) std::copy(list.begin(), list.end(), array.begin());
+        list = root.GenericPreparation(array, outValue);
+    }
+    DropRepeatedMoves(list, outValue);
     AppendMissingMoves(list, root.Given);
     JoinProvedPrefix(list, checkingKeys, outValue);
     std::copy(list.begin(), list.end(), moves);
