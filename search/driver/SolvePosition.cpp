@@ -5,6 +5,7 @@
 // and moves that the generic preparation would cut go last, never away, so that a pass can never lose a
 // key by not searching a first move.
 #include "search/boardtests/SolveDriverServices.h"
+#include "search/boardtests/GlobalRegisterCoverage.h"
 #include "search/driver/RootMoveKeys.h"
 
 #include <algorithm>
@@ -168,18 +169,17 @@ int RateHeavyFigureRoom(const TChessboard& b, const TChessboard& child, const TM
     return std::max(2, n + (before - after) / 3);
 }
 
-// With the tablebase look-ups on, few men and no precalculated data covering the root, a cached answer for
-// the root cuts the root moves to those it rates as winning in time (no request is made here).
-int CutRootMovesByTablebase(TChessboard& board, int count, TMove* moves)
+// The root probes, with the tablebase look-ups on: the precalculated data's coverage of the root is set (the
+// choice reads it), and when no sub-register for the root was found, a cached answer for a root of few men
+// cuts the root moves to those it rates as winning in time (no request is made here).
+int ProbeRootAndCutMovesByTablebase(TChessboard& board, int count, TMove* moves)
 {
     const int fileLevels = board.Problem ? board.Problem->FileLichessLevels : -1;
-    if (!(EngineSettings.LichessLevels.load() > 0 || fileLevels > 0) || count == 0 || CountTablebaseMen(board) > 7) return count;
+    if (!(EngineSettings.LichessLevels.load() > 0 || fileLevels > 0)) return count;
+    const bool subregisterFound = ComputeGlobalRegisterCoverageFindingSubregister(board);
+    if (subregisterFound || count == 0 || CountTablebaseMen(board) > 7) return count;
     const std::optional<TLiChessResult> answer = FindTablebaseCacheEntry(board);
     if (!answer) return count;
-    board.UpdateGlobalRegisterCoverage();
-    const bool covered = (board.NodeFlags & NF_GLOBAL_REGISTER_COVERED) != 0;
-    board.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
-    if (covered) return count;
     TTablebaseMoveMap map;
     if (!BuildTablebaseMoveMap(&*answer, map, board)) return count;
     return FilterMovesByTablebaseMap(board, moves, count, map);
@@ -549,7 +549,7 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     }
 
     // A root move the tablebase rates as not mating in time is no key.
-    count = (u8)CutRootMovesByTablebase(board, count, moves);
+    count = (u8)ProbeRootAndCutMovesByTablebase(board, count, moves);
 
     TProblemContext* problem = board.Problem;
     const bool single = problem && (problem->SolvingMode & SMF_SINGLESOLUTION);
