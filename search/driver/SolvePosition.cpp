@@ -535,8 +535,9 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     board.Heur = 0;
     board.HeurParams = 0;
     board.ModeFlags &= (u8)~MF_ONE_COLOUR_MODE_MASK;
-    // The unblock list starts from the figures blocked at this root (unless the user fixed it), and no
-    // candidate of an earlier position's choice is left for the evaluation of the root moves.
+    // The unblock list starts from the figures blocked at this root, and no candidate of an earlier position's
+    // choice is left for the evaluation of the root moves. A list the user fixed in the heuristics dialog
+    // stays: found afresh here, it would overwrite the user's choice before the first pass could use it.
     s.UnblockCandidateCount = 0;
     if (!s.bBlockedFigureListFixed) s.UnblockCount = FindBlockedBlackFigures(board, s.UnblockCurrentFields, 0);
 
@@ -575,13 +576,12 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     root.EvaluateRootMoves(marked);
     root.EvaluateRootPass();
 
-    // The node flags are the choice's, but for the chess core's own material marks.
-    const u16 coreFlags = board.NodeFlags & (NF_LIGHT_MATERIAL_CANNOT_MATE | NF_BLACK_KING_ALONE);
     // A solve stopped by now chooses nothing: the driver ends it before any pass.
     if (problem && IsThreadStoppedFromOutside(board)) return count;
     {
+        // The node flags of the root are the choice's answer (it sets the material marks itself).
         TSolvePhaseScope choicePhase(problem, TSolvePhase::HeuristicChoice);
-        board.NodeFlags = (u16)(coreFlags | ChooseSpecialHeuristics(board, count, root.QuietMoves));
+        board.NodeFlags = ChooseSpecialHeuristics(board, count, root.QuietMoves);
     }
     board.UpdateGlobalRegisterCoverage();
 
