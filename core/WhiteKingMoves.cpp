@@ -42,11 +42,15 @@ u8 TChessboard::GenerateWhiteKingMovesLeavingBlackKingLine(int file, int rank, T
 {
     TMove* const start = out;
     const int from = MakeSquare(file, rank);
-    const int sf = Sign(BlackKingFile - file), sr = Sign(BlackKingRank - rank);
+    // From the black king's file or rank the king leaves that line only to a field on neither of the two;
+    // from elsewhere, to a field on no diagonal through the black king.
+    const bool onFileOrRank = file == BlackKingFile || rank == BlackKingRank;
     for (const auto& s : KingSteps) {
-        if ((s[0] == sf && s[1] == sr) || (s[0] == -sf && s[1] == -sr)) continue;
         const int x = file + s[0], y = rank + s[1];
         if (!IsOnBoard(x, y) || IsWhiteFigure(Fields[MakeSquare(x, y)])) continue;
+        const bool staysOnLine = onFileOrRank ? (x == BlackKingFile || y == BlackKingRank)
+                                              : AbsInt(x - BlackKingFile) == AbsInt(y - BlackKingRank);
+        if (staysOnLine) continue;
         Put(out, from, MakeSquare(x, y));
     }
     // From e1 only a line along the first rank can be uncovered: castling takes the king off it

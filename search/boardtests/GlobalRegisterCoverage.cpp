@@ -33,25 +33,48 @@ void PeekLoaded(TChessboard& b)
 
 thread_local bool GlobalRegisterCoverageSuppressed = false;
 
-void ComputeGlobalRegisterCoverage(TChessboard& board)
+bool ComputeGlobalRegisterCoverageFindingSubregister(TChessboard& board)
 {
-    if (GlobalRegisterCoverageSuppressed) return SetCovered(board, false);
+    if (GlobalRegisterCoverageSuppressed) {
+        SetCovered(board, false);
+        return false;
+    }
     const TSearchStateData* d = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
     const bool unfiltered = d && d->InDeepeningSearch && d->DeepeningDepth != 0;
-    if (EngineSettings.MaxMemRatioForPrecalculatedData == 0 || (!unfiltered && board.PliesLeft < 11)) return PeekLoaded(board);
+    if (EngineSettings.MaxMemRatioForPrecalculatedData == 0 || (!unfiltered && board.PliesLeft < 11)) {
+        PeekLoaded(board);
+        return false;
+    }
 
     int men = 0;
     for (int i = 0; i < 10; ++i) men += board.FigureCounts()[i];
-    if (men == 0) return SetCovered(board, false);
+    if (men == 0) {
+        SetCovered(board, false);
+        return false;
+    }
     if (men > 5) {
         // Only custom position types cover big material: a blockade with the white queen lifted.
         const TBigMaterialCoverage big = ClassifyBigMaterialCoverage(board);
-        if (big == TBigMaterialCoverage::NoBlockade) return PeekLoaded(board);
-        if (big == TBigMaterialCoverage::TypeLeft) return SetCovered(board, false);
+        if (big == TBigMaterialCoverage::NoBlockade) {
+            PeekLoaded(board);
+            return false;
+        }
+        if (big == TBigMaterialCoverage::TypeLeft) {
+            SetCovered(board, false);
+            return false;
+        }
     }
     TGlobalSubregister* sub = unfiltered ? GetOrLoadSubregisterUnfiltered(board) : GetOrLoadSubregister(board);
-    if (!sub) return PeekLoaded(board);
-    const bool covered = unfiltered || IsGlobalSubregisterInMemory(sub) || board.PliesLeft >= 13;
+    if (!sub) {
+        PeekLoaded(board);
+        return false;
+    }
+    // A sub-register that reads its data from disk is worth its look-ups only with more than 12 plies to go,
+    // in a deepening search too.
+    const bool covered = IsGlobalSubregisterInMemory(sub) || board.PliesLeft > 12;
     ReleaseGlobalSubregister(sub);
     SetCovered(board, covered);
+    return true;
 }
+
+void ComputeGlobalRegisterCoverage(TChessboard& board) { ComputeGlobalRegisterCoverageFindingSubregister(board); }

@@ -5,6 +5,9 @@ struct TChessboard;
 
 // Sets or clears NF_GLOBAL_REGISTER_COVERED on the board after a change of material.
 void ComputeGlobalRegisterCoverage(TChessboard& board);
+// The same, answering whether a sub-register for the board was found (one that was found but does not cover
+// the board counts as found).
+bool ComputeGlobalRegisterCoverageFindingSubregister(TChessboard& board);
 
 // While set on a thread, no node that thread makes counts as covered, so its searches never ask the
 // register: a search that has to confirm precalculated data must not take its answers from them.

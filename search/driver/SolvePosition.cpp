@@ -1,15 +1,18 @@
 // The root analysis of one position before its passes: the heuristics of the root are reset and chosen,
 // every root move is evaluated, and the root moves are returned in the order the passes try them.
 //
-// Every root move given stays in the returned list: moves the evaluation refused and moves that the
-// generic preparation would cut go last, never away, so that a pass can never lose a key by not
-// searching a first move.
+// Every root move given stays in the returned list: moves filed under key -1 (refused by the evaluation)
+// and moves that the generic preparation would cut go last, never away, so that a pass can never lose a
+// key by not searching a first move.
 #include "search/boardtests/SolveDriverServices.h"
+#include "search/boardtests/GlobalRegisterCoverage.h"
+#include "search/driver/RootMoveKeys.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <map>
 #include <vector>
 
 #include "core/BoardQueries.h"
@@ -20,7 +23,6 @@
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/HeuristicChoice.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/shortsearches/CheckingMateSearch.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/seasnake/SeaSnakeAnalysis.h"
 #include "search/seasnake/SeaSnakeRootOrder.h"
@@ -52,11 +54,6 @@ namespace {
 constexpr u8 LowAnswerMark = 0x80;
 constexpr u8 InterceptMark = 0x40;
 constexpr u8 PromotionFigureMask = 0x1F;
-// The checking-line search runs for mates of this many moves or more (the full search finds the shorter ones
-// soon enough), with a budget of this many moves made per n², up to the setting.
-constexpr u16 CheckingLineFewestMoves = 10;
-constexpr u64 CheckingLineNodesPerSquaredMove = 16000;
-
 bool SameMove(const TMove& a, const TMove& b)
 {
     return a.From == b.From && a.To == b.To && (a.Promotion & PromotionFigureMask) == (b.Promotion & PromotionFigureMask);
@@ -167,62 +164,37 @@ int RateHeavyFigureRoom(const TChessboard& b, const TChessboard& child, const TM
     return std::max(2, n + (before - after) / 3);
 }
 
-// With the tablebase look-ups on, few men and no precalculated data covering the root, a cached answer for
-// the root cuts the root moves to those it rates as winning in time (no request is made here).
-int CutRootMovesByTablebase(TChessboard& board, int count, TMove* moves)
+// The root probes, with the tablebase look-ups on: the precalculated data's coverage of the root is set (the
+// choice reads it), and when no sub-register for the root was found, a cached answer for a root of few men
+// cuts the root moves to those it rates as winning in time (no request is made here).
+int ProbeRootAndCutMovesByTablebase(TChessboard& board, int count, TMove* moves)
 {
     const int fileLevels = board.Problem ? board.Problem->FileLichessLevels : -1;
-    if (!(EngineSettings.LichessLevels.load() > 0 || fileLevels > 0) || count == 0 || CountTablebaseMen(board) > 7) return count;
+    if (!(EngineSettings.LichessLevels.load() > 0 || fileLevels > 0)) return count;
+    const bool subregisterFound = ComputeGlobalRegisterCoverageFindingSubregister(board);
+    if (subregisterFound || count == 0 || CountTablebaseMen(board) > 7) return count;
     const std::optional<TLiChessResult> answer = FindTablebaseCacheEntry(board);
     if (!answer) return count;
-    board.UpdateGlobalRegisterCoverage();
-    const bool covered = (board.NodeFlags & NF_GLOBAL_REGISTER_COVERED) != 0;
-    board.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
-    if (covered) return count;
     TTablebaseMoveMap map;
     if (!BuildTablebaseMoveMap(&*answer, map, board)) return count;
     return FilterMovesByTablebaseMap(board, moves, count, map);
 }
 
-// The first moves that force mate by checks alone, proved before the root analysis (see CheckingMateSearch.h).
-// A one-solution solve needs no more than the first.
-// `stopped`: the search ended early because the solve was stopped from outside.
-std::vector<TMove> ProveCheckingFirstMoves(TChessboard& board, u8 count, const TMove* moves, bool single, bool& stopped)
+// Keeps the first entry of each move. The array that the own order leaves to the generic preparation after a
+// long run of equal keys can hold a move twice (in its own-ordered place and in the tail the own order did
+// not overwrite): a repeat would be searched twice and push a given move past the count the drivers keep.
+// A repeat inside the proved prefix (the first `proved` moves) shortens the prefix.
+void DropRepeatedMoves(std::vector<TMove>& list, i32& proved)
 {
-    stopped = false;
-    std::vector<TMove> keys;
-    const u64 n = (u64)(board.PliesLeft + 1) / 2;
-    if (n < CheckingLineFewestMoves) return keys;
-    const u64 budget = std::min<u64>(EngineSettings.CheckingLineNodes.load(std::memory_order_relaxed), CheckingLineNodesPerSquaredMove * n * n);
-    if (budget == 0 || count == 0 || !board.PlyStack) return keys;
-    TSolvePhaseScope phase(board.Problem, TSolvePhase::CheckingLine);
-    bool proved[MaxMovesPerPosition] = {};
-    try {
-        TCheckingMateSearch search(board, budget);
-        const int found = search.ProveFirstMoves(moves, count, proved, single);
-        stopped = search.EndedEarly() && board.Problem && IsThreadStoppedFromOutside(board);
-        if (found == 0) return keys;
-    } catch (const std::bad_alloc&) {
-        // Without the memory for its tree the search proves nothing, and the solve goes on without it.
-        return keys;
+    std::vector<TMove> kept;
+    i32 keptProved = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (std::any_of(kept.begin(), kept.end(), [&](const TMove& k) { return SameMove(k, list[i]); })) continue;
+        if ((i32)i < proved) ++keptProved;
+        kept.push_back(list[i]);
     }
-    for (int i = 0; i < count; ++i)
-        if (proved[i]) keys.push_back(moves[i]);
-    return keys;
-}
-
-// Puts the moves of `keys` right behind the proved prefix of the list (the first `proved` moves) and
-// lengthens the prefix by them.
-void JoinProvedPrefix(std::vector<TMove>& list, const std::vector<TMove>& keys, i32& proved)
-{
-    for (const TMove& key : keys) {
-        auto it = std::find_if(list.begin(), list.end(), [&](const TMove& m) { return SameMove(m, key); });
-        if (it == list.end()) it = list.insert(list.end(), key);
-        const std::ptrdiff_t at = it - list.begin();
-        if (at < proved) continue;
-        std::rotate(list.begin() + proved, it, it + 1);
-        ++proved;
-    }
+    list.swap(kept);
+    proved = keptProved;
 }
 
 void AppendMissingMoves(std::vector<TMove>& list, const std::vector<TMove>& all)
@@ -243,6 +215,8 @@ struct TRootAnalysis {
     std::vector<TMove> Given;  // the root moves as the caller gave them
     QuietMoveMap AnswerCounts;  // root moves by their adjusted answer count
     QuietMoveMap QuietMoves;
+    // The root moves by the positions their evaluations saw them reach.
+    std::map<std::array<u8, 64>, std::vector<TMove>> ReachedBy;
     bool SeaSnakeFound = false;  // the root's own detection set SH_SEASNAKE after the choice
     const u16 Wm, Bm;            // material points of both sides, pawns included
 
@@ -300,37 +274,47 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
         // listed pawn squares go into the first-move map (the zugzwang heuristics steer towards it).
         if (r.bPawnFieldsRecorded && B.Problem) B.Problem->RecordFirstMoveEntry(B, move, r.pawnFields.Fields, r.pawnFields.Count);
         bool materialRisk = r.bMaterialAtRisk != 0;
-        if (n == -1) {
-            AnswerCounts[-1].push_back(move);
-            continue;
+        // A refused move (-1) skips the weighing below but is filed like every other: under -1, or where the
+        // figure it risks or the division by five puts it.
+        if (n != -1) {
+            // A hint that asks for the move first makes it a move without answers, its escapes by kind forgotten.
+            if (hint == 1) {
+                n = 0;
+                r.nSafeEscapingPromotions = r.nEscapingPawnMoves = r.nEscapingKingMoves = r.nKingStepsToEdge = 0;
+            }
+            bool intercepts = false;
+            if (n < 2) {
+                if (!r.bNoSearchMark && hint == 0) move.Promotion |= LowAnswerMark;
+            } else if (n <= r.nCapturesOfMovedFigure && n != r.nSafeEscapingPromotions && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
+                // Every escape takes a figure that cuts two black lines at once: searched first, as a sure answer.
+                n = 1;
+                move.Promotion |= InterceptMark;
+                materialRisk = false;
+                intercepts = true;
+            }
+            // With a white queen or rook the escapes weigh by kind (a sure answer keeps its count of 1).
+            if (!intercepts && (B.WhiteQueens || B.WhiteRooks)) n = ScaleAnswerCountByHeavyFigures(n, r.nSafeEscapingPromotions, r.nEscapingKingMoves);
+            if (n > 1 && r.child) {
+                const TChessboard& child = *r.child;
+                const bool checks = child.BlackKingChecker >= 0;
+                const bool doubleCheck = child.BlackKingChecker == 64;
+                if (B.BlackKingRank == 7 && FigureType(figure) == FT_ROOK && SquareRank(move.To) == 6) --n;
+                if (n > 1 && d <= 2 && CountWhiteAttacksNearBlackKing(child) > a0) --n;
+                if (n > 1 && figure == WKNIGHT && IsEdgeSquare(move.To) && checks && !doubleCheck) ++n;
+            }
+            if (manyWhiteFigures) materialRisk = false;
+            if (n > 1 && r.child && crowded && (FigureType(figure) == FT_ROOK || FigureType(figure) == FT_QUEEN))
+                n = RateHeavyFigureRoom(B, *r.child, move, figure, n);
         }
-        // A hint that asks for the move first makes it a move without answers.
-        if (hint == 1) n = 0;
-        if (n < 2) {
-            if (hint == 0) move.Promotion |= LowAnswerMark;
-        } else if (n <= r.nCapturesOfMovedFigure && n != r.nSafeEscapingPromotions && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
-            // Every escape takes a figure that cuts two black lines at once: searched first, as a sure answer.
-            n = 1;
-            move.Promotion |= InterceptMark;
-            materialRisk = false;
-        }
-        if (n > 1 && r.child) {
-            const TChessboard& child = *r.child;
-            const bool checks = child.BlackKingChecker >= 0;
-            const bool doubleCheck = child.BlackKingChecker == 64;
-            if (B.BlackKingRank == 7 && FigureType(figure) == FT_ROOK && SquareRank(move.To) == 6) --n;
-            if (n > 1 && d <= 2 && CountWhiteAttacksNearBlackKing(child) > a0) --n;
-            if (n > 1 && figure == WKNIGHT && IsEdgeSquare(move.To) && checks && !doubleCheck) ++n;
-        }
-        if (manyWhiteFigures) materialRisk = false;
-        if (n > 1 && r.child && crowded && (FigureType(figure) == FT_ROOK || FigureType(figure) == FT_QUEEN))
-            n = RateHeavyFigureRoom(B, *r.child, move, figure, n);
+        for (const std::array<u8, 64>& position : r.ReachedPositions) ReachedBy[position].push_back(move);
         if (taken == BPAWN && B.BlackKingRank >= 6 && !materialRisk && std::abs(SquareFile(move.To) - B.BlackKingFile) <= 1 &&
             SquareRank(move.To) >= 5)
             n -= n / 4;
         const int extra = materialRisk ? 5 * FigureValue(figure) : 0;
-        AnswerCounts[extra + n].push_back(move);
-        if (!r.bGivesCheck) QuietMoves[n].push_back(move);
+        AnswerCounts[RootAnswerKey(n, extra, r.bDivideKeyByFive != 0)].push_back(move);
+        // The heuristic choice reads the quiet moves by a count from which Black's replies take a share.
+        n = QuietAnswerCount(n, r.nLegalReplies);
+        if (n != -1 && !r.bGivesCheck) QuietMoves[n].push_back(move);
     }
 }
 
@@ -350,7 +334,7 @@ void TRootAnalysis::EvaluateRootPass()
 }
 
 // The own order: ascending answer counts, in front the moves marked as intercepting and those that lead toward
-// a position the problem recorded; refused moves are not in it (they are appended last by the caller).
+// a position the problem recorded; the moves filed under -1 are not in it (the caller appends them last).
 std::vector<TMove> TRootAnalysis::OwnOrder(const std::vector<TMove>& recordMoves) const
 {
     std::vector<TMove> list;
@@ -508,8 +492,9 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     board.Heur = 0;
     board.HeurParams = 0;
     board.ModeFlags &= (u8)~MF_ONE_COLOUR_MODE_MASK;
-    // The unblock list starts from the figures blocked at this root (unless the user fixed it), and no
-    // candidate of an earlier position's choice is left for the evaluation of the root moves.
+    // The unblock list starts from the figures blocked at this root, and no candidate of an earlier position's
+    // choice is left for the evaluation of the root moves. A list the user fixed in the heuristics dialog
+    // stays: found afresh here, it would overwrite the user's choice before the first pass could use it.
     s.UnblockCandidateCount = 0;
     if (!s.bBlockedFigureListFixed) s.UnblockCount = FindBlockedBlackFigures(board, s.UnblockCurrentFields, 0);
 
@@ -522,39 +507,21 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     }
 
     // A root move the tablebase rates as not mating in time is no key.
-    count = (u8)CutRootMovesByTablebase(board, count, moves);
+    count = (u8)ProbeRootAndCutMovesByTablebase(board, count, moves);
 
     TProblemContext* problem = board.Problem;
-    const bool single = problem && (problem->SolvingMode & SMF_SINGLESOLUTION);
-    // A problem that compares the analysis's order of the first moves with an expected one gets that order as
-    // the analysis gives it.
-    const bool sortChecked = problem && (!problem->ExpectedSortWhiteMoves.empty() || (problem->OptionFlags & PO_EXPECTEDSORTWHITEMOVESONLY));
-    bool checkingStopped = false;
-    const std::vector<TMove> checkingKeys =
-        sortChecked ? std::vector<TMove>{} : ProveCheckingFirstMoves(board, count, moves, single, checkingStopped);
-    const bool prompt = EngineSettings.PromptHeuristics || EngineSettings.PromptHeuristicsOnce;
-    if ((single && !checkingKeys.empty() && !prompt) || checkingStopped) {
-        // The key is proved, or the solve was stopped: it ends before any pass, and the rest of the root analysis
-        // would serve none (unless the user is to be asked for the heuristics: the question comes as it always
-        // does). What the search proved before a stop stands.
-        std::vector<TMove> list(moves, moves + count);
-        JoinProvedPrefix(list, checkingKeys, outValue);
-        std::copy(list.begin(), list.end(), moves);
-        return (i32)list.size();
-    }
     TSolvePhaseScope phase(problem, TSolvePhase::RootAnalysis);
     TRootAnalysis root(board, count, moves);
     std::vector<TMove> marked = root.Given;
     root.EvaluateRootMoves(marked);
     root.EvaluateRootPass();
 
-    // The node flags are the choice's, but for the chess core's own material marks.
-    const u16 coreFlags = board.NodeFlags & (NF_LIGHT_MATERIAL_CANNOT_MATE | NF_BLACK_KING_ALONE);
     // A solve stopped by now chooses nothing: the driver ends it before any pass.
     if (problem && IsThreadStoppedFromOutside(board)) return count;
     {
+        // The node flags of the root are the choice's answer (it sets the material marks itself).
         TSolvePhaseScope choicePhase(problem, TSolvePhase::HeuristicChoice);
-        board.NodeFlags = (u16)(coreFlags | ChooseSpecialHeuristics(board, count, root.QuietMoves));
+        board.NodeFlags = ChooseSpecialHeuristics(board, count, root.QuietMoves);
     }
     board.UpdateGlobalRegisterCoverage();
 
@@ -566,6 +533,11 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
             return 0;
         }
     }
+    // A position that more than one root move reaches is a transposition position of the problem: the
+    // candidate evaluator one White move below the root looks it up.
+    if (problem)
+        for (const auto& [position, movesThere] : root.ReachedBy)
+            if (movesThere.size() > 1) problem->CandidatePositions.insert(position);
     // A sea snake the choice did not see may arise a move or two ahead.
     if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeDetection && board.PliesLeft >= 15 &&
         (FindSeaSnakeAfterWhiteMove(board, count, moves) || FindSeaSnakeAfterForcedReply(board))) {
@@ -588,11 +560,11 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
         list.resize(MaxMovesPerPosition);
         list.resize(OrderRootMovesBySeaSnake(board, (u8)marked.size(), list.data(), root.AnswerCounts));
         AppendMissingMoves(list, root.Given);
-        JoinProvedPrefix(list, checkingKeys, outValue);
         std::copy(list.begin(), list.end(), moves);
         return (i32)list.size();
     }
     bool generic = !root.UsesOwnOrder();
+    bool longRun = false;
     if (!generic) {
         // The moves toward the positions that the problem recorded for its first moves (the zugzwang play steers
         // there) lead the own order.
@@ -613,12 +585,18 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
                 longest = std::max(longest, j - i);
                 i = j;
             }
-            if (longest > (7 * list.size()) / 10 && !DoesWhiteMoveGiveCheck(board, list[0])) generic = true;
+            if (longest > (7 * list.size()) / 10 && !DoesWhiteMoveGiveCheck(board, list[0])) generic = longRun = true;
         }
     }
-    if (generic) list = root.GenericPreparation(marked, outValue);
+    if (generic) {
+        // After a long run the generic preparation takes the array as the own order left it: the own-ordered
+        // moves first, with their marks, then what the array held beyond them, with the evaluation's count.
+        std::vector<TMove> array = marked;
+        if (longRun) std::copy(list.begin(), list.end(), array.begin());
+        list = root.GenericPreparation(array, outValue);
+    }
+    DropRepeatedMoves(list, outValue);
     AppendMissingMoves(list, root.Given);
-    JoinProvedPrefix(list, checkingKeys, outValue);
     std::copy(list.begin(), list.end(), moves);
     if (problem) CheckExpectedSortWhiteMoves(*problem, moves, (u8)list.size(), generic ? nullptr : &board);
     return (i32)list.size();

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "core/Chessboard.h"
+#include "core/PlyStack.h"
 #include "search/boardtests/GlobalRegisterCoverage.h"
 #include "globalregister/GlobalRegisterLookups.h"
 #include "globalregister/GlobalRegisterMateIndex.h"
@@ -274,7 +275,7 @@ TEST_F(PackedBuffers, GeneratedTypesRoundTripThroughTheRegister)
 }
 
 // A packed table whose buckets stay in the file covers a node as one read entry by entry does: only with 13
-// plies or more left; read into memory it covers from 11 plies on.
+// plies or more left, in a deepening search too; read into memory it covers from 11 plies on.
 TEST_F(PackedBuffers, ABufferOnDiskCoversOnlyLongNodes)
 {
     WriteGenerated("Q");
@@ -290,12 +291,24 @@ TEST_F(PackedBuffers, ABufferOnDiskCoversOnlyLongNodes)
         TGlobalSubregister* held = GetOrLoadSubregisterByMaterial(board);  // loaded before the nodes ask
         ASSERT_NE(held, nullptr);
         ASSERT_EQ(held->GetPackedBuffer() != nullptr && held->GetPackedBuffer()->IsOnDisk(), onDisk);
-        for (const u16 plies : {11, 12, 13, 15}) {
-            board.PliesLeft = board.RootPliesLeft = plies;
-            board.NodeFlags = (u16)(board.NodeFlags ^ NF_GLOBAL_REGISTER_COVERED);
-            ComputeGlobalRegisterCoverage(board);
-            const bool expected = !onDisk || plies >= 13;
-            EXPECT_EQ((board.NodeFlags & NF_GLOBAL_REGISTER_COVERED) != 0, expected) << "on disk " << onDisk << ", plies " << plies;
+        TPlyStack* const ownStack = board.PlyStack;
+        for (const bool deepening : {false, true}) {
+            if (deepening) board.PlyStack = new TPlyStack(&board);
+            if (deepening) {
+                board.PlyStack->SearchState.Data.InDeepeningSearch = 1;
+                board.PlyStack->SearchState.Data.DeepeningDepth = 5;
+            }
+            for (const u16 plies : {11, 12, 13, 15}) {
+                board.PliesLeft = board.RootPliesLeft = plies;
+                board.NodeFlags = (u16)(board.NodeFlags ^ NF_GLOBAL_REGISTER_COVERED);
+                const bool found = ComputeGlobalRegisterCoverageFindingSubregister(board);
+                const bool expected = !onDisk || plies >= 13;
+                EXPECT_TRUE(found) << "on disk " << onDisk << ", plies " << plies << ", deepening " << deepening;
+                EXPECT_EQ((board.NodeFlags & NF_GLOBAL_REGISTER_COVERED) != 0, expected)
+                    << "on disk " << onDisk << ", plies " << plies << ", deepening " << deepening;
+            }
+            if (deepening) delete board.PlyStack;
+            board.PlyStack = ownStack;
         }
         ReleaseGlobalSubregister(held);
         ReleaseGlobalRegisterBuffers(m_Register, false);

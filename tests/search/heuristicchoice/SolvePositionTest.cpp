@@ -14,6 +14,7 @@
 #include "problems/ProblemContext.h"
 #include "search/figuretraps/BlockedBlackFigures.h"
 #include "search/boardtests/SolveDriverServices.h"
+#include "search/driver/RootMoveKeys.h"
 #include "search/driver/SolveProblem.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/searchstate/FoundKeyMoves.h"
@@ -103,7 +104,8 @@ TEST(SolvePositionRootList, HoldsEveryFirstMoveOnceInLongProblems)
 }
 
 // On a crowded board (13 figures and kings) the own order rates a queen or rook move by the room it
-// gains: Qd2-f4 opens two lines for the queen and goes before the pawn move g2-g4 it followed without.
+// gains: Qd2-f4 opens two lines for the queen and goes before the quiet pawn moves a2-a3 and h2-h3, whose
+// escapes it matches without.
 TEST(SolvePositionRootList, CrowdedBoardRatesTheRoomOfHeavyFigureMoves)
 {
     TSearchProblem p;
@@ -114,8 +116,11 @@ TEST(SolvePositionRootList, CrowdedBoardRatesTheRoomOfHeavyFigureMoves)
         return std::find_if(r.Returned.begin(), r.Returned.end(), [&](const TMove& m) { return MoveName(m) == name; }) - r.Returned.begin();
     };
     ASSERT_LT(at("d2f4"), (std::ptrdiff_t)r.Returned.size());
-    ASSERT_LT(at("g2g4"), (std::ptrdiff_t)r.Returned.size());
-    EXPECT_LT(at("d2f4"), at("g2g4"));
+    for (const char* pawnMove : {"a2a3", "h2h3"}) {
+        ASSERT_LT(at(pawnMove), (std::ptrdiff_t)r.Returned.size());
+        EXPECT_LT(at("d2f4"), at(pawnMove)) << pawnMove;
+        EXPECT_LT(r.Returned[at("d2f4")].SortKey, r.Returned[at(pawnMove)].SortKey) << pawnMove;
+    }
 }
 
 // A move whose figure stands where two black line pieces cross, and whose every escape takes it, is
@@ -585,3 +590,34 @@ TEST(SolvePositionRootList, AJammedRootWithoutAQuietKeeperEntersAPlaceholder)
 }
 
 }  // namespace
+
+// The answer counts of the root analysis: with a white queen or rook the escapes weigh by kind, the key of the
+// root order takes the weight of a figure at risk (divided by five when the evaluation asks for it, so that a
+// refused move, -1, lands under 0), and a quiet move is listed for the choice with three quarters of Black's
+// legal replies taken off.
+TEST(SolvePositionAnswerCounts, WeighTheEscapesAndTheRepliesOfARootMove)
+{
+    struct TScale {
+        int N;
+        u8 SafePromotions, KingEscapes;
+        int Scaled;
+    };
+    for (const TScale& c : std::initializer_list<TScale>{
+             {0, 0, 0, 0}, {1, 0, 1, 3}, {3, 1, 2, 7}, {5, 0, 0, 20}, {2, 2, 0, 2}, {1, 2, 0, 1022}})
+        EXPECT_EQ(ScaleAnswerCountByHeavyFigures(c.N, c.SafePromotions, c.KingEscapes), c.Scaled) << c.N << " " << (int)c.SafePromotions;
+    struct TKey {
+        int N, Extra;
+        bool DivideByFive;
+        int Key;
+    };
+    for (const TKey& c : std::initializer_list<TKey>{
+             {-1, 0, false, -1}, {-1, 0, true, 0}, {-1, 15, false, 14}, {-1, 15, true, 2}, {7, 0, false, 7}, {7, 45, true, 10}})
+        EXPECT_EQ(RootAnswerKey(c.N, c.Extra, c.DivideByFive), c.Key) << c.N << " " << c.Extra << " " << c.DivideByFive;
+    struct TQuiet {
+        int N;
+        u8 LegalReplies;
+        int Count;
+    };
+    for (const TQuiet& c : std::initializer_list<TQuiet>{{12, 0, 12}, {12, 1, 12}, {12, 4, 9}, {12, 10, 5}, {-1, 0, -1}, {-1, 3, -3}})
+        EXPECT_EQ(QuietAnswerCount(c.N, c.LegalReplies), c.Count) << c.N << " " << (int)c.LegalReplies;
+}

@@ -1,5 +1,7 @@
 // The black queen's geometric mobility, the black knight's checking jumps against a plain model, and
 // the pin-aware mobility of single black figures on tables of cases.
+#include <vector>
+
 #include "core/BoardQueries.h"
 #include "search/boardfacts/BlackFigureMoveTests.h"
 #include "tests/search/PlainBoards.h"
@@ -95,6 +97,41 @@ TEST(BlackFigureMoveTests, KingAndPawnMovesLeavingTheWhiteKingsLine)
     EXPECT_EQ(pushes, 4);
     EXPECT_EQ(ontoB1, 0) << "b1 stays on the line";
     EXPECT_EQ(ontoD1, 4) << "d1 leaves it";
+}
+
+// The white king's steps that leave its line with the black king, in the generator's order (rank below,
+// rank above, then the two sides): from the black king's file or rank only to fields on neither; from
+// elsewhere only to fields on no diagonal through the black king.
+TEST(BlackFigureMoveTests, WhiteKingMovesLeavingTheBlackKingsLine)
+{
+    struct TCase {
+        const char* Fen;
+        std::vector<const char*> To;  // from d4
+    };
+    const TCase cases[] = {
+        // On the black king's file: d3 and d5 stay on it.
+        {"3k4/8/8/8/3K4/8/8/8 w - - 0 1", {"c3", "e3", "c5", "e5", "c4", "e4"}},
+        // On its rank: c4 and e4 stay on it.
+        {"8/8/8/8/3K3k/8/8/8 w - - 0 1", {"d3", "c3", "e3", "d5", "c5", "e5"}},
+        // On its diagonal a1-h8: c3 and e5 stay on it; a white pawn holds c5.
+        {"7k/8/8/2P5/3K4/8/8/8 w - - 0 1", {"d3", "e3", "d5", "c4", "e4"}},
+        // On no line with the black king on g6: d3 and e4 lie on its diagonal b1-h7; c3 and e5 do not.
+        {"8/8/6k1/8/3K4/8/8/8 w - - 0 1", {"c3", "e3", "d5", "c5", "e5", "c4"}},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard board(c.Fen, 8);
+        TMove out[16];
+        const u8 n = board->GenerateWhiteKingMovesLeavingBlackKingLine(3, 3, out);
+        std::vector<int> to;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(out[i].From, Sq("d4")) << c.Fen;
+            EXPECT_EQ(out[i].Promotion, 0) << c.Fen;
+            to.push_back(out[i].To);
+        }
+        std::vector<int> expected;
+        for (const char* f : c.To) expected.push_back(Sq(f));
+        EXPECT_EQ(to, expected) << c.Fen;
+    }
 }
 
 } // namespace
