@@ -231,19 +231,48 @@ TEST(SeaSnakePattern, IslandPreparationReplacesTheCandidates)
     }
 }
 
-// A black rook that has just come out to h7 is taken when every reply to the capture is mated: Qxh7 leaves
-// the king Kb8 only, and Qb7 mates.
+// A black figure that has just come out is taken when every reply to the capture is met. The rook h7: Qxh7
+// leaves the king Kb8 only, and Qb7 mates. The rook g7 beside the king walled in: Qxg7+ leaves only Kxg7,
+// after which White has nothing left to mate with; such a reply fails the capture, walled king or not.
 TEST(SeaSnakePattern, BrokenOutFigureIsTakenWhenBlackIsThenLost)
 {
-    TSnakeProblem t("k7/7r/1K6/8/8/8/7Q/8 w - -", 5);
-    TMove moves[MaxMovesPerPosition];
-    const u8 n = AppendBrokenOutFigureCaptures(t.B(), Sq("h7"), moves, 0);
-    ASSERT_EQ(n, 1);
-    EXPECT_EQ(moves[0].From, Sq("h2"));
-    EXPECT_EQ(moves[0].To, Sq("h7"));
-    // A stopped solve takes nothing.
-    t.P.Problem.SolveState.RequestStop();
-    EXPECT_EQ(AppendBrokenOutFigureCaptures(t.B(), Sq("h7"), moves, 0), 0);
+    struct TCase {
+        const char* Fen;
+        const char* Target;
+        u8 Walled;
+        const char* From;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"k7/7r/1K6/8/8/8/7Q/8 w - -", "h7", 0, "h2", "Qxh7: Kb8 Qb7 mate"},
+        {"k7/7r/1K6/8/8/8/7Q/8 w - -", "h7", 1, "h2", "the same with the king walled in"},
+        {"7k/6r1/8/8/8/8/8/K5Q1 w - -", "g7", 0, nullptr, "Qxg7+ Kxg7: White cannot mate any more"},
+        {"7k/6r1/8/8/8/8/8/K5Q1 w - -", "g7", 1, nullptr, "the walled king's test fails the reply too"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TSnakeProblem t(c.Fen, 5);
+        t.P.State().SeaSnakeRecord.BlackKingWalled = c.Walled;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = AppendBrokenOutFigureCaptures(t.B(), Sq(c.Target), moves, 0);
+        if (!c.From) {
+            // The only reply leaves White unable to mate: MakeBlackMove says so.
+            TChessboard& child = CopyIntoChildSlot(t.B());
+            TMove capture{Sq("g1"), Sq("g7"), 0, 0};
+            ASSERT_TRUE(child.MakeWhiteMove(&capture));
+            TChessboard& after = CopyIntoChildSlot(child);
+            TMove reply{Sq("h8"), Sq("g7"), 0, 0};
+            ASSERT_LT(after.MakeBlackMove(&reply, false), 0);
+            EXPECT_EQ(n, 0);
+            continue;
+        }
+        ASSERT_EQ(n, 1);
+        EXPECT_EQ(moves[0].From, Sq(c.From));
+        EXPECT_EQ(moves[0].To, Sq(c.Target));
+        // A stopped solve takes nothing.
+        t.P.Problem.SolveState.RequestStop();
+        EXPECT_EQ(AppendBrokenOutFigureCaptures(t.B(), Sq(c.Target), moves, 0), 0);
+    }
 }
 
 TEST(SeaSnakePattern, LookAheadFindsThePatternAMoveAhead)
