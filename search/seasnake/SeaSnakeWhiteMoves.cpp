@@ -117,6 +117,13 @@ u8 AppendFigureMoves(TChessboard& b, TMove* out, u8 n)
     return n;
 }
 
+// White's moves onto `square`, pins and checks not looked at (the node refuses a move that leaves the king
+// in check).
+u8 ListWhiteMovesOntoSquare(const TChessboard& b, int square, TMove* out)
+{
+    return b.FigureFieldsValid ? b.ListWhiteMovesToFieldVariant(out, square) : b.ListWhiteMovesToField(out, square);
+}
+
 bool IsSameMove(const TMove& a, const TMove& b) { return a.From == b.From && a.To == b.To && a.Promotion == b.Promotion; }
 
 u8 AppendUnique(TMove* out, u8 n, const TMove* extra, u8 k)
@@ -453,7 +460,7 @@ u8 ChooseKingTarget(const TSeaSnakeRecord& r, int king, u8 turnBack, const u8* i
 // The white king is in check below the root where this position has no island of its own. When the check
 // came inside the island of the position before Black's move, the king's answers after which the
 // quicker-mate analysis proves every reply mated are the list, ordered towards the target of the move
-// before; without such an answer the plan is dropped and every move searched. False (nothing written) when
+// before; without such an answer the list is empty and the plan stays. False (nothing written) when
 // the check came outside that island: the node is then one without an island like any other.
 bool AnswerCheckOffIsland(TChessboard& b, TMove* out, TSeaSnakeMoves& answer)
 {
@@ -470,10 +477,7 @@ bool AnswerCheckOffIsland(TChessboard& b, TMove* out, TSeaSnakeMoves& answer)
         answer = {0, 0, 1};
         return true;
     }
-    if (n == 0) {
-        answer = DropSeaSnake(b, out);
-        return true;
-    }
+    // Without such an answer the list stays empty under the plan (a heuristic node: doubtful, not refuted).
     answer = {n, 0, 0};
     if (b.PliesLeft < 14) return true;
     u8 target = s.SeaSnakeKingTargets[(b.PliesLeft + 2) / 2];
@@ -703,12 +707,12 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         const u8 n = FindSeaSnakeBreakMoves(b, out);
         if (ShouldLeaveProbe(b)) return {0, 0, 1};
         if (n > 0) return {n, 0, 0};
-        // No quick win: the escaped figure is taken, or (when it cannot be) every move is searched.
+        // No quick win: the plan is dropped and White's moves onto the escaped figure's square are the list,
+        // none when nothing reaches it. Only a heuristic pass searches under the plan, and its node counts as
+        // doubtful: a short or empty list here never reads as no mate.
         b.Heur &= ~SH_SEASNAKE;
         b.HeurParams = ComputeHeurParams(b);
-        const u8 takes = CollectWhiteLegalMovesToField(b, b.LastMove.To, out);
-        if (takes > 0) return {takes, 0, 0};
-        return DropSeaSnake(b, out);
+        return {ListWhiteMovesOntoSquare(b, b.LastMove.To, out), 0, 0};
     }
     // The walled king's list once went through the move preparation and took its value for a mate; that
     // value is a guess, so the node searches all of White's moves instead.
@@ -787,7 +791,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     n = AppendFigureMoves(b, out, n);
     n = AppendKeptMoves(b, out, n, kept, pawnOnPath != 0);
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
-    if (n == 0) return DropSeaSnake(b, out);
+    // An empty list stays empty: the plan has no move here, and the heuristic node reads it as doubtful.
     const u8 approach = r.SeaSnakeApproachField;
     // With the first field free of Black once the figure is gone, the king may go round it over a black
     // pawn: the twin weighs that detour.

@@ -92,6 +92,19 @@ TEST(SeaSnakeWhiteMoves, KingWalksTowardsTheApproachFieldAndTheDepthDropsThePlan
     EXPECT_FALSE(bare.B().Heur & SH_SEASNAKE);
 }
 
+// The king walled in by its own men, and nothing besides the walk to add: the plan's list is empty and
+// stays so (the plan is not dropped for every White move).
+TEST(SeaSnakeWhiteMoves, AnEmptyWalkStaysEmpty)
+{
+    TSnakeBoard t("k7/8/8/3b4/8/8/PP6/KB6 w - -", 5, true);
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+    EXPECT_EQ(m.Count, 0);
+    EXPECT_EQ(m.MateFound, 0);
+    EXPECT_EQ(m.Left, 0);
+    EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
+}
+
 // The pendulum figure taken: a king capture is kept only where the sea snake's own step search lets the
 // king stand (never on the figure's first field, which holds no pawn), a rook's capture beside it stays.
 TEST(SeaSnakeWhiteMoves, TheKingTakesThePendulumOnlyWhereItsStepSearchAllows)
@@ -281,8 +294,9 @@ TEST(SeaSnakeWhiteMoves, EveryDecisionOfASolveIsAMateOfTheExactSearch)
     }
 }
 
-// The bishop has left its fields b7/c8 and White has no quick win: the list is the capture of the bishop,
-// with the plan dropped. With a quick win at hand the winning moves are the list (Qb8 mates at once).
+// The bishop has left its fields b7/c8 and White has no quick win: the list is White's moves onto the
+// bishop's square, with the plan dropped; when nothing reaches it the list stays empty (not every move).
+// With a quick win at hand the winning moves are the list (Qb8 mates at once).
 TEST(SeaSnakeWhiteMoves, ABreakWithoutAQuickWinTakesTheFigure)
 {
     const auto setUp = [](TSearchProblem& p, const char* fen) {
@@ -296,15 +310,32 @@ TEST(SeaSnakeWhiteMoves, ABreakWithoutAQuickWinTakesTheFigure)
         p.Root().LastMove = TMove{Sq("b7"), Sq("d5"), 0, 0};
         p.Root().Heur |= SH_SEASNAKE;
     };
-    TSearchProblem slow;
-    setUp(slow, "k7/p7/8/3b4/8/8/7r/3RK3 w - -");
+    struct TCase {
+        const char* Fen;
+        const char* Taker;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"k7/p7/8/3b4/8/8/7r/3RK3 w - -", "d1", "Rxd5"},
+        {"k7/p7/8/3b4/8/8/7r/R3K3 w - -", nullptr, "no White move reaches d5"},
+    };
     TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
-    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(slow.Root(), scratch, out);
-    EXPECT_EQ(m.MateFound, 0);
-    ASSERT_EQ(m.Count, 1);
-    EXPECT_EQ(out[0].From, Sq("d1"));
-    EXPECT_EQ(out[0].To, Sq("d5"));
-    EXPECT_FALSE(slow.Root().Heur & SH_SEASNAKE);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TSearchProblem slow;
+        setUp(slow, c.Fen);
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(slow.Root(), scratch, out);
+        EXPECT_EQ(m.MateFound, 0);
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_FALSE(slow.Root().Heur & SH_SEASNAKE);
+        if (!c.Taker) {
+            EXPECT_EQ(m.Count, 0);
+            continue;
+        }
+        ASSERT_EQ(m.Count, 1);
+        EXPECT_EQ(out[0].From, Sq(c.Taker));
+        EXPECT_EQ(out[0].To, Sq("d5"));
+    }
 
     TSearchProblem quick;
     setUp(quick, "k7/p1K5/8/3b4/8/8/7r/1Q6 w - -");
@@ -709,7 +740,8 @@ TEST(SeaSnakeWhiteMoves, APawnOntoAPendulumFieldKeepsTheIslandOfTwoPliesUp)
 }
 
 // The black rook checks the king from h4, inside the island of the position before its move: the node is
-// marked (its island is computed afresh two plies on) only when the rook's move took a white unit.
+// marked (its island is computed afresh two plies on) only when the rook's move took a white unit. No king
+// move has every reply mated: the list is empty, and the plan stays.
 TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
 {
     for (const bool capture : {true, false}) {
@@ -730,6 +762,9 @@ TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
         TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
         const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
         EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound, 0);
+        EXPECT_EQ(m.Count, 0);
+        EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
         EXPECT_EQ((t.B().NodeFlags & 0x2000) != 0, capture);
         t.B().Parent = nullptr;
     }
