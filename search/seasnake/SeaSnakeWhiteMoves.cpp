@@ -22,6 +22,7 @@
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/probes/IterativeDeepening.h"
+#include "search/searchstate/SearchRecursion.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/figuretraps/FigureTrapTests.h"
@@ -83,6 +84,17 @@ bool IsPendulumBreak(const TChessboard& b, const TSeaSnakeRecord& r)
 bool IsWalledKingStep(const TChessboard& b, const TSeaSnakeRecord& r)
 {
     return b.Parent && b.LastMove.To < 64 && b.Fields[b.LastMove.To] == BKING && r.BlackKingWalled && IsBlackKingWalledByWhitePawns(b);
+}
+
+// The black king has stepped into the wall of White's pawns: the plan is dropped, and all of White's moves
+// go through the move preparation, whose count is the list. Its out value is not taken as a decision: that
+// value is a guess here, and a node decided on it would count an unproved mate as proved.
+TSeaSnakeMoves PrepareWalledKingMoves(TChessboard& b, TMove* out)
+{
+    const TSeaSnakeMoves all = DropSeaSnake(b, out);
+    i32 proved = 0;
+    u8 hint = 0;
+    return {SearchRecursion::PrepareWhiteMoveList(b, all.Count, out, &proved, &hint, false, nullptr), 0, 0};
 }
 
 // The king's next square: towards the approach field from the pendulum's first field, off it onto the
@@ -714,9 +726,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         b.HeurParams = ComputeHeurParams(b);
         return {ListWhiteMovesOntoSquare(b, b.LastMove.To, out), 0, 0};
     }
-    // The walled king's list once went through the move preparation and took its value for a mate; that
-    // value is a guess, so the node searches all of White's moves instead.
-    if (IsWalledKingStep(b, r)) return DropSeaSnake(b, out);
+    if (IsWalledKingStep(b, r)) return PrepareWalledKingMoves(b, out);
     if (b.Parent && b.LastMove.Promotion != 0) return AnswerBlackPromotion(b, out);
     TKeptPawnMoves kept;
     const TPawnStep pawnStep = RunPawnSteps(b, pendulum, out, kept);

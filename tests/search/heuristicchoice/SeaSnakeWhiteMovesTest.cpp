@@ -16,6 +16,7 @@
 #include "search/seasnake/SeaSnakeFigureMoves.h"
 #include "search/seasnake/SeaSnakeMoveOrder.h"
 #include "search/seasnake/SeaSnakeRootOrder.h"
+#include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
@@ -191,6 +192,8 @@ TEST(SeaSnakeWhiteMoves, AStopDuringTheKingsRouteLeavesAndFindMateStoresNothing)
     EXPECT_EQ(t.P.Problem.TemporaryRegister->Find(t.B().PliesLeft, t.B(), 0, 0), SR_NOANSWER);
 }
 
+// The walled king's step: the plan dropped, every White move goes through the move preparation and the list
+// is what the preparation gives, in its order; nothing is decided on the preparation's value.
 TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesNothing)
 {
     // Black's king steps into the wall of the pawns on c6 and e6; White has no officer.
@@ -210,8 +213,19 @@ TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesNothing)
     TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
     const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(grandchild, scratch, out);
     EXPECT_EQ(m.MateFound, 0);
+    EXPECT_EQ(m.Left, 0);
     EXPECT_EQ(m.Count, FullCount(grandchild));
     EXPECT_FALSE(grandchild.Heur & SH_SEASNAKE);
+    TMove prepared[MaxMovesPerPosition];
+    i32 proved = 0;
+    u8 hint = 0;
+    const u8 n = PrepareWhiteMoveList(grandchild, GenerateFullWhiteMoveList(grandchild, prepared), prepared, &proved, &hint, false, nullptr);
+    ASSERT_EQ(m.Count, n);
+    for (u8 i = 0; i < n; ++i) {
+        EXPECT_EQ(out[i].From, prepared[i].From) << int(i);
+        EXPECT_EQ(out[i].To, prepared[i].To) << int(i);
+        EXPECT_EQ(out[i].SortKey, prepared[i].SortKey) << int(i);
+    }
 }
 
 TEST(SeaSnakeMoveOrder, FigureCapturesOfPawnsGoFirstUnlessAMoveHoldsTheFirstKey)
