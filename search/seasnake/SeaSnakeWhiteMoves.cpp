@@ -274,6 +274,17 @@ void ScanPawnCaptures(TChessboard& b, const TCapturePawns& pawns, u8 pendulum, c
                 out[scan.Count++] = capture;
             }
         }
+        // With the pendulum figure off its fields, a black officer that Black's last move put in front of
+        // the pawn and that checks the king is taken (listed once, also when taken as just arrived above).
+        if (pendulum < 64) continue;
+        for (int df : {-1, 1}) {
+            const int tf = f + df;
+            if (tf < 0 || tf > 7) continue;
+            const int to = MakeSquare(tf, r + 1);
+            if (!IsBlackOfficer(b.Fields[to]) || b.WhiteKingChecker != (i8)to || b.LastMove.To != to || !IsPawnMoveFree(b, sq, to)) continue;
+            const TMove capture{(u8)sq, (u8)to, (u8)(r + 1 == 7 ? FT_QUEEN : 0), 0};
+            if (std::none_of(out, out + scan.Count, [&](const TMove& m) { return IsSameMove(m, capture); })) out[scan.Count++] = capture;
+        }
     }
 }
 
@@ -346,9 +357,8 @@ TPawnStep RunPawnSteps(TChessboard& b, u8 pendulum, TMove* out, TKeptPawnMoves& 
 {
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     const TSeaSnakeRecord& rec = s.SeaSnakeRecord;
-    // In check the pawns' list would hold moves that leave the king in check and nothing else: the plan's
-    // answer to a check is the pendulum capture or all of White's moves, below.
-    if (s.SeaSnakeFieldsB.Count == 0 || b.WhiteKingChecker >= 0) return {};
+    // In check as well: the capture of a checking figure is one of the pawns' moves.
+    if (s.SeaSnakeFieldsB.Count == 0) return {};
     const TCapturePawns pawns = CollectCapturePawns(b);
     const TIslandCache::TSnapshot island = GetWhiteKingIsland(b, rec.PendulumField2, rec.PendulumField1);
     const u8* map = island ? island->SquareClasses : nullptr;

@@ -807,6 +807,48 @@ TEST(SeaSnakeWhiteMoves, ACheckedKingWithItsIslandKeepsThePlan)
     for (int i = 0; i < m.Count; ++i) EXPECT_EQ(out[i].From, Sq("h2"));
 }
 
+// The black knight has just come to c3 with check, in front of the capturing pawn d2: with the pendulum
+// figure off its fields the pawn's capture of the checking knight leads the plan's list (the king in check
+// does not put the pawns' step aside); with the figure on its field the pawns' step lists no such capture.
+TEST(SeaSnakeWhiteMoves, TheCheckedKingsPawnTakesTheCheckingFigure)
+{
+    struct TCase {
+        const char* Fen;
+        bool Taken;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"k7/8/8/8/8/2n5/3P4/3K4 w - -", true, "the bishop is off its fields"},
+        {"k7/8/8/3b4/8/2n5/3P4/3K4 w - -", false, "the bishop stands on d5"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TSnakeBoard t(c.Fen, 5, true);
+        ASSERT_EQ(t.B().WhiteKingChecker, (i8)Sq("c3"));
+        t.P.State().SeaSnakeFieldsB.Fields[0] = Sq("d2");
+        t.P.State().SeaSnakeFieldsB.Count = 1;
+        TChessboard before = t.B();
+        before.Fields[Sq("c3")] = EMPTY;
+        before.Fields[Sq("b5")] = BKNIGHT;
+        t.B().Parent = &before;
+        t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
+        t.B().LastMove = TMove{Sq("b5"), Sq("c3"), 0, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        t.B().Parent = nullptr;
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound, 0);
+        EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
+        const bool taken = std::any_of(out, out + m.Count, [](const TMove& x) { return x.From == Sq("d2") && x.To == Sq("c3"); });
+        EXPECT_EQ(taken, c.Taken);
+        if (c.Taken) {
+            ASSERT_GT(m.Count, 0);
+            EXPECT_EQ(out[0].From, Sq("d2"));
+            EXPECT_EQ(out[0].To, Sq("c3"));
+        }
+    }
+}
+
 // The black king has just taken a white rook on a8 and the position has no island cached: the pattern's path
 // search computes and stores it; after a quiet king step nothing is computed.
 TEST(SeaSnakeWhiteMoves, ACapturedWhiteOfficerHasTheIslandComputed)
