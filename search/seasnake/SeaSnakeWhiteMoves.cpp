@@ -109,26 +109,6 @@ u8 NextKingSquare(const TChessboard& b, const TSeaSnakeRecord& r, const TIslandC
 
 bool IsBlackOfficer(u8 code) { return IsBlackFigure(code) && code != BKING && code != BPAWN; }
 
-// The moves besides the king's walk: after a black pawn move the repeatable checking captures of pawns, the
-// captures of a black figure that has just broken out, and, with
-// time for them, the moves of the pattern's white figures that keep what they hold; each move once.
-u8 AppendFigureMoves(TChessboard& b, TMove* out, u8 n)
-{
-    TMove extra[MaxMovesPerPosition];
-    u8 k = 0;
-    // After a black pawn move a checking capture of a pawn that Black can only answer by stepping to and fro.
-    if (b.Parent && b.LastMove.To < 64 && b.Fields[b.LastMove.To] == BPAWN) k = AppendCheckingCapturesOfBlackPawns(b, k, extra);
-    if (b.Parent && b.LastMove.To < 64 && IsBlackOfficer(b.Fields[b.LastMove.To])) k = AppendBrokenOutFigureCaptures(b, b.LastMove.To, extra, k);
-    if (b.PliesLeft > 13 && !b.Problem->SeaSnakeFigureMap.empty()) k = AppendFigureMapMoves(b, extra, k);
-    for (int i = 0; i < k && n < MaxMovesPerPosition; ++i) {
-        bool listed = false;
-        for (int j = 0; j < n && !listed; ++j)
-            listed = out[j].From == extra[i].From && out[j].To == extra[i].To && out[j].Promotion == extra[i].Promotion;
-        if (!listed) out[n++] = extra[i];
-    }
-    return n;
-}
-
 // White's moves onto `square`, pins and checks not looked at (the node refuses a move that leaves the king
 // in check).
 u8 ListWhiteMovesOntoSquare(const TChessboard& b, int square, TMove* out)
@@ -426,10 +406,28 @@ bool IsKeptPushWorthwhile(const TChessboard& b, const TMove& m)
     return true;
 }
 
-// Every kept push joins when a white pawn stands on the king's way (the pawn must make room).
-u8 AppendKeptMoves(const TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept, bool pawnOnPath)
+// The moves besides the king's walk, in this order and each once: after a black pawn move the repeatable
+// checking captures of pawns; with time for them, the moves of the pattern's white figures that keep what
+// they hold; the pawn captures kept for later; the captures of a black figure that has just broken out.
+u8 AppendFigureMoves(TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept)
 {
+    TMove extra[MaxMovesPerPosition];
+    u8 k = 0;
+    // After a black pawn move a checking capture of a pawn that Black can only answer by stepping to and fro.
+    if (b.Parent && b.LastMove.To < 64 && b.Fields[b.LastMove.To] == BPAWN) k = AppendCheckingCapturesOfBlackPawns(b, k, extra);
+    if (b.PliesLeft > 13 && !b.Problem->SeaSnakeFigureMap.empty()) k = AppendFigureMapMoves(b, extra, k);
+    n = AppendUnique(out, n, extra, k);
     n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
+    if (b.Parent && b.LastMove.To < 64 && IsBlackOfficer(b.Fields[b.LastMove.To])) {
+        k = AppendBrokenOutFigureCaptures(b, b.LastMove.To, extra, 0);
+        n = AppendUnique(out, n, extra, k);
+    }
+    return n;
+}
+
+// The kept pushes behind them: every one when a white pawn stands on the king's way (the pawn must make room).
+u8 AppendKeptPushes(const TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept, bool pawnOnPath)
+{
     for (int i = 0; i < kept.PushCount; ++i)
         if (pawnOnPath || IsKeptPushWorthwhile(b, kept.Pushes[i])) n = AppendUnique(out, n, &kept.Pushes[i], 1);
     return n;
@@ -708,13 +706,8 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     if (!b.PlyStack || !b.Problem) return DropSeaSnake(b, out);
     TSearchStateData& s = b.PlyStack->SearchState.Data;
     const TSeaSnakeRecord& r = s.SeaSnakeRecord;
-    if (!r.HasPattern() || b.PliesLeft <= 2 * s.SeaSnakeOnlyAfterCount + 5) return DropSeaSnake(b, out);
+    if (b.PliesLeft <= 2 * s.SeaSnakeOnlyAfterCount + 5) return DropSeaSnake(b, out);
     b.NodeFlags &= (u16)~NodeFlagSeaSnakeRetreat;
-    // The move pair after a retreat is over: the strict edge rule holds again.
-    if (b.Parent && b.Parent->Parent && (b.Parent->Parent->NodeFlags & NodeFlagSeaSnakeRetreat) && (b.PositionFlags & PositionFlagStrictEdgeSuspended)) {
-        b.PositionFlags &= (u16)~PositionFlagStrictEdgeSuspended;
-        b.HeurParams = ComputeHeurParams(b);
-    }
     const u8 pendulum = FindPendulumSquare(b, r);
     if (pendulum > 63 && IsPendulumBreak(b, r) && HasBlackFigureMoveAvoidingMate(b) > 0) {
         if (FindProvedMate(b, out)) return {1, 1, 0};
@@ -776,6 +769,11 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         out[0] = manoeuvre.Move;
         return {1, 0, 0};
     }
+    // The move pair after a retreat is over: the strict edge rule holds again.
+    if (b.Parent && b.Parent->Parent && (b.Parent->Parent->NodeFlags & NodeFlagSeaSnakeRetreat) && (b.PositionFlags & PositionFlagStrictEdgeSuspended)) {
+        b.PositionFlags &= (u16)~PositionFlagStrictEdgeSuspended;
+        b.HeurParams = ComputeHeurParams(b);
+    }
     TIslandCache::TSnapshot refreshed;
     if (ShouldRefreshIsland(b)) refreshed = RefreshIsland(b);
     TIslandCache::TSnapshot island = PositionIsland(b);
@@ -799,17 +797,19 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
     if (king == r.PendulumField1) next = r.SeaSnakeApproachField;
     else if (king == r.SeaSnakeApproachField && r.PendulumField2 < 64 && b.Fields[r.PendulumField2] == EMPTY) next = r.PendulumField1;
-    const u8 target = ChooseKingTarget(r, king, turnBack, island->SquareClasses);
-    s.SeaSnakeKingTargets[b.PliesLeft / 2] = target;
     if ((turnBack || ArePushesFirst(b, pendulum)) && IsPushFirstPosition(b, pendulum, island->SquareClasses, kept)) {
         u8 n = std::min<u8>(kept.PushCount, 16);
         std::copy(kept.Pushes, kept.Pushes + n, out);
         n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
         return {n, 0, 0};
     }
+    // The king's target is noted only for a move of the walk (the pushes above leave the note of the move
+    // before in place).
+    const u8 target = ChooseKingTarget(r, king, turnBack, island->SquareClasses);
+    s.SeaSnakeKingTargets[b.PliesLeft / 2] = target;
     u8 n = b.GenerateWhiteFigureMoves(b.WhiteKingSquare(), out);
-    n = AppendFigureMoves(b, out, n);
-    n = AppendKeptMoves(b, out, n, kept, pawnOnPath != 0);
+    n = AppendFigureMoves(b, out, n, kept);
+    n = AppendKeptPushes(b, out, n, kept, pawnOnPath != 0);
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
     // An empty list stays empty: the plan has no move here, and the heuristic node reads it as doubtful.
     const u8 approach = r.SeaSnakeApproachField;

@@ -93,6 +93,25 @@ TEST(SeaSnakeWhiteMoves, KingWalksTowardsTheApproachFieldAndTheDepthDropsThePlan
     EXPECT_FALSE(bare.B().Heur & SH_SEASNAKE);
 }
 
+// Only the depth drops the plan on entry: under a record without a pattern (nothing swings) the king still
+// walks its island, with every pendulum square missing.
+TEST(SeaSnakeWhiteMoves, ARecordWithoutAPatternKeepsThePlan)
+{
+    TSnakeBoard t("k7/8/8/8/8/8/7K/8 w - -", 5, false);
+    t.P.State().SeaSnakeRecord = EmptySeaSnakeRecord();
+    u8 open[64];
+    std::fill(open, open + 64, 1);
+    const TKingExitMap exits;
+    ASSERT_TRUE(GetWhiteKingIslandRecord(t.B(), open, NoSquare, NoSquare, NoSquare, exits));
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+    EXPECT_EQ(m.Left, 0);
+    EXPECT_EQ(m.MateFound, 0);
+    EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
+    ASSERT_EQ(m.Count, 5);
+    for (u8 i = 0; i < m.Count; ++i) EXPECT_EQ(out[i].From, Sq("h2"));
+}
+
 // The king walled in by its own men, and nothing besides the walk to add: the plan's list is empty and
 // stays so (the plan is not dropped for every White move).
 TEST(SeaSnakeWhiteMoves, AnEmptyWalkStaysEmpty)
@@ -654,30 +673,43 @@ TEST(SeaSnakeWhiteMoves, ACheckingCaptureLeftStandingGoesBack)
 }
 
 // Two plies after the retreat the island is computed afresh and the strict edge rule holds again; the
-// node's own mark from before is cleared on entry.
+// node's own mark from before is cleared on entry. A node that the plan answers before its island is
+// refreshed (here Black's promotion, which leaves no move of the plan) keeps the suspension as it stands.
 TEST(SeaSnakeWhiteMoves, TheMovePairAfterARetreatEndsTheSuspension)
 {
-    TSnakeBoard t("k7/8/8/3b4/8/8/7K/8 w - -", 5, false);
-    t.B().Heur |= SH_KEEPKINGONTHEEDGE;
-    t.P.State().KeepKingOnTheEdgeStrict = 1;
-    TChessboard grand = t.B(), parent = t.B();
-    grand.NodeFlags |= 0x2000;
-    parent.Parent = &grand;
-    parent.LastMove = TMove{Sq("g2"), Sq("h2"), 0, 0};
-    t.B().Parent = &parent;
-    t.B().LastMove = TMove{Sq("b8"), Sq("a8"), 0, 0};
-    t.B().NodeFlags |= 0x2000;
-    t.B().PositionFlags |= 0x8000;
-    t.B().HeurParams = ComputeHeurParams(t.B());
-    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
-    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
-    EXPECT_EQ(m.Left, 0);
-    EXPECT_GT(m.Count, 0);
-    EXPECT_EQ(t.B().NodeFlags & 0x2000, 0);
-    EXPECT_EQ(t.B().PositionFlags & 0x8000, 0);
-    EXPECT_EQ(t.B().HeurParams, ComputeHeurParams(t.B()));
-    EXPECT_GT(t.P.Problem.IslandCache.Size(), 0u) << "the island is computed afresh";
-    t.B().Parent = nullptr;
+    struct TCase {
+        TMove Last;
+        bool Refreshed;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {TMove{Sq("b8"), Sq("a8"), 0, 0}, true, "a king step: the island is refreshed"},
+        {TMove{Sq("b2"), Sq("b1"), FT_KNIGHT, 0}, false, "a promotion: answered before the refresh"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TSnakeBoard t("k7/8/8/3b4/8/8/7K/8 w - -", 5, false);
+        t.B().Heur |= SH_KEEPKINGONTHEEDGE;
+        t.P.State().KeepKingOnTheEdgeStrict = 1;
+        TChessboard grand = t.B(), parent = t.B();
+        grand.NodeFlags |= 0x2000;
+        parent.Parent = &grand;
+        parent.LastMove = TMove{Sq("g2"), Sq("h2"), 0, 0};
+        t.B().Parent = &parent;
+        t.B().LastMove = c.Last;
+        t.B().NodeFlags |= 0x2000;
+        t.B().PositionFlags |= 0x8000;
+        t.B().HeurParams = ComputeHeurParams(t.B());
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.Count > 0, c.Refreshed);
+        EXPECT_EQ(t.B().NodeFlags & 0x2000, 0);
+        EXPECT_EQ((t.B().PositionFlags & 0x8000) != 0, !c.Refreshed);
+        EXPECT_EQ(t.B().HeurParams, ComputeHeurParams(t.B()));
+        EXPECT_EQ(t.P.Problem.IslandCache.Size() > 0, c.Refreshed) << "the island is computed afresh";
+        t.B().Parent = nullptr;
+    }
 }
 
 // Nh6xf7+ leaves Black only Kg8, and Nf7-h6+ only Kh8 again while the bishop holds f8: the capture can be
@@ -846,6 +878,54 @@ TEST(SeaSnakeWhiteMoves, TheCheckedKingsPawnTakesTheCheckingFigure)
             EXPECT_EQ(out[0].From, Sq("d2"));
             EXPECT_EQ(out[0].To, Sq("c3"));
         }
+    }
+}
+
+// The white king stands on the approach field h6 with the bishop on its far field g8: the kept pushes of the
+// pawn a2 are the list, and the king's target of the move before stays noted (no walk move is made here).
+// With the king still on its way the king walks, and its target is noted.
+TEST(SeaSnakeWhiteMoves, PushesFirstLeaveTheKingsTargetAlone)
+{
+    struct TCase {
+        const char* Fen;
+        bool Pushes;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"k5b1/8/7K/8/8/8/P7/8 w - -", true, "the bishop on g8: the pushes first"},
+        {"k5b1/8/8/8/5K2/8/P7/8 w - -", false, "the king on f4: the king's walk"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 8, error)) << error;
+        TSeaSnakeRecord& r = p.State().SeaSnakeRecord;
+        r = EmptySeaSnakeRecord();
+        r.PendulumField2 = Sq("g8");
+        r.PendulumField1 = Sq("h7");
+        r.PendulumFigure = BBISHOP;
+        r.SeaSnakeApproachField = Sq("h6");
+        p.State().SeaSnakeOnlyAfterCount = 0;
+        p.State().SeaSnakeFieldsB.Fields[0] = Sq("a2");
+        p.State().SeaSnakeFieldsB.Count = 1;
+        TChessboard& b = p.Root();
+        b.Heur |= SH_SEASNAKE;
+        u8 open[64];
+        std::fill(open, open + 64, 1);
+        const TKingExitMap exits;
+        ASSERT_TRUE(GetWhiteKingIslandRecord(b, open, Sq("g8"), Sq("h7"), Sq("h6"), exits));
+        u8& target = p.State().SeaSnakeKingTargets[b.PliesLeft / 2];
+        target = 77;
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(b, scratch, out);
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound, 0);
+        ASSERT_GT(m.Count, 0);
+        const bool pushesOnly = std::all_of(out, out + m.Count, [](const TMove& x) { return x.From == Sq("a2"); });
+        EXPECT_EQ(pushesOnly, c.Pushes);
+        if (c.Pushes) EXPECT_EQ(target, 77);
+        else EXPECT_NE(target, 77);
     }
 }
 
