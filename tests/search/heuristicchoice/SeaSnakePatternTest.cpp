@@ -297,6 +297,65 @@ TEST(SeaSnakePattern, LookAheadFindsThePatternAMoveAhead)
     EXPECT_EQ(std::max(r.PendulumField2, r.PendulumField1), Sq("g8"));
 }
 
+// Kd3 and Ke3 both give the pattern, with the same lists and figure map but with the pendulum's fields the
+// other way round: both moves are accepted, and the record in force is that of the later one, as Ke3 alone
+// leaves it.
+TEST(SeaSnakePattern, LookAheadTakesTheRecordOfEachAcceptedMove)
+{
+    const char* const fen = "k5b1/Pp3p2/1P3P2/3p3P/3K4/8/8/8 w - -";
+    const TMove kd3{Sq("d4"), Sq("d3"), 0, 0}, ke3{Sq("d4"), Sq("e3"), 0, 0};
+    std::vector<TSeaSnakeRecord> alone;
+    for (const TMove& m : {kd3, ke3}) {
+        TSnakeProblem t(fen);
+        TMove one = m;
+        ASSERT_EQ(FindSeaSnakeAfterWhiteMove(t.B(), 1, &one), 1);
+        alone.push_back(t.P.State().SeaSnakeRecord);
+    }
+    ASSERT_NE(std::memcmp(&alone[0], &alone[1], sizeof alone[0]), 0) << "the records must differ, or nothing shows";
+    TSnakeProblem t(fen);
+    TMove moves[] = {kd3, ke3};
+    ASSERT_EQ(FindSeaSnakeAfterWhiteMove(t.B(), 2, moves), 1);
+    ASSERT_EQ(t.P.Problem.SeaSnakeOnlyAfterMoves.size(), 2u) << "equal patterns keep both moves";
+    EXPECT_EQ(std::memcmp(&t.P.State().SeaSnakeRecord, &alone[1], sizeof alone[1]), 0);
+}
+
+// An analysis that runs to its end without a pattern marks the rejection: a look-ahead candidate's (the
+// knight's return to g1 shuts the white king in) as the position's own; an analysis with a pattern leaves an
+// earlier mark in place and sets none.
+TEST(SeaSnakePattern, ARejectedAnalysisMarksTheRejectionAndNothingClearsIt)
+{
+    struct TCase {
+        const char* Fen;
+        const char* From;
+        const char* To;
+        u8 Before, Found, After;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"k5b1/Pp3p2/1P3P2/3p3P/8/3P3N/6PP/7K w - -", "h3", "g1", 0, 0, 1, "the look-ahead's candidate is rejected"},
+        {"k5b1/Pp3p2/1P3P2/3p3P/3K4/8/8/8 w - -", "d4", "d3", 1, 1, 1, "a pattern a move ahead keeps the mark"},
+        {"k5b1/Pp3p2/1P3P2/3p3P/3K4/8/8/8 w - -", "d4", "d3", 0, 1, 0, "and sets none"},
+        {PendulumBishop, nullptr, nullptr, 1, 1, 1, "the position's own pattern keeps the mark"},
+        {PendulumBishop, nullptr, nullptr, 0, 1, 0, "and sets none"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TSnakeProblem t(c.Fen);
+        TSearchStateData& d = t.P.State();
+        d.bSeaSnakeRejected = c.Before;
+        if (c.From) {
+            TMove m{Sq(c.From), Sq(c.To), 0, 0};
+            EXPECT_EQ(FindSeaSnakeAfterWhiteMove(t.B(), 1, &m), c.Found);
+        } else {
+            TSeaSnakeRecord record{};
+            u8 area[138] = {};
+            std::vector<TSeaSnakeRelocationEntry> relocations;
+            EXPECT_EQ(AnalyseSeaSnake(t.B(), record, area, relocations).HasPattern(), c.Found != 0);
+        }
+        EXPECT_EQ(d.bSeaSnakeRejected, c.After);
+    }
+}
+
 // What a kept look-ahead pattern leaves: the ply stack's sea-snake lists and record, the king's walk past a
 // pinned rook, the problem's figure map, the only-after moves and the island cache's size.
 std::vector<u8> LookAheadTrace(TSnakeProblem& t)
