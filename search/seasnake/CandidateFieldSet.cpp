@@ -55,16 +55,21 @@ bool HasBlackPawnStraightAbove(const TChessboard& board, int sq)
     return SquareRank(sq) < 7 && board.Fields[sq + 8] == BPAWN;
 }
 
-// The walk grid of CanKingReachFigureWithoutPinnedRook: 1 where the white king may step, 0 elsewhere. With
-// the figure's other field given, the squares only the pendulum figure attacks are open: it cannot hold
-// them and keep swinging.
+// The walk grid of CanKingReachFigureWithoutPinnedRook: 1 where the white king may step, 0 elsewhere. A
+// square holding a white unit (the king's own square too) is never open. With the figure's other field
+// given, the figure is lifted: a square no black unit then attacks is open, which opens the squares only the
+// swinging figure holds.
+// A square the figure reaches from its field but not from the other one is not opened besides: with the
+// figure lifted it is attacked only by other black units, and opening it would let the king walk over the
+// pinned rook's own line (in 1b5k/5Prp/7P/8/8/3R3K/1B6/n3N3 the bishop's b8-h2 diagonal crosses the g-file at
+// g3), so that the rook would never be found to close the way and the pattern would be lost.
 void FillKingSafeMap(const TChessboard& board, int figure, int other, u8* grid)
 {
     TChessboard lifted = board;
     if (other != 0) lifted.Fields[figure] = EMPTY;
     for (int sq = 0; sq < 64; ++sq) {
         grid[sq] = 0;
-        if (IsWhiteFigure(board.Fields[sq]) && board.Fields[sq] != WKING) continue;
+        if (IsWhiteFigure(board.Fields[sq])) continue;
         const int f = SquareFile(sq), r = SquareRank(sq);
         u8 attacker = 0;
         if (other == 0) grid[sq] = board.IsFieldAttackedByBlack(f, r) ? 0 : 1;

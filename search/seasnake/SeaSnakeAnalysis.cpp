@@ -185,7 +185,8 @@ void CommitSeaSnakePattern(TChessboard& board, const TSeaSnakeFinding& finding)
 {
     if (!board.PlyStack) return;
     TSearchStateData& d = board.PlyStack->SearchState.Data;
-    d.bSeaSnakeRejected = finding.Rejected ? 1 : 0;
+    // Only ever set here: a finding with a pattern leaves the mark of an earlier rejection in place.
+    if (finding.Rejected) d.bSeaSnakeRejected = 1;
     if (!finding.HasPattern()) return;
     const TFigureTrapLists& l = finding.Lists;
     // The trap analysis's lists: the figures held by its deeper search, the fields it took as reached, the

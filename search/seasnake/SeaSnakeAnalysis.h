@@ -35,7 +35,8 @@ void FindSeaSnakePattern(TChessboard& board, TSeaSnakeFinding& finding, bool sto
 // Hands a finding to the board's ply stack (the record is the caller's to copy): the trap analysis's
 // lists, the path area, the trapped bishops' pawns, the white pawns of the pattern and the count of the
 // white pawns that can never move; the problem's figure map becomes the finding's, and the island of the
-// path area is stored in the problem's island cache. A finding without a pattern only sets bSeaSnakeRejected.
+// path area is stored in the problem's island cache. A rejected finding sets bSeaSnakeRejected, which nothing
+// here clears; a finding without a pattern writes nothing else.
 void CommitSeaSnakePattern(TChessboard& board, const TSeaSnakeFinding& finding);
 
 // Both for the board: fills `record` (the empty record when there is no pattern), the path area and the

@@ -59,7 +59,7 @@ bool IsLostForWalledKing(TChessboard& child)
         const i8 made = after.MakeBlackMove(&m, false);
         if (made == 0) continue;
         ++legal;
-        if (made > 0 && !CanWhiteForceMateOrSafeQueenInFour(after)) return false;
+        if (made < 0 || !CanWhiteForceMateOrSafeQueenInFour(after)) return false;
     }
     return legal > 0 || child.BlackKingChecker >= 0;
 }

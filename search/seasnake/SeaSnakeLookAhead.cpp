@@ -1,7 +1,9 @@
 // The sea-snake look-ahead of the choice: a pattern that arises after one quiet White move, or after a
 // White move and Black's only sensible reply. The positions tried are analysed without touching the ply
-// stack or the island cache; only the pattern kept at the end is handed over.
+// stack or the island cache (but for the mark of a rejected analysis); only the patterns kept at the end
+// are handed over.
 #include <cstring>
+#include <vector>
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
@@ -45,6 +47,13 @@ bool FindSingleBlackReply(TChessboard& board, TMove& reply)
     return CountBlackEscapesFromMateThreat(board, reply) == EC_ONE;
 }
 
+// An analysis that ran to its end without a pattern marks the ply stack's rejection flag, as the analysis
+// of a position does; the flag is only ever set here (the choice clears it when it starts).
+void NoteRejection(TChessboard& board, const TSeaSnakeFinding& finding)
+{
+    if (finding.Rejected && board.PlyStack) board.PlyStack->SearchState.Data.bSeaSnakeRejected = 1;
+}
+
 // The pattern after `move` (a quiet White move) or after Black's only escape from the threat it makes.
 bool AnalyseAfterWhiteMove(TChessboard& board, const TMove& move, TSeaSnakeFinding& finding, TChessboard& where)
 {
@@ -52,6 +61,7 @@ bool AnalyseAfterWhiteMove(TChessboard& board, const TMove& move, TSeaSnakeFindi
     TMove m = move;
     if (!child.MakeWhiteMove(&m) || child.BlackKingChecker >= 0) return false;
     FindSeaSnakePattern(child, finding, false);
+    NoteRejection(child, finding);
     if (finding.HasPattern()) {
         where = child;
         return true;
@@ -63,6 +73,7 @@ bool AnalyseAfterWhiteMove(TChessboard& board, const TMove& move, TSeaSnakeFindi
     TChessboard& after = CopyIntoChildSlot(child);
     if (after.MakeBlackMove(&escape, false) != 1) return false;
     FindSeaSnakePattern(after, finding, false);
+    NoteRejection(after, finding);
     if (!finding.HasPattern()) return false;
     where = after;
     return true;
@@ -93,12 +104,21 @@ private:
 
 } // namespace
 
+// A candidate's analysis writes nothing but the rejection flag: were each candidate's lists, figure map and
+// islands stored as its analysis ran, a candidate dropped later (or one tried after the kept move) would leave
+// its lists and its figure map beside the kept record, and each island search would take the record that an
+// earlier candidate left for the pattern in force. The accepted moves' findings are handed over at the end
+// instead, in the order of the moves, each with its record: the last one's record, relocation steps and path
+// area are those in force, and every accepted position keeps its island.
 u8 FindSeaSnakeAfterWhiteMove(TChessboard& board, u8 count, TMove* moves)
 {
     if (count == 0 || !board.PlyStack) return 0;
     TRecordSetAside aside(board.PlyStack->SearchState.Data);
-    TSeaSnakeFinding kept;
-    TChessboard keptBoard = board;
+    struct TAccepted {
+        TSeaSnakeFinding Finding;
+        TChessboard Where;
+    };
+    std::vector<TAccepted> kept;
     std::vector<TMove> accepted;
     for (int i = 0; i < count; ++i) {
         if (ShouldLeaveProbe(board)) break;
@@ -106,23 +126,22 @@ u8 FindSeaSnakeAfterWhiteMove(TChessboard& board, u8 count, TMove* moves)
         TChessboard where = board;
         if (!AnalyseAfterWhiteMove(board, moves[i], finding, where)) continue;
         const int king = board.WhiteKingSquare();
-        if (accepted.empty() || SamePattern(finding, kept)) {
-            if (accepted.empty()) {
-                kept = std::move(finding);
-                keptBoard = where;
-            }
+        if (accepted.empty() || SamePattern(finding, kept.front().Finding)) {
+            kept.push_back(TAccepted{std::move(finding), where});
             accepted.push_back(moves[i]);
         } else if (KingDistance(moves[i].To, king) >= KingDistance(accepted.front().To, king)) {
-            kept = std::move(finding);
-            keptBoard = where;
+            kept.clear();
+            kept.push_back(TAccepted{std::move(finding), where});
             accepted.assign(1, moves[i]);
         }
     }
     if (accepted.empty()) return 0;
     aside.Keep();
     if (board.Problem) board.Problem->SeaSnakeOnlyAfterMoves = accepted;
-    board.PlyStack->SearchState.Data.SeaSnakeRecord = kept.Record;
-    CommitSeaSnakePattern(keptBoard, kept);
+    for (TAccepted& a : kept) {
+        board.PlyStack->SearchState.Data.SeaSnakeRecord = a.Finding.Record;
+        CommitSeaSnakePattern(a.Where, a.Finding);
+    }
     return 1;
 }
 

@@ -22,6 +22,7 @@
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/probes/IterativeDeepening.h"
+#include "search/searchstate/SearchRecursion.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/figuretraps/FigureTrapTests.h"
@@ -85,6 +86,17 @@ bool IsWalledKingStep(const TChessboard& b, const TSeaSnakeRecord& r)
     return b.Parent && b.LastMove.To < 64 && b.Fields[b.LastMove.To] == BKING && r.BlackKingWalled && IsBlackKingWalledByWhitePawns(b);
 }
 
+// The black king has stepped into the wall of White's pawns: the plan is dropped, and all of White's moves
+// go through the move preparation, whose count is the list. Its out value is not taken as a decision: that
+// value is a guess here, and a node decided on it would count an unproved mate as proved.
+TSeaSnakeMoves PrepareWalledKingMoves(TChessboard& b, TMove* out)
+{
+    const TSeaSnakeMoves all = DropSeaSnake(b, out);
+    i32 proved = 0;
+    u8 hint = 0;
+    return {SearchRecursion::PrepareWhiteMoveList(b, all.Count, out, &proved, &hint, false, nullptr), 0, 0};
+}
+
 // The king's next square: towards the approach field from the pendulum's first field, off it onto the
 // free first field, otherwise the next step of the island walk.
 u8 NextKingSquare(const TChessboard& b, const TSeaSnakeRecord& r, const TIslandCacheEntry& island)
@@ -97,24 +109,11 @@ u8 NextKingSquare(const TChessboard& b, const TSeaSnakeRecord& r, const TIslandC
 
 bool IsBlackOfficer(u8 code) { return IsBlackFigure(code) && code != BKING && code != BPAWN; }
 
-// The moves besides the king's walk: after a black pawn move the repeatable checking captures of pawns, the
-// captures of a black figure that has just broken out, and, with
-// time for them, the moves of the pattern's white figures that keep what they hold; each move once.
-u8 AppendFigureMoves(TChessboard& b, TMove* out, u8 n)
+// White's moves onto `square`, pins and checks not looked at (the node refuses a move that leaves the king
+// in check).
+u8 ListWhiteMovesOntoSquare(const TChessboard& b, int square, TMove* out)
 {
-    TMove extra[MaxMovesPerPosition];
-    u8 k = 0;
-    // After a black pawn move a checking capture of a pawn that Black can only answer by stepping to and fro.
-    if (b.Parent && b.LastMove.To < 64 && b.Fields[b.LastMove.To] == BPAWN) k = AppendCheckingCapturesOfBlackPawns(b, k, extra);
-    if (b.Parent && b.LastMove.To < 64 && IsBlackOfficer(b.Fields[b.LastMove.To])) k = AppendBrokenOutFigureCaptures(b, b.LastMove.To, extra, k);
-    if (b.PliesLeft > 13 && !b.Problem->SeaSnakeFigureMap.empty()) k = AppendFigureMapMoves(b, extra, k);
-    for (int i = 0; i < k && n < MaxMovesPerPosition; ++i) {
-        bool listed = false;
-        for (int j = 0; j < n && !listed; ++j)
-            listed = out[j].From == extra[i].From && out[j].To == extra[i].To && out[j].Promotion == extra[i].Promotion;
-        if (!listed) out[n++] = extra[i];
-    }
-    return n;
+    return b.FigureFieldsValid ? b.ListWhiteMovesToFieldVariant(out, square) : b.ListWhiteMovesToField(out, square);
 }
 
 bool IsSameMove(const TMove& a, const TMove& b) { return a.From == b.From && a.To == b.To && a.Promotion == b.Promotion; }
@@ -255,6 +254,17 @@ void ScanPawnCaptures(TChessboard& b, const TCapturePawns& pawns, u8 pendulum, c
                 out[scan.Count++] = capture;
             }
         }
+        // With the pendulum figure off its fields, a black officer that Black's last move put in front of
+        // the pawn and that checks the king is taken (listed once, also when taken as just arrived above).
+        if (pendulum < 64) continue;
+        for (int df : {-1, 1}) {
+            const int tf = f + df;
+            if (tf < 0 || tf > 7) continue;
+            const int to = MakeSquare(tf, r + 1);
+            if (!IsBlackOfficer(b.Fields[to]) || b.WhiteKingChecker != (i8)to || b.LastMove.To != to || !IsPawnMoveFree(b, sq, to)) continue;
+            const TMove capture{(u8)sq, (u8)to, (u8)(r + 1 == 7 ? FT_QUEEN : 0), 0};
+            if (std::none_of(out, out + scan.Count, [&](const TMove& m) { return IsSameMove(m, capture); })) out[scan.Count++] = capture;
+        }
     }
 }
 
@@ -327,9 +337,8 @@ TPawnStep RunPawnSteps(TChessboard& b, u8 pendulum, TMove* out, TKeptPawnMoves& 
 {
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     const TSeaSnakeRecord& rec = s.SeaSnakeRecord;
-    // In check the pawns' list would hold moves that leave the king in check and nothing else: the plan's
-    // answer to a check is the pendulum capture or all of White's moves, below.
-    if (s.SeaSnakeFieldsB.Count == 0 || b.WhiteKingChecker >= 0) return {};
+    // In check as well: the capture of a checking figure is one of the pawns' moves.
+    if (s.SeaSnakeFieldsB.Count == 0) return {};
     const TCapturePawns pawns = CollectCapturePawns(b);
     const TIslandCache::TSnapshot island = GetWhiteKingIsland(b, rec.PendulumField2, rec.PendulumField1);
     const u8* map = island ? island->SquareClasses : nullptr;
@@ -397,10 +406,28 @@ bool IsKeptPushWorthwhile(const TChessboard& b, const TMove& m)
     return true;
 }
 
-// Every kept push joins when a white pawn stands on the king's way (the pawn must make room).
-u8 AppendKeptMoves(const TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept, bool pawnOnPath)
+// The moves besides the king's walk, in this order and each once: after a black pawn move the repeatable
+// checking captures of pawns; with time for them, the moves of the pattern's white figures that keep what
+// they hold; the pawn captures kept for later; the captures of a black figure that has just broken out.
+u8 AppendFigureMoves(TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept)
 {
+    TMove extra[MaxMovesPerPosition];
+    u8 k = 0;
+    // After a black pawn move a checking capture of a pawn that Black can only answer by stepping to and fro.
+    if (b.Parent && b.LastMove.To < 64 && b.Fields[b.LastMove.To] == BPAWN) k = AppendCheckingCapturesOfBlackPawns(b, k, extra);
+    if (b.PliesLeft > 13 && !b.Problem->SeaSnakeFigureMap.empty()) k = AppendFigureMapMoves(b, extra, k);
+    n = AppendUnique(out, n, extra, k);
     n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
+    if (b.Parent && b.LastMove.To < 64 && IsBlackOfficer(b.Fields[b.LastMove.To])) {
+        k = AppendBrokenOutFigureCaptures(b, b.LastMove.To, extra, 0);
+        n = AppendUnique(out, n, extra, k);
+    }
+    return n;
+}
+
+// The kept pushes behind them: every one when a white pawn stands on the king's way (the pawn must make room).
+u8 AppendKeptPushes(const TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept, bool pawnOnPath)
+{
     for (int i = 0; i < kept.PushCount; ++i)
         if (pawnOnPath || IsKeptPushWorthwhile(b, kept.Pushes[i])) n = AppendUnique(out, n, &kept.Pushes[i], 1);
     return n;
@@ -453,7 +480,7 @@ u8 ChooseKingTarget(const TSeaSnakeRecord& r, int king, u8 turnBack, const u8* i
 // The white king is in check below the root where this position has no island of its own. When the check
 // came inside the island of the position before Black's move, the king's answers after which the
 // quicker-mate analysis proves every reply mated are the list, ordered towards the target of the move
-// before; without such an answer the plan is dropped and every move searched. False (nothing written) when
+// before; without such an answer the list is empty and the plan stays. False (nothing written) when
 // the check came outside that island: the node is then one without an island like any other.
 bool AnswerCheckOffIsland(TChessboard& b, TMove* out, TSeaSnakeMoves& answer)
 {
@@ -470,10 +497,7 @@ bool AnswerCheckOffIsland(TChessboard& b, TMove* out, TSeaSnakeMoves& answer)
         answer = {0, 0, 1};
         return true;
     }
-    if (n == 0) {
-        answer = DropSeaSnake(b, out);
-        return true;
-    }
+    // Without such an answer the list stays empty under the plan (a heuristic node: doubtful, not refuted).
     answer = {n, 0, 0};
     if (b.PliesLeft < 14) return true;
     u8 target = s.SeaSnakeKingTargets[(b.PliesLeft + 2) / 2];
@@ -682,13 +706,8 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     if (!b.PlyStack || !b.Problem) return DropSeaSnake(b, out);
     TSearchStateData& s = b.PlyStack->SearchState.Data;
     const TSeaSnakeRecord& r = s.SeaSnakeRecord;
-    if (!r.HasPattern() || b.PliesLeft <= 2 * s.SeaSnakeOnlyAfterCount + 5) return DropSeaSnake(b, out);
+    if (b.PliesLeft <= 2 * s.SeaSnakeOnlyAfterCount + 5) return DropSeaSnake(b, out);
     b.NodeFlags &= (u16)~NodeFlagSeaSnakeRetreat;
-    // The move pair after a retreat is over: the strict edge rule holds again.
-    if (b.Parent && b.Parent->Parent && (b.Parent->Parent->NodeFlags & NodeFlagSeaSnakeRetreat) && (b.PositionFlags & PositionFlagStrictEdgeSuspended)) {
-        b.PositionFlags &= (u16)~PositionFlagStrictEdgeSuspended;
-        b.HeurParams = ComputeHeurParams(b);
-    }
     const u8 pendulum = FindPendulumSquare(b, r);
     if (pendulum > 63 && IsPendulumBreak(b, r) && HasBlackFigureMoveAvoidingMate(b) > 0) {
         if (FindProvedMate(b, out)) return {1, 1, 0};
@@ -703,16 +722,14 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         const u8 n = FindSeaSnakeBreakMoves(b, out);
         if (ShouldLeaveProbe(b)) return {0, 0, 1};
         if (n > 0) return {n, 0, 0};
-        // No quick win: the escaped figure is taken, or (when it cannot be) every move is searched.
+        // No quick win: the plan is dropped and White's moves onto the escaped figure's square are the list,
+        // none when nothing reaches it. Only a heuristic pass searches under the plan, and its node counts as
+        // doubtful: a short or empty list here never reads as no mate.
         b.Heur &= ~SH_SEASNAKE;
         b.HeurParams = ComputeHeurParams(b);
-        const u8 takes = CollectWhiteLegalMovesToField(b, b.LastMove.To, out);
-        if (takes > 0) return {takes, 0, 0};
-        return DropSeaSnake(b, out);
+        return {ListWhiteMovesOntoSquare(b, b.LastMove.To, out), 0, 0};
     }
-    // The walled king's list once went through the move preparation and took its value for a mate; that
-    // value is a guess, so the node searches all of White's moves instead.
-    if (IsWalledKingStep(b, r)) return DropSeaSnake(b, out);
+    if (IsWalledKingStep(b, r)) return PrepareWalledKingMoves(b, out);
     if (b.Parent && b.LastMove.Promotion != 0) return AnswerBlackPromotion(b, out);
     TKeptPawnMoves kept;
     const TPawnStep pawnStep = RunPawnSteps(b, pendulum, out, kept);
@@ -752,6 +769,11 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         out[0] = manoeuvre.Move;
         return {1, 0, 0};
     }
+    // The move pair after a retreat is over: the strict edge rule holds again.
+    if (b.Parent && b.Parent->Parent && (b.Parent->Parent->NodeFlags & NodeFlagSeaSnakeRetreat) && (b.PositionFlags & PositionFlagStrictEdgeSuspended)) {
+        b.PositionFlags &= (u16)~PositionFlagStrictEdgeSuspended;
+        b.HeurParams = ComputeHeurParams(b);
+    }
     TIslandCache::TSnapshot refreshed;
     if (ShouldRefreshIsland(b)) refreshed = RefreshIsland(b);
     TIslandCache::TSnapshot island = PositionIsland(b);
@@ -775,19 +797,21 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
     if (king == r.PendulumField1) next = r.SeaSnakeApproachField;
     else if (king == r.SeaSnakeApproachField && r.PendulumField2 < 64 && b.Fields[r.PendulumField2] == EMPTY) next = r.PendulumField1;
-    const u8 target = ChooseKingTarget(r, king, turnBack, island->SquareClasses);
-    s.SeaSnakeKingTargets[b.PliesLeft / 2] = target;
     if ((turnBack || ArePushesFirst(b, pendulum)) && IsPushFirstPosition(b, pendulum, island->SquareClasses, kept)) {
         u8 n = std::min<u8>(kept.PushCount, 16);
         std::copy(kept.Pushes, kept.Pushes + n, out);
         n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
         return {n, 0, 0};
     }
+    // The king's target is noted only for a move of the walk (the pushes above leave the note of the move
+    // before in place).
+    const u8 target = ChooseKingTarget(r, king, turnBack, island->SquareClasses);
+    s.SeaSnakeKingTargets[b.PliesLeft / 2] = target;
     u8 n = b.GenerateWhiteFigureMoves(b.WhiteKingSquare(), out);
-    n = AppendFigureMoves(b, out, n);
-    n = AppendKeptMoves(b, out, n, kept, pawnOnPath != 0);
+    n = AppendFigureMoves(b, out, n, kept);
+    n = AppendKeptPushes(b, out, n, kept, pawnOnPath != 0);
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
-    if (n == 0) return DropSeaSnake(b, out);
+    // An empty list stays empty: the plan has no move here, and the heuristic node reads it as doubtful.
     const u8 approach = r.SeaSnakeApproachField;
     // With the first field free of Black once the figure is gone, the king may go round it over a black
     // pawn: the twin weighs that detour.

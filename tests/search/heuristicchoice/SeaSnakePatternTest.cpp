@@ -231,19 +231,48 @@ TEST(SeaSnakePattern, IslandPreparationReplacesTheCandidates)
     }
 }
 
-// A black rook that has just come out to h7 is taken when every reply to the capture is mated: Qxh7 leaves
-// the king Kb8 only, and Qb7 mates.
+// A black figure that has just come out is taken when every reply to the capture is met. The rook h7: Qxh7
+// leaves the king Kb8 only, and Qb7 mates. The rook g7 beside the king walled in: Qxg7+ leaves only Kxg7,
+// after which White has nothing left to mate with; such a reply fails the capture, walled king or not.
 TEST(SeaSnakePattern, BrokenOutFigureIsTakenWhenBlackIsThenLost)
 {
-    TSnakeProblem t("k7/7r/1K6/8/8/8/7Q/8 w - -", 5);
-    TMove moves[MaxMovesPerPosition];
-    const u8 n = AppendBrokenOutFigureCaptures(t.B(), Sq("h7"), moves, 0);
-    ASSERT_EQ(n, 1);
-    EXPECT_EQ(moves[0].From, Sq("h2"));
-    EXPECT_EQ(moves[0].To, Sq("h7"));
-    // A stopped solve takes nothing.
-    t.P.Problem.SolveState.RequestStop();
-    EXPECT_EQ(AppendBrokenOutFigureCaptures(t.B(), Sq("h7"), moves, 0), 0);
+    struct TCase {
+        const char* Fen;
+        const char* Target;
+        u8 Walled;
+        const char* From;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"k7/7r/1K6/8/8/8/7Q/8 w - -", "h7", 0, "h2", "Qxh7: Kb8 Qb7 mate"},
+        {"k7/7r/1K6/8/8/8/7Q/8 w - -", "h7", 1, "h2", "the same with the king walled in"},
+        {"7k/6r1/8/8/8/8/8/K5Q1 w - -", "g7", 0, nullptr, "Qxg7+ Kxg7: White cannot mate any more"},
+        {"7k/6r1/8/8/8/8/8/K5Q1 w - -", "g7", 1, nullptr, "the walled king's test fails the reply too"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TSnakeProblem t(c.Fen, 5);
+        t.P.State().SeaSnakeRecord.BlackKingWalled = c.Walled;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = AppendBrokenOutFigureCaptures(t.B(), Sq(c.Target), moves, 0);
+        if (!c.From) {
+            // The only reply leaves White unable to mate: MakeBlackMove says so.
+            TChessboard& child = CopyIntoChildSlot(t.B());
+            TMove capture{Sq("g1"), Sq("g7"), 0, 0};
+            ASSERT_TRUE(child.MakeWhiteMove(&capture));
+            TChessboard& after = CopyIntoChildSlot(child);
+            TMove reply{Sq("h8"), Sq("g7"), 0, 0};
+            ASSERT_LT(after.MakeBlackMove(&reply, false), 0);
+            EXPECT_EQ(n, 0);
+            continue;
+        }
+        ASSERT_EQ(n, 1);
+        EXPECT_EQ(moves[0].From, Sq(c.From));
+        EXPECT_EQ(moves[0].To, Sq(c.Target));
+        // A stopped solve takes nothing.
+        t.P.Problem.SolveState.RequestStop();
+        EXPECT_EQ(AppendBrokenOutFigureCaptures(t.B(), Sq(c.Target), moves, 0), 0);
+    }
 }
 
 TEST(SeaSnakePattern, LookAheadFindsThePatternAMoveAhead)
@@ -266,6 +295,65 @@ TEST(SeaSnakePattern, LookAheadFindsThePatternAMoveAhead)
     const TSeaSnakeRecord& r = t.P.State().SeaSnakeRecord;
     EXPECT_EQ(std::min(r.PendulumField2, r.PendulumField1), Sq("h7"));
     EXPECT_EQ(std::max(r.PendulumField2, r.PendulumField1), Sq("g8"));
+}
+
+// Kd3 and Ke3 both give the pattern, with the same lists and figure map but with the pendulum's fields the
+// other way round: both moves are accepted, and the record in force is that of the later one, as Ke3 alone
+// leaves it.
+TEST(SeaSnakePattern, LookAheadTakesTheRecordOfEachAcceptedMove)
+{
+    const char* const fen = "k5b1/Pp3p2/1P3P2/3p3P/3K4/8/8/8 w - -";
+    const TMove kd3{Sq("d4"), Sq("d3"), 0, 0}, ke3{Sq("d4"), Sq("e3"), 0, 0};
+    std::vector<TSeaSnakeRecord> alone;
+    for (const TMove& m : {kd3, ke3}) {
+        TSnakeProblem t(fen);
+        TMove one = m;
+        ASSERT_EQ(FindSeaSnakeAfterWhiteMove(t.B(), 1, &one), 1);
+        alone.push_back(t.P.State().SeaSnakeRecord);
+    }
+    ASSERT_NE(std::memcmp(&alone[0], &alone[1], sizeof alone[0]), 0) << "the records must differ, or nothing shows";
+    TSnakeProblem t(fen);
+    TMove moves[] = {kd3, ke3};
+    ASSERT_EQ(FindSeaSnakeAfterWhiteMove(t.B(), 2, moves), 1);
+    ASSERT_EQ(t.P.Problem.SeaSnakeOnlyAfterMoves.size(), 2u) << "equal patterns keep both moves";
+    EXPECT_EQ(std::memcmp(&t.P.State().SeaSnakeRecord, &alone[1], sizeof alone[1]), 0);
+}
+
+// An analysis that runs to its end without a pattern marks the rejection: a look-ahead candidate's (the
+// knight's return to g1 shuts the white king in) as the position's own; an analysis with a pattern leaves an
+// earlier mark in place and sets none.
+TEST(SeaSnakePattern, ARejectedAnalysisMarksTheRejectionAndNothingClearsIt)
+{
+    struct TCase {
+        const char* Fen;
+        const char* From;
+        const char* To;
+        u8 Before, Found, After;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"k5b1/Pp3p2/1P3P2/3p3P/8/3P3N/6PP/7K w - -", "h3", "g1", 0, 0, 1, "the look-ahead's candidate is rejected"},
+        {"k5b1/Pp3p2/1P3P2/3p3P/3K4/8/8/8 w - -", "d4", "d3", 1, 1, 1, "a pattern a move ahead keeps the mark"},
+        {"k5b1/Pp3p2/1P3P2/3p3P/3K4/8/8/8 w - -", "d4", "d3", 0, 1, 0, "and sets none"},
+        {PendulumBishop, nullptr, nullptr, 1, 1, 1, "the position's own pattern keeps the mark"},
+        {PendulumBishop, nullptr, nullptr, 0, 1, 0, "and sets none"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TSnakeProblem t(c.Fen);
+        TSearchStateData& d = t.P.State();
+        d.bSeaSnakeRejected = c.Before;
+        if (c.From) {
+            TMove m{Sq(c.From), Sq(c.To), 0, 0};
+            EXPECT_EQ(FindSeaSnakeAfterWhiteMove(t.B(), 1, &m), c.Found);
+        } else {
+            TSeaSnakeRecord record{};
+            u8 area[138] = {};
+            std::vector<TSeaSnakeRelocationEntry> relocations;
+            EXPECT_EQ(AnalyseSeaSnake(t.B(), record, area, relocations).HasPattern(), c.Found != 0);
+        }
+        EXPECT_EQ(d.bSeaSnakeRejected, c.After);
+    }
 }
 
 // What a kept look-ahead pattern leaves: the ply stack's sea-snake lists and record, the king's walk past a

@@ -16,6 +16,7 @@
 #include "search/seasnake/SeaSnakeFigureMoves.h"
 #include "search/seasnake/SeaSnakeMoveOrder.h"
 #include "search/seasnake/SeaSnakeRootOrder.h"
+#include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
@@ -91,6 +92,38 @@ TEST(SeaSnakeWhiteMoves, KingWalksTowardsTheApproachFieldAndTheDepthDropsThePlan
     EXPECT_EQ(none.Count, FullCount(bare.B()));
     EXPECT_EQ(none.MateFound, 0);
     EXPECT_FALSE(bare.B().Heur & SH_SEASNAKE);
+}
+
+// Only the depth drops the plan on entry: under a record without a pattern (nothing swings) the king still
+// walks its island, with every pendulum square missing.
+TEST(SeaSnakeWhiteMoves, ARecordWithoutAPatternKeepsThePlan)
+{
+    TSnakeBoard t("k7/8/8/8/8/8/7K/8 w - -", 5, false);
+    t.P.State().SeaSnakeRecord = EmptySeaSnakeRecord();
+    u8 open[64];
+    std::fill(open, open + 64, 1);
+    const TKingExitMap exits;
+    ASSERT_TRUE(GetWhiteKingIslandRecord(t.B(), open, NoSquare, NoSquare, NoSquare, exits));
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+    EXPECT_EQ(m.Left, 0);
+    EXPECT_EQ(m.MateFound, 0);
+    EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
+    ASSERT_EQ(m.Count, 5);
+    for (u8 i = 0; i < m.Count; ++i) EXPECT_EQ(out[i].From, Sq("h2"));
+}
+
+// The king walled in by its own men, and nothing besides the walk to add: the plan's list is empty and
+// stays so (the plan is not dropped for every White move).
+TEST(SeaSnakeWhiteMoves, AnEmptyWalkStaysEmpty)
+{
+    TSnakeBoard t("k7/8/8/3b4/8/8/PP6/KB6 w - -", 5, true);
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+    EXPECT_EQ(m.Count, 0);
+    EXPECT_EQ(m.MateFound, 0);
+    EXPECT_EQ(m.Left, 0);
+    EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
 }
 
 // The pendulum figure taken: a king capture is kept only where the sea snake's own step search lets the
@@ -179,6 +212,8 @@ TEST(SeaSnakeWhiteMoves, AStopDuringTheKingsRouteLeavesAndFindMateStoresNothing)
     EXPECT_EQ(t.P.Problem.TemporaryRegister->Find(t.B().PliesLeft, t.B(), 0, 0), SR_NOANSWER);
 }
 
+// The walled king's step: the plan dropped, every White move goes through the move preparation and the list
+// is what the preparation gives, in its order; nothing is decided on the preparation's value.
 TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesNothing)
 {
     // Black's king steps into the wall of the pawns on c6 and e6; White has no officer.
@@ -198,8 +233,19 @@ TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesNothing)
     TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
     const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(grandchild, scratch, out);
     EXPECT_EQ(m.MateFound, 0);
+    EXPECT_EQ(m.Left, 0);
     EXPECT_EQ(m.Count, FullCount(grandchild));
     EXPECT_FALSE(grandchild.Heur & SH_SEASNAKE);
+    TMove prepared[MaxMovesPerPosition];
+    i32 proved = 0;
+    u8 hint = 0;
+    const u8 n = PrepareWhiteMoveList(grandchild, GenerateFullWhiteMoveList(grandchild, prepared), prepared, &proved, &hint, false, nullptr);
+    ASSERT_EQ(m.Count, n);
+    for (u8 i = 0; i < n; ++i) {
+        EXPECT_EQ(out[i].From, prepared[i].From) << int(i);
+        EXPECT_EQ(out[i].To, prepared[i].To) << int(i);
+        EXPECT_EQ(out[i].SortKey, prepared[i].SortKey) << int(i);
+    }
 }
 
 TEST(SeaSnakeMoveOrder, FigureCapturesOfPawnsGoFirstUnlessAMoveHoldsTheFirstKey)
@@ -282,8 +328,9 @@ TEST(SeaSnakeWhiteMoves, EveryDecisionOfASolveIsAMateOfTheExactSearch)
     }
 }
 
-// The bishop has left its fields b7/c8 and White has no quick win: the list is the capture of the bishop,
-// with the plan dropped. With a quick win at hand the winning moves are the list (Qb8 mates at once).
+// The bishop has left its fields b7/c8 and White has no quick win: the list is White's moves onto the
+// bishop's square, with the plan dropped; when nothing reaches it the list stays empty (not every move).
+// With a quick win at hand the winning moves are the list (Qb8 mates at once).
 TEST(SeaSnakeWhiteMoves, ABreakWithoutAQuickWinTakesTheFigure)
 {
     const auto setUp = [](TSearchProblem& p, const char* fen) {
@@ -297,15 +344,32 @@ TEST(SeaSnakeWhiteMoves, ABreakWithoutAQuickWinTakesTheFigure)
         p.Root().LastMove = TMove{Sq("b7"), Sq("d5"), 0, 0};
         p.Root().Heur |= SH_SEASNAKE;
     };
-    TSearchProblem slow;
-    setUp(slow, "k7/p7/8/3b4/8/8/7r/3RK3 w - -");
+    struct TCase {
+        const char* Fen;
+        const char* Taker;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"k7/p7/8/3b4/8/8/7r/3RK3 w - -", "d1", "Rxd5"},
+        {"k7/p7/8/3b4/8/8/7r/R3K3 w - -", nullptr, "no White move reaches d5"},
+    };
     TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
-    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(slow.Root(), scratch, out);
-    EXPECT_EQ(m.MateFound, 0);
-    ASSERT_EQ(m.Count, 1);
-    EXPECT_EQ(out[0].From, Sq("d1"));
-    EXPECT_EQ(out[0].To, Sq("d5"));
-    EXPECT_FALSE(slow.Root().Heur & SH_SEASNAKE);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TSearchProblem slow;
+        setUp(slow, c.Fen);
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(slow.Root(), scratch, out);
+        EXPECT_EQ(m.MateFound, 0);
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_FALSE(slow.Root().Heur & SH_SEASNAKE);
+        if (!c.Taker) {
+            EXPECT_EQ(m.Count, 0);
+            continue;
+        }
+        ASSERT_EQ(m.Count, 1);
+        EXPECT_EQ(out[0].From, Sq(c.Taker));
+        EXPECT_EQ(out[0].To, Sq("d5"));
+    }
 
     TSearchProblem quick;
     setUp(quick, "k7/p1K5/8/3b4/8/8/7r/1Q6 w - -");
@@ -651,30 +715,43 @@ TEST(SeaSnakeWhiteMoves, ACheckingCaptureLeftStandingGoesBack)
 }
 
 // Two plies after the retreat the island is computed afresh and the strict edge rule holds again; the
-// node's own mark from before is cleared on entry.
+// node's own mark from before is cleared on entry. A node that the plan answers before its island is
+// refreshed (here Black's promotion, which leaves no move of the plan) keeps the suspension as it stands.
 TEST(SeaSnakeWhiteMoves, TheMovePairAfterARetreatEndsTheSuspension)
 {
-    TSnakeBoard t("k7/8/8/3b4/8/8/7K/8 w - -", 5, false);
-    t.B().Heur |= SH_KEEPKINGONTHEEDGE;
-    t.P.State().KeepKingOnTheEdgeStrict = 1;
-    TChessboard grand = t.B(), parent = t.B();
-    grand.NodeFlags |= 0x2000;
-    parent.Parent = &grand;
-    parent.LastMove = TMove{Sq("g2"), Sq("h2"), 0, 0};
-    t.B().Parent = &parent;
-    t.B().LastMove = TMove{Sq("b8"), Sq("a8"), 0, 0};
-    t.B().NodeFlags |= 0x2000;
-    t.B().PositionFlags |= 0x8000;
-    t.B().HeurParams = ComputeHeurParams(t.B());
-    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
-    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
-    EXPECT_EQ(m.Left, 0);
-    EXPECT_GT(m.Count, 0);
-    EXPECT_EQ(t.B().NodeFlags & 0x2000, 0);
-    EXPECT_EQ(t.B().PositionFlags & 0x8000, 0);
-    EXPECT_EQ(t.B().HeurParams, ComputeHeurParams(t.B()));
-    EXPECT_GT(t.P.Problem.IslandCache.Size(), 0u) << "the island is computed afresh";
-    t.B().Parent = nullptr;
+    struct TCase {
+        TMove Last;
+        bool Refreshed;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {TMove{Sq("b8"), Sq("a8"), 0, 0}, true, "a king step: the island is refreshed"},
+        {TMove{Sq("b2"), Sq("b1"), FT_KNIGHT, 0}, false, "a promotion: answered before the refresh"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TSnakeBoard t("k7/8/8/3b4/8/8/7K/8 w - -", 5, false);
+        t.B().Heur |= SH_KEEPKINGONTHEEDGE;
+        t.P.State().KeepKingOnTheEdgeStrict = 1;
+        TChessboard grand = t.B(), parent = t.B();
+        grand.NodeFlags |= 0x2000;
+        parent.Parent = &grand;
+        parent.LastMove = TMove{Sq("g2"), Sq("h2"), 0, 0};
+        t.B().Parent = &parent;
+        t.B().LastMove = c.Last;
+        t.B().NodeFlags |= 0x2000;
+        t.B().PositionFlags |= 0x8000;
+        t.B().HeurParams = ComputeHeurParams(t.B());
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.Count > 0, c.Refreshed);
+        EXPECT_EQ(t.B().NodeFlags & 0x2000, 0);
+        EXPECT_EQ((t.B().PositionFlags & 0x8000) != 0, !c.Refreshed);
+        EXPECT_EQ(t.B().HeurParams, ComputeHeurParams(t.B()));
+        EXPECT_EQ(t.P.Problem.IslandCache.Size() > 0, c.Refreshed) << "the island is computed afresh";
+        t.B().Parent = nullptr;
+    }
 }
 
 // Nh6xf7+ leaves Black only Kg8, and Nf7-h6+ only Kh8 again while the bishop holds f8: the capture can be
@@ -751,7 +828,8 @@ TEST(SeaSnakeWhiteMoves, APawnOntoAPendulumFieldKeepsTheIslandOfTwoPliesUp)
 }
 
 // The black rook checks the king from h4, inside the island of the position before its move: the node is
-// marked (its island is computed afresh two plies on) only when the rook's move took a white unit.
+// marked (its island is computed afresh two plies on) only when the rook's move took a white unit. No king
+// move has every reply mated: the list is empty, and the plan stays.
 TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
 {
     for (const bool capture : {true, false}) {
@@ -772,6 +850,9 @@ TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
         TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
         const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
         EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound, 0);
+        EXPECT_EQ(m.Count, 0);
+        EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
         EXPECT_EQ((t.B().NodeFlags & 0x2000) != 0, capture);
         t.B().Parent = nullptr;
     }
@@ -798,6 +879,96 @@ TEST(SeaSnakeWhiteMoves, ACheckedKingWithItsIslandKeepsThePlan)
     EXPECT_EQ(t.B().NodeFlags & 0x2000, 0);
     ASSERT_GT(m.Count, 0);
     for (int i = 0; i < m.Count; ++i) EXPECT_EQ(out[i].From, Sq("h2"));
+}
+
+// The black knight has just come to c3 with check, in front of the capturing pawn d2: with the pendulum
+// figure off its fields the pawn's capture of the checking knight leads the plan's list (the king in check
+// does not put the pawns' step aside); with the figure on its field the pawns' step lists no such capture.
+TEST(SeaSnakeWhiteMoves, TheCheckedKingsPawnTakesTheCheckingFigure)
+{
+    struct TCase {
+        const char* Fen;
+        bool Taken;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"k7/8/8/8/8/2n5/3P4/3K4 w - -", true, "the bishop is off its fields"},
+        {"k7/8/8/3b4/8/2n5/3P4/3K4 w - -", false, "the bishop stands on d5"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TSnakeBoard t(c.Fen, 5, true);
+        ASSERT_EQ(t.B().WhiteKingChecker, (i8)Sq("c3"));
+        t.P.State().SeaSnakeFieldsB.Fields[0] = Sq("d2");
+        t.P.State().SeaSnakeFieldsB.Count = 1;
+        TChessboard before = t.B();
+        before.Fields[Sq("c3")] = EMPTY;
+        before.Fields[Sq("b5")] = BKNIGHT;
+        t.B().Parent = &before;
+        t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
+        t.B().LastMove = TMove{Sq("b5"), Sq("c3"), 0, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        t.B().Parent = nullptr;
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound, 0);
+        EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
+        const bool taken = std::any_of(out, out + m.Count, [](const TMove& x) { return x.From == Sq("d2") && x.To == Sq("c3"); });
+        EXPECT_EQ(taken, c.Taken);
+        if (c.Taken) {
+            ASSERT_GT(m.Count, 0);
+            EXPECT_EQ(out[0].From, Sq("d2"));
+            EXPECT_EQ(out[0].To, Sq("c3"));
+        }
+    }
+}
+
+// The white king stands on the approach field h6 with the bishop on its far field g8: the kept pushes of the
+// pawn a2 are the list, and the king's target of the move before stays noted (no walk move is made here).
+// With the king still on its way the king walks, and its target is noted.
+TEST(SeaSnakeWhiteMoves, PushesFirstLeaveTheKingsTargetAlone)
+{
+    struct TCase {
+        const char* Fen;
+        bool Pushes;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"k5b1/8/7K/8/8/8/P7/8 w - -", true, "the bishop on g8: the pushes first"},
+        {"k5b1/8/8/8/5K2/8/P7/8 w - -", false, "the king on f4: the king's walk"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 8, error)) << error;
+        TSeaSnakeRecord& r = p.State().SeaSnakeRecord;
+        r = EmptySeaSnakeRecord();
+        r.PendulumField2 = Sq("g8");
+        r.PendulumField1 = Sq("h7");
+        r.PendulumFigure = BBISHOP;
+        r.SeaSnakeApproachField = Sq("h6");
+        p.State().SeaSnakeOnlyAfterCount = 0;
+        p.State().SeaSnakeFieldsB.Fields[0] = Sq("a2");
+        p.State().SeaSnakeFieldsB.Count = 1;
+        TChessboard& b = p.Root();
+        b.Heur |= SH_SEASNAKE;
+        u8 open[64];
+        std::fill(open, open + 64, 1);
+        const TKingExitMap exits;
+        ASSERT_TRUE(GetWhiteKingIslandRecord(b, open, Sq("g8"), Sq("h7"), Sq("h6"), exits));
+        u8& target = p.State().SeaSnakeKingTargets[b.PliesLeft / 2];
+        target = 77;
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(b, scratch, out);
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound, 0);
+        ASSERT_GT(m.Count, 0);
+        const bool pushesOnly = std::all_of(out, out + m.Count, [](const TMove& x) { return x.From == Sq("a2"); });
+        EXPECT_EQ(pushesOnly, c.Pushes);
+        if (c.Pushes) EXPECT_EQ(target, 77);
+        else EXPECT_NE(target, 77);
+    }
 }
 
 // The black king has just taken a white rook on a8 and the position has no island cached: the pattern's path
