@@ -275,9 +275,9 @@ public:
     // Owned; built with the object (the temporary register points back at it).
     TChessboardRegister<bool>* SolvedProblemRegister = nullptr;
     TAggregatedTemporaryChessboardRegister* TemporaryRegister = nullptr;
-    // The transposition positions the root analysis sets aside, read by the candidate evaluator one White move
-    // below the root: the positions that more than one root move reaches, from the positions each move's
-    // evaluation lists as reached (no evaluation lists any yet, so the set stays empty in a solve).
+    // The positions the root analysis sets aside, read by the candidate evaluator one White move below the
+    // root. The root analysis would copy there the positions that more than one root move reaches, from the
+    // positions each move's evaluation lists as reached; no evaluation lists any, so it stays empty.
     std::set<TPositionSquares> CandidatePositions;
     i32 ThreadPriority = -1;
     u32 RequiredHeuristics = 0;
