@@ -9,10 +9,10 @@
 #include "search/driver/RootMoveKeys.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <vector>
 
 #include "core/BoardQueries.h"
@@ -266,8 +266,6 @@ struct TRootAnalysis {
     std::vector<TMove> Given;  // the root moves as the caller gave them
     QuietMoveMap AnswerCounts;  // root moves by their adjusted answer count
     QuietMoveMap QuietMoves;
-    // The root moves by the positions their evaluations saw them reach.
-    std::map<std::array<u8, 64>, std::vector<TMove>> ReachedBy;
     bool SeaSnakeFound = false;  // the root's own detection set SH_SEASNAKE after the choice
     const u16 Wm, Bm;            // material points of both sides, pawns included
 
@@ -357,7 +355,6 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             if (n > 1 && r.child && crowded && (FigureType(figure) == FT_ROOK || FigureType(figure) == FT_QUEEN))
                 n = RateHeavyFigureRoom(B, *r.child, move, figure, n);
         }
-        for (const std::array<u8, 64>& position : r.ReachedPositions) ReachedBy[position].push_back(move);
         if (taken == BPAWN && B.BlackKingRank >= 6 && !materialRisk && std::abs(SquareFile(move.To) - B.BlackKingFile) <= 1 &&
             SquareRank(move.To) >= 5)
             n -= n / 4;
@@ -601,11 +598,6 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
             return 0;
         }
     }
-    // A position that more than one root move reaches is a transposition position of the problem: the
-    // candidate evaluator one White move below the root looks it up.
-    if (problem)
-        for (const auto& [position, movesThere] : root.ReachedBy)
-            if (movesThere.size() > 1) problem->CandidatePositions.insert(position);
     // A sea snake the choice did not see may arise a move or two ahead.
     if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeDetection && board.PliesLeft >= 15 &&
         (FindSeaSnakeAfterWhiteMove(board, count, moves) || FindSeaSnakeAfterForcedReply(board))) {

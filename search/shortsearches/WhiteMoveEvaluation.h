@@ -4,9 +4,6 @@
 #include "core/Chessboard.h"
 #include "core/FieldList.h"
 
-#include <array>
-#include <vector>
-
 struct TWhiteMoveEvaluation {
     TMove move;
     u8 bNodeFlag;
@@ -47,13 +44,10 @@ struct TWhiteMoveEvaluation {
     u8 bCheckingQueenHarassed;
     i16 minKingZoneScoreAfterCapture;
     u8 bRegisterMate;
-    // Read by the per-position solve only. No evaluator sets these three, so a record keeps them clear and
-    // empty: a move not to be marked as one without answers, a move whose root key is its count divided by
-    // five, and the 64-square positions the evaluation saw the move reach (two root moves reaching the same
-    // one make it a transposition position of the problem).
+    // Read by the per-position solve only. No evaluator sets these two, so a record keeps them clear: a move
+    // not to be marked as one without answers, and a move whose root key is its count divided by five.
     u8 bNoSearchMark;
     u8 bDivideKeyByFive;
-    std::vector<std::array<u8, 64>> ReachedPositions;
 };
 
 // Every field zero, then the move, the node flag, the watched pawn and the capture minimum 32767.
