@@ -251,8 +251,13 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         SetMainWindowTitle(true);
         SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size()); });
         InvalidateMainWindow();
-        const std::wstring refused = FormatRefusedProblemsNote(TheOpenFile.Refused, warnings);
-        if (!refused.empty()) ShowMessage(MainWindow, refused, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
+        // The reader's warnings (a problem id defined twice) go to the standard output, as the reader's own do.
+        for (const std::string& warning : warnings) std::fprintf(stdout, "%s\n", warning.c_str());
+        std::fflush(stdout);
+        // Problems that could not be read are named in a box: left out without a word, the file would look
+        // opened whole while some of its problems are missing from the list.
+        if (!TheOpenFile.Refused.empty())
+            ShowMessage(MainWindow, FormatRefusedProblemsNote(TheOpenFile.Refused, warnings), Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
     } catch (...) {
         std::wstring text;
         if (!TakeCurrentExceptionText(text)) throw;

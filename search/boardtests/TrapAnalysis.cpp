@@ -104,12 +104,14 @@ u8 PickCheapestUsableWhiteGuard(const TChessboard& b, int count, const u8* list,
 // The one guard rule of every trap test (the queen, rook and bishop traps as well as the line escapes
 // here): White's attackers are taken on the board as it stands, the trapped figure not lifted; an x-ray
 // attacker never guards, and a pinned one only when the trapped figure is what pins it (the guard is free
-// once the figure moves). The white king is no guard: a square that only the king attacks is a way out.
-// A square whose only black defender is the trapped figure itself counts as held, but lists no guard.
+// once the figure moves). The white king guards too: it stands first in White's list when it is next to the
+// square (the position tests describe a sibling of this test without the king; the trap analysis's own rules
+// list it, and they are followed here). A square whose only black defender is the trapped figure itself
+// counts as held, but lists no guard.
 bool CollectWhiteGuardOfField(const TChessboard& b, int sf, int sr, int tf, int tr, u8& single, TFieldList<23>& guards)
 {
     u8 white[16];
-    const u8 n = ListWhiteFiguresAttackingFieldExceptKingWithXRayMarkPinned(b, sf, sr, white);
+    const u8 n = b.ListWhiteFiguresAttackingField(sf, sr, white);
     if (n == 0) return true;
     const u8 guard = PickCheapestUsableWhiteGuard(b, n, white, MakeSquare(tf, tr));
     if (guard == NoSquare) return true;

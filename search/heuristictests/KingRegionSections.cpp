@@ -33,7 +33,10 @@ TSectionOutcome TestKingsNear(TSpecialHeuristicsTestContext& c)
         // A pawn on the seventh rank that promotes at once, safely, whoever is to move.
         if (CanWhitePawnPromoteFromSeventhRank(b)) return TSectionOutcome::Continue;
     }
-    const int depth = (b.PlyStack && b.PlyStack->SearchState.Data.InDeepeningSearch) ? (i16)b.PlyStack->SearchState.Data.DeepeningDepth : 0;
+    // The depth word of a running deepening is its move offset (the moves beyond the iteration depth a known
+    // mate may use), not the plies of the deepening's outermost board.
+    const TSearchStateData* sd = b.PlyStack ? &b.PlyStack->SearchState.Data : nullptr;
+    const int depth = (sd && sd->InDeepeningSearch) ? sd->AdditionalMovesAllowance : 0;
     const int d = KingsDistance(b);
     if (d <= depth + 1 + (b.PliesLeft + 1) / 2) return TSectionOutcome::Continue;
     if (CanWhiteReachPromotionAgainstBareKing(b)) return TSectionOutcome::Continue;

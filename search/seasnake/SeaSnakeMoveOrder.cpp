@@ -215,6 +215,7 @@ void BreakLeadingTie(TChessboard& b, u8 count, TMove* moves)
     for (u8 i = 0; i < run; ++i) {
         TChessboard& child = CopyIntoChildSlot(b);
         TMove trial = moves[i];
+        // The key is raised only below the last key: 127 + 1 would wrap to -128 and sort the move first.
         if (child.MakeWhiteMove(&trial) && CanBlackGiveCheck(child) && (i8)key < SeaSnakeLastKey)
             moves[i].SortKey = (u8)(key + 1);
     }

@@ -173,7 +173,9 @@ bool IsReadOnlyByHeuristicPasses(const TChessboard& b) { return b.Heur != 0 && b
 u32 RepetitionCutsOf(const TChessboard& b) { return b.PlyStack ? b.PlyStack->SearchState.Data.RepetitionCuts : 0; }
 
 // Stores only when no skip request cut a line below the node since it began, and a failure only when no
-// repetition of a position above the node refuted a line below it.
+// repetition of a position above the node refuted a line below it: a line cut short proved nothing, and a
+// repetition refutes only on this line of play, so either stored as the node's result would file a verdict
+// that does not hold for the position.
 void StoreIfUncut(TChessboard& b, u16 depth, i8 result, u32 entryCuts, u32 entryRepetitionCuts)
 {
     if (SkipCutsOf(b) != entryCuts) return;

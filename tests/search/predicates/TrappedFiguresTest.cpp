@@ -53,10 +53,10 @@ TEST(TrappedBlackFigures, QueenGuardsFollowTheGuardRule)
 
 // The queen a8 beside its king: each square it could flee to is guarded by White or lets White mate at once, so
 // none counts and the queen is trapped. The answer is the same on a board without a ply stack (the mate test then builds its
-// children on a board of its own). The white king guards no square of the queen's: a4 is held by the pawn b3.
+// children on a board of its own).
 TEST(TrappedBlackFigures, QueenSquaresThatLetWhiteMateDoNotCount)
 {
-    TFenBoard b("qk6/1p1P1pP1/1B1p4/8/8/1P5p/2R1R3/1N3K2 w - -");
+    TFenBoard b("qk6/1p1P1pP1/1B1p4/8/8/1K5p/2R1R3/1N6 w - -");
     TFieldList<23> visited, guards;
     EXPECT_TRUE(IsBlackQueenTrapped(*b, 0, 7, visited, guards));
     TChessboard alone = *b;

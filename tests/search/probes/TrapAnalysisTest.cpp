@@ -56,7 +56,7 @@ TEST(TrapAnalysis, GuardOfEscapeSquare)
         {"7k/8/2r5/8/5N2/8/8/K7 w - -", false, 1, "f4"},     // nothing black bears on d5
         {"7k/8/2r5/8/5N2/8/8/K2R4 w - -", false, 0, "f4"},   // two white figures: the cheaper is listed
         {"7k/8/2r5/8/8/8/8/K7 w - -", true, -1, ""},         // nothing white bears on d5
-        {"7k/8/2r5/8/4K3/8/8/8 w - -", true, -1, ""},        // only the white king bears on d5: no guard
+        {"7k/8/2r5/8/4K3/8/8/8 w - -", false, 1, "e4"},      // the white king alone holds d5
     };
     for (const TCase& c : cases) {
         TFenBoard b(c.Fen);
