@@ -258,7 +258,9 @@ TSectionOutcome RookOrQueenDecision(TSpecialHeuristicsTestContext& c, int i)
     const u8 r = RunUnblockSearch(b, i, TUnblockSearch::Plain);
     if (r != 0) return Decide(c, r, TSectionOutcome::Prune);
     if (b.PliesLeft < 5 || b.WhiteQueens < 2 || CountWhiteQueensControllingBlackKingZone(b) < 2) return TSectionOutcome::Prune;
-    return HasWhiteMateInThree(CappedCopy(b, 5)) ? TSectionOutcome::Continue : TSectionOutcome::Prune;
+    // The mate in three searches five plies whatever the board has left; with five or more left it builds its
+    // boards in the slots below this one.
+    return HasWhiteMateInThree(b) ? TSectionOutcome::Continue : TSectionOutcome::Prune;
 }
 
 // A listed bishop, knight or pawn left its field and no tolerance covers it; `took`: it took a White officer.

@@ -12,6 +12,7 @@
 #include "search/seasnake/IslandCacheAccess.h"
 #include "search/boardfacts/IslandKingPath.h"
 #include "search/boardfacts/LegalityFilters.h"
+#include "search/boardtests/FiguresBearingOnField.h"
 #include "search/seasnake/IslandPathSearch.h"
 #include "search/quickmates/SafeCheckLookAheads.h"
 #include "search/kingwalks/KingPathSearch.h"
@@ -97,7 +98,10 @@ bool HasWhiteQuickMateAfterBlackMove(TChessboard& board, TMove move)
 
 bool CanPendulumFigureSwing(TChessboard& board, int file, int rank)
 {
-    if (!board.PlyStack || board.PliesLeft < 6) return true;
+    // The swing, the king's step and each answer of the figure are made one below the other; with fewer
+    // than three plies left the answer's board would wrap its ply count round, and the quick-mate test
+    // after it would take its board from a slot past the end of the ply stack (a crash).
+    if (!board.PlyStack || board.PliesLeft < 3) return true;
     const TSeaSnakeRecord& r = RecordOf(board);
     const u8 p = FindSwingingFigure(board, r);
     if (p > 63 || !IsBlackFigure(board.Fields[p])) return true;
@@ -109,9 +113,12 @@ bool CanPendulumFigureSwing(TChessboard& board, int file, int rank)
     if (made < 0) return false;
     if (made == 0) return true;
     if (swung.IsFieldAttackedByBlack(file, rank)) return false;
-    // Only the figure's legal moves count: one pinned on its other field has nothing to answer the king with.
+    // The figure's legal moves that bring it to bear on the king's square (one pinned on its other field has
+    // nothing to answer the king with). GenerateBlackFigureMovesBearingOnField is this project's form of the
+    // targeted generator: its approach moves, made legal here.
     TMove figureMoves[MaxMovesPerPosition];
-    const u8 n = KeepLegalBlackMoves(swung, figureMoves, GenerateBlackFigureMoves(swung, q, figureMoves));
+    const u8 n = KeepLegalBlackMoves(swung, figureMoves,
+                                     GenerateBlackFigureMovesBearingOnField(swung, q, MakeSquare(file, rank), figureMoves));
     if (n == 0) return true;
     TChessboard& stepped = CopyIntoChildSlot(swung);
     TMove step{(u8)swung.WhiteKingSquare(), (u8)MakeSquare(file, rank), 0, 0};

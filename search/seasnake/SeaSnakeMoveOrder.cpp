@@ -243,7 +243,7 @@ void OrderMoves(TChessboard& b, u8 count, TMove* moves, const TOrderContext& c)
             const TMove& m = moves[i];
             if (b.Fields[m.From] != WKING && (b.Fields[m.To] == BPAWN || (b.Fields[m.From] == WPAWN && b.Fields[m.To] == EMPTY &&
                                                                          SquareFile(m.From) != SquareFile(m.To))))
-                if ((i8)moves[i].SortKey == SeaSnakeLastKey) moves[i].SortKey = (u8)first;
+                moves[i].SortKey = (u8)first;
         }
     }
     std::stable_sort(moves, moves + count, KeyLess);

@@ -64,16 +64,20 @@ TEST(IslandKingTests, ThePendulumFigureSwingsOnlyWhereItCanHoldTheKingOff)
         const char* Pawn;
         bool Swings;
         const char* Why;
+        int Moves;
     };
     const TCase cases[] = {
-        {"k7/8/8/3b4/6p1/8/7K/8 w - -", "h2g3", "g4", false, "from e6 the bishop guards the pawn's square"},
-        {"k7/8/4n3/3b4/6p1/8/7K/8 w - -", "h2g3", "g4", true, "its other field is taken: nothing to swing"},
-        {"k7/8/8/3b4/6p1/8/7K/7B w - -", "h2g3", "g4", true, "pinned on the long diagonal it cannot swing at all"},
+        {"k7/8/8/3b4/6p1/8/7K/8 w - -", "h2g3", "g4", false, "from e6 the bishop guards the pawn's square", 5},
+        {"k7/8/8/3b4/6p1/8/7K/8 w - -", "h2g3", "g4", false, "four plies left are enough to see the bishop guard", 3},
+        {"k7/8/4n3/3b4/6p1/8/7K/8 w - -", "h2g3", "g4", true, "its other field is taken: nothing to swing", 5},
+        {"k7/8/8/3b4/6p1/8/7K/7B w - -", "h2g3", "g4", true, "pinned on the long diagonal it cannot swing at all", 5},
+        {"k7/8/8/3b4/8/8/8/7K w - -", "h1h2", "g3", true,
+         "a light-squared bishop never bears on g3: its other moves are no answer to the king", 5},
     };
     for (const TCase& c : cases) {
         std::string error;
         TSearchProblem p;
-        ASSERT_TRUE(p.SetUp(c.Fen, 5, error)) << c.Fen << ": " << error;
+        ASSERT_TRUE(p.SetUp(c.Fen, c.Moves, error)) << c.Fen << ": " << error;
         TSeaSnakeRecord& r = p.State().SeaSnakeRecord;
         r = EmptySeaSnakeRecord();
         r.PendulumField2 = Sq("d5");

@@ -277,6 +277,18 @@ TEST(SeaSnakeMoveOrder, FigureCapturesOfPawnsGoFirstUnlessAMoveHoldsTheFirstKey)
     EXPECT_EQ(twin[1].From, Sq("a2"));
     EXPECT_EQ((i8)twin[1].SortKey, SeaSnakeFirstKey + 1);
     EXPECT_EQ(twin[2].From, Sq("h2"));
+
+    // Every capture of a pawn by a figure other than the king is re-keyed, not only those still holding the
+    // last key: the pawn's capture a2xb3 held the first key, and so the smallest key before it, 127, goes to
+    // both captures, behind the king.
+    TSnakeBoard u("k7/8/8/3b4/8/1pp5/P6K/2R5 w - -", 5, false);
+    TMove both[] = {{Sq("c1"), Sq("c3"), 0, 0}, {Sq("a2"), Sq("b3"), 0, 0}, {Sq("h2"), Sq("h3"), 0, 0}};
+    OrderSeaSnakeWhiteMoves(u.B(), 3, both, Sq("e5"), Sq("e5"), NoSquare, open);
+    EXPECT_EQ(both[0].From, Sq("h2"));
+    EXPECT_EQ(both[1].From, Sq("c1"));
+    EXPECT_EQ((i8)both[1].SortKey, SeaSnakeLastKey);
+    EXPECT_EQ(both[2].From, Sq("a2"));
+    EXPECT_EQ((i8)both[2].SortKey, SeaSnakeLastKey);
 }
 
 // What the sea-snake list decided during a solve, for the exact search to check afterwards.
