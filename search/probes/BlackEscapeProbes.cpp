@@ -238,34 +238,6 @@ u8 DoesBlackFigureKeepEscape(TChessboard& board, int square)
 
 namespace {
 
-bool CanBlackRetake(const TChessboard& child, int target)
-{
-    const int f = SquareFile(target), r = SquareRank(target);
-    if (KingDistance(child.BlackKingFile, child.BlackKingRank, f, r) <= 1 && !IsFieldAttackedByWhite(child, f, r)) return true;
-    u8 attacker = 0;
-    return child.FindBlackAttackerOfFieldExceptKing(f, r, &attacker);
-}
-
-bool AreAllRepliesMatedInFour(TChessboard& child)
-{
-    TMove replies[MaxMovesPerPosition];
-    const u8 count = GenerateBlackReplies(child, replies);
-    bool anyLegal = false;
-    for (int i = 0; i < count; ++i) {
-        TChessboard& grandchild = CopyIntoChildSlot(child);
-        TMove move = replies[i];
-        const i8 made = grandchild.MakeBlackMove(&move, false);
-        if (made == 0) continue;
-        anyLegal = true;
-        if (made < 0 || grandchild.PliesLeft < 1 || !HasWhiteMateInFour(grandchild)) return false;
-    }
-    return anyLegal || child.BlackKingChecker >= 0;
-}
-
-} // namespace
-
-namespace {
-
 // White's capture that put the figure on `target` left it beside the black king with no white figure guarding
 // it: the king takes it back.
 bool IsLeftUnprotectedBesideBlackKing(const TChessboard& child, int target)
@@ -320,25 +292,6 @@ bool FindWinningWhiteCapture(TChessboard& board)
             board.PlyStack->SearchState.Data.WinningCaptureMove = TMove{captures[i].From, captures[i].To, captures[i].PromotionType(), 0};
             return true;
         }
-    }
-    return false;
-}
-
-bool FindWhiteCaptureForcingMate(TChessboard& board)
-{
-    if (!board.PlyStack || !board.IsWhiteToMove() || board.PliesLeft < 2) return false;
-    TMove captures[MaxMovesPerPosition];
-    int count = 0;
-    for (int sq = 0; sq < 64 && count < 200; ++sq)
-        if (IsWhiteFigure(board.Fields[sq])) count += GenerateWhiteFigureCaptures(board, sq, captures + count);
-    for (int i = 0; i < count; ++i) {
-        TChessboard& child = CopyIntoChildSlot(board);
-        TMove move = captures[i];
-        if (!child.MakeWhiteMove(&move)) continue;
-        if (CanBlackRetake(child, captures[i].To)) continue;
-        if (!AreAllRepliesMatedInFour(child)) continue;
-        board.PlyStack->SearchState.Data.FoundWhiteMove = captures[i];
-        return true;
     }
     return false;
 }

@@ -44,9 +44,6 @@ bool HasBlackFigureOnFieldMoveAvoidingMateInOne(TChessboard& board, int square, 
 // 1 when the black figure on the square keeps a move avoiding mate in one whatever White does
 // (a pass, or each of White's evasions when White is in check); 0 when White can take it away.
 u8 DoesBlackFigureKeepEscape(TChessboard& board, int square);
-// White (to move) has a capture that cannot be retaken after which every reply is mated within four
-// moves; the capture goes to the ply stack's FoundWhiteMove.
-bool FindWhiteCaptureForcingMate(TChessboard& board);
 // The first White capture (White to move), figure by figure from a1, that the move maker accepts, that does
 // not leave the capturing figure unguarded beside the black king, and after which Black is mated or every
 // Black reply allows HasWhiteMateInFour (within the plies left; with one ply left only a mate counts). The

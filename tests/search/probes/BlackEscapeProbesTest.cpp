@@ -118,8 +118,8 @@ TEST(BlackEscapeProbes, EscapeCountersAgainstPlainPlay)
     EXPECT_GT(seenDeeper, 0) << between << " positions with mates in three only";
 }
 
-// A capture the search reports forces mate: with three plies, the mate after each reply is a mate in
-// one, so the whole line is a mate in two by plain play.
+// A winning capture the search reports forces mate: with three plies, the mate after each reply is a mate
+// in one, so the whole line is a mate in two by plain play.
 TEST(BlackEscapeProbes, CaptureForcingMateIsConfirmedByPlay)
 {
     std::mt19937 random(21422);
@@ -130,9 +130,9 @@ TEST(BlackEscapeProbes, CaptureForcingMateIsConfirmedByPlay)
             TBenchPosition position;
             ASSERT_TRUE(SetUpRandomPosition(position, random, men, 3));
             TChessboard& b = position.Root();
-            TMove& record = b.PlyStack->SearchState.Data.FoundWhiteMove;
+            TMove& record = b.PlyStack->SearchState.Data.WinningCaptureMove;
             record = TMove{77, 77, 0, 0};
-            if (!FindWhiteCaptureForcingMate(b)) {
+            if (!FindWinningWhiteCapture(b)) {
                 EXPECT_EQ(record.From, 77) << "a failed search wrote its record: " << FieldsText(b);
                 continue;
             }
