@@ -302,6 +302,10 @@ void TProblemContext::SetSafeModeForSolve()
 
 void TProblemContext::ApplyFileSchedulerLevels()
 {
+    // Only the file's 0 switches the custom scheduler off here. The run decides the levels again from the
+    // start board (DecideSchedulerLevels), where the in-memory levels count as SchedulerLevels + 1: an option
+    // of 0 still gives a long problem its levels there, and a custom scheduler switched off here for that 0
+    // would stay off for the whole run.
     if (FileSchedulerLevels < 0) return;
     SchedulerLevels = (u8)FileSchedulerLevels;
     if (FileSchedulerLevels == 0) CustomScheduler = 0;

@@ -17,7 +17,10 @@ namespace {
 constexpr u16 kLateSchedulerStart = 0x2;
 
 // The budgets of the runs under way, in the order they started (all ones: the options' quota); the last
-// one is in force.
+// one is in force. The budget is process-wide while several problems are solved at once: a run that set
+// its own and left it in place would change the budget of the runs still searching under them (a problem
+// with NOGLOBREG would cut every other running solve off its precalculated data, and its 0 would stay in
+// force after it ended), so each run puts back what was in force before it when it ends.
 std::mutex RunBudgetLock;
 std::list<u64> RunBudgets;
 
