@@ -21,11 +21,14 @@ uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWa
     if (!StartPositionLookupApplies(problem)) return 0;
     const auto start = std::chrono::steady_clock::now();
     try {
-        // The precalculated data answer the position themselves when they cover it.
-        TChessboard probe = *problem.StartBoard;
+        // The precalculated data answer the position themselves when they cover it: the start board's
+        // global-register flag is decided by the rule the engine applies to its root. With NOGLOBREG nothing
+        // is decided: the rule loads the position's sub-register from the precalculated files, which the user
+        // switched off for this problem (its budget is 0), and a covered answer would leave the start position
+        // to data the run does not use, without asking the tablebase.
         if (!(problem.OptionFlags & PO_NOGLOBREG)) {
-            probe.UpdateGlobalRegisterCoverage();
-            if (probe.NodeFlags & NF_GLOBAL_REGISTER_COVERED) return 0;
+            problem.StartBoard->UpdateGlobalRegisterCoverage();
+            if (problem.StartBoard->NodeFlags & NF_GLOBAL_REGISTER_COVERED) return 0;
         }
         LoadTablebaseCacheFile(*problem.StartBoard, true);
         // The answer may come after this run has stopped waiting: the flag outlives the run with the callback.
@@ -40,7 +43,9 @@ uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWa
         for (uint32_t waited = 0; waited < maxWaitMs && !*answered && !problem.SolveState.IsStopped(); waited += 100)
             SleepMilliseconds(100);
     } catch (...) {
-        // The tablebase only speeds the search up: without its answer the run goes on.
+        // The tablebase only speeds the search up: without its answer the run goes on. A failed look-up (a
+        // cache file that cannot be read, a sub-register that cannot be loaded) would otherwise end the run
+        // with an error before the engine searched, though the search needs neither.
     }
     return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/SolveCommands.h"
+#include "core/GlobalRegisterCoverageHook.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/EngineSettings.h"
 #include "platform/System.h"
@@ -954,6 +955,41 @@ TEST_F(RunProblemSolveTest, OnlyLongRunsOfFewMenAskTheTablebase)
     EXPECT_FALSE(StartPositionLookupApplies(Problem("4k3/8/8/8/8/3K4/3R4/8 w - - 0 1", 7)));
     EXPECT_TRUE(StartPositionLookupApplies(Problem("4k3/8/8/8/8/3K4/3R4/8 w - - 0 1", 8)));
     EXPECT_FALSE(StartPositionLookupApplies(Problem(LongFen, 8)));
+}
+
+// The start board's own global-register flag is decided before the tablebase is asked; a position the
+// register covers is not looked up. With NOGLOBREG the register is not asked at all.
+int CoverageAsked = 0;
+void CoverEveryPosition(TChessboard& board)
+{
+    ++CoverageAsked;
+    board.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;
+}
+
+TEST_F(RunProblemSolveTest, TheStartBoardsGlobalRegisterFlagIsDecidedBeforeTheTablebaseLookUp)
+{
+    struct TCase {
+        bool bNoGlobReg;
+        bool bCovered;
+    } cases[] = {{false, true}, {true, false}};
+    for (const TCase& c : cases) {
+        TProblemContext& problem = Problem("4k3/8/8/8/8/3K4/3R4/8 w - - 0 1", 8);
+        if (c.bNoGlobReg) problem.OptionFlags |= PO_NOGLOBREG;
+        problem.StartBoard->NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
+        CoverageAsked = 0;
+        const TGlobalRegisterCoverageHook before = GlobalRegisterCoverageHook.exchange(&CoverEveryPosition);
+        // No request leaves for the tablebase: its gate is closed.
+        problem.FileLichessLevels = -1;
+        const auto levels = EngineSettings.LichessLevels.load();
+        EngineSettings.LichessLevels = -1;
+        const uint64_t waited = LookUpStartPositionInTablebase(problem, 0);
+        EngineSettings.LichessLevels = levels;
+        GlobalRegisterCoverageHook = before;
+        EXPECT_EQ((problem.StartBoard->NodeFlags & NF_GLOBAL_REGISTER_COVERED) != 0, c.bCovered) << "NOGLOBREG " << c.bNoGlobReg;
+        EXPECT_EQ(CoverageAsked, c.bNoGlobReg ? 0 : 1);
+        EXPECT_LT(waited, 1000u);
+    }
+    ClearTablebaseCache();
 }
 
 }  // namespace
