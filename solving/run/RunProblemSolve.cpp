@@ -75,12 +75,14 @@ private:
     TProgressCallback m_Saved;
 };
 
-// bClearRegister: the single-thread engine empties the temporary register before it searches.
-i8 CallEngine(TProblemContext& problem, TKeyMoveList& keys, bool bMayAsk, bool bClearRegister)
+// bClearRegister: the single-thread engine empties the temporary register before it searches. runStartTick:
+// the run's start on the solve's clock (without the tablebase wait; a declined thread count starts it anew).
+i8 CallEngine(TProblemContext& problem, TKeyMoveList& keys, bool bMayAsk, bool bClearRegister, u64 runStartTick)
 {
     TChessboard* board = problem.StartBoard;
-    // Each call is a solve of its own: one after a thread-count question starts afresh.
-    StartSolveClock(problem);
+    // The time-dependent relaxation measures from the start of the run: a call after the engine's thread-count
+    // question goes on with the run's search.
+    problem.SolveStartTick = problem.RelaxClockResetTicks = runStartTick;
     const bool bLog = EngineSettings.LogMoves;
     if (problem.Threads >= 2)
         return bLog ? SolveMultithreadedAlt<true>(board, problem.Plies, &keys, bMayAsk)
@@ -215,6 +217,7 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     // the batch keeps set for the whole run and clears itself.
     problem.Mirrored = 0;
     auto start = std::chrono::steady_clock::now();
+    u64 runStartTick = ReadSolveClock(problem);
     auto elapsed = [&] {
         return (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     };
@@ -252,7 +255,9 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         UseThreads(problem, problem.Threads);
         CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
         // The wait for the tablebase is not solve time.
-        start += std::chrono::milliseconds(LookUpStartPositionInTablebase(problem));
+        const u64 lookupMs = LookUpStartPositionInTablebase(problem);
+        start += std::chrono::milliseconds(lookupMs);
+        runStartTick += lookupMs;
         DecideSchedulerLevels(problem);
         DecideSortIndications(problem, EngineSettings.UseMainVariantAsSortIndications);
         if (!request.bBatchMode && !CheckQueensAndPawns(*board, request.AskToContinue)) {
@@ -278,7 +283,7 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
             // count; the call that follows the question asks for them again.
             const bool bAskHeuristicsFirst = EngineSettings.PromptHeuristicsOnce.load();
             std::optional<TSolvingTimeWatcher> watcher(std::in_place, problem, bBudgetHit);
-            const i8 code = CallEngine(problem, keys, bMayAsk, bClearRegister);
+            const i8 code = CallEngine(problem, keys, bMayAsk, bClearRegister, runStartTick);
             watcher.reset();
             if (bBudgetHit) outcome.bTimeBudgetHit = true;
             if (code >= 0 || IsStopForAllThreads(problem.SolveState)) break;
@@ -311,9 +316,10 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
                 ClearHeuristicForms(*board);
                 bClearRegister = true;
                 start = std::chrono::steady_clock::now();
+                runStartTick = ReadSolveClock(problem);
                 dialogMs = 0;
                 heuristicsDialogBase = GetHeuristicsDialogTimeMs(problem);
-                CallEngine(problem, keys, false, bClearRegister);
+                CallEngine(problem, keys, false, bClearRegister, runStartTick);
                 watcher.reset();
                 if (bBudgetHit) outcome.bTimeBudgetHit = true;
                 break;
