@@ -5,6 +5,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/FieldList.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
@@ -61,23 +62,6 @@ u8 FindRecordFigure(const TChessboard& board, const TSeaSnakeRecord& record)
     if (board.Fields[record.PendulumField2] == record.PendulumFigure) return record.PendulumField2;
     if (record.PendulumField1 < 64 && board.Fields[record.PendulumField1] == record.PendulumFigure) return record.PendulumField1;
     return FindAdjacentFigureOfRecord(board, record);
-}
-
-void LowerCounter(TChessboard& b, u8 code)
-{
-    switch (code) {
-    case BPAWN: --b.BlackPawns; break;
-    case BBISHOP: --b.BlackBishops; break;
-    case BROOK: --b.BlackRooks; break;
-    case BQUEEN: --b.BlackQueens; break;
-    case BKNIGHT: --b.BlackKnights; break;
-    case WPAWN: --b.WhitePawns; break;
-    case WBISHOP: --b.WhiteBishops; break;
-    case WROOK: --b.WhiteRooks; break;
-    case WQUEEN: --b.WhiteQueens; break;
-    case WKNIGHT: --b.WhiteKnights; break;
-    default: break;
-    }
 }
 
 // The board the step tests work on: with White to move, a white pass on the child slot first.
@@ -145,7 +129,13 @@ u8 IslandStepContinue(TChessboard& board, int file, int rank, TSeaSnakeRecord& r
     const int target = MakeSquare(file, rank);
     const u8 taken = b.Fields[target];
     if (taken != EMPTY && taken != WKING) {
-        LowerCounter(b, taken);
+        // The taken figure leaves its counter; when it stood on the first tracked square of a white bishop,
+        // rook or knight while two of them were on the board, the second tracked square moves into the
+        // first, so the reply tests that read the tracked squares see the figure that is still there.
+        UncountFigure(b, taken, (u8)target);
+        // A listed figure taken by the king set down here drops the whole heuristic for the replies, where a
+        // capture in play only empties that figure's entry: the king's placement is a test position that no
+        // move of the line reaches, and the saved board brings the heuristic back once the replies are done.
         if ((b.Heur & SH_DONTLETFIGUREUNBLOCK)) {
             for (u8 square : b.DontLetFigureUnblock)
                 if (square == target) {
