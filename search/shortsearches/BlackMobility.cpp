@@ -10,15 +10,25 @@ using namespace AttackScan;
 
 namespace {
 
-// The board with Black to move that the counts look at: the board itself, or a white pass on a copy.
+// The board with Black to move that the counts look at: the board itself, or the white pass made in the
+// board's child slot (also while the white king is in check), which clears the per-ply value of the
+// child's ply like every pass. A board without a ply stack has no child slot: the pass is made on a
+// local copy then, with no per-ply value to clear.
 struct TBlackToMove {
     TChessboard Copy;
     const TChessboard* Board;
 
-    explicit TBlackToMove(const TChessboard& board) : Copy(board), Board(&board)
+    explicit TBlackToMove(const TChessboard& board) : Board(&board)
     {
         if (!board.IsWhiteToMove()) return;
-        Copy.Parent = const_cast<TChessboard*>(&board);
+        // Only the child slot of the ply stack is written; the board itself stays as it is.
+        TChessboard& parent = const_cast<TChessboard&>(board);
+        if (board.PlyStack) {
+            Board = &MakeWhitePassChild(parent);
+            return;
+        }
+        Copy = board;
+        Copy.Parent = &parent;
         --Copy.PliesLeft;
         Copy.LastMove.From = Copy.LastMove.To = board.WhiteKingSquare();
         Copy.LastMove.Promotion = 0;
@@ -180,11 +190,20 @@ u8 TestBlackFiguresMobilityOnList(const TChessboard& board, const TDontLetFigure
     return 0;
 }
 
-void RemoveFarthestBlackKnightFromList(const TChessboard& board, u8* squares, u8* count)
+void RemoveFarthestBlackKnightFromList(TChessboard& board, u8* squares, u8* count)
 {
     const int index = FarthestBlackKnightIndex(board, squares, *count);
     if (index < 0) return;
-    RemoveAt(squares, *count, index);
+    const int n = *count;
+    RemoveAt(squares, n, index);
+    // The ply stack's unblock list: its root squares and the board's current squares belong to the same
+    // figures entry by entry, so the entry goes from all three rows (the freed last slots name no figure).
+    if (board.PlyStack && squares == board.PlyStack->SearchState.Data.UnblockCurrentFields && n <= 8) {
+        TSearchStateData& s = board.PlyStack->SearchState.Data;
+        RemoveAt(s.UnblockRootFields, n, index);
+        RemoveAt(board.DontLetFigureUnblock, n, index);
+        s.UnblockRootFields[n - 1] = board.DontLetFigureUnblock[n - 1] = 255;
+    }
     --*count;
 }
 

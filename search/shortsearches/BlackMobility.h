@@ -1,7 +1,7 @@
 // How free Black's figures are: mobility counts, the rating of a black move by how much it frees the
 // figures that SH_DONTLETFIGUREUNBLOCK keeps blocked, and small steps of the blocked-figure tests.
 //
-// On a White-to-move board every count is taken after a white pass (made on a local copy); when
+// On a White-to-move board every count is taken after a white pass (made in the board's child slot); when
 // White passed while in check, the black figure giving the check counts as mobile without a test.
 #pragma once
 #include "core/Chessboard.h"
@@ -27,8 +27,10 @@ u8 CountMobileBlackFiguresNoPawnPushes(const TChessboard& board, bool allowPawnP
 u8 HasBlackFigureLegalMove(const TChessboard& board);
 // How much the black move from S to D frees the listed figures: 0 not at all, 1 a little, 2 clearly.
 u8 TestBlackFiguresMobilityOnList(const TChessboard& board, const TDontLetFigureUnblockList& list, int from, int to);
-// Drops the listed black knight farthest from the black king (the first of equal ones).
-void RemoveFarthestBlackKnightFromList(const TChessboard& board, u8* squares, u8* count);
+// Drops the listed black knight farthest from the black king (the first of equal ones). When `squares` is
+// the ply stack's unblock list, the entry goes at the same index from its root squares and from the
+// board's DontLetFigureUnblock as well.
+void RemoveFarthestBlackKnightFromList(TChessboard& board, u8* squares, u8* count);
 // The same on the unblock list, keeping its three square rows (and the board's) in step.
 void RemoveFarthestBlackKnightFromList(TChessboard& board, TDontLetFigureUnblockList& list);
 // A marked figure (either colour, not a pawn) worth at least the figure on S touches S by its move.

@@ -1,4 +1,6 @@
 // Black mobility counts and the pass probes, against legal moves and mates found by play.
+#include <cstring>
+
 #include "search/shortsearches/BlackMobility.h"
 #include "search/shortsearches/PassProbes.h"
 #include "tests/search/PredicateTestSupport.h"
@@ -92,6 +94,28 @@ TEST(MobilityAndPassesTest, WhiteToMoveCountsAfterAPass)
     EXPECT_GE(count, 2);  // the king and the checking rook at least
     TChessboard probe = checked->Root();
     EXPECT_TRUE(HasBlackSafeMove(probe));  // the checking figure is a safe move after the pass
+
+    // The pass of every count is made in the child slot like any pass: the per-ply value of the child's
+    // ply is cleared, and the board asked about stays as it was.
+    struct TPassCase {
+        const char* What;
+        u8 (*Count)(const TChessboard&);
+    };
+    const TPassCase passCases[] = {
+        {"mobile figures", [](const TChessboard& x) { return CountMobileBlackFigures(x); }},
+        {"mobile figures without pushes", [](const TChessboard& x) { return CountMobileBlackFiguresNoPawnPushes(x, false); }},
+        {"a figure with a legal move", [](const TChessboard& x) { return HasBlackFigureLegalMove(x); }},
+    };
+    for (const TPassCase& c : passCases) {
+        auto quiet = Position("7k/6p1/8/3n4/8/8/8/K7 w - - 0 1");
+        TChessboard& q = quiet->Root();
+        u16& word = q.PlyStack->SearchState.Data.PerPlyWord[q.PliesLeft - 1];
+        word = 77;
+        const TChessboard before = q;
+        c.Count(q);
+        EXPECT_EQ(word, 0) << c.What;
+        EXPECT_EQ(std::memcmp(&before, &q, sizeof q), 0) << c.What;
+    }
 }
 
 TEST(MobilityAndPassesTest, MateThreatsMatchMatesByPlay)
@@ -207,6 +231,32 @@ TEST(MobilityAndPassesTest, UnblockListRatingAndBlockedFigureSteps)
     ASSERT_EQ(two.Count, 1);
     EXPECT_EQ(two.Squares[0], Sq("g2"));
     EXPECT_EQ(kb.DontLetFigureUnblock[0], Sq("g2"));
+    // The same list as the ply stack keeps it: the entry goes from its root squares and from the board's
+    // current squares at the same index.
+    {
+        TSearchStateData& d = kb.PlyStack->SearchState.Data;
+        const u8 listed[3] = {Sq("g2"), Sq("a8"), Sq("h8")};
+        for (int i = 0; i < 3; ++i) d.UnblockCurrentFields[i] = d.UnblockRootFields[i] = kb.DontLetFigureUnblock[i] = listed[i];
+        u8 count = 3;
+        RemoveFarthestBlackKnightFromList(kb, d.UnblockCurrentFields, &count);
+        ASSERT_EQ(count, 2);
+        const u8 kept[2] = {Sq("g2"), Sq("h8")};
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(d.UnblockCurrentFields[i], kept[i]) << i;
+            EXPECT_EQ(d.UnblockRootFields[i], kept[i]) << i;
+            EXPECT_EQ(kb.DontLetFigureUnblock[i], kept[i]) << i;
+        }
+        EXPECT_EQ(d.UnblockRootFields[2], 255);
+        EXPECT_EQ(kb.DontLetFigureUnblock[2], 255);
+        // Another list of squares leaves the board's row alone.
+        u8 other[2] = {Sq("a8"), Sq("g2")};
+        u8 otherCount = 2;
+        RemoveFarthestBlackKnightFromList(kb, other, &otherCount);
+        EXPECT_EQ(otherCount, 1);
+        EXPECT_EQ(other[0], Sq("g2"));
+        EXPECT_EQ(kb.DontLetFigureUnblock[0], Sq("g2"));
+        EXPECT_EQ(kb.DontLetFigureUnblock[1], Sq("h8"));
+    }
     u8 plain[2] = {Sq("h8"), Sq("a1")};
     u8 plainCount = 2;
     RemoveFarthestBlackKnightFromList(kb, plain, &plainCount);
