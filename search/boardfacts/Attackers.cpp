@@ -5,6 +5,7 @@
 
 #include "core/AttacksInternal.h"
 #include "core/MoveWriter.h"
+#include "core/PlyStack.h"
 #include "search/boardfacts/AttackAndReach.h"
 
 using namespace AttackScan;
@@ -230,6 +231,10 @@ u8 ListWhiteCapturesOnFieldWithKing(const TChessboard& board, int square, TMove*
 bool IsFilePathAboveFieldContestedByBlack(const TChessboard& board, int file, int rank, int ignoreField,
                                           const TFieldList<64>* ignored)
 {
+    // The black figures the sea-snake analysis set aside: the list the pattern's guards and retakes are
+    // ignored by (SeaSnakeSafeFields, one list of 64 squares that the analysis fills), read from this
+    // thread's own ply stack unless the caller names a list.
+    const auto* own = !ignored && board.PlyStack ? &board.PlyStack->SearchState.Data.SeaSnakeSafeFields : nullptr;
     for (int q = rank + 1; q <= 7; ++q) {
         if (q >= rank + 2 && IsBlackFigure(board.Fields[MakeSquare(file, q)])) return true;
         u8 list[16];
@@ -237,7 +242,7 @@ bool IsFilePathAboveFieldContestedByBlack(const TChessboard& board, int file, in
                                                               : ListBlackFiguresAttackingFieldLegal(board, file, q, list);
         for (int i = 0; i < count; ++i) {
             const u8 s = list[i] & 63;
-            if (s != ignoreField && !(ignored && ignored->Contains(s))) return true;
+            if (s != ignoreField && !(ignored && ignored->Contains(s)) && !(own && own->Contains(s))) return true;
         }
     }
     return false;

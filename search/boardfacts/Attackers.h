@@ -49,8 +49,8 @@ u8 CountRookControlledFieldsAroundNeighbour(const TChessboard& board, int square
 // White's captures on the square (a pawn onto the last rank as a knight promotion); in check only
 // the king's step. Returns the count (at most 17 moves).
 u8 ListWhiteCapturesOnFieldWithKing(const TChessboard& board, int square, TMove* out);
-// Black can block or attack the file above (file, rank). Black figures on squares of `ignored` (the
-// sea-snake analysis's ignored squares; none when null) and on `ignoreField` do not count.
+// Black can block or attack the file above (file, rank). Black figures on squares of `ignored` (when
+// null, the sea-snake analysis's ignored squares in the board's ply stack) and on `ignoreField` do not count.
 bool IsFilePathAboveFieldContestedByBlack(const TChessboard& board, int file, int rank, int ignoreField,
                                           const TFieldList<64>* ignored = nullptr);
 

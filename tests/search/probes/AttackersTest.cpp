@@ -237,6 +237,27 @@ TEST(AttackersTest, CheapestAttackerAndDerivedQueries)
     auto higher = Position("7k/8/3n4/8/8/8/8/K7 w - - 0 1");
     EXPECT_TRUE(IsFilePathAboveFieldContestedByBlack(higher->Root(), 3, 1, -1));
     EXPECT_FALSE(IsFilePathAboveFieldContestedByBlack(higher->Root(), 3, 5, Sq("d6")));
+    // Black figures the sea-snake analysis set aside in the thread's ply stack do not contest the file;
+    // any other black figure still does.
+    struct TIgnoredCase {
+        const char* What;
+        const char* Fen;
+        u8 Ignored;
+        bool Contested;
+    };
+    const TIgnoredCase ignoredCases[] = {
+        {"rook set aside", "7k/8/8/r7/8/8/8/K7 w - - 0 1", Sq("a5"), false},
+        {"another square set aside", "7k/8/8/r7/8/8/8/K7 w - - 0 1", Sq("e6"), true},
+        {"rook set aside, bishop left", "7k/8/1b6/r7/8/8/8/K7 w - - 0 1", Sq("a5"), true},
+        {"a figure on the file above counts even when set aside", "7k/8/3n4/8/8/8/8/K7 w - - 0 1", Sq("d6"), true},
+    };
+    for (const TIgnoredCase& c : ignoredCases) {
+        auto p = Position(c.Fen);
+        auto& safe = p->Root().PlyStack->SearchState.Data.SeaSnakeSafeFields;
+        safe.Fields[0] = c.Ignored;
+        safe.Count = 1;
+        EXPECT_EQ(IsFilePathAboveFieldContestedByBlack(p->Root(), 3, 1, -1), c.Contested) << c.What;
+    }
 }
 
 TEST(AttackersTest, SafeFromRecaptureAndControlCounts)
