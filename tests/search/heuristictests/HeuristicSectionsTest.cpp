@@ -41,7 +41,7 @@ void ExpectVerdicts(u32 heur, u32 bit, const std::vector<TSectionCase>& cases, c
         for (TChessboard* b = board; b; b = b->Parent) b->Heur = heur;
         p.State().LastPruneReason = 0;
         TMove record = board->LastMove;
-        // None of these positions makes a section write the parent (the two writes handed on to the parent's
+        // None of these positions makes a section write the parent (the writes handed on to the parent's
         // later children have cases of their own).
         const TChessboard parentBefore = *board->Parent;
         const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<true>(*board, &record);
@@ -307,26 +307,37 @@ TEST(HeuristicSections, SaveQueenOrRookFirstRuleSet)
                    modeA);
 }
 
-// With the second rule set a follow-up that has expired is cleared in the tested board only: the parent, which
-// other threads may be reading, is left as it was.
-TEST(HeuristicSections, SaveQueenOrRookWritesOnlyTheTestedBoard)
+// With the second rule set a follow-up that has expired (the bound more than two plies above the plies left)
+// is cleared in the tested board and in its parent, each with its HeurParams computed again. A parent that
+// is not a board of the thread's ply stack (a copy stands for another thread's board) is not written.
+TEST(HeuristicSections, SaveQueenOrRookExpiredFollowUpIsClearedInBoardAndOwnParent)
 {
-    TSearchProblem p;
-    std::string error;
-    ASSERT_TRUE(p.SetUp("4k3/8/8/8/2r5/8/2Q5/K6R w - - 0 1", 6, error)) << error;
-    p.State().bSaveQueenRookOption = 1;
-    p.State().SaveQueenRookPlyBound = 20;
-    p.Root().Heur = SH_SAVEQUEENROOK;
-    TChessboard* board = PlayLine(p.Root(), {"h1h2", "e8d8"});
-    ASSERT_NE(board, nullptr);
-    for (TChessboard* b = board; b; b = b->Parent) {
-        b->Heur = SH_SAVEQUEENROOK;
-        b->PositionFlags |= PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION;
+    for (const bool ownParent : {true, false}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("4k3/8/8/8/2r5/8/2Q5/K6R w - - 0 1", 6, error)) << error;
+        p.State().bSaveQueenRookOption = 1;
+        p.State().SaveQueenRookPlyBound = 20;
+        p.Root().Heur = SH_SAVEQUEENROOK;
+        TChessboard* board = PlayLine(p.Root(), {"h1h2", "e8d8"});
+        ASSERT_NE(board, nullptr);
+        for (TChessboard* b = board; b; b = b->Parent) {
+            b->Heur = SH_SAVEQUEENROOK;
+            b->PositionFlags |= PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION;
+        }
+        TChessboard& parent = *board->Parent;
+        TChessboard foreign = parent;
+        if (!ownParent) board->Parent = &foreign;
+        EXPECT_EQ(CheckSpecialHeuristics<false>(*board, nullptr), SHV_KEEP) << ownParent;
+        EXPECT_EQ(board->PositionFlags & PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION, 0) << ownParent;
+        EXPECT_EQ(board->HeurParams, ComputeHeurParams(*board)) << ownParent;
+        if (!ownParent) {
+            EXPECT_EQ(std::memcmp(&foreign, &parent, sizeof(TChessboard)), 0) << "another thread's board was written";
+            continue;
+        }
+        EXPECT_EQ(parent.PositionFlags & PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION, 0) << "the parent keeps the follow-up";
+        EXPECT_EQ(parent.HeurParams, ComputeHeurParams(parent));
     }
-    const TChessboard parentBefore = *board->Parent;
-    EXPECT_EQ(CheckSpecialHeuristics<false>(*board, nullptr), SHV_KEEP);
-    EXPECT_EQ(board->PositionFlags & PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION, 0);
-    EXPECT_EQ(std::memcmp(&parentBefore, board->Parent, sizeof(TChessboard)), 0) << "the parent board was written";
 }
 
 // With the second rule set Black takes White's queen on g2, and White takes back with a mate (Rxg2, the bishop
