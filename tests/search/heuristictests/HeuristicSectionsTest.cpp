@@ -500,6 +500,8 @@ TEST(HeuristicSections, SurroundedBlackKingMain)
                        {"N7/8/8/4k3/8/8/8/KQ5R w - - 0 1", 4, {"a1a2", "e5d5"}, SHV_PRUNE, "the same with five plies left"},
                        {"8/8/8/8/4k3/8/2q5/KQ6 w - - 0 1", 4, {"b1c2", "e4e5"}, SHV_KEEP, "a lone queen that has just won the black queen"},
                        {"8/8/8/8/4k3/8/2r5/KQ6 w - - 0 1", 4, {"b1c2", "e4e5"}, SHV_PRUNE, "a lone queen that has just won a rook"},
+                       // The rules are the same whoever is to move.
+                       {"8/8/8/4k3/8/8/8/KQ5R w - - 0 1", 4, {"a1a2"}, SHV_PRUNE, "Black to move, the king in the open"},
                    });
 }
 
