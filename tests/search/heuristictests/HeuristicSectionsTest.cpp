@@ -225,11 +225,16 @@ TEST(HeuristicSections, CaptureKnight)
                    });
 }
 
+// The key figure is looked for where the search last found it: a capture on the field it was chosen on
+// does not count once the figure has moved on, a capture where it stands now does.
 TEST(HeuristicSections, KeyWhiteFigure)
 {
-    const TSetUp keyE1 = [](TSearchProblem& p) {
-        p.State().KeyWhiteFigureField = Sq("e1");
-        p.State().KeyBlockedFigureField = 255;
+    const auto keyAt = [](const char* chosen, const char* found) {
+        return [chosen, found](TSearchProblem& p) {
+            p.State().KeyWhiteFigureField = Sq(chosen);
+            p.State().KeyLineField = Sq(found);
+            p.State().KeyBlockedFigureField = 255;
+        };
     };
     ExpectVerdicts(SH_KEYWHITEFIGURE, SH_KEYWHITEFIGURE,
                    {
@@ -237,7 +242,17 @@ TEST(HeuristicSections, KeyWhiteFigure)
                        {"5k2/8/8/8/1b6/8/7Q/K3R3 w - - 0 1", 4, {"h2h3", "b4c5"}, SHV_KEEP, "the key figure stays"},
                        {"7k/6pp/8/8/1b6/8/1Q6/K3R3 w - - 0 1", 4, {"a1a2", "b4e1"}, SHV_KEEP, "taken, but White mates at once"},
                    },
-                   keyE1);
+                   keyAt("e1", "e1"));
+    ExpectVerdicts(SH_KEYWHITEFIGURE, SH_KEYWHITEFIGURE,
+                   {
+                       {"5k2/8/8/1b6/8/8/4R2Q/K7 w - - 0 1", 4, {"h2h3", "b5e2"}, SHV_PRUNE, "taken on e2, where the search found it"},
+                   },
+                   keyAt("e1", "e2"));
+    ExpectVerdicts(SH_KEYWHITEFIGURE, SH_KEYWHITEFIGURE,
+                   {
+                       {"5k2/8/8/1b6/8/8/4R2Q/K7 w - - 0 1", 4, {"h2h3", "b5e2"}, SHV_KEEP, "e2 is not where the search last found it"},
+                   },
+                   keyAt("e2", "e1"));
 }
 
 TEST(HeuristicSections, SeaSnake)
