@@ -41,6 +41,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.PromotionCaptureFlag = 0;
     d.KeepKingOnTheEdgeAdded = 0;
     d.TargetField = -1;
+    d.KeyLineField = 255;  // no key figure found yet
     d.TargetPawnField = -1;
     d.ShortWinMove = TMove{0, 0, 0, 0};
     d.MaterialSearchLeafTest = nullptr;

@@ -71,7 +71,10 @@ TSectionOutcome TestKeyWhiteFigure(TSpecialHeuristicsTestContext& c)
     if (!b.PlyStack || !b.Parent) return TSectionOutcome::Continue;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     const int to = b.LastMove.To;
-    const int key = s.KeyWhiteFigureField < 64 ? s.KeyWhiteFigureField : -1;
+    // The key figure's field as the search last found it (the depth-limited search follows the pinning
+    // figure on its key line), not the field the figure was chosen on: a key figure that White has moved
+    // since is looked for where it stands now.
+    const int key = s.KeyLineField < 64 ? s.KeyLineField : -1;
     const int pinned = s.KeyBlockedFigureField < 64 ? s.KeyBlockedFigureField : -1;
     if (key >= 0) {
         if (to == key) return KeepOnMateInOne(b);

@@ -55,6 +55,10 @@ TSectionOutcome PromotedQueenProcedure(TSpecialHeuristicsTestContext& c)
     const int to = b.LastMove.To, tf = SquareFile(to), tr = SquareRank(to);
     const int d = KingDistance(tf, tr, b.BlackKingFile, b.BlackKingRank);
     if (d <= 1 && WhiteFigureCount(b) > 1) return TSectionOutcome::Continue;
+    // The strict mode is the "strict (less exceptions)" option. A second option bit that would make the
+    // mode strict as well has no writer here: the heuristics dialog and the choice of heuristics keep one
+    // strictness byte for both promoted-figure sections. So the option alone makes the strict mode, and it
+    // is also what the mark of a covered move asks for.
     const bool strict = s.PromotedFiguresStrict != 0;
     const bool covered = IsFieldAttackedByWhite(b, tf, tr) && !IsAttackVoid(b);
     if (!strict) {
@@ -71,6 +75,9 @@ TSectionOutcome PromotedQueenProcedure(TSpecialHeuristicsTestContext& c)
         if (!runM && free == 1) runM = CanCoverOnlyFreeField(b);
         if (runM && MateSearchM(b)) return TSectionOutcome::Continue;
         const int officers = b.WhiteRooks + b.WhiteQueens - 1 + b.WhiteBishops + b.WhiteKnights;
+        // A flag that skips the deepening search here (keeping the position without it) has no writer in
+        // this system: the deepening's own nesting marks say that a deepening runs, not that none may run.
+        // So the deepening search always decides this step.
         if (b.WhiteKingChecker < 0 && b.BlackKingEdgeDistance() == 0 && DidWhitePromoteToQueenRecently(b) &&
             (officers < 3 || (officers == 3 && b.WhiteRooks == 0)) && CanSomeWhiteQueenMoveSafely(b) && DeepeningSearch<11>(b))
             return TSectionOutcome::Continue;

@@ -2,9 +2,9 @@
 // a queen, a rook) for nothing. A Black move that takes such a figure is given up unless White has an
 // immediate compensation; a loss accepted for a promotion starts a follow-up judged a few plies later.
 //
-// The section writes the tested board's follow-up flag, the ply stack and move record of its thread, and,
-// when White wins the figure back at once, the parent's Heur (only where the parent is a board of this
-// thread's own ply stack).
+// The section writes the tested board's follow-up flag, the ply stack and move record of its thread, and
+// the parent's follow-up flag (an expired follow-up) or Heur (White wins the figure back at once), only
+// where the parent is a board of this thread's own ply stack.
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/shortsearches/HeuristicParams.h"
@@ -54,9 +54,16 @@ TSectionOutcome ModeB(TSpecialHeuristicsTestContext& c)
         if (plies >= s.SaveQueenRookPlyBound) {
             entry = false;
         } else if (s.SaveQueenRookPlyBound - plies > 2) {
-            // Expired: cleared in this board only, the parent's word is left to its own thread.
+            // Expired: the follow-up is cleared in this board and in its parent, whose later children
+            // would otherwise inherit it. A parent that is not a board of this thread's ply stack is read
+            // by other threads at the same time: writing it would be a data race, so there the parent's
+            // flag stays (its own thread clears it when it tests a deeper position of that line).
             b.PositionFlags &= (u16)~kFollowUp;
             b.HeurParams = ComputeHeurParams(b);
+            if (TChessboard* parent = OwnParentBoard(b)) {
+                parent->PositionFlags &= (u16)~kFollowUp;
+                parent->HeurParams = ComputeHeurParams(*parent);
+            }
         } else {
             const bool lost = s.bSaveQueenRookLostRook ? (b.WhiteQueens == 0 && b.WhiteRooks == 0) : b.WhiteQueens == 0;
             if (lost && !IsMateKnownInTemporaryRegister(b)) return TSectionOutcome::Prune;

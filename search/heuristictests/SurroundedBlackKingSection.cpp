@@ -195,6 +195,8 @@ bool HasExemption(TChessboard& b)
     }
     if (!(b.Heur & SH_SEASNAKE) && kings == 3 && HasQuietWhiteKingApproach(b)) return true;
     if (plies > 1 && whiteOfficers >= 2) {
+        // The queen contact counts with or without SH_SEASNAKE: the contact test also serves the sea-snake
+        // play, but this exemption does not depend on it (the sea snake bars only the king approach above).
         if (b.WhiteQueens > 0 && HasQueenContact(b)) return true;
         if (b.WhiteQueens > 0 && CountBlackDefendersAroundKing(b) == 0) {
             const u8 capture = b.FigureFieldsValid ? FindSafeWhiteQueenCapture(b) : FindSafeWhiteQueenCaptureAllQueens(b);
@@ -252,8 +254,9 @@ TSectionOutcome TestSurroundedBlackKing(TSpecialHeuristicsTestContext& c)
         if (FreeFieldsOfLiftedBlackKing(b) > 2 && !b.HasWhiteMateInOne()) return TSectionOutcome::Prune;
         return TSectionOutcome::Continue;
     }
-    // The other forms look at the moves that led here.
-    if (!b.Parent || !b.IsWhiteToMove()) return TSectionOutcome::Continue;
+    // The other forms look at the moves that led here (the last one at least): a board without a parent
+    // has none to look at, and reading them would follow a null parent.
+    if (!b.Parent) return TSectionOutcome::Continue;
     if (b.NodeFlags & kSmallMaterial) return SmallMaterialForm(b);
     return MainForm(b);
 }

@@ -39,6 +39,8 @@ bool CanWhiteQueenSecureField(TChessboard& b, int tx, int ty)
     } else {
         for (int sq = 0; sq < 64 && queen < 0; ++sq)
             if (b.Fields[sq] == WQUEEN) queen = sq;
+        // Without tracking the queen found is kept as the board's queen field (-1 when there is none).
+        if (!b.FigureFieldsValid) b.WhiteQueenField = (i8)queen;
     }
     if (queen < 0) return false;
     const int t = MakeSquare(tx, ty);

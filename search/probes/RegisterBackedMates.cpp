@@ -220,7 +220,9 @@ bool CheckAssertBlackKingSurrounded(TChessboard& board)
         mate = HasWhiteMateInTwoWithCastling(copy);
     }
     if (mate) return false;
-    data.DoubtfulReason = SH_ASSERTBLACKKINGSURROUNDED;
+    // The refusal is named as the prune reason only. The doubtful reason that the moves log prints behind a
+    // doubtful node result is left to the routines that report such a result: this test refuses one reply,
+    // it reports no node result of its own.
     data.LastPruneReason = SH_ASSERTBLACKKINGSURROUNDED;
     return true;
 }

@@ -70,8 +70,9 @@ bool CanCaptureEnPassant(const TChessboard& b)
 
 bool IsRegisterEligible(const TChessboard& board)
 {
-    if (!board.Parent) return true;
-    if (CanCaptureEnPassant(board)) return false;
+    // The en-passant rule needs the move that made the board; the castling rules and the one-colour check of
+    // the callers hold for a board without a parent as well.
+    if (board.Parent && CanCaptureEnPassant(board)) return false;
     for (const bool white : {true, false}) {
         const u8 suggested = SuggestedCastlingRights(board, white);
         if (suggested != 0 && suggested != (white ? GetWhiteCastlingRights(board) : GetBlackCastlingRights(board))) return false;

@@ -22,6 +22,11 @@ int ProbeShortMateRegister(const TChessboard& board, u16 limit, bool mateOnly)
         if (s.DeepeningNesting == 0 || s.AdditionalMovesAllowance <= 0) return -1;
     }
     if (!CanUseTemporaryRegister(board)) return -1;
+    // An entry whose counts contradict each other (a mate in m plies, yet no mate within m or more) answers
+    // nothing here either, and the search runs, though its mate count would read as "mate within the limit":
+    // one of the two counts is wrong and which is not known. Taking the mate would let a mate the register
+    // may hold wrongly count as found, and callers of these short searches take a true answer as a mate
+    // White has.
     const int answer = LookUpRegisterAnswer(*reg, board, limit);
     return mateOnly && answer == 0 ? -1 : answer;
 }

@@ -14,6 +14,9 @@ struct TKeyCase {
     const char* Line;      // moves from the root, White first
     bool EvenPliesCopy;    // ask a depth-clamped copy whose plies do not tell the side to move
     bool Exact;
+    // The root itself: its castling rights are the ones the set-up grants, so king and rook at home without
+    // the right keep even the root out of the register.
+    bool RootExact = true;
 };
 
 const TKeyCase kKeyCases[] = {
@@ -25,7 +28,7 @@ const TKeyCase kKeyCases[] = {
     {"CastlingRightsUntouched", "4k3/8/8/8/8/8/P7/4K2R w K - 0 1", "a2a3 e8d8", false, true},
     {"KingLeftAndCameBack", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "e1f1 e8d8 f1e1 d8e8", false, false},
     {"RookLeftAndCameBack", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", "h1h2 e8d8 h2h1 d8e8", false, false},
-    {"KingAndRookAtHomeWithoutTheRight", "4k3/8/8/8/8/8/P7/4K2R w - - 0 1", "a2a3 e8d8", false, false},
+    {"KingAndRookAtHomeWithoutTheRight", "4k3/8/8/8/8/8/P7/4K2R w - - 0 1", "a2a3 e8d8", false, false, false},
     {"BlackRookLeftAndCameBack", "r3k3/8/8/8/8/8/8/4K3 w q - 0 1", "e1e2 a8a7 e2e1 a7a8", false, false},
     {"BlackRightsUntouched", "r3k3/p7/8/8/8/8/8/4K3 w q - 0 1", "e1e2 a7a6", false, true},
 };
@@ -64,7 +67,7 @@ TEST_P(RegisterKeyExact, TellsWhetherTheSquaresSayEverything)
     TSearchProblem p;
     std::string error;
     ASSERT_TRUE(p.SetUp(c.Fen, 6, error)) << error;
-    EXPECT_TRUE(IsRegisterEligible(p.Root())) << "a root without a parent always passes";
+    EXPECT_EQ(IsRegisterEligible(p.Root()), c.RootExact) << "the root, a board without a parent";
     TChessboard* board = PlayLine(p, c.Line);
     ASSERT_NE(board, nullptr) << c.Line;
     if (c.EvenPliesCopy) {
@@ -74,6 +77,29 @@ TEST_P(RegisterKeyExact, TellsWhetherTheSquaresSayEverything)
         board = &copy;
     }
     EXPECT_EQ(IsRegisterEligible(*board), c.Exact);
+}
+
+// A board without a parent escapes the en-passant rule only (it has no move that made it): its castling rights
+// are still those of the root and of the line. Here a rook came to h1 during the line, so the squares' right
+// on h1 is not one the root had, with the parent or without it.
+TEST(RegisterKeyExactWithoutParent, KeepsTheCastlingRule)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4k3/8/8/8/8/8/7R/4K3 w - - 0 1", 6, error)) << error;
+    TChessboard* board = PlayLine(p, "h2h1 e8d8");
+    ASSERT_NE(board, nullptr);
+    EXPECT_FALSE(IsRegisterEligible(*board));
+    TChessboard& copy = *board->PlyStack->ChildSlot(board->PliesLeft);
+    copy = *board;
+    copy.Parent = nullptr;
+    EXPECT_FALSE(IsRegisterEligible(copy)) << "no parent";
+    // The same squares with no rook on h1 say nothing of castling and pass.
+    TChessboard* plain = PlayLine(p, "h2g2 e8d8");
+    ASSERT_NE(plain, nullptr);
+    copy = *plain;
+    copy.Parent = nullptr;
+    EXPECT_TRUE(IsRegisterEligible(copy));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, RegisterKeyExact, ::testing::ValuesIn(kKeyCases),

@@ -41,7 +41,7 @@ void ExpectVerdicts(u32 heur, u32 bit, const std::vector<TSectionCase>& cases, c
         for (TChessboard* b = board; b; b = b->Parent) b->Heur = heur;
         p.State().LastPruneReason = 0;
         TMove record = board->LastMove;
-        // None of these positions makes a section write the parent (the two writes handed on to the parent's
+        // None of these positions makes a section write the parent (the writes handed on to the parent's
         // later children have cases of their own).
         const TChessboard parentBefore = *board->Parent;
         const TSpecialHeuristicsVerdict v = CheckSpecialHeuristics<true>(*board, &record);
@@ -225,11 +225,16 @@ TEST(HeuristicSections, CaptureKnight)
                    });
 }
 
+// The key figure is looked for where the search last found it: a capture on the field it was chosen on
+// does not count once the figure has moved on, a capture where it stands now does.
 TEST(HeuristicSections, KeyWhiteFigure)
 {
-    const TSetUp keyE1 = [](TSearchProblem& p) {
-        p.State().KeyWhiteFigureField = Sq("e1");
-        p.State().KeyBlockedFigureField = 255;
+    const auto keyAt = [](const char* chosen, const char* found) {
+        return [chosen, found](TSearchProblem& p) {
+            p.State().KeyWhiteFigureField = Sq(chosen);
+            p.State().KeyLineField = Sq(found);
+            p.State().KeyBlockedFigureField = 255;
+        };
     };
     ExpectVerdicts(SH_KEYWHITEFIGURE, SH_KEYWHITEFIGURE,
                    {
@@ -237,7 +242,17 @@ TEST(HeuristicSections, KeyWhiteFigure)
                        {"5k2/8/8/8/1b6/8/7Q/K3R3 w - - 0 1", 4, {"h2h3", "b4c5"}, SHV_KEEP, "the key figure stays"},
                        {"7k/6pp/8/8/1b6/8/1Q6/K3R3 w - - 0 1", 4, {"a1a2", "b4e1"}, SHV_KEEP, "taken, but White mates at once"},
                    },
-                   keyE1);
+                   keyAt("e1", "e1"));
+    ExpectVerdicts(SH_KEYWHITEFIGURE, SH_KEYWHITEFIGURE,
+                   {
+                       {"5k2/8/8/1b6/8/8/4R2Q/K7 w - - 0 1", 4, {"h2h3", "b5e2"}, SHV_PRUNE, "taken on e2, where the search found it"},
+                   },
+                   keyAt("e1", "e2"));
+    ExpectVerdicts(SH_KEYWHITEFIGURE, SH_KEYWHITEFIGURE,
+                   {
+                       {"5k2/8/8/1b6/8/8/4R2Q/K7 w - - 0 1", 4, {"h2h3", "b5e2"}, SHV_KEEP, "e2 is not where the search last found it"},
+                   },
+                   keyAt("e2", "e1"));
 }
 
 TEST(HeuristicSections, SeaSnake)
@@ -307,26 +322,37 @@ TEST(HeuristicSections, SaveQueenOrRookFirstRuleSet)
                    modeA);
 }
 
-// With the second rule set a follow-up that has expired is cleared in the tested board only: the parent, which
-// other threads may be reading, is left as it was.
-TEST(HeuristicSections, SaveQueenOrRookWritesOnlyTheTestedBoard)
+// With the second rule set a follow-up that has expired (the bound more than two plies above the plies left)
+// is cleared in the tested board and in its parent, each with its HeurParams computed again. A parent that
+// is not a board of the thread's ply stack (a copy stands for another thread's board) is not written.
+TEST(HeuristicSections, SaveQueenOrRookExpiredFollowUpIsClearedInBoardAndOwnParent)
 {
-    TSearchProblem p;
-    std::string error;
-    ASSERT_TRUE(p.SetUp("4k3/8/8/8/2r5/8/2Q5/K6R w - - 0 1", 6, error)) << error;
-    p.State().bSaveQueenRookOption = 1;
-    p.State().SaveQueenRookPlyBound = 20;
-    p.Root().Heur = SH_SAVEQUEENROOK;
-    TChessboard* board = PlayLine(p.Root(), {"h1h2", "e8d8"});
-    ASSERT_NE(board, nullptr);
-    for (TChessboard* b = board; b; b = b->Parent) {
-        b->Heur = SH_SAVEQUEENROOK;
-        b->PositionFlags |= PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION;
+    for (const bool ownParent : {true, false}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("4k3/8/8/8/2r5/8/2Q5/K6R w - - 0 1", 6, error)) << error;
+        p.State().bSaveQueenRookOption = 1;
+        p.State().SaveQueenRookPlyBound = 20;
+        p.Root().Heur = SH_SAVEQUEENROOK;
+        TChessboard* board = PlayLine(p.Root(), {"h1h2", "e8d8"});
+        ASSERT_NE(board, nullptr);
+        for (TChessboard* b = board; b; b = b->Parent) {
+            b->Heur = SH_SAVEQUEENROOK;
+            b->PositionFlags |= PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION;
+        }
+        TChessboard& parent = *board->Parent;
+        TChessboard foreign = parent;
+        if (!ownParent) board->Parent = &foreign;
+        EXPECT_EQ(CheckSpecialHeuristics<false>(*board, nullptr), SHV_KEEP) << ownParent;
+        EXPECT_EQ(board->PositionFlags & PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION, 0) << ownParent;
+        EXPECT_EQ(board->HeurParams, ComputeHeurParams(*board)) << ownParent;
+        if (!ownParent) {
+            EXPECT_EQ(std::memcmp(&foreign, &parent, sizeof(TChessboard)), 0) << "another thread's board was written";
+            continue;
+        }
+        EXPECT_EQ(parent.PositionFlags & PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION, 0) << "the parent keeps the follow-up";
+        EXPECT_EQ(parent.HeurParams, ComputeHeurParams(parent));
     }
-    const TChessboard parentBefore = *board->Parent;
-    EXPECT_EQ(CheckSpecialHeuristics<false>(*board, nullptr), SHV_KEEP);
-    EXPECT_EQ(board->PositionFlags & PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION, 0);
-    EXPECT_EQ(std::memcmp(&parentBefore, board->Parent, sizeof(TChessboard)), 0) << "the parent board was written";
 }
 
 // With the second rule set Black takes White's queen on g2, and White takes back with a mate (Rxg2, the bishop
@@ -489,6 +515,8 @@ TEST(HeuristicSections, SurroundedBlackKingMain)
                        {"N7/8/8/4k3/8/8/8/KQ5R w - - 0 1", 4, {"a1a2", "e5d5"}, SHV_PRUNE, "the same with five plies left"},
                        {"8/8/8/8/4k3/8/2q5/KQ6 w - - 0 1", 4, {"b1c2", "e4e5"}, SHV_KEEP, "a lone queen that has just won the black queen"},
                        {"8/8/8/8/4k3/8/2r5/KQ6 w - - 0 1", 4, {"b1c2", "e4e5"}, SHV_PRUNE, "a lone queen that has just won a rook"},
+                       // The rules are the same whoever is to move.
+                       {"8/8/8/4k3/8/8/8/KQ5R w - - 0 1", 4, {"a1a2"}, SHV_PRUNE, "Black to move, the king in the open"},
                    });
 }
 

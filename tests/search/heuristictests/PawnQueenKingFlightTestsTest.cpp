@@ -98,6 +98,34 @@ TEST(QueenAndKing, QueenSecuresASquare)
     RunCases(cases, std::size(cases), [](TChessboard& b) { return CanWhiteQueenSecureField(b, 4, 6); });
 }
 
+// Without tracking the queen is found by a scan from a1, and the field found is kept as the board's queen
+// field, whatever the answer; with tracking the tracked field is used and nothing is written.
+TEST(QueenAndKing, QueenSecuresASquareKeepsTheScannedQueenField)
+{
+    const struct {
+        const char* Fen;
+        bool Expected;
+    } cases[] = {
+        {"4k3/8/3P4/8/7Q/8/8/4K3 w - - 0 1", true},
+        {"4k3/8/8/8/7Q/8/8/4K3 w - - 0 1", false},
+    };
+    for (const auto& c : cases) {
+        TBenchPosition position;
+        std::string error;
+        ASSERT_TRUE(position.SetUp(c.Fen, 3, error)) << c.Fen << ": " << error;
+        TChessboard& b = position.Root();
+        b.FigureFieldsValid = 0;
+        b.WhiteQueenField = -1;
+        EXPECT_EQ(CanWhiteQueenSecureField(b, 4, 6), c.Expected) << c.Fen;
+        EXPECT_EQ(b.WhiteQueenField, (i8)Sq("h4")) << c.Fen;
+        b.FigureFieldsValid = 1;
+        b.WhiteQueenField = (i8)Sq("h4");
+        const TChessboard before = b;
+        EXPECT_EQ(CanWhiteQueenSecureField(b, 4, 6), c.Expected) << c.Fen;
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof(TChessboard)), 0) << c.Fen;
+    }
+}
+
 TEST(QueenAndKing, QuietKingApproach)
 {
     const TCase cases[] = {

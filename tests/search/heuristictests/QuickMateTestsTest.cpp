@@ -135,7 +135,9 @@ TEST(QuickMateTests, FailureIsAFactOnlyWhenExact)
     // that stops at the first such reply refutes the move by proof). The lone rook cannot mate in two.
     const TCase cases[] = {
         {"8/8/8/4k3/8/K7/3Q4/3r1B2 w - - 0 1", false},
-        {"8/8/8/4k3/8/8/8/R3K3 w - - 0 1", true},
+        // The rook off its corner: king and rook at home without the castling right keep a position out of
+        // the register.
+        {"8/8/8/4k3/8/8/R7/4K3 w - - 0 1", true},
     };
     for (const TCase& c : cases) {
         for (const TQuickTest& q : kQuickTests) {

@@ -89,10 +89,11 @@ u32 OwnEntries(TSearchProblem& p) { return p.Problem.TemporaryRegister->TableCou
 // register's own table.
 TEST(RegisterBackedMates, HeuristicResultsStayInTheirSubRegister)
 {
-    // No mate in two: the lone rook needs longer.
+    // No mate in two: the lone rook needs longer (off its corner, so that the castling rule admits the
+    // position to the register).
     TSearchProblem p;
     std::string error;
-    ASSERT_TRUE(p.SetUp("8/8/8/4k3/8/8/8/R3K3 w - - 0 1", kProblemMoves, error)) << error;
+    ASSERT_TRUE(p.SetUp("8/8/8/4k3/8/8/R7/4K3 w - - 0 1", kProblemMoves, error)) << error;
     EnableRegister(p);
     TChessboard& copy = ShortCopy(p, 5);
     copy.Heur = 0x200000;

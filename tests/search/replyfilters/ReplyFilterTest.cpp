@@ -640,7 +640,8 @@ TEST(ReplyFilterInstances, AProbedMateAfterAKeptReplyNeverEndsTheFilter)
 }
 
 // The partial test of the logging twin: the same refusal, its line in the log, and the enclosure
-// heuristic named as the doubtful reason; the silent twin writes nothing and names nothing.
+// heuristic named as the prune reason (the doubtful reason is not the test's to write); the silent twin
+// writes nothing and names nothing.
 TEST(ReplyFilterInstances, ThePartialTestsLoggingTwinNamesTheEnclosure)
 {
     TScratchLog log;
@@ -654,6 +655,7 @@ TEST(ReplyFilterInstances, ThePartialTestsLoggingTwinNamesTheEnclosure)
         s.VerifyHeuristics = 255;
         s.CustomThreatLevel = 0;
         s.DoubtfulReason = 0;
+        s.LastPruneReason = 0;
         TMove moves[ReplyListCapacity];
         const u8 n = GenerateFullBlackMoveList(b, moves);
         log.Open(b);
@@ -663,7 +665,8 @@ TEST(ReplyFilterInstances, ThePartialTestsLoggingTwinNamesTheEnclosure)
         TScratchLog::Close(b);
         EXPECT_EQ(r, -1) << logging;
         EXPECT_EQ(log.Size() > before, logging);
-        EXPECT_EQ(s.DoubtfulReason, logging ? (u32)SH_ASSERTBLACKKINGSURROUNDED : 0u);
+        EXPECT_EQ(s.LastPruneReason, logging ? (i32)SH_ASSERTBLACKKINGSURROUNDED : 0);
+        EXPECT_EQ(s.DoubtfulReason, 0u);
         EXPECT_EQ(b.Heur, (u32)(SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED));
     }
 }
