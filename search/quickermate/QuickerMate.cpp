@@ -341,7 +341,10 @@ bool TQuickerMateAnalysis::KingRegionStageApplies() const
         if (around == 2) return !edge;
         return around == 3 && !edge && B.WhitePawns == 0;
     }
-    return S.RootBlockedBlackFigureCount != 0 && CountMobileBlackFiguresNoPawnPushes(B, false) <= 1 &&
+    // The four marks the blocked-figure analysis leaves at the search root: its trapped queens, rooks,
+    // bishops and knights. Not all 0: some black figure of the root is held.
+    const int marks = S.TrappedQueenCount + S.TrappedRookCount + S.TrappedBishopCount + S.TrappedKnightCount;
+    return marks != 0 && CountMobileBlackFiguresNoPawnPushes(B, false) <= 1 &&
            FindAdvancingBlackPawn(B) != 255;
 }
 
