@@ -109,7 +109,11 @@ TRefutation RefuteMove(TChessboard& child, const TMove& blackMove, TFieldList<23
 {
     TRefutation r;
     if (HasWhiteMateInOneWithRefusedSquares(child)) {
-        const TMove mate = child.PlyStack->SearchState.Data.LastMatingMove;
+        // The mate-in-one test leaves its move in LastMatingMove (its other callers read it there); the trap
+        // test keeps the refutation it found in FoundWhiteMove, the mate here as the winning capture below.
+        TSearchStateData& s = child.PlyStack->SearchState.Data;
+        s.FoundWhiteMove = s.LastMatingMove;
+        const TMove mate = s.FoundWhiteMove;
         CollectWhiteFiguresOfMate(child, guards, mate);
         if (mate.To == blackMove.To) mateSquares.AddUnique(mate.To);
         if (mate.To >= 16 && (child.Fields[mate.To - 8] == WPAWN || child.Fields[mate.To - 16] == WPAWN)) pawnMates.AddUnique(mate.To);
