@@ -122,10 +122,15 @@ TRefutation RefuteMove(TChessboard& child, const TMove& blackMove, TFieldList<23
     // The short mate of the trap analysis: three moves at most, White's second a check that leaves Black two
     // replies or fewer. That checking mate in three is the register-backed mate in three this test asks for:
     // its own rules name this capped trap test as its caller. Its first move is left in the mating move field
-    // and is the refutation; with one ply left the plain mate in one names no move.
+    // and is the refutation.
     if (CappedMate(child, 5, [](TChessboard& x) { return HasWhiteCheckingMateInThree(x); })) {
-        if (child.PliesLeft == 1) return {true, false, {}, 1};
-        return {true, true, child.PlyStack->SearchState.Data.LastMatingMove, 1};
+        if (child.PliesLeft > 1) return {true, true, child.PlyStack->SearchState.Data.LastMatingMove, 1};
+        // With one ply left the plain mate in one records no move, yet the refutation's from square joins
+        // the guards and its king retake ends the test as at every level: the mate-in-one search with the
+        // same candidates names the move.
+        TMove mate{};
+        if (child.FindWhiteMateInOne(&mate)) return {true, true, mate, 1};
+        return {true, false, {}, 1};
     }
     TMove capture;
     if (FindWinningCapture(child, capture)) return {true, true, capture, 2};
