@@ -109,7 +109,11 @@ TRefutation RefuteMove(TChessboard& child, const TMove& blackMove, TFieldList<23
 {
     TRefutation r;
     if (HasWhiteMateInOneWithRefusedSquares(child)) {
-        const TMove mate = child.PlyStack->SearchState.Data.LastMatingMove;
+        // The mate-in-one test leaves its move in LastMatingMove (its other callers read it there); the trap
+        // test keeps the refutation it found in FoundWhiteMove, the mate here as the winning capture below.
+        TSearchStateData& s = child.PlyStack->SearchState.Data;
+        s.FoundWhiteMove = s.LastMatingMove;
+        const TMove mate = s.FoundWhiteMove;
         CollectWhiteFiguresOfMate(child, guards, mate);
         if (mate.To == blackMove.To) mateSquares.AddUnique(mate.To);
         if (mate.To >= 16 && (child.Fields[mate.To - 8] == WPAWN || child.Fields[mate.To - 16] == WPAWN)) pawnMates.AddUnique(mate.To);
@@ -118,10 +122,15 @@ TRefutation RefuteMove(TChessboard& child, const TMove& blackMove, TFieldList<23
     // The short mate of the trap analysis: three moves at most, White's second a check that leaves Black two
     // replies or fewer. That checking mate in three is the register-backed mate in three this test asks for:
     // its own rules name this capped trap test as its caller. Its first move is left in the mating move field
-    // and is the refutation; with one ply left the plain mate in one names no move.
+    // and is the refutation.
     if (CappedMate(child, 5, [](TChessboard& x) { return HasWhiteCheckingMateInThree(x); })) {
-        if (child.PliesLeft == 1) return {true, false, {}, 1};
-        return {true, true, child.PlyStack->SearchState.Data.LastMatingMove, 1};
+        if (child.PliesLeft > 1) return {true, true, child.PlyStack->SearchState.Data.LastMatingMove, 1};
+        // With one ply left the plain mate in one records no move, yet the refutation's from square joins
+        // the guards and its king retake ends the test as at every level: the mate-in-one search with the
+        // same candidates names the move.
+        TMove mate{};
+        if (child.FindWhiteMateInOne(&mate)) return {true, true, mate, 1};
+        return {true, false, {}, 1};
     }
     TMove capture;
     if (FindWinningCapture(child, capture)) return {true, true, capture, 2};

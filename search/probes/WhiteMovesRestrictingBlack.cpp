@@ -54,6 +54,15 @@ bool ThreatensMate(const TChessboard& board, TChessboard& child, const TMove& m,
     return twoMoves ? IsMateInTwoThreatAfterBlackPass(child) : IsMateThreatAfterBlackPass(child);
 }
 
+// Appends the move (sort key 0) unless the list is full. Only the entries the caller handed in are
+// compared with a generated move (before it is tried): the moves this call appends are not.
+u8 AppendUncompared(TMove* list, u8 count, const TMove& m)
+{
+    if (IsCandidateListFull(count)) return count;
+    list[count] = TMove{m.From, m.To, m.Promotion, 0};
+    return (u8)(count + 1);
+}
+
 } // namespace
 
 bool PassesSqueezeTest(TChessboard& child, const TMove& m, u8 taken)
@@ -91,7 +100,7 @@ u8 CollectRestrictingWhiteMoves(TChessboard& board, u8 count, TMove* list, TRest
         if (!take && !(rules.takeAtOnce && check)) take = PassesSqueezeTest(child, m, taken);
         if (!take) continue;
         const u8 before = n;
-        n = AppendCandidate(list, n, m);
+        n = rules.comparesOwnEntries ? AppendCandidate(list, n, m) : AppendUncompared(list, n, m);
         if (rules.firstOnly && n != before) break;
     }
     return n;
@@ -101,7 +110,7 @@ namespace {
 
 u8 Collect(TChessboard& board, u8 count, TMove* list, bool takeAtOnce)
 {
-    return CollectRestrictingWhiteMoves(board, count, list, TRestrictingMoveRules{takeAtOnce, takeAtOnce, false});
+    return CollectRestrictingWhiteMoves(board, count, list, TRestrictingMoveRules{takeAtOnce, takeAtOnce, false, false});
 }
 
 } // namespace
@@ -131,7 +140,7 @@ u8 CollectWhiteMovesOntoFieldThreateningMate(TChessboard& board, u8 square, u8 c
         TMove made = m;
         if (!child.MakeWhiteMove(&made)) continue;
         if (code != WKING && code != WPAWN && CanBeTakenBack(child, square)) continue;
-        if (IsMateInTwoThreatAfterBlackPass(child)) n = AppendCandidate(list, (u8)n, m);
+        if (IsMateInTwoThreatAfterBlackPass(child)) n = AppendUncompared(list, (u8)n, m);
     }
     return (u8)n;
 }

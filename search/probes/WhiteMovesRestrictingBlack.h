@@ -4,7 +4,7 @@
 //
 // Each appends to the caller's list, after its first `count` entries, the moves that pass and returns
 // the new count. A move equal to one of those first entries (from, to, promotion type) is not tried
-// again. The list holds at most 255 moves: once it is full nothing more is appended (the count never
+// again; the moves a call appends are not compared with each other. The list holds at most 255 moves: once it is full nothing more is appended (the count never
 // wraps). Moves are tried in the board's child slot; the board itself is not changed.
 #pragma once
 #include "core/Chessboard.h"
@@ -30,10 +30,12 @@ bool PassesSqueezeTest(TChessboard& child, const TMove& move, u8 taken);
 // The rules the collectors above are made of. takeAtOnce: checks and captures standing on a white slider's
 // line to the black king are taken without further test, and checks skip the squeeze test; singleReply
 // (with takeAtOnce): so are moves that leave Black a single legal move; firstOnly: the collection ends at
-// the first move taken (the existence form).
+// the first move taken (the existence form); comparesOwnEntries: a move taken is also compared with the
+// moves this call has appended already (the collectors above compare only with the caller's entries).
 struct TRestrictingMoveRules {
     bool takeAtOnce;
     bool singleReply;
     bool firstOnly;
+    bool comparesOwnEntries = true;
 };
 u8 CollectRestrictingWhiteMoves(TChessboard& board, u8 count, TMove* list, TRestrictingMoveRules rules);

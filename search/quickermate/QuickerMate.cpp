@@ -77,6 +77,12 @@ bool DidWhiteMoveTakeQueen(const TChessboard* after)
     return after->Parent->Fields[after->LastMove.To] == BQUEEN;
 }
 
+// In one-colour mode Black, when not in check, may also pass. The reply loops of the stages after the
+// deepening play only Black's moves, so after a White move that leaves Black this pass they have proved
+// nothing: such a move is not taken as forcing mate. The deepening searches the node itself, whose
+// defender replies include the pass, and stays sound in this mode.
+bool MayBlackPass(const TChessboard& afterWhite) { return afterWhite.OneColourMode() != 0 && afterWhite.BlackKingChecker < 0; }
+
 // The ply-stack bookkeeping of one analysis: raised nesting and the move credits of entry, put back on
 // every exit (the credits to 0 when this is the outermost analysis of the thread).
 class TAnalysisFrame {
@@ -335,7 +341,10 @@ bool TQuickerMateAnalysis::KingRegionStageApplies() const
         if (around == 2) return !edge;
         return around == 3 && !edge && B.WhitePawns == 0;
     }
-    return S.RootBlockedBlackFigureCount != 0 && CountMobileBlackFiguresNoPawnPushes(B, false) <= 1 &&
+    // The four marks the blocked-figure analysis leaves at the search root: its trapped queens, rooks,
+    // bishops and knights. Not all 0: some black figure of the root is held.
+    const int marks = S.TrappedQueenCount + S.TrappedRookCount + S.TrappedBishopCount + S.TrappedKnightCount;
+    return marks != 0 && CountMobileBlackFiguresNoPawnPushes(B, false) <= 1 &&
            FindAdvancingBlackPawn(B) != 255;
 }
 
@@ -372,7 +381,7 @@ bool TQuickerMateAnalysis::KingRegionStage()
         // opposition and a forced mate.
         TChessboard& again = CopyIntoChildSlot(B);
         w = moves[i];
-        if (!again.MakeWhiteMove(&w) || again.BlackKingChecker != (i8)moves[i].To) continue;
+        if (!again.MakeWhiteMove(&w) || again.BlackKingChecker != (i8)moves[i].To || MayBlackPass(again)) continue;
         bool allMet = true;
         for (int r = 0; r < n && allMet; ++r) {
             TChessboard& grandchild = CopyIntoChildSlot(again);
@@ -461,7 +470,7 @@ bool TQuickerMateAnalysis::AdditionalMoveStage()
             if (child.MakeWhiteMove(&w)) {
                 TMove replies[MaxMovesPerPosition];
                 const u8 n = KeepLegalBlackMoves(child, replies, GenerateFullBlackMoveList(child, replies));
-                if (n == 1) {
+                if (n == 1 && !MayBlackPass(child)) {
                     TChessboard& grandchild = CopyIntoChildSlot(child);
                     TMove reply = replies[0];
                     if (grandchild.MakeBlackMove(&reply, true) > 0 && DeepeningSearch<15>(grandchild)) return true;
@@ -473,7 +482,7 @@ bool TQuickerMateAnalysis::AdditionalMoveStage()
         const bool takesOnlyQueen = taken == BQUEEN && B.BlackQueens == 1;
         TChessboard& child = CopyIntoChildSlot(B);
         TMove w = m;
-        if (!child.MakeWhiteMove(&w)) continue;
+        if (!child.MakeWhiteMove(&w) || MayBlackPass(child)) continue;
         const u8 mover = FigureType(B.Fields[m.From]);
         if (mover != FT_KING && mover != FT_PAWN && CouldBlackTakeBack(child, m.To)) continue;
         if (WasCapturePossibleAtRoot(m)) {
@@ -513,8 +522,6 @@ bool TQuickerMateAnalysis::AdditionalMoveStage()
 
 bool FindQuickerMateWithAdditionalMoves(TChessboard& board)
 {
-    // In one-colour mode Black also has a pass, which the analysis's own reply loops do not make.
-    if (board.OneColourMode() != 0) return false;
     if (board.PlyStack->SearchState.Data.QuickerMateOff) return false;
     TQuickerMateAnalysis analysis(board);
     return analysis.Run();
@@ -523,7 +530,7 @@ bool FindQuickerMateWithAdditionalMoves(TChessboard& board)
 bool DoesWhiteMoveForceMateWithin13Plies(TChessboard& board, TMove move)
 {
     TChessboard& child = CopyIntoChildSlot(board);
-    if (!child.MakeWhiteMove(&move)) return false;
+    if (!child.MakeWhiteMove(&move) || MayBlackPass(child)) return false;
     TMove replies[MaxMovesPerPosition];
     const u8 n = GenerateFullBlackMoveList(child, replies);
     bool anyLegal = false;

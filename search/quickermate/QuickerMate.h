@@ -8,7 +8,8 @@
 #include "core/Chessboard.h"
 
 // White plays `move` (on the board's child slot): true when it is legal and every legal Black reply is
-// mated by DeepeningSearch<13>, or Black has no legal reply and is in check.
+// mated by DeepeningSearch<13>, or Black has no legal reply and is in check. In one-colour mode a move after
+// which Black is not in check gives false: Black's pass is no reply this test plays.
 bool DoesWhiteMoveForceMateWithin13Plies(TChessboard& board, TMove move);
 // With the kings at most three squares apart: a white king step to two squares from the black king on its
 // file or rank that passes DoesWhiteMoveForceMateWithin13Plies.

@@ -207,26 +207,25 @@ bool IsSkippedBehindBlackPawn(const TChessboard& w, int square)
     return w.PlyStack->SearchState.Data.UnblockCount > 0 && IsFieldNextToListedFigure(w, MakeSquare(f, r + 1));
 }
 
-bool WhiteFigureCounts(TChessboard& w, int square, bool fullRules, bool hadFlight)
+// fullRules: the single-move unblock rule and the rammed-pawn rule of the counter with pawns. plainLegal
+// (after Black's pass made in check): a move that passes those rules counts when it is legal, without the
+// safe-move test.
+bool WhiteFigureCounts(TChessboard& w, int square, bool fullRules, bool hadFlight, bool plainLegal)
 {
     TMove moves[MaxMovesPerPosition];
     const u8 n = w.GenerateWhiteFigureMoves(square, moves);
     if (fullRules && n == 1 && IsDroppedUnblockingMove(w, moves[0])) return false;
+    TMove kept[MaxMovesPerPosition];
+    u8 k = 0;
     for (int i = 0; i < n; ++i) {
         const TMove& m = moves[i];
         if (fullRules && w.Fields[square] == WPAWN && m.PromotionType() == 0 && SquareRank(m.To) < 7 &&
             w.Fields[m.To + 8] == BPAWN && !IsRammedPawnMoveKept(w, m))
             continue;
-        if (IsSafeWhiteMove(w, m, hadFlight)) return true;
+        if (plainLegal) kept[k++] = m;
+        else if (IsSafeWhiteMove(w, m, hadFlight)) return true;
     }
-    return false;
-}
-
-bool HasLegalWhiteMove(const TChessboard& w, int square)
-{
-    TMove moves[MaxMovesPerPosition];
-    const u8 n = w.GenerateWhiteFigureMoves(square, moves);
-    return KeepLegalWhiteMoves(w, moves, n) > 0;
+    return plainLegal && KeepLegalWhiteMoves(w, kept, k) > 0;
 }
 
 TChessboard* WhiteToMoveView(TChessboard& b)
@@ -254,9 +253,10 @@ u8 RunWhiteCounter(TChessboard& board, TFieldList<64>* list, bool pawnsToo)
         const u8 code = w.Fields[sq];
         if (!IsWhiteFigure(code) || (code == WPAWN && !pawnsToo)) continue;
         if (pawnsToo && IsSkippedBehindBlackPawn(w, sq)) continue;
-        bool counts;
-        if (passInCheck) counts = sq == checker || HasLegalWhiteMove(w, sq);
-        else counts = WhiteFigureCounts(w, sq, pawnsToo, hadFlight);
+        // After a pass made in check the checker counts at once; every other figure still goes through the
+        // counter's own rules (the single-move unblock rule and the rammed pawn) and then needs only a legal
+        // move in place of a safe one: the plain legal test stands in for the safe-move test alone.
+        const bool counts = (passInCheck && sq == checker) || WhiteFigureCounts(w, sq, pawnsToo, hadFlight, passInCheck);
         if (!counts) continue;
         ++count;
         if (list) list->AddUnique((u8)sq);

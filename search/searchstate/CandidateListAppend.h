@@ -3,7 +3,8 @@
 // Every appender writes only behind the entries it was given and returns the new count. A list holds at
 // most CandidateListCapacity moves: a full list takes nothing more, so the count never wraps. Two moves
 // are the same candidate when from square, to square and promotion type agree (the sort key and the
-// marks of the promotion byte are not compared); a list never holds the same candidate twice.
+// marks of the promotion byte are not compared); a list never holds the same candidate twice, except that
+// the collectors of White moves restricting Black compare a move only with the entries they were handed.
 #pragma once
 #include "core/Types.h"
 

@@ -114,15 +114,18 @@ bool IsBlackRookConfinedToOneLine(const TChessboard& b, int file, int rank, TFie
                     if (!IsBlackFigure(b.Fields[sq]) && IsFieldFreeOfWhiteGuard(b, x, y, file, rank, excluded)) {
                         reached.AddUnique((u8)sq);
                         queue.AddUnique((u8)sq);
-                        ++freeSquares;
                         int& noted = alongFile ? notedFile : notedRank;
                         const int line = alongFile ? x : y;
                         if (noted >= 0 && noted != line) return false;
                         noted = line;
+                        // The walk's free squares (both directions of the line) with the rook's own square
+                        // counted once more when it is free: the answer is false at the square that passes
+                        // two, not after the walk, so that the squares behind it stay out of the reached list
+                        // the trap record reads.
+                        if (++freeSquares + u > 2) return false;
                     }
                     if (b.Fields[sq] != EMPTY) break;
                 }
-            if (freeSquares + u > 2) return false;
         }
     }
     return true;

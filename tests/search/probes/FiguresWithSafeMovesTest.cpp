@@ -125,6 +125,28 @@ TEST(FiguresWithSafeMoves, WhiteCounters)
     EXPECT_TRUE(evaded.Contains(Sq("e1")));
 }
 
+// After Black's pass made in check the checker counts at once and every other white figure needs only a
+// legal move, but the counter's own rules still hold: the pawn d4, whose only step runs into the blocker d6
+// that White does not attack, counts only when a black figure stands diagonally in front of it.
+TEST(FiguresWithSafeMoves, PassInCheckKeepsTheRammedPawnRule)
+{
+    const struct {
+        const char* Fen;
+        int Count;
+        bool Pawn;
+    } cases[] = {
+        {"k7/8/3p4/8/3P4/8/8/R6K b - -", 2, false},   // the rook a1 checks; d5 is a dead end
+        {"k7/8/3pn3/8/3P4/8/8/R6K b - -", 3, true},   // the knight e6 gives the pawn something to take
+    };
+    for (const auto& c : cases) {
+        TFenBoard b(c.Fen, 8);
+        TFieldList<64> list;
+        EXPECT_EQ(CollectWhiteFiguresWithSafeMove(*b, &list), c.Count) << c.Fen;
+        EXPECT_TRUE(list.Contains(Sq("a1"))) << c.Fen;
+        EXPECT_EQ(list.Contains(Sq("d4")), c.Pawn) << c.Fen;
+    }
+}
+
 TEST(FiguresWithSafeMoves, KingNeighboursOnTheSecondLine)
 {
     struct TCase {

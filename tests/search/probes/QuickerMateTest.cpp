@@ -98,7 +98,7 @@ void ForSampledPositions(unsigned seed, int perRoot, Visit visit)
 
 TEST(QuickerMate, EveryReportedMateIsProvedByTheExactSearch)
 {
-    int asked = 0, mated = 0;
+    int asked = 0, mated = 0, mateInOne = 0;
     ForSampledPositions(4105, 8, [&](TSearchProblem& p, TChessboard& board) {
         ++asked;
         const TChessboard before = board;
@@ -116,22 +116,31 @@ TEST(QuickerMate, EveryReportedMateIsProvedByTheExactSearch)
         EXPECT_FALSE(FindQuickerMateWithAdditionalMoves(board)) << "switched off, the analysis proves nothing";
         EXPECT_EQ(s.DeepeningNesting, nesting);
         p.State().QuickerMateOff = 0;
-        // In one-colour mode Black may also pass, a reply the analysis's own loops do not make: no proof.
+        // In one-colour mode Black may also pass: the deepening, whose search makes the pass, still runs, so
+        // a mate in one that the mode allows (the pass is no answer to a check) is found; the board comes
+        // back unchanged.
         const u8 mode = board.ModeFlags;
         board.ModeFlags = (u8)((mode & ~MF_ONE_COLOUR_MODE_MASK) | 1);
-        EXPECT_FALSE(FindQuickerMateWithAdditionalMoves(board)) << "a mate claimed in one-colour mode";
+        if (board.HasWhiteMateInOne()) {
+            ++mateInOne;
+            const TChessboard oneColour = board;
+            EXPECT_TRUE(FindQuickerMateWithAdditionalMoves(board)) << "one-colour mode: " << FieldsText(board);
+            EXPECT_EQ(0, memcmp(&oneColour, &board, sizeof board));
+            EXPECT_EQ(s.DeepeningNesting, nesting);
+        }
         board.ModeFlags = mode;
         EXPECT_TRUE(IsMateProvedByExactSearch(board, (board.PliesLeft + 1) / 2))
             << FieldsText(board) << " within " << board.PliesLeft << " plies";
     });
     EXPECT_GT(asked, 40);
     EXPECT_GT(mated, 5);
+    EXPECT_GT(mateInOne, 0);
 }
 
 // The move probes the later stages are made of: a White move they accept mates within the board's plies.
 TEST(QuickerMate, MoveProbesReportOnlyMatesOfTheExactSearch)
 {
-    int accepted = 0;
+    int accepted = 0, oneColourQuiet = 0;
     ForSampledPositions(4106, 4, [&](TSearchProblem&, TChessboard& board) {
         const int moves = (board.PliesLeft + 1) / 2;
         TMove list[MaxMovesPerPosition];
@@ -142,6 +151,7 @@ TEST(QuickerMate, MoveProbesReportOnlyMatesOfTheExactSearch)
             TChessboard& child = CopyIntoChildSlot(board);
             TMove m = list[i];
             ASSERT_TRUE(child.MakeWhiteMove(&m));
+            const bool checks = child.BlackKingChecker >= 0;
             bool anyReply = false;
             TMove replies[MaxMovesPerPosition];
             const u8 r = GenerateFullBlackMoveList(child, replies);
@@ -156,12 +166,21 @@ TEST(QuickerMate, MoveProbesReportOnlyMatesOfTheExactSearch)
             if (!anyReply) {
                 EXPECT_GE(child.BlackKingChecker, 0) << "stalemate taken for mate: " << FieldsText(board);
             }
+            // In one-colour mode Black not in check may pass, a reply the probe does not play: no proof then.
+            if (!checks) {
+                const u8 mode = board.ModeFlags;
+                board.ModeFlags = (u8)((mode & ~MF_ONE_COLOUR_MODE_MASK) | 1);
+                EXPECT_FALSE(DoesWhiteMoveForceMateWithin13Plies(board, list[i])) << FieldsText(board) << " " << MoveName(list[i]);
+                board.ModeFlags = mode;
+                ++oneColourQuiet;
+            }
         }
         if (HasWhiteKingOppositionMoveForcingMate(board)) {
             EXPECT_TRUE(IsMateProvedByExactSearch(board, moves)) << FieldsText(board);
         }
     });
     EXPECT_GT(accepted, 5);
+    EXPECT_GT(oneColourQuiet, 0);
 }
 
 // The analysis takes its own search nodes back off the shared counter and leaves every other thread's

@@ -38,6 +38,19 @@ TEST(RookTraps, Classification)
     }
 }
 
+// The confined-rook test stops at the free square that makes three with the rook's own (free) square: on
+// the open board the walk down the d-file reaches d4 and d3 and goes no further, and the rank is not walked.
+TEST(RookTraps, ConfinedRookStopsAtTheThirdFreeSquare)
+{
+    TFenBoard b("8/8/8/3r4/8/8/8/K6k w - -");
+    const TFieldList<23> none{};
+    TFieldList<23> reached;
+    EXPECT_FALSE(IsBlackRookConfinedToOneLine(*b, 3, 4, reached, none));
+    EXPECT_EQ(reached.Count, 2);
+    EXPECT_TRUE(reached.Contains(Sq("d4")));
+    EXPECT_TRUE(reached.Contains(Sq("d3")));
+}
+
 TEST(RookTraps, GuardsAndExchanges)
 {
     const TFieldList<23> none{};

@@ -12,9 +12,14 @@ TEST(TrapSearch, EveryMoveMetByMateInOne)
     TFenBoard b("nrn3k1/5ppp/8/8/8/2PK4/8/4R3 b - -", 8);
     TFieldList<23> guards, mateSquares, pawnMates;
     u8 level = 0;
+    TMove& found = b->PlyStack->SearchState.Data.FoundWhiteMove;
+    found = TMove{77, 77, 0, 0};
     EXPECT_TRUE(IsBlackFigureTrappedBySearch(*b, Sq("b8"), guards, mateSquares, pawnMates, &level));
     EXPECT_EQ(level, 0);
     EXPECT_TRUE(guards.Contains(Sq("e1")));
+    // The refutation the test found stays in FoundWhiteMove: the mate Re8.
+    EXPECT_EQ(found.From, Sq("e1"));
+    EXPECT_EQ(found.To, Sq("e8"));
     EXPECT_EQ(mateSquares.Count, 0);
     // Play agrees: after each rook move White mates in one.
     ForEachLegalMove(*b, [&](const TMove& m, TChessboard& child) {

@@ -66,6 +66,54 @@ TEST(WhiteMovesRestrictingBlack, AppendedMovesAreLegalAndEveryCheckIsTaken)
     EXPECT_GT(appended, checks);
 }
 
+// The duplicate rule: a move is compared only with the entries the caller handed in (from, to and
+// promotion type; the sort key and the marks above the type are not compared). Handing in every other move
+// of a first collection leaves exactly the rest, in the first collection's order; entries lying past the
+// handed-in count are not compared at all.
+TEST(WhiteMovesRestrictingBlack, OnlyTheCallersEntriesAreCompared)
+{
+    using TCollector = u8 (*)(TChessboard&, u8, TMove*);
+    const struct {
+        const char* Name;
+        TCollector Collect;
+    } collectors[] = {
+        {"restricting", CollectWhiteMovesRestrictingBlack},
+        {"restricting 2", CollectWhiteMovesRestrictingBlack2},
+        {"for the quicker mate", CollectWhiteMovesRestrictingBlackForQuickerMate},
+        {"onto d8", [](TChessboard& b, u8 k, TMove* l) { return CollectWhiteMovesOntoFieldThreateningMate(b, Sq("d8"), k, l); }},
+    };
+    const char* fens[] = {"4k3/8/8/8/3Q4/8/8/R3K2R w - - 0 1", "3r1b1k/4P1pp/8/8/8/8/8/1K6 w - - 0 1",
+                          "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1"};
+    int compared = 0;
+    for (const char* fen : fens) {
+        for (const auto& c : collectors) {
+            TFenBoard b(fen, 7);
+            TMove first[300];
+            const u8 n = c.Collect(*b, 0, first);
+            TMove list[300];
+            u8 k = 0;
+            std::vector<int> rest;
+            for (int i = 0; i < n; ++i) {
+                if (i % 2 == 0) {
+                    list[k++] = TMove{first[i].From, first[i].To, (u8)(first[i].Promotion | 0x60), 77};
+                } else {
+                    rest.push_back(Key(first[i]));
+                }
+            }
+            // Stale copies of the whole first collection behind the handed-in entries.
+            for (int i = 0; i < n; ++i) list[k + i] = first[i];
+            const u8 m = c.Collect(*b, k, list);
+            ASSERT_EQ(m - k, (int)rest.size()) << c.Name << " on " << fen;
+            for (int i = 0; i < (int)rest.size(); ++i) {
+                EXPECT_EQ(Key(list[k + i]), rest[i]) << c.Name << " on " << fen << " at " << i;
+                EXPECT_EQ(list[k + i].SortKey, 0) << c.Name;
+            }
+            compared += k;
+        }
+    }
+    EXPECT_GT(compared, 4);
+}
+
 // The count is a byte: a list that is almost full takes what fits and never wraps to a small count.
 TEST(WhiteMovesRestrictingBlack, ANearlyFullListStopsAt255)
 {
