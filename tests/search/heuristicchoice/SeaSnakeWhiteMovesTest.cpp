@@ -269,6 +269,23 @@ TEST(SeaSnakeMoveOrder, FigureCapturesOfPawnsGoFirstUnlessAMoveHoldsTheFirstKey)
     EXPECT_EQ(moves[2].From, Sq("c1"));
     EXPECT_EQ((i8)moves[2].SortKey, SeaSnakeLastKey);
 
+    // In the pawn phase the capture of a black pawn not diagonally above the approach field is keyed by its
+    // figure: the rook's capture keeps its distance key (8 * 2 + 2, less 20 on the island) in place of the
+    // last key. With the approach field diagonally below the pawn (b2 below c3) it is re-keyed as before.
+    {
+        TSnakeBoard v("k7/8/8/3b4/8/2p5/P6K/2R5 w - -", 5, false);
+        v.B().NodeFlags |= 0x1000;
+        const auto rookKey = [&](u8 approach) {
+            TMove phase[] = {{Sq("c1"), Sq("c3"), 0, 0}, {Sq("h2"), Sq("h3"), 0, 0}, {Sq("a2"), Sq("a3"), 0, 0}};
+            OrderSeaSnakeWhiteMoves(v.B(), 3, phase, Sq("e5"), approach, NoSquare, open);
+            EXPECT_EQ(phase[0].From, Sq("a2"));
+            const TMove* rook = std::find_if(phase, phase + 3, [](const TMove& m) { return m.From == Sq("c1"); });
+            return (i8)rook->SortKey;
+        };
+        EXPECT_EQ(rookKey(Sq("e5")), -2);
+        EXPECT_EQ(rookKey(Sq("b2")), SeaSnakeLastKey);
+    }
+
     // The thorough twin keys the pawn move one higher, and the capture goes before it and the king.
     TMove twin[] = {{Sq("h2"), Sq("h3"), 0, 0}, {Sq("a2"), Sq("a3"), 0, 0}, {Sq("c1"), Sq("c3"), 0, 0}};
     OrderSeaSnakeWhiteMovesByIsland(t.B(), 3, twin, Sq("e5"), Sq("e5"), NoSquare, open);
