@@ -97,6 +97,7 @@ TEST(SeaSnakePawnMoves, CapturePawnsAndTheirClass)
         {"k7/8/8/3p4/4P3/8/8/4K3 w - -", 1, "undefended pawn"},
         {"k7/8/2p5/3p4/4P3/8/8/4K3 w - -", -1, "defended by c6: allowed, kept back"},
         {"k7/2p5/2p5/3p4/4P3/8/8/4K3 w - -", 0, "defended by c6 with c7 behind it: refused"},
+        {"2k5/8/2p5/3p4/4P3/8/8/2R1K3 w - -", 1, "c6 is pinned to its king by the rook c1: d5 stands undefended"},
     };
     for (const TClassCase& c : classes) {
         TPawnBoard t(c.Fen);
