@@ -126,6 +126,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.SeaSnakeFieldsB.Count = 0;
     d.SeaSnakeFieldsC.Count = 0;
     d.SeaSnakeTrappedBishopPawns.Count = 0;
+    d.SeaSnakeReleasedPawnFields.Count = 0;
     d.bCanWhitePromoteSafely = 0;
 
     if (!keep) {

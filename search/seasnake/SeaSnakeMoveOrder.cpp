@@ -16,6 +16,8 @@ namespace {
 
 constexpr i8 PawnBesideKey = -126;
 constexpr i8 FigureRepeatKey = -125;
+// NodeFlags: the line is in the sea snake's pawn phase.
+constexpr u16 NodeFlagPawnPhase = 0x1000;
 
 // King distance; a missing square (255) counts as no distance, so that a pattern without an approach
 // field orders by the target alone.
@@ -171,6 +173,9 @@ int KeyOfMove(TChessboard& b, const TMove& m, const TOrderContext& c, bool& figu
     bool toStep7 = false;
     if ((to == record.PendulumField2 || to == record.PendulumField1) && IsBlackFigure(captured) && captured > BPAWN) {
         k -= toNext ? 10 : 80;
+    } else if (captured == BPAWN && (b.NodeFlags & NodeFlagPawnPhase) && !(c.Approach < 64 && IsDiagonallyBelow(c.Approach, pawnSquare))) {
+        // In the pawn phase a black pawn's capture is no target of its own unless it stands diagonally above
+        // the approach field: the move is keyed by the figure that makes it.
     } else if (captured == BPAWN) {
         if (mover == WKING) {
             if (!IsOpen(island, to)) return k;

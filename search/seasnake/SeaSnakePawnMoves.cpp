@@ -8,6 +8,13 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/pawnraces/PawnStructurePredicates.h"
 #include "search/boardfacts/Attackers.h"
+#include "search/probes/ForcingMateInOne.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/boardfacts/KingZoneGeometry.h"
+#include "search/boardfacts/LegalityFilters.h"
+#include "search/boardmeasures/BlackReplyScoring.h"
+#include "search/shortsearches/PassProbes.h"
+#include "search/shortsearches/ProbeCopies.h"
 
 namespace {
 
@@ -268,4 +275,114 @@ void OrderSeaSnakePawnCaptures(TChessboard& board, TMove* moves, u8 count)
         m.SortKey = (u8)(i8)k;
     }
     std::stable_sort(moves, moves + count, [](const TMove& a, const TMove& b) { return (i8)a.SortKey < (i8)b.SortKey; });
+}
+
+namespace {
+
+constexpr u16 NodeFlagPawnPhase = 0x1000;
+
+// Where the unit that stood on `square` when the pawn phase began stands now: the line is walked up while
+// its boards are in the phase to the White move that left `square`, then followed down again. 255 when a
+// black move took it, or when no White move of the phase left the square (it was taken there).
+u8 TraceReleasedPawn(const TChessboard& b, u8 square)
+{
+    if (IsWhiteFigure(b.Fields[square])) return square;
+    struct TStep {
+        TMove Move;
+        bool White;
+    };
+    TStep line[PlyStackSlots];
+    int n = 0;
+    bool found = false;
+    for (const TChessboard* cur = &b; cur->Parent && n < PlyStackSlots; cur = cur->Parent) {
+        if (!(cur->NodeFlags & NodeFlagPawnPhase)) return NoSquare;
+        const TMove m = cur->LastMove;
+        // The move that led to `cur` was White's when Black is to move there (even plies left).
+        const bool white = (cur->PliesLeft & 1) == 0;
+        if (!white && m.To == square) return NoSquare;
+        line[n++] = TStep{m, white};
+        if (white && m.From == square) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) return NoSquare;
+    u8 traced = square;
+    for (int i = n - 1; i >= 0; --i) {
+        if (!line[i].White && line[i].Move.To == traced) return NoSquare;
+        if (line[i].White && line[i].Move.From == traced) traced = line[i].Move.To;
+    }
+    return traced;
+}
+
+// Black's legal moves that do not start on a square of the pattern's safe figures.
+int CountUnsafeBlackMoves(const TChessboard& b)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = KeepLegalBlackMoves(b, moves, GenerateBlackReplies(b, moves));
+    const TSearchStateData& s = StateOf(b);
+    int c = 0;
+    for (int i = 0; i < n; ++i)
+        if (!s.SeaSnakeSafeFields.Contains(moves[i].From)) ++c;
+    return c;
+}
+
+} // namespace
+
+u8 ListReleasedPawnMoves(TChessboard& board, TMove* out)
+{
+    if (!board.PlyStack) return 0;
+    const TSearchStateData& s = StateOf(board);
+    u8 count = 0;
+    // Black's mobility after a white pass: a freed unit's move that gives Black more moves than that is left
+    // out. The caller asks only with the white king out of check; in check there is no pass to compare with.
+    int c0 = -1;
+    if (board.WhiteKingChecker < 0) {
+        TChessboard& passed = CopyIntoChildSlot(board);
+        if (MakeWhitePassMove(passed)) c0 = CountUnsafeBlackMoves(passed);
+    }
+    for (int i = 0; i < s.SeaSnakeReleasedPawnFields.Count && c0 >= 0; ++i) {
+        const u8 from = TraceReleasedPawn(board, s.SeaSnakeReleasedPawnFields.Fields[i]);
+        if (from > 63 || !IsWhiteFigure(board.Fields[from])) continue;
+        TMove moves[32];
+        const u8 n = board.GenerateWhiteFigureMoves(from, moves);
+        for (int k = 0; k < n && count < MaxMovesPerPosition; ++k) {
+            const TMove m = moves[k];
+            if (s.SeaSnakeSquareList.Contains(m.To) && IsBlackFigure(board.Fields[m.To])) {
+                out[count++] = m;
+                continue;
+            }
+            TChessboard& child = CopyIntoChildSlot(board);
+            TMove made = m;
+            if (!child.MakeWhiteMove(&made)) continue;
+            if (CountUnsafeBlackMoves(child) <= c0) out[count++] = m;
+        }
+    }
+    // The moves of the pawns that may capture, from where they stand now; next to the black king, none that
+    // gives the king a free square it had not (with the king lifted).
+    const u8 bk = board.BlackKingSquare();
+    TChessboard lifted = board;
+    lifted.Fields[bk] = EMPTY;
+    const bool shut = CountBlackKingFreeFields(lifted) == 0;
+    for (int i = 0; i < s.SeaSnakeFieldsB.Count; ++i) {
+        const u8 from = board.TraceFigureFromRoot(s.SeaSnakeFieldsB.Fields[i]);
+        if (from > 63 || !IsWhiteFigure(board.Fields[from])) continue;
+        TMove moves[32];
+        const u8 n = board.GenerateWhiteFigureMoves(from, moves);
+        const bool near = IsWhiteFigureNearBlackKing(board, SquareFile(from), SquareRank(from));
+        for (int k = 0; k < n && count < MaxMovesPerPosition; ++k) {
+            TMove m = moves[k];
+            if (near && shut && CountBlackKingFreeFieldsAfterMove(board, &m) != 0) continue;
+            out[count++] = moves[k];
+        }
+    }
+    return count;
+}
+
+bool FindMateAfterBlackPromotion(TChessboard& board)
+{
+    // The new black figure is on the board: the mate-in-one search of the position answers, and leaves its
+    // move in the ply stack's MateInOneMove.
+    if (!board.PlyStack || !board.Parent || board.LastMove.PromotionType() == 0) return false;
+    return FindWhiteMateInOneVariant(board);
 }

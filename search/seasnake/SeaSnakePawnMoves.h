@@ -28,3 +28,13 @@ u8 ListSeaSnakePawnPushes(TChessboard& board, const TCapturePawns& pawns, int pe
 // Puts the pawn captures that no black pawn can answer and that leave no black pawn on either file first,
 // refused moves last.
 void OrderSeaSnakePawnCaptures(TChessboard& board, TMove* moves, u8 count);
+
+// In the pawn phase: the moves of the white units freed on the squares of SeaSnakeReleasedPawnFields
+// (traced to where they stand now) that give Black no more moves outside the pattern's safe figures than a
+// white pass would (captures of a trapped black figure always), then the moves of the pawns that may capture,
+// less those that give the shut-in black king a free square. Written to `out`; their count.
+u8 ListReleasedPawnMoves(TChessboard& board, TMove* out);
+
+// Black's pawn has just promoted (the board's last move): true when White mates at once, the mating move left
+// in the ply stack's MateInOneMove.
+bool FindMateAfterBlackPromotion(TChessboard& board);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
 #include "core/FieldList.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
@@ -43,6 +44,27 @@ namespace {
 constexpr u16 NodeFlagSeaSnakeRetreat = 0x2000;
 // PositionFlags: the strict edge rule does not apply for the move pair after such a retreat.
 constexpr u16 PositionFlagStrictEdgeSuspended = 0x8000;
+// NodeFlags: the pawn phase. White has taken a trapped black figure that moved, and its pawns may now run;
+// the boards of the line below inherit it.
+constexpr u16 NodeFlagSeaSnakePawnPhase = 0x1000;
+
+void AddReleasedPawnField(TSearchStateData& s, u8 square)
+{
+    auto& list = s.SeaSnakeReleasedPawnFields;
+    if (!list.Contains(square) && list.Count < 23) list.Fields[list.Count++] = square;
+}
+
+// In the pawn phase a black pawn's capture frees the white pawn that stood below it: that pawn joins the
+// released ones.
+void NoteReleasedPawn(TChessboard& b)
+{
+    if (!(b.NodeFlags & NodeFlagSeaSnakePawnPhase) || !b.Parent) return;
+    const TMove& last = b.LastMove;
+    if (last.To > 63 || last.From > 63 || last.From < 8 || b.Fields[last.To] != BPAWN) return;
+    if (SquareFile(last.From) == SquareFile(last.To)) return;
+    const u8 below = (u8)(last.From - 8);
+    if (b.Fields[below] == WPAWN) AddReleasedPawnField(b.PlyStack->SearchState.Data, below);
+}
 
 TSeaSnakeMoves DropSeaSnake(TChessboard& b, TMove* out)
 {
@@ -53,9 +75,9 @@ TSeaSnakeMoves DropSeaSnake(TChessboard& b, TMove* out)
 
 // The forcing mate found by the mate-in-one search, as the only move: a mate proved within the node's
 // plies, which is all that may decide it.
-bool FindProvedMate(TChessboard& b, TMove* out)
+bool FindProvedMate(TChessboard& b, TMove* out, bool (*find)(TChessboard&) = FindWhiteMateInOneVariant)
 {
-    if (b.PliesLeft < 3 || !FindWhiteMateInOneVariant(b)) return false;
+    if (b.PliesLeft < 3 || !find(b)) return false;
     out[0] = b.PlyStack->SearchState.Data.MateInOneMove;
     out[0].SortKey = 0;
     if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire)) hook(b, out[0], b.PliesLeft);
@@ -506,11 +528,116 @@ bool AnswerCheckOffIsland(TChessboard& b, TMove* out, TSeaSnakeMoves& answer)
     return true;
 }
 
+// The square is attacked by a black unit outside the pattern's safe figures other than the one on `excluded`.
+bool IsAttackedOutsideSafeFigures(const TChessboard& b, int f, int r, int excluded, bool exceptKing)
+{
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    u8 attackers[32];
+    const u8 n = exceptKing ? b.ListBlackFiguresAttackingFieldExceptKing(f, r, attackers) : ListBlackFiguresAttackingFieldLegal(b, f, r, attackers);
+    for (int i = 0; i < n; ++i) {
+        const u8 a = attackers[i] & 63;
+        if (a != excluded && !s.SeaSnakeSafeFields.Contains(a)) return true;
+    }
+    return false;
+}
+
+// A white pawn on (file, rank) would meet Black on its way up: a black unit stands on the file from two
+// squares above it, or Black (outside the safe figures and the unit on `excluded`) attacks a square of the
+// file above it.
+bool IsWhitePawnPathGuarded(const TChessboard& b, int file, int rank, int excluded)
+{
+    for (int r = rank + 1; r <= 7; ++r) {
+        if (r >= rank + 2 && IsBlackFigure(b.Fields[MakeSquare(file, r)])) return true;
+        if (IsAttackedOutsideSafeFigures(b, file, r, excluded, false)) return true;
+    }
+    return false;
+}
+
+// The way up the file above `t` is free of black units and of their attacks (the pattern's safe figures and
+// the figure on `t` left aside); where White covers a square, the black king's attack does not count.
+bool IsPawnWayUpClear(const TChessboard& b, int t)
+{
+    const int f = SquareFile(t);
+    for (int r = SquareRank(t) + 1; r <= 7; ++r) {
+        if (IsBlackFigure(b.Fields[MakeSquare(f, r)])) return false;
+        if (IsAttackedOutsideSafeFigures(b, f, r, t, b.IsFieldAttackedByWhiteByScan(f, r))) return false;
+    }
+    return true;
+}
+
+// Diagonally above `t` stands a trapped black figure, or a black knight or rook that cannot move: the
+// pawn's capture is worth the retake test even with its way up not clear.
+bool IsBesideHeldFigure(const TChessboard& b, int t)
+{
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    const int f = SquareFile(t), r = SquareRank(t) + 1;
+    if (r > 7) return false;
+    for (int df : {-1, 1})
+        if (IsOnBoard(f + df, r) && s.SeaSnakeSquareList.Contains((u8)MakeSquare(f + df, r)) && IsBlackFigure(b.Fields[MakeSquare(f + df, r)])) return true;
+    for (int df : {-1, 1}) {
+        if (!IsOnBoard(f + df, r)) continue;
+        const u8 code = b.Fields[MakeSquare(f + df, r)];
+        if ((code == BKNIGHT && !CanBlackKnightMove(b, f + df, r)) || (code == BROOK && !CanBlackRookMove(b, f + df, r))) return true;
+    }
+    return false;
+}
+
+// Every black unit outside the safe figures that can take back on `t` is a black pawn stuck behind a white
+// pawn (directly below it, or two below with the square between empty and the black pawn on the 4th rank or
+// above) whose white pawn Black does not meet on its way up.
+bool AreRetakersStuck(const TChessboard& b, int t)
+{
+    const TSearchStateData& s = b.PlyStack->SearchState.Data;
+    u8 takers[32];
+    const u8 n = ListBlackFiguresAttackingFieldLegal(b, SquareFile(t), SquareRank(t), takers);
+    for (int i = 0; i < n; ++i) {
+        const u8 q = takers[i] & 63;
+        if (s.SeaSnakeSafeFields.Contains(q)) continue;
+        if (b.Fields[q] != BPAWN) return false;
+        const int f = SquareFile(q), r = SquareRank(q);
+        int rank;
+        if (r >= 1 && b.Fields[q - 8] == WPAWN) rank = r - 1;
+        else if (r >= 3 && b.Fields[q - 8] == EMPTY && b.Fields[q - 16] == WPAWN) rank = r - 2;
+        else return false;
+        if (IsWhitePawnPathGuarded(b, f, rank, t)) return false;
+    }
+    return true;
+}
+
+// Black has moved a trapped figure: White's moves onto its square are the list. The first king capture or
+// pawn capture (no promotion) whose pawn can then run, or that Black can take back only with a stuck black
+// pawn, starts the pawn phase on that square. Without a move onto the square the plan is dropped.
+TSeaSnakeMoves AnswerTrappedFigureMove(TChessboard& b, TMove* out)
+{
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    const int t = b.LastMove.To;
+    const u8 n = ListWhiteMovesOntoSquare(b, t, out);
+    if (n == 0) return DropSeaSnake(b, out);
+    for (int i = 0; i < n; ++i) {
+        const u8 mover = b.Fields[out[i].From];
+        if (mover != WKING && (mover != WPAWN || out[i].PromotionType() != 0)) continue;
+        if (mover == WPAWN && !IsPawnWayUpClear(b, t) && !IsBesideHeldFigure(b, t)) continue;
+        if (!AreRetakersStuck(b, t)) continue;
+        if (!(b.NodeFlags & NodeFlagSeaSnakePawnPhase)) s.SeaSnakeReleasedPawnFields.Count = 0;
+        b.NodeFlags |= NodeFlagSeaSnakePawnPhase;
+        AddReleasedPawnField(s, (u8)t);
+        break;
+    }
+    return {n, 0, 0};
+}
+
+// Black moved a figure off a square of the trapped figures.
+bool IsTrappedFigureMove(const TChessboard& b)
+{
+    const auto& trapped = b.PlyStack->SearchState.Data.SeaSnakeSquareList;
+    return trapped.Count > 0 && b.LastMove.From < 64 && b.LastMove.To < 64 && trapped.Contains(b.LastMove.From);
+}
+
 // Black has just promoted: the plan goes on only with a mate, or with the king taking the new figure when
 // it stands beside it undefended; otherwise the node has no move of the plan.
 TSeaSnakeMoves AnswerBlackPromotion(TChessboard& b, TMove* out)
 {
-    if (FindProvedMate(b, out)) return {1, 1, 0};
+    if (FindProvedMate(b, out, FindMateAfterBlackPromotion)) return {1, 1, 0};
     const int square = b.LastMove.To;
     if (square < 64 && KingDistance(b.WhiteKingSquare(), square) == 1 && !b.IsFieldAttackedByBlack(SquareFile(square), SquareRank(square))) {
         TMove take{(u8)b.WhiteKingSquare(), (u8)square, 0, 0};
@@ -548,6 +675,8 @@ bool ShouldRefreshIsland(const TChessboard& b)
     const int whiteTo = parent->LastMove.To;
     if (whiteTo > 63 || parent->LastMove.From == whiteTo) return false;
     if (!(grand->Heur & SH_SEASNAKE) || parent->Fields[whiteTo] == WPAWN || grand->Fields[whiteTo] == BPAWN) return true;
+    // In the pawn phase every capture of White's may have changed the king's island.
+    if ((b.NodeFlags & NodeFlagSeaSnakePawnPhase) && grand->Fields[whiteTo] != EMPTY) return true;
     for (const auto& entry : b.Problem->SeaSnakeFigureMap)
         if (PresentSquareOfRootFigure(b, entry.first) == whiteTo) return true;
     return false;
@@ -707,6 +836,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     TSearchStateData& s = b.PlyStack->SearchState.Data;
     const TSeaSnakeRecord& r = s.SeaSnakeRecord;
     if (b.PliesLeft <= 2 * s.SeaSnakeOnlyAfterCount + 5) return DropSeaSnake(b, out);
+    NoteReleasedPawn(b);
     b.NodeFlags &= (u16)~NodeFlagSeaSnakeRetreat;
     const u8 pendulum = FindPendulumSquare(b, r);
     if (pendulum > 63 && IsPendulumBreak(b, r) && HasBlackFigureMoveAvoidingMate(b) > 0) {
@@ -731,6 +861,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     }
     if (IsWalledKingStep(b, r)) return PrepareWalledKingMoves(b, out);
     if (b.Parent && b.LastMove.Promotion != 0) return AnswerBlackPromotion(b, out);
+    if (b.Parent && IsTrappedFigureMove(b)) return AnswerTrappedFigureMove(b, out);
     TKeptPawnMoves kept;
     const TPawnStep pawnStep = RunPawnSteps(b, pendulum, out, kept);
     if (pawnStep.Done) return pawnStep.Moves;
@@ -792,8 +923,15 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     const int king = b.WhiteKingSquare();
     u8 pawnOnPath = 0;
     u8 next = NextKingSquare(b, r, *island);
-    const u8 turnBack = FindWhiteKingRouteOnIsland(b, island.get(), (i8)(pendulum < 64 ? pendulum : -1), pawnOnPath, &next);
-    if (const TSeaSnakeRouteAudit hook = SeaSnakeRouteAuditHook.load(std::memory_order_acquire)) hook(b, turnBack, next);
+    u8 turnBack = 0;
+    // In the pawn phase the king does not lose moves on its walk: it takes the island's next step.
+    const bool pawnPhase = (b.NodeFlags & NodeFlagSeaSnakePawnPhase) != 0;
+    if (pawnPhase) {
+        next = island->FirstSteps[king];
+    } else {
+        turnBack = FindWhiteKingRouteOnIsland(b, island.get(), (i8)(pendulum < 64 ? pendulum : -1), pawnOnPath, &next);
+        if (const TSeaSnakeRouteAudit hook = SeaSnakeRouteAuditHook.load(std::memory_order_acquire)) hook(b, turnBack, next);
+    }
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
     if (king == r.PendulumField1) next = r.SeaSnakeApproachField;
     else if (king == r.SeaSnakeApproachField && r.PendulumField2 < 64 && b.Fields[r.PendulumField2] == EMPTY) next = r.PendulumField1;
@@ -802,6 +940,26 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         std::copy(kept.Pushes, kept.Pushes + n, out);
         n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
         return {n, 0, 0};
+    }
+    // In the pawn phase, unless the king walks on towards the approach field (its walk known, and the field
+    // not yet in reach or guarded by Black), the freed pawns move while the pendulum figure is out of reach.
+    if (pawnPhase && b.WhiteKingChecker < 0) {
+        const u8 approach = r.SeaSnakeApproachField;
+        const bool walking = king != approach && island->PathResults[king] >= 0 &&
+                             (approach > 63 || KingDistance(king, approach) != 1 || b.IsFieldAttackedByBlack(SquareFile(approach), SquareRank(approach)));
+        if (!walking) {
+            u8 swing = FindPendulumSquare(b, r);
+            if (swing > 63) swing = r.PendulumField2;
+            if (swing < 64 && KingDistance(king, swing) > 1) {
+                u8 n = ListReleasedPawnMoves(b, out);
+                if (ShouldLeaveProbe(b)) return {0, 0, 1};
+                if (n > 0) {
+                    b.NodeFlags |= NodeFlagSeaSnakeRetreat;
+                    n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
+                    return {n, 0, 0};
+                }
+            }
+        }
     }
     // The king's target is noted only for a move of the walk (the pushes above leave the note of the move
     // before in place).

@@ -97,6 +97,7 @@ TEST(SeaSnakePawnMoves, CapturePawnsAndTheirClass)
         {"k7/8/8/3p4/4P3/8/8/4K3 w - -", 1, "undefended pawn"},
         {"k7/8/2p5/3p4/4P3/8/8/4K3 w - -", -1, "defended by c6: allowed, kept back"},
         {"k7/2p5/2p5/3p4/4P3/8/8/4K3 w - -", 0, "defended by c6 with c7 behind it: refused"},
+        {"2k5/8/2p5/3p4/4P3/8/8/2R1K3 w - -", 1, "c6 is pinned to its king by the rook c1: d5 stands undefended"},
     };
     for (const TClassCase& c : classes) {
         TPawnBoard t(c.Fen);
@@ -172,3 +173,71 @@ TEST(SeaSnakePawnMoves, TheGeneratorReturnsTheAllowedCapture)
 }
 
 } // namespace
+
+// The freed pawns' moves in the pawn phase: the unit released on a square is followed down the line to where
+// it stands now, and is lost once Black took it or when the line is not in the phase.
+TEST(SeaSnakePawnMoves, ReleasedPawnMovesFollowThePawnDownTheLine)
+{
+    struct TCase {
+        const char* Fen;
+        bool Phase;
+        TMove White;
+        TMove Black;
+        std::vector<std::pair<const char*, const char*>> Expected;  // from, to of the listed moves, in order
+        const char* What;
+    };
+    const TCase cases[] = {
+        {"k7/8/8/8/3P4/8/8/7K w - -", true, {Sq("d4"), Sq("d5"), 0, 0}, {Sq("a8"), Sq("b8"), 0, 0}, {{"d5", "d6"}},
+         "the pawn released on d4 has gone on to d5"},
+        {"k7/2n5/8/8/3P4/8/8/1R5K w - -", true, {Sq("d4"), Sq("d5"), 0, 0}, {Sq("c7"), Sq("d5"), 0, 0}, {},
+         "Black took the released pawn on d5"},
+        {"k7/8/8/8/3P4/8/8/7K w - -", false, {Sq("d4"), Sq("d5"), 0, 0}, {Sq("a8"), Sq("b8"), 0, 0}, {},
+         "the line is not in the pawn phase"},
+        {"k7/8/8/8/3P4/8/8/7K w - -", true, {Sq("h1"), Sq("g1"), 0, 0}, {Sq("a8"), Sq("b8"), 0, 0}, {{"d4", "d5"}},
+         "the pawn still stands on its square"},
+    };
+    for (const TCase& c : cases) {
+        TPawnBoard t(c.Fen);
+        if (c.Phase) t.B().NodeFlags |= 0x1000;
+        TSearchStateData& s = t.P.State();
+        s.SeaSnakeReleasedPawnFields.Count = 0;
+        Put(s.SeaSnakeReleasedPawnFields, "d4");
+        TChessboard& child = CopyIntoChildSlot(t.B());
+        TMove white = c.White;
+        ASSERT_TRUE(child.MakeWhiteMove(&white)) << c.What;
+        TChessboard& grandchild = CopyIntoChildSlot(child);
+        TMove black = c.Black;
+        ASSERT_GT(grandchild.MakeBlackMove(&black, false), 0) << c.What;
+        TMove out[MaxMovesPerPosition];
+        const u8 n = ListReleasedPawnMoves(grandchild, out);
+        ASSERT_EQ(n, c.Expected.size()) << c.What;
+        for (u8 i = 0; i < n; ++i) {
+            EXPECT_EQ(out[i].From, Sq(c.Expected[i].first)) << c.What;
+            EXPECT_EQ(out[i].To, Sq(c.Expected[i].second)) << c.What;
+        }
+    }
+}
+
+// A freed pawn's move that gives Black more moves than a white pass would is left out; the capture of a
+// trapped black figure is kept whatever Black gains.
+TEST(SeaSnakePawnMoves, AReleasedPawnMoveThatGivesBlackMovesIsLeftOut)
+{
+    // b5-b6 lets the black pawn a7 take it (axb6): one Black move more than after a pass.
+    TPawnBoard t("7k/p7/8/1P6/8/8/8/K7 w - -");
+    t.B().NodeFlags |= 0x1000;
+    TSearchStateData& s = t.P.State();
+    s.SeaSnakeReleasedPawnFields.Count = 0;
+    Put(s.SeaSnakeReleasedPawnFields, "b5");
+    TMove out[MaxMovesPerPosition];
+    EXPECT_EQ(ListReleasedPawnMoves(t.B(), out), 0);
+    // The black pawn a6 listed among the trapped figures: bxa6 is kept, and b6 takes nothing from Black either.
+    TPawnBoard u("7k/8/p7/1P6/8/8/8/K7 w - -");
+    u.B().NodeFlags |= 0x1000;
+    u.P.State().SeaSnakeReleasedPawnFields.Count = 0;
+    Put(u.P.State().SeaSnakeReleasedPawnFields, "b5");
+    u.P.State().SeaSnakeSquareList.Count = 0;
+    Put(u.P.State().SeaSnakeSquareList, "a6");
+    const u8 n = ListReleasedPawnMoves(u.B(), out);
+    EXPECT_EQ(n, 2);
+    EXPECT_TRUE(std::any_of(out, out + n, [](const TMove& m) { return m.From == Sq("b5") && m.To == Sq("a6"); }));
+}

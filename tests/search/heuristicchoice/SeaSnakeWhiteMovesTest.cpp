@@ -269,6 +269,23 @@ TEST(SeaSnakeMoveOrder, FigureCapturesOfPawnsGoFirstUnlessAMoveHoldsTheFirstKey)
     EXPECT_EQ(moves[2].From, Sq("c1"));
     EXPECT_EQ((i8)moves[2].SortKey, SeaSnakeLastKey);
 
+    // In the pawn phase the capture of a black pawn not diagonally above the approach field is keyed by its
+    // figure: the rook's capture keeps its distance key (8 * 2 + 2, less 20 on the island) in place of the
+    // last key. With the approach field diagonally below the pawn (b2 below c3) it is re-keyed as before.
+    {
+        TSnakeBoard v("k7/8/8/3b4/8/2p5/P6K/2R5 w - -", 5, false);
+        v.B().NodeFlags |= 0x1000;
+        const auto rookKey = [&](u8 approach) {
+            TMove phase[] = {{Sq("c1"), Sq("c3"), 0, 0}, {Sq("h2"), Sq("h3"), 0, 0}, {Sq("a2"), Sq("a3"), 0, 0}};
+            OrderSeaSnakeWhiteMoves(v.B(), 3, phase, Sq("e5"), approach, NoSquare, open);
+            EXPECT_EQ(phase[0].From, Sq("a2"));
+            const TMove* rook = std::find_if(phase, phase + 3, [](const TMove& m) { return m.From == Sq("c1"); });
+            return (i8)rook->SortKey;
+        };
+        EXPECT_EQ(rookKey(Sq("e5")), -2);
+        EXPECT_EQ(rookKey(Sq("b2")), SeaSnakeLastKey);
+    }
+
     // The thorough twin keys the pawn move one higher, and the capture goes before it and the king.
     TMove twin[] = {{Sq("h2"), Sq("h3"), 0, 0}, {Sq("a2"), Sq("a3"), 0, 0}, {Sq("c1"), Sq("c3"), 0, 0}};
     OrderSeaSnakeWhiteMovesByIsland(t.B(), 3, twin, Sq("e5"), Sq("e5"), NoSquare, open);
@@ -503,17 +520,22 @@ TEST(SeaSnakeWhiteMoves, APositionWithoutItsIslandIsDecidedByADeepeningSearch)
     }
 }
 
-// Black has just promoted on a1: the king takes the new knight beside it when Black does not cover a1, and
-// the node has no move of the plan otherwise.
+// Black has just promoted on a1: a mate in one after the promotion decides the node with its move; else the
+// king takes the new knight beside it when Black does not cover a1, and the node has no move of the plan
+// otherwise.
 TEST(SeaSnakeWhiteMoves, ABlackPromotionIsTakenOrLeavesNoMove)
 {
     struct TCase {
         const char* Fen;
         u8 Count;
+        u8 Mate;
+        const char* From;
+        const char* To;
         const char* Why;
     } cases[] = {
-        {"7k/8/8/8/8/8/1K4R1/n7 w - -", 1, "Kb2xa1: the knight stands alone"},
-        {"r6k/8/8/8/8/8/1K4R1/n7 w - -", 0, "the rook a8 covers a1"},
+        {"7k/8/8/8/8/8/1K4R1/n7 w - -", 1, 0, "b2", "a1", "Kb2xa1: the knight stands alone"},
+        {"r6k/8/8/8/8/8/1K4R1/n7 w - -", 0, 0, nullptr, nullptr, "the rook a8 covers a1"},
+        {"7k/5K2/8/8/8/8/6R1/n7 w - -", 1, 1, "g2", "h2", "Rh2 mates after the promotion"},
     };
     for (const TCase& c : cases) {
         TSnakeBoard t(c.Fen, 8, true);
@@ -523,13 +545,133 @@ TEST(SeaSnakeWhiteMoves, ABlackPromotionIsTakenOrLeavesNoMove)
         TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
         const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
         EXPECT_EQ(m.Count, c.Count) << c.Why;
-        EXPECT_EQ(m.MateFound, 0) << c.Why;
+        EXPECT_EQ(m.MateFound, c.Mate) << c.Why;
         EXPECT_EQ(m.Left, 0) << c.Why;
         if (c.Count == 1) {
-            EXPECT_EQ(out[0].From, Sq("b2")) << c.Why;
-            EXPECT_EQ(out[0].To, Sq("a1")) << c.Why;
+            EXPECT_EQ(out[0].From, Sq(c.From)) << c.Why;
+            EXPECT_EQ(out[0].To, Sq(c.To)) << c.Why;
         }
         t.B().Parent = nullptr;
+    }
+}
+
+// Black moves a trapped figure (here the knight f6, listed among the trapped figures, to h5): White's moves
+// onto its square are the list, and a capture whose pawn can run, or that only a stuck black pawn can answer,
+// starts the pawn phase on that square. With no move onto the square the plan is dropped.
+TEST(SeaSnakeWhiteMoves, ATrappedFigureThatMovesIsTakenAndMayStartThePawnPhase)
+{
+    struct TCase {
+        const char* Fen;
+        const char* To;
+        bool SafeBishop;
+        bool Phase;
+        const char* Why;
+    } cases[] = {
+        {"k7/8/8/3b3n/6P1/8/7K/8 w - -", "h5", false, true, "gxh5: the h-file above is free of Black"},
+        {"k6r/8/8/3b3n/6P1/8/7K/8 w - -", "h5", false, false, "the rook h8 stands on the pawn's way"},
+        {"k7/8/6p1/3b3n/6P1/8/7K/8 w - -", "h5", false, false, "the pawn g6 takes back, nothing stops it on g5"},
+        {"k7/8/6p1/3b2Pn/6P1/8/7K/8 w - -", "h5", false, false, "g6 is stuck behind g5, but the bishop covers g8"},
+        {"k7/8/6p1/3b2Pn/6P1/8/7K/8 w - -", "h5", true, true, "g6 is stuck behind g5 and the bishop is a safe figure"},
+    };
+    for (const TCase& c : cases) {
+        TSnakeBoard t(c.Fen, 8, true);
+        TSearchStateData& s = t.P.State();
+        s.SeaSnakeSquareList.Count = 1;
+        s.SeaSnakeSquareList.Fields[0] = Sq("f6");
+        s.SeaSnakeReleasedPawnFields.Count = 0;
+        s.SeaSnakeSafeFields.Count = 0;
+        if (c.SafeBishop) {
+            s.SeaSnakeSafeFields.Count = 1;
+            s.SeaSnakeSafeFields.Fields[0] = Sq("d5");
+        }
+        TChessboard before = t.B();
+        t.B().Parent = &before;
+        t.B().LastMove = TMove{Sq("f6"), Sq(c.To), 0, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.MateFound, 0) << c.Why;
+        EXPECT_EQ(m.Left, 0) << c.Why;
+        ASSERT_EQ(m.Count, 1) << c.Why;
+        EXPECT_EQ(out[0].From, Sq("g4")) << c.Why;
+        EXPECT_EQ(out[0].To, Sq("h5")) << c.Why;
+        EXPECT_TRUE(t.B().Heur & SH_SEASNAKE) << c.Why;
+        EXPECT_EQ((t.B().NodeFlags & 0x1000) != 0, c.Phase) << c.Why;
+        EXPECT_EQ(s.SeaSnakeReleasedPawnFields.Count, c.Phase ? 1 : 0) << c.Why;
+        if (c.Phase) EXPECT_EQ(s.SeaSnakeReleasedPawnFields.Fields[0], Sq("h5")) << c.Why;
+        t.B().Parent = nullptr;
+    }
+    // Nothing of White's reaches h7: the plan is dropped and every White move is the list.
+    TSnakeBoard t("k7/7n/8/3b4/6P1/8/7K/8 w - -", 8, true);
+    t.P.State().SeaSnakeSquareList.Count = 1;
+    t.P.State().SeaSnakeSquareList.Fields[0] = Sq("f6");
+    TChessboard before = t.B();
+    t.B().Parent = &before;
+    t.B().LastMove = TMove{Sq("f6"), Sq("h7"), 0, 0};
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+    EXPECT_EQ(m.MateFound, 0);
+    EXPECT_EQ(m.Count, FullCount(t.B()));
+    EXPECT_FALSE(t.B().Heur & SH_SEASNAKE);
+    t.B().Parent = nullptr;
+}
+
+// In the pawn phase a black pawn's capture frees the white pawn below the square it left: that pawn joins the
+// released ones (not outside the phase, and not when no white pawn stood there).
+TEST(SeaSnakeWhiteMoves, ABlackPawnCaptureInThePawnPhaseReleasesThePawnBelow)
+{
+    struct TCase {
+        const char* Fen;
+        const char* From;
+        const char* To;
+        bool Phase;
+        bool Released;
+        const char* Why;
+    } cases[] = {
+        {"k7/8/8/3b4/5pP1/8/7K/8 w - -", "g5", "f4", true, true, "gxf4 frees the pawn g4"},
+        {"k7/8/8/3b4/5pP1/8/7K/8 w - -", "g5", "f4", false, false, "outside the pawn phase"},
+        {"k7/8/8/3b4/5p2/8/7K/8 w - -", "g5", "f4", true, false, "no white pawn stood below g5"},
+    };
+    for (const TCase& c : cases) {
+        TSnakeBoard t(c.Fen, 8, true);
+        TSearchStateData& s = t.P.State();
+        s.SeaSnakeReleasedPawnFields.Count = 0;
+        if (c.Phase) t.B().NodeFlags |= 0x1000;
+        TChessboard before = t.B();
+        t.B().Parent = &before;
+        t.B().LastMove = TMove{Sq(c.From), Sq(c.To), 0, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(s.SeaSnakeReleasedPawnFields.Count, c.Released ? 1 : 0) << c.Why;
+        EXPECT_EQ(s.SeaSnakeReleasedPawnFields.Contains(Sq("g4")), c.Released) << c.Why;
+        t.B().Parent = nullptr;
+    }
+}
+
+// In the pawn phase, with the king beside the approach field e5 and the pendulum figure out of its reach, the
+// freed pawns move: g4-g5 is the list, marked as the node that computes the island afresh two plies on.
+// Outside the phase the king walks.
+TEST(SeaSnakeWhiteMoves, ThePawnPhaseMovesTheReleasedPawns)
+{
+    for (const bool phase : {true, false}) {
+        TSnakeBoard t("k7/8/8/3b4/5KP1/8/8/8 w - -", 8, true);
+        TSearchStateData& s = t.P.State();
+        s.SeaSnakeReleasedPawnFields.Count = 1;
+        s.SeaSnakeReleasedPawnFields.Fields[0] = Sq("g4");
+        if (phase) t.B().NodeFlags |= 0x1000;
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.MateFound, 0) << phase;
+        EXPECT_EQ(m.Left, 0) << phase;
+        if (phase) {
+            ASSERT_EQ(m.Count, 1);
+            EXPECT_EQ(out[0].From, Sq("g4"));
+            EXPECT_EQ(out[0].To, Sq("g5"));
+            EXPECT_TRUE(t.B().NodeFlags & 0x2000);
+        } else {
+            ASSERT_GT(m.Count, 0);
+            EXPECT_EQ(out[0].From, Sq("f4")) << "the king's walk comes first";
+            EXPECT_FALSE(t.B().NodeFlags & 0x2000);
+        }
     }
 }
 
