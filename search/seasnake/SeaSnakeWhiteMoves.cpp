@@ -20,6 +20,7 @@
 #include "search/seasnake/SeaSnakeFigureMoves.h"
 #include "search/seasnake/SeaSnakeMoveOrder.h"
 #include "search/seasnake/SeaSnakePawnMoves.h"
+#include "search/boardfacts/Attackers.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/probes/IterativeDeepening.h"
@@ -541,16 +542,11 @@ bool IsAttackedOutsideSafeFigures(const TChessboard& b, int f, int r, int exclud
     return false;
 }
 
-// A white pawn on (file, rank) would meet Black on its way up: a black unit stands on the file from two
-// squares above it, or Black (outside the safe figures and the unit on `excluded`) attacks a square of the
-// file above it.
+// A white pawn on (file, rank) would meet Black on its way up: the file path test of the board facts, with
+// the figures the sea-snake analysis set aside and the unit on `excluded` left out.
 bool IsWhitePawnPathGuarded(const TChessboard& b, int file, int rank, int excluded)
 {
-    for (int r = rank + 1; r <= 7; ++r) {
-        if (r >= rank + 2 && IsBlackFigure(b.Fields[MakeSquare(file, r)])) return true;
-        if (IsAttackedOutsideSafeFigures(b, file, r, excluded, false)) return true;
-    }
-    return false;
+    return IsFilePathAboveFieldContestedByBlack(b, file, rank, excluded);
 }
 
 // The way up the file above `t` is free of black units and of their attacks (the pattern's safe figures and
