@@ -16,6 +16,8 @@ namespace {
 
 constexpr i8 PawnBesideKey = -126;
 constexpr i8 FigureRepeatKey = -125;
+// The node flag of the sea snake's pawn phase, inherited by the boards of the line below it.
+constexpr u16 NodeFlagSeaSnakePawnPhase = 0x1000;
 
 // King distance; a missing square (255) counts as no distance, so that a pattern without an approach
 // field orders by the target alone.
@@ -169,9 +171,12 @@ int KeyOfMove(TChessboard& b, const TMove& m, const TOrderContext& c, bool& figu
         pawnSquare = b.LastMove.To;
     }
     bool toStep7 = false;
+    // In the pawn phase a black pawn is taken for the walk only where the approach field lies diagonally
+    // below it; every other pawn capture is keyed by its mover alone.
+    const bool pawnForTheWalk = !(b.NodeFlags & NodeFlagSeaSnakePawnPhase) || (c.Approach < 64 && IsDiagonallyBelow(c.Approach, pawnSquare));
     if ((to == record.PendulumField2 || to == record.PendulumField1) && IsBlackFigure(captured) && captured > BPAWN) {
         k -= toNext ? 10 : 80;
-    } else if (captured == BPAWN) {
+    } else if (captured == BPAWN && pawnForTheWalk) {
         if (mover == WKING) {
             if (!IsOpen(island, to)) return k;
             for (int sq = pawnSquare - 8; sq >= 0; sq -= 8) {
@@ -205,21 +210,36 @@ int KeyOfMove(TChessboard& b, const TMove& m, const TOrderContext& c, bool& figu
 
 bool KeyLess(const TMove& a, const TMove& b) { return (i8)a.SortKey < (i8)b.SortKey; }
 
-// Among the moves of equal first key, those after which Black can give check go behind the others.
+// Among the moves of equal first key, those after which Black can give check go behind the others: their
+// key is raised by one. A run with the last key, 127, keeps its key: 127 + 1 wraps to -128 in the byte, and
+// the moves Black answers with a check would sort first of all instead of behind the run. There they go
+// behind the others of the run by their mark.
 void BreakLeadingTie(TChessboard& b, u8 count, TMove* moves)
 {
     if (count < 2 || moves[0].SortKey != moves[1].SortKey) return;
     const u8 key = moves[0].SortKey;
     u8 run = 0;
     while (run < count && moves[run].SortKey == key) ++run;
+    bool checked[MaxMovesPerPosition] = {};
+    bool anyChecked = false;
     for (u8 i = 0; i < run; ++i) {
         TChessboard& child = CopyIntoChildSlot(b);
         TMove trial = moves[i];
-        // The key is raised only below the last key: 127 + 1 would wrap to -128 and sort the move first.
-        if (child.MakeWhiteMove(&trial) && CanBlackGiveCheck(child) && (i8)key < SeaSnakeLastKey)
-            moves[i].SortKey = (u8)(key + 1);
+        if (!child.MakeWhiteMove(&trial) || !CanBlackGiveCheck(child)) continue;
+        if ((i8)key < SeaSnakeLastKey) moves[i].SortKey = (u8)(key + 1);
+        else anyChecked = checked[i] = true;
     }
-    std::stable_sort(moves, moves + run, KeyLess);
+    if (!anyChecked) {
+        std::stable_sort(moves, moves + run, KeyLess);
+        return;
+    }
+    TMove kept[MaxMovesPerPosition];
+    u8 n = 0;
+    for (u8 i = 0; i < run; ++i)
+        if (!checked[i]) kept[n++] = moves[i];
+    for (u8 i = 0; i < run; ++i)
+        if (checked[i]) kept[n++] = moves[i];
+    std::copy(kept, kept + run, moves);
 }
 
 } // namespace
