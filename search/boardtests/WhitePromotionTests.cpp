@@ -31,6 +31,10 @@ bool IsLandingSafe(const TChessboard& b, int pawn, int xf, int xr)
 
 // A capture onto the promotion rank that is not safe still wins when a second pawn takes as well
 // and fewer than two black figures bear on the square.
+// Both tests run with the capturing pawn lifted, as the promotion tests of the move preparation and the
+// key-figure rules make them: on the board as it stands the capturing pawn itself attacks the square, so
+// "a free white pawn attacks it" would hold with no second pawn at all, and a capture that one black
+// figure simply retakes would count as a safe promotion.
 bool SecondPawnWinsCapture(const TChessboard& b, int pawn, int xf, int xr, int secondFile)
 {
     if (secondFile < 0 || secondFile > 7) return false;

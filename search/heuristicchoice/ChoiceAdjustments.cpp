@@ -204,8 +204,11 @@ void ChooseStep56(TChessboard& board, TSpecialHeuristicsChoice& choice)
 }
 
 // HeurParams as chosen so far; the doubtful results of this heuristic setting are dropped when a step
-// asked for it (never those stored without heuristics, under the key 0, 0: they are exact), and the
-// positions the problem knows mated go into the register.
+// asked for it, and the positions the problem knows mated go into the register.
+// The doubtful results dropped are those of the setting just chosen, as the register's own description of
+// this call has it, not those of the key 0, 0 that the step's list names: under 0, 0 the register keeps the
+// no-mate bounds of the searches without heuristics, which are exact, so emptying them would lose proved
+// results while the doubtful ones of this setting, which the pending flag asks to drop, stayed in place.
 void ChooseStep59(TChessboard& board, TSpecialHeuristicsChoice&)
 {
     board.HeurParams = ComputeHeurParams(board);

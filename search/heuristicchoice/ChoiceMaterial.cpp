@@ -50,10 +50,6 @@ constexpr u32 PromotedFigureBits = SH_DONTLETPROMOTEDFIGUREMOVE | SH_DONTLETPROM
 // SH_SAVEQUEEN/ROOK with the queen.
 void ChooseStep16(TChessboard& b, TSpecialHeuristicsChoice& choice)
 {
-    TSearchStateData& s = StateOf(b);
-    s.bMayDropBlackQueenCheckTwice = 0;
-    s.bMayDropPromotedQueenMove = 0;
-    s.bEdgeEarlySurround = 0;
     const TChoiceFacts& f = choice.Facts;
     if (b.WhiteQueens != 1 || b.WhiteRooks != 0 || f.WMAT >= 22) return;
     if (f.BKFREE >= 4 && AreAllBlackFiguresTrapped(b)) return;

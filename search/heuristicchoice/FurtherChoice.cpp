@@ -108,6 +108,11 @@ bool HasWinnableBlackOfficer(const TChessboard& b)
 void ApplyTrackedFigureRules(TChessboard& b, TSearchStateData& d, const TTerms& t, bool small, u16& R, bool& krFlag)
 {
     const int wMinor = b.WhiteBishops + b.WhiteKnights;
+    // The rules below that speak of Black having no officer or exactly one (and of that officer's kind)
+    // count the black figures on the board: the counters themselves, as the rules that name the board's
+    // counters do, not BOFF, which the endangered white queen lowers for the figure it may take. With BOFF
+    // "exactly one black officer" could name a board with two, and the knight or rook the rule then asks
+    // about would be the wrong one.
     const int bOff = b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights;
     // Lone black king outside the centre against a queen or rook and no bishop.
     if (bOff == 0) {

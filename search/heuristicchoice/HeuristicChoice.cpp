@@ -44,6 +44,11 @@ void ResetSpecialHeuristicsChoiceState(TChessboard& board)
     d.bDLFUPending = 0;
     d.bRestoreDLFU = 0;
     d.bKeepKingProbeFailed = 0;
+    // The stop requests a scheduler left on this stack are cleared, and the mark of a running edge retry.
+    // The requests of a scheduler's worker stay: its scheduler raises them to end the worker's search, and
+    // clearing them here would lose that stop (the worker would search on until its moves ran out).
+    if (d.SchedulerKey == 0 && d.HandOverParent == nullptr) d.CancelCount.store(0, std::memory_order_relaxed);
+    d.KeepKingOnTheEdgeAdded = 0;
     // What the relaxation and the sea-snake and single-queen analyses of an earlier position left: the
     // choice's steps and the passes after it read these as this position's.
     d.RelaxationStep = 0;
@@ -71,9 +76,13 @@ u16 ChooseSpecialHeuristics(TChessboard& board, u32, QuietMoveMap& quietMoves)
     choice.QuietMoves = &quietMoves;
     choice.GlobalRegisterCovered = (board.NodeFlags & NF_GLOBAL_REGISTER_COVERED) != 0;
     ResetSpecialHeuristicsChoiceState(board);
-    // Without special heuristics the steps are not run at all: none of what they decide would be used.
-    const bool off = board.Problem && board.Problem->bSpecialHeuristicsOff;
-    const u16 flags = off ? 0 : RunSpecialHeuristicsChoiceSteps(board, choice);
+    const u16 flags = RunSpecialHeuristicsChoiceSteps(board, choice);
+    // A problem set to solve without special heuristics, or with forced ones (kvbench's --no-heuristics and
+    // --heuristics, the tests, and the analyses of a later position, which put on the heuristics of the
+    // problem's solve themselves), takes them after the whole choice, as the heuristics dialog's answer would
+    // be taken: the steps still run, since besides the heuristics they decide the node flags of the root, the
+    // problem's safe mode, register entry and sea-snake lists and the ply stack's parameters, which the solve
+    // reads whatever heuristics it then searches with.
     ApplyForcedSpecialHeuristics(board);
     board.HeurParams = ComputeHeurParams(board);
     if (choice.Exit) return flags;
@@ -95,10 +104,10 @@ u16 RunSpecialHeuristicsChoiceSteps(TChessboard& board, TSpecialHeuristicsChoice
         ChooseStep56, ChooseStep57, ChooseStep58, ChooseStep59, ChooseStep60, ChooseStep61, ChooseStep62,
         ChooseStep63, ChooseStep64, ChooseStep65, ChooseStep66, ChooseStep67};
     static_assert(sizeof Steps / sizeof Steps[0] == 68);
+    // A stop does not cut the steps short: every trial search and every longer loop of a step polls the
+    // solve state and leaves at once, so the remaining steps finish within moments, and the solve the choice
+    // is made for leaves before any pass.
     for (int step = 2; step <= 67; ++step) {
-        // A stop ends the choice with what it decided so far: the solve it is made for leaves before any pass.
-        // (A skip does not: the passes that follow run with what the whole choice decides.)
-        if (board.Problem && board.PlyStack && IsThreadStoppedFromOutside(board)) break;
         Steps[step](board, choice);
         if (choice.Exit) return choice.ExitResult;
         if (step == 28 && choice.BackToEdgeLoop) {

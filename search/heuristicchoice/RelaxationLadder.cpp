@@ -315,8 +315,10 @@ std::string FormatTimeDependentRelaxationLine(u64 t)
 
 i8 TryRelaxSpecialHeuristics(TChessboard& board)
 {
-    LogTryRelaxSpecialHeuristics(board, true);
+    // The guard stands before the BEFORE line: a line that fails (no memory for its description) leaves the
+    // relaxation by an exception, and that way out writes its AFTER line too.
     const TRelaxationLogGuard after(board);
+    LogTryRelaxSpecialHeuristics(board, true);
     i8 result = board.PlyStack ? RelaxOneStep(board) : (i8)0;
     // Nothing left to relax: the passes end, and the last one must run without any heuristic to be exact.
     if (result == 0) {

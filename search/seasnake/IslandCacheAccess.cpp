@@ -37,6 +37,12 @@ u8 FindFigureBeside(const TChessboard& board, u8 code, int centre, int other, bo
 
 } // namespace
 
+std::recursive_mutex& IslandCacheLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 u8 FindAdjacentFigureOfRecord(const TChessboard& board, const TSeaSnakeRecord& record)
 {
     if (record.BishopRegionLarge) {
@@ -89,13 +95,16 @@ TIslandCache::TSnapshot GetWhiteKingIsland(TChessboard& board, u8 square1, u8 sq
     TIslandCache& cache = board.Problem->IslandCache;
     TIslandKey key;
     MakeKey(board, square1, square2, key);
+    // The look-up and the growing of the entry under the lock: no other thread stores under the key meanwhile.
+    // The entry grows as a copy that takes its place, so that a reader still holding the old one reads it
+    // unchanged.
+    const std::lock_guard<std::recursive_mutex> guard(IslandCacheLock());
     TIslandCache::TSnapshot entry = cache.Find(key);
     if (!entry || entry->ReachedSquares.Contains(board.WhiteKingSquare())) return entry;
     auto extended = std::make_shared<TIslandCacheEntry>();
     extended->Assign(*entry);
     const TSeaSnakeRecord* record = PlyStackRecord(board);
     EnumerateReachableFields(board, *extended, record ? record->SeaSnakeApproachField : NoSquare);
-    // A store by another thread meanwhile wins; this caller still reads its own grown copy.
     cache.Replace(key, entry, extended);
     return extended;
 }
@@ -113,16 +122,23 @@ TIslandCache::TSnapshot StoreWhiteKingIsland(TChessboard& board, const u8* map, 
         MakeKey(board, square1, square2, key);
         // A final entry stands against every store but the path search's: it is not computed again.
         if (!forPathSearch) {
+            const std::lock_guard<std::recursive_mutex> guard(IslandCacheLock());
             TIslandCache::TSnapshot kept = board.Problem->IslandCache.Find(key);
             if (kept && kept->Provisional == 0) return kept;
         }
     }
+    // Computed outside the lock (unless the caller holds it).
     auto entry = std::make_shared<TIslandCacheEntry>();
     std::memcpy(entry->SquareClasses, map, sizeof entry->SquareClasses);
     entry->VisitedSquares = exits;
     EnumerateReachableFields(board, *entry, approach);
     entry->Provisional = board.PliesLeft < 9 ? 1 : 0;
-    if (bStore) board.Problem->IslandCache.Store(key, entry, forPathSearch);
+    if (bStore) {
+        // The new island takes the key whatever it holds now: one another thread stored meanwhile, final or
+        // not, is replaced; the later store wins.
+        const std::lock_guard<std::recursive_mutex> guard(IslandCacheLock());
+        board.Problem->IslandCache.Store(key, entry, true);
+    }
     return entry;
 }
 

@@ -228,6 +228,10 @@ u8 GetIslandDetourLength(TChessboard& board, int from, int pawn, int target)
         board = saved;
     }
     if (!after) return NoSquare;
+    // The walk from the pawn's square goes over the island after the pawn step with that island's own exit
+    // memo, as every walk over an island here does (the first one with the first island's). The memo holds
+    // the onward squares of the squares that open only once the king has passed the pawns beside them;
+    // without it the walk could pass such a square in any direction and count a detour the island refuses.
     const int l2 = WalkLength(board, pawn, target, *after);
     if (l2 < 1 || l1 - 1 < 2) return NoSquare;
     int best = NoSquare;

@@ -618,16 +618,18 @@ TIslandPathRecord IslandPathSearchForPosition(TChessboard& board, TSeaSnakeRecor
 
 TIslandCache::TSnapshot QueryWhiteKingIsland(TChessboard& board, u8 square1, u8 square2)
 {
+    // The lock is held for the whole query: the search of a missing island and its store included.
+    const std::lock_guard<std::recursive_mutex> guard(IslandCacheLock());
     if (TIslandCache::TSnapshot island = GetWhiteKingIsland(board, square1, square2)) return island;
     if (!board.PlyStack) return nullptr;
     TKingExitMap exits;
     TSeaSnakeRecord record = PlyStackRecord(board);
-    TIslandCache::TSnapshot walked;
-    IslandPathSearchForPosition(board, record, exits, &walked);
+    const TIslandPathRecord found = IslandPathSearchForPosition(board, record, exits);
     if (record.SeaSnakeTurnBackField == NoSquare) return nullptr;
-    // An island the cache did not keep (no memory for it) serves this caller all the same.
-    if (TIslandCache::TSnapshot island = GetWhiteKingIsland(board, square1, square2)) return island;
-    return walked;
+    // The island the search walked goes into the cache (a final entry the key holds stays), and the answer
+    // is the cache's: null when it could not keep the island.
+    GetWhiteKingIslandRecord(board, found.WalkGrid, record.PendulumField2, record.PendulumField1, record.SeaSnakeApproachField, exits);
+    return GetWhiteKingIsland(board, record.PendulumField2, record.PendulumField1);
 }
 
 u8 SearchIslandPathRecursive(const TChessboard& board, u16 steps, u8 start, const TIslandCacheEntry& island,

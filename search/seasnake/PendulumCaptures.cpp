@@ -108,9 +108,11 @@ u8 ListPendulumCaptures(const TChessboard& board, TMove* out)
     const u8 n = board.ListWhiteFiguresAttackingField(SquareFile(p), SquareRank(p), attackers);
     bool worth[64] = {};
     bool any = false;
+    // Every attacker is asked, the marked ones (pinned, or standing behind another in a battery) too: the
+    // take test judges pins itself, and only figures with a move to the field are listed below.
     for (int i = 0; i < n; ++i) {
         const int q = attackers[i] & 63;
-        if (attackers[i] < 64 && CanWhiteFigureTakePendulum(board, p, q)) any = worth[q] = true;
+        if (CanWhiteFigureTakePendulum(board, p, q)) any = worth[q] = true;
     }
     if (!any) return 0;
     TMove moves[64];

@@ -210,21 +210,36 @@ int KeyOfMove(TChessboard& b, const TMove& m, const TOrderContext& c, bool& figu
 
 bool KeyLess(const TMove& a, const TMove& b) { return (i8)a.SortKey < (i8)b.SortKey; }
 
-// Among the moves of equal first key, those after which Black can give check go behind the others.
+// Among the moves of equal first key, those after which Black can give check go behind the others: their
+// key is raised by one. A run with the last key, 127, keeps its key: 127 + 1 wraps to -128 in the byte, and
+// the moves Black answers with a check would sort first of all instead of behind the run. There they go
+// behind the others of the run by their mark.
 void BreakLeadingTie(TChessboard& b, u8 count, TMove* moves)
 {
     if (count < 2 || moves[0].SortKey != moves[1].SortKey) return;
     const u8 key = moves[0].SortKey;
     u8 run = 0;
     while (run < count && moves[run].SortKey == key) ++run;
+    bool checked[MaxMovesPerPosition] = {};
+    bool anyChecked = false;
     for (u8 i = 0; i < run; ++i) {
         TChessboard& child = CopyIntoChildSlot(b);
         TMove trial = moves[i];
-        // The key is raised only below the last key: 127 + 1 would wrap to -128 and sort the move first.
-        if (child.MakeWhiteMove(&trial) && CanBlackGiveCheck(child) && (i8)key < SeaSnakeLastKey)
-            moves[i].SortKey = (u8)(key + 1);
+        if (!child.MakeWhiteMove(&trial) || !CanBlackGiveCheck(child)) continue;
+        if ((i8)key < SeaSnakeLastKey) moves[i].SortKey = (u8)(key + 1);
+        else anyChecked = checked[i] = true;
     }
-    std::stable_sort(moves, moves + run, KeyLess);
+    if (!anyChecked) {
+        std::stable_sort(moves, moves + run, KeyLess);
+        return;
+    }
+    TMove kept[MaxMovesPerPosition];
+    u8 n = 0;
+    for (u8 i = 0; i < run; ++i)
+        if (!checked[i]) kept[n++] = moves[i];
+    for (u8 i = 0; i < run; ++i)
+        if (checked[i]) kept[n++] = moves[i];
+    std::copy(kept, kept + run, moves);
 }
 
 } // namespace

@@ -147,6 +147,8 @@ TEST(ChoiceMaterialSteps, SeventhRankPromotion)
         {"r3k3/1P6/8/8/8/3n4/8/2K1r3 w - -", false, "double check: no pawn is examined"},
         {"r3k3/1P6/8/8/8/8/8/K7 w - -", true, "the checker on a8 is taken"},
         {"r3k3/1P6/8/8/8/8/8/r1K5 w - -", false, "a check from elsewhere skips the pawn"},
+        {"3br2k/3P4/5n2/8/8/8/8/K7 w - -", false, "the knight retakes on e8 and no second pawn backs the capture"},
+        {"3br2k/3P1P2/5n2/8/8/8/8/K7 w - -", true, "the pawn on f7 backs the capture that only the knight retakes"},
     };
     for (const auto& c : kCases) {
         TFenBoard b(c.Fen, 9);

@@ -1,5 +1,7 @@
 // The first steps of the choice of special heuristics on hand positions: the facts they leave for later
 // steps, the early exit of small positions, the FindForcedMate setting and the node flags of the result.
+#include <chrono>
+
 #include "core/SpecialHeuristicNames.h"
 #include "search/heuristicchoice/ChoiceSteps.h"
 #include "search/heuristicchoice/HeuristicChoice.h"
@@ -168,6 +170,8 @@ TEST(ChoicePreliminaries, ResetsClearTheMarksTheStepsRead)
     TChoiceFixture f("k7/8/8/8/8/7Q/r7/4K3 w - -", 3);
     TSearchStateData& d = f.S();
     d.KingZoneMark = 1;
+    d.CancelCount = 2;
+    d.KeepKingOnTheEdgeAdded = 1;
     d.BlockingUnitFields.Count = 3;
     d.UndefendedBlockingPawnFields.Count = 2;
     d.bQueenVsRookReduction = 1;
@@ -196,12 +200,53 @@ TEST(ChoicePreliminaries, ResetsClearTheMarksTheStepsRead)
     EXPECT_TRUE(problem.SeaSnakeOnlyAfterMoves.empty());
     EXPECT_TRUE(problem.SeaSnakeFigureMap.empty());
     EXPECT_EQ(d.KingZoneMark, 0);
+    EXPECT_EQ(d.CancelCount.load(), 0);
+    EXPECT_EQ(d.KeepKingOnTheEdgeAdded, 0);
     EXPECT_EQ(d.BlockingUnitFields.Count, 0);
     EXPECT_EQ(d.UndefendedBlockingPawnFields.Count, 0);
     EXPECT_EQ(d.bQueenVsRookReduction, 0);
     EXPECT_EQ(d.bSaveQueenRookLate, 0);
     EXPECT_EQ(d.VerifyHeuristics, 255);
     EXPECT_EQ(d.MainDiagonalBlackField, 255);
+}
+
+// On a scheduler worker's stack the choice leaves the stop requests alone: they are its scheduler's way to
+// end the worker's search.
+TEST(ChoicePreliminaries, ResetsKeepTheStopRequestsOfAWorker)
+{
+    TChoiceFixture f("k7/8/8/8/8/7Q/r7/4K3 w - -", 3);
+    TSearchStateData& d = f.S();
+    d.SchedulerKey = 7;
+    d.CancelCount = 1;
+    ResetSpecialHeuristicsChoiceState(f.B());
+    EXPECT_EQ(d.CancelCount.load(), 1);
+    d.SchedulerKey = 0;
+    d.CancelCount = 0;
+}
+
+// A stop does not end the choice early: its steps run on (the quiet-move map loses its entry -1 at step
+// 32), and the trial searches and loops they start leave at once, so that the whole choice is over well
+// within the 100 ms a stop has to land.
+TEST(ChoicePreliminaries, AStopLetsTheStepsRunOnAndEndsQuickly)
+{
+    const char* const fens[] = {
+        "4k3/1pp2pp1/8/b1B1pB2/rp6/p5N1/3R4/R2bK3 w Q - 0 1",
+        "B3k2r/2pp1p1p/1p3B2/1np1p2p/Q7/8/8/R3K3 w Qk - 0 1",
+        "1b3NrR/P1pp2pK/1p2p1RQ/5pP1/1P3pk1/1P6/2PPP2P/N7 w - f6 0 1",
+        "3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1",
+    };
+    for (const char* fen : fens) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 6, error)) << fen << ": " << error;
+        p.Problem.SolveState.RequestStop();
+        QuietMoveMap quiet{{-1, {TMove{0, 1, 0, 0}}}, {0, {TMove{0, 1, 0, 0}}}};
+        const auto start = std::chrono::steady_clock::now();
+        ChooseSpecialHeuristics(p.Root(), 0, quiet);
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(ms, 100) << fen;
+        EXPECT_EQ(quiet.count(-1), 0u) << fen;
+    }
 }
 
 // The FindForcedMate setting: never below 11 plies; the verified road (a confined black king) starts at

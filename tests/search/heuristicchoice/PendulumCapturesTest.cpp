@@ -65,6 +65,17 @@ TEST(PendulumCaptures, CapturesFoundThroughTheParentBoard)
     EXPECT_EQ(ListPendulumCaptures(on.B(), out), 1);
 }
 
+// An attacker the attacker list marks as pinned is still asked: the rook pinned on its king's file by the
+// pendulum rook takes it along that file.
+TEST(PendulumCaptures, APinnedAttackerTakesAlongItsLine)
+{
+    TPendulumBoard t("7k/8/2r5/8/8/2R5/8/2K5 w - -", "c6", "d6", BROOK);
+    TMove out[32];
+    ASSERT_EQ(ListPendulumCaptures(t.B(), out), 1);
+    EXPECT_EQ(out[0].From, Sq("c3"));
+    EXPECT_EQ(out[0].To, Sq("c6"));
+}
+
 TEST(PendulumCaptures, ThreatsToTheWhiteKingAndTheApproachableField)
 {
     // A bishop on c1 reaches f4 beside the king on g3; it never threatens a king on the other colour.

@@ -176,6 +176,27 @@ TEST(RelaxationLog, AfterLineWhileAnExceptionUnwinds)
     EXPECT_NE(lines[0].find("Heur=" + std::to_string(SH_SWEEPINGWHITEROOK | SH_ZUGZWANG)), std::string::npos);
 }
 
+// The BEFORE line itself fails for want of memory: the relaxation is left by that failure, and its AFTER
+// line is still written.
+TEST(RelaxationLog, AfterLineWhenTheBeforeLineFails)
+{
+    TLogFolder folder(true);
+    TLogBoard t;
+    bool caught = false;
+    try {
+        FailAllocations = true;
+        TryRelaxSpecialHeuristics(t.B());
+    } catch (const std::bad_alloc&) {
+        caught = true;
+    }
+    FailAllocations = false;
+    EXPECT_TRUE(caught);
+    const std::vector<std::string> lines = folder.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(AfterStamp(lines[0]).substr(0, 12), "AFTER  th=3 ");
+    EXPECT_NE(lines[0].find("Heur=" + std::to_string(SH_SWEEPINGWHITEROOK | SH_ZUGZWANG)), std::string::npos);
+}
+
 // Any other exception leaves memory to be had: its AFTER line describes the heuristics as every other one.
 TEST(RelaxationLog, AfterLineOfAnExceptionWithMemoryDescribesTheHeuristics)
 {

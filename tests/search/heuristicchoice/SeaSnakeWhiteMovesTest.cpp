@@ -306,6 +306,23 @@ TEST(SeaSnakeMoveOrder, FigureCapturesOfPawnsGoFirstUnlessAMoveHoldsTheFirstKey)
     EXPECT_EQ((i8)both[1].SortKey, SeaSnakeLastKey);
     EXPECT_EQ(both[2].From, Sq("a2"));
     EXPECT_EQ((i8)both[2].SortKey, SeaSnakeLastKey);
+
+    // In the pawn phase (node flag 0x1000) the rook takes the c3 pawn for the walk only when the approach
+    // field lies diagonally below it (d2); otherwise the capture is keyed as the rook's move: 8 * 2 + 2 on the
+    // open island, less 20.
+    struct TPhaseCase {
+        const char* Approach;
+        i8 RookKey;
+    };
+    for (const TPhaseCase pc : {TPhaseCase{"e5", (i8)(8 * 2 + 2 - 20)}, TPhaseCase{"d2", SeaSnakeLastKey}}) {
+        TSnakeBoard v("k7/8/8/3b4/8/2p5/P6K/2R5 w - -", 5, false);
+        v.B().NodeFlags |= 0x1000;
+        TMove phase[] = {{Sq("c1"), Sq("c3"), 0, 0}, {Sq("h2"), Sq("h3"), 0, 0}, {Sq("a2"), Sq("a3"), 0, 0}};
+        OrderSeaSnakeWhiteMoves(v.B(), 3, phase, Sq("e5"), Sq(pc.Approach), NoSquare, open);
+        const TMove* rook = std::find_if(phase, phase + 3, [](const TMove& m) { return m.From == Sq("c1"); });
+        ASSERT_NE(rook, phase + 3);
+        EXPECT_EQ((i8)rook->SortKey, pc.RookKey) << pc.Approach;
+    }
 }
 
 // What the sea-snake list decided during a solve, for the exact search to check afterwards.

@@ -289,7 +289,10 @@ static void ExpectSchedulerSolveEndsWithItsKeys(int threads, bool all)
     const u64 started = SchedulerWorkersStarted();
     SourceSwitches.clear();
     SetSchedulerWorkerEndHook(&RecordSourceSwitch);
-    TRunningSolve solve("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, threads, all, 3, 1, false, true);
+    // Blocked pawn pairs make it a position of more than seven men: the choice marks the root of a smaller
+    // one (node flag 0x2), and the nodes of the levels the scheduler would take then search their moves
+    // themselves.
+    TRunningSolve solve("7k/5K2/8/p2p2p1/P2P2P1/8/8/6R1 w - - 0 1", 9, threads, all, 3, 1, false, true);
     solve.WaitUntilDone();
     SetSchedulerWorkerEndHook(nullptr);
     {
@@ -305,9 +308,8 @@ static void ExpectSchedulerSolveEndsWithItsKeys(int threads, bool all)
     std::vector<std::string> keys;
     for (size_t k = 0; k < solve.Keys.Size(); ++k) keys.push_back(MoveName(solve.Keys.Moves[k]));
     std::sort(keys.begin(), keys.end());
-    const std::vector<std::string> expected{"f7e6", "f7e7", "f7e8", "f7f6", "f7f8", "f7g6", "g1a1",
-                                            "g1b1", "g1c1", "g1d1", "g1e1", "g1f1", "g1g2", "g1g3",
-                                            "g1g4", "g1g5", "g1g6", "g1g8", "g1h1"};
+    const std::vector<std::string> expected{"f7e6", "f7e7", "f7e8", "f7f6", "f7f8", "f7g6", "g1a1", "g1b1",
+                                            "g1c1", "g1d1", "g1e1", "g1f1", "g1g2", "g1g3", "g1h1"};
     if (all) {
         EXPECT_EQ(keys, expected) << threads << " threads";
     } else {
