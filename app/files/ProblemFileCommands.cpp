@@ -227,10 +227,9 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         // The problems found, and the edit records, named problems of the old file.
         FindState.Clear();
         EmptyEditHistory();
-        std::vector<std::string> warnings;
-        // Not the reader that stops at the first problem it refuses: the problems after a refused one would
-        // be missing, and the next save would write the file without them (lost data).
-        ReadProblemFileSkippingRefused(name, TheOpenFile.Problems, false, TheOpenFile.Refused, &warnings);
+        // The reader throws at the first problem it cannot read; the failure below then drops every problem and
+        // opens the starter problem with no file name, so nothing is ever written over the file that failed.
+        ReadProblemFile(name, TheOpenFile.Problems, false);
         SetOpenFileName(name);
         CurrentProblem = TheOpenFile.Problems.empty() ? nullptr : TheOpenFile.Problems.begin()->second.get();
         if (CurrentProblem) {
@@ -251,13 +250,6 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         SetMainWindowTitle(true);
         SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size()); });
         InvalidateMainWindow();
-        // The reader's warnings (a problem id defined twice) go to the standard output, as the reader's own do.
-        for (const std::string& warning : warnings) std::fprintf(stdout, "%s\n", warning.c_str());
-        std::fflush(stdout);
-        // Problems that could not be read are named in a box: left out without a word, the file would look
-        // opened whole while some of its problems are missing from the list.
-        if (!TheOpenFile.Refused.empty())
-            ShowMessage(MainWindow, FormatRefusedProblemsNote(TheOpenFile.Refused, warnings), Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
     } catch (...) {
         std::wstring text;
         if (!TakeCurrentExceptionText(text)) throw;
