@@ -215,9 +215,16 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         // The problems found, and the edit records, named problems of the old file.
         FindState.Clear();
         EmptyEditHistory();
-        // The reader throws at the first problem it cannot read; the failure below then drops every problem and
-        // opens the starter problem with no file name, so nothing is ever written over the file that failed.
-        ReadProblemFile(name, TheOpenFile.Problems, false);
+        {
+            // The open file's map is filled under its lock (the reader takes the same recursive lock again for
+            // each problem it stores). Nothing here waits for another thread, and the only painting that takes
+            // the lock runs on this thread, so holding it over the read cannot deadlock.
+            TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
+            // The reader throws at the first problem it cannot read; the failure below then drops every
+            // problem and opens the starter problem with no file name, so nothing is ever written over the
+            // file that failed.
+            ReadProblemFile(name, TheOpenFile.Problems, false);
+        }
         SetOpenFileName(name);
         CurrentProblem = TheOpenFile.Problems.empty() ? nullptr : TheOpenFile.Problems.begin()->second.get();
         if (CurrentProblem) {
