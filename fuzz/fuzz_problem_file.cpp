@@ -1,7 +1,7 @@
 // Problem files (".cp"), read through a file as the window opens them. The first byte chooses the mode: odd,
 // the comment-compatibility mode (the file read is the name with a trailing 'x', and a save writes both
-// files); with bit 1 set, the window's reader that leaves out the problems it cannot read and keeps their
-// texts for the save. A file the reader accepts is saved, read back, and must give the same text (the same
+// files); with bit 1 set, the reader that leaves out the problems it cannot read and keeps their texts for the
+// save; without it the window's reader, which throws at the first problem it cannot read. A file the reader accepts is saved, read back, and must give the same text (the same
 // problems left out, with the same texts); the file without comments that the compatibility mode writes must
 // read too.
 #include <algorithm>
@@ -15,7 +15,9 @@
 
 namespace {
 
-// Reads a file as the window does; false when the reader refused it (every refusal is a thrown text).
+// Reads a file; false when the reader refused it (every refusal is a thrown text). The window's reader keeps
+// the problems it stored before the one that failed, each a whole problem under its own number; the other one
+// leaves the map as it was.
 bool Read(const std::wstring& path, TProblemMap& map, std::vector<TRefusedProblem>* refused = nullptr)
 {
     try {
@@ -27,7 +29,8 @@ bool Read(const std::wstring& path, TProblemMap& map, std::vector<TRefusedProble
     } catch (const std::string& message) {
         FUZZ_CHECK(!message.empty());
     }
-    FUZZ_CHECK(map.empty());
+    if (refused) FUZZ_CHECK(map.empty());
+    for (const auto& [id, problem] : map) FUZZ_CHECK(problem && problem->Id == id);
     return false;
 }
 

@@ -269,9 +269,10 @@ void TProblemContext::ApplySolverSettings()
 TChessboard* TProblemContext::PrepareForSolving(u8 forcedThreads)
 {
     // The scheduler levels to start from: the options' value, or the header's; the run narrows them to the
-    // start position's depth.
-    SchedulerLevels = (u8)EngineSettings.SchedulerLevels;
-    ApplyFileSchedulerLevels();
+    // start position's depth. Levels of 0, from either, switch the custom scheduler off.
+    const int levels = FileSchedulerLevels >= 0 ? FileSchedulerLevels : (int)EngineSettings.SchedulerLevels.load();
+    SchedulerLevels = (u8)levels;
+    if (levels == 0) CustomScheduler = 0;
     u8 mode = (SolvingMode & SMF_ALLSOLUTIONS) ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
     if (OptionFlags & PO_ALLSOLUTIONS) mode = SMF_ALLSOLUTIONS;
     if (forcedThreads != 0) mode |= SMF_MULTITHREADED;
@@ -287,11 +288,21 @@ void TProblemContext::SetThreadCount(u8 threads)
 {
     u32 t = FileThreads != 255 ? FileThreads : threads;
     if (t == 0) t = std::clamp<u32>(GetPhysicalCoreCount(), 1, 255);
-    // The start board keeps the form it was built in: the engine takes the count of every level from the
-    // problem, and the window's pointers to the start board (the shown board, the boards of a game in its ply
-    // stack) stay valid while the run changes the count. A multithreaded root only notes the count; it keeps
-    // no earlier one (SavedThreadCount stays 0), since the levels below the root split by the same count.
-    if (m_bMultithreadedStartBoard && StartBoard) static_cast<TMultithreadedRootBoard*>(StartBoard)->RootThreadCount = (u16)t;
+    // The start board keeps the form it was built in rather than being rebuilt for the count: the window's
+    // pointers to the start board (the shown board, the boards of a game in its ply stack) and a solve's
+    // threads still on it would point into a freed board, a crash. The engine takes the count of every level
+    // from the problem.
+    if (m_bMultithreadedStartBoard && StartBoard) {
+        // A multithreaded root given another count keeps the one before it. The engine's numbering limits the
+        // threads one node of the levels below starts by that earlier count, and the progress panel numbers
+        // those threads by the same count.
+        auto* root = static_cast<TMultithreadedRootBoard*>(StartBoard);
+        if (root->RootThreadCount != (u16)t) {
+            root->SavedThreadCount = root->RootThreadCount;
+            root->ThreadsPerLevelLimit.store(root->RootThreadCount);
+        }
+        root->RootThreadCount = (u16)t;
+    }
     Threads = WorkerThreads = (u8)t;
 }
 

@@ -160,10 +160,10 @@ struct TMultithreadedRootBoard : TChessboard {
     u8 WorkArea2[120] = {};
     u8 WorkArea3[8] = {};
     TPlatformLock RootLock{64000};
-    // The count of the levels below the root when a forced count raised the root's alone. Nothing writes it
-    // (every level splits by the problem's count, see SetThreadCount): it stays 0.
+    // The root's thread count before it was last changed (SetThreadCount); 0 until then.
     u32 SavedThreadCount = 0;
-    // When 2 or more: the most worker threads one search level starts (set by the thread launchers).
+    // When 2 or more: the most worker threads one node of a search level starts; SetThreadCount sets it to the
+    // root's earlier count when it changes the count.
     std::atomic<u32> ThreadsPerLevelLimit{0};
 
     TMultithreadedRootBoard(u16 threads, u16 processors);

@@ -344,10 +344,14 @@ void PrintReadWarnings(const std::vector<std::string>& warnings)
     for (const std::string& warning : warnings) std::printf("%s\n", warning.c_str());
 }
 
-// Reads every block of the text into `read`; the caller's map is not touched here. Without `read`
-// the text is only checked: each problem is dropped once it has been read.
+// Reads every block of the text into `read`, which without bStoreEach is not the caller's map. Without `read`
+// the text is only checked: each problem is dropped once it has been read. With bStoreEach `read` is the
+// caller's map itself: each problem goes into it under the map's lock as soon as its block is read, with the
+// warning of a number given twice and the line "Problem <n> read from file." printed then, so a block that
+// fails leaves the problems before it stored.
 void ParseAllBlocks(const char* text, bool utf8, TProblemMap* read, const TProblemMap& existing,
-                    std::vector<TRefusedProblem>* refusals = nullptr, std::vector<std::string>* warnings = nullptr)
+                    std::vector<TRefusedProblem>* refusals = nullptr, std::vector<std::string>* warnings = nullptr,
+                    bool bStoreEach = false)
 {
     TDefaultOptionMap defaults;
     std::set<i32> ids;
@@ -363,6 +367,14 @@ void ParseAllBlocks(const char* text, bool utf8, TProblemMap* read, const TProbl
         bool bRefused = false;
         text = ParseOneBlock(*problem, text, utf8, defaults, read != nullptr, refusals, &bRefused);
         const i32 id = problem->Id;
+        if (bStoreEach) {
+            TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
+            if (read->count(id)) std::printf("%s\n", RedefinitionWarning(id).c_str());
+            RenameMainVariantForLanguage(problem->Variants, LanguageId);
+            (*read)[id] = std::move(problem);
+            std::printf("Problem %d read from file.\n", (int)id);
+            continue;
+        }
         // A problem number given twice (a problem kept unread counts too): the later problem stands, with a
         // warning.
         if (!ids.insert(id).second || existing.count(id)) {
@@ -466,11 +478,10 @@ void StoreReadProblems(TProblemMap& map, TProblemMap& read, const std::vector<TR
 
 void ReadProblemText(const std::string& fileText, TProblemMap& map)
 {
-    TProblemMap read;
-    std::vector<std::string> warnings;
-    ParseFileText(fileText, map, read, nullptr, warnings);
-    PrintReadWarnings(warnings);
-    StoreReadProblems(map, read, {}, true);
+    const std::string normalised = NormaliseFileText(fileText);
+    const char* text = normalised.c_str();
+    const bool utf8 = ReadEncodingMark(text);
+    ParseAllBlocks(text, utf8, &map, map, nullptr, nullptr, true);
 }
 
 std::vector<TRefusedProblem> ReadProblemTextSkippingRefused(const std::string& fileText, TProblemMap& map,

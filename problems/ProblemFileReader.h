@@ -8,15 +8,18 @@
 #include "problems/ProblemHeader.h"
 #include "problems/ProblemMap.h"
 
-// Reads a whole file into the map. Either every problem of the file is read and stored, or the map
-// is left as it was and the error is thrown: a narrow text (std::string) or a wide text
-// (std::wstring, "Error opening file: " + path) for a file that cannot be read. With bCreateIfMissing a
+// Reads a whole file into the map, storing each problem under the map's lock as soon as its block is read.
+// Every error is thrown: a narrow text (std::string, "Error parsing problem <n>: <reason>" for a block,
+// then "\nwhen loading file <path>") or a wide text (std::wstring; "Error opening file: " + path for a file
+// that cannot be opened). The problems stored before the failing block stay in the map, the failing one is
+// discarded, and the caller shows the message. With bCreateIfMissing a
 // missing file is first created from the template. In CommentCompatibilityMode the name with a
 // trailing 'x' is read. A problem number given twice (or one the map already holds): the later problem
 // stands, and "WARINING: Problem id=<n> redefinition - overwriting." is printed on the standard output.
 void ReadProblemFile(const std::wstring& path, TProblemMap& map, bool bCreateIfMissing);
 
-// Reads problems from the text of a problem file (without the file's suffix in the messages).
+// Reads problems from the text of a problem file as ReadProblemFile does (without the file's suffix in the
+// messages).
 void ReadProblemText(const std::string& fileText, TProblemMap& map);
 
 // A problem of a file that could not be read: its number, the reader's message ("Error parsing problem

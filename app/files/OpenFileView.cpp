@@ -90,17 +90,12 @@ void ReloadOpenProblemFile()
     // The problems found name ids of the file as it was.
     FindState.Clear();
     try {
-        std::vector<std::string> warnings;
-        // Not the reader that stops at the first problem it refuses: that one would lose data. The problems
-        // after a refused one would be missing from the open file, and the next save would write the file
-        // without them and without the refused one. This reader keeps every other problem workable and every
-        // byte of the refused one for the save.
-        ReadProblemFileSkippingRefused(path, TheOpenFile.Problems, false, TheOpenFile.Refused, &warnings);
+        // The reader throws at the first problem it cannot read; the failure below puts the old problems back,
+        // so the problems read before it never stand in for the file.
+        ReadProblemFile(path, TheOpenFile.Problems, false);
         if (TheOpenFile.Problems.empty()) throw std::string("File cannot be empty.");
         SetOpenFileName(path);
         ShowFirstProblemOfOpenFile();
-        const std::wstring refused = FormatRefusedProblemsNote(TheOpenFile.Refused, warnings);
-        if (!refused.empty()) ShowMessage(MainWindow, refused, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
     } catch (...) {
         // Every kind of failure ends here: one that left this command would end the program on the window's
         // thread, with the user's unsaved changes.

@@ -67,7 +67,7 @@ void InvalidateSaveIcon()
     InvalidateRect(MainWindow, &save, FALSE);
 }
 
-// The duplicate-position question; false when the user does not want to save.
+// The duplicate-position question; false when the user does not want to save (answered No).
 bool ConfirmSaveOfDuplicatePosition()
 {
     if (!CurrentProblem) return true;
@@ -83,18 +83,6 @@ bool ConfirmSaveOfDuplicatePosition()
                                        L"\n\nDo you want to save changes anyway?",
                                        L"\n\n\u0412\u0441\u0435 \u043e\u0434\u043d\u043e \u0437\u0431\u0435\u0440\u0435\u0433\u0442\u0438 "
                                        L"\u0437\u043c\u0456\u043d\u0438?"));
-}
-
-// Writes the open problems under the name; false (after the message) when writing failed.
-bool WriteOpenProblems(const std::wstring& name)
-{
-    try {
-        WriteProblemFile(name.c_str(), TheOpenFile.Problems, TheOpenFile.Refused);
-        return true;
-    } catch (...) {
-        ShowWriteError();
-        return false;
-    }
 }
 
 void AfterSuccessfulWrite()
@@ -227,10 +215,16 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         // The problems found, and the edit records, named problems of the old file.
         FindState.Clear();
         EmptyEditHistory();
-        std::vector<std::string> warnings;
-        // Not the reader that stops at the first problem it refuses: the problems after a refused one would
-        // be missing, and the next save would write the file without them (lost data).
-        ReadProblemFileSkippingRefused(name, TheOpenFile.Problems, false, TheOpenFile.Refused, &warnings);
+        {
+            // The open file's map is filled under its lock (the reader takes the same recursive lock again for
+            // each problem it stores). Nothing here waits for another thread, and the only painting that takes
+            // the lock runs on this thread, so holding it over the read cannot deadlock.
+            TPlatformLockGuard<TPlatformRecursiveLock> guard(GetProblemMapLock());
+            // The reader throws at the first problem it cannot read; the failure below then drops every
+            // problem and opens the starter problem with no file name, so nothing is ever written over the
+            // file that failed.
+            ReadProblemFile(name, TheOpenFile.Problems, false);
+        }
         SetOpenFileName(name);
         CurrentProblem = TheOpenFile.Problems.empty() ? nullptr : TheOpenFile.Problems.begin()->second.get();
         if (CurrentProblem) {
@@ -251,13 +245,6 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         SetMainWindowTitle(true);
         SetStatusTextInLanguage([] { return FormatOpenedFileStatus(TheOpenFile.Problems.size()); });
         InvalidateMainWindow();
-        // The reader's warnings (a problem id defined twice) go to the standard output, as the reader's own do.
-        for (const std::string& warning : warnings) std::fprintf(stdout, "%s\n", warning.c_str());
-        std::fflush(stdout);
-        // Problems that could not be read are named in a box: left out without a word, the file would look
-        // opened whole while some of its problems are missing from the list.
-        if (!TheOpenFile.Refused.empty())
-            ShowMessage(MainWindow, FormatRefusedProblemsNote(TheOpenFile.Refused, warnings), Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
     } catch (...) {
         std::wstring text;
         if (!TakeCurrentExceptionText(text)) throw;
@@ -278,27 +265,40 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
 
 void NewProblemFile() { OpenProblemFile(nullptr, true); }
 
-TSaveOutcome SaveProblemFile()
+bool SaveProblemFile()
 {
-    if (!ConfirmSaveOfDuplicatePosition()) return TSaveOutcome::Declined;
-    if (TheOpenFile.FileName.empty()) return SaveProblemFileAs();
-    if (!WriteOpenProblems(TheOpenFile.FileName)) return TSaveOutcome::Failed;
-    AfterSuccessfulWrite();
-    return TSaveOutcome::Written;
+    // Any failure during the whole save (the question, the name, the write, the snapshot, closing the editors)
+    // is reported as a failed write.
+    try {
+        // Answered No: nothing is written, and no failure is reported either, so the calling command goes on.
+        if (!ConfirmSaveOfDuplicatePosition()) return true;
+        if (TheOpenFile.FileName.empty()) return SaveProblemFileAs();
+        WriteProblemFile(TheOpenFile.FileName.c_str(), TheOpenFile.Problems, TheOpenFile.Refused);
+        AfterSuccessfulWrite();
+        return true;
+    } catch (...) {
+        ShowWriteError();
+        return false;
+    }
 }
 
-TSaveOutcome SaveProblemFileAs()
+bool SaveProblemFileAs()
 {
-    const std::wstring name = ShowSaveFileDialog(L"cp");
-    if (name.empty()) return TSaveOutcome::Failed;
-    // The open file is the new one from here on, also when the write fails. An existing file of that name is
-    // replaced without a question (the dialog asks none either): the writer keeps it as its ".BAK" backup.
-    SetOpenFileName(name);
-    const TSaveOutcome outcome = SaveProblemFile();
-    if (outcome == TSaveOutcome::Failed) return outcome;
-    SetMainWindowTitle(true);
-    InvalidateSaveIcon();
-    return outcome;
+    try {
+        const std::wstring name = ShowSaveFileDialog(L"cp");
+        if (name.empty()) return false;
+        // The open file is the new one from here on, also when the write fails. An existing file of that name
+        // is replaced without a question (the dialog asks none either): the writer keeps it as its ".BAK"
+        // backup.
+        SetOpenFileName(name);
+        if (!SaveProblemFile()) return false;
+        SetMainWindowTitle(true);
+        InvalidateSaveIcon();
+        return true;
+    } catch (...) {
+        ShowWriteError();
+        return false;
+    }
 }
 
 void AppendProblemsFromFile()

@@ -4,17 +4,14 @@
 #include <cstdint>
 #include <string>
 
-enum class TSaveOutcome : uint8_t {
-    Written,
-    Declined,  // the user chose not to write (a question answered No): nothing written, nothing reported
-    Failed,    // writing failed or no name was chosen; the user's file is as it was
-};
-
 // With no path the open dialog (or, with bCreateNew, the save dialog) asks for one.
 void OpenProblemFile(const std::wstring* path, bool bCreateNew);
 void NewProblemFile();
-TSaveOutcome SaveProblemFile();
-TSaveOutcome SaveProblemFileAs();
+// False only when the save failed ("Error writing to file" shown) or no name was chosen. The duplicate-position
+// question answered No writes nothing and gives true.
+bool SaveProblemFile();
+// True when the file was written under a newly chosen name.
+bool SaveProblemFileAs();
 void AppendProblemsFromFile();
 void RemoveProblemsListedInFile();
 void ImportTagSetFromFile();

@@ -113,15 +113,13 @@ TSaveAnswer AskSaveAnswer(bool bOkCancel)
 
 int8_t SaveChangesNow()
 {
-    const TSaveOutcome outcome = SaveProblemFile();
-    if (outcome == TSaveOutcome::Written) return 0;
-    // Not written because the user declined: the caller stops, so nothing unsaved is lost.
-    if (outcome == TSaveOutcome::Failed)
-        ShowMessage(MainWindow,
-                    SelectLanguageText(L"B\u0142\u0105d zapisu do pliku", L"Error saving to file",
-                                       L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0437\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u043d\u044f "
-                                       L"\u0443 \u0444\u0430\u0439\u043b"),
-                    Tr(TMsg::CaptionError), MB_OK | MB_ICONEXCLAMATION);
+    // The duplicate-position question answered No is no failure: nothing is written and the command goes on.
+    if (SaveProblemFile()) return 0;
+    ShowMessage(MainWindow,
+                SelectLanguageText(L"B\u0142\u0105d zapisu do pliku", L"Error saving to file",
+                                   L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0437\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u043d\u044f "
+                                   L"\u0443 \u0444\u0430\u0439\u043b"),
+                Tr(TMsg::CaptionError), MB_OK | MB_ICONEXCLAMATION);
     return 1;
 }
 

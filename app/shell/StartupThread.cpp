@@ -27,7 +27,6 @@ struct TStartupFile {
     std::wstring path;
     bool bDefault = false;
     std::wstring error;  // the reader's text when reading failed
-    std::wstring refused;  // the note naming the problems that could not be read
 };
 
 std::wstring TakeErrorText()
@@ -44,13 +43,9 @@ TStartupFile ReadStartupProblemFile()
     file.bDefault = CommandLine[0] == L'\0';
     file.path = file.bDefault ? GetDefaultProblemFilePath() : std::wstring(CommandLine);
     try {
-        std::vector<std::string> warnings;
-        // Not the reader that stops at the first problem it refuses: that one would lose data. The problems
-        // after a refused one would be missing from the open file, and the next save would write the file
-        // without them and without the refused one. This reader keeps every other problem workable and every
-        // byte of the refused one for the save.
-        ReadProblemFileSkippingRefused(file.path, TheOpenFile.Problems, file.bDefault, TheOpenFile.Refused, &warnings);
-        file.refused = FormatRefusedProblemsNote(TheOpenFile.Refused, warnings);
+        // The reader throws at the first problem it cannot read. Every problem read before it goes below, and
+        // the program starts with the starter problem and no file name: nothing is then written over the file.
+        ReadProblemFile(file.path, TheOpenFile.Problems, file.bDefault);
     } catch (...) {
         // Every kind is caught, not only the reader's texts and chess errors: any other one (a failed
         // allocation, say) escaping this thread's procedure would end the whole program (std::terminate).
@@ -82,10 +77,9 @@ std::wstring BuildStartStatusText()
 // The reader's messages, in the form the start-up shows them (the caption stays English in every language, as
 // the reader's texts are); the window has the keyboard again after them: without it the keyboard stays with
 // nobody once the box has gone, and Alt+F4 or any accelerator does nothing until the user clicks the window.
-void ShowStartupMessage(const std::wstring& text, bool bWarning)
+void ShowStartupMessage(const std::wstring& text)
 {
-    if (bWarning) ShowMessage(MainWindow, text, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
-    else ShowMessage(MainWindow, text, L"An error occurred", MB_OK | MB_ICONEXCLAMATION);
+    ShowMessage(MainWindow, text, L"An error occurred", MB_OK | MB_ICONEXCLAMATION);
     SetForegroundWindow(MainWindow);
     SetFocus(MainWindow);
 }
@@ -104,8 +98,7 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
     // One guarded block around reading, showing the first problem and its status line; the inner guards (the
     // reader's, the start position's) keep what they catch. Anything else ends the block with its text shown.
     try {
-        if (!file.error.empty()) ShowStartupMessage(file.error, false);
-        else if (!file.refused.empty()) ShowStartupMessage(file.refused, true);
+        if (!file.error.empty()) ShowStartupMessage(file.error);
         if (file.error.empty()) {
             // Naming the file belongs with reading it: when that fails, the problems read go as after a failed
             // read, the message is shown and the starter problem follows.
@@ -118,7 +111,7 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
                 DisplayedChessboard = nullptr;
                 DeleteAllProblems(TheOpenFile.Problems);
                 TheOpenFile.Refused.clear();
-                ShowStartupMessage(TakeErrorText(), false);
+                ShowStartupMessage(TakeErrorText());
             }
         }
         if (!TheOpenFile.Problems.empty()) {
@@ -136,7 +129,7 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
         // Every kind here too: an exception of any other kind leaving this task would escape the GUI thread's
         // message loop and end the program with the window.
         KillTimer(MainWindow, kRepaintTimerId);
-        ShowStartupMessage(TakeErrorText(), false);
+        ShowStartupMessage(TakeErrorText());
     }
     EnsureStarterProblem();
     BuildMenusAndAccelerators();

@@ -105,25 +105,6 @@ void InstallProblemFileHooks()
     };
 }
 
-std::wstring FormatRefusedProblemsNote(const std::vector<TRefusedProblem>& refused, const std::vector<std::string>& warnings)
-{
-    std::wstring notes;
-    for (const std::string& warning : warnings) notes += AnsiToWide(warning) + L"\n";
-    if (refused.empty()) return notes;
-    if (!notes.empty()) notes += L"\n";
-    std::wstring text = notes + SelectLanguageText(L"Nie mo\u017cna odczyta\u0107 problem\u00f3w pliku: ", L"Problems of the file that cannot be read: ",
-                                           L"\u0417\u0430\u0434\u0430\u0447\u0456 \u0444\u0430\u0439\u043b\u0443, \u044f\u043a\u0456 \u043d\u0435 "
-                                           L"\u0432\u0434\u0430\u043b\u043e\u0441\u044f \u043f\u0440\u043e\u0447\u0438\u0442\u0430\u0442\u0438: ") +
-                       std::to_wstring(refused.size()) + L"\n\n";
-    for (const TRefusedProblem& problem : refused) text += AnsiToWide(problem.Reason) + L"\n";
-    text += SelectLanguageText(L"\nPozosta\u0142e problemy s\u0105 otwarte. Zapis pozostawia te problemy w pliku bez zmian.",
-                               L"\nThe other problems are open. A save keeps these problems in the file unchanged.",
-                               L"\n\u0406\u043d\u0448\u0456 \u0437\u0430\u0434\u0430\u0447\u0456 \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u043e. "
-                               L"\u0417\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u043d\u044f \u0437\u0430\u043b\u0438\u0448\u0430\u0454 \u0446\u0456 "
-                               L"\u0437\u0430\u0434\u0430\u0447\u0456 \u0443 \u0444\u0430\u0439\u043b\u0456 \u0431\u0435\u0437 \u0437\u043c\u0456\u043d.");
-    return text;
-}
-
 int32_t NextFreeOpenProblemId()
 {
     int32_t next = GetNextFreeProblemId(TheOpenFile.Problems);

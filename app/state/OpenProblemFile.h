@@ -35,10 +35,6 @@ public:
 // The one open file; CurrentProblem and DisplayedChessboard point into its problems.
 extern TProblemFile TheOpenFile;
 
-// The message naming the problems of the open file that could not be read, followed by the reader's warnings
-// (a problem number given twice); empty when there are none.
-std::wstring FormatRefusedProblemsNote(const std::vector<TRefusedProblem>& refused,
-                                       const std::vector<std::string>& warnings = {});
 // The number a new problem takes: above every problem of the file, read or not.
 int32_t NextFreeOpenProblemId();
 // Whether a problem of the open file, read or not, has the number.

@@ -137,20 +137,6 @@ void EndBatchRun(const TRunRequest& request)
     if (request.bBatchMode) ClearTablebaseCache();
 }
 
-// The levels of a problem whose file says THREADS n^m are m whenever it is solved on several threads, not only
-// when the run was given its count: the m is the problem's own setting, as its n is, and a solve on the count
-// the file gives would otherwise split by the option's levels instead. Without them the option's levels count.
-// No level is added: with 0 the threads take the first moves and no node below them is split. The count of
-// threads is not capped here: every driver and launcher bounds the threads it starts by its own tables (64 at
-// most per node), so a higher count only leaves some unused.
-void UseThreads(TProblemContext& problem, u8 threads)
-{
-    problem.SetThreadCount(threads);
-    const i8 fileLevels = (i8)problem.FileThreadLevels;
-    const int levels = fileLevels >= 0 ? fileLevels : (int)EngineSettings.MultithreadingLevels.load();
-    problem.MultithreadingLevels = problem.Threads > 1 ? (u8)levels : 0;
-}
-
 // The stop that ends the engine part of a run: every thread of the problem told to stop. A stop aimed at one
 // worker leaves the others searching, and the run goes on with what the engine answers.
 bool IsStopForAllThreads(const TSolveState& state) { return state.GetState() == SS_STOP && state.GetTarget() == SS_ALL_THREADS; }
@@ -252,7 +238,9 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         }
         // The drivers' console line counts its seconds from 0, without the mirror mark (the flag was cleared above).
         BeginMultithreadedProgress(false);
-        UseThreads(problem, problem.Threads);
+        // The thread count and the multithreading levels are the preparation's (the solve thread's before the
+        // run, the batch's and a forced count's above); a run given no count keeps the levels it was prepared
+        // with.
         CheckStartPositionForTask(*board, problem.Plies, true, nullptr);
         // The wait for the tablebase is not solve time.
         const u64 lookupMs = LookUpStartPositionInTablebase(problem);
@@ -336,7 +324,9 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
                 bRestart = true;
                 break;
             }
-            UseThreads(problem, threads);
+            // Several threads already: the multithreaded root takes the count (keeping the one before it), the
+            // count is the threads in use from here on, and the levels stay as they were.
+            problem.SetThreadCount(threads);
         }
     }
     const u64 total = elapsed();

@@ -19,7 +19,10 @@ bool StartPositionLookupApplies(const TProblemContext& problem)
 uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWaitMs)
 {
     if (!StartPositionLookupApplies(problem)) return 0;
-    const auto start = std::chrono::steady_clock::now();
+    // The time not counted as solve time runs from the start of the look-up to the end of its wait; the
+    // coverage decision before it is part of the run.
+    std::chrono::steady_clock::time_point start{};
+    bool bStarted = false;
     try {
         // The precalculated data answer the position themselves when they cover it: the start board's
         // global-register flag is decided by the rule the engine applies to its root. With NOGLOBREG nothing
@@ -36,6 +39,8 @@ uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWa
         // first one whose position the answer names: two problems with the same position would take each
         // other's answers, and a run that stopped waiting would have to be taken out of the list again.
         auto answered = std::make_shared<std::atomic<bool>>(false);
+        start = std::chrono::steady_clock::now();
+        bStarted = true;
         if (StartLiChessLookupAsync(*problem.StartBoard, [answered](const std::string&, int) { *answered = true; }) != kLookupStarted)
             return 0;
         // The wait also ends on a stop: a stop lands within 100 ms, and a run that went on waiting for the
@@ -47,6 +52,7 @@ uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWa
         // cache file that cannot be read, a sub-register that cannot be loaded) would otherwise end the run
         // with an error before the engine searched, though the search needs neither.
     }
+    if (!bStarted) return 0;
     return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -356,38 +356,40 @@ void CheckMissingFileAtStart(const std::wstring& program, const std::wstring& fo
 }
 
 // Quitting with a new problem whose position the file already has: answering No to the duplicate question
-// must keep the program open with the edits, not close it unsaved; Yes then saves and quits.
+// writes nothing and reports no failure, so the quit goes on and the file stays as it was; Yes saves and quits.
 void CheckDuplicateQuestionAtQuit(const std::wstring& program, const std::wstring& folder)
 {
     const std::wstring path = folder + L"\\kings.cp";
     WriteFileText(path, "UTF-8\n\n1 #2\n{\n\tDescription: two kings\n\tFEN: 4k3/8/8/8/8/8/8/3K4\n}\n");
     const std::string before = ReadFileText(path);
-    TProgramRun run(program, folder, L"kings.cp");
-    if (!run.Window()) return;
-    TScenario s(run, folder);
-    // The new problem, then an edit that makes it the file's position: the white king from e1 to d1. Each is
-    // handled to its end before the next.
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(run.Window(), WM_COMMAND, CMD_NEW_PROBLEM, 0, SMTO_NORMAL, 10000, &result);
-    for (const auto& [message, square] : {std::pair<UINT, const char*>{WM_LBUTTONDOWN, "e1"}, {WM_LBUTTONUP, "d1"}}) {
-        const RECT r = SquareRect(square);
-        SendMessageTimeoutW(run.Window(), message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
-                            MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2), SMTO_NORMAL, 10000, &result);
+    for (const int duplicateAnswer : {IDNO, IDYES}) {
+        TProgramRun run(program, folder, L"kings.cp");
+        if (!run.Window()) return;
+        TScenario s(run, folder);
+        // The new problem, then an edit that makes it the file's position: the white king from e1 to d1. Each
+        // is handled to its end before the next.
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(run.Window(), WM_COMMAND, CMD_NEW_PROBLEM, 0, SMTO_NORMAL, 10000, &result);
+        for (const auto& [message, square] : {std::pair<UINT, const char*>{WM_LBUTTONDOWN, "e1"}, {WM_LBUTTONUP, "d1"}}) {
+            const RECT r = SquareRect(square);
+            SendMessageTimeoutW(run.Window(), message, message == WM_LBUTTONDOWN ? MK_LBUTTON : 0,
+                                MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2), SMTO_NORMAL, 10000, &result);
+        }
+        PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+        HWND question = s.WaitForDialog();
+        if (question) AnswerDialog(question, IDYES);
+        question = s.WaitForDialog();
+        Check(question && MessageBoxText(question).find(L"The same position already exists") == 0,
+              "saving at quit asks about the duplicate position");
+        if (question) AnswerDialog(question, duplicateAnswer);
+        if (duplicateAnswer == IDNO) {
+            Check(run.WaitForEnd(15000) && ReadFileText(path) == before,
+                  "No to the duplicate question writes nothing and the program quits");
+        } else {
+            Check(run.WaitForEnd(15000), "Yes to both saves and quits");
+            Check(CountOf(ReadFileText(path), "FEN: ") == 2, "the new problem was saved");
+        }
     }
-    PostMessageW(run.Window(), WM_CLOSE, 0, 0);
-    HWND question = s.WaitForDialog();
-    if (question) AnswerDialog(question, IDYES);
-    question = s.WaitForDialog();
-    Check(question && MessageBoxText(question).find(L"The same position already exists") == 0,
-          "saving at quit asks about the duplicate position");
-    if (question) AnswerDialog(question, IDNO);
-    Check(WaitForWindowIdle(run.Window()) && ReadFileText(path) == before,
-          "No to the duplicate question keeps the program open and the file as it was");
-    PostMessageW(run.Window(), WM_CLOSE, 0, 0);
-    for (int answer = 0; answer < 2; ++answer)
-        if ((question = s.WaitForDialog())) AnswerDialog(question, IDYES);
-    Check(run.WaitForEnd(15000), "Yes to both saves and quits");
-    Check(CountOf(ReadFileText(path), "FEN: ") == 2, "the new problem was saved");
     DeleteFileW(path.c_str());
     DeleteFileW((path + L".BAK").c_str());
 }

@@ -51,6 +51,52 @@ TEST(ProblemContext, NewObjectDefaults)
     EngineSettings.QuickMode = true;
 }
 
+// The scheduler levels a solve starts from are the header's, else the options' (held as the file's value plus
+// one); levels of 0 from either switch the problem's custom scheduler off.
+TEST(ProblemContext, PreparingASolveSwitchesTheCustomSchedulerOffForNoLevels)
+{
+    const TGlobalGuard restoreSchedulerLevels(EngineSettings.SchedulerLevels);
+    const struct {
+        u16 option;
+        i16 file;
+        u8 levels;
+        u8 custom;
+    } cases[] = {{6, -1, 6, 1}, {0, -1, 0, 0}, {6, 0, 0, 0}, {0, 3, 3, 1}};
+    for (const auto& c : cases) {
+        EngineSettings.SchedulerLevels = c.option;
+        TProblemContext p;
+        p.FileSchedulerLevels = c.file;
+        p.CustomScheduler = 1;
+        p.PrepareForSolving(0);
+        EXPECT_EQ(p.SchedulerLevels, c.levels) << "option " << c.option << ", SCHEDULERLEVELS " << c.file;
+        EXPECT_EQ(p.CustomScheduler, c.custom) << "option " << c.option << ", SCHEDULERLEVELS " << c.file;
+    }
+}
+
+// A multithreaded root given another thread count keeps the count before it (the numbering of the threads below
+// the root is limited by it); the same count again changes nothing.
+TEST(ProblemContext, AMultithreadedRootKeepsItsEarlierThreadCount)
+{
+    TProblemContext p;
+    if (!p.IsStartBoardMultithreaded()) GTEST_SKIP() << "one core: the start board is a plain board";
+    auto* root = static_cast<TMultithreadedRootBoard*>(p.StartBoard);
+    EXPECT_EQ(root->SavedThreadCount, 0u);
+    const u32 first = root->RootThreadCount;
+    const u8 other = first == 3 ? 5 : 3;
+    const struct {
+        u8 threads;
+        u32 saved;
+    } steps[] = {{other, first}, {other, first}, {7, other}, {2, 7}};
+    for (const auto& step : steps) {
+        p.SetThreadCount(step.threads);
+        EXPECT_EQ(p.Threads, step.threads);
+        EXPECT_EQ(root->RootThreadCount, step.threads);
+        EXPECT_EQ(root->SavedThreadCount, step.saved) << "to " << (int)step.threads;
+        EXPECT_EQ(root->ThreadsPerLevelLimit.load(), step.saved) << "to " << (int)step.threads;
+    }
+    EXPECT_EQ(p.StartBoard, root) << "the start board is not rebuilt";
+}
+
 TEST(ProblemContext, CopyForSolving)
 {
     TProblemContext p;

@@ -274,6 +274,7 @@ TEST(ProblemFile, BadInputGetsItsMessageAndNoProblem)
     struct Case {
         std::string Text;
         std::string Message;
+        size_t Kept = 0;  // the problems read before the failing one, which stay in the map
     } cases[] = {
         {"1 #2 Bogus\n" + p, "Error parsing problem 1: Opening bracket expected { or unrecognized option encountered: BOGUS"},
         {"1 #2 SH_KEYLINE x\n" + p,
@@ -348,8 +349,8 @@ TEST(ProblemFile, BadInputGetsItsMessageAndNoProblem)
         {"//!default #2 Foo\n1 #2\n" + p, "Error parsing problem 1: Unrecognizable option: Foo"},
         {"//!default #x AllSolutions\n", "Error in 'default' clause."},
         {"//!default #2\n", "Incorrect 'default' clause."},
-        {"1 #2\n" + p + "2 #2 /", "Error parsing problem 2: Unexpected lexem (slash)."},
-        {"1 #2\n" + p + "/* 2 #2\n" + p, "Unexpected end of file before comment closed."},
+        {"1 #2\n" + p + "2 #2 /", "Error parsing problem 2: Unexpected lexem (slash).", 1},
+        {"1 #2\n" + p + "/* 2 #2\n" + p, "Unexpected end of file before comment closed.", 1},
         {"1 #2\n" + p + "/* done */ // the end", "(no error)"},
     };
     for (const Case& c : cases) {
@@ -363,7 +364,9 @@ TEST(ProblemFile, BadInputGetsItsMessageAndNoProblem)
         }
         EXPECT_EQ(message, c.Message) << c.Text;
         if (c.Message != "(no error)") {
-            EXPECT_EQ(map.size(), 1u) << c.Text;  // nothing of a failed file is kept
+            // The problem that failed is not kept; those stored before it, and the map's own, stay.
+            EXPECT_EQ(map.size(), 1u + c.Kept) << c.Text;
+            EXPECT_EQ(map.count(77), 1u) << c.Text;
         }
     }
 }

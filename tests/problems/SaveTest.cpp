@@ -346,4 +346,51 @@ TEST(ProblemSave, TemplateAndOpeningErrors)
     EXPECT_EQ(none.at(1)->Description, L"d");
 }
 
+// The reader throws at the first problem it cannot read, with the problem's number before the reason and the
+// file after it. The problems the map held before and those stored before the failing one stay; the failing
+// one and those after it are not there.
+TEST(ProblemSave, AFailingProblemEndsTheReadAndKeepsWhatWasStored)
+{
+    const std::string good = "{\n\tFEN: 4k3/8/8/8/8/8/8/R3K2R\n}\n";
+    struct TCase {
+        const char* Name;
+        std::string Text;
+        std::string Reason;
+        std::vector<i32> Kept;  // besides problem 9, stored before the read
+    };
+    const std::vector<TCase> cases = {
+        {"third problem's position", "UTF-8\n1 #2\n" + good + "2 #2\n" + good + "3 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/KK5k\n}\n4 #2\n" + good,
+         "Error parsing problem 3: Improper FEN code", {1, 2}},
+        {"second problem's header", "1 #2\n" + good + "2 #2 Bogus\n" + good,
+         "Error parsing problem 2: Opening bracket expected { or unrecognized option encountered: BOGUS", {1}},
+        {"first problem's body", "1 #2\n{\n\tW: Ke1, Ke1\n\tB: Ke8\n}\n2 #2\n" + good,
+         "Error parsing problem 1: Field e1 already occupied.", {}},
+        {"default clause", "//!default #0 AllSolutions\n1 #2\n" + good, "Error in 'default' clause.", {}},
+    };
+    kvtest::TScratchFolder folder;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::wstring path = folder.File("failing.cp");
+        Put(path, c.Text);
+        TProblemMap map;
+        ReadProblemText("9 #3\n" + good, map);
+        testing::internal::CaptureStdout();
+        try {
+            ReadProblemFile(path, map, false);
+            ADD_FAILURE() << "read";
+        } catch (const std::string& e) {
+            EXPECT_EQ(e, c.Reason + "\nwhen loading file " + WideToAnsi(path));
+        }
+        const std::string printed = testing::internal::GetCapturedStdout();
+        std::vector<i32> ids;
+        for (const auto& [id, problem] : map) {
+            ASSERT_TRUE(problem);
+            if (id != 9) ids.push_back(id);
+        }
+        EXPECT_EQ(ids, c.Kept);
+        EXPECT_EQ(map.count(9), 1u);
+        for (i32 id : c.Kept) EXPECT_NE(printed.find("Problem " + std::to_string(id) + " read from file."), std::string::npos) << printed;
+    }
+}
+
 } // namespace

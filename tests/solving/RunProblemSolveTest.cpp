@@ -377,26 +377,24 @@ TEST_F(RunProblemSolveTest, TheRelaxationsDryRunMeasuresFromTheStartOfTheSolve)
     }
 }
 
-// The levels of a THREADS n^m header are those of the solve on several threads (the search reads them while it
-// runs: the verdict on a first move sees them); on one thread nothing is split; without them the option counts.
-// No level is added: with 0 levels of the header or the option the threads take the first moves, and no node
-// below them is split.
+// A run given no thread count keeps the multithreading levels its problem was prepared with (the search reads
+// them while it runs: the verdict on a first move sees them): the header's THREADS n^m and the option decide
+// the levels anew only for a forced count (PrepareForSolving). The count itself is the header's.
 std::atomic<int> LevelsAtKey{-1};
 
-TEST_F(RunProblemSolveTest, TheFileThreadLevelsAreTheLevelsOfASolveOnSeveralThreads)
+TEST_F(RunProblemSolveTest, ARunGivenNoThreadCountKeepsItsPreparedLevels)
 {
     struct TCase {
         u8 option;
         u8 threads;
         u8 fileLevels;
-        int levels;
+        u8 prepared;
     } cases[] = {
-        {2, 2, 3, 3},    // THREADS 2^3
-        {2, 4, 1, 1},    // THREADS 4^1 below the option
-        {2, 2, 255, 2},  // THREADS 2: the option
-        {2, 1, 3, 0},    // one thread splits nothing
-        {2, 2, 0, 0},    // THREADS 2^0: no level
-        {0, 2, 255, 0},  // THREADS 2 with the option at 0: no level
+        {2, 2, 3, 2},    // THREADS 2^3
+        {2, 4, 1, 0},    // THREADS 4^1, prepared without a level
+        {2, 2, 255, 1},  // THREADS 2
+        {2, 1, 3, 2},    // one thread
+        {0, 2, 0, 0},    // THREADS 2^0
     };
     for (const TCase& c : cases) {
         const TGlobalGuard<std::atomic<uint8_t>> option(EngineSettings.MultithreadingLevels, c.option);
@@ -408,6 +406,9 @@ TEST_F(RunProblemSolveTest, TheFileThreadLevelsAreTheLevelsOfASolveOnSeveralThre
         problem.SolveState.BeginSolve();
         problem.FileThreads = c.threads;
         problem.FileThreadLevels = c.fileLevels;
+        // As the solve thread prepares its problem before the run: the header's count, no forced one.
+        problem.PrepareForSolving(0);
+        problem.MultithreadingLevels = c.prepared;
         LevelsAtKey = -1;
         problem.FirstMoveVerdictHook = [](TProblemContext& p, const TMove&, i8, u32) {
             if (LevelsAtKey < 0) LevelsAtKey = p.MultithreadingLevels;
@@ -418,8 +419,8 @@ TEST_F(RunProblemSolveTest, TheFileThreadLevelsAreTheLevelsOfASolveOnSeveralThre
                                  std::to_string(c.option);
         EXPECT_FALSE(RunProblemSolve(problem, request, outcome).KeyMoves.empty()) << what;
         EXPECT_EQ(problem.Threads, c.threads) << what;
-        EXPECT_EQ(problem.MultithreadingLevels, c.levels) << what;
-        EXPECT_EQ(LevelsAtKey.load(), c.levels) << what;
+        EXPECT_EQ(problem.MultithreadingLevels, c.prepared) << what;
+        EXPECT_EQ(LevelsAtKey.load(), c.prepared) << what;
         problem.FirstMoveVerdictHook = nullptr;
     }
 }
@@ -439,6 +440,9 @@ TEST_F(RunProblemSolveTest, ASolveOnSeveralThreadsWithoutALevelFindsEveryKey)
         for (const u8 threads : {1, 4}) {
             TProblemContext& problem = Problem(c.fen, c.n, true);
             problem.FileThreads = threads;
+            problem.MultithreadingLevels = 0;
+            // As the solve thread prepares its problem before the run.
+            problem.PrepareForSolving(0);
             TRunRequest request;
             TRunOutcome outcome;
             keys[threads > 1] = Keys(RunProblemSolve(problem, request, outcome));
@@ -958,11 +962,13 @@ TEST_F(RunProblemSolveTest, OnlyLongRunsOfFewMenAskTheTablebase)
 }
 
 // The start board's own global-register flag is decided before the tablebase is asked; a position the
-// register covers is not looked up. With NOGLOBREG the register is not asked at all.
+// register covers is not looked up. With NOGLOBREG the register is not asked at all. The decision is solve
+// time: a slow one (a sub-register loaded from its file) adds nothing to the time the look-up reports.
 int CoverageAsked = 0;
 void CoverEveryPosition(TChessboard& board)
 {
     ++CoverageAsked;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     board.NodeFlags |= NF_GLOBAL_REGISTER_COVERED;
 }
 
@@ -987,6 +993,7 @@ TEST_F(RunProblemSolveTest, TheStartBoardsGlobalRegisterFlagIsDecidedBeforeTheTa
         GlobalRegisterCoverageHook = before;
         EXPECT_EQ((problem.StartBoard->NodeFlags & NF_GLOBAL_REGISTER_COVERED) != 0, c.bCovered) << "NOGLOBREG " << c.bNoGlobReg;
         EXPECT_EQ(CoverageAsked, c.bNoGlobReg ? 0 : 1);
+        if (c.bCovered) EXPECT_EQ(waited, 0u) << "the coverage decision is no look-up time";
         EXPECT_LT(waited, 1000u);
     }
     ClearTablebaseCache();
