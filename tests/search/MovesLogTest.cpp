@@ -143,7 +143,9 @@ TEST(MovesLog, SchedulerWorkersWriteIntoTheLogOfTheirNode)
         TTestFolder folder;
         TFenProblem fen;
         std::string error;
-        ASSERT_TRUE(fen.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 9, error)) << error;
+        // Blocked pawn pairs make it more than seven men: the root of a smaller position is marked small and
+        // the scheduler takes no part.
+        ASSERT_TRUE(fen.SetUp("8/5P1k/5K2/8/8/p1p1p3/P1P1P3/8 w - - 0 1", 9, error)) << error;
         TSolveRunOptions options;
         options.bAllSolutions = true;
         options.SchedulerLevels = schedulerLevels;

@@ -227,7 +227,7 @@ protected:
 
 TEST_F(KnownReplies, EveryReplyKnownMatedGivesOneAndOneEscapeGivesZero)
 {
-    TChessboard& board = SetUpBlack("4k3/8/8/8/8/8/8/R3K3 b - - 0 1", 6);
+    TChessboard& board = SetUpBlack("4k3/8/8/8/8/8/R7/4K3 b - - 0 1", 6);
     const std::vector<TPosition> replies = ReplyPositions(board);
     ASSERT_EQ(replies.size(), 5u);
     // Nothing known and no mate in one after any reply: undecided.
@@ -253,7 +253,7 @@ TEST_F(KnownReplies, EveryReplyKnownMatedGivesOneAndOneEscapeGivesZero)
 // answer claims no mate, so the analyses that call it keep searching that move themselves.
 TEST_F(KnownReplies, ANoMateUnderSpecialHeuristicsIsNotKnownMated)
 {
-    TChessboard& board = SetUpBlack("4k3/8/8/8/8/8/8/R3K3 b - - 0 1", 6);
+    TChessboard& board = SetUpBlack("4k3/8/8/8/8/8/R7/4K3 b - - 0 1", 6);
     const std::vector<TPosition> replies = ReplyPositions(board);
     ASSERT_FALSE(replies.empty());
     for (size_t i = 1; i < replies.size(); ++i) Reg.InsertEntryInMode(5, replies[i].data(), true, true);

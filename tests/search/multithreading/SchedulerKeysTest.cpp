@@ -38,12 +38,13 @@ struct TLongCase {
 
 const std::vector<TLongCase>& LongCases()
 {
+    // Blocked pawn pairs far from the play make each a position of more than seven men: the choice marks the
+    // root of a smaller one as small (node flag 0x2), and the scheduler then takes no part at all.
     static const std::vector<TLongCase> cases = {
-        {"RookNoMate", "8/8/8/8/8/8/1k6/R3K3 w - - 0 1", 9, {}, "nomate", true, true},
-        {"PawnMate", "8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 9, {"f6e6", "f6e7", "f7f8r"}, "mate", true, false},
-        {"RookMate", "7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9,
-         {"f7e6", "f7e7", "f7e8", "f7f6", "f7f8", "f7g6", "g1a1", "g1b1", "g1c1", "g1d1", "g1e1", "g1f1", "g1g2", "g1g3", "g1g4",
-          "g1g5", "g1g6", "g1g8", "g1h1"},
+        {"RookNoMate", "8/8/8/3p1p1p/3P1P1P/8/1k6/R3K3 w - - 0 1", 9, {}, "nomate", true, true},
+        {"PawnMate", "8/5P1k/5K2/8/8/p1p1p3/P1P1P3/8 w - - 0 1", 9, {"f6e6", "f6e7", "f7f8r"}, "mate", true, false},
+        {"RookMate", "7k/5K2/8/p2p2p1/P2P2P1/8/8/6R1 w - - 0 1", 9,
+         {"f7e6", "f7e7", "f7e8", "f7f6", "f7f8", "f7g6", "g1a1", "g1b1", "g1c1", "g1d1", "g1e1", "g1f1", "g1g2", "g1g3", "g1h1"},
          "mate", true, false},
     };
     return cases;
