@@ -328,12 +328,12 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             // A hint that asks for the move first makes it a move without answers, its escapes by kind forgotten.
             if (hint == 1) {
                 n = 0;
-                r.nSafeEscapingPromotions = r.nEscapingPawnMoves = r.nEscapingKingMoves = r.nKingStepsToEdge = 0;
+                ForgetEscapesByKind(r);
             }
             bool intercepts = false;
             if (n < 2) {
                 if (!r.bNoSearchMark && hint == 0) move.Promotion |= LowAnswerMark;
-            } else if (n <= r.nCapturesOfMovedFigure && n != r.nSafeEscapingPromotions && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
+            } else if (MayInterceptBlackLines(n, r) && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
                 // Every escape takes a figure that cuts two black lines at once: searched first, as a sure answer.
                 n = 1;
                 move.Promotion |= InterceptMark;
@@ -341,7 +341,7 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
                 intercepts = true;
             }
             // With a white queen or rook the escapes weigh by kind (a sure answer keeps its count of 1).
-            if (!intercepts && (B.WhiteQueens || B.WhiteRooks)) n = ScaleAnswerCountByHeavyFigures(n, r.nSafeEscapingPromotions, r.nEscapingKingMoves);
+            if (!intercepts && (B.WhiteQueens || B.WhiteRooks)) n = ScaleAnswerCountByHeavyFigures(n, r);
             if (n > 1 && r.child) {
                 const TChessboard& child = *r.child;
                 const bool checks = child.BlackKingChecker >= 0;
@@ -359,8 +359,8 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             n -= n / 4;
         const int extra = materialRisk ? 5 * FigureValue(figure) : 0;
         AnswerCounts[RootAnswerKey(n, extra, r.bDivideKeyByFive != 0)].push_back(move);
-        // The heuristic choice reads the quiet moves by a count from which Black's replies take a share.
-        n = QuietAnswerCount(n, r.nLegalReplies);
+        // The heuristic choice reads the quiet moves by a count from which the escaping promotions take a share.
+        n = QuietAnswerCount(n, r);
         if (n != -1 && !r.bGivesCheck) QuietMoves[n].push_back(move);
     }
 }
