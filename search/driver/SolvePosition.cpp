@@ -306,8 +306,12 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
     TIndications indications;
     const bool indicated = UsableIndications(indications);
     for (TMove& move : marked) {
-        // A stop or skip ends the evaluation: the moves not evaluated yet go last, as refused ones do.
-        if (ShouldLeaveProbe(B)) break;
+        // A stop or skip ends the evaluation: the moves not evaluated yet are filed as refused ones (under -1)
+        // and go last, so that every root move still has its place in the map.
+        if (ShouldLeaveProbe(B)) {
+            for (const TMove* rest = &move; rest != marked.data() + marked.size(); ++rest) AnswerCounts[-1].push_back(*rest);
+            break;
+        }
         const u8 figure = B.Fields[move.From];
         const u8 taken = B.Fields[move.To];
         // The problem's hint for this move, matched before the evaluation fills the child slot (the match may
