@@ -259,6 +259,29 @@ void AppendMissingMoves(std::vector<TMove>& list, const std::vector<TMove>& all)
     }
 }
 
+// The thread's mark of a running root analysis, set for the time of one call and put back on every way out
+// (a root analysis inside another one keeps the outer one's mark when it ends).
+class TInsideSolvePositionScope {
+public:
+    explicit TInsideSolvePositionScope(TSearchStateData& s) : S(s), SavedInside(s.bInsideSolvePosition), SavedDepth(s.SolvePositionDepth)
+    {
+        S.bInsideSolvePosition = 1;
+        ++S.SolvePositionDepth;
+    }
+    ~TInsideSolvePositionScope()
+    {
+        S.bInsideSolvePosition = SavedInside;
+        S.SolvePositionDepth = SavedDepth;
+    }
+    TInsideSolvePositionScope(const TInsideSolvePositionScope&) = delete;
+    TInsideSolvePositionScope& operator=(const TInsideSolvePositionScope&) = delete;
+
+private:
+    TSearchStateData& S;
+    const u8 SavedInside;
+    const u16 SavedDepth;
+};
+
 struct TRootAnalysis {
     TChessboard& B;
     TSearchStateData& S;
@@ -537,8 +560,9 @@ std::vector<TMove> TRootAnalysis::GenericPreparation(std::vector<TMove> marked, 
 
 i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
 {
-    outValue = 0;
     TSearchStateData& s = board.PlyStack->SearchState.Data;
+    const TInsideSolvePositionScope inside(s);
+    outValue = 0;
     // Reset of the root's heuristics.
     board.Heur = 0;
     board.HeurParams = 0;
@@ -561,6 +585,10 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     count = (u8)ProbeRootAndCutMovesByTablebase(board, count, moves);
 
     TProblemContext* problem = board.Problem;
+    if (problem) {
+        problem->WhiteMaterialPoints = MaterialWithPawns(board, true);
+        problem->BlackMaterialPoints = MaterialWithPawns(board, false);
+    }
     const bool single = problem && (problem->SolvingMode & SMF_SINGLESOLUTION);
     // A problem that compares the analysis's order of the first moves with an expected one gets that order as
     // the analysis gives it.

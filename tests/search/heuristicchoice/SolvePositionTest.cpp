@@ -349,6 +349,52 @@ TEST(SolvePositionPrompt, OnlyADeclinedPromptStopsTheSolve)
     EngineSettings.PromptHeuristics = saved;
 }
 
+// The root analysis marks the thread as inside it for the time of the call and puts the marks back on every
+// way out, and it stores both sides' material points (pawns counted) for the problem; a root of insufficient
+// material leaves before the material is stored.
+u8 SeenInside = 0;
+u16 SeenDepth = 0;
+bool NoteRootAnalysisMarks(TChessboard& board, u8, const TMove*)
+{
+    SeenInside = board.PlyStack->SearchState.Data.bInsideSolvePosition;
+    SeenDepth = board.PlyStack->SearchState.Data.SolvePositionDepth;
+    return true;
+}
+
+TEST(SolvePositionBookkeeping, MarksTheRootAnalysisAndStoresTheMaterial)
+{
+    struct TCase {
+        const char* Fen;
+        bool Nothing;
+        u16 White, Black;
+    };
+    const TCase cases[] = {
+        {"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", false, 10, 0},
+        {"k7/pp6/8/2n5/8/8/PPP5/KQ3B2 w - - 0 1", false, 15, 5},
+        {"8/8/8/8/8/2k5/8/3BK3 w - - 0 1", true, 0, 0},
+    };
+    const bool saved = EngineSettings.PromptHeuristics;
+    EngineSettings.PromptHeuristics = true;
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << error;
+        p.Problem.AskHeuristicsCallback = NoteRootAnalysisMarks;
+        SeenInside = 0;
+        SeenDepth = 0;
+        const TRootList r = RunSolvePosition(p);
+        EXPECT_EQ(r.Count == 0, c.Nothing) << c.Fen;
+        EXPECT_EQ(SeenInside, c.Nothing ? 0 : 1) << c.Fen;
+        EXPECT_EQ(SeenDepth, c.Nothing ? 0 : 1) << c.Fen;
+        const TSearchStateData& s = p.Root().PlyStack->SearchState.Data;
+        EXPECT_EQ(s.bInsideSolvePosition, 0) << c.Fen;
+        EXPECT_EQ(s.SolvePositionDepth, 0) << c.Fen;
+        EXPECT_EQ(p.Problem.WhiteMaterialPoints, c.White) << c.Fen;
+        EXPECT_EQ(p.Problem.BlackMaterialPoints, c.Black) << c.Fen;
+    }
+    EngineSettings.PromptHeuristics = saved;
+}
+
 // The list of every pass of the solve driver, read at each further pass: every key of the problem in it.
 struct TPassAudit {
     std::vector<std::string> Keys;
