@@ -27,6 +27,8 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.FirstMove = TMove{0, 0, 0, 0};
     d.LastProgressTick = 0;
     d.DeepeningNesting = 0;
+    d.bInsideSolvePosition = 0;
+    d.SolvePositionDepth = 0;
     d.OutermostDeepeningBoard = nullptr;
     d.OutermostDeepeningPlies = 0;
     d.DepthReduction = 0;

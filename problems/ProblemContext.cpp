@@ -187,6 +187,8 @@ void TProblemContext::CopyPlainFields(const TProblemContext& source)
     RelaxClockResetTicks = source.RelaxClockResetTicks;
     std::memcpy(RelaxStepTicks, source.RelaxStepTicks, sizeof RelaxStepTicks);
     bRemoveDoubtfulPending = source.bRemoveDoubtfulPending;
+    WhiteMaterialPoints = source.WhiteMaterialPoints;
+    BlackMaterialPoints = source.BlackMaterialPoints;
     SolveClock = source.SolveClock;
     RequiredHeuristics = source.RequiredHeuristics;
     ForcedHeuristics = source.ForcedHeuristics;

@@ -230,6 +230,10 @@ public:
     // The choice of heuristics asks for the doubtful results of its heuristics to be dropped before the
     // position is solved (they were found under another watched list or another diagonal rule).
     u8 bRemoveDoubtfulPending = 0;
+    // Material points of both sides at the root of the last root analysis (queen 9, rook 5, bishop and
+    // knight 3, pawn 1).
+    u16 WhiteMaterialPoints = 0;
+    u16 BlackMaterialPoints = 0;
     std::set<std::string> RequiredTexts;
     std::set<std::string> AllSolutionsRequiredTexts;
     u8 MoveListPrepared = 0;

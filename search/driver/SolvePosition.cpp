@@ -259,6 +259,29 @@ void AppendMissingMoves(std::vector<TMove>& list, const std::vector<TMove>& all)
     }
 }
 
+// The thread's mark of a running root analysis, set for the time of one call and put back on every way out
+// (a root analysis inside another one keeps the outer one's mark when it ends).
+class TInsideSolvePositionScope {
+public:
+    explicit TInsideSolvePositionScope(TSearchStateData& s) : S(s), SavedInside(s.bInsideSolvePosition), SavedDepth(s.SolvePositionDepth)
+    {
+        S.bInsideSolvePosition = 1;
+        ++S.SolvePositionDepth;
+    }
+    ~TInsideSolvePositionScope()
+    {
+        S.bInsideSolvePosition = SavedInside;
+        S.SolvePositionDepth = SavedDepth;
+    }
+    TInsideSolvePositionScope(const TInsideSolvePositionScope&) = delete;
+    TInsideSolvePositionScope& operator=(const TInsideSolvePositionScope&) = delete;
+
+private:
+    TSearchStateData& S;
+    const u8 SavedInside;
+    const u16 SavedDepth;
+};
+
 struct TRootAnalysis {
     TChessboard& B;
     TSearchStateData& S;
@@ -306,8 +329,12 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
     TIndications indications;
     const bool indicated = UsableIndications(indications);
     for (TMove& move : marked) {
-        // A stop or skip ends the evaluation: the moves not evaluated yet go last, as refused ones do.
-        if (ShouldLeaveProbe(B)) break;
+        // A stop or skip ends the evaluation: the moves not evaluated yet are filed as refused ones (under -1)
+        // and go last, so that every root move still has its place in the map.
+        if (ShouldLeaveProbe(B)) {
+            for (const TMove* rest = &move; rest != marked.data() + marked.size(); ++rest) AnswerCounts[-1].push_back(*rest);
+            break;
+        }
         const u8 figure = B.Fields[move.From];
         const u8 taken = B.Fields[move.To];
         // The problem's hint for this move, matched before the evaluation fills the child slot (the match may
@@ -328,12 +355,12 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             // A hint that asks for the move first makes it a move without answers, its escapes by kind forgotten.
             if (hint == 1) {
                 n = 0;
-                r.nSafeEscapingPromotions = r.nEscapingPawnMoves = r.nEscapingKingMoves = r.nKingStepsToEdge = 0;
+                ForgetEscapesByKind(r);
             }
             bool intercepts = false;
             if (n < 2) {
                 if (!r.bNoSearchMark && hint == 0) move.Promotion |= LowAnswerMark;
-            } else if (n <= r.nCapturesOfMovedFigure && n != r.nSafeEscapingPromotions && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
+            } else if (MayInterceptBlackLines(n, r) && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
                 // Every escape takes a figure that cuts two black lines at once: searched first, as a sure answer.
                 n = 1;
                 move.Promotion |= InterceptMark;
@@ -341,7 +368,7 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
                 intercepts = true;
             }
             // With a white queen or rook the escapes weigh by kind (a sure answer keeps its count of 1).
-            if (!intercepts && (B.WhiteQueens || B.WhiteRooks)) n = ScaleAnswerCountByHeavyFigures(n, r.nSafeEscapingPromotions, r.nEscapingKingMoves);
+            if (!intercepts && (B.WhiteQueens || B.WhiteRooks)) n = ScaleAnswerCountByHeavyFigures(n, r);
             if (n > 1 && r.child) {
                 const TChessboard& child = *r.child;
                 const bool checks = child.BlackKingChecker >= 0;
@@ -359,8 +386,8 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             n -= n / 4;
         const int extra = materialRisk ? 5 * FigureValue(figure) : 0;
         AnswerCounts[RootAnswerKey(n, extra, r.bDivideKeyByFive != 0)].push_back(move);
-        // The heuristic choice reads the quiet moves by a count from which Black's replies take a share.
-        n = QuietAnswerCount(n, r.nLegalReplies);
+        // The heuristic choice reads the quiet moves by a count from which the escaping promotions take a share.
+        n = QuietAnswerCount(n, r);
         if (n != -1 && !r.bGivesCheck) QuietMoves[n].push_back(move);
     }
 }
@@ -533,8 +560,9 @@ std::vector<TMove> TRootAnalysis::GenericPreparation(std::vector<TMove> marked, 
 
 i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
 {
-    outValue = 0;
     TSearchStateData& s = board.PlyStack->SearchState.Data;
+    const TInsideSolvePositionScope inside(s);
+    outValue = 0;
     // Reset of the root's heuristics.
     board.Heur = 0;
     board.HeurParams = 0;
@@ -557,6 +585,10 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     count = (u8)ProbeRootAndCutMovesByTablebase(board, count, moves);
 
     TProblemContext* problem = board.Problem;
+    if (problem) {
+        problem->WhiteMaterialPoints = MaterialWithPawns(board, true);
+        problem->BlackMaterialPoints = MaterialWithPawns(board, false);
+    }
     const bool single = problem && (problem->SolvingMode & SMF_SINGLESOLUTION);
     // A problem that compares the analysis's order of the first moves with an expected one gets that order as
     // the analysis gives it.

@@ -16,6 +16,8 @@ using TAnswerCountMap = std::map<i32, std::vector<TMove>>;
 i32 GetAnswerCountFromMap(const TMove& move, const TAnswerCountMap& map);
 
 // Writes the root moves `moves[0..count)` (the evaluated list, every move filed in `answerCounts`) back into
-// `moves` in the sea-snake order and returns their number, which is `count`: no root move is lost, none is
-// added. The island data of the root is prepared first. A stop or skip met inside leaves the evaluated order.
+// `moves` in the sea-snake order and returns their number: the plan's moves first, in its order, then the
+// root moves the plan does not hold. No root move is lost; a plan move that is no root move (one the tablebase
+// cut) keeps its place with the generator's bytes. `moves` has room for a full move list. The island data of
+// the root is prepared first. A stop or skip met inside leaves the evaluated order.
 u8 OrderRootMovesBySeaSnake(TChessboard& board, u8 count, TMove* moves, const TAnswerCountMap& answerCounts);

@@ -776,8 +776,8 @@ TEST(SeaSnakeWhiteMoves, ABlackPawnMoveRefreshesTheIsland)
 }
 
 // The root under the plan: the plan's moves first in the plan's order, then the other root moves in the
-// order given, each keyed by its answer count (a refused move's -1 as 255); a plan move the caller did not
-// give stays out.
+// order given, each root move keyed by its answer count (a refused move's -1 as 255); a plan move the caller
+// did not give (one the tablebase cut from the root list) keeps its place with the generator's bytes.
 TEST(SeaSnakeRootOrder, PlanMovesFirstThenTheRestEachWithItsAnswerCount)
 {
     const char* fen = "k7/8/8/3b4/8/P7/7K/8 w - -";
@@ -805,13 +805,13 @@ TEST(SeaSnakeRootOrder, PlanMovesFirstThenTheRestEachWithItsAnswerCount)
         std::vector<TMove> list = given;
         list.resize(MaxMovesPerPosition);
         const u8 n = OrderRootMovesBySeaSnake(t.B(), (u8)given.size(), list.data(), map);
-        ASSERT_EQ(n, given.size());
+        ASSERT_EQ(n, given.size() + (withDropped ? 0 : 1));
         u8 at = 0;
         for (u8 i = 0; i < planned; ++i) {
-            if (!withDropped && plan[i].To == dropped.To) continue;
             EXPECT_EQ(list[at].From, plan[i].From);
             EXPECT_EQ(list[at].To, plan[i].To);
-            EXPECT_EQ((i8)list[at].SortKey, GetAnswerCountFromMap(plan[i], map));
+            if (!withDropped && plan[i].To == dropped.To) EXPECT_EQ(list[at].SortKey, plan[i].SortKey) << "the generator's key";
+            else EXPECT_EQ((i8)list[at].SortKey, GetAnswerCountFromMap(plan[i], map));
             ++at;
         }
         EXPECT_EQ(list[at].From, push.From);

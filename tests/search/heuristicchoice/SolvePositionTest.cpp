@@ -123,17 +123,29 @@ TEST(SolvePositionRootList, CrowdedBoardRatesTheRoomOfHeavyFigureMoves)
     }
 }
 
-// A move whose figure stands where two black line pieces cross, and whose every escape takes it, is
-// searched first and marked (0x40) as a sure answer.
+// A move whose figure stands where two black line pieces cross, and whose every escape takes it away from the
+// black king, is searched first and marked (0x40) as a sure answer: Qa5-e5 (Re1 and Bb8 cross on e5, Qxg7 is
+// threatened). A figure put next to the black king is not one: on f5 beside the king on e4 the king's own
+// capture counts among the escapes, and no move is marked.
 TEST(SolvePositionRootList, InterceptionOfTwoBlackLinesGoesFirst)
 {
-    TSearchProblem p;
-    std::string error;
-    ASSERT_TRUE(p.SetUp("Kb3n2/p7/3p1Pb1/2p1p2r/2B1kp1p/2P1pN1Q/p3P3/5nN1 w - - 0 1", 6, error)) << error;
-    const TRootList r = RunSolvePosition(p);
-    ASSERT_FALSE(r.Returned.empty());
-    EXPECT_NE(r.Returned[0].Promotion & 0x40, 0) << MoveName(r.Returned[0]);
-    for (size_t i = 1; i < r.Returned.size(); ++i) EXPECT_EQ(r.Returned[i].Promotion & 0x40, 0) << MoveName(r.Returned[i]);
+    struct TCase {
+        const char* Fen;
+        const char* Marked;  // nullptr: no move is marked
+    };
+    for (const TCase& c : {TCase{"1b5k/6pp/2K5/Q7/8/8/1BP3P1/4r3 w - - 0 1", "a5e5"},
+                           TCase{"Kb3n2/p7/3p1Pb1/2p1p2r/2B1kp1p/2P1pN1Q/p3P3/5nN1 w - - 0 1", nullptr}}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 6, error)) << error;
+        const TRootList r = RunSolvePosition(p);
+        ASSERT_FALSE(r.Returned.empty()) << c.Fen;
+        for (size_t i = 0; i < r.Returned.size(); ++i) {
+            const bool marked = c.Marked && i == 0;
+            EXPECT_EQ((r.Returned[i].Promotion & 0x40) != 0, marked) << c.Fen << " " << MoveName(r.Returned[i]);
+        }
+        if (c.Marked) EXPECT_EQ(MoveName(r.Returned[0]), c.Marked) << c.Fen;
+    }
 }
 
 // The white king on d4 keeps the pendulum pattern from arising until it steps aside: after the choice's own
@@ -333,6 +345,52 @@ TEST(SolvePositionPrompt, OnlyADeclinedPromptStopsTheSolve)
         EXPECT_EQ(r.Count, c.Stops ? 0 : (i32)r.Given.size());
         EXPECT_EQ(p.Problem.SolveState.IsStopped(), c.Stops);
         EXPECT_EQ(p.Problem.SolveState.StopRequested.load() != 0, c.Stops);
+    }
+    EngineSettings.PromptHeuristics = saved;
+}
+
+// The root analysis marks the thread as inside it for the time of the call and puts the marks back on every
+// way out, and it stores both sides' material points (pawns counted) for the problem; a root of insufficient
+// material leaves before the material is stored.
+u8 SeenInside = 0;
+u16 SeenDepth = 0;
+bool NoteRootAnalysisMarks(TChessboard& board, u8, const TMove*)
+{
+    SeenInside = board.PlyStack->SearchState.Data.bInsideSolvePosition;
+    SeenDepth = board.PlyStack->SearchState.Data.SolvePositionDepth;
+    return true;
+}
+
+TEST(SolvePositionBookkeeping, MarksTheRootAnalysisAndStoresTheMaterial)
+{
+    struct TCase {
+        const char* Fen;
+        bool Nothing;
+        u16 White, Black;
+    };
+    const TCase cases[] = {
+        {"8/8/8/8/R7/2k5/8/4K2R w K - 0 1", false, 10, 0},
+        {"k7/pp6/8/2n5/8/8/PPP5/KQ3B2 w - - 0 1", false, 15, 5},
+        {"8/8/8/8/8/2k5/8/3BK3 w - - 0 1", true, 0, 0},
+    };
+    const bool saved = EngineSettings.PromptHeuristics;
+    EngineSettings.PromptHeuristics = true;
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << error;
+        p.Problem.AskHeuristicsCallback = NoteRootAnalysisMarks;
+        SeenInside = 0;
+        SeenDepth = 0;
+        const TRootList r = RunSolvePosition(p);
+        EXPECT_EQ(r.Count == 0, c.Nothing) << c.Fen;
+        EXPECT_EQ(SeenInside, c.Nothing ? 0 : 1) << c.Fen;
+        EXPECT_EQ(SeenDepth, c.Nothing ? 0 : 1) << c.Fen;
+        const TSearchStateData& s = p.Root().PlyStack->SearchState.Data;
+        EXPECT_EQ(s.bInsideSolvePosition, 0) << c.Fen;
+        EXPECT_EQ(s.SolvePositionDepth, 0) << c.Fen;
+        EXPECT_EQ(p.Problem.WhiteMaterialPoints, c.White) << c.Fen;
+        EXPECT_EQ(p.Problem.BlackMaterialPoints, c.Black) << c.Fen;
     }
     EngineSettings.PromptHeuristics = saved;
 }
@@ -591,20 +649,36 @@ TEST(SolvePositionRootList, AJammedRootWithoutAQuietKeeperEntersAPlaceholder)
 
 }  // namespace
 
-// The answer counts of the root analysis: with a white queen or rook the escapes weigh by kind, the key of the
-// root order takes the weight of a figure at risk (divided by five when the evaluation asks for it, so that a
-// refused move, -1, lands under 0), and a quiet move is listed for the choice with three quarters of Black's
-// legal replies taken off.
+// The answer counts of the root analysis: with a white queen or rook the escapes weigh by kind (the pawn
+// escapes one, the king steps to the edge one less than four), the key of the root order takes the weight of a
+// figure at risk (divided by five when the evaluation asks for it, so that a refused move, -1, lands under 0),
+// and a quiet move is listed for the choice with three quarters of its escaping promotions taken off. Only the
+// counts the evaluator keeps for the root analysis are read: the safe promotions, all king escapes, all
+// captures of the moved figure and the legal replies change nothing.
 TEST(SolvePositionAnswerCounts, WeighTheEscapesAndTheRepliesOfARootMove)
 {
+    const auto record = [](u8 pawnEscapes, u8 kingStepsToEdge, u8 escapingPromotions) {
+        TWhiteMoveEvaluation r;
+        MakeWhiteMoveEvaluation(r, TMove{Sq("e2"), Sq("e4"), 0, 0}, 0, 0);
+        r.nEscapingPawnMoves = pawnEscapes;
+        r.nKingStepsToEdge = kingStepsToEdge;
+        r.nEscapingPromotions = escapingPromotions;
+        // Counts of the move-list preparation, set high so that reading any of them shows.
+        r.nLegalReplies = 40;
+        r.nSafeEscapingPromotions = 3;
+        r.nEscapingKingMoves = 5;
+        r.nCapturesOfMovedFigure = 6;
+        return r;
+    };
     struct TScale {
         int N;
-        u8 SafePromotions, KingEscapes;
+        u8 PawnEscapes, KingStepsToEdge;
         int Scaled;
     };
     for (const TScale& c : std::initializer_list<TScale>{
              {0, 0, 0, 0}, {1, 0, 1, 3}, {3, 1, 2, 7}, {5, 0, 0, 20}, {2, 2, 0, 2}, {1, 2, 0, 1022}})
-        EXPECT_EQ(ScaleAnswerCountByHeavyFigures(c.N, c.SafePromotions, c.KingEscapes), c.Scaled) << c.N << " " << (int)c.SafePromotions;
+        EXPECT_EQ(ScaleAnswerCountByHeavyFigures(c.N, record(c.PawnEscapes, c.KingStepsToEdge, 0)), c.Scaled)
+            << c.N << " " << (int)c.PawnEscapes << " " << (int)c.KingStepsToEdge;
     struct TKey {
         int N, Extra;
         bool DivideByFive;
@@ -615,9 +689,45 @@ TEST(SolvePositionAnswerCounts, WeighTheEscapesAndTheRepliesOfARootMove)
         EXPECT_EQ(RootAnswerKey(c.N, c.Extra, c.DivideByFive), c.Key) << c.N << " " << c.Extra << " " << c.DivideByFive;
     struct TQuiet {
         int N;
-        u8 LegalReplies;
+        u8 EscapingPromotions;
         int Count;
     };
     for (const TQuiet& c : std::initializer_list<TQuiet>{{12, 0, 12}, {12, 1, 12}, {12, 4, 9}, {12, 10, 5}, {-1, 0, -1}, {-1, 3, -3}})
-        EXPECT_EQ(QuietAnswerCount(c.N, c.LegalReplies), c.Count) << c.N << " " << (int)c.LegalReplies;
+        EXPECT_EQ(QuietAnswerCount(c.N, record(0, 0, c.EscapingPromotions)), c.Count) << c.N << " " << (int)c.EscapingPromotions;
+}
+
+// A move of two or more escapes passes for an interception of two black lines by its counts when no more
+// escapes than the replies taking the moved figure away from the black king remain, and not exactly as many as
+// its pawn escapes. A hint that puts a move first forgets its escapes by kind, and then the weighing leaves it
+// at 0.
+TEST(SolvePositionAnswerCounts, InterceptionCountsAndAHintForgettingTheEscapes)
+{
+    struct TCase {
+        int N;
+        u8 NonKingCaptures, AllCaptures, PawnEscapes, SafePromotions;
+        bool May;
+    };
+    for (const TCase& c : std::initializer_list<TCase>{{2, 2, 0, 0, 0, true},
+                                                        {2, 3, 3, 0, 2, true},
+                                                        {2, 0, 2, 0, 0, false},
+                                                        {3, 2, 5, 0, 0, false},
+                                                        {2, 2, 2, 2, 0, false}}) {
+        TWhiteMoveEvaluation r;
+        MakeWhiteMoveEvaluation(r, TMove{Sq("e2"), Sq("e4"), 0, 0}, 0, 0);
+        r.nNonKingCapturesOfMovedFigure = c.NonKingCaptures;
+        r.nCapturesOfMovedFigure = c.AllCaptures;
+        r.nEscapingPawnMoves = c.PawnEscapes;
+        r.nSafeEscapingPromotions = c.SafePromotions;
+        EXPECT_EQ(MayInterceptBlackLines(c.N, r), c.May) << c.N << " " << (int)c.NonKingCaptures << " " << (int)c.PawnEscapes;
+    }
+    TWhiteMoveEvaluation r;
+    MakeWhiteMoveEvaluation(r, TMove{Sq("e2"), Sq("e4"), 0, 0}, 0, 0);
+    r.nEscapingPromotions = r.nSafeEscapingPromotions = r.nEscapingPawnMoves = r.nEscapingKingMoves = 1;
+    r.nKingStepsToEdge = r.nCapturesOfMovedFigure = r.nNonKingCapturesOfMovedFigure = 1;
+    ForgetEscapesByKind(r);
+    EXPECT_EQ(r.nEscapingPawnMoves + r.nEscapingKingMoves + r.nKingStepsToEdge + r.nCapturesOfMovedFigure, 0);
+    EXPECT_EQ(r.nEscapingPromotions, 1);
+    EXPECT_EQ(r.nSafeEscapingPromotions, 1);
+    EXPECT_EQ(r.nNonKingCapturesOfMovedFigure, 1);
+    EXPECT_EQ(ScaleAnswerCountByHeavyFigures(0, r), 0);
 }
