@@ -280,15 +280,17 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
 }
 
 // The scoring chain of one reply, in its order. A verdict (negative) only from the probe of a
-// checking promotion in a heuristic pass, and then never more than doubtful (Mode 1 reports it).
+// checking promotion in a heuristic pass (Mode 1 reports it).
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReplyByRuleChain(TReplyScore& score, const TMove& reply)
 {
     ScoreReplyByKingZoneAndCheckRules(N, score);
     if (B.Heur != 0) ScoreReplyBySpecialHeuristicRules(N, score);
     // Mode 1 reports the probe's verdict and goes on scoring.
-    if (ScoreReplyByCaptureAndPromotionRules(N, score, VerifyHeuristics) != 0)
-        if (const int v = RuleVerdict(reply, VerdictDoubtful)) return v;
+    if (const int verdict = ScoreReplyByCaptureAndPromotionRules(N, score, VerifyHeuristics)) {
+        if (verdict == VerdictRepetition) CopyRepetitionBoundUp();
+        if (const int v = RuleVerdict(reply, verdict)) return v;
+    }
     if (score.MovingFigure == BKING) ScoreKingReplyByKingRules(N, score);
     ScoreReplyByPawnRaceRules(N, score);
     // The queen rules look at a node with one white queen, the closing rules at one far from the leaves.

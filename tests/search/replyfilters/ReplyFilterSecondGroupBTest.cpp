@@ -10,6 +10,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/ReplyFilterNode.h"
+#include "search/probes/MaterialGainSearch.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "tests/search/replyfilters/ReplyFilterTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
@@ -138,12 +139,13 @@ TEST(ReplyFilterSecondGroupB, OwnKingApproachAndPromotionScores)
         });
 }
 
-// The probe of a checking promotion in a heuristic pass: no short mate for White after it leaves the
-// pass in doubt, a mate does not (the verifying instances answer 1, which the frame turns into a doubtful verdict, or
-// in the analysis' filter into a report); the reply's scores are complete either way, so the
+// The probe of a checking promotion in a heuristic pass: no short mate for White after it ends the
+// filter with the probe's own verdict (-1 when the probe found no mate with doubt, -2 without; in the
+// analysis' filter a report), a mate does not; the reply's scores are complete either way, so the
 // analysis' filter goes on with the check's fine -2 already counted. The instance without the
-// heuristics test never probes; nor does any instance without heuristics or inside a deepening.
-TEST(ReplyFilterSecondGroupB, CheckingPromotionProbeLeavesTheHeuristicPassInDoubtOnlyWithoutAMate)
+// heuristics test never probes; nor does any instance without heuristics, and inside a deepening the
+// probe answers nothing.
+TEST(ReplyFilterSecondGroupB, CheckingPromotionProbeEndsTheHeuristicPassWithItsVerdictOnlyWithoutAMate)
 {
     struct TRow {
         const char* Fen;
@@ -154,10 +156,11 @@ TEST(ReplyFilterSecondGroupB, CheckingPromotionProbeLeavesTheHeuristicPassInDoub
         int Answer;
         const char* Why;
     };
+    constexpr int ProbeAnswer = 99;  // the verdict of the probe itself, asked again on the child
     const char* boxed = "7k/8/8/8/8/6r1/6pK/R7 b - - 0 1";  // after g1=Q+ White can only take: no mate
     const char* mated = "1R6/8/8/8/8/2N5/1p2P3/k2K4 b - - 0 1";  // after b1=Q+ Rxb1 is mate
     const TRow rows[] = {
-        {boxed, "g2g1q", SH_SAVEQUEENROOK, false, IA | IAL | IRL, 1, "no short mate: doubt"},
+        {boxed, "g2g1q", SH_SAVEQUEENROOK, false, IA | IAL | IRL, ProbeAnswer, "no short mate: the probe's verdict"},
         {boxed, "g2g1q", SH_SAVEQUEENROOK, false, IFL, 0, "no probe without the heuristics test"},
         {boxed, "g2g1q", 0, false, IAll, 0, "no probe without heuristics"},
         {boxed, "g2g1q", SH_SAVEQUEENROOK, true, IAll, 0, "no probe inside a deepening"},
@@ -174,7 +177,13 @@ TEST(ReplyFilterSecondGroupB, CheckingPromotionProbeLeavesTheHeuristicPassInDoub
             if (row.Deepening) ++s.DeepeningNesting;
             const int r = ScoreReplyByCaptureAndPromotionRules(node.N, node.Score, in.Verify);
             if (row.Deepening) --s.DeepeningNesting;
-            EXPECT_EQ(r, row.Answer) << Where(row.Why, in);
+            int expected = row.Answer;
+            if (expected == ProbeAnswer) {
+                const u8 probe = FindMateByIterativeDeepening(*node.Score.Child, 2, 2, true);
+                ASSERT_TRUE(probe == MateProbeDoubtful || probe == MateProbeRefuted) << Where(row.Why, in);
+                expected = probe == MateProbeDoubtful ? -1 : -2;
+            }
+            EXPECT_EQ(r, expected) << Where(row.Why, in);
             EXPECT_EQ(node.Score.Fine, -6) << Where(row.Why, in);
         });
 }
