@@ -328,9 +328,8 @@ TEST(ReplyFilterSecondGroupB, EscortSumsRunWithTheNeighbourhoodGateClosed)
 
 // A black pawn beside the king's new field (e4-d3 next to c3), listed by hand or not. Every row has
 // the corner delta +1 (centre to the third ring). A pawn that runs (two white rooks, not light): listed,
-// the analysis's instances weigh only a pin the king's move releases, and this pawn was never pinned:
-// nothing; the FindForcedMate passes' logging instance orders as its silent twin of the first group
-// does, fine -(2 + 1) for the king beside its next field; not listed, -1 for the stranded pawn. A pawn White stops (one rook, light White): listed, +1 and the escort sums -2;
+// every instance with the scan (the analysis's as well) weighs it as the full filter does, fine -(2 + 1)
+// for the king beside its next field; not listed, -1 for the stranded pawn. A pawn White stops (one rook, light White): listed, +1 and the escort sums -2;
 // not listed, nothing. The reduced instance has neither scan nor sums.
 TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
 {
@@ -344,8 +343,7 @@ TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
     const char* runs = "6RR/8/8/8/4k3/2p5/8/K7 b - - 0 1";
     const char* stopped = "8/8/8/8/4k3/2p5/8/K6R b - - 0 1";
     const TRow rows[] = {
-        {runs, true, IA | IAL, 0, 1, "listed runner, never pinned"},
-        {runs, true, IFL, 0, -2, "listed runner"},
+        {runs, true, IFull, 0, -2, "listed runner"},
         {runs, false, IFull, 0, 0, "stranded runner"},
         {stopped, true, IFull, 0, 0, "listed, stopped"},
         {stopped, false, IFull, 0, 1, "not listed, stopped"},
