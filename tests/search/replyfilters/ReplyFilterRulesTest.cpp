@@ -435,9 +435,9 @@ TEST(SecureWhitePawnPromotion, Cases)
     EXPECT_FALSE(HasSecureWhitePawnPromotion(none.Root()));
 }
 
-// The checking form of the secure promotion: the new figure must see the black king along an open line,
-// and a capture Black could take back is not saved by a second pawn (the plain form takes it).
-TEST(SecureWhitePawnPromotion, TheCheckingFormHasNoSecondPawnRescue)
+// The checking form of the secure promotion: the new figure must see the black king along an open line.
+// A capture Black could take back is saved by a second pawn in both forms, and in check as well.
+TEST(SecureWhitePawnPromotion, TheCheckingFormSeesTheKingAndASecondPawnRescuesACapture)
 {
     struct TCase {
         const char* Fen;
@@ -445,7 +445,9 @@ TEST(SecureWhitePawnPromotion, TheCheckingFormHasNoSecondPawnRescue)
         const char* Why;
     };
     const TCase cases[] = {
-        {"2b5/1P1Pn3/8/2k5/8/8/8/7K w - - 0 1", true, false, "c8 sees the king, but the knight takes back: no rescue by the d7 pawn"},
+        {"2b5/1P1Pn3/8/2k5/8/8/8/7K w - - 0 1", true, true, "c8 sees the king; the knight takes back, but the d7 pawn backs the capture"},
+        {"2r4k/1P1Pn3/8/8/8/8/8/2K5 w - - 0 1", true, true, "in check, b7xc8 takes the checker, sees the king along the eighth rank, and the d7 pawn backs it"},
+        {"2r4k/1P2n3/8/8/8/8/8/2K5 w - - 0 1", false, false, "in check, the knight takes back on c8 and no second pawn backs the capture"},
         {"2b5/1P1P4/8/2k5/8/8/8/7K w - - 0 1", true, true, "b7xc8 checks along the c-file and nothing takes back"},
         {"2b5/1P1P4/2p5/2k5/8/8/8/7K w - - 0 1", true, false, "the pawn on c6 closes the c-file"},
     };
