@@ -254,6 +254,8 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
         }
     }
     node.LightWhiteWithPawnTargets = node.LightWhite && (node.PawnsL1.Count != 0 || node.PawnsL2.Count != 0);
+    // The key-figure pin of SH_KEYWHITEFIGURE is not looked for: no rule reads it, and the ply-stack
+    // field it would go to has no reader either (see KeyLineField).
 }
 
 void StartReplyFilterPass(TReplyFilterNode& node)
