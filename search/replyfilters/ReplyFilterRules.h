@@ -44,7 +44,9 @@ void ScoreFigureReplyByFigureRules(TReplyFilterNode& node, TReplyScore& reply);
 void ScoreReplyByQueenAttackRules(TReplyFilterNode& node, TReplyScore& reply);
 // After a reply that attacks the white queen (White to move on the board, its tracked queen square
 // valid): White has no rook, at most one bishop or knight, no safe line move of the queen and no
-// safe pawn promotion to fall back on, so the attack is likely to win the queen.
+// promotion to fall back on (the safe white promotion test; in check a running seventh-rank pawn; else
+// a sixth-rank pawn that runs escorted or whose step leaves Black no legal move and no check), so the
+// attack is likely to win the queen.
 bool IsWhiteQueenAttackDecisive(TChessboard& child);
 
 // White's best pawn, a lost promotion, the guard of the black king on the edge, a lone black figure
