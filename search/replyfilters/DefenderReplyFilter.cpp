@@ -62,8 +62,13 @@ constexpr u16 EdgeDemotionPlies = 12;
 
 i8 KeyOf(const TMove& m) { return (i8)m.SortKey; }
 
-// Ties keep the list order, so every build orders equal keys alike. Sorted by insertion: the lists
-// are short, and a stable sort of the library would allocate a buffer for each of them.
+// The sort of both branches of the frame: the C library's qsort with CompareMoveSortKeysSigned (White's
+// only figure a knight under SH_KEEPKINGONTHEEDGE) and SortMovesByOrderingKey otherwise order the list
+// by the signed key, ascending, and neither fixes the order of equal keys; this insertion sort gives
+// that order too, with ties kept in list order. Not SortMovesByOrderingKey itself: it is the library's
+// stable sort, which may allocate a buffer, and the filter runs at almost every black node and
+// allocates nothing. Ties in list order also make every build (and both branches) search equal keys
+// alike, which neither named sort promises.
 void SortByKey(TMove* moves, u8 count)
 {
     for (int i = 1; i < count; ++i) {
@@ -239,7 +244,9 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
         return 0;
     }
     if (made < 0) {
-        // Swapped rather than copied, so the list stays a reordering of the caller's replies.
+        // Swapped rather than copied into entry 0: a copy would overwrite the reply in entry 0 and list
+        // reply i twice, while the list contract has the filter reorder the caller's replies and never add
+        // or remove one.
         std::swap(Moves[0], Moves[i]);
         return 1;
     }
@@ -499,6 +506,8 @@ template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(int kept)
 {
     constexpr u32 Excluded = SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE | SH_ZUGZWANGTRIANGLES | SH_USEBLOCKBLACKPAWNSLEVEL | SH_SEASNAKE;
+    // The nested-evaluation flag is the deepening nesting count (see AnalyseReplyFilterNode); the first
+    // stage has already left when it is set.
     if (D < 14 || (B.Heur & Excluded)) return kept;
     if ((B.Heur & SH_FINDFORCEDMATE) && !S.PreliminaryPass && !S.CustomThreatLevel && S.VerifyHeuristics != 1) return kept;
     const bool force = ShouldForceProbes();
@@ -534,6 +543,10 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
 template <int Mode, bool WithHeuristicsTest, bool LogMoves>
 int FilterAndOrderDefenderReplies(TChessboard& board, u8 count, TMove* replies)
 {
+    // A call outside the contract: no reply (the callers pass at least one; the kept count of none is 0),
+    // or a board without the ply stack or the problem that the frame reads (its child slots, safe mode,
+    // the solve state), where the frame would read through a null pointer. The legal replies in list
+    // order are then what the node can search.
     if (count == 0 || !board.PlyStack || !board.Problem) return KeepLegalBlackMoves(board, replies, count);
     return TReplyFilter<Mode, WithHeuristicsTest, LogMoves>(board, count, replies).Run();
 }

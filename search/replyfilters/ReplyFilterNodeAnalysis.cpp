@@ -225,7 +225,10 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
 {
     node.Board = &b;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
-    // Inside a deepening or a mate probe the node counts as near the leaves, whatever its plies.
+    // Inside a deepening or a mate probe the node counts as near the leaves, whatever its plies. The
+    // "nested-evaluation flag" that the depth flags name is defined nowhere else; the evaluations that nest
+    // searches on a thread are the deepening searches (DeepeningSearch and the quicker-mate analysis),
+    // whose count the ply stack keeps, so that count stands for it, beside the mate-probe nesting counter.
     const bool nested = s.DeepeningNesting != 0 || s.MateProbeNesting != 0;
     node.Near8 = node.Reduced || b.PliesLeft < 8 || nested;
     node.Near14 = node.Reduced || b.PliesLeft < 14 || nested;
