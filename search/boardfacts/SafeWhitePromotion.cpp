@@ -28,9 +28,8 @@ int JudgeTarget(TChessboard& b, int p, int t, bool capture, bool withCheck)
     const bool nearKing = KingDistance(t, b.BlackKingSquare()) <= 1;
     const bool fails = (nearKing && !IsFieldAttackedByWhite(b, tf, tr)) || b.FindBlackAttackerOfFieldExceptKing(tf, tr, &defender);
     if (!fails) return 1;
-    // The capture of a checking figure has no rescue by a second pawn, nor has a checking promotion:
-    // the new figure that gives check must stand safe itself.
-    if (!capture || withCheck || b.WhiteKingChecker >= 0 || !IsFieldAttackedByFreeWhitePawn(b, tf, tr)) return 0;
+    // A capture that failed is rescued by a second free pawn, in the checking variant and in check too.
+    if (!capture || !IsFieldAttackedByFreeWhitePawn(b, tf, tr)) return 0;
     // The pawn two files further on the same rank backs the capture: without it at most one black
     // figure bears on the new square.
     const int partnerFile = 2 * tf - SquareFile(p);

@@ -13,29 +13,16 @@ namespace {
 constexpr u16 FollowUpPlies = 17;
 constexpr u16 MateInTwoPlies = 29;
 
-// White, in check, has no legal move: the parry test, confirmed by the legal evasions.
-bool IsWhiteMated(TChessboard& child)
-{
-    if (CanWhiteParryBlackCheck(child)) return false;
-    TMove evasions[MaxMovesPerPosition];
-    const int n = child.GenerateWhiteCheckEvasions(evasions);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& copy = *child.PlyStack->ChildSlot(child.PliesLeft);
-        copy = child;
-        copy.Parent = &child;
-        copy.Heur = 0;
-        if (copy.MakeWhiteMove(&evasions[i])) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 u8 FindUnstoppableBlackCheck(TChessboard& node, TChessboard& child, bool near14, bool firstHitOnly)
 {
     const int checker = child.WhiteKingChecker;
     if (checker < 0 || near14) return 0;
-    u8 hits = IsWhiteMated(child) ? UnstoppableCheckMatesWhite : 0;
+    // The parry test is exact: White has an answer to the check exactly when it has a legal move (its
+    // tests compare it with White's legal moves on random checks and on the pins, interpositions and en
+    // passant captures that decide it).
+    u8 hits = CanWhiteParryBlackCheck(child) ? 0 : UnstoppableCheckMatesWhite;
     if (hits && firstHitOnly) return hits;
     const u16 d = node.PliesLeft;
     if (d < FollowUpPlies) return hits;

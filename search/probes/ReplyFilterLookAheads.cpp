@@ -152,54 +152,43 @@ u8 CountBlackChecksNotAnsweredByCapture(TChessboard& board, bool countAll)
     return count;
 }
 
-u8 IsBlackSafeFromShortMate(TChessboard& board, int depth)
+bool IsBlackSafeFromCheckingMate(TChessboard& board, int depth)
 {
-    if (!board.PlyStack || depth <= 0) return 1;
+    if (!board.PlyStack || depth <= 0) return true;
     if (board.IsWhiteToMove()) {
-        if (depth == 1) return ProbeWhiteMovesWithShortSearch(board, 255, 0) ? 0 : 1;
+        if (depth == 1) return !ProbeWhiteMovesWithShortSearch(board, 255, 0);
         TMove moves[MaxMovesPerPosition];
         const int n = board.GenerateWhiteMovesWithCastling(moves);
         for (int i = 0; i < n; ++i) {
-            const int to = moves[i].To;
             TChessboard& copy = CopyIntoChildSlot(board);
             if (!copy.MakeWhiteMove(&moves[i])) continue;
+            // White's checking moves only; a check whose single checker the black king or another black
+            // figure takes is answered.
             const int checker = copy.BlackKingChecker;
-            const int bk = copy.BlackKingSquare();
-            auto refuted = [&](int sq) {
+            if (checker < 0) continue;
+            if (checker < 64) {
+                const int cf = SquareFile(checker), cr = SquareRank(checker);
                 u8 taker = 0;
-                if (KingDistance(bk, sq) <= 1 && !IsFieldAttackedByWhite(copy, SquareFile(sq), SquareRank(sq))) return true;
-                return copy.FindBlackAttackerOfFieldExceptKing(SquareFile(sq), SquareRank(sq), &taker);
-            };
-            if (checker >= 0 && checker < 64) {
-                if (checker == to) {
-                    if (refuted(to)) continue;
-                } else {
-                    if (refuted(checker)) continue;
-                    if (KingDistance(board.BlackKingSquare(), to) <= 1) {
-                        copy.Fields[bk] = EMPTY;
-                        const bool covered = copy.IsFieldAttackedByWhiteByScan(SquareFile(to), SquareRank(to));
-                        copy.Fields[bk] = BKING;
-                        if (!covered) continue;
-                    }
-                }
+                if (KingDistance(copy.BlackKingSquare(), checker) <= 1 && !IsFieldAttackedByWhite(copy, cf, cr)) continue;
+                if (copy.FindBlackAttackerOfFieldExceptKing(cf, cr, &taker)) continue;
             }
-            if (IsBlackSafeFromShortMate(copy, depth - 1) == 0) return 0;
+            if (!IsBlackSafeFromCheckingMate(copy, depth - 1)) return false;
         }
-        return 1;
+        return true;
     }
     TMove replies[MaxMovesPerPosition];
     const int m = GenerateFullBlackMoveList(board, replies);
     const bool inCheck = board.BlackKingChecker >= 0;
-    if (m == 0) return inCheck ? 0 : 1;
+    if (m == 0) return !inCheck;
     bool anyMade = false;
     for (int k = 0; k < m; ++k) {
         TChessboard& after = CopyIntoChildSlot(board);
         const i8 made = after.MakeBlackMove(&replies[k], false);
         if (made == 0) continue;
-        if (made < 0) return 1;
+        if (made < 0) return true;
         anyMade = true;
-        if (IsBlackSafeFromShortMate(after, depth - 1) == 1) return 1;
+        if (IsBlackSafeFromCheckingMate(after, depth - 1)) return true;
     }
-    if (!anyMade) return inCheck ? 0 : 1;
-    return 0;
+    if (!anyMade) return !inCheck;
+    return false;
 }

@@ -18,5 +18,10 @@ bool HasWhiteMoveStoppingBlackChecks(TChessboard& board);
 // Black's checks (or replies that end White's chances) that White cannot answer by taking the
 // checker; with countAll false only 0 or 1. With White to move, 1 when in check, else after a pass.
 u8 CountBlackChecksNotAnsweredByCapture(TChessboard& board, bool countAll);
-// Black survives White's forcing moves for depth plies (odd with White to move): 1 safe, 0 not.
-u8 IsBlackSafeFromShortMate(TChessboard& board, int depth);
+// Black survives White's checks for depth plies (odd with White to move): a small search in which White
+// plays checking moves only. A White node fails Black when a check that neither the black king nor another
+// black figure answers by taking the checker leads to a Black node that fails; at depth 1 White fails
+// Black when it has a safe check (ProbeWhiteMovesWithShortSearch). A Black node is safe without moves
+// when not in check (stalemate), mated when in check, and safe when a reply ends White's mating chances
+// (its make says so) or leads to safety.
+bool IsBlackSafeFromCheckingMate(TChessboard& board, int depth);

@@ -3,8 +3,9 @@
 // node how many replies it has to search.
 //
 // Only illegal replies ever get the pruning key, so the kept prefix is exactly the set of legal
-// replies; the node's verdicts come from exact tests (White checkmated, White unable to stop Black's
-// mating checks, a repeated position).
+// replies. Without heuristics the node's verdicts come from exact tests (White checkmated, White unable
+// to stop Black's mating checks, a repeated position); a heuristic pass adds the special-heuristics test
+// and the short mate probes, whose verdicts the drivers read as doubtful.
 //
 // One template serves every caller. Mode 0 is the full filter; Mode 1 the first level of a
 // black-defence analysis, where a reply that would decide the node is reported as a refutation and
@@ -61,8 +62,13 @@ constexpr u16 EdgeDemotionPlies = 12;
 
 i8 KeyOf(const TMove& m) { return (i8)m.SortKey; }
 
-// Ties keep the list order, so every build orders equal keys alike. Sorted by insertion: the lists
-// are short, and a stable sort of the library would allocate a buffer for each of them.
+// The sort of both branches of the frame: the C library's qsort with CompareMoveSortKeysSigned (White's
+// only figure a knight under SH_KEEPKINGONTHEEDGE) and SortMovesByOrderingKey otherwise order the list
+// by the signed key, ascending, and neither fixes the order of equal keys; this insertion sort gives
+// that order too, with ties kept in list order. Not SortMovesByOrderingKey itself: it is the library's
+// stable sort, which may allocate a buffer, and the filter runs at almost every black node and
+// allocates nothing. Ties in list order also make every build (and both branches) search equal keys
+// alike, which neither named sort promises.
 void SortByKey(TMove* moves, u8 count)
 {
     for (int i = 1; i < count; ++i) {
@@ -238,7 +244,9 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
         return 0;
     }
     if (made < 0) {
-        // Swapped rather than copied, so the list stays a reordering of the caller's replies.
+        // Swapped rather than copied into entry 0: a copy would overwrite the reply in entry 0 and list
+        // reply i twice, while the list contract has the filter reorder the caller's replies and never add
+        // or remove one.
         std::swap(Moves[0], Moves[i]);
         return 1;
     }
@@ -279,15 +287,17 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
 }
 
 // The scoring chain of one reply, in its order. A verdict (negative) only from the probe of a
-// checking promotion in a heuristic pass, and then never more than doubtful (Mode 1 reports it).
+// checking promotion in a heuristic pass (Mode 1 reports it).
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReplyByRuleChain(TReplyScore& score, const TMove& reply)
 {
     ScoreReplyByKingZoneAndCheckRules(N, score);
     if (B.Heur != 0) ScoreReplyBySpecialHeuristicRules(N, score);
     // Mode 1 reports the probe's verdict and goes on scoring.
-    if (ScoreReplyByCaptureAndPromotionRules(N, score, VerifyHeuristics) != 0)
-        if (const int v = RuleVerdict(reply, VerdictDoubtful)) return v;
+    if (const int verdict = ScoreReplyByCaptureAndPromotionRules(N, score, VerifyHeuristics)) {
+        if (verdict == VerdictRepetition) CopyRepetitionBoundUp();
+        if (const int v = RuleVerdict(reply, verdict)) return v;
+    }
     if (score.MovingFigure == BKING) ScoreKingReplyByKingRules(N, score);
     ScoreReplyByPawnRaceRules(N, score);
     // The queen rules look at a node with one white queen, the closing rules at one far from the leaves.
@@ -365,7 +375,7 @@ void TReplyFilter<Mode, VerifyHeuristics, LogMoves>::DemoteRepliesSafeFromChecki
         TChessboard& child = CopyIntoChildSlot(B);
         TMove reply = Moves[i];
         if (child.MakeBlackMove(&reply, false) <= 0) continue;
-        if (IsBlackSafeFromShortMate(child, 3) != 1) continue;
+        if (!IsBlackSafeFromCheckingMate(child, 3)) continue;
         const int key = KeyOf(Moves[i]) - DemotionStep;
         Moves[i].SortKey = (u8)(i8)(key < -128 ? -128 : key);
     }
@@ -431,11 +441,25 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::IsSkipRequestBelow(u16 plie
 }
 
 
-// The probes of the kept replies prove short mates only. A mate after one reply decides nothing about
-// the node, and a probe that finds none within its few plies proves nothing about a node with more
-// plies left: the probes never end the filter, never report a refutation and never change the keys,
-// the order or the count. What they prove the searches keep in the register, where the node's own
-// search finds it. The one exit is a skip request for this thread that cut a probe short.
+// The negated answer of a probe of the kept replies, as the filter ends with it: -1 when the probe found no
+// mate with doubt, -2 when it found none without doubt, -3 when a stop, a skip or a repetition bound cut it
+// short; 0 (go on) for a mate, or for a probe that did not run. The probes run only in a heuristic pass
+// (Heur set, pass 1), where a node that ends without a mate leaves its first move open for a later pass
+// (the drivers read a refutation under heuristics as doubtful), so a probe's answer orders the search
+// and never refutes a first move for good; and an answer other than a mate only ever ends the node
+// without one.
+int ProbeVerdict(u8 r)
+{
+    switch (r) {
+    case MateProbeDoubtful: return VerdictDoubtful;
+    case MateProbeRefuted: return VerdictNoMate;
+    case MateProbeStopped: return VerdictRepetition;
+    default: return 0;
+    }
+}
+
+// The first stage probes the kept replies after the first within the ply budget; its first answer
+// without a mate ends the filter.
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
 {
@@ -448,8 +472,14 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
         TChessboard& child = CopyIntoChildSlot(B);
         TMove reply = Moves[i];
         if (child.MakeBlackMove(&reply, false) <= 0) continue;
-        const u8 r = FindMateWithinPlyBudget(child);
-        if (r != MateProbeMate && IsSkipRequestBelow(child.PliesLeft)) return VerdictRepetition;
+        const int v = ProbeVerdict(FindMateWithinPlyBudget(child));
+        if (v == 0) continue;
+        // Mode 1 reports the reply and goes on with the next one, but leaves on the skip as well.
+        const bool decides = Decides(child, reply);
+        // A skip request for this thread that covers the probe's board cut it short: the node leaves.
+        if (v == VerdictRepetition && IsSkipRequestBelow(S.MateProbeStartPlies)) return VerdictRepetition;
+        if (v == VerdictRepetition) CopyRepetitionBoundUp();
+        if (decides) return v;
     }
     return ProbeCapturesAndPromotions(kept);
 }
@@ -476,6 +506,8 @@ template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(int kept)
 {
     constexpr u32 Excluded = SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE | SH_ZUGZWANGTRIANGLES | SH_USEBLOCKBLACKPAWNSLEVEL | SH_SEASNAKE;
+    // The nested-evaluation flag is the deepening nesting count (see AnalyseReplyFilterNode); the first
+    // stage has already left when it is set.
     if (D < 14 || (B.Heur & Excluded)) return kept;
     if ((B.Heur & SH_FINDFORCEDMATE) && !S.PreliminaryPass && !S.CustomThreatLevel && S.VerifyHeuristics != 1) return kept;
     const bool force = ShouldForceProbes();
@@ -496,8 +528,12 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
             probe = CanBlackKingWalkToRoomyField(child, 2, child.BlackKingFile, child.BlackKingRank);
         if (!probe) continue;
         if (GlobalRegisterInstance && GlobalRegisterInstance->FindLoadedSubregister(child)) continue;
-        const u8 r = FindMateByIterativeDeepeningUnlessBarren(child, (u16)first, (u16)cap, true);
-        if (r != MateProbeMate && IsSkipRequestBelow(child.PliesLeft)) return VerdictRepetition;
+        // The deepening itself: a probe that an equal one found barren is an answer here, not nothing.
+        const int v = ProbeVerdict(FindMateByIterativeDeepening(child, (u16)first, (u16)cap, true));
+        if (v == 0) continue;
+        const bool decides = Decides(child, reply);
+        if (v == VerdictRepetition) CopyRepetitionBoundUp();
+        if (decides) return v;
     }
     return kept;
 }
@@ -507,6 +543,10 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
 template <int Mode, bool WithHeuristicsTest, bool LogMoves>
 int FilterAndOrderDefenderReplies(TChessboard& board, u8 count, TMove* replies)
 {
+    // A call outside the contract: no reply (the callers pass at least one; the kept count of none is 0),
+    // or a board without the ply stack or the problem that the frame reads (its child slots, safe mode,
+    // the solve state), where the frame would read through a null pointer. The legal replies in list
+    // order are then what the node can search.
     if (count == 0 || !board.PlyStack || !board.Problem) return KeepLegalBlackMoves(board, replies, count);
     return TReplyFilter<Mode, WithHeuristicsTest, LogMoves>(board, count, replies).Run();
 }

@@ -148,12 +148,22 @@ int ScorePromotion(const TReplyFilterNode& node, TReplyScore& s, bool mayProbe)
     }
     if (c.WhiteKingChecker < 0 || b.PliesLeft < PromotionProbePlies || CountWhiteKingFreeNeighbourFields(c) > 2) return 0;
     s.Fine -= 2;
-    // The probe belongs to the heuristic passes: without heuristics nothing but exact play decides.
-    // A checking promotion after which White has no short mate leaves the heuristic pass in doubt; a
-    // mate (in one or at the probe's depth) or a probe that cannot run leaves the reply to the search.
-    if (!mayProbe || b.Pass >= 2 || b.Heur == 0 || c.PlyStack->SearchState.Data.DeepeningNesting != 0) return 0;
-    if (c.HasWhiteMateInOne() || FindMateByIterativeDeepening(c, 2, 2, false) == MateProbeMate) return 0;
-    return 1;
+    if (!mayProbe || b.Pass >= 2) return 0;
+    // Not without heuristics either: a pass without them is exact (a solve with no heuristic runs its
+    // first pass so, and its drivers take a node's "no mate" as the refutation of a first move). There a
+    // probe of three plies that finds no mate would refute the node, though White may mate with the plies
+    // it has left: a first move that mates would be lost for good.
+    if (b.Heur == 0) return 0;
+    // The probe's own deepening answers nothing inside a deepening search (MateProbeNothing), so the
+    // rule then only costs the fine score.
+    switch (FindMateByIterativeDeepening(c, 2, 2, true)) {
+    case MateProbeDoubtful: return -1;
+    case MateProbeRefuted: return -2;
+    // A stop, a skip or a repetition bound cut the probe short: neither mate nor no mate, the node
+    // passes the cut on as the repetition code.
+    case MateProbeStopped: return -3;
+    default: return 0;
+    }
 }
 
 } // namespace

@@ -21,7 +21,10 @@ int Ring(int s) { return std::max(CentreDistance[SquareFile(s)], CentreDistance[
 int Sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 // Truncation toward zero, as C's division.
 int DivTrunc(int a, int b) { return a / b; }
-// The key diagonal of SH_KEYDIAGONAL is given: two squares packed as a move (unset: -1).
+// The key diagonal of SH_KEYDIAGONAL is given: two squares packed as a move (unset: -1). The rule asks
+// IsMoveOnDiagonalThroughField only then: with the parameter unset its two "squares" are 255 and 255,
+// and the test would find every square whose distance from 255 is a multiple of 7 or 9 on a diagonal
+// that does not exist, demoting replies for a key diagonal nobody chose.
 bool IsKeyDiagonalSet(const TProblemContext& p)
 {
     return p.HeuristicParam2 >= 0 && (p.HeuristicParam2 & 0xFF) < 64 && (p.HeuristicParam2 >> 8) < 64;

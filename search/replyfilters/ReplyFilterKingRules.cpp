@@ -125,27 +125,6 @@ struct TKingReply {
         return q >= 8 && IsPinnedForCapture(b, false, q, q - 8);
     }
 
-    // The defence analysis's instances weigh a listed pawn by the pin the king's move releases: a pawn that
-    // was never pinned costs Black nothing of the finer score there. (The logging twin of the FindForcedMate
-    // passes' filter orders as its silent twin does: a moves log never changes the search.)
-    bool WeighsReleasedPinsOnly() const { return N.Mode == 1; }
-
-    // The pawn on q stands on a line of the king square: another file, one rank or diagonal; on the
-    // board's edge only along that edge with the king, and only while the board's edge mode is 0.
-    static bool LiesOnKingLine(const TChessboard& b, int q, int king)
-    {
-        const int pf = SquareFile(q), pr = SquareRank(q), kf = SquareFile(king), kr = SquareRank(king);
-        if (pf == kf || (pr != kr && AbsInt(pf - kf) != AbsInt(pr - kr))) return false;
-        const bool edge = pf == 0 || pf == 7 || pr == 0 || pr == 7;
-        if (!edge) return true;
-        return (b.PositionFlags & PF_BLACK_KING_EDGE_MASK) == 0 && (pr == 0 || pr == 7) && pr == kr;
-    }
-
-    static bool IsPinnedOnKingLine(const TChessboard& b, int q, int king)
-    {
-        return LiesOnKingLine(b, q, king) && b.IsPinnedToBlackKing(SquareFile(q), SquareRank(q));
-    }
-
     void ListedPawnBeside(int q)
     {
         const int f = SquareFile(q), r = SquareRank(q);
@@ -153,17 +132,8 @@ struct TKingReply {
             S.Fine += C.WhiteRooks + C.WhiteQueens != 0 ? 1 : 4;
             return;
         }
-        if (WeighsReleasedPinsOnly()) {
-            if (IsPinnedOnKingLine(B, q, From)) {
-                if (IsPinnedOnKingLine(C, q, To)) return;
-            } else {
-                if (!N.Near14 && r == 1 && !IsPinnedOnKingLine(C, q, To) && (i8)ClassifyBlackThreatAgainstField(C, f, 1) <= 0)
-                    S.Main -= 1;
-                return;
-            }
-        } else if (PawnPinnedForPush(B, q, From) && PawnPinnedForPush(C, q, To)) {
-            return;
-        }
+        // The defence analysis's instances weigh the pawn as the full filter does.
+        if (PawnPinnedForPush(B, q, From) && PawnPinnedForPush(C, q, To)) return;
         int t = 0;
         if (q >= 8 && KingDistance(q - 8, To) == 1) {
             t = 2;

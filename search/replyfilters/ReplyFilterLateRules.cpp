@@ -104,7 +104,9 @@ void ScoreLoneBlackFigure(const TReplyFilterNode& node, TReplyScore& s)
         return;
     }
     const u8 cheapest = GetCheapestAttacker(b, n, list);
-    // Every listed attacker is pinned or masked: no White figure takes the lone figure.
+    // Every listed attacker is pinned or masked: no White figure takes the lone figure, and
+    // GetCheapestAttacker names no square. The rule's figure "on c" would then be read outside the
+    // board's 64 squares; no capture, no change.
     if (cheapest >= 64) return;
     if (b.Fields[cheapest] == WPAWN) return;
     u8 defenders[32];

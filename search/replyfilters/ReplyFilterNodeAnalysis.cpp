@@ -17,6 +17,7 @@
 #include "search/pawnraces/MovePreparationPawnTests.h"
 #include "search/boardmeasures/BlackReplyScoring.h"
 #include "search/probes/MaterialGainSearch.h"
+#include "search/shortsearches/PositionPredicateServices.h"
 #include "search/shortsearches/KingZoneMeasures.h"
 #include "search/boardfacts/SafeWhitePromotion.h"
 #include "search/replyfilters/ReplyFilterRules.h"
@@ -225,7 +226,10 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
 {
     node.Board = &b;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
-    // Inside a deepening or a mate probe the node counts as near the leaves, whatever its plies.
+    // Inside a deepening or a mate probe the node counts as near the leaves, whatever its plies. The
+    // "nested-evaluation flag" that the depth flags name is defined nowhere else; the evaluations that nest
+    // searches on a thread are the deepening searches (DeepeningSearch and the quicker-mate analysis),
+    // whose count the ply stack keeps, so that count stands for it, beside the mate-probe nesting counter.
     const bool nested = s.DeepeningNesting != 0 || s.MateProbeNesting != 0;
     node.Near8 = node.Reduced || b.PliesLeft < 8 || nested;
     node.Near14 = node.Reduced || b.PliesLeft < 14 || nested;
@@ -254,6 +258,10 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
         }
     }
     node.LightWhiteWithPawnTargets = node.LightWhite && (node.PawnsL1.Count != 0 || node.PawnsL2.Count != 0);
+    // The key-figure pin of SH_KEYWHITEFIGURE: no rule of the filter reads it, but with the key field set it
+    // is the key figure's field as the search last found it (KeyLineField), which the position test reads.
+    if ((b.Heur & SH_KEYWHITEFIGURE) && s.KeyWhiteFigureField < 64)
+        b.PlyStack->SearchState.Data.KeyLineField = FindPinByKeyWhiteFigure(b).Square;
 }
 
 void StartReplyFilterPass(TReplyFilterNode& node)

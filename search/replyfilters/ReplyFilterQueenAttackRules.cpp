@@ -2,10 +2,13 @@
 // little else, such a reply often wins the queen and is the defence to search first.
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/PlyStack.h"
+#include "search/boardfacts/PromotionRaces.h"
 #include "search/boardfacts/QueenLinesAndPawnSpans.h"
-#include "search/boardtests/WhitePromotionTests.h"
+#include "search/boardtests/CheckGiving.h"
 #include "search/boardfacts/CheckParrying.h"
 #include "search/boardfacts/SafeWhitePromotion.h"
+#include "search/shortsearches/BlackFigureMoves.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 
 namespace {
@@ -73,11 +76,69 @@ void ScoreDiscoveredAttack(TReplyScore& s, int q)
 
 } // namespace
 
+namespace {
+
+// Escorted run of the sixth-rank pawn on `pawn`: the black king stands on the eighth rank beside the
+// pawn's file, White covers the two squares ahead of the pawn (the pawn lifted), the push is not pinned
+// and no black figure but the king bears on either square.
+bool IsSixthRankPawnEscorted(const TChessboard& c, int pawn)
+{
+    const int f = SquareFile(pawn);
+    if (c.BlackKingRank != 7 || AbsInt(c.BlackKingFile - f) != 1) return false;
+    TChessboard lifted = c;
+    lifted.Fields[pawn] = EMPTY;
+    lifted.FigureFieldsValid = 0;
+    if (!IsFieldAttackedByWhite(lifted, f, 6) || !IsFieldAttackedByWhite(lifted, f, 7)) return false;
+    // The pin test on the lifted board: the pin walk looks at the squares between the pawn's and the king's
+    // and beyond, never at the pawn's own.
+    if (IsPinnedForCapture(lifted, true, pawn, pawn + 8)) return false;
+    u8 out;
+    return !FindBlackAttackerOfFieldExceptKingMarkPinned(lifted, f, 6, &out) && !FindBlackAttackerOfFieldExceptKingMarkPinned(lifted, f, 7, &out);
+}
+
+// The pawn's step to the square below the eighth-rank target `t`, played on a copy: Black then does not
+// cover t, has no legal move with any figure (t is empty, so every black figure counts) and cannot give
+// check.
+bool TwoStepTargetWins(TChessboard& c, int pawn, int t)
+{
+    const int tf = SquareFile(t);
+    if (c.IsFieldAttackedByBlack(tf, 6)) return false;
+    TChessboard& copy = CopyIntoChildSlot(c);
+    TMove m{(u8)pawn, (u8)(t - 8), 0, 0};
+    if (!copy.MakeWhiteMove(&m)) return false;
+    return !copy.IsFieldAttackedByBlack(tf, 7) && !HasBlackLegalMoveWithOtherFigure(copy, tf, 7) && !CanBlackGiveCheck(copy);
+}
+
+// The sixth-rank promotion test of the queen attack rule (White to move, not in check): a sixth-rank pawn
+// (a6 to h6) runs escorted, or one of its two-step targets wins. Its own test, not the two-step stage of
+// CanWhitePromotePawnSafely: that stage asks whether another black figure can bear on the promotion square,
+// this one whether Black has a legal move at all.
+bool SixthRankPawnPromotes(TChessboard& c)
+{
+    if (c.PliesLeft == 1) return false;
+    for (int p = 40; p < 48; ++p) {
+        if (c.Fields[p] != WPAWN) continue;
+        if (IsSixthRankPawnEscorted(c, p)) return true;
+        const int f = SquareFile(p);
+        for (const int xf : {f - 1, f + 1}) {
+            if (xf < 0 || xf > 7) continue;
+            if (IsBlackFigure(c.Fields[MakeSquare(xf, 6)]) && c.Fields[MakeSquare(xf, 7)] == EMPTY && TwoStepTargetWins(c, p, MakeSquare(xf, 7)))
+                return true;
+        }
+        if (c.Fields[p + 8] == EMPTY && c.Fields[p + 16] == EMPTY && TwoStepTargetWins(c, p, p + 16)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool IsWhiteQueenAttackDecisive(TChessboard& child)
 {
     const int q = child.WhiteQueenField;
     if (child.WhiteRooks != 0 || child.WhiteBishops + child.WhiteKnights > 1 || HasWhiteQueenSafeLineMove(child, q)) return false;
-    return !CanWhitePromotePawnSafely(child);
+    if (HasSafeWhitePromotion(child)) return false;
+    if (child.WhiteKingChecker >= 0) return !HasRunningWhitePawnOnSeventhRank(child);
+    return !SixthRankPawnPromotes(child);
 }
 
 void ScoreReplyByQueenAttackRules(TReplyFilterNode& node, TReplyScore& s)

@@ -11,10 +11,11 @@ int CountLiftedBlackKingFreeFields(const TChessboard& board);
 void ScoreReplyBySpecialHeuristicRules(TReplyFilterNode& node, TReplyScore& reply);
 
 // What a reply takes and promotes to, and the figure SH_DONTLEAVEMAINDIAGONAL traces. Returns 0, or
-// 1 for a checking promotion of a heuristic pass after which the short probe proves no mate for White:
-// the filter turns it into a doubtful verdict (the analysis' filter reports the reply and goes on; the
-// reply's scores are complete either way). The probe runs only with mayProbe and never without
-// heuristics (Heur 0).
+// a verdict for a checking promotion of pass 1 after which the short probe (depth 2, White's mate in one
+// first) finds no mate for White: -1 when it found none with doubt, -2 without doubt, -3 when a stop, a
+// skip or a repetition bound cut it short (the filter copies the repetition bound up); 0 otherwise. The
+// filter ends with it (the analysis' filter reports the reply and goes on; the reply's scores are
+// complete either way). The probe runs only with mayProbe and never without heuristics (Heur 0).
 int ScoreReplyByCaptureAndPromotionRules(TReplyFilterNode& node, TReplyScore& reply, bool mayProbe);
 
 // White's material is light on the board: one figure, two minors, or under SH_KEEPKINGONTHEEDGE
@@ -43,7 +44,9 @@ void ScoreFigureReplyByFigureRules(TReplyFilterNode& node, TReplyScore& reply);
 void ScoreReplyByQueenAttackRules(TReplyFilterNode& node, TReplyScore& reply);
 // After a reply that attacks the white queen (White to move on the board, its tracked queen square
 // valid): White has no rook, at most one bishop or knight, no safe line move of the queen and no
-// safe pawn promotion to fall back on, so the attack is likely to win the queen.
+// promotion to fall back on (the safe white promotion test; in check a running seventh-rank pawn; else
+// a sixth-rank pawn that runs escorted or whose step leaves Black no legal move and no check), so the
+// attack is likely to win the queen.
 bool IsWhiteQueenAttackDecisive(TChessboard& child);
 
 // White's best pawn, a lost promotion, the guard of the black king on the edge, a lone black figure

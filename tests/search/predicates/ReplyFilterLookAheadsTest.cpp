@@ -138,4 +138,27 @@ TEST(CountBlackChecksNotAnsweredByCapture, Positions)
     }
 }
 
+// The search of White's checks alone (three plies, White to move): a check that no capture answers
+// and after which Black has no safe move fails Black; a check the black king or another black figure
+// answers by taking the checker is set aside, and White's quiet moves are not searched.
+TEST(IsBlackSafeFromCheckingMate, Positions)
+{
+    struct TCase {
+        const char* Fen;
+        bool Safe;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", false, "Ra8 mates on the back rank"},
+        {"6k1/5ppp/8/8/8/8/r7/R5K1 w - - 0 1", true, "the rook on a2 takes the checker on a8"},
+        {"6k1/5pp1/8/8/8/8/8/6KR w - - 0 1", true, "the king takes the unprotected rook on h8"},
+        {"6k1/5ppp/8/8/8/8/8/6K1 w - - 0 1", true, "White has no check at all"},
+        {"k7/8/8/8/8/8/8/K6N w - - 0 1", true, "no knight check reaches the king in time"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 9);
+        EXPECT_EQ(IsBlackSafeFromCheckingMate(*b, 3), c.Safe) << c.Why << ": " << c.Fen;
+    }
+}
+
 } // namespace

@@ -117,7 +117,8 @@ TEST(ReplyFilterThreatRules, HandOverFieldsPointAtNothingAfterTheMeasurement)
 
 // A checking queen promotion with the white king nearly boxed in: without heuristics (the last pass)
 // the rule never probes and only lowers the fine score, and the filter keeps exactly the legal
-// replies; in a heuristic pass the probe may run, and its answer is never more than doubtful.
+// replies; in a heuristic pass the probes may run and end the filter with their verdict (doubtful or
+// no mate, which the drivers read as doubtful under heuristics), never with anything else.
 TEST(ReplyFilterCaptureRules, CheckingPromotionProbeNeverDecidesWithoutHeuristics)
 {
     const char* fens[] = {
@@ -127,7 +128,6 @@ TEST(ReplyFilterCaptureRules, CheckingPromotionProbeNeverDecidesWithoutHeuristic
         "6k1/5ppp/8/8/8/8/6pK/R7 b - - 0 1",
     };
     for (const char* fen : fens) {
-        int exact = 0;
         for (u32 heur : {0u, (u32)SH_SAVEQUEENROOK, (u32)SH_DONTLETPROMOTEDFIGUREMOVE}) {
             TRuleNode node;
             ASSERT_TRUE(node.SetUp(fen, 20, heur)) << fen;
@@ -138,13 +138,12 @@ TEST(ReplyFilterCaptureRules, CheckingPromotionProbeNeverDecidesWithoutHeuristic
             const int legalCount = KeepLegalBlackMoves(b, legal, n);
             const int r = FilterAndOrderDefenderReplies<0, true, false>(b, n, moves);
             if (heur == 0) {
-                exact = r;
                 // Kept: exactly the legal replies; or the exact verdict of a checkmated White.
                 if (r >= 0 && !(r == 1 && legalCount != 1)) EXPECT_EQ(r, legalCount) << fen;
                 EXPECT_GE(r, -2) << fen;
             } else {
-                // The probe's answer is at most doubtful; a refutation only where the exact test gave it.
-                EXPECT_TRUE(r >= -1 || r == exact) << fen << " heuristics " << heur << " result " << r;
+                // A probe's verdict or the exact one; nothing cut a probe short here.
+                EXPECT_GE(r, -2) << fen << " heuristics " << heur << " result " << r;
             }
         }
     }
@@ -161,7 +160,8 @@ TEST(ReplyFilterCaptureRules, CheckingPromotionProbeNeverDecidesWithoutHeuristic
 namespace {
 
 // Under heuristics the rules only order: whenever the filter keeps replies, it keeps exactly the legal
-// ones, on random positions at depths where every rule group runs.
+// ones, on random positions at depths where every rule group runs. The other nodes end with a verdict
+// (most of them by the probes of the kept replies, which this pass runs).
 TEST(ReplyFilterRules, UnderHeuristicsTheKeptPrefixIsStillTheLegalReplies)
 {
     std::mt19937 random(36);
@@ -169,7 +169,7 @@ TEST(ReplyFilterRules, UnderHeuristicsTheKeptPrefixIsStillTheLegalReplies)
     const u32 heuristics[] = {SH_FINDFORCEDMATE, SH_SAVEQUEENROOK | SH_KEEPKINGONTHEEDGE,
                               SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLOSEANYFIGURES, SH_KEEPKINGWITHINEXTEDGE | SH_DONTLETPROMOTEDQUEENMOVE,
                               SH_SWEEPINGWHITEROOK | SH_DONTLETFIGUREUNBLOCK | SH_SEASNAKE | SH_KEYFIELD};
-    int kept = 0;
+    int kept = 0, ended = 0;
     for (const char* men : materials)
         for (int plies : {14, 20, 36})
             for (u32 heur : heuristics)
@@ -187,12 +187,18 @@ TEST(ReplyFilterRules, UnderHeuristicsTheKeptPrefixIsStillTheLegalReplies)
                     const int legalCount = KeepLegalBlackMoves(b, legal, n);
                     const int r = FilterAndOrderDefenderReplies<0, true, false>(b, n, moves);
                     EXPECT_EQ(b.PlyStack->SearchState.Data.HandedOverMoves, nullptr);
-                    if (r < 0 || (r == 1 && legalCount != 1)) continue;
+                    if (r < 0) {
+                        EXPECT_GE(r, -3) << FieldsText(b);
+                        ++ended;
+                        continue;
+                    }
+                    if (r == 1 && legalCount != 1) continue;
                     ASSERT_EQ(r, legalCount) << FieldsText(b) << " plies " << plies << " heuristics " << heur;
                     for (int k = 0; k < r; ++k) ASSERT_NE(moves[k].SortKey, PrunedSortKey);
                     ++kept;
                 }
-    EXPECT_GT(kept, 250);
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(kept + ended, 250);
 }
 
 } // namespace
@@ -429,9 +435,9 @@ TEST(SecureWhitePawnPromotion, Cases)
     EXPECT_FALSE(HasSecureWhitePawnPromotion(none.Root()));
 }
 
-// The checking form of the secure promotion: the new figure must see the black king along an open line,
-// and a capture Black could take back is not saved by a second pawn (the plain form takes it).
-TEST(SecureWhitePawnPromotion, TheCheckingFormHasNoSecondPawnRescue)
+// The checking form of the secure promotion: the new figure must see the black king along an open line.
+// A capture Black could take back is saved by a second pawn in both forms, and in check as well.
+TEST(SecureWhitePawnPromotion, TheCheckingFormSeesTheKingAndASecondPawnRescuesACapture)
 {
     struct TCase {
         const char* Fen;
@@ -439,7 +445,9 @@ TEST(SecureWhitePawnPromotion, TheCheckingFormHasNoSecondPawnRescue)
         const char* Why;
     };
     const TCase cases[] = {
-        {"2b5/1P1Pn3/8/2k5/8/8/8/7K w - - 0 1", true, false, "c8 sees the king, but the knight takes back: no rescue by the d7 pawn"},
+        {"2b5/1P1Pn3/8/2k5/8/8/8/7K w - - 0 1", true, true, "c8 sees the king; the knight takes back, but the d7 pawn backs the capture"},
+        {"2r4k/1P1Pn3/8/8/8/8/8/2K5 w - - 0 1", true, true, "in check, b7xc8 takes the checker, sees the king along the eighth rank, and the d7 pawn backs it"},
+        {"2r4k/1P2n3/8/8/8/8/8/2K5 w - - 0 1", false, false, "in check, the knight takes back on c8 and no second pawn backs the capture"},
         {"2b5/1P1P4/8/2k5/8/8/8/7K w - - 0 1", true, true, "b7xc8 checks along the c-file and nothing takes back"},
         {"2b5/1P1P4/2p5/2k5/8/8/8/7K w - - 0 1", true, false, "the pawn on c6 closes the c-file"},
     };

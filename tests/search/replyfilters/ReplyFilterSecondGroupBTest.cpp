@@ -10,6 +10,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/ReplyFilterNode.h"
+#include "search/probes/MaterialGainSearch.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "tests/search/replyfilters/ReplyFilterTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
@@ -138,12 +139,13 @@ TEST(ReplyFilterSecondGroupB, OwnKingApproachAndPromotionScores)
         });
 }
 
-// The probe of a checking promotion in a heuristic pass: no short mate for White after it leaves the
-// pass in doubt, a mate does not (the verifying instances answer 1, which the frame turns into a doubtful verdict, or
-// in the analysis' filter into a report); the reply's scores are complete either way, so the
+// The probe of a checking promotion in a heuristic pass: no short mate for White after it ends the
+// filter with the probe's own verdict (-1 when the probe found no mate with doubt, -2 without; in the
+// analysis' filter a report), a mate does not; the reply's scores are complete either way, so the
 // analysis' filter goes on with the check's fine -2 already counted. The instance without the
-// heuristics test never probes; nor does any instance without heuristics or inside a deepening.
-TEST(ReplyFilterSecondGroupB, CheckingPromotionProbeLeavesTheHeuristicPassInDoubtOnlyWithoutAMate)
+// heuristics test never probes; nor does any instance without heuristics, and inside a deepening the
+// probe answers nothing.
+TEST(ReplyFilterSecondGroupB, CheckingPromotionProbeEndsTheHeuristicPassWithItsVerdictOnlyWithoutAMate)
 {
     struct TRow {
         const char* Fen;
@@ -154,10 +156,11 @@ TEST(ReplyFilterSecondGroupB, CheckingPromotionProbeLeavesTheHeuristicPassInDoub
         int Answer;
         const char* Why;
     };
+    constexpr int ProbeAnswer = 99;  // the verdict of the probe itself, asked again on the child
     const char* boxed = "7k/8/8/8/8/6r1/6pK/R7 b - - 0 1";  // after g1=Q+ White can only take: no mate
     const char* mated = "1R6/8/8/8/8/2N5/1p2P3/k2K4 b - - 0 1";  // after b1=Q+ Rxb1 is mate
     const TRow rows[] = {
-        {boxed, "g2g1q", SH_SAVEQUEENROOK, false, IA | IAL | IRL, 1, "no short mate: doubt"},
+        {boxed, "g2g1q", SH_SAVEQUEENROOK, false, IA | IAL | IRL, ProbeAnswer, "no short mate: the probe's verdict"},
         {boxed, "g2g1q", SH_SAVEQUEENROOK, false, IFL, 0, "no probe without the heuristics test"},
         {boxed, "g2g1q", 0, false, IAll, 0, "no probe without heuristics"},
         {boxed, "g2g1q", SH_SAVEQUEENROOK, true, IAll, 0, "no probe inside a deepening"},
@@ -174,7 +177,13 @@ TEST(ReplyFilterSecondGroupB, CheckingPromotionProbeLeavesTheHeuristicPassInDoub
             if (row.Deepening) ++s.DeepeningNesting;
             const int r = ScoreReplyByCaptureAndPromotionRules(node.N, node.Score, in.Verify);
             if (row.Deepening) --s.DeepeningNesting;
-            EXPECT_EQ(r, row.Answer) << Where(row.Why, in);
+            int expected = row.Answer;
+            if (expected == ProbeAnswer) {
+                const u8 probe = FindMateByIterativeDeepening(*node.Score.Child, 2, 2, true);
+                ASSERT_TRUE(probe == MateProbeDoubtful || probe == MateProbeRefuted) << Where(row.Why, in);
+                expected = probe == MateProbeDoubtful ? -1 : -2;
+            }
+            EXPECT_EQ(r, expected) << Where(row.Why, in);
             EXPECT_EQ(node.Score.Fine, -6) << Where(row.Why, in);
         });
 }
@@ -319,9 +328,8 @@ TEST(ReplyFilterSecondGroupB, EscortSumsRunWithTheNeighbourhoodGateClosed)
 
 // A black pawn beside the king's new field (e4-d3 next to c3), listed by hand or not. Every row has
 // the corner delta +1 (centre to the third ring). A pawn that runs (two white rooks, not light): listed,
-// the analysis's instances weigh only a pin the king's move releases, and this pawn was never pinned:
-// nothing; the FindForcedMate passes' logging instance orders as its silent twin of the first group
-// does, fine -(2 + 1) for the king beside its next field; not listed, -1 for the stranded pawn. A pawn White stops (one rook, light White): listed, +1 and the escort sums -2;
+// every instance with the scan (the analysis's as well) weighs it as the full filter does, fine -(2 + 1)
+// for the king beside its next field; not listed, -1 for the stranded pawn. A pawn White stops (one rook, light White): listed, +1 and the escort sums -2;
 // not listed, nothing. The reduced instance has neither scan nor sums.
 TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
 {
@@ -335,8 +343,7 @@ TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
     const char* runs = "6RR/8/8/8/4k3/2p5/8/K7 b - - 0 1";
     const char* stopped = "8/8/8/8/4k3/2p5/8/K6R b - - 0 1";
     const TRow rows[] = {
-        {runs, true, IA | IAL, 0, 1, "listed runner, never pinned"},
-        {runs, true, IFL, 0, -2, "listed runner"},
+        {runs, true, IFull, 0, -2, "listed runner"},
         {runs, false, IFull, 0, 0, "stranded runner"},
         {stopped, true, IFull, 0, 0, "listed, stopped"},
         {stopped, false, IFull, 0, 1, "not listed, stopped"},

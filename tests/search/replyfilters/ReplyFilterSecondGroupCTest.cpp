@@ -229,7 +229,8 @@ TEST(ReplyFilterQueenAttackRules, ScoreChangesPerInstance)
         {"the same with flag 0x2: -1 -7", knightAttack, 20, 0, 0x2, nullptr, "d3f2", MAll, Any, -8, 0},
         {"with check: -7, -3, -1 (two white figures), fine -2", knightAttackWithCheck, 20, 0, 0, nullptr, "d3f2", MAll, Any, -11, -2},
         {"with check and flag 0x2: -1 -7 -3 -1", knightAttackWithCheck, 20, 0, 0x2, nullptr, "d3f2", MAll, Any, -12, 0},
-        {"a sixth-rank pawn promotes: only fine -2", knightAttackSixthRankPawn, 20, 0, 0, nullptr, "d3f2", MAll, Any, 0, -2},
+        {"a sixth-rank pawn whose step leaves Black its moves saves nothing: -7, fine -2", knightAttackSixthRankPawn, 20, 0, 0, nullptr,
+         "d3f2", MAll, Any, -7, -2},
         {"knight on a square White covers: nothing", knightAttackCovered, 20, 0, 0, nullptr, "e4g3", M01, Any, 0, 0},
         {"near the leaves the cover is not tested", knightAttackCovered, 6, 0, 0, nullptr, "e4g3", M01, Any, -7, -2},
         {"reduced: the cover is not tested", knightAttackCovered, 20, 0, 0, nullptr, "e4g3", M2, Any, -7, -2},
@@ -331,7 +332,8 @@ TEST(ReplyFilterClosingRules, SortKeyIsClampedBelowThePrunedKey)
 }
 
 // The shared test on its own: White keeps the queen's worth when it has a rook, two minor figures,
-// a safe line move of the queen or a safe promotion, counted on the board after the reply.
+// a safe line move of the queen, a safe seventh-rank promotion, or a sixth-rank pawn whose step leaves
+// Black without a legal move, counted on the board after the reply.
 TEST(ReplyFilterQueenAttackRules, QueenAttackIsDecisiveOnlyWithoutAFallBack)
 {
     struct TCase {
@@ -342,7 +344,9 @@ TEST(ReplyFilterQueenAttackRules, QueenAttackIsDecisiveOnlyWithoutAFallBack)
     };
     const TCase cases[] = {
         {"7k/8/8/8/8/3n4/6PP/1K4NQ b - - 0 1", "d3f2", true, "boxed queen, one knight, no pawn to promote"},
-        {"7k/8/P7/8/8/3n4/6PP/1K4NQ b - - 0 1", "d3f2", false, "the a6 pawn walks in"},
+        {"7k/8/P7/8/8/3n4/6PP/1K4NQ b - - 0 1", "d3f2", true,
+         "after a6-a7 Black still has legal moves: the sixth-rank pawn does not count"},
+        {"7k/P7/8/8/8/3n4/6PP/1K4NQ b - - 0 1", "d3f2", false, "a7-a8 promotes where Black cannot take back"},
         {"7k/8/8/8/8/3n4/R5PP/1K4NQ b - - 0 1", "d3f2", false, "a white rook"},
         {"7k/8/8/8/8/3n4/B5PP/1K4NQ b - - 0 1", "d3f2", false, "two minor figures"},
         {"6k1/8/8/8/8/3n4/6P1/1K4NQ b - - 0 1", "d3f2", false, "the queen steps to h2"},
