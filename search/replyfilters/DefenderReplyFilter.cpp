@@ -3,9 +3,8 @@
 // node how many replies it has to search.
 //
 // Only illegal replies ever get the pruning key, so the kept prefix is exactly the set of legal
-// replies. Without heuristics the node's verdicts come from exact tests (White checkmated, White unable
-// to stop Black's mating checks, a repeated position); a heuristic pass adds the special-heuristics test
-// and the short mate probes, whose verdicts the drivers read as doubtful.
+// replies; the node's verdicts come from exact tests (White checkmated, White unable to stop Black's
+// mating checks, a repeated position).
 //
 // One template serves every caller. Mode 0 is the full filter; Mode 1 the first level of a
 // black-defence analysis, where a reply that would decide the node is reported as a refutation and
@@ -441,25 +440,15 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::IsSkipRequestBelow(u16 plie
 }
 
 
-// The negated answer of a probe of the kept replies, as the filter ends with it: -1 when the probe found no
-// mate with doubt, -2 when it found none without doubt, -3 when a stop, a skip or a repetition bound cut it
-// short; 0 (go on) for a mate, or for a probe that did not run. The probes run only in a heuristic pass
-// (Heur set, pass 1), where a node that ends without a mate leaves its first move open for a later pass
-// (the drivers read a refutation under heuristics as doubtful), so a probe's answer orders the search
-// and never refutes a first move for good; and an answer other than a mate only ever ends the node
-// without one.
-int ProbeVerdict(u8 r)
-{
-    switch (r) {
-    case MateProbeDoubtful: return VerdictDoubtful;
-    case MateProbeRefuted: return VerdictNoMate;
-    case MateProbeStopped: return VerdictRepetition;
-    default: return 0;
-    }
-}
-
-// The first stage probes the kept replies after the first within the ply budget; its first answer
-// without a mate ends the filter.
+// The probes of the kept replies prove short mates only. A mate after one reply decides nothing about
+// the node, and a probe that finds none within its few plies proves nothing about a node with more
+// plies left: the probes never end the filter, never report a refutation and never change the keys,
+// the order or the count. What they prove the searches keep in the register, where the node's own
+// search finds it. The one exit is a skip request for this thread that cut a probe short.
+// Ending the filter with the first probe's failure (doubtful, no mate, cut short) was tried, and it lost a
+// key: the bishop ending 6b1/5p1k/5B2/6P1/5N2/8/4K3/8 w, mate in 8 with the one-colour heuristic forced for
+// the passes before the last, ended with no solution where Sf4-h5 mates (the exact last pass no longer found
+// it). A plainly wrong result, so the probes keep to proving mates.
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
 {
@@ -472,14 +461,8 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
         TChessboard& child = CopyIntoChildSlot(B);
         TMove reply = Moves[i];
         if (child.MakeBlackMove(&reply, false) <= 0) continue;
-        const int v = ProbeVerdict(FindMateWithinPlyBudget(child));
-        if (v == 0) continue;
-        // Mode 1 reports the reply and goes on with the next one, but leaves on the skip as well.
-        const bool decides = Decides(child, reply);
-        // A skip request for this thread that covers the probe's board cut it short: the node leaves.
-        if (v == VerdictRepetition && IsSkipRequestBelow(S.MateProbeStartPlies)) return VerdictRepetition;
-        if (v == VerdictRepetition) CopyRepetitionBoundUp();
-        if (decides) return v;
+        const u8 r = FindMateWithinPlyBudget(child);
+        if (r != MateProbeMate && IsSkipRequestBelow(child.PliesLeft)) return VerdictRepetition;
     }
     return ProbeCapturesAndPromotions(kept);
 }
@@ -528,12 +511,8 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
             probe = CanBlackKingWalkToRoomyField(child, 2, child.BlackKingFile, child.BlackKingRank);
         if (!probe) continue;
         if (GlobalRegisterInstance && GlobalRegisterInstance->FindLoadedSubregister(child)) continue;
-        // The deepening itself: a probe that an equal one found barren is an answer here, not nothing.
-        const int v = ProbeVerdict(FindMateByIterativeDeepening(child, (u16)first, (u16)cap, true));
-        if (v == 0) continue;
-        const bool decides = Decides(child, reply);
-        if (v == VerdictRepetition) CopyRepetitionBoundUp();
-        if (decides) return v;
+        const u8 r = FindMateByIterativeDeepeningUnlessBarren(child, (u16)first, (u16)cap, true);
+        if (r != MateProbeMate && IsSkipRequestBelow(child.PliesLeft)) return VerdictRepetition;
     }
     return kept;
 }

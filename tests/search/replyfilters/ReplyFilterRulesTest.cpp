@@ -117,8 +117,7 @@ TEST(ReplyFilterThreatRules, HandOverFieldsPointAtNothingAfterTheMeasurement)
 
 // A checking queen promotion with the white king nearly boxed in: without heuristics (the last pass)
 // the rule never probes and only lowers the fine score, and the filter keeps exactly the legal
-// replies; in a heuristic pass the probes may run and end the filter with their verdict (doubtful or
-// no mate, which the drivers read as doubtful under heuristics), never with anything else.
+// replies; in a heuristic pass the probe may run, and its answer is never more than doubtful.
 TEST(ReplyFilterCaptureRules, CheckingPromotionProbeNeverDecidesWithoutHeuristics)
 {
     const char* fens[] = {
@@ -128,6 +127,7 @@ TEST(ReplyFilterCaptureRules, CheckingPromotionProbeNeverDecidesWithoutHeuristic
         "6k1/5ppp/8/8/8/8/6pK/R7 b - - 0 1",
     };
     for (const char* fen : fens) {
+        int exact = 0;
         for (u32 heur : {0u, (u32)SH_SAVEQUEENROOK, (u32)SH_DONTLETPROMOTEDFIGUREMOVE}) {
             TRuleNode node;
             ASSERT_TRUE(node.SetUp(fen, 20, heur)) << fen;
@@ -138,12 +138,13 @@ TEST(ReplyFilterCaptureRules, CheckingPromotionProbeNeverDecidesWithoutHeuristic
             const int legalCount = KeepLegalBlackMoves(b, legal, n);
             const int r = FilterAndOrderDefenderReplies<0, true, false>(b, n, moves);
             if (heur == 0) {
+                exact = r;
                 // Kept: exactly the legal replies; or the exact verdict of a checkmated White.
                 if (r >= 0 && !(r == 1 && legalCount != 1)) EXPECT_EQ(r, legalCount) << fen;
                 EXPECT_GE(r, -2) << fen;
             } else {
-                // A probe's verdict or the exact one; nothing cut a probe short here.
-                EXPECT_GE(r, -2) << fen << " heuristics " << heur << " result " << r;
+                // The probe's answer is at most doubtful; a refutation only where the exact test gave it.
+                EXPECT_TRUE(r >= -1 || r == exact) << fen << " heuristics " << heur << " result " << r;
             }
         }
     }
@@ -160,8 +161,7 @@ TEST(ReplyFilterCaptureRules, CheckingPromotionProbeNeverDecidesWithoutHeuristic
 namespace {
 
 // Under heuristics the rules only order: whenever the filter keeps replies, it keeps exactly the legal
-// ones, on random positions at depths where every rule group runs. The other nodes end with a verdict
-// (most of them by the probes of the kept replies, which this pass runs).
+// ones, on random positions at depths where every rule group runs.
 TEST(ReplyFilterRules, UnderHeuristicsTheKeptPrefixIsStillTheLegalReplies)
 {
     std::mt19937 random(36);
@@ -169,7 +169,7 @@ TEST(ReplyFilterRules, UnderHeuristicsTheKeptPrefixIsStillTheLegalReplies)
     const u32 heuristics[] = {SH_FINDFORCEDMATE, SH_SAVEQUEENROOK | SH_KEEPKINGONTHEEDGE,
                               SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLOSEANYFIGURES, SH_KEEPKINGWITHINEXTEDGE | SH_DONTLETPROMOTEDQUEENMOVE,
                               SH_SWEEPINGWHITEROOK | SH_DONTLETFIGUREUNBLOCK | SH_SEASNAKE | SH_KEYFIELD};
-    int kept = 0, ended = 0;
+    int kept = 0;
     for (const char* men : materials)
         for (int plies : {14, 20, 36})
             for (u32 heur : heuristics)
@@ -187,18 +187,12 @@ TEST(ReplyFilterRules, UnderHeuristicsTheKeptPrefixIsStillTheLegalReplies)
                     const int legalCount = KeepLegalBlackMoves(b, legal, n);
                     const int r = FilterAndOrderDefenderReplies<0, true, false>(b, n, moves);
                     EXPECT_EQ(b.PlyStack->SearchState.Data.HandedOverMoves, nullptr);
-                    if (r < 0) {
-                        EXPECT_GE(r, -3) << FieldsText(b);
-                        ++ended;
-                        continue;
-                    }
-                    if (r == 1 && legalCount != 1) continue;
+                    if (r < 0 || (r == 1 && legalCount != 1)) continue;
                     ASSERT_EQ(r, legalCount) << FieldsText(b) << " plies " << plies << " heuristics " << heur;
                     for (int k = 0; k < r; ++k) ASSERT_NE(moves[k].SortKey, PrunedSortKey);
                     ++kept;
                 }
-    EXPECT_GT(kept, 0);
-    EXPECT_GT(kept + ended, 250);
+    EXPECT_GT(kept, 250);
 }
 
 } // namespace

@@ -391,15 +391,14 @@ TEST(ReplyFilter, TheOutermostFilterLeavesItsBoardForTheSearchesInside)
 // | index of a node's repetition bound         | PerPlyWord[plies - 1], handed on to PerPlyWord[plies]; reading  |
 // |                                            | it at [plies] (handed on to [plies + 1]) would write entry 600  |
 // |                                            | of the 600-entry table at the top ply                           |
-// | the probes of the kept replies             | run in heuristic passes only (Heur set, pass 1); the first      |
-// |                                            | answer without a mate ends the filter with its negation (-1     |
-// |                                            | doubtful, -2 no mate, -3 cut short, the bound handed on), which |
-// |                                            | the drivers read as doubtful under heuristics; a skip request   |
-// |                                            | that cut a probe short ends it with -3 in every instance        |
+// | the probes of the kept replies             | never end the filter, in any instance (the reduced logging one  |
+// |                                            | included): they prove mates only, and a mate after one reply or |
+// |                                            | no mate within a few plies decides nothing about the node. Keys,|
+// |                                            | order and count stay; a skip request that cut a probe short     |
+// |                                            | still ends the filter with -3                                   |
 // | probe answers                              | codes of their own (MateProbeNothing, MateProbeMate), never a   |
 // |                                            | search node's result read as a verdict                          |
-// | reports and log lines of the probes        | the analysis' filter reports the reply and goes on; the logging |
-// |                                            | instances write the reply's line                                |
+// | reports and log lines of the probes        | none, as the probes give no verdict                             |
 // | analysis' filter at a check verdict        | reports the reply and goes on with the next test, scores it     |
 // | analysis' filter at a heuristics verdict   | reports, hands the repetition bound on for 3, scores from 0     |
 // | who may report                             | only the analysis' filter, and only in the second pass or with  |
@@ -605,70 +604,39 @@ TEST(ReplyFilterInstances, TheAnalysisReportsWhatTheFullFilterRefutesWith)
     }
 }
 
-// Under a special heuristic the probes of the kept replies run on the replies after the first, in the
-// sorted order. A mate goes on; the first answer without one ends the filter with its negation (-1 with
-// doubt, -2 without); the analysis' filter goes on and keeps every legal reply. Without heuristics, or
-// in the final pass, no probe runs.
-TEST(ReplyFilterInstances, TheFirstProbeWithoutAMateAfterAKeptReplyEndsTheFilter)
+// Under a special heuristic the probes of the kept replies run; a reply after which White mates at
+// once decides nothing about the node: every instance that probes keeps all legal replies.
+TEST(ReplyFilterInstances, AProbedMateAfterAKeptReplyNeverEndsTheFilter)
 {
-    const struct {
-        const char* Fen;
-        u32 Heur;
-        u8 Pass;
-        bool Probed;
-    } cases[] = {
-        {"k7/8/8/8/8/8/8/K2Q3R b - - 0 1", SH_DONTLEAVEMAINDIAGONAL, 1, true},
-        {"7k/8/8/8/8/8/R7/K1Q5 b - - 0 1", SH_DONTLEAVEMAINDIAGONAL, 1, true},
-        {"k7/8/2K5/8/8/8/8/3Q3R b - - 0 1", SH_DONTLEAVEMAINDIAGONAL, 1, true},
-        {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", SH_DONTLEAVEMAINDIAGONAL, 1, true},
-        {"3k4/8/8/8/8/8/8/3RK3 b - - 0 1", SH_DONTLEAVEMAINDIAGONAL, 1, true},
-        {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", 0, 1, false},
-        {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", SH_DONTLEAVEMAINDIAGONAL, 2, false},
-    };
-    int endedByProbe = 0;
-    for (const auto& c : cases)
+    const char* fens[] = {"k7/8/8/8/8/8/8/K2Q3R b - - 0 1", "7k/8/8/8/8/8/R7/K1Q5 b - - 0 1", "k7/8/2K5/8/8/8/8/3Q3R b - - 0 1"};
+    for (const char* fen : fens)
         for (const TInstance& in : kInstances) {
-            const bool probes = in.Run != &FilterAndOrderDefenderReplies<0, false, false> &&
-                                in.Run != &FilterAndOrderDefenderReplies<0, false, true> && in.Run != &FilterAndOrderDefenderReplies<2, false, false>;
+            if (in.Run == &FilterAndOrderDefenderReplies<0, false, false> || in.Run == &FilterAndOrderDefenderReplies<0, false, true> ||
+                in.Run == &FilterAndOrderDefenderReplies<2, false, false>)
+                continue;  // no probes without the heuristics test
             TFilterNode node;
-            ASSERT_TRUE(node.SetUp(c.Fen, 18)) << c.Fen;
+            ASSERT_TRUE(node.SetUp(fen, 18)) << fen;
             TChessboard& b = node.Root();
             ASSERT_GE(b.RootPliesLeft, 12);
-            b.Heur = c.Heur;
-            b.Pass = c.Pass;
+            b.Heur = SH_DONTLEAVEMAINDIAGONAL;
+            b.Pass = 1;
             TMove moves[ReplyListCapacity], legal[ReplyListCapacity];
             const u8 n = GenerateFullBlackMoveList(b, moves);
             std::memcpy(legal, moves, sizeof(TMove) * n);
             const int legalCount = KeepLegalBlackMoves(b, legal, n);
-            ASSERT_GE(legalCount, 2) << c.Fen;
-            const int r = in.Run(b, n, moves);
-            const std::string what = std::string(in.Name) + " " + c.Fen + " Heur " + std::to_string(c.Heur) + " pass " + std::to_string(c.Pass);
-            if (!probes || !c.Probed || in.Mode == 1) {
-                EXPECT_EQ(r, legalCount) << what;
-                EXPECT_EQ(MoveSet(moves, legalCount), MoveSet(legal, legalCount)) << what;
-                continue;
-            }
-            // The list stays in its sorted order when a probe ends the filter; the first stage probes it
-            // from the second entry on.
-            ASSERT_EQ(MoveSet(moves, legalCount), MoveSet(legal, legalCount)) << what;
-            int expected = 0;
-            for (int k = 1; k < legalCount && expected == 0; ++k) {
+            ASSERT_GE(legalCount, 2) << fen;
+            // Some reply after the first lets White mate within the probe's budget.
+            int probedMates = 0;
+            for (int k = 1; k < legalCount; ++k) {
                 TChessboard* child = nullptr;
-                ASSERT_GT(MakeReply(b, moves[k], child), 0) << what;
-                const u8 answer = FindMateWithinPlyBudget(*child);
-                ASSERT_NE(answer, MateProbeStopped) << what;
-                if (answer == MateProbeDoubtful) expected = -1;
-                if (answer == MateProbeRefuted) expected = -2;
+                ASSERT_GT(MakeReply(b, legal[k], child), 0);
+                probedMates += FindMateWithinPlyBudget(*child) == MateProbeMate;
             }
-            // Without an answer of the first stage the second may still end the filter.
-            if (expected == 0) {
-                EXPECT_TRUE(r == legalCount || r == -1 || r == -2) << what << ": " << r;
-                continue;
-            }
-            EXPECT_EQ(r, expected) << what;
-            ++endedByProbe;
+            ASSERT_GT(probedMates, 0) << fen;
+            const int r = in.Run(b, n, moves);
+            EXPECT_EQ(r, legalCount) << in.Name << " " << fen;
+            EXPECT_EQ(MoveSet(moves, legalCount), MoveSet(legal, legalCount)) << in.Name << " " << fen;
         }
-    EXPECT_GT(endedByProbe, 0);
 }
 
 // The partial test of the logging twin: the same refusal, its line in the log, and the enclosure
