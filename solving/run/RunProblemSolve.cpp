@@ -137,6 +137,17 @@ void EndBatchRun(const TRunRequest& request)
     if (request.bBatchMode) ClearTablebaseCache();
 }
 
+// The run's progress starts from nothing: no unit done, one unit in all, no further pass registered. Also a
+// run that ends without a search (a stored result, a mirror-only problem, refused queens and pawns) starts
+// so, and a search's root then counts its own first moves.
+void BeginRunProgress(TProblemContext& problem)
+{
+    TPlatformLockGuard<TPlatformLock> guard(problem.ProblemLock);
+    problem.ProgressUnitsDone.store(0);
+    problem.ProgressUnitTotal.store(1);
+    problem.ProgressUnits.clear();
+}
+
 // The stop that ends the engine part of a run: every thread of the problem told to stop. A stop aimed at one
 // worker leaves the others searching, and the run goes on with what the engine answers.
 bool IsStopForAllThreads(const TSolveState& state) { return state.GetState() == SS_STOP && state.GetTarget() == SS_ALL_THREADS; }
@@ -178,6 +189,7 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     TChessboard* board = problem.StartBoard;
     if (!board || !board->PlyStack) throw std::string("The problem has no position");
     const TRunValue<u32> requiredHeuristics(problem.RequiredHeuristics, request.RequiredHeuristics);
+    BeginRunProgress(problem);
     // What an earlier best-defence analysis recorded of its positions belongs to that analysis.
     ClearHeuristicPositions(problem);
     PrepareTemporaryRegisterForRun(problem);

@@ -603,6 +603,34 @@ TEST_F(RunProblemSolveTest, AStoredSingleKeyAnswersLongerRequestsAndAStoredFailu
     EXPECT_EQ(info.Date, 20250102u);
 }
 
+// Every run starts its progress afresh (no unit done, one unit in all, no further pass registered), also one
+// that ends without a search: a mirror-only problem from the window, refused queens and pawns, a stored result.
+TEST_F(RunProblemSolveTest, EveryRunStartsItsProgressAfresh)
+{
+    enum class TPath { MirrorOnly, QueensRefused, StoredResult };
+    for (const TPath path : {TPath::MirrorOnly, TPath::QueensRefused, TPath::StoredResult}) {
+        const bool bQueens = path == TPath::QueensRefused;
+        TProblemContext& problem = Problem(bQueens ? "7k/8/6K1/Q7/8/PPPPPPPP/8/Q7 w - - 0 1" : RooksFen, 1, true);
+        TRunRequest request;
+        if (path == TPath::MirrorOnly) problem.OptionFlags |= PO_MIRRORONLY;
+        if (bQueens) request.AskToContinue = [](const std::wstring&) { return false; };
+        if (path == TPath::StoredResult) {
+            StoreMateInOneKey(problem);
+            request.bUseStoredResult = true;
+        }
+        // What an earlier solve left behind.
+        problem.ProgressUnitsDone = 40;
+        problem.ProgressUnitTotal = 20;
+        problem.ProgressUnits.insert({3, 4});
+        TRunOutcome outcome;
+        RunProblemSolve(problem, request, outcome);
+        EXPECT_EQ(problem.NodeCounter.load(), 0u) << (int)path << ": no search";
+        EXPECT_EQ(problem.ProgressUnitsDone.load(), 0u) << (int)path;
+        EXPECT_EQ(problem.ProgressUnitTotal.load(), 1u) << (int)path;
+        EXPECT_TRUE(problem.ProgressUnits.empty()) << (int)path;
+    }
+}
+
 TEST_F(RunProblemSolveTest, TheStoredResultIsShownWithoutSearching)
 {
     TProblemContext& problem = Problem(RooksFen, 1, true);
