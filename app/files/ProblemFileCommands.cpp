@@ -231,15 +231,21 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
             // The viewed-problem history stays empty: the first problem shown is no problem gone to.
             TakeProblemSnapshot(false);
             ShowCurrentProblemBoard();
+            // The checks of the first position never fail the command: an illegal first position is opened and
+            // shown all the same, with its main variant. The main variant therefore follows the checks whatever
+            // they found, not as part of them: in one with the checks, an illegal position would also hide its
+            // main variant. A main variant that cannot be shown does not fail the opening either: the failure of the
+            // file's reading would take it and delete the problems just read.
             try {
                 if (DisplayedChessboard && CurrentProblem->Type == PT_GAME)
                     DisplayedChessboard->CheckPositionValidity(true);
                 else if (DisplayedChessboard)
                     CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
+            } catch (...) {
+            }
+            try {
                 ShowMainVariantAutomatically();
             } catch (...) {
-                // An illegal first position, or a main variant that cannot be shown: the file is opened and its
-                // first problem shown all the same.
             }
         }
         SetMainWindowTitle(true);
