@@ -167,7 +167,10 @@ std::wstring ShowFileDialog(std::wstring extension, bool bSave)
 
 }  // namespace
 
-bool StopSolvesAndWaitForThreads(bool bIncludeRegressionTest)
+namespace {
+
+// The question before the solves go, and their stop. False when the user keeps them.
+bool AskAndStopAllSolvers(bool bIncludeRegressionTest)
 {
     // The user is asked only while a problem is being solved or the regression test runs: a solve that has
     // ended and still shows its key, or an analysis that has left the registry and winds down, is no search
@@ -186,6 +189,14 @@ bool StopSolvesAndWaitForThreads(bool bIncludeRegressionTest)
     // thread still winding down (a key being presented, the end of an analysis) is told to stop, and the play
     // of the main variant starts no further solve.
     StopAllSolvers();
+    return true;
+}
+
+}  // namespace
+
+bool StopSolvesAndWaitForThreads(bool bIncludeRegressionTest)
+{
+    if (!AskAndStopAllSolvers(bIncludeRegressionTest)) return false;
     // The problems may go only when no thread uses them any more: freed under a presentation or an analysis
     // that still plays its move on their boards, they would crash it. The wait asks nothing.
     PumpMainWindowMessagesUntil([bIncludeRegressionTest] { return !IsAnySolveThreadRunning(bIncludeRegressionTest); });
@@ -197,7 +208,15 @@ std::wstring ShowSaveFileDialog(std::wstring extension) { return ShowFileDialog(
 
 void OpenProblemFile(const std::wstring* path, bool bCreateNew)
 {
-    if (!StopSolvesAndWaitForThreads(true)) return;
+    if (!AskAndStopAllSolvers(true)) return;
+    // The old problems go only when no thread uses them any more (freed under a presentation or an analysis
+    // that still plays its move on their boards, they would crash it): the wait is for the threads themselves,
+    // the regression test's included. Each round first looks whether they have ended, then lets the window
+    // handle what waits for it (a thread that winds down may wait for the window) and sleeps 100 ms.
+    while (IsAnySolveThreadRunning(true)) {
+        PumpMainWindowMessages();
+        Sleep(100);
+    }
     if (AskToSaveChanges(false) != 0) return;
     const std::wstring name = path ? *path : bCreateNew ? ShowSaveFileDialog(L"cp") : ShowOpenFileDialog(L"cp");
     if (name.empty()) return;
@@ -231,15 +250,21 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
             // The viewed-problem history stays empty: the first problem shown is no problem gone to.
             TakeProblemSnapshot(false);
             ShowCurrentProblemBoard();
+            // The checks of the first position never fail the command: an illegal first position is opened and
+            // shown all the same, with its main variant. The main variant therefore follows the checks whatever
+            // they found, not as part of them: in one with the checks, an illegal position would also hide its
+            // main variant. A main variant that cannot be shown does not fail the opening either: the failure of the
+            // file's reading would take it and delete the problems just read.
             try {
                 if (DisplayedChessboard && CurrentProblem->Type == PT_GAME)
                     DisplayedChessboard->CheckPositionValidity(true);
                 else if (DisplayedChessboard)
                     CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
+            } catch (...) {
+            }
+            try {
                 ShowMainVariantAutomatically();
             } catch (...) {
-                // An illegal first position, or a main variant that cannot be shown: the file is opened and its
-                // first problem shown all the same.
             }
         }
         SetMainWindowTitle(true);

@@ -13,11 +13,12 @@
 
 namespace {
 
-// Each list holds every move of the other. Equal counts and the first list within the second would pass a list
-// that names one key twice and misses another (found "x, x" against expected "x, y"): a run missing a key
-// would be logged as ok.
+// Equal counts and every move of the first list in the second. The first list within the second is not
+// enough on its own, even with equal counts: found "x, x" against expected "x, y" would pass, and a run that
+// missed a key would be logged as ok. The second list is therefore also checked within the first.
 bool SameMoveSets(const std::vector<TMove>& a, const std::vector<TMove>& b)
 {
+    if (a.size() != b.size()) return false;
     const auto contains = [](const std::vector<TMove>& list, const TMove& move) {
         return std::any_of(list.begin(), list.end(), [&](const TMove& other) { return IsSameMove(other, move); });
     };

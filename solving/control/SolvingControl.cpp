@@ -324,7 +324,11 @@ bool AskThreadCountWithClockHeld(TProblemContext& problem, int threads)
     return bAccept;
 }
 
-// A warning of the run, shown by the window while the run goes on.
+// A warning of the run, shown by the window while the run goes on. The box is not held open on the solve
+// thread: the run would wait on the user's answer with nothing searched, while a stop or the closing of the
+// window waits on the gui thread for the run to end (its idle flag); a box owned by the main window then
+// could not be answered, and the stop would not land within 100 ms. The run goes on without a mailbox as soon
+// as the warning is posted, which is what the warning tells.
 void WarnOfRun(const std::wstring& text)
 {
     PostMessageBoxToWindow(text, Tr(TMsg::CaptionWarning), TMessageBoxKind::Information);

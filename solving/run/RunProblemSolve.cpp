@@ -52,28 +52,17 @@ private:
 
 // A batch has no window to show the progress: its run starts with the progress line on the console, and so
 // does a run that starts again on several threads. The problem's pass hook then gives the window its
-// progress back when the window shows the problem. The hook in force before the run comes back afterwards.
-class TConsoleProgressScope {
-public:
-    TConsoleProgressScope() : m_Saved(ProgressCallback.load()) {}
-    ~TConsoleProgressScope()
-    {
-        if (m_bChanged) SetProgressCallback(m_Saved);
-    }
-    TConsoleProgressScope(const TConsoleProgressScope&) = delete;
-    TConsoleProgressScope& operator=(const TConsoleProgressScope&) = delete;
-
-    void ToConsole(TProblemContext& problem)
-    {
-        m_bChanged = true;
-        SetProgressCallback(&PrintProgressLine);
-        if (const TPassHook hook = problem.PassHook) hook(problem);
-    }
-
-private:
-    bool m_bChanged = false;
-    TProgressCallback m_Saved;
-};
+// progress back when the window shows the problem. The console line stays in force after the run: a solve
+// for the window puts the window's progress in place at its start, and the line is a plain function, so no
+// hook left behind can point at anything gone.
+void ProgressToConsole(TProblemContext& problem)
+{
+    SetProgressCallback(&PrintProgressLine);
+    // The hook is given the problem alone, as the window's hook (AttachProgressDisplayToProblem) takes it: it
+    // only hands the progress back to the window when the window shows this problem, and the forced thread
+    // count has no part in that (the run has already prepared the problem for it).
+    if (const TPassHook hook = problem.PassHook) hook(problem);
+}
 
 // bClearRegister: the single-thread engine empties the temporary register before it searches. runStartTick:
 // the run's start on the solve's clock (without the tablebase wait; a declined thread count starts it anew).
@@ -137,6 +126,17 @@ void EndBatchRun(const TRunRequest& request)
     if (request.bBatchMode) ClearTablebaseCache();
 }
 
+// The run's progress starts from nothing: no unit done, one unit in all, no further pass registered. Also a
+// run that ends without a search (a stored result, a mirror-only problem, refused queens and pawns) starts
+// so, and a search's root then counts its own first moves.
+void BeginRunProgress(TProblemContext& problem)
+{
+    TPlatformLockGuard<TPlatformLock> guard(problem.ProblemLock);
+    problem.ProgressUnitsDone.store(0);
+    problem.ProgressUnitTotal.store(1);
+    problem.ProgressUnits.clear();
+}
+
 // The stop that ends the engine part of a run: every thread of the problem told to stop. A stop aimed at one
 // worker leaves the others searching, and the run goes on with what the engine answers.
 bool IsStopForAllThreads(const TSolveState& state) { return state.GetState() == SS_STOP && state.GetTarget() == SS_ALL_THREADS; }
@@ -178,6 +178,7 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     TChessboard* board = problem.StartBoard;
     if (!board || !board->PlyStack) throw std::string("The problem has no position");
     const TRunValue<u32> requiredHeuristics(problem.RequiredHeuristics, request.RequiredHeuristics);
+    BeginRunProgress(problem);
     // What an earlier best-defence analysis recorded of its positions belongs to that analysis.
     ClearHeuristicPositions(problem);
     PrepareTemporaryRegisterForRun(problem);
@@ -207,7 +208,6 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     auto elapsed = [&] {
         return (u64)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     };
-    TConsoleProgressScope progress;
     const TIdleMark idle(problem);
     // A count the file gives is the problem's own; the engine may not propose another.
     const bool bFileThreads = problem.FileThreads != 255;
@@ -234,7 +234,7 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
         // that goes over to several threads prepares again for the forced count (its levels decided anew).
         if (request.bBatchMode || forcedThreads != 0) {
             problem.PrepareForSolving(forcedThreads);
-            progress.ToConsole(problem);
+            ProgressToConsole(problem);
         }
         // The drivers' console line counts its seconds from 0, without the mirror mark (the flag was cleared above).
         BeginMultithreadedProgress(false);

@@ -234,6 +234,37 @@ TEST(RegressionTestLog, WithoutAStatedAnswerTheMainVariantDecides)
     EXPECT_FALSE(RegressionRunAgrees(run));
 }
 
+// A stated answer agrees only with as many keys as it names, each of them found; the order does not matter.
+TEST(RegressionTestLog, AStatedAnswerAgreesWithTheSameKeysOnly)
+{
+    struct TCase {
+        std::vector<const char*> Found;
+        std::vector<const char*> Expected;
+        bool bAgrees;
+    };
+    const TCase cases[] = {
+        {{"a1-a8", "b1-d2"}, {"b1-d2", "a1-a8"}, true},
+        {{}, {}, true},
+        {{"a1-a8", "a1-a8"}, {"a1-a8", "b1-d2"}, false},  // a key found twice and another missed
+        {{"a1-a8", "b1-d2"}, {"a1-a8", "a1-a8"}, false},
+        {{"a1-a8"}, {"a1-a8", "a1-a8"}, false},           // the counts differ
+        {{"a1-a8", "a1-a8"}, {"a1-a8"}, false},
+        {{"a1-a8", "b1-d2"}, {"a1-a8"}, false},
+        {{"a1-a8"}, {"a1-a8", "b1-d2"}, false},
+        {{}, {"a1-a8"}, false},
+        {{"e7-e8Q"}, {"e7-e8N"}, false},                  // the promotion piece counts
+    };
+    for (const TCase& c : cases) {
+        TRegressionRun run;
+        run.bHasExpected = true;
+        for (const char* move : c.Found) run.KeyMoves.push_back(M(move));
+        for (const char* move : c.Expected) run.Expected.push_back(M(move));
+        EXPECT_EQ(RegressionRunAgrees(run), c.bAgrees)
+            << "found " << c.Found.size() << " key(s), expected " << c.Expected.size() << ", first found "
+            << (c.Found.empty() ? "-" : c.Found[0]);
+    }
+}
+
 // The GUI checks along a main variant never reach past its last move; GUICHECKBESTDEFENCE advances one move
 // per step, so that its steps on White's moves are judged as continuations.
 TEST(RegressionTestLog, GuiChecksFollowTheVariantAndStopAtItsEnd)

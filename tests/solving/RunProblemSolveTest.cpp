@@ -26,6 +26,7 @@
 #include "solving/run/StartPositionLookup.h"
 #include "solving/results/StoredResults.h"
 #include "tablebase/TablebaseCache.h"
+#include "search/boardmeasures/ProgressLine.h"
 #include "search/searchstate/FoundKeyMoves.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "solving/progress/ProgressDisplay.h"
@@ -515,7 +516,9 @@ TEST(RunPrecalcBudget, TheLastRunStillUnderWayDecides)
 }
 
 // Without a window a batch shows its progress on the console: a mate in five passes a progress point at
-// once (its root has nine plies). A run for the window leaves the window's hook alone; a batch puts it back.
+// once (its root has nine plies). A run for the window leaves the window's hook alone; a batch leaves the
+// console line in force when it ends, unless the pass hook gave the progress to the window that shows its
+// problem.
 TEST_F(RunProblemSolveTest, ABatchPrintsTheConsoleProgressLine)
 {
     TProblemContext& problem = Problem("7k/8/8/8/5K2/8/8/R7 w - - 0 1", 5);
@@ -533,7 +536,7 @@ TEST_F(RunProblemSolveTest, ABatchPrintsTheConsoleProgressLine)
     const std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_NE(printed.find("Pass "), std::string::npos) << printed;
     EXPECT_EQ(printed.find('\n'), std::string::npos) << "each line is ended by a carriage return only";
-    EXPECT_EQ(ProgressCallback.load(), nullptr);
+    EXPECT_EQ(ProgressCallback.load(), &PrintProgressLine);
     // The pass hook of a problem the window shows gives the window its progress back at once.
     TProblemContext& shown = Problem("7k/8/8/8/5K2/8/8/R7 w - - 0 1", 5);
     static std::atomic<int> windowUpdates{0};
@@ -543,7 +546,8 @@ TEST_F(RunProblemSolveTest, ABatchPrintsTheConsoleProgressLine)
     EXPECT_EQ(Keys(RunProblemSolve(shown, request, outcome)), "f4g5");
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_GT(windowUpdates.load(), 0);
-    EXPECT_EQ(ProgressCallback.load(), nullptr);
+    EXPECT_NE(ProgressCallback.load(), nullptr);
+    EXPECT_NE(ProgressCallback.load(), &PrintProgressLine) << "the window keeps its progress after the run";
     shown.PassHook = nullptr;
 }
 
@@ -601,6 +605,34 @@ TEST_F(RunProblemSolveTest, AStoredSingleKeyAnswersLongerRequestsAndAStoredFailu
     EXPECT_TRUE(FindStoredResult(problem, 9, keys, flag, info));
     EXPECT_EQ(keys.size(), 2u);
     EXPECT_EQ(info.Date, 20250102u);
+}
+
+// Every run starts its progress afresh (no unit done, one unit in all, no further pass registered), also one
+// that ends without a search: a mirror-only problem from the window, refused queens and pawns, a stored result.
+TEST_F(RunProblemSolveTest, EveryRunStartsItsProgressAfresh)
+{
+    enum class TPath { MirrorOnly, QueensRefused, StoredResult };
+    for (const TPath path : {TPath::MirrorOnly, TPath::QueensRefused, TPath::StoredResult}) {
+        const bool bQueens = path == TPath::QueensRefused;
+        TProblemContext& problem = Problem(bQueens ? "7k/8/6K1/Q7/8/PPPPPPPP/8/Q7 w - - 0 1" : RooksFen, 1, true);
+        TRunRequest request;
+        if (path == TPath::MirrorOnly) problem.OptionFlags |= PO_MIRRORONLY;
+        if (bQueens) request.AskToContinue = [](const std::wstring&) { return false; };
+        if (path == TPath::StoredResult) {
+            StoreMateInOneKey(problem);
+            request.bUseStoredResult = true;
+        }
+        // What an earlier solve left behind.
+        problem.ProgressUnitsDone = 40;
+        problem.ProgressUnitTotal = 20;
+        problem.ProgressUnits.insert({3, 4});
+        TRunOutcome outcome;
+        RunProblemSolve(problem, request, outcome);
+        EXPECT_EQ(problem.NodeCounter.load(), 0u) << (int)path << ": no search";
+        EXPECT_EQ(problem.ProgressUnitsDone.load(), 0u) << (int)path;
+        EXPECT_EQ(problem.ProgressUnitTotal.load(), 1u) << (int)path;
+        EXPECT_TRUE(problem.ProgressUnits.empty()) << (int)path;
+    }
 }
 
 TEST_F(RunProblemSolveTest, TheStoredResultIsShownWithoutSearching)
