@@ -298,10 +298,10 @@ bool TQuickerMateAnalysis::Deepen(TAnalysisFrame& frame, int limit)
         B.PliesLeft = (u16)i;
         mated = SearchRecursion::FindMate<SM_SOLVE, false>(B, true) > 0;
         B = saved;
-        if (!outermost) {
-            if (S.AdditionalMovesAllowance != 0) S.AdditionalMovesAllowance = (i16)(S.AdditionalMovesAllowance - k);
-            S.DepthReduction = (i16)(S.DepthReduction - k);
-        }
+        // Only the bonus gives the credit back after the search; the moves saved keep it, summed over the depths
+        // of a nested analysis. The quicker-mate analysis owns this bookkeeping and restores both on every exit,
+        // so the plain iterative deepening, which gives both back, is no guide here.
+        if (!outermost && S.AdditionalMovesAllowance != 0) S.AdditionalMovesAllowance = (i16)(S.AdditionalMovesAllowance - k);
     }
     B.PliesLeft = (u16)P;
     TakeBackOwnNodes(problem.NodeCounter, tally);

@@ -123,7 +123,14 @@ template <int Level>
 u8 IslandStepContinue(TChessboard& board, int file, int rank, TSeaSnakeRecord& record, TFieldList<23>& exits, bool report,
                      u8* conditional)
 {
+    // Without a ply stack the pass and the replies have no slots to be made in, and the accept squares
+    // could not be read: each would go through a null pointer.
+    if (!board.PlyStack) return 0;
     TChessboard& b = BlackToMove(board);
+    // Black to move with no plies left: a reply would take the ply count below zero, where it wraps round to
+    // 65535 and every copy made after it would lie outside the ply stack. No mate can follow, so the king
+    // may not stand on the square.
+    if (b.PliesLeft == 0) return 0;
     const TChessboard saved = b;
     const bool walled = IsBlackKingWalledByWhitePawns(b);
     const int target = MakeSquare(file, rank);
@@ -153,6 +160,8 @@ u8 IslandStepContinue(TChessboard& board, int file, int rank, TSeaSnakeRecord& r
     if (b.ListWhiteFiguresAttackingFieldWithoutBatteries(b.BlackKingFile, b.BlackKingRank, checkers) > 0)
         b.BlackKingChecker = (i8)checkers[0];
     const u8 figure = FindRecordFigure(b, record);
+    // The sea-snake heuristic keeps its accept squares in the ply stack as the safe-field list: the list the
+    // reply test reads under the accept-squares name is this one (the trap analysis's reached fields).
     const auto& accepted = b.PlyStack->SearchState.Data.SeaSnakeSafeFields;
     TMove replies[MaxMovesPerPosition];
     const u8 n = GenerateBlackReplies(b, replies);
@@ -344,11 +353,14 @@ struct TIslandWalk {
     u8 Avoid;
     u32 Tried = 0;
     bool Left = false;
+    bool RanOut = false; // left because the square budget was used up (not on a stop or skip)
 
     // A stop is looked at on every square; the fuller poll (a skip, a pause, the move share) every 256.
     bool ShouldLeave()
     {
-        if (++Tried > IslandWalkBudget || IsThreadStopped(Board)) Left = true;
+        if (Left) return true;
+        if (IsThreadStopped(Board)) Left = true;
+        else if (++Tried > IslandWalkBudget) Left = RanOut = true;
         else if ((Tried & 255) == 0 && ShouldLeaveProbe(Board)) Left = true;
         return Left;
     }
@@ -446,7 +458,8 @@ TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKin
             }
             if (IsRecordSquare(record, sq)) continue;
             if (ShouldLeaveProbe(board)) {
-                // Left on a stop or skip: no island stored, no square reached.
+                // Left on a stop or skip: the square scan can run far beyond 100 ms, and a stopped search stores
+                // nothing, so no island goes to the cache and no square counts as reached.
                 record.SeaSnakeTurnBackField = NoSquare;
                 return result;
             }
@@ -485,17 +498,26 @@ TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKin
             break;
         }
     }
+    // A stop or skip that came during the release scan: the grid may miss squares the scan would have opened, and
+    // a stopped search stores nothing, so the island is neither stored nor walked.
     if (ShouldLeaveProbe(board)) {
         record.SeaSnakeTurnBackField = NoSquare;
         return result;
     }
-    // The deepening run's island replaces whatever the key holds; without `store` it is only computed.
-    TIslandCache::TSnapshot island =
-        !store      ? ComputeWhiteKingIsland(board, grid, target, exits)
-        : deepening ? GetWhiteKingIslandRecordForPathSearch(board, grid, record.PendulumField2, record.PendulumField1, target, exits)
-                    : GetWhiteKingIslandRecord(board, grid, record.PendulumField2, record.PendulumField1, target, exits);
-    if (store) {
-        if (TIslandCache::TSnapshot cached = GetWhiteKingIsland(board, record.PendulumField2, record.PendulumField1)) island = cached;
+    // The deepening run's island replaces whatever the key holds; the walk goes over the island the cache
+    // gives back, and when it kept none there is no island to walk.
+    // Without `store` (the sea-snake look-ahead, which tries several candidate positions with the record of the
+    // line set aside) the island is only computed and walked: stored there, a candidate that is dropped later
+    // would leave a final island under a key that an accepted candidate shares (the key leaves out the white
+    // king), and that island, built for the dropped candidate's record, would stand against the accepted one's
+    // when its finding is handed over, so the pattern in force would walk another pattern's island.
+    TIslandCache::TSnapshot island;
+    if (!store) {
+        island = ComputeWhiteKingIsland(board, grid, target, exits);
+    } else {
+        if (deepening) GetWhiteKingIslandRecordForPathSearch(board, grid, record.PendulumField2, record.PendulumField1, target, exits);
+        else GetWhiteKingIslandRecord(board, grid, record.PendulumField2, record.PendulumField1, target, exits);
+        island = GetWhiteKingIsland(board, record.PendulumField2, record.PendulumField1);
     }
     if (!island) {
         record.SeaSnakeTurnBackField = NoSquare;
@@ -507,12 +529,16 @@ TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKin
         record.SeaSnakeTurnBackField = NoSquare;
         return result;
     }
+    // Each iteration walks at most `IslandWalkBudget` squares; the budget stands in for the 500 ms tick-count
+    // limit, which alone would let one iteration of a deep walk run on for minutes (a hang of the solve). An
+    // iteration that used up its budget ends the deepening from depth 16 on, as a slow one would; below that
+    // the next depth is tried (every iteration is bounded, so the whole is). A stop or skip ends it at once.
     const int limit = std::min(32, board.PliesLeft / 2 + 1);
     for (int d = 1; d < limit; ++d) {
         const TFieldList<64> none{};
         TIslandWalk walk{board, *island, target};
         record.SeaSnakeTurnBackField = walk.Walk((u16)d, target, none, nullptr);
-        if (record.SeaSnakeTurnBackField != NoSquare || walk.Left) break;
+        if (EndsIslandDeepening(d, record.SeaSnakeTurnBackField != NoSquare, walk.Left, walk.RanOut)) break;
     }
     return result;
 }
@@ -522,9 +548,11 @@ TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKin
 template <int Level>
 u8 IslandStepSearch(TChessboard& board, int file, int rank, TSeaSnakeRecord& record, TFieldList<23>& exits, u8* conditional)
 {
+    // Without a ply stack the white pass has no slot to be made in and the reply test no accept squares to
+    // read: both would read through a null pointer.
+    if (!board.PlyStack) return 0;
     TChessboard& b = BlackToMove(board);
     if (conditional) *conditional = 0;
-    if (b.PliesLeft < 2 || !b.PlyStack) return 0;
     const int sq = MakeSquare(file, rank);
     const u8 code = b.Fields[sq];
     if (code != EMPTY && code != WKING && code != BPAWN && !(sq == record.PendulumField1 && code == record.PendulumFigure)) return 0;
@@ -602,14 +630,24 @@ TIslandPathRecord IslandPathSearch(TChessboard& board, TSeaSnakeRecord& record, 
     static_assert(Level >= 1 && Level <= 3, "the path search has three members");
     if (walked) walked->reset();
     TIslandPathRecord result = SearchIsland<Level>(board, record, exits, false, store, walked);
+    // After a stop or skip no second run starts: the stop lands at once and the stopped search stores nothing.
     if (record.SeaSnakeTurnBackField == NoSquare && board.Problem && !board.Problem->SeaSnakeFigureMap.empty() && !ShouldLeaveProbe(board))
         return IslandStepDeepening<Level>(board, record, exits, store, walked);
     return result;
 }
 
+bool EndsIslandDeepening(int depth, bool reached, bool left, bool ranOut)
+{
+    if (reached) return true;
+    if (left && !ranOut) return true;
+    return ranOut && depth >= 16;
+}
+
 TIslandPathRecord IslandPathSearchForPosition(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits,
                                               TIslandCache::TSnapshot* walked)
 {
+    // The level byte is signed: the island query sends a negative one to the middle member, as it does a 1
+    // (the path search's own table names only 0, 1 and 2 or more, and the query is where the byte is read).
     const i8 level = board.PlyStack->SearchState.Data.SeaSnakeOnlyAfterCount;
     if (level == 0) return IslandPathSearch<3>(board, record, exits, true, walked);
     if (level < 0 || level == 1) return IslandPathSearch<2>(board, record, exits, true, walked);

@@ -61,10 +61,15 @@ u8 IslandStepContinueForPawnCheck(TChessboard& board, int file, int rank, TSeaSn
 // The island of the position for levels 1 to 3: stored in the problem's island cache, then walked; the
 // record's SeaSnakeTurnBackField gets the square the walk reached (255 none). Without `store` the island is
 // computed and walked but not stored (a look-ahead's position). A stop or skip ends it with no square.
-// `walked` (may be null) receives the island walked over, also one the cache did not keep (null: none).
+// `walked` (may be null) receives the island walked over: the one the cache gives back after the store
+// (without `store`, the one computed); null when there is none.
 template <int Level>
 TIslandPathRecord IslandPathSearch(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits, bool store = true,
                                    TIslandCache::TSnapshot* walked = nullptr);
+
+// Whether the deepening of the island walk ends after its iteration of depth `depth`: the walk reached a
+// square, a stop or skip left it, or the iteration used up its square budget at depth 16 or more.
+bool EndsIslandDeepening(int depth, bool reached, bool left, bool ranOut);
 
 // The member SeaSnakeOnlyAfterCount chooses: 0 level 3, 1 or negative level 2, 2 and above level 1.
 TIslandPathRecord IslandPathSearchForPosition(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits,

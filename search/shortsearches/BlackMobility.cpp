@@ -112,7 +112,8 @@ int RateEntry(const TChessboard& b, const TDontLetFigureUnblockList& list, int i
     if (x > 63 || p > 63 || x == s) return -1;
     const u8 c = b.Fields[x];
     if (CountOpenRuns(b, x) >= 2) return -1;
-    if (IsBlackKnight(c)) return IsKnightJump(s, p) ? 2 : -1;
+    // A knight of either colour on the listed square is rated by its jump alone.
+    if (FigureType(c) == FT_KNIGHT) return IsKnightJump(s, p) ? 2 : -1;
     const int dist = KingDistance(s, p);
     const int type = FigureType(c);
     if (!list.Relaxed || x == p) {

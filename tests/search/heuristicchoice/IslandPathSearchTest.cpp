@@ -144,6 +144,36 @@ TEST(IslandPathSearch, WalkGivesUpWhenItsSquaresRunOut)
     }
 }
 
+// The deepening goes on after an iteration that used up its squares below depth 16 and ends after one from
+// depth 16 on; a walk found or a stop ends it at any depth.
+TEST(IslandPathSearch, DeepeningGoesOnAfterARunOutBelowDepthSixteen)
+{
+    const struct { int Depth; bool Reached, Left, RanOut, Ends; } kCases[] = {
+        {1, false, false, false, false}, {1, true, false, false, true},   {1, false, true, true, false},
+        {15, false, true, true, false},  {16, false, true, true, true},    {31, false, true, true, true},
+        {3, false, true, false, true},   {20, false, false, false, false},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(EndsIslandDeepening(c.Depth, c.Reached, c.Left, c.RanOut), c.Ends)
+            << c.Depth << " " << c.Reached << c.Left << c.RanOut;
+}
+
+// Black to move with no plies left gets no reply test: the king may not stand on any square (a reply would
+// take the ply count below zero). With plies left the stalemated Black accepts the square.
+TEST(IslandPathSearch, StepSearchWithoutPliesLeft)
+{
+    const struct { u16 Plies; u8 Expected; } kCases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}};
+    for (const auto& c : kCases) {
+        TIslandProblem s(StalematedBlack);
+        s.B().PliesLeft = c.Plies;
+        TSeaSnakeRecord record = EmptySeaSnakeRecord();
+        TFieldList<23> exits{};
+        u8 flag = 9;
+        EXPECT_EQ(IslandStepSearch<1>(s.B(), 3, 3, record, exits, &flag), c.Expected) << c.Plies;
+        EXPECT_EQ(flag, 0) << c.Plies;
+    }
+}
+
 TEST(IslandPathSearch, StepSearchAttackedAndGuardedSquares)
 {
     // The pawn c5 guards d4 but may not take there (pinned on the c-file); the rook a6 guards the 6th rank.

@@ -200,6 +200,20 @@ TEST(MobilityAndPassesTest, UnblockListRatingAndBlockedFigureSteps)
     auto knight = Position("n6k/2p5/1p6/8/8/8/8/K7 b - - 0 1");
     list.Squares[0] = list.RootSquares[0] = Sq("a8");
     EXPECT_EQ(TestBlackFiguresMobilityOnList(knight->Root(), list, Sq("c7"), Sq("c6")), 2);
+    // A knight of either colour on the listed square is rated by its jump alone: 2 from a jump square,
+    // nothing from another square.
+    {
+        const struct { const char* Fen; const char* From; int Expected; } kKnights[] = {
+            {"n6k/2p5/1p6/8/8/8/8/K7 b - - 0 1", "c7", 2},
+            {"N6k/2p5/1p6/8/8/8/8/K7 b - - 0 1", "c7", 2},
+            {"N6k/2p5/1p6/8/8/8/8/K7 b - - 0 1", "b6", 2},
+            {"N6k/1pp5/1p6/8/8/8/8/K7 b - - 0 1", "b7", 0},
+        };
+        for (const auto& c : kKnights) {
+            auto p = Position(c.Fen);
+            EXPECT_EQ(TestBlackFiguresMobilityOnList(p->Root(), list, Sq(c.From), Sq("a1")), c.Expected) << c.Fen << " " << c.From;
+        }
+    }
 
     // Relaxed list, figure still on its listed square: a figure leaving the square two steps away on
     // the bishop's diagonal frees it when the square between is empty.
