@@ -57,6 +57,7 @@ void ResetSpecialHeuristicsChoiceState(TChessboard& board)
     d.bSwapDLFUForKeyFigure = 0;
     d.bDLFUDroppedMark = 0;
     d.SeaSnakeSquareList.Count = 0;
+    d.SeaSnakeTrappedFigureFields.Count = 0;
     d.bPendulumCheckSeen = 0;
     d.LevelTargetMode = 255;
     d.MaterialSearchLeafTest = nullptr;

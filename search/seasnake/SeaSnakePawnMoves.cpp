@@ -348,7 +348,7 @@ u8 ListReleasedPawnMoves(TChessboard& board, TMove* out)
         const u8 n = board.GenerateWhiteFigureMoves(from, moves);
         for (int k = 0; k < n && count < MaxMovesPerPosition; ++k) {
             const TMove m = moves[k];
-            if (s.SeaSnakeSquareList.Contains(m.To) && IsBlackFigure(board.Fields[m.To])) {
+            if (s.SeaSnakeTrappedFigureFields.Contains(m.To) && IsBlackFigure(board.Fields[m.To])) {
                 out[count++] = m;
                 continue;
             }

@@ -448,6 +448,23 @@ u8 AppendFigureMoves(TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kep
     return n;
 }
 
+// After the king's moves, the moves of the push pawns: for each of their squares the white pawn on it, or
+// the first white pawn above it on its file. The list of push pawns is empty (nothing fills it), so the
+// king's moves stand alone here.
+u8 AppendPushPawnMoves(TChessboard& b, TMove* out, u8 n)
+{
+    const auto& pawns = b.PlyStack->SearchState.Data.SeaSnakePushPawnFields;
+    for (int i = 0; i < pawns.Count; ++i) {
+        int sq = pawns.Fields[i];
+        while (sq < 64 && b.Fields[sq] != WPAWN) sq += 8;
+        if (sq > 63) continue;
+        TMove moves[32];
+        const u8 k = b.GenerateWhiteFigureMoves(sq, moves);
+        n = AppendUnique(out, n, moves, k);
+    }
+    return n;
+}
+
 // The kept pushes behind them: every one when a white pawn stands on the king's way (the pawn must make room).
 u8 AppendKeptPushes(const TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept, bool pawnOnPath)
 {
@@ -569,7 +586,7 @@ bool IsBesideHeldFigure(const TChessboard& b, int t)
     const int f = SquareFile(t), r = SquareRank(t) + 1;
     if (r > 7) return false;
     for (int df : {-1, 1})
-        if (IsOnBoard(f + df, r) && s.SeaSnakeSquareList.Contains((u8)MakeSquare(f + df, r)) && IsBlackFigure(b.Fields[MakeSquare(f + df, r)])) return true;
+        if (IsOnBoard(f + df, r) && s.SeaSnakeTrappedFigureFields.Contains((u8)MakeSquare(f + df, r)) && IsBlackFigure(b.Fields[MakeSquare(f + df, r)])) return true;
     for (int df : {-1, 1}) {
         if (!IsOnBoard(f + df, r)) continue;
         const u8 code = b.Fields[MakeSquare(f + df, r)];
@@ -622,10 +639,11 @@ TSeaSnakeMoves AnswerTrappedFigureMove(TChessboard& b, TMove* out)
     return {n, 0, 0};
 }
 
-// Black moved a figure off a square of the trapped figures.
+// Black moved a figure off a square of the trapped figures. The list of the trapped black figures is its
+// own (empty, nothing fills it): the stuck white pawns of the pattern are no squares Black moves from.
 bool IsTrappedFigureMove(const TChessboard& b)
 {
-    const auto& trapped = b.PlyStack->SearchState.Data.SeaSnakeSquareList;
+    const auto& trapped = b.PlyStack->SearchState.Data.SeaSnakeTrappedFigureFields;
     return trapped.Count > 0 && b.LastMove.From < 64 && b.LastMove.To < 64 && trapped.Contains(b.LastMove.From);
 }
 
@@ -962,6 +980,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     const u8 target = ChooseKingTarget(r, king, turnBack, island->SquareClasses);
     s.SeaSnakeKingTargets[b.PliesLeft / 2] = target;
     u8 n = b.GenerateWhiteFigureMoves(b.WhiteKingSquare(), out);
+    n = AppendPushPawnMoves(b, out, n);
     n = AppendFigureMoves(b, out, n, kept);
     n = AppendKeptPushes(b, out, n, kept, pawnOnPath != 0);
     if (ShouldLeaveProbe(b)) return {0, 0, 1};
