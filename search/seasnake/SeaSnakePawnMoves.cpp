@@ -209,7 +209,8 @@ bool IsPawnMoveRefutedByPendulumCheck(TChessboard& board, int file, int rank, in
     for (int i = 0; i < checks.Count; ++i) {
         const int q = checks.Fields[i];
         if (q == field1) continue;
-        if (island && (i8)island[q] > 0 && KingDistance(q, king) <= 1) continue;
+        // An open square is one of any non-zero class, the free class 255 among them.
+        if (island && island[q] != 0 && KingDistance(q, king) <= 1) continue;
         seen = 1;
         board.PlyStack->SearchState.Data.bPendulumCheckSeen = 1;
         if (SquareRank(q) == rank + 1 && (SquareFile(q) == file - 1 || SquareFile(q) == file + 1)) return true;

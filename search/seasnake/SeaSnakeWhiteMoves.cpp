@@ -486,7 +486,8 @@ bool ArePushesFirst(const TChessboard& b, u8 pendulum)
 bool IsPushFirstPosition(TChessboard& b, u8 pendulum, const u8* island, const TKeptPawnMoves& kept)
 {
     const int king = b.WhiteKingSquare();
-    if (kept.PushCount == 0 || b.WhiteKingChecker >= 0 || (i8)island[king] <= 0) return false;
+    // Open is any non-zero class, the free class 255 among them.
+    if (kept.PushCount == 0 || b.WhiteKingChecker >= 0 || island[king] == 0) return false;
     return pendulum > 63 || !CanPendulumFigureThreatenWhiteKing(b, pendulum);
 }
 
