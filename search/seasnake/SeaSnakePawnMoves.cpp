@@ -176,6 +176,9 @@ i8 ClassifySeaSnakePawnCapture(const TChessboard& board, int file, int rank, int
     if (board.BlackPawns == 0 || toRank >= SeventhRank) return 1;
     const u8 defender = FindBlackPawnDefender(board, toFile, toRank);
     if (defender > 63) return 1;
+    // The target is defended by a free black pawn (above). A wall pawn of a trapped bishop diagonally above
+    // the target refuses the capture whether or not it is that free defender: the capture beside it is what
+    // would open the bishop's way, pinned or not.
     if (toRank < 7) {
         const auto& trapped = StateOf(board).SeaSnakeTrappedBishopPawns;
         for (int df : {-1, 1}) {
@@ -336,7 +339,8 @@ u8 ListReleasedPawnMoves(TChessboard& board, TMove* out)
     const TSearchStateData& s = StateOf(board);
     u8 count = 0;
     // Black's mobility after a white pass: a freed unit's move that gives Black more moves than that is left
-    // out. The caller asks only with the white king out of check; in check there is no pass to compare with.
+    // out. The caller asks only with the white king out of check; in check a pass is no legal move, so there
+    // is no count to compare with, and the freed units give no move (c0 stays -1).
     int c0 = -1;
     if (board.WhiteKingChecker < 0) {
         TChessboard& passed = CopyIntoChildSlot(board);

@@ -710,7 +710,10 @@ TIslandCache::TSnapshot RefreshIsland(TChessboard& b)
 
 // White's figure took with check, and the black king stepped aside without taking it back: the figure
 // returns to where it came from (the plan goes on from there), when that is a legal move. The return
-// suspends the strict edge rule for the next move pair.
+// suspends the strict edge rule for the next move pair. A return the board refuses (the figure pinned now,
+// or its way back shut) is not offered: as the only move of the node it would be an illegal move handed to
+// the search, and a node whose one move cannot be made would read as a node without a legal move, a
+// verdict no search proved. The plan's later steps give the list instead.
 bool FindRetreatAfterCheckingCapture(TChessboard& b, TMove& retreat)
 {
     const TChessboard* parent = b.Parent;
@@ -875,6 +878,11 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         return {ListWhiteMovesOntoSquare(b, b.LastMove.To, out), 0, 0};
     }
     if (IsWalledKingStep(b, r)) return PrepareWalledKingMoves(b, out);
+    // At the search root (no parent) the Black-move answers below (promotion, trapped figure) do not apply,
+    // but the pawn captures and pushes, the pendulum capture and the retreat still run before the bishop
+    // manoeuvre: the pawn-capture step names the root itself (its king island there is the position's own,
+    // and its tests of Black's last move are asked only below the root), and without them the root's list
+    // would lack the pawn moves and the pendulum capture of the plan.
     if (b.Parent && b.LastMove.Promotion != 0) return AnswerBlackPromotion(b, out);
     if (b.Parent && IsTrappedFigureMove(b)) return AnswerTrappedFigureMove(b, out);
     TKeptPawnMoves kept;
@@ -911,6 +919,9 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     const TBishopManoeuvre manoeuvre = RunBishopManoeuvre(b);
     if (manoeuvre.Left) return {0, 0, 1};
     if (manoeuvre.Decided) return {0, 1, 0};
+    // The bishop's move is returned alone: "the moves written so far" are none at this point, since the
+    // pawn steps moved what they found into their kept lists and emptied the buffer, and every earlier
+    // step that writes moves returns with them. For the same reason the main path never sees this move.
     if (manoeuvre.HasMove) {
         out[0] = manoeuvre.Move;
         return {1, 0, 0};
