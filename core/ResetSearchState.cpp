@@ -115,6 +115,8 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.bMayDropPromotedQueenMove = 0;
     d.MobileBlackFiguresAtRoot = 0;
     d.SeaSnakeSquareList.Count = 0;
+    d.SeaSnakeTrappedFigureFields.Count = 0;
+    d.SeaSnakePushPawnFields.Count = 0;
     d.CaptureKnightVariant = 0;  // the ordinary variant of SH_CAPTUREKNIGHT; nothing sets another
     d.EvaluatorBishopFlag = 0;   // nothing sets it
     d.SpecialHeuristicsTestDepth = 0;

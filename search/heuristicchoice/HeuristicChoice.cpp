@@ -13,6 +13,8 @@ void ResetSpecialHeuristicsChoiceState(TChessboard& board)
     TSearchStateData& d = state.Data;
     d.RootBoard = &board;
     state.ResetPlyArrays();
+    // The queen look-ahead's square list of the resets has no field here: no step of the search keeps such
+    // a list, so there is no count to clear.
     d.bSeaSnakeRecordPreset = 0;
     d.bSeaSnakeRejected = 0;
     d.SeaSnakeOnlyAfterCount = 0;
@@ -55,6 +57,7 @@ void ResetSpecialHeuristicsChoiceState(TChessboard& board)
     d.bSwapDLFUForKeyFigure = 0;
     d.bDLFUDroppedMark = 0;
     d.SeaSnakeSquareList.Count = 0;
+    d.SeaSnakeTrappedFigureFields.Count = 0;
     d.bPendulumCheckSeen = 0;
     d.LevelTargetMode = 255;
     d.MaterialSearchLeafTest = nullptr;
@@ -77,12 +80,16 @@ u16 ChooseSpecialHeuristics(TChessboard& board, u32, QuietMoveMap& quietMoves)
     choice.GlobalRegisterCovered = (board.NodeFlags & NF_GLOBAL_REGISTER_COVERED) != 0;
     ResetSpecialHeuristicsChoiceState(board);
     const u16 flags = RunSpecialHeuristicsChoiceSteps(board, choice);
-    // A problem set to solve without special heuristics, or with forced ones (kvbench's --no-heuristics and
-    // --heuristics, the tests, and the analyses of a later position, which put on the heuristics of the
-    // problem's solve themselves), takes them after the whole choice, as the heuristics dialog's answer would
-    // be taken: the steps still run, since besides the heuristics they decide the node flags of the root, the
-    // problem's safe mode, register entry and sea-snake lists and the ply stack's parameters, which the solve
-    // reads whatever heuristics it then searches with.
+    // A problem set to solve without special heuristics, or with forced ones, takes them after the whole
+    // choice, as the heuristics dialog's answer would be taken. The forced set and the switch-off are a
+    // switch of the tools (kvbench's --heuristics and --no-heuristics, the tests), not a step of the choice.
+    // The analyses of a later position need the switch-off: the best-defence analysis searches with the
+    // heuristics of the problem's solve (a stored record, or those a solve of a copy ended with), then once
+    // more without any, and the sub-position solves below it must be exact; an analysis shown to the user
+    // must not rest on a verdict of heuristics the choice picked for a position it never solved. The steps
+    // still run, since besides the heuristics they decide the node flags of the root, the problem's safe
+    // mode, register entry and sea-snake lists and the ply stack's parameters, which the solve reads whatever
+    // heuristics it then searches with.
     ApplyForcedSpecialHeuristics(board);
     board.HeurParams = ComputeHeurParams(board);
     if (choice.Exit) return flags;

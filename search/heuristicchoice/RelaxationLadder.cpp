@@ -186,7 +186,10 @@ i8 RelaxWithoutFindForcedMate(TChessboard& b, TSearchStateData& d, bool unblockJ
     if (h & SH_SWEEPINGWHITEROOK) return DropBit(b, SH_SWEEPINGWHITEROOK);
     if (h & SH_ZUGZWANG) return DropBit(b, SH_ZUGZWANG);
     if (h & SH_SEASNAKE) {
-        if (d.SeaSnakeSquareList.Count == 0 && b.Problem) b.Problem->bRemoveDoubtfulPending = 1;
+        // The trapped black figures' list is always empty (nothing fills it), so every drop of the sea snake
+        // asks the next choice to drop the doubtful results of its setting and to skip the doubtful-position
+        // analysis: results are only taken away, none is added.
+        if (d.SeaSnakeTrappedFigureFields.Count == 0 && b.Problem) b.Problem->bRemoveDoubtfulPending = 1;
         return DropBit(b, SH_SEASNAKE);
     }
     if (h & SH_ONECOLORPLAYPOSSIBLE) {

@@ -17,12 +17,11 @@ void FormatRelaxationLogTime(const std::tm& time, char (&stamp)[RelaxationLogTim
 
 namespace {
 
-// Keeps each line whole while every solve thread writes.
-TPlatformLock& RelaxationLogLock()
-{
-    static TPlatformLock lock(2000);
-    return lock;
-}
+// Keeps each line whole while every solve thread writes: created with the program's start (spin count
+// 2000) and deleted at its exit.
+TPlatformLock RelaxationLogSection(2000);
+
+TPlatformLock& RelaxationLogLock() { return RelaxationLogSection; }
 
 int ContextNumberOf(const TChessboard& board)
 {
@@ -46,12 +45,13 @@ void FormatHead(char (&head)[96], bool before, int context)
 void LogTryRelaxSpecialHeuristics(const TChessboard& board, bool before)
 {
     if (!EngineSettings.TryRelaxSpecialHeuristicsLog.load(std::memory_order_relaxed)) return;
+    // The description, the time stamp and the context number are all taken under the lock, so that the
+    // stamps of the file run in the order of its lines. A description that cannot be built leaves the lock
+    // with its exception before anything is written.
+    const TPlatformLockGuard<TPlatformLock> guard(RelaxationLogLock());
     std::string line = GetSpecialHeuristicsDescription(board);
     line += '\n';
     char head[96];
-    line.reserve(line.size() + sizeof head);  // nothing is allocated under the lock
-    // The time is taken under the lock, so that the stamps of the file run in the order of its lines.
-    const TPlatformLockGuard<TPlatformLock> guard(RelaxationLogLock());
     FormatHead(head, before, ContextNumberOf(board));
     line.insert(0, head);
     AppendTextToFile(RelaxationLogPath, line.c_str());

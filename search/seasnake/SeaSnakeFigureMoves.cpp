@@ -27,17 +27,18 @@ u8 PresentSquare(const TChessboard& board, u8 rootSquare)
     return lookAhead ? TraceRootFigureSquare(board, rootSquare) : board.TraceFigureFromRoot(rootSquare);
 }
 
-// After the White move (`child`, Black to move): every duty square the held figure can still step to is
-// covered by White.
+// After the White move (`child`, Black to move): every duty square the held figure, still on its square
+// before the move, can step to in the child is covered by White. A pinned figure's steps count as well:
+// White still covers the squares it may reach once the pin is gone.
 bool KeepsDuties(const TChessboard& board, const TChessboard& child, const std::vector<TSeaSnakeFigureDuty>& duties)
 {
     for (const TSeaSnakeFigureDuty& duty : duties) {
         const u8 black = PresentSquare(board, duty.BlackFigureField);
-        if (black >= 64 || !IsBlackFigure(child.Fields[black])) continue;
+        if (black >= 64 || !IsBlackFigure(board.Fields[black])) continue;
         TMove moves[32];
         const u8 n = GenerateBlackFigureMoves(child, black, moves);
         for (int i = 0; i < n; ++i) {
-            if (!duty.Fields.Contains(moves[i].To) || IsPinnedForCapture(child, false, black, moves[i].To)) continue;
+            if (!duty.Fields.Contains(moves[i].To)) continue;
             u8 attacker = 0;
             if (!child.FindWhiteAttackerOfField(SquareFile(moves[i].To), SquareRank(moves[i].To), &attacker)) return false;
         }

@@ -176,6 +176,9 @@ i8 ClassifySeaSnakePawnCapture(const TChessboard& board, int file, int rank, int
     if (board.BlackPawns == 0 || toRank >= SeventhRank) return 1;
     const u8 defender = FindBlackPawnDefender(board, toFile, toRank);
     if (defender > 63) return 1;
+    // The target is defended by a free black pawn (above). A wall pawn of a trapped bishop diagonally above
+    // the target refuses the capture whether or not it is that free defender: the capture beside it is what
+    // would open the bishop's way, pinned or not.
     if (toRank < 7) {
         const auto& trapped = StateOf(board).SeaSnakeTrappedBishopPawns;
         for (int df : {-1, 1}) {
@@ -209,7 +212,8 @@ bool IsPawnMoveRefutedByPendulumCheck(TChessboard& board, int file, int rank, in
     for (int i = 0; i < checks.Count; ++i) {
         const int q = checks.Fields[i];
         if (q == field1) continue;
-        if (island && (i8)island[q] > 0 && KingDistance(q, king) <= 1) continue;
+        // An open square is one of any non-zero class, the free class 255 among them.
+        if (island && island[q] != 0 && KingDistance(q, king) <= 1) continue;
         seen = 1;
         board.PlyStack->SearchState.Data.bPendulumCheckSeen = 1;
         if (SquareRank(q) == rank + 1 && (SquareFile(q) == file - 1 || SquareFile(q) == file + 1)) return true;
@@ -335,7 +339,8 @@ u8 ListReleasedPawnMoves(TChessboard& board, TMove* out)
     const TSearchStateData& s = StateOf(board);
     u8 count = 0;
     // Black's mobility after a white pass: a freed unit's move that gives Black more moves than that is left
-    // out. The caller asks only with the white king out of check; in check there is no pass to compare with.
+    // out. The caller asks only with the white king out of check; in check a pass is no legal move, so there
+    // is no count to compare with, and the freed units give no move (c0 stays -1).
     int c0 = -1;
     if (board.WhiteKingChecker < 0) {
         TChessboard& passed = CopyIntoChildSlot(board);
@@ -348,7 +353,7 @@ u8 ListReleasedPawnMoves(TChessboard& board, TMove* out)
         const u8 n = board.GenerateWhiteFigureMoves(from, moves);
         for (int k = 0; k < n && count < MaxMovesPerPosition; ++k) {
             const TMove m = moves[k];
-            if (s.SeaSnakeSquareList.Contains(m.To) && IsBlackFigure(board.Fields[m.To])) {
+            if (s.SeaSnakeTrappedFigureFields.Contains(m.To) && IsBlackFigure(board.Fields[m.To])) {
                 out[count++] = m;
                 continue;
             }

@@ -448,6 +448,23 @@ u8 AppendFigureMoves(TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kep
     return n;
 }
 
+// After the king's moves, the moves of the push pawns: for each of their squares the white pawn on it, or
+// the first white pawn above it on its file. The list of push pawns is empty (nothing fills it), so the
+// king's moves stand alone here.
+u8 AppendPushPawnMoves(TChessboard& b, TMove* out, u8 n)
+{
+    const auto& pawns = b.PlyStack->SearchState.Data.SeaSnakePushPawnFields;
+    for (int i = 0; i < pawns.Count; ++i) {
+        int sq = pawns.Fields[i];
+        while (sq < 64 && b.Fields[sq] != WPAWN) sq += 8;
+        if (sq > 63) continue;
+        TMove moves[32];
+        const u8 k = b.GenerateWhiteFigureMoves(sq, moves);
+        n = AppendUnique(out, n, moves, k);
+    }
+    return n;
+}
+
 // The kept pushes behind them: every one when a white pawn stands on the king's way (the pawn must make room).
 u8 AppendKeptPushes(const TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept, bool pawnOnPath)
 {
@@ -469,7 +486,8 @@ bool ArePushesFirst(const TChessboard& b, u8 pendulum)
 bool IsPushFirstPosition(TChessboard& b, u8 pendulum, const u8* island, const TKeptPawnMoves& kept)
 {
     const int king = b.WhiteKingSquare();
-    if (kept.PushCount == 0 || b.WhiteKingChecker >= 0 || (i8)island[king] <= 0) return false;
+    // Open is any non-zero class, the free class 255 among them.
+    if (kept.PushCount == 0 || b.WhiteKingChecker >= 0 || island[king] == 0) return false;
     return pendulum > 63 || !CanPendulumFigureThreatenWhiteKing(b, pendulum);
 }
 
@@ -569,7 +587,7 @@ bool IsBesideHeldFigure(const TChessboard& b, int t)
     const int f = SquareFile(t), r = SquareRank(t) + 1;
     if (r > 7) return false;
     for (int df : {-1, 1})
-        if (IsOnBoard(f + df, r) && s.SeaSnakeSquareList.Contains((u8)MakeSquare(f + df, r)) && IsBlackFigure(b.Fields[MakeSquare(f + df, r)])) return true;
+        if (IsOnBoard(f + df, r) && s.SeaSnakeTrappedFigureFields.Contains((u8)MakeSquare(f + df, r)) && IsBlackFigure(b.Fields[MakeSquare(f + df, r)])) return true;
     for (int df : {-1, 1}) {
         if (!IsOnBoard(f + df, r)) continue;
         const u8 code = b.Fields[MakeSquare(f + df, r)];
@@ -622,10 +640,11 @@ TSeaSnakeMoves AnswerTrappedFigureMove(TChessboard& b, TMove* out)
     return {n, 0, 0};
 }
 
-// Black moved a figure off a square of the trapped figures.
+// Black moved a figure off a square of the trapped figures. The list of the trapped black figures is its
+// own (empty, nothing fills it): the stuck white pawns of the pattern are no squares Black moves from.
 bool IsTrappedFigureMove(const TChessboard& b)
 {
-    const auto& trapped = b.PlyStack->SearchState.Data.SeaSnakeSquareList;
+    const auto& trapped = b.PlyStack->SearchState.Data.SeaSnakeTrappedFigureFields;
     return trapped.Count > 0 && b.LastMove.From < 64 && b.LastMove.To < 64 && trapped.Contains(b.LastMove.From);
 }
 
@@ -691,7 +710,10 @@ TIslandCache::TSnapshot RefreshIsland(TChessboard& b)
 
 // White's figure took with check, and the black king stepped aside without taking it back: the figure
 // returns to where it came from (the plan goes on from there), when that is a legal move. The return
-// suspends the strict edge rule for the next move pair.
+// suspends the strict edge rule for the next move pair. A return the board refuses (the figure pinned now,
+// or its way back shut) is not offered: as the only move of the node it would be an illegal move handed to
+// the search, and a node whose one move cannot be made would read as a node without a legal move, a
+// verdict no search proved. The plan's later steps give the list instead.
 bool FindRetreatAfterCheckingCapture(TChessboard& b, TMove& retreat)
 {
     const TChessboard* parent = b.Parent;
@@ -856,6 +878,11 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         return {ListWhiteMovesOntoSquare(b, b.LastMove.To, out), 0, 0};
     }
     if (IsWalledKingStep(b, r)) return PrepareWalledKingMoves(b, out);
+    // At the search root (no parent) the Black-move answers below (promotion, trapped figure) do not apply,
+    // but the pawn captures and pushes, the pendulum capture and the retreat still run before the bishop
+    // manoeuvre: the pawn-capture step names the root itself (its king island there is the position's own,
+    // and its tests of Black's last move are asked only below the root), and without them the root's list
+    // would lack the pawn moves and the pendulum capture of the plan.
     if (b.Parent && b.LastMove.Promotion != 0) return AnswerBlackPromotion(b, out);
     if (b.Parent && IsTrappedFigureMove(b)) return AnswerTrappedFigureMove(b, out);
     TKeptPawnMoves kept;
@@ -892,6 +919,9 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     const TBishopManoeuvre manoeuvre = RunBishopManoeuvre(b);
     if (manoeuvre.Left) return {0, 0, 1};
     if (manoeuvre.Decided) return {0, 1, 0};
+    // The bishop's move is returned alone: "the moves written so far" are none at this point, since the
+    // pawn steps moved what they found into their kept lists and emptied the buffer, and every earlier
+    // step that writes moves returns with them. For the same reason the main path never sees this move.
     if (manoeuvre.HasMove) {
         out[0] = manoeuvre.Move;
         return {1, 0, 0};
@@ -962,6 +992,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     const u8 target = ChooseKingTarget(r, king, turnBack, island->SquareClasses);
     s.SeaSnakeKingTargets[b.PliesLeft / 2] = target;
     u8 n = b.GenerateWhiteFigureMoves(b.WhiteKingSquare(), out);
+    n = AppendPushPawnMoves(b, out, n);
     n = AppendFigureMoves(b, out, n, kept);
     n = AppendKeptPushes(b, out, n, kept, pawnOnPath != 0);
     if (ShouldLeaveProbe(b)) return {0, 0, 1};

@@ -182,6 +182,7 @@ TEST(ChoicePreliminaries, ResetsClearTheMarksTheStepsRead)
     d.bSwapDLFUForKeyFigure = 1;
     d.bDLFUDroppedMark = 1;
     d.SeaSnakeSquareList.Count = 2;
+    d.SeaSnakeTrappedFigureFields.Count = 2;
     d.LevelTargetMode = 0;
     d.MaterialSearchLeafTest = [](TChessboard&) { return true; };
     d.SecondBlockLimit = 5;
@@ -193,6 +194,7 @@ TEST(ChoicePreliminaries, ResetsClearTheMarksTheStepsRead)
     EXPECT_EQ(d.bSwapDLFUForKeyFigure, 0);
     EXPECT_EQ(d.bDLFUDroppedMark, 0);
     EXPECT_EQ(d.SeaSnakeSquareList.Count, 0);
+    EXPECT_EQ(d.SeaSnakeTrappedFigureFields.Count, 0);
     EXPECT_EQ(d.LevelTargetMode, 255);
     EXPECT_EQ(d.MaterialSearchLeafTest, nullptr);
     EXPECT_EQ(d.SecondBlockLimit, SecondBlockUnused);

@@ -171,7 +171,9 @@ TEST(SeaSnakePattern, PinnedRookRelocationAndTheNearMiss)
 }
 
 // The sea-snake list's moves of the pattern's white figures keep what they hold: the rook d3 may move only
-// along its rank, the bishop b2 only on the pin's diagonal, and no move of the knight e1 keeps c2.
+// along its rank, and no move of the knight e1 keeps c2. The held rook g7's steps count although it is
+// pinned: after b2-d4 one of the rook's listed squares that it reaches has no White attacker, so the bishop
+// does not go there either.
 TEST(SeaSnakePattern, FigureMapMovesKeepTheDuties)
 {
     TSnakeProblem t(PinnedRook, 12);
@@ -190,7 +192,7 @@ TEST(SeaSnakePattern, FigureMapMovesKeepTheDuties)
     EXPECT_TRUE(listed("d3", "e3"));
     EXPECT_TRUE(listed("d3", "c3"));
     EXPECT_FALSE(listed("d3", "d4")) << "b3 would be left";
-    EXPECT_TRUE(listed("b2", "d4"));
+    EXPECT_FALSE(listed("b2", "d4"));
     EXPECT_FALSE(listed("b2", "a3")) << "the rook would be let out";
     for (int i = 0; i < n; ++i) EXPECT_NE(moves[i].From, Sq("e1"));
 }

@@ -128,6 +128,25 @@ TEST(SeaSnakePawnMoves, PendulumCheckAfterAPawnMove)
     EXPECT_FALSE(IsPawnMoveRefutedByPendulumCheck(t.B(), 4, 3, 4, 4, NoSquare, seen, nullptr, Sq("a1")));
 }
 
+// A check from a square beside the white king counts only off the king's island: every non-zero class is
+// open, the class 255 of a square guarded by pawns already on the king's path among them.
+TEST(SeaSnakePawnMoves, PendulumCheckBesideTheKingOnItsIsland)
+{
+    struct TCase {
+        u8 Class;
+        u8 Seen;
+    } cases[] = {{0, 1}, {1, 0}, {127, 0}, {255, 0}};
+    for (const TCase& c : cases) {
+        // After e4-e5 the bishop h5 checks the king g2 from f3, beside it.
+        TPawnBoard t("k7/8/8/7b/4P3/8/6K1/1R6 w - -");
+        u8 island[64] = {};
+        island[Sq("f3")] = c.Class;
+        u8 seen = 9;
+        EXPECT_FALSE(IsPawnMoveRefutedByPendulumCheck(t.B(), 4, 3, 4, 4, Sq("h5"), seen, island, Sq("a1"))) << (int)c.Class;
+        EXPECT_EQ(seen, c.Seen) << (int)c.Class;
+    }
+}
+
 TEST(SeaSnakePawnMoves, CaptureOrder)
 {
     // Without a black pawn left on either file the capture goes first; a move the board refuses (the king

@@ -94,6 +94,29 @@ TEST(SeaSnakeWhiteMoves, KingWalksTowardsTheApproachFieldAndTheDepthDropsThePlan
     EXPECT_FALSE(bare.B().Heur & SH_SEASNAKE);
 }
 
+// The push pawns' moves join the king's walk: the pawn on a listed square, or the first white pawn above it
+// on its file. With the list empty (as the analysis leaves it) the king's moves stand alone.
+TEST(SeaSnakeWhiteMoves, PushPawnsMoveBesideTheKing)
+{
+    struct TCase {
+        const char* Square;  // nullptr: the list stays empty
+        u8 Count;
+    } cases[] = {{nullptr, 5}, {"a2", 7}, {"a1", 7}};
+    for (const TCase& c : cases) {
+        TSnakeBoard t("k7/8/8/3b4/8/8/P6K/8 w - -", 5, true);
+        auto& pawns = t.P.State().SeaSnakePushPawnFields;
+        pawns.Count = 0;
+        if (c.Square) pawns.Fields[pawns.Count++] = Sq(c.Square);
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        EXPECT_EQ(m.MateFound, 0);
+        ASSERT_EQ(m.Count, c.Count) << (c.Square ? c.Square : "none");
+        int pawnMoves = 0;
+        for (u8 i = 0; i < m.Count; ++i) pawnMoves += out[i].From == Sq("a2");
+        EXPECT_EQ(pawnMoves, c.Count - 5);
+    }
+}
+
 // Only the depth drops the plan on entry: under a record without a pattern (nothing swings) the king still
 // walks its island, with every pendulum square missing.
 TEST(SeaSnakeWhiteMoves, ARecordWithoutAPatternKeepsThePlan)
@@ -593,8 +616,8 @@ TEST(SeaSnakeWhiteMoves, ATrappedFigureThatMovesIsTakenAndMayStartThePawnPhase)
     for (const TCase& c : cases) {
         TSnakeBoard t(c.Fen, 8, true);
         TSearchStateData& s = t.P.State();
-        s.SeaSnakeSquareList.Count = 1;
-        s.SeaSnakeSquareList.Fields[0] = Sq("f6");
+        s.SeaSnakeTrappedFigureFields.Count = 1;
+        s.SeaSnakeTrappedFigureFields.Fields[0] = Sq("f6");
         s.SeaSnakeReleasedPawnFields.Count = 0;
         s.SeaSnakeSafeFields.Count = 0;
         if (c.SafeBishop) {
@@ -619,8 +642,8 @@ TEST(SeaSnakeWhiteMoves, ATrappedFigureThatMovesIsTakenAndMayStartThePawnPhase)
     }
     // Nothing of White's reaches h7: the plan is dropped and every White move is the list.
     TSnakeBoard t("k7/7n/8/3b4/6P1/8/7K/8 w - -", 8, true);
-    t.P.State().SeaSnakeSquareList.Count = 1;
-    t.P.State().SeaSnakeSquareList.Fields[0] = Sq("f6");
+    t.P.State().SeaSnakeTrappedFigureFields.Count = 1;
+    t.P.State().SeaSnakeTrappedFigureFields.Fields[0] = Sq("f6");
     TChessboard before = t.B();
     t.B().Parent = &before;
     t.B().LastMove = TMove{Sq("f6"), Sq("h7"), 0, 0};
@@ -629,6 +652,24 @@ TEST(SeaSnakeWhiteMoves, ATrappedFigureThatMovesIsTakenAndMayStartThePawnPhase)
     EXPECT_EQ(m.MateFound, 0);
     EXPECT_EQ(m.Count, FullCount(t.B()));
     EXPECT_FALSE(t.B().Heur & SH_SEASNAKE);
+    t.B().Parent = nullptr;
+}
+
+// The stuck white pawns of the pattern are a list of their own: a Black move from one of their squares is
+// no move of a trapped figure (the trapped figures' list is empty), and the generator goes on with its plan.
+TEST(SeaSnakeWhiteMoves, StuckWhitePawnSquaresAreNoTrappedFigures)
+{
+    TSnakeBoard t("k7/7n/8/3b4/6P1/8/7K/8 w - -", 8, true);
+    t.P.State().SeaSnakeTrappedFigureFields.Count = 0;
+    t.P.State().SeaSnakeSquareList.Count = 1;
+    t.P.State().SeaSnakeSquareList.Fields[0] = Sq("f6");
+    TChessboard before = t.B();
+    t.B().Parent = &before;
+    t.B().LastMove = TMove{Sq("f6"), Sq("h7"), 0, 0};
+    TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+    (void)GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+    // The trapped-figure answer would have dropped the plan (nothing of White's reaches h7).
+    EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
     t.B().Parent = nullptr;
 }
 
