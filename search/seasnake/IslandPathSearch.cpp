@@ -524,16 +524,18 @@ TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKin
         return result;
     }
     if (walked) *walked = island;
-    // Without an approach square there is no walk to a turning point.
+    const int limit = std::min(32, board.PliesLeft / 2 + 1);
+    // Without an approach square there is no walk to a turning point: a walk started from 255 would begin
+    // off the board, so the deepening finds none (255). Where no iteration would run at all, the field keeps
+    // its value, as the deepening leaves it then.
     if (target >= 64) {
-        record.SeaSnakeTurnBackField = NoSquare;
+        if (limit > 1) record.SeaSnakeTurnBackField = NoSquare;
         return result;
     }
     // Each iteration walks at most `IslandWalkBudget` squares; the budget stands in for the 500 ms tick-count
     // limit, which alone would let one iteration of a deep walk run on for minutes (a hang of the solve). An
     // iteration that used up its budget ends the deepening from depth 16 on, as a slow one would; below that
     // the next depth is tried (every iteration is bounded, so the whole is). A stop or skip ends it at once.
-    const int limit = std::min(32, board.PliesLeft / 2 + 1);
     for (int d = 1; d < limit; ++d) {
         const TFieldList<64> none{};
         TIslandWalk walk{board, *island, target};
