@@ -550,6 +550,9 @@ TEST(PinnedWhiteFigures, FrozenFigureBesideTheKing)
         {"k7/8/8/8/2b5/8/4RN2/5K2 w - - 0 1", "f2", false, "the only other white figure is frozen by a pin"},
         {"k7/8/8/8/8/8/5N2/B5K1 w - - 0 1", "f2", true, "the bishop goes to d4, behind the empty e3"},
         {"k7/8/8/8/8/8/5N2/3N2K1 w - - 0 1", "f2", false, "the knight on d1 guards f2 already, but none of its jumps keeps a guard"},
+        {"k7/8/8/7B/8/8/5N2/6K1 w - - 0 1", "f2", false,
+         "the light bishop reaches f3, f7 and e2 on the knight's file and rank, but no square on its diagonals"},
+        {"k7/8/8/8/8/8/5N2/3Q2K1 w - - 0 1", "f2", true, "the queen reaches e2 on the knight's rank"},
     };
     for (const TDefence& d : defences) {
         TRuleNode node;
