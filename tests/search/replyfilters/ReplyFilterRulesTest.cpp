@@ -11,6 +11,7 @@
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/boardfacts/DontLetFigureUnblockTests.h"
+#include "search/boardmeasures/BlackReplyScoring.h"
 #include "search/boardmeasures/PinnedWhiteFigures.h"
 #include "search/boardfacts/ReplyFilterNode.h"
 #include "search/replyfilters/ReplyFilterRules.h"
@@ -566,6 +567,41 @@ TEST(PinnedWhiteFigures, FrozenFigureBesideTheKing)
 } // namespace
 
 namespace {
+
+// The node values of the last white pawn under the position flag 0x800: the pawn on the highest square, or
+// file 7 and rank -1 when White has none, with the black king's rating against it; and the key-figure pin,
+// none (255) while the node's heuristics lack SH_KEYWHITEFIGURE.
+TEST(ReplyFilterNodeValues, LastWhitePawnAndKeyFigurePin)
+{
+    struct TCase {
+        const char* Fen;
+        int File, Rank;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"8/8/8/8/8/6k1/8/K7 b - - 0 1", 7, -1, "no white pawn: file 7, rank -1"},
+        {"8/8/8/8/2P5/6k1/P7/K7 b - - 0 1", 2, 3, "the c4 pawn stands on the highest square"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        std::string error;
+        ASSERT_TRUE(node.Position.SetUp(c.Fen, 20, error)) << c.Fen << " " << error;
+        node.Problem.SetStipulation(11);
+        TChessboard& b = node.Root();
+        b.Problem = &node.Problem;
+        b.Heur = 0;
+        b.PositionFlags |= 0x0800;
+        TSearchStateData& s = b.PlyStack->SearchState.Data;
+        s.KeyWhiteFigureField = (u8)Sq("d1");
+        s.KeyLineField = (u8)Sq("d4");
+        AnalyseReplyFilterNode(node.N, b);
+        StartReplyFilterPass(node.N);
+        EXPECT_EQ(node.N.LastWhitePawnFile, c.File) << c.Why;
+        EXPECT_EQ(node.N.LastWhitePawnRank, c.Rank) << c.Why;
+        EXPECT_EQ(node.N.LastWhitePawnKingRating, RateBlackKingDistanceToField(b, c.File, c.Rank)) << c.Why;
+        EXPECT_EQ(s.KeyLineField, 255) << "without SH_KEYWHITEFIGURE the key figure has no pin: " << c.Why;
+    }
+}
 
 // White's one-ply looks through the hand-over list.
 TEST(WhiteMoveLookAheads, SubsetSearchAndRating)
