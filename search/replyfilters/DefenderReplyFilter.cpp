@@ -412,7 +412,11 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::KeptCount() const
 }
 
 // Near the leaves the probes of the kept replies run only after a recent promotion or a capture of
-// an officer, where a short mate is likely.
+// an officer, where a short mate is likely. The walk looks at every board of the line that has a parent, up
+// to nine moves back, the root's child too: White's first move is a move of the line like any other, and
+// a promotion or an officer taken by it makes a short mate as likely as the same move a few plies later.
+// (One account of this walk also stops at the board whose parent is the root; the frame's own walk,
+// while a parent exists, is the one kept, so that both filter groups probe the same nodes.)
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldProbeNearNode() const
 {
@@ -440,7 +444,8 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::IsSkipRequestBelow(u16 plie
 }
 
 
-// The probes of the kept replies prove short mates only. A mate after one reply decides nothing about
+// The probes of the kept replies prove short mates only, in every mode: none of them ends the filter on a
+// probe's verdict (the defence analysis' deeper levels included, which would otherwise return it). A mate after one reply decides nothing about
 // the node, and a probe that finds none within its few plies proves nothing about a node with more
 // plies left: the probes never end the filter, never report a refutation and never change the keys,
 // the order or the count. What they prove the searches keep in the register, where the node's own
@@ -478,7 +483,8 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldForceProbes() const
     const bool assertCase = B.WhiteQueens + B.WhiteRooks == 0 && B.WhiteBishops + B.WhiteKnights < 3 && (B.Heur & SH_ASSERTBLACKKINGSURROUNDED);
     const TChessboard* parent = B.Parent;  // made by Black's previous move
     if (BlackMoveStirs(parent, assertCase)) return true;
-    if (parent && parent->LastMove.To < 64 && parent->LastMove.PromotionType() != 0) return true;
+    // Black's previous move promoted (its board P1 and P1's parent P2 both exist).
+    if (parent && parent->Parent && parent->LastMove.To < 64 && parent->LastMove.PromotionType() != 0) return true;
     // One move earlier: Black took an officer and White's answer gave check.
     const TChessboard* earlier = parent && parent->Parent ? parent->Parent->Parent : nullptr;
     if (BlackMoveStirs(earlier, assertCase) && parent->Parent->BlackKingChecker >= 0) return true;

@@ -231,6 +231,9 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
     // searches on a thread are the deepening searches (DeepeningSearch and the quicker-mate analysis),
     // whose count the ply stack keeps, so that count stands for it, beside the mate-probe nesting counter.
     const bool nested = s.DeepeningNesting != 0 || s.MateProbeNesting != 0;
+    // The reduced filter (mode 2) runs none of the depth-gated rules: its flags read as near the leaves at
+    // every depth, so that every gate asking for a node away from the leaves stays shut for it. Measured
+    // from the plies alone, a short search's filter high in the tree would run rules the reduced set lacks.
     node.Near8 = node.Reduced || b.PliesLeft < 8 || nested;
     node.Near14 = node.Reduced || b.PliesLeft < 14 || nested;
     node.WhiteFigureCount = (u8)(b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights);
