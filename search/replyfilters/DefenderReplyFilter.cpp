@@ -63,11 +63,11 @@ i8 KeyOf(const TMove& m) { return (i8)m.SortKey; }
 
 // The sort of both branches of the frame: the C library's qsort with CompareMoveSortKeysSigned (White's
 // only figure a knight under SH_KEEPKINGONTHEEDGE) and SortMovesByOrderingKey otherwise order the list
-// by the signed key, ascending, and neither fixes the order of equal keys; this insertion sort gives
-// that order too, with ties kept in list order. Not SortMovesByOrderingKey itself: it is the library's
-// stable sort, which may allocate a buffer, and the filter runs at almost every black node and
-// allocates nothing. Ties in list order also make every build (and both branches) search equal keys
-// alike, which neither named sort promises.
+// by the signed key, ascending, and neither fixes the order of equal keys. SortMovesByOrderingKey is an
+// introsort whose cut-off is 32 elements: a list of up to 32 replies, nearly every reply list, it sorts by
+// insertion alone, which keeps ties in list order. This insertion sort gives that order for every length:
+// the same as the introsort up to 32 replies, and beyond them an order of equal keys fixed by the list, where
+// the introsort's partitions (and the library's qsort in the other branch) would leave it to the build.
 void SortByKey(TMove* moves, u8 count)
 {
     for (int i = 1; i < count; ++i) {
@@ -110,9 +110,12 @@ public:
             B.HeurParams = ComputeHeurParams(B);
         }
         const int r = Filter();
-        // The caller finds its heuristics as it left them, whatever the exit.
-        B.Heur = entryHeur;
-        B.HeurParams = entryParams;
+        // With the heuristics narrowed to SH_FINDFORCEDMATE the caller finds its own again, whatever the exit;
+        // otherwise the node's words are left as the filter's tests leave them.
+        if (Narrowed) {
+            B.Heur = entryHeur;
+            B.HeurParams = entryParams;
+        }
         S.ReplyFilterRunning = saved;
         return r;
     }
