@@ -625,6 +625,32 @@ TEST(WhiteMoveLookAheads, SubsetSearchAndRating)
     s.HandedOverCount = 0;
     s.HandedOverMoves = nullptr;
 
+    // With Black to move the same checks are looked at after a Black pass; a black king in check has none.
+    struct TPassCase {
+        const char* Fen;
+        u8 Count;
+        const char* Why;
+    };
+    const TPassCase passes[] = {
+        {"4k3/8/3n4/8/8/8/8/3QK1N1 b - - 0 1", 1, "Black passes, then only the check from a4 is safe"},
+        {"4k3/8/3n4/8/B7/8/8/3QK1N1 b - - 0 1", 0, "the bishop checks the black king: no pass"},
+    };
+    for (const TPassCase& c : passes) {
+        TRuleNode black;
+        ASSERT_TRUE(black.Position.SetUp(c.Fen, 21, error)) << c.Fen << " " << error;
+        TChessboard& bb = black.Root();
+        TSearchStateData& bs = bb.PlyStack->SearchState.Data;
+        TMove subset[3] = {TMove{Sq("d1"), Sq("d8"), 0, 0}, TMove{Sq("d1"), Sq("a4"), 0, 0}, TMove{Sq("d1"), Sq("d6"), 0, 0}};
+        bs.HandedOverCount = 3;
+        bs.HandedOverMoves = subset;
+        TMove found[3];
+        const u8 count = SearchThreadMoveSubset(bb, 255, found);
+        EXPECT_EQ(count, c.Count) << c.Why;
+        if (count == 1) EXPECT_EQ(found[0].To, Sq("a4")) << c.Why;
+        bs.HandedOverCount = 0;
+        bs.HandedOverMoves = nullptr;
+    }
+
     TRuleNode light;
     ASSERT_TRUE(light.Position.SetUp("4k3/8/3n4/8/8/8/8/2B1K3 w - - 0 1", 21, error)) << error;
     TChessboard& lb = light.Root();
