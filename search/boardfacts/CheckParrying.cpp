@@ -107,15 +107,53 @@ u8 FindWhiteFigureMovingToField(const TChessboard& b, int file, int rank, u8* ou
         else if (rank == 3 && b.Fields[t - 8] == EMPTY && b.Fields[t - 16] == WPAWN) pawn = t - 16;
         if (pawn >= 0 && MayWhiteMove(b, pawn, t)) return found(pawn);
     }
+    // The tracked figure fields name the first and second knight, the queen, the first and second rook and
+    // the first and second bishop. They serve only when they name every such figure: a third knight, rook
+    // or bishop or a second queen (promoted) has no slot, and a stale slot holds no figure. Read alone, the
+    // slots would then miss a figure that can step in, and a check that White can parry would count as one
+    // it cannot: for those boards the squares around the target are walked instead.
+    const auto holds = [&](int sq, u8 code) { return sq >= 0 && sq < 64 && b.Fields[sq] == code; };
+    bool tracked = b.FigureFieldsValid && b.WhiteKnights <= 2 && b.WhiteQueens <= 1 && b.WhiteRooks <= 2 && b.WhiteBishops <= 2;
+    if (tracked && b.WhiteQueens && !holds(b.WhiteQueenField, WQUEEN)) tracked = false;
+    for (int i = 0; tracked && i < b.WhiteKnights; ++i) tracked = holds(b.WhiteKnightFields[i], WKNIGHT);
+    for (int i = 0; tracked && i < b.WhiteRooks; ++i) tracked = holds(b.WhiteRookFields[i], WROOK);
+    for (int i = 0; tracked && i < b.WhiteBishops; ++i) tracked = holds(b.WhiteBishopFields[i], WBISHOP);
+    // The figure on sq reaches t along an open rank or file (straight) or diagonal.
+    const auto reaches = [&](int sq, bool straight, bool diagonal) {
+        const int f = SquareFile(sq), r = SquareRank(sq);
+        if (sq == t || !AreOnOneLine(f, r, file, rank)) return false;
+        const bool onLine = f == file || r == rank;
+        if (onLine ? !straight : !diagonal) return false;
+        const int sf = Sign(file - f), sr = Sign(rank - r);
+        for (int x = f + sf, y = r + sr; x != file || y != rank; x += sf, y += sr)
+            if (b.Fields[MakeSquare(x, y)] != EMPTY) return false;
+        return true;
+    };
     if (b.WhiteKnights != 0) {
-        for (const auto& j : KnightOffsets) {
-            const int x = file + j[0], y = rank + j[1];
-            if (!IsOnBoard(x, y) || b.Fields[MakeSquare(x, y)] != WKNIGHT) continue;
-            if (MayWhiteMove(b, MakeSquare(x, y), t)) return found(MakeSquare(x, y));
+        if (tracked) {
+            for (int i = 0; i < b.WhiteKnights; ++i) {
+                const int sq = b.WhiteKnightFields[i];
+                if (AbsInt(SquareFile(sq) - file) * AbsInt(SquareRank(sq) - rank) == 2 && MayWhiteMove(b, sq, t)) return found(sq);
+            }
+        } else {
+            for (const auto& j : KnightOffsets) {
+                const int x = file + j[0], y = rank + j[1];
+                if (!IsOnBoard(x, y) || b.Fields[MakeSquare(x, y)] != WKNIGHT) continue;
+                if (MayWhiteMove(b, MakeSquare(x, y), t)) return found(MakeSquare(x, y));
+            }
         }
     }
-    // Every ray ends at its first figure, so walking from the target finds exactly the sliders
-    // that reach it; this serves whether or not the tracked figure fields are valid.
+    if (tracked) {
+        if (b.WhiteQueens != 0 && reaches(b.WhiteQueenField, true, true) && MayWhiteMove(b, b.WhiteQueenField, t))
+            return found(b.WhiteQueenField);
+        for (int i = 0; i < b.WhiteRooks; ++i)
+            if (reaches(b.WhiteRookFields[i], true, false) && MayWhiteMove(b, b.WhiteRookFields[i], t)) return found(b.WhiteRookFields[i]);
+        for (int i = 0; i < b.WhiteBishops; ++i)
+            if (reaches(b.WhiteBishopFields[i], false, true) && MayWhiteMove(b, b.WhiteBishopFields[i], t))
+                return found(b.WhiteBishopFields[i]);
+        return 0;
+    }
+    // Every ray ends at its first figure, so walking from the target finds exactly the sliders that reach it.
     static constexpr int Diagonals[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
     static constexpr int Straights[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
     if (b.WhiteBishops + b.WhiteQueens != 0) {
@@ -170,15 +208,20 @@ u8 FindSliderUnmaskedByLastMove(TChessboard& b, int file, int rank)
     if (IsBlackFigure(b.Fields[to])) {
         if (!(straight ? IsBlackLineSlider(code) : IsBlackDiagonalSlider(code))) return NoSquare;
         if (!MayBlackMove(b, p, from)) return NoSquare;
+        // g stays off for both tests, the protection and the count of White's attackers, as the white branch
+        // below keeps its figure off for both.
         const u8 saved = b.Fields[g];
         b.Fields[g] = EMPTY;
         u8 defender = 0;
-        const bool defended = b.FindBlackAttackerOfFieldExceptKing(SquareFile(p), SquareRank(p), &defender);
+        u8 result = NoSquare;
+        if (b.FindBlackAttackerOfFieldExceptKing(SquareFile(p), SquareRank(p), &defender)) {
+            result = (u8)p;
+        } else if (KingDistance(b.BlackKingSquare(), p) == 1) {
+            u8 list[32];
+            if (b.ListWhiteFiguresAttackingField(SquareFile(p), SquareRank(p), list) <= 1) result = (u8)p;
+        }
         b.Fields[g] = saved;
-        if (defended) return (u8)p;
-        if (KingDistance(b.BlackKingSquare(), p) != 1) return NoSquare;
-        u8 list[32];
-        return b.ListWhiteFiguresAttackingField(SquareFile(p), SquareRank(p), list) > 1 ? NoSquare : (u8)p;
+        return result;
     }
     if (!(straight ? IsWhiteLineSlider(code) : IsWhiteDiagonalSlider(code))) return NoSquare;
     if (!MayWhiteMove(b, p, from)) return NoSquare;

@@ -67,8 +67,11 @@ struct TReplyFilterNode {
     // The figure SH_DONTLEAVEMAINDIAGONAL traces, when it stands on a diagonal with the black king.
     u8 DiagonalFigureSquare = NoSquare;
     // The most advanced white pawn (second flag word bit 0x0800) and the black king's rating of it.
-    u8 MostAdvancedWhitePawn = NoSquare;
-    int MostAdvancedWhitePawnRating = 0;
+    // The white pawn on the highest square (file 7, rank -1 when White has none) and the black king's rating
+    // against it, both read only under bit 0x800 of the position flags.
+    i8 LastWhitePawnFile = 7;
+    i8 LastWhitePawnRank = -1;
+    int LastWhitePawnKingRating = 0;
     // King-zone squares a slider on a from-square reached on the node's board, the white king's zone and
     // the black king's; a value is known where its square's bit of the Known word is set.
     u8 WhiteKingZoneCache[64];

@@ -73,9 +73,14 @@ bool PawnCanDefend(const TChessboard& b, int q, int t)
 }
 
 // The slider on q reaches a square (before the first white figure, up to the first black one) from
-// which it defends t, along the given directions.
+// which it defends t, along the given directions. A bishop (no straight directions) defends t only from a
+// square on a diagonal with t; a queen from any open rank, file or diagonal.
 bool SliderCanDefend(const TChessboard& b, int q, int t, bool diagonal, bool straight)
 {
+    const auto defendsFrom = [&](int s) {
+        if (!straight && AbsInt(SquareFile(s) - SquareFile(t)) != AbsInt(SquareRank(s) - SquareRank(t))) return false;
+        return IsOpenLine(b, s, t);
+    };
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             if (df == 0 && dr == 0) continue;
@@ -83,7 +88,7 @@ bool SliderCanDefend(const TChessboard& b, int q, int t, bool diagonal, bool str
             for (int f = SquareFile(q) + df, r = SquareRank(q) + dr; OnBoard(f, r); f += df, r += dr) {
                 const int s = MakeSquare(f, r);
                 if (IsWhiteFigure(b.Fields[s])) break;
-                if (MayMove(b, q, s) && IsOpenLine(b, s, t)) return true;
+                if (MayMove(b, q, s) && defendsFrom(s)) return true;
                 if (b.Fields[s] != EMPTY) break;
             }
         }

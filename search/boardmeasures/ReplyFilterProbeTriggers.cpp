@@ -36,8 +36,10 @@ bool BlackMoveStirs(const TChessboard* board, bool pawnsToo)
 
 bool IsAdvancedBlackPawnDangerous(const TChessboard& node)
 {
+    // Black's previous move (the last move of P1, the node's parent), with P1's parent P2 and P2's parent P3
+    // both on the line.
     const TChessboard* parent = node.Parent;
-    if (!parent || !parent->Parent || parent->LastMove.To > 63) return false;
+    if (!parent || !parent->Parent || !parent->Parent->Parent || parent->LastMove.To > 63) return false;
     const int to = parent->LastMove.To;
     const int rank = SquareRank(to);
     if (parent->Fields[to] != BPAWN || (rank != 1 && rank != 2) || node.Fields[to] != BPAWN) return false;

@@ -30,3 +30,6 @@ bool HasWhiteMateWithSingleEscapes(TChessboard& board, u16 depthLimit);
 // predecessor had at least five free fields each); it then sets the ply stack's LastPruneReason.
 template <bool LogMoves>
 bool CheckAssertBlackKingSurrounded(TChessboard& board);
+// Its silent twin, which the filters without the moves log run: the same verdict (the same probes, the same
+// probe-nesting counter), without naming the prune reason.
+bool ViolatesAssertBlackKingSurrounded(TChessboard& board);

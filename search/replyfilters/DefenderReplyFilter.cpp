@@ -63,11 +63,11 @@ i8 KeyOf(const TMove& m) { return (i8)m.SortKey; }
 
 // The sort of both branches of the frame: the C library's qsort with CompareMoveSortKeysSigned (White's
 // only figure a knight under SH_KEEPKINGONTHEEDGE) and SortMovesByOrderingKey otherwise order the list
-// by the signed key, ascending, and neither fixes the order of equal keys; this insertion sort gives
-// that order too, with ties kept in list order. Not SortMovesByOrderingKey itself: it is the library's
-// stable sort, which may allocate a buffer, and the filter runs at almost every black node and
-// allocates nothing. Ties in list order also make every build (and both branches) search equal keys
-// alike, which neither named sort promises.
+// by the signed key, ascending, and neither fixes the order of equal keys. SortMovesByOrderingKey is an
+// introsort whose cut-off is 32 elements: a list of up to 32 replies, nearly every reply list, it sorts by
+// insertion alone, which keeps ties in list order. This insertion sort gives that order for every length:
+// the same as the introsort up to 32 replies, and beyond them an order of equal keys fixed by the list, where
+// the introsort's partitions (and the library's qsort in the other branch) would leave it to the build.
 void SortByKey(TMove* moves, u8 count)
 {
     for (int i = 1; i < count; ++i) {
@@ -110,9 +110,12 @@ public:
             B.HeurParams = ComputeHeurParams(B);
         }
         const int r = Filter();
-        // The caller finds its heuristics as it left them, whatever the exit.
-        B.Heur = entryHeur;
-        B.HeurParams = entryParams;
+        // With the heuristics narrowed to SH_FINDFORCEDMATE the caller finds its own again, whatever the exit;
+        // otherwise the node's words are left as the filter's tests leave them.
+        if (Narrowed) {
+            B.Heur = entryHeur;
+            B.HeurParams = entryParams;
+        }
         S.ReplyFilterRunning = saved;
         return r;
     }
@@ -412,7 +415,11 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::KeptCount() const
 }
 
 // Near the leaves the probes of the kept replies run only after a recent promotion or a capture of
-// an officer, where a short mate is likely.
+// an officer, where a short mate is likely. The walk looks at every board of the line that has a parent, up
+// to nine moves back, the root's child too: White's first move is a move of the line like any other, and
+// a promotion or an officer taken by it makes a short mate as likely as the same move a few plies later.
+// (One account of this walk also stops at the board whose parent is the root; the frame's own walk,
+// while a parent exists, is the one kept, so that both filter groups probe the same nodes.)
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldProbeNearNode() const
 {
@@ -440,7 +447,8 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::IsSkipRequestBelow(u16 plie
 }
 
 
-// The probes of the kept replies prove short mates only. A mate after one reply decides nothing about
+// The probes of the kept replies prove short mates only, in every mode: none of them ends the filter on a
+// probe's verdict (the defence analysis' deeper levels included, which would otherwise return it). A mate after one reply decides nothing about
 // the node, and a probe that finds none within its few plies proves nothing about a node with more
 // plies left: the probes never end the filter, never report a refutation and never change the keys,
 // the order or the count. What they prove the searches keep in the register, where the node's own
@@ -478,7 +486,8 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldForceProbes() const
     const bool assertCase = B.WhiteQueens + B.WhiteRooks == 0 && B.WhiteBishops + B.WhiteKnights < 3 && (B.Heur & SH_ASSERTBLACKKINGSURROUNDED);
     const TChessboard* parent = B.Parent;  // made by Black's previous move
     if (BlackMoveStirs(parent, assertCase)) return true;
-    if (parent && parent->LastMove.To < 64 && parent->LastMove.PromotionType() != 0) return true;
+    // Black's previous move promoted (its board P1 and P1's parent P2 both exist).
+    if (parent && parent->Parent && parent->LastMove.To < 64 && parent->LastMove.PromotionType() != 0) return true;
     // One move earlier: Black took an officer and White's answer gave check.
     const TChessboard* earlier = parent && parent->Parent ? parent->Parent->Parent : nullptr;
     if (BlackMoveStirs(earlier, assertCase) && parent->Parent->BlackKingChecker >= 0) return true;

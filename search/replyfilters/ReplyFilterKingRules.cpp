@@ -33,9 +33,8 @@ struct TKingReply {
 
     void AdvancedWhitePawn()
     {
-        const int p = N.MostAdvancedWhitePawn;
-        if (!(B.PositionFlags & 0x0800) || p >= 64) return;
-        S.Main += RateBlackKingDistanceToField(C, SquareFile(p), SquareRank(p)) - N.MostAdvancedWhitePawnRating;
+        if (!(B.PositionFlags & 0x0800)) return;
+        S.Main += RateBlackKingDistanceToField(C, N.LastWhitePawnFile, N.LastWhitePawnRank) - N.LastWhitePawnKingRating;
     }
 
     void Edges()

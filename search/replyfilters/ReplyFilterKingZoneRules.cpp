@@ -217,7 +217,10 @@ private:
     void PinRule()
     {
         if (!N.BlackMaterialDominant) return;
-        // The line figure now on the destination: a promoted one pins as well as one that moved there.
+        // The line figure now on the destination: a promoted one pins as well as one that moved there. The
+        // pin is a fact of the child board, and DoesLastBlackMovePinWhiteFigure and the hanging test below both
+        // read the figure that stands on the destination there; read as the pawn it was before the move, a new
+        // queen that pins a white figure would score as no pin at all.
         const u8 t = FigureType(C.Fields[To]);
         if (t != FT_BISHOP && t != FT_ROOK && t != FT_QUEEN) return;
         // A pin needs the destination on a line with the white king and a square between them.

@@ -231,6 +231,9 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
     // searches on a thread are the deepening searches (DeepeningSearch and the quicker-mate analysis),
     // whose count the ply stack keeps, so that count stands for it, beside the mate-probe nesting counter.
     const bool nested = s.DeepeningNesting != 0 || s.MateProbeNesting != 0;
+    // The reduced filter (mode 2) runs none of the depth-gated rules: its flags read as near the leaves at
+    // every depth, so that every gate asking for a node away from the leaves stays shut for it. Measured
+    // from the plies alone, a short search's filter high in the tree would run rules the reduced set lacks.
     node.Near8 = node.Reduced || b.PliesLeft < 8 || nested;
     node.Near14 = node.Reduced || b.PliesLeft < 14 || nested;
     node.WhiteFigureCount = (u8)(b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights);
@@ -254,14 +257,15 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
                 for (int i = 0; i < node.PawnsL1.Count; ++i)
                     if (node.PawnClasses[i] == 1) node.PawnClasses[i] = 0;
         } else {
-            ListBlackPawnsByExchangeTest(b, node.PawnsL1, nullptr, node.PawnsL2);
+            ListBlackPawnsByExchangeTest(b, node.PawnsL1, node.PawnClasses, node.PawnsL2);
         }
     }
     node.LightWhiteWithPawnTargets = node.LightWhite && (node.PawnsL1.Count != 0 || node.PawnsL2.Count != 0);
-    // The key-figure pin of SH_KEYWHITEFIGURE: no rule of the filter reads it, but with the key field set it
-    // is the key figure's field as the search last found it (KeyLineField), which the position test reads.
-    if ((b.Heur & SH_KEYWHITEFIGURE) && s.KeyWhiteFigureField < 64)
-        b.PlyStack->SearchState.Data.KeyLineField = FindPinByKeyWhiteFigure(b).Square;
+    // The key-figure pin of SH_KEYWHITEFIGURE (none without the heuristic): no rule of the filter reads it, but
+    // with the key field set it is the key figure's field as the search last found it (KeyLineField), which the
+    // position test reads.
+    if (s.KeyWhiteFigureField < 64)
+        b.PlyStack->SearchState.Data.KeyLineField = (b.Heur & SH_KEYWHITEFIGURE) ? FindPinByKeyWhiteFigure(b).Square : NoSquare;
 }
 
 void StartReplyFilterPass(TReplyFilterNode& node)
@@ -298,15 +302,22 @@ void StartReplyFilterPass(TReplyFilterNode& node)
         if (d < 64 && AbsInt(SquareFile(d) - b.BlackKingFile) == AbsInt(SquareRank(d) - b.BlackKingRank)) node.DiagonalFigureSquare = d;
     }
     ListMaterialGainMoves(node, *node.Board);
-    node.MostAdvancedWhitePawn = NoSquare;
-    node.MostAdvancedWhitePawnRating = 0;
+    node.LastWhitePawnFile = 7;
+    node.LastWhitePawnRank = -1;
+    node.LastWhitePawnKingRating = 0;
     if (b.PositionFlags & 0x0800) {
+        // The white pawn on the highest square; with none the square is 255, read as file 7 and rank -1 (a
+        // row below the board). The rating is plain arithmetic on file and rank and reads no square, so that
+        // row gives a defined rating too, which the king replies measure their steps against.
+        u8 last = NoSquare;
         for (int q = 63; q >= 0; --q)
             if (b.Fields[q] == WPAWN) {
-                node.MostAdvancedWhitePawn = (u8)q;
-                node.MostAdvancedWhitePawnRating = RateBlackKingDistanceToField(b, SquareFile(q), SquareRank(q));
+                last = (u8)q;
                 break;
             }
+        node.LastWhitePawnFile = (i8)(last & 7);
+        node.LastWhitePawnRank = (i8)((i8)last >> 3);
+        node.LastWhitePawnKingRating = RateBlackKingDistanceToField(b, node.LastWhitePawnFile, node.LastWhitePawnRank);
     }
     node.NearLeafBlackKingFreeFields = -1;
     if (!node.Near8) {

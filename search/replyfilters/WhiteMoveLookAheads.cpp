@@ -36,8 +36,16 @@ bool IsTargetSafe(const TChessboard& c, int to)
 
 } // namespace
 
-u8 SearchThreadMoveSubset(TChessboard& b, u8, TMove* out)
+u8 SearchThreadMoveSubset(TChessboard& board, u8, TMove* out)
 {
+    // With Black to move (and not in check) White's checks are looked at after a Black pass.
+    TChessboard* pass = &board;
+    if (!board.IsWhiteToMove()) {
+        if (board.BlackKingChecker >= 0) return 0;
+        pass = MakeBlackPassChild(board);
+        if (!pass) return 0;
+    }
+    TChessboard& b = *pass;
     TSearchStateData& s = b.PlyStack->SearchState.Data;
     const TMove* in = s.HandedOverMoves;
     const int n = in ? s.HandedOverCount : 0;
@@ -141,8 +149,10 @@ bool HasSafeWhiteMoveToField(TChessboard& b, int file, int rank)
             return true;
         }
         if (!IsLineClear(b, s, bk) || !AreOnOneLine(SquareFile(s), SquareRank(s), file, rank)) continue;
-        // The way from the checking square on to the target must be open (the queen's old square
-        // counts as empty).
+        // The way from the checking square on to the target must be open, the queen's old square counting as
+        // empty: when the queen moves away from q along the line, its old square lies between s and q, and after
+        // the move the queen on s reaches q over it. Tested on the board as it stands, the queen itself would
+        // block that way and a route that works would be refused.
         TChessboard lifted = b;
         lifted.Fields[queen] = EMPTY;
         if (!IsLineClear(lifted, s, q)) continue;

@@ -22,11 +22,12 @@ TPlatformLock& MovesLogLock()
 
 constexpr u16 MaxLoggedDistance = 600;
 
-// Auxiliary searches (mate probes, the reply filters' short searches, the searches inside the position test of
-// the special heuristics) write nothing.
+// Auxiliary searches (mate probes, the iterative deepenings nested in the search, the reply filters' short
+// searches, the searches inside the position test of the special heuristics) write nothing.
 bool IsInAuxiliarySearch(const TSearchStateData& d)
 {
-    return d.MateProbeNesting != 0 || d.ReplyFilterRunning != 0 || d.SpecialHeuristicsTestDepth != 0;
+    return d.MateProbeNesting != 0 || d.DeepeningNesting != 0 || d.ReplyFilterRunning != 0 ||
+           d.SpecialHeuristicsTestDepth != 0;
 }
 
 void WriteTabs(FILE* f, int count)

@@ -88,13 +88,6 @@ struct TCentreWalk {
 
 int Capped(int d) { return d < 6 ? d : 6; }
 
-int CountBlackKingFreeFieldsLifted(const TChessboard& board)
-{
-    TChessboard b = board;
-    b.Fields[b.BlackKingSquare()] = EMPTY;
-    return CountBlackKingFreeFields(b);
-}
-
 } // namespace
 
 u8 GetBlackKingDistanceToCentre(const TChessboard& board)
@@ -181,30 +174,4 @@ u16 CountBlackKingNeighbourSquaresOfWhiteFigures(const TChessboard& b)
         }
     }
     return (u16)(n + 256 * looseCount);
-}
-
-bool ViolatesAssertBlackKingSurrounded(TChessboard& board)
-{
-    if (!(board.Heur & SH_ASSERTBLACKKINGSURROUNDED) || !board.PlyStack) return false;
-    u8& nesting = board.PlyStack->SearchState.Data.MateProbeNesting;
-    ++nesting;
-    struct TLower {
-        u8& N;
-        ~TLower() { --N; }
-    } lower{nesting};
-    if (CountBlackKingFreeFieldsLifted(board) <= 4) return false;
-    if (board.Parent && CountBlackKingFreeFieldsLifted(*board.Parent) <= 4) return false;
-    bool mate;
-    if (board.PliesLeft == 1) {
-        mate = board.HasWhiteMateInOne();
-    } else if (board.PliesLeft > 3) {
-        TChessboard& copy = *board.PlyStack->ChildSlot(board.PliesLeft);
-        copy = board;
-        copy.Parent = board.Parent;
-        copy.PliesLeft = 3;
-        mate = HasWhiteMateInTwo(copy);
-    } else {
-        mate = HasWhiteMateInTwo(board);
-    }
-    return !mate;
 }

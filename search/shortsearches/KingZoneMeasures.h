@@ -17,7 +17,5 @@ bool HasBlackPawnLostProtectionNearBlackKing(const TChessboard& board);
 // Low byte: white knights, bishops, rooks and queens next to the black king; high byte: how many of
 // them are loose (unprotected, or protected only by loose ones), 0 when there are fewer than two.
 u16 CountBlackKingNeighbourSquaresOfWhiteFigures(const TChessboard& board);
-// (board after a black reply, White to move) Under SH_ASSERTBLACKKINGSURROUNDED: the black king has
-// got out of its enclosure and White has no quick mate to punish it.
-bool ViolatesAssertBlackKingSurrounded(TChessboard& board);
-// (The logging filters run CheckAssertBlackKingSurrounded<true> of search/heuristictests instead.)
+// (ViolatesAssertBlackKingSurrounded lives beside its logging twin in search/probes/RegisterBackedMates.h:
+// its mate probe, HasWhiteMateInTwoWithCastling, is one of the probes.)

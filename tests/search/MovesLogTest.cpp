@@ -80,6 +80,49 @@ TEST(MovesLog, LineFormatsOfOneThread)
     }
 }
 
+// The nested searches write nothing: a mate probe, an iterative deepening inside the search, a reply
+// filter's short searches and the searches of the special heuristics' position test.
+TEST(MovesLog, NestedSearchesWriteNothing)
+{
+    TTestFolder folder;
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 2, error)) << error;
+    p.Problem.Id = 8;
+    TChessboard& root = p.Root();
+    root.Pass = 2;
+    TSearchStateData& s = p.State();
+    s.ContextNumber = -1;
+    struct TCounter {
+        u8 TSearchStateData::*Field;
+        const char* Name;
+    };
+    const TCounter counters[] = {
+        {&TSearchStateData::MateProbeNesting, "probe nesting"},
+        {&TSearchStateData::DeepeningNesting, "deepening nesting"},
+        {&TSearchStateData::ReplyFilterRunning, "reply filter"},
+        {&TSearchStateData::SpecialHeuristicsTestDepth, "special-heuristics test"},
+    };
+    {
+        TWorkingFolder in(folder.Path());
+        TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+        child = root;
+        child.Parent = &root;
+        TMove m{53, 61, FT_ROOK, 0};
+        ASSERT_TRUE(child.MakeWhiteMove(&m));
+        LogMoveToMovesLog(child, TMove{63, 62, 0, 0}, 0);
+        for (const TCounter& c : counters) {
+            s.*c.Field = 1;
+            LogMoveToMovesLog(child, TMove{63, 55, 0, 0}, 0);
+            LogNodeResultToMovesLog(child, SR_MATE);
+            LogLineToMovesLog(child, c.Name);
+            s.*c.Field = 0;
+        }
+        root.ReleasePlyStack();
+        EXPECT_EQ(ReadLines(folder / "MovesLogger_problem8_thread-1.log"), (std::vector<std::string>{Dashes, "\t\t1 ... h8-g8"}));
+    }
+}
+
 TEST(MovesLog, EveryWorkerWritesAFileOfItsOwn)
 {
     TTestFolder folder;

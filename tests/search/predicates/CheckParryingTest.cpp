@@ -112,6 +112,37 @@ TEST(FindWhiteFigureMovingToField, PawnSteps)
     EXPECT_EQ(FindWhiteFigureMovingToField(*blocked, 4, 3, pair), 0);
 }
 
+// With the tracked figure fields valid the tracked figures are tried; a figure the slots cannot hold (a third
+// rook or knight, a second queen) is still found, by the walk around the target.
+TEST(FindWhiteFigureMovingToField, TrackedFiguresAndFiguresWithoutASlot)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Target;
+        const char* Mover;  // "-" for none
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"3k4/8/8/7R/8/8/8/R5K1 w - - 0 1", "e5", "h5", "a tracked rook along the rank"},
+        {"3k4/8/8/7R/8/8/8/RR4K1 w - - 0 1", "e5", "h5", "the third rook, which has no slot"},
+        {"3k4/8/8/8/8/8/8/RRR3K1 w - - 0 1", "e5", "-", "no rook reaches e5"},
+        {"3k4/8/8/8/8/3N4/8/NN4K1 w - - 0 1", "e5", "d3", "the third knight jumps in"},
+        {"3k4/8/8/8/8/8/QQ6/6K1 w - - 0 1", "e5", "b2", "the second queen along the diagonal"},
+        {"3k4/8/8/8/8/8/7B/6K1 w - - 0 1", "e5", "h2", "a tracked bishop"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        // The tracking on, also over the figures without a slot (as a board would carry it on after a promotion).
+        b->RebuildWhiteFigureFields();
+        b->FigureFieldsValid = 1;
+        const int t = Sq(c.Target);
+        u8 pair[2] = {255, 255};
+        const u8 found = FindWhiteFigureMovingToField(*b, SquareFile(t), SquareRank(t), pair);
+        EXPECT_EQ(found, std::string(c.Mover) == "-" ? 0 : 1) << c.Fen << ": " << c.Why;
+        if (found) EXPECT_EQ(SquareName(MakeSquare(pair[0], pair[1])), c.Mover) << c.Fen << ": " << c.Why;
+    }
+}
+
 TEST(GenerateWhitePawnCapturesOfChecker, PromotionsOnTheLastRank)
 {
     TFenBoard b("6r1/5P2/8/8/8/8/8/k5K1 w - - 0 1");

@@ -3,6 +3,7 @@
 // figures next to the black king.
 #include "core/SpecialHeuristicNames.h"
 #include "search/shortsearches/KingZoneMeasures.h"
+#include "search/probes/RegisterBackedMates.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {
@@ -113,6 +114,27 @@ TEST(ViolatesAssertBlackKingSurrounded, NeedsItsHeuristic)
     b->Heur = SH_ASSERTBLACKKINGSURROUNDED;
     EXPECT_TRUE(ViolatesAssertBlackKingSurrounded(*b)) << "a free king in the centre and no quick mate";
     EXPECT_EQ(nesting, before);
+}
+
+// The silent test and its logging twin run the same probe (checking first moves only) under the same
+// counter: switching the moves log on changes no verdict.
+TEST(ViolatesAssertBlackKingSurrounded, AgreesWithItsLoggingTwin)
+{
+    const char* fens[] = {
+        "8/8/8/3k4/8/8/8/K6R w - - 0 1",
+        "8/8/8/3k4/8/8/1Q6/K6R w - - 0 1",
+        "8/8/4k3/8/8/2Q5/8/K2R4 w - - 0 1",
+        "8/8/8/4k3/8/3QK3/8/7R w - - 0 1",
+    };
+    for (const char* fen : fens)
+        for (const int plies : {3, 5}) {
+            TFenBoard b(fen, plies);
+            b->Heur = SH_ASSERTBLACKKINGSURROUNDED;
+            const u8 before = b->PlyStack->SearchState.Data.MateProbeNesting;
+            const bool silent = ViolatesAssertBlackKingSurrounded(*b);
+            EXPECT_EQ(silent, CheckAssertBlackKingSurrounded<true>(*b)) << fen << " with " << plies << " plies";
+            EXPECT_EQ(b->PlyStack->SearchState.Data.MateProbeNesting, before) << fen;
+        }
 }
 
 } // namespace

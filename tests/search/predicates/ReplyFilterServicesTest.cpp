@@ -350,12 +350,20 @@ TEST(ReplyFilterProbeTriggers, CapturesOfTheLastMoves)
 
 TEST(ReplyFilterProbeTriggers, AdvancedBlackPawn)
 {
-    // Black plays c3-c2; after White's quiet answer the node asks about the pawn.
-    TFenBoard b("8/8/8/8/8/2p5/8/K6k b - - 0 1", 12);
-    TChessboard& afterPawn = Play(*b, "c3c2");
+    // After a White move Black plays c3-c2; after White's quiet answer the node asks about the pawn. The line
+    // holds the three boards before the node (the pawn's board, its parent and their parent).
+    TFenBoard b("8/8/8/8/8/2p5/8/1K5k w - - 0 1", 13);
+    TChessboard& afterWhite = Play(*b, "b1a1");
+    TChessboard& afterPawn = Play(afterWhite, "c3c2");
     TChessboard& node = *afterPawn.PlyStack->ChildSlot(afterPawn.PliesLeft);
     ASSERT_TRUE(MakeMoveAsChess(afterPawn, node, MoveOf("a1a2")));
     EXPECT_TRUE(IsAdvancedBlackPawnDangerous(node)) << "the pawn on c2 runs";
+    // The same advance as the first move of the line: the board before the pawn's parent is missing.
+    TFenBoard first("8/8/8/8/8/2p5/8/K6k b - - 0 1", 12);
+    TChessboard& firstPawn = Play(*first, "c3c2");
+    TChessboard& early = *firstPawn.PlyStack->ChildSlot(firstPawn.PliesLeft);
+    ASSERT_TRUE(MakeMoveAsChess(firstPawn, early, MoveOf("a1a2")));
+    EXPECT_FALSE(IsAdvancedBlackPawnDangerous(early)) << "too close to the root";
     // With the white king beside it, the pawn is taken: it no longer stands there.
     TFenBoard beside("8/8/8/8/8/2p5/8/1K5k b - - 0 1", 12);
     TChessboard& stepped = Play(*beside, "c3c2");

@@ -11,6 +11,7 @@
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/boardfacts/DontLetFigureUnblockTests.h"
+#include "search/boardmeasures/BlackReplyScoring.h"
 #include "search/boardmeasures/PinnedWhiteFigures.h"
 #include "search/boardfacts/ReplyFilterNode.h"
 #include "search/replyfilters/ReplyFilterRules.h"
@@ -550,6 +551,9 @@ TEST(PinnedWhiteFigures, FrozenFigureBesideTheKing)
         {"k7/8/8/8/2b5/8/4RN2/5K2 w - - 0 1", "f2", false, "the only other white figure is frozen by a pin"},
         {"k7/8/8/8/8/8/5N2/B5K1 w - - 0 1", "f2", true, "the bishop goes to d4, behind the empty e3"},
         {"k7/8/8/8/8/8/5N2/3N2K1 w - - 0 1", "f2", false, "the knight on d1 guards f2 already, but none of its jumps keeps a guard"},
+        {"k7/8/8/7B/8/8/5N2/6K1 w - - 0 1", "f2", false,
+         "the light bishop reaches f3, f7 and e2 on the knight's file and rank, but no square on its diagonals"},
+        {"k7/8/8/8/8/8/5N2/3Q2K1 w - - 0 1", "f2", true, "the queen reaches e2 on the knight's rank"},
     };
     for (const TDefence& d : defences) {
         TRuleNode node;
@@ -563,6 +567,41 @@ TEST(PinnedWhiteFigures, FrozenFigureBesideTheKing)
 } // namespace
 
 namespace {
+
+// The node values of the last white pawn under the position flag 0x800: the pawn on the highest square, or
+// file 7 and rank -1 when White has none, with the black king's rating against it; and the key-figure pin,
+// none (255) while the node's heuristics lack SH_KEYWHITEFIGURE.
+TEST(ReplyFilterNodeValues, LastWhitePawnAndKeyFigurePin)
+{
+    struct TCase {
+        const char* Fen;
+        int File, Rank;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"8/8/8/8/8/6k1/8/K7 b - - 0 1", 7, -1, "no white pawn: file 7, rank -1"},
+        {"8/8/8/8/2P5/6k1/P7/K7 b - - 0 1", 2, 3, "the c4 pawn stands on the highest square"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        std::string error;
+        ASSERT_TRUE(node.Position.SetUp(c.Fen, 20, error)) << c.Fen << " " << error;
+        node.Problem.SetStipulation(11);
+        TChessboard& b = node.Root();
+        b.Problem = &node.Problem;
+        b.Heur = 0;
+        b.PositionFlags |= 0x0800;
+        TSearchStateData& s = b.PlyStack->SearchState.Data;
+        s.KeyWhiteFigureField = (u8)Sq("d1");
+        s.KeyLineField = (u8)Sq("d4");
+        AnalyseReplyFilterNode(node.N, b);
+        StartReplyFilterPass(node.N);
+        EXPECT_EQ(node.N.LastWhitePawnFile, c.File) << c.Why;
+        EXPECT_EQ(node.N.LastWhitePawnRank, c.Rank) << c.Why;
+        EXPECT_EQ(node.N.LastWhitePawnKingRating, RateBlackKingDistanceToField(b, c.File, c.Rank)) << c.Why;
+        EXPECT_EQ(s.KeyLineField, 255) << "without SH_KEYWHITEFIGURE the key figure has no pin: " << c.Why;
+    }
+}
 
 // White's one-ply looks through the hand-over list.
 TEST(WhiteMoveLookAheads, SubsetSearchAndRating)
@@ -585,6 +624,32 @@ TEST(WhiteMoveLookAheads, SubsetSearchAndRating)
     EXPECT_EQ(RateThreadMoveSubset(b, 255, false), 2);
     s.HandedOverCount = 0;
     s.HandedOverMoves = nullptr;
+
+    // With Black to move the same checks are looked at after a Black pass; a black king in check has none.
+    struct TPassCase {
+        const char* Fen;
+        u8 Count;
+        const char* Why;
+    };
+    const TPassCase passes[] = {
+        {"4k3/8/3n4/8/8/8/8/3QK1N1 b - - 0 1", 1, "Black passes, then only the check from a4 is safe"},
+        {"4k3/8/3n4/8/B7/8/8/3QK1N1 b - - 0 1", 0, "the bishop checks the black king: no pass"},
+    };
+    for (const TPassCase& c : passes) {
+        TRuleNode black;
+        ASSERT_TRUE(black.Position.SetUp(c.Fen, 21, error)) << c.Fen << " " << error;
+        TChessboard& bb = black.Root();
+        TSearchStateData& bs = bb.PlyStack->SearchState.Data;
+        TMove subset[3] = {TMove{Sq("d1"), Sq("d8"), 0, 0}, TMove{Sq("d1"), Sq("a4"), 0, 0}, TMove{Sq("d1"), Sq("d6"), 0, 0}};
+        bs.HandedOverCount = 3;
+        bs.HandedOverMoves = subset;
+        TMove found[3];
+        const u8 count = SearchThreadMoveSubset(bb, 255, found);
+        EXPECT_EQ(count, c.Count) << c.Why;
+        if (count == 1) EXPECT_EQ(found[0].To, Sq("a4")) << c.Why;
+        bs.HandedOverCount = 0;
+        bs.HandedOverMoves = nullptr;
+    }
 
     TRuleNode light;
     ASSERT_TRUE(light.Position.SetUp("4k3/8/3n4/8/8/8/8/2B1K3 w - - 0 1", 21, error)) << error;
