@@ -51,7 +51,9 @@ u8 SearchSafeWhiteMove(TChessboard& board, int onlyFrom = -1)
         if ((onlyFrom >= 0 && m.From != onlyFrom) || !IsUsefulKingMove(board, m)) continue;
         TChessboard& child = CopyIntoChildSlot(board);
         if (!child.MakeWhiteMove(&m)) continue;
-        if (Repetitions && RepeatsEarlierPosition(child)) continue;
+        // A check that returns to an earlier position of the line (the search root too) within the
+        // stipulation is no safe check: this probe only rates the line, it refutes no first move.
+        if (Repetitions && child.Problem && RepeatsEarlierPosition(child, child.Problem->StipulationPlies)) continue;
         if (!CanBlackTakeMovedFigure(child, m.To)) return 1;
     }
     return 0;
@@ -62,7 +64,8 @@ u8 SearchSafeWhiteMove(TChessboard& board, int onlyFrom = -1)
 u8 HasWhiteSafeCheck(TChessboard& board, u8, u8)
 {
     if (board.IsWhiteToMove()) return SearchSafeWhiteMove<true>(board);
-    // Black in check cannot pass: no safe check is claimed (only slower for a caller).
+    // Black in check cannot pass. Handing the copy on unchanged would ask the same question of the same board
+    // again, without end (a hang): no safe check is claimed (only slower for a caller).
     TChessboard* child = MakeBlackPassChild(board);
     return child ? SearchWhiteMovesWithBlackPassing(*child, 255) : 0;
 }
@@ -165,7 +168,8 @@ bool CanWhiteFigureGiveSafeCheck(TChessboard& board, int square)
 {
     if ((unsigned)square >= 64) return false;
     if (!board.IsWhiteToMove()) {
-        // Black in check cannot pass: no safe check is claimed then.
+        // Black in check cannot pass. Handing the copy on unchanged would ask this same question of the same
+        // board again, without end (a hang): no safe check is claimed then.
         TChessboard* child = MakeBlackPassChild(board);
         return child && HasWhiteFigureSafeMoveAfterPass(*child, square);
     }

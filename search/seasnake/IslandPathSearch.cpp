@@ -203,6 +203,7 @@ u8 IslandEscapeTest(TChessboard& board, TMove previous)
     for (int i = 0; i < n; ++i) {
         const TMove m = replies[i];
         if (m.From == previous.To && m.To == previous.From) continue;
+        // A stop or skip lands within 100 ms; the escape claimed then only keeps the square out of the walk.
         if (ShouldLeaveProbe(board)) return 1;
         TChessboard& child = CopyIntoChildSlot(board);
         TMove made = m;
@@ -233,6 +234,7 @@ bool HasAnsweringCapture(TChessboard& board, TFieldList<23>* exits, TSeaSnakeRec
         TMove captures[64];
         const u8 n = GenerateWhiteFigureCaptures(board, sq, captures);
         for (int i = 0; i < n; ++i) {
+            // A stop or skip lands within 100 ms; a test left then proves no answer.
             if (ShouldLeaveProbe(board)) return false;
             const TMove capture = captures[i];
             const u8 takenType = FigureType(board.Fields[capture.To]);
@@ -309,6 +311,7 @@ u8 HasQuietAnswer(TChessboard& board, TMove reply, TFieldList<23>* exits, TSeaSn
     const int king = board.WhiteKingSquare();
     bool success = false;
     for (int i = 0; i < n; ++i) {
+        // A stop or skip lands within 100 ms; a test left then proves no answer.
         if (ShouldLeaveProbe(board)) return 0;
         const TMove m = moves[i];
         const u8 takenType = FigureType(board.Fields[m.To]);
