@@ -113,12 +113,11 @@ bool CanPendulumFigureSwing(TChessboard& board, int file, int rank)
     if (made < 0) return false;
     if (made == 0) return true;
     if (swung.IsFieldAttackedByBlack(file, rank)) return false;
-    // The figure's legal moves that bring it to bear on the king's square (one pinned on its other field has
-    // nothing to answer the king with). GenerateBlackFigureMovesBearingOnField is this project's form of the
-    // targeted generator: its approach moves, made legal here.
+    // The figure's legal moves that bring it onto a square from which it reaches the king's square (one pinned
+    // on its other field has nothing to answer the king with). A move that only opens another black figure's
+    // line is no answer of the pendulum figure itself.
     TMove figureMoves[MaxMovesPerPosition];
-    const u8 n = KeepLegalBlackMoves(swung, figureMoves,
-                                     GenerateBlackFigureMovesBearingOnField(swung, q, MakeSquare(file, rank), figureMoves));
+    const u8 n = GenerateBlackFigureLegalMoves(swung, q, MakeSquare(file, rank), figureMoves);
     if (n == 0) return true;
     TChessboard& stepped = CopyIntoChildSlot(swung);
     TMove step{(u8)swung.WhiteKingSquare(), (u8)MakeSquare(file, rank), 0, 0};
