@@ -701,6 +701,8 @@ bool ShouldRefreshIsland(const TChessboard& b)
 // cache has room; returned either way (null when the search found none).
 TIslandCache::TSnapshot RefreshIsland(TChessboard& b)
 {
+    // On a copy of the record, as the island query does: the refresh only wants the island, and the turn-back
+    // square the generator reads stays the one the record was given for this node.
     TSeaSnakeRecord record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
     TKingExitMap exits;
     TIslandCache::TSnapshot walked;
