@@ -26,7 +26,7 @@ bool TKingExitMap::HasEntry(u8 square) const
 TIslandCacheEntry::TIslandCacheEntry()
 {
     std::memset(SquareClasses, 255, sizeof(SquareClasses));
-    std::memset(PathResults, 255, sizeof(PathResults));
+    std::memset(PathResults, 255, sizeof(PathResults));  // -1: no walk (none found, or the square not reached)
     std::memset(FirstSteps, 255, sizeof(FirstSteps));
     ReachedSquares.Count = 0;
     Provisional = 0;

@@ -270,6 +270,8 @@ void TProblemContext::ApplySolverSettings()
 // choice of heuristics at the root of every solve; nothing of them is read between here and there.
 TChessboard* TProblemContext::PrepareForSolving(u8 forcedThreads)
 {
+    // The islands of an earlier solve were found at its depth and under its heuristics and sea-snake record.
+    IslandCache.Clear();
     // The scheduler levels to start from: the options' value, or the header's; the run narrows them to the
     // start position's depth. Levels of 0, from either, switch the custom scheduler off.
     const int levels = FileSchedulerLevels >= 0 ? FileSchedulerLevels : (int)EngineSettings.SchedulerLevels.load();

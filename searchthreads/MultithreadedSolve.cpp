@@ -162,7 +162,11 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
     if (atRoot) {
         if (!P.ContinuationAnalysisActive) {
             ResetSearchState(B.PlyStack->SearchState, true);
-            // The islands of an earlier solve were found at its depth and under its heuristics.
+            // The islands of an earlier solve were found at its depth and under its heuristics. Emptied here
+            // too, not only when the problem is prepared for a solve: the solve of a later position of a game
+            // does not prepare the problem, and an island kept from the solve before would be read with its
+            // walks to that solve's approach square and its map from that solve's path search (the key holds
+            // the figures only), steering the king to a wrong square.
             P.IslandCache.Clear();
         }
         S.RootBoard = &B;

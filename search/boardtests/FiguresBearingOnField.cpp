@@ -112,6 +112,9 @@ public:
         return FigureType(B.Fields[S]) != FT_QUEEN && Discovered();
     }
 
+    // The direct approach alone: the figure's own moves onto a square from which it reaches the target.
+    bool RunDirect() { return Direct(); }
+
 private:
     const TChessboard& B;
     const int S, T, SF, SR, TF, TR;
@@ -403,6 +406,13 @@ u8 GenerateBlackFigureMovesBearingOnField(const TChessboard& board, int square, 
     TMoveSink sink = TMoveSink::List(out, capacity);
     if (IsBlackFigure(board.Fields[square]) && square != target) TBearing<false>(board, square, target, sink).Run();
     return (u8)sink.Count;
+}
+
+u8 GenerateBlackFigureLegalMoves(const TChessboard& board, int square, int target, TMove* out, int capacity)
+{
+    TMoveSink sink = TMoveSink::List(out, capacity);
+    if (IsBlackFigure(board.Fields[square]) && square != target) TBearing<false>(board, square, target, sink).RunDirect();
+    return KeepLegalBlackMoves(board, out, sink.Count);
 }
 
 // The scan asks the per-figure test for each black figure that passes the pin pre-filter.

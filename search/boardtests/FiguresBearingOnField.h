@@ -17,6 +17,12 @@ u8 GenerateOtherWhiteMovesBearingOnField(const TChessboard& board, int file, int
 bool CanBlackFigureBearOnField(const TChessboard& board, int square, int target);
 u8 GenerateBlackFigureMovesBearingOnField(const TChessboard& board, int square, int target, TMove* out,
                                           int capacity = MaxMovesPerPosition);
+// The legal moves of the black figure on `square` that bring it onto a square from which it reaches `target`
+// with its next move (the king: steps next to the target onto squares free of black figures and not attacked
+// by White, and castling where the rook then reaches it). A move that only uncovers another figure's line
+// does not count: the figure itself must arrive.
+u8 GenerateBlackFigureLegalMoves(const TChessboard& board, int square, int target, TMove* out,
+                                 int capacity = MaxMovesPerPosition);
 bool CanOtherBlackFigureBearOnField(const TChessboard& board, int file, int rank);
 // A black unit gets onto (file, rank) with one legal move: the unit standing there has a legal move,
 // or some black unit (king and pawns included) has a legal move onto the field. Unlike the bearing

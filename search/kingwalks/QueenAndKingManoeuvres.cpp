@@ -34,6 +34,9 @@ bool CanWhiteQueenSecureField(TChessboard& b, int tx, int ty)
 {
     if (b.WhiteQueens != 1 || !b.PlyStack || (unsigned)tx > 7 || (unsigned)ty > 7) return false;
     int queen = -1;
+    // The tracked field is taken only while it still holds the queen: a square left stale by a lift can name
+    // a square the queen has left, and the moves from it would be another figure's (or none), read as queen
+    // moves securing the field, a wrong answer. A stale field falls back to the scan.
     if (b.FigureFieldsValid && b.WhiteQueenField >= 0 && b.WhiteQueenField < 64 && b.Fields[b.WhiteQueenField] == WQUEEN) {
         queen = b.WhiteQueenField;
     } else {

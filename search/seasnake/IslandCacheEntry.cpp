@@ -111,6 +111,10 @@ void EnumerateReachableFields(TChessboard& board, TIslandCacheEntry& entry, u8 s
     EnumerateReachableFieldsRec(board, reached, board.WhiteKingFile, board.WhiteKingRank, entry.SquareClasses, path, 0);
     entry.ReachedSquares.Merge(reached);
     // Without a square in question there is no walk to look for (the results stay -1).
+    // A path result is the path search's own answer, stored as it comes: -1 (255) both for a square with no
+    // walk and for one not reached yet, never a 0 for "no walk". The readers take a walk from a result of 0
+    // or more (the generator's walking king in the pawn phase), so a 0 would read as a walk that
+    // ends where it starts.
     if (square < 64) {
         for (int i = 0; i < reached.Count; ++i) {
             const u8 r = reached.Fields[i];

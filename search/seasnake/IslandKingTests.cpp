@@ -113,12 +113,11 @@ bool CanPendulumFigureSwing(TChessboard& board, int file, int rank)
     if (made < 0) return false;
     if (made == 0) return true;
     if (swung.IsFieldAttackedByBlack(file, rank)) return false;
-    // The figure's legal moves that bring it to bear on the king's square (one pinned on its other field has
-    // nothing to answer the king with). GenerateBlackFigureMovesBearingOnField is this project's form of the
-    // targeted generator: its approach moves, made legal here.
+    // The figure's legal moves that bring it onto a square from which it reaches the king's square (one pinned
+    // on its other field has nothing to answer the king with). A move that only opens another black figure's
+    // line is no answer of the pendulum figure itself.
     TMove figureMoves[MaxMovesPerPosition];
-    const u8 n = KeepLegalBlackMoves(swung, figureMoves,
-                                     GenerateBlackFigureMovesBearingOnField(swung, q, MakeSquare(file, rank), figureMoves));
+    const u8 n = GenerateBlackFigureLegalMoves(swung, q, MakeSquare(file, rank), figureMoves);
     if (n == 0) return true;
     TChessboard& stepped = CopyIntoChildSlot(swung);
     TMove step{(u8)swung.WhiteKingSquare(), (u8)MakeSquare(file, rank), 0, 0};
@@ -216,11 +215,14 @@ u8 GetIslandDetourLength(TChessboard& board, int from, int pawn, int target)
     u8 walk[64];
     const u8 l1 = FindKingPath(board, (u8)SquareFile(from), (u8)SquareRank(from), (u8)SquareFile(pawn), (u8)SquareRank(pawn),
                                island->SquareClasses, walk, 0, &island->VisitedSquares, NoKingWalk);
-    if (l1 == NoKingWalk || l1 < 1 || SquareRank(pawn) < 2) return NoSquare;
+    if (l1 == NoKingWalk || l1 < 1 || SquareRank(pawn) < 1) return NoSquare;
+    // A pawn of the 2nd rank would step onto the 1st, where no black pawn stands: no detour then. One whose
+    // square below is taken is only lifted, on any rank.
+    const bool step = board.Fields[pawn - 8] == EMPTY;
+    if (step && SquareRank(pawn) < 2) return NoSquare;
     TIslandCache::TSnapshot after;
     {
         const TChessboard saved = board;
-        const bool step = board.Fields[pawn - 8] == EMPTY;
         board.Fields[pawn] = EMPTY;
         if (step) board.Fields[pawn - 8] = BPAWN;
         else --board.BlackPawns;
@@ -261,6 +263,7 @@ u8 GetPawnStepIslandReach(TChessboard& board, int target)
             for (int k = 1; k < MaxWalkSteps(board); ++k) {
                 const u8 reached = SearchIslandPathRecursive(board, (u16)k, approach, *island, none, approach, nullptr);
                 if (reached == NoSquare) continue;
+                // Over the island after the step, with that island's exit memo (as the detour's second walk).
                 const int l = WalkLength(board, target, reached, *island);
                 if (l > 0) best = std::max(best, l - 1);
                 break;

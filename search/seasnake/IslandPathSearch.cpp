@@ -666,6 +666,11 @@ TIslandCache::TSnapshot QueryWhiteKingIsland(TChessboard& board, u8 square1, u8 
     if (TIslandCache::TSnapshot island = GetWhiteKingIsland(board, square1, square2)) return island;
     if (!board.PlyStack) return nullptr;
     TKingExitMap exits;
+    // The path search writes the square its walk returned (the turn-back square) into the record it is
+    // given; here that is a copy, and the ply stack's record is only read. The query is asked about trial
+    // positions (a black pawn stepped down or lifted for a detour, a black move made to see whether the king
+    // is caught): a turn-back square written from one of them into the ply stack would stay there for the
+    // position itself, and the generator would turn the king back on a square of a position not on the board.
     TSeaSnakeRecord record = PlyStackRecord(board);
     const TIslandPathRecord found = IslandPathSearchForPosition(board, record, exits);
     if (record.SeaSnakeTurnBackField == NoSquare) return nullptr;

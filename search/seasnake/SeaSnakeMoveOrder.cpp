@@ -23,6 +23,7 @@ constexpr u16 NodeFlagPawnPhase = 0x1000;
 // field orders by the target alone.
 int Dist(int a, int b) { return a > 63 || b > 63 ? 0 : KingDistance(a, b); }
 
+// The island's reading of a square: open when its class, taken as signed, is at least 1.
 bool IsOpen(const u8* island, int sq) { return sq < 64 && (i8)island[sq] > 0; }
 
 bool IsDiagonallyBelow(int a, int q)
@@ -178,7 +179,11 @@ int KeyOfMove(TChessboard& b, const TMove& m, const TOrderContext& c, bool& figu
         // the approach field: the move is keyed by the figure that makes it.
     } else if (captured == BPAWN) {
         if (mover == WKING) {
-            if (!IsOpen(island, to)) return k;
+            // Only a square of class 0 keeps the distance key here, where the other tests of the ordering ask
+            // for an open square (above 0 taken as signed). The king's capture is judged by the walk down the
+            // file below the pawn, which looks at the pawns themselves: a square that only the pawns could
+            // shut (255) or that is closed for the walk (128 to 254) is left to that walk.
+            if (island[to] == 0) return k;
             for (int sq = pawnSquare - 8; sq >= 0; sq -= 8) {
                 const u8 code = b.Fields[sq];
                 if (code == EMPTY || code == WKING) {

@@ -212,7 +212,9 @@ bool IsPawnMoveRefutedByPendulumCheck(TChessboard& board, int file, int rank, in
     for (int i = 0; i < checks.Count; ++i) {
         const int q = checks.Fields[i];
         if (q == field1) continue;
-        // An open square is one of any non-zero class, the free class 255 among them.
+        // An open square is one of any non-zero class, the free class 255 among them: the check beside the
+        // king is let pass only where the king may stand, and the pawn moves read their islands so, as the
+        // generator does, not by the signed rule of the ordering.
         if (island && island[q] != 0 && KingDistance(q, king) <= 1) continue;
         seen = 1;
         board.PlyStack->SearchState.Data.bPendulumCheckSeen = 1;

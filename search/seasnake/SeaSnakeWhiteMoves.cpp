@@ -486,7 +486,8 @@ bool ArePushesFirst(const TChessboard& b, u8 pendulum)
 bool IsPushFirstPosition(TChessboard& b, u8 pendulum, const u8* island, const TKeptPawnMoves& kept)
 {
     const int king = b.WhiteKingSquare();
-    // Open is any non-zero class, the free class 255 among them.
+    // Open is any non-zero class, the free class 255 among them: the generator reads its islands so
+    // throughout (the parent's island in the check case too), not by the signed rule of the ordering.
     if (kept.PushCount == 0 || b.WhiteKingChecker >= 0 || island[king] == 0) return false;
     return pendulum > 63 || !CanPendulumFigureThreatenWhiteKing(b, pendulum);
 }
@@ -701,6 +702,8 @@ bool ShouldRefreshIsland(const TChessboard& b)
 // cache has room; returned either way (null when the search found none).
 TIslandCache::TSnapshot RefreshIsland(TChessboard& b)
 {
+    // On a copy of the record, as the island query does: the refresh only wants the island, and the turn-back
+    // square the generator reads stays the one the record was given for this node.
     TSeaSnakeRecord record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
     TKingExitMap exits;
     TIslandCache::TSnapshot walked;

@@ -73,6 +73,18 @@ TEST(ProblemContext, PreparingASolveSwitchesTheCustomSchedulerOffForNoLevels)
     }
 }
 
+// Preparing the problem for a new solve empties its island cache.
+TEST(ProblemContext, PreparingForASolveEmptiesTheIslandCache)
+{
+    TProblemContext p;
+    TIslandKey key{};
+    key.fill(0);
+    ASSERT_TRUE(p.IslandCache.Store(key, std::make_shared<TIslandCacheEntry>(), false));
+    ASSERT_EQ(p.IslandCache.Size(), 1u);
+    p.PrepareForSolving(0);
+    EXPECT_EQ(p.IslandCache.Size(), 0u);
+}
+
 // A multithreaded root given another thread count keeps the count before it (the numbering of the threads below
 // the root is limited by it); the same count again changes nothing.
 TEST(ProblemContext, AMultithreadedRootKeepsItsEarlierThreadCount)

@@ -204,4 +204,32 @@ TEST(BearingOnFieldTest, BlackUnitReachesField)
     }
 }
 
+// The figure's own legal moves onto a square from which it reaches the target: a move that only uncovers
+// another figure's line is not one of them, nor is a move the figure's pin forbids.
+TEST(BearingOnFieldTest, BlackFigureLegalMovesArriveThemselves)
+{
+    const struct {
+        const char* Fen;
+        const char* Figure;
+        const char* Target;
+        int Expected;
+        const char* Why;
+    } cases[] = {
+        {"3rk3/8/3b4/8/8/8/8/K7 b - - 0 1", "d6", "d2", 2, "Bb4 and Bf4 only; stepping off the rook's file is no arrival"},
+        {"4k3/4r3/8/8/8/8/8/K3R3 b - - 0 1", "e7", "a5", 1, "Re5 only: Ra7 would leave the pin"},
+        {"7k/8/8/8/3n4/8/8/K7 b - - 0 1", "d4", "d8", 2, "Nc6 and Ne6"},
+        {"8/8/8/3k4/8/8/8/K7 b - - 0 1", "d5", "d3", 3, "the king steps to c4, d4 and e4"},
+        {"3rk3/8/3b4/8/8/8/8/K7 b - - 0 1", "d6", "d6", 0, "the figure's own square is no target"},
+    };
+    for (const auto& c : cases) {
+        auto b = Position(c.Fen);
+        TMove moves[MaxMovesPerPosition];
+        EXPECT_EQ(GenerateBlackFigureLegalMoves(b->Root(), Sq(c.Figure), Sq(c.Target), moves), c.Expected) << c.Why;
+    }
+    // The bearing list of the same bishop also takes the moves that open the rook's file.
+    auto discovered = Position("3rk3/8/3b4/8/8/8/8/K7 b - - 0 1");
+    TMove moves[MaxMovesPerPosition];
+    EXPECT_GT(GenerateBlackFigureMovesBearingOnField(discovered->Root(), Sq("d6"), Sq("d2"), moves), 2);
+}
+
 } // namespace
