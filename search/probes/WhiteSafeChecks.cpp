@@ -1,6 +1,8 @@
 // Safe checks and the checking-move testers.
 #include "search/probes/WhiteSafeChecks.h"
 
+#include "problems/ProblemContext.h"
+
 #include <algorithm>
 #include <cstdlib>
 
