@@ -22,7 +22,6 @@
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/HeuristicChoice.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/shortsearches/CheckingMateSearch.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/seasnake/SeaSnakeAnalysis.h"
 #include "search/seasnake/SeaSnakeRootOrder.h"
@@ -54,10 +53,6 @@ namespace {
 constexpr u8 LowAnswerMark = 0x80;
 constexpr u8 InterceptMark = 0x40;
 constexpr u8 PromotionFigureMask = 0x1F;
-// The checking-line search runs for mates of this many moves or more (the full search finds the shorter ones
-// soon enough), with a budget of this many moves made per n², up to the setting.
-constexpr u16 CheckingLineFewestMoves = 10;
-constexpr u64 CheckingLineNodesPerSquaredMove = 16000;
 
 bool SameMove(const TMove& a, const TMove& b)
 {
@@ -183,51 +178,6 @@ int ProbeRootAndCutMovesByTablebase(TChessboard& board, int count, TMove* moves)
     TTablebaseMoveMap map;
     if (!BuildTablebaseMoveMap(&*answer, map, board)) return count;
     return FilterMovesByTablebaseMap(board, moves, count, map);
-}
-
-// The first moves that force mate by checks alone, proved before the root analysis (see CheckingMateSearch.h).
-// A one-solution solve needs no more than the first.
-// The passes alone would prove these keys too, but not in any time a user waits: a mate in 15 by checks
-// (1R6/8/8/8/6K1/6b1/2p3Q1/kq6, key Qg2-a8) is proved here in 12 ms and was not found by the passes within
-// 240 s. The search proves what it reports (a tree of checks against every reply), it only runs from mates
-// in ten moves on, within a node budget, and its keys are put first, never instead of the others.
-// `stopped`: the search ended early because the solve was stopped from outside.
-std::vector<TMove> ProveCheckingFirstMoves(TChessboard& board, u8 count, const TMove* moves, bool single, bool& stopped)
-{
-    stopped = false;
-    std::vector<TMove> keys;
-    const u64 n = (u64)(board.PliesLeft + 1) / 2;
-    if (n < CheckingLineFewestMoves) return keys;
-    const u64 budget = std::min<u64>(EngineSettings.CheckingLineNodes.load(std::memory_order_relaxed), CheckingLineNodesPerSquaredMove * n * n);
-    if (budget == 0 || count == 0 || !board.PlyStack) return keys;
-    TSolvePhaseScope phase(board.Problem, TSolvePhase::CheckingLine);
-    bool proved[MaxMovesPerPosition] = {};
-    try {
-        TCheckingMateSearch search(board, budget);
-        const int found = search.ProveFirstMoves(moves, count, proved, single);
-        stopped = search.EndedEarly() && board.Problem && IsThreadStoppedFromOutside(board);
-        if (found == 0) return keys;
-    } catch (const std::bad_alloc&) {
-        // Without the memory for its tree the search proves nothing, and the solve goes on without it.
-        return keys;
-    }
-    for (int i = 0; i < count; ++i)
-        if (proved[i]) keys.push_back(moves[i]);
-    return keys;
-}
-
-// Puts the moves of `keys` right behind the proved prefix of the list (the first `proved` moves) and
-// lengthens the prefix by them.
-void JoinProvedPrefix(std::vector<TMove>& list, const std::vector<TMove>& keys, i32& proved)
-{
-    for (const TMove& key : keys) {
-        auto it = std::find_if(list.begin(), list.end(), [&](const TMove& m) { return SameMove(m, key); });
-        if (it == list.end()) it = list.insert(list.end(), key);
-        const std::ptrdiff_t at = it - list.begin();
-        if (at < proved) continue;
-        std::rotate(list.begin() + proved, it, it + 1);
-        ++proved;
-    }
 }
 
 // Keeps the first entry of each move. The array that the own order leaves to the generic preparation after a
@@ -589,23 +539,6 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
         problem->WhiteMaterialPoints = MaterialWithPawns(board, true);
         problem->BlackMaterialPoints = MaterialWithPawns(board, false);
     }
-    const bool single = problem && (problem->SolvingMode & SMF_SINGLESOLUTION);
-    // A problem that compares the analysis's order of the first moves with an expected one gets that order as
-    // the analysis gives it.
-    const bool sortChecked = problem && (!problem->ExpectedSortWhiteMoves.empty() || (problem->OptionFlags & PO_EXPECTEDSORTWHITEMOVESONLY));
-    bool checkingStopped = false;
-    const std::vector<TMove> checkingKeys =
-        sortChecked ? std::vector<TMove>{} : ProveCheckingFirstMoves(board, count, moves, single, checkingStopped);
-    const bool prompt = EngineSettings.PromptHeuristics || EngineSettings.PromptHeuristicsOnce;
-    if ((single && !checkingKeys.empty() && !prompt) || checkingStopped) {
-        // The key is proved, or the solve was stopped: it ends before any pass, and the rest of the root analysis
-        // would serve none (unless the user is to be asked for the heuristics: the question comes as it always
-        // does). What the search proved before a stop stands.
-        std::vector<TMove> list(moves, moves + count);
-        JoinProvedPrefix(list, checkingKeys, outValue);
-        std::copy(list.begin(), list.end(), moves);
-        return (i32)list.size();
-    }
     TSolvePhaseScope phase(problem, TSolvePhase::RootAnalysis);
     TRootAnalysis root(board, count, moves);
     std::vector<TMove> marked = root.Given;
@@ -651,7 +584,6 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
         list.resize(MaxMovesPerPosition);
         list.resize(OrderRootMovesBySeaSnake(board, (u8)marked.size(), list.data(), root.AnswerCounts));
         AppendMissingMoves(list, root.Given);
-        JoinProvedPrefix(list, checkingKeys, outValue);
         std::copy(list.begin(), list.end(), moves);
         return (i32)list.size();
     }
@@ -689,7 +621,6 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     }
     DropRepeatedMoves(list, outValue);
     AppendMissingMoves(list, root.Given);
-    JoinProvedPrefix(list, checkingKeys, outValue);
     std::copy(list.begin(), list.end(), moves);
     if (problem) CheckExpectedSortWhiteMoves(*problem, moves, (u8)list.size(), generic ? nullptr : &board);
     return (i32)list.size();
