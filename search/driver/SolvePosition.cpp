@@ -140,11 +140,14 @@ int BlackDefenceAroundKing(const TChessboard& b)
     return d;
 }
 
-// A white pawn on the 7th rank can promote at once without loss.
+// A white pawn on the 7th rank can promote at once without loss: by a push or a capture that no pin against
+// the white king forbids and that neither the black king (on a field White does not guard) nor another black
+// figure takes back; in check only by taking the checker. A second white pawn behind the capture field does
+// not make up for a black guard here.
 bool HasPawnReadyToPromote(const TChessboard& b)
 {
     for (int p = 48; p < 56; ++p)
-        if (b.Fields[p] == WPAWN && CanWhitePawnPromoteFrom(b, p)) return true;
+        if (b.Fields[p] == WPAWN && CanWhitePawnPromoteFrom(b, p, true, false)) return true;
     return false;
 }
 
