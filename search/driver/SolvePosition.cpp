@@ -516,7 +516,10 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     const TInsideSolvePositionScope inside(s);
     outValue = 0;
-    // Reset of the root's heuristics.
+    // Reset of the root's heuristics. A later position of a continuation analysis never comes here, so the reset
+    // and the choice below run on every call: the analysis searches on one thread (it sets the problem's thread
+    // count to 1 for its time), the one-thread driver prepares an analysed position's first moves without a
+    // root analysis, and the find dialog runs no solve beside it. The analysed board keeps its heuristics there.
     board.Heur = 0;
     board.HeurParams = 0;
     board.ModeFlags &= (u8)~MF_ONE_COLOUR_MODE_MASK;
@@ -551,7 +554,9 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     // A solve stopped by now chooses nothing: the driver ends it before any pass.
     if (problem && IsThreadStoppedFromOutside(board)) return count;
     {
-        // The node flags of the root are the choice's answer (it sets the material marks itself).
+        // The node flags of the root are the choice's answer (it sets the material marks itself). No later
+        // position of a continuation analysis reaches the choice (see the reset above), so neither the relaxation
+        // nor the progress accounting for one runs here: the driver does both after the call.
         TSolvePhaseScope choicePhase(problem, TSolvePhase::HeuristicChoice);
         board.NodeFlags = ChooseSpecialHeuristics(board, count, root.QuietMoves);
     }
