@@ -560,7 +560,10 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
         TSolvePhaseScope choicePhase(problem, TSolvePhase::HeuristicChoice);
         board.NodeFlags = ChooseSpecialHeuristics(board, count, root.QuietMoves);
     }
-    board.UpdateGlobalRegisterCoverage();
+    // The root's coverage once more, now that its node flags are the choice's: with the 11-ply minimum and the
+    // filtered look-up even inside a deepening search. A thread that confirms the precalculated data keeps its
+    // root uncovered all the same: a root answered from the very data it checks would confirm them unsearched.
+    ComputeRootGlobalRegisterCoverage(board);
 
     // The heuristics prompt: without a callback the solve goes on with what the choice decided.
     const bool askOnce = EngineSettings.PromptHeuristicsOnce.exchange(false);
