@@ -250,8 +250,9 @@ struct TRootAnalysis {
     {
     }
 
-    // The problem's hints for the first moves order the root, except inside an iterative-deepening search.
-    bool UsableIndications(TIndications& indications) const { return S.DeepeningNesting == 0 && AreIndicationsUsable(B, indications); }
+    // The problem's hints for the first moves order the root, except while a deepening search is active. A mate
+    // probe's nesting does not count at the root: the hints order the moves of the problem's own root.
+    bool UsableIndications(TIndications& indications) const { return !S.InDeepeningSearch && AreRootIndicationsUsable(B, indications); }
 
     void EvaluateRootMoves(std::vector<TMove>& marked);
     void EvaluateRootPass();
