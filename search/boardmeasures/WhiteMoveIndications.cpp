@@ -8,9 +8,14 @@
 
 bool AreIndicationsUsable(const TChessboard& b, TIndications& out)
 {
-    if (!b.Problem || b.Problem->ActiveSortIndications.empty()) return false;
     // A nested probe searches its own question: the problem's indications do not order its moves.
     if (b.PlyStack && b.PlyStack->SearchState.Data.MateProbeNesting != 0) return false;
+    return AreRootIndicationsUsable(b, out);
+}
+
+bool AreRootIndicationsUsable(const TChessboard& b, TIndications& out)
+{
+    if (!b.Problem || b.Problem->ActiveSortIndications.empty()) return false;
     const TSortIndicationMap& map = b.Problem->ActiveSortIndications;
     out.Map = &map;
     out.MoveNumber = (i16)((b.RootPliesLeft - b.PliesLeft) / 2 + 1);

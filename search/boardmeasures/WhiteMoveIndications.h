@@ -17,6 +17,9 @@ struct TIndications {
 constexpr u16 NodeFlagMainLine = 0x8000;
 
 bool AreIndicationsUsable(const TChessboard& b, TIndications& out);
+// The same without the test of a nested mate probe: the root analysis of a position reads the problem's
+// indications for its root moves whatever probe runs around it.
+bool AreRootIndicationsUsable(const TChessboard& b, TIndications& out);
 // 0 no indication matches, 1 one puts the move in front, 2 one asks for it last. Without `lineTest` a hint
 // holds whatever the moves before it were.
 int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, bool lineTest = true);

@@ -33,14 +33,18 @@ void PeekLoaded(TChessboard& b)
 
 thread_local bool GlobalRegisterCoverageSuppressed = false;
 
-bool ComputeGlobalRegisterCoverageFindingSubregister(TChessboard& board)
+namespace {
+
+// `deepeningRule`: below an active deepening search the look-up has no ply minimum and is unfiltered;
+// without it the 11-ply minimum and the filtered look-up hold throughout.
+bool ComputeCoverage(TChessboard& board, bool deepeningRule)
 {
     if (GlobalRegisterCoverageSuppressed) {
         SetCovered(board, false);
         return false;
     }
     const TSearchStateData* d = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
-    const bool unfiltered = d && d->InDeepeningSearch && d->DeepeningDepth != 0;
+    const bool unfiltered = deepeningRule && d && d->InDeepeningSearch && d->DeepeningDepth != 0;
     if (EngineSettings.MaxMemRatioForPrecalculatedData == 0 || (!unfiltered && board.PliesLeft < 11)) {
         PeekLoaded(board);
         return false;
@@ -77,4 +81,10 @@ bool ComputeGlobalRegisterCoverageFindingSubregister(TChessboard& board)
     return true;
 }
 
-void ComputeGlobalRegisterCoverage(TChessboard& board) { ComputeGlobalRegisterCoverageFindingSubregister(board); }
+} // namespace
+
+bool ComputeGlobalRegisterCoverageFindingSubregister(TChessboard& board) { return ComputeCoverage(board, true); }
+
+void ComputeGlobalRegisterCoverage(TChessboard& board) { ComputeCoverage(board, true); }
+
+void ComputeRootGlobalRegisterCoverage(TChessboard& board) { ComputeCoverage(board, false); }

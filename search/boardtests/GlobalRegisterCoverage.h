@@ -8,6 +8,10 @@ void ComputeGlobalRegisterCoverage(TChessboard& board);
 // The same, answering whether a sub-register for the board was found (one that was found but does not cover
 // the board counts as found).
 bool ComputeGlobalRegisterCoverageFindingSubregister(TChessboard& board);
+// The coverage of a search root after its heuristics are chosen: always with the 11-ply minimum and the
+// filtered look-up, also while a deepening search is active (a root of fewer plies is covered only by a
+// sub-register that is loaded already).
+void ComputeRootGlobalRegisterCoverage(TChessboard& board);
 
 // While set on a thread, no node that thread makes counts as covered, so its searches never ask the
 // register: a search that has to confirm precalculated data must not take its answers from them.

@@ -22,7 +22,6 @@
 #include "problems/ProblemContext.h"
 #include "search/heuristicchoice/HeuristicChoice.h"
 #include "search/probes/HeuristicHooks.h"
-#include "search/shortsearches/CheckingMateSearch.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/seasnake/SeaSnakeAnalysis.h"
 #include "search/seasnake/SeaSnakeRootOrder.h"
@@ -54,10 +53,6 @@ namespace {
 constexpr u8 LowAnswerMark = 0x80;
 constexpr u8 InterceptMark = 0x40;
 constexpr u8 PromotionFigureMask = 0x1F;
-// The checking-line search runs for mates of this many moves or more (the full search finds the shorter ones
-// soon enough), with a budget of this many moves made per n², up to the setting.
-constexpr u16 CheckingLineFewestMoves = 10;
-constexpr u64 CheckingLineNodesPerSquaredMove = 16000;
 
 bool SameMove(const TMove& a, const TMove& b)
 {
@@ -145,11 +140,14 @@ int BlackDefenceAroundKing(const TChessboard& b)
     return d;
 }
 
-// A white pawn on the 7th rank can promote at once without loss.
+// A white pawn on the 7th rank can promote at once without loss: by a push or a capture that no pin against
+// the white king forbids and that neither the black king (on a field White does not guard) nor another black
+// figure takes back; in check only by taking the checker. A second white pawn behind the capture field does
+// not make up for a black guard here.
 bool HasPawnReadyToPromote(const TChessboard& b)
 {
     for (int p = 48; p < 56; ++p)
-        if (b.Fields[p] == WPAWN && CanWhitePawnPromoteFrom(b, p)) return true;
+        if (b.Fields[p] == WPAWN && CanWhitePawnPromoteFrom(b, p, true, false)) return true;
     return false;
 }
 
@@ -183,51 +181,6 @@ int ProbeRootAndCutMovesByTablebase(TChessboard& board, int count, TMove* moves)
     TTablebaseMoveMap map;
     if (!BuildTablebaseMoveMap(&*answer, map, board)) return count;
     return FilterMovesByTablebaseMap(board, moves, count, map);
-}
-
-// The first moves that force mate by checks alone, proved before the root analysis (see CheckingMateSearch.h).
-// A one-solution solve needs no more than the first.
-// The passes alone would prove these keys too, but not in any time a user waits: a mate in 15 by checks
-// (1R6/8/8/8/6K1/6b1/2p3Q1/kq6, key Qg2-a8) is proved here in 12 ms and was not found by the passes within
-// 240 s. The search proves what it reports (a tree of checks against every reply), it only runs from mates
-// in ten moves on, within a node budget, and its keys are put first, never instead of the others.
-// `stopped`: the search ended early because the solve was stopped from outside.
-std::vector<TMove> ProveCheckingFirstMoves(TChessboard& board, u8 count, const TMove* moves, bool single, bool& stopped)
-{
-    stopped = false;
-    std::vector<TMove> keys;
-    const u64 n = (u64)(board.PliesLeft + 1) / 2;
-    if (n < CheckingLineFewestMoves) return keys;
-    const u64 budget = std::min<u64>(EngineSettings.CheckingLineNodes.load(std::memory_order_relaxed), CheckingLineNodesPerSquaredMove * n * n);
-    if (budget == 0 || count == 0 || !board.PlyStack) return keys;
-    TSolvePhaseScope phase(board.Problem, TSolvePhase::CheckingLine);
-    bool proved[MaxMovesPerPosition] = {};
-    try {
-        TCheckingMateSearch search(board, budget);
-        const int found = search.ProveFirstMoves(moves, count, proved, single);
-        stopped = search.EndedEarly() && board.Problem && IsThreadStoppedFromOutside(board);
-        if (found == 0) return keys;
-    } catch (const std::bad_alloc&) {
-        // Without the memory for its tree the search proves nothing, and the solve goes on without it.
-        return keys;
-    }
-    for (int i = 0; i < count; ++i)
-        if (proved[i]) keys.push_back(moves[i]);
-    return keys;
-}
-
-// Puts the moves of `keys` right behind the proved prefix of the list (the first `proved` moves) and
-// lengthens the prefix by them.
-void JoinProvedPrefix(std::vector<TMove>& list, const std::vector<TMove>& keys, i32& proved)
-{
-    for (const TMove& key : keys) {
-        auto it = std::find_if(list.begin(), list.end(), [&](const TMove& m) { return SameMove(m, key); });
-        if (it == list.end()) it = list.insert(list.end(), key);
-        const std::ptrdiff_t at = it - list.begin();
-        if (at < proved) continue;
-        std::rotate(list.begin() + proved, it, it + 1);
-        ++proved;
-    }
 }
 
 // Keeps the first entry of each move. The array that the own order leaves to the generic preparation after a
@@ -297,8 +250,9 @@ struct TRootAnalysis {
     {
     }
 
-    // The problem's hints for the first moves order the root, except inside an iterative-deepening search.
-    bool UsableIndications(TIndications& indications) const { return S.DeepeningNesting == 0 && AreIndicationsUsable(B, indications); }
+    // The problem's hints for the first moves order the root, except while a deepening search is active. A mate
+    // probe's nesting does not count at the root: the hints order the moves of the problem's own root.
+    bool UsableIndications(TIndications& indications) const { return !S.InDeepeningSearch && AreRootIndicationsUsable(B, indications); }
 
     void EvaluateRootMoves(std::vector<TMove>& marked);
     void EvaluateRootPass();
@@ -563,7 +517,10 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     const TInsideSolvePositionScope inside(s);
     outValue = 0;
-    // Reset of the root's heuristics.
+    // Reset of the root's heuristics. A later position of a continuation analysis never comes here, so the reset
+    // and the choice below run on every call: the analysis searches on one thread (it sets the problem's thread
+    // count to 1 for its time), the one-thread driver prepares an analysed position's first moves without a
+    // root analysis, and the find dialog runs no solve beside it. The analysed board keeps its heuristics there.
     board.Heur = 0;
     board.HeurParams = 0;
     board.ModeFlags &= (u8)~MF_ONE_COLOUR_MODE_MASK;
@@ -589,23 +546,6 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
         problem->WhiteMaterialPoints = MaterialWithPawns(board, true);
         problem->BlackMaterialPoints = MaterialWithPawns(board, false);
     }
-    const bool single = problem && (problem->SolvingMode & SMF_SINGLESOLUTION);
-    // A problem that compares the analysis's order of the first moves with an expected one gets that order as
-    // the analysis gives it.
-    const bool sortChecked = problem && (!problem->ExpectedSortWhiteMoves.empty() || (problem->OptionFlags & PO_EXPECTEDSORTWHITEMOVESONLY));
-    bool checkingStopped = false;
-    const std::vector<TMove> checkingKeys =
-        sortChecked ? std::vector<TMove>{} : ProveCheckingFirstMoves(board, count, moves, single, checkingStopped);
-    const bool prompt = EngineSettings.PromptHeuristics || EngineSettings.PromptHeuristicsOnce;
-    if ((single && !checkingKeys.empty() && !prompt) || checkingStopped) {
-        // The key is proved, or the solve was stopped: it ends before any pass, and the rest of the root analysis
-        // would serve none (unless the user is to be asked for the heuristics: the question comes as it always
-        // does). What the search proved before a stop stands.
-        std::vector<TMove> list(moves, moves + count);
-        JoinProvedPrefix(list, checkingKeys, outValue);
-        std::copy(list.begin(), list.end(), moves);
-        return (i32)list.size();
-    }
     TSolvePhaseScope phase(problem, TSolvePhase::RootAnalysis);
     TRootAnalysis root(board, count, moves);
     std::vector<TMove> marked = root.Given;
@@ -615,11 +555,16 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     // A solve stopped by now chooses nothing: the driver ends it before any pass.
     if (problem && IsThreadStoppedFromOutside(board)) return count;
     {
-        // The node flags of the root are the choice's answer (it sets the material marks itself).
+        // The node flags of the root are the choice's answer (it sets the material marks itself). No later
+        // position of a continuation analysis reaches the choice (see the reset above), so neither the relaxation
+        // nor the progress accounting for one runs here: the driver does both after the call.
         TSolvePhaseScope choicePhase(problem, TSolvePhase::HeuristicChoice);
         board.NodeFlags = ChooseSpecialHeuristics(board, count, root.QuietMoves);
     }
-    board.UpdateGlobalRegisterCoverage();
+    // The root's coverage once more, now that its node flags are the choice's: with the 11-ply minimum and the
+    // filtered look-up even inside a deepening search. A thread that confirms the precalculated data keeps its
+    // root uncovered all the same: a root answered from the very data it checks would confirm them unsearched.
+    ComputeRootGlobalRegisterCoverage(board);
 
     // The heuristics prompt: without a callback the solve goes on with what the choice decided.
     const bool askOnce = EngineSettings.PromptHeuristicsOnce.exchange(false);
@@ -651,7 +596,6 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
         list.resize(MaxMovesPerPosition);
         list.resize(OrderRootMovesBySeaSnake(board, (u8)marked.size(), list.data(), root.AnswerCounts));
         AppendMissingMoves(list, root.Given);
-        JoinProvedPrefix(list, checkingKeys, outValue);
         std::copy(list.begin(), list.end(), moves);
         return (i32)list.size();
     }
@@ -689,7 +633,6 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     }
     DropRepeatedMoves(list, outValue);
     AppendMissingMoves(list, root.Given);
-    JoinProvedPrefix(list, checkingKeys, outValue);
     std::copy(list.begin(), list.end(), moves);
     if (problem) CheckExpectedSortWhiteMoves(*problem, moves, (u8)list.size(), generic ? nullptr : &board);
     return (i32)list.size();

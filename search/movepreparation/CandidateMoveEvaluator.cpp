@@ -727,7 +727,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
 
 }  // namespace
 
-bool CanWhitePawnPromoteFrom(const TChessboard& b, int p, bool withPush)
+bool CanWhitePawnPromoteFrom(const TChessboard& b, int p, bool withPush, bool backedCaptures)
 {
     TChessboard lifted = b;
     lifted.Fields[p] = EMPTY;
@@ -741,6 +741,7 @@ bool CanWhitePawnPromoteFrom(const TChessboard& b, int p, bool withPush)
             const int t = p + 8 + side;
             if (!IsBlackFigure(b.Fields[t])) continue;
             if (IsFieldHeldByBlack(lifted, t)) {
+                if (!backedCaptures) continue;
                 // A second white pawn must be free to take there too: one pinned to the white king across that
                 // capture does not back the promoting pawn. With the promoting pawn lifted, the only pawn left
                 // that can attack t is the one two files away.

@@ -27,7 +27,10 @@ u16 ChooseReplyDepth(const TChessboard& node, const TChessboard& child, const TM
                      bool captureBefore, int replies);
 // A white pawn on the seventh rank (field p) can promote in the board: by its push or a capture
 // that Black cannot simply answer, or, in check, by taking the checker on the eighth rank. Without
-// `withPush` only the captures count (the field in front is judged by its caller).
-bool CanWhitePawnPromoteFrom(const TChessboard& board, int p, bool withPush = true);
+// `withPush` only the captures count (the field in front is judged by its caller). Without
+// `backedCaptures` a capture onto a field that Black holds never counts, whatever second white pawn backs it:
+// the promotion must then stand free of a pin and of every taking back (the root analysis's rule for a pawn
+// that promotes at once without loss).
+bool CanWhitePawnPromoteFrom(const TChessboard& board, int p, bool withPush = true, bool backedCaptures = true);
 // The move is legal and checks (made in the ply stack's slot of the board's ply).
 bool DoesWhiteMoveGiveCheck(TChessboard& board, const TMove& move);

@@ -12,6 +12,8 @@
 #include "globalregister/GlobalRegisterMateIndex.h"
 #include "globalregister/SubregisterLoader.h"
 #include "core/SpecialHeuristicNames.h"
+#include "platform/EngineSettings.h"
+#include "search/boardtests/GlobalRegisterCoverage.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/support/ThreadWaits.h"
 
@@ -225,6 +227,45 @@ TEST_F(GlobalRegisterUse, CutOffsOfTheSearchesGet)
     TGlobalSubregister* sub = GetOrLoadSubregister(rook);
     EXPECT_NE(sub, nullptr);
     ReleaseGlobalSubregister(sub);
+}
+
+// Inside a deepening search the nodes' coverage has no ply minimum and loads unfiltered; a search root's coverage
+// after its choice keeps the 11-ply minimum all the same: with 10 plies it loads nothing and is covered only by
+// a plain sub-register that is in memory already.
+TEST_F(GlobalRegisterUse, ARootInADeepeningKeepsTheElevenPlyMinimum)
+{
+    WriteGenerated("Q");
+    EngineSettings.MaxMemRatioForPrecalculatedData = 20;
+    const struct {
+        bool Root;
+        bool LoadedBefore;
+        bool Covered;
+        const char* What;
+    } cases[] = {
+        {false, false, true, "a node in the deepening loads the type"},
+        {true, false, false, "the root loads nothing with 10 plies"},
+        {true, true, true, "the root is covered by the loaded type"},
+    };
+    for (const auto& c : cases) {
+        ReleaseGlobalRegisterBuffers(m_Register, false);
+        TChessboard board = Board("8/8/8/8/8/2k5/8/K6Q", 10);
+        TGlobalSubregister* held = c.LoadedBefore ? GetOrLoadSubregisterUnfiltered(board) : nullptr;
+        if (c.LoadedBefore) ASSERT_NE(held, nullptr) << c.What;
+        TPlyStack stack(&board);
+        TPlyStack* const ownStack = board.PlyStack;
+        board.PlyStack = &stack;
+        stack.SearchState.Data.InDeepeningSearch = 1;
+        stack.SearchState.Data.DeepeningDepth = 10;
+        board.NodeFlags = (u16)(c.Covered ? board.NodeFlags & ~NF_GLOBAL_REGISTER_COVERED : board.NodeFlags | NF_GLOBAL_REGISTER_COVERED);
+        if (c.Root) ComputeRootGlobalRegisterCoverage(board);
+        else ComputeGlobalRegisterCoverage(board);
+        board.PlyStack = ownStack;
+        EXPECT_EQ((board.NodeFlags & NF_GLOBAL_REGISTER_COVERED) != 0, c.Covered) << c.What;
+        std::map<std::string, TSubregisterListEntry> listing;
+        m_Register.ListLoadedSubregisters(listing);
+        EXPECT_EQ(listing.count("Q") == 1 && listing["Q"].Size > 0, c.Covered) << c.What;
+        if (held) ReleaseGlobalSubregister(held);
+    }
 }
 
 // Inside a defender-reply filter the search's get loads small types only: five men with the kings only while

@@ -1,5 +1,5 @@
 // The checking-line search: it proves long mates by checks, never proves a first move that is no key,
-// proves nothing once its budget is spent or a stop came, and a solve takes what it proves as keys.
+// and proves nothing once its budget is spent or a stop came.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -106,22 +106,6 @@ TEST(CheckingMateSearch, ProvesNothingWithoutTheMovesItNeeds)
         EXPECT_EQ(proof.EndedEarly, r.EndsEarly);
         if (r.Stopped) EXPECT_LE(proof.Nodes, 4096u);
     }
-}
-
-// A one-solution solve ends with the key the checking line proved (the full search alone needs far longer
-// on this mate).
-TEST(CheckingMateSearch, SolveTakesTheProvedKey)
-{
-    const TCheckingCase& c = kCheckingMates[0];
-    TFenProblem problem;
-    std::string error;
-    ASSERT_TRUE(problem.SetUp(c.Fen, c.N, error)) << error;
-    TSolveRunOptions options;
-    options.TimeLimitSeconds = 30;
-    const TSolveRunReport report = SolveProblemForBench(problem.Problem(), options);
-    EXPECT_EQ(report.Result, "mate");
-    ASSERT_EQ(report.KeyMoves.size(), 1u);
-    EXPECT_EQ(MoveName(report.KeyMoves[0]), c.Key);
 }
 
 } // namespace

@@ -586,21 +586,26 @@ TEST(CandidateEvaluator, LastPlyEscapeLeavesTheChildIntact)
 
 // The capture of a guarded black figure on the eighth rank promotes only when a second white pawn is free
 // to take there too: a pawn pinned to its king on the file does not count, a pawn on the board is not enough.
+// For a pawn that is to promote at once without loss (no backing asked), a guarded capture field never counts;
+// an unguarded capture does.
 TEST(CandidateEvaluator, GuardedCapturePromotesOnlyWithAFreeSecondPawn)
 {
     const struct {
         const char* Fen;
         bool Promotes;
+        bool PromotesWithoutBacking;
         const char* Why;
     } cases[] = {
-        {"2rnb3/2P1P3/8/8/8/7k/8/1K6 w - - 0 1", true, "c7 backs exd8: one guard of d8 is left"},
-        {"2rnb3/2P1P3/8/8/8/7k/8/2K5 w - - 0 1", false, "c7 is pinned on the c-file by the rook on c8"},
-        {"2rnb3/4P3/8/8/8/7k/8/1K6 w - - 0 1", false, "no second pawn"},
+        {"2rnb3/2P1P3/8/8/8/7k/8/1K6 w - - 0 1", true, false, "c7 backs exd8: one guard of d8 is left"},
+        {"2rnb3/2P1P3/8/8/8/7k/8/2K5 w - - 0 1", false, false, "c7 is pinned on the c-file by the rook on c8"},
+        {"2rnb3/4P3/8/8/8/7k/8/1K6 w - - 0 1", false, false, "no second pawn"},
+        {"3nb3/4P3/8/8/8/7k/8/1K6 w - - 0 1", true, true, "exd8 on a field no black figure guards"},
     };
     for (const auto& c : cases) {
         TSearchProblem p;
         TChessboard& root = SetUpOrFail(p, c.Fen, 3);
         EXPECT_EQ(CanWhitePawnPromoteFrom(root, Sq("e7")), c.Promotes) << c.Why;
+        EXPECT_EQ(CanWhitePawnPromoteFrom(root, Sq("e7"), true, false), c.PromotesWithoutBacking) << c.Why;
     }
 }
 

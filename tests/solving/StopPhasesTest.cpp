@@ -168,13 +168,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TStopCase{"3k4/3p4/3K4/8/3N1P2/8/1P6/3R4 w - - 0 1", 5, "d4e6", TSolvePhase::QuickerMate, 2000, 8, true, 5, true},
                     TStopCase{"8/8/8/4k3/8/8/8/4K2R w - - 0 1", 7, "-", TSolvePhase::ForcedMate, 8, 8, true, 5, false}));
 
-// The checking-line search of the first moves (mates of ten moves or more), stopped at its start on one and on
-// eight threads, on a mate in fifteen that it proves when let run. Its full key set is not known, so it is not
-// solved again.
-INSTANTIATE_TEST_SUITE_P(CheckingLine, StopInPhase,
-                         testing::Values(TStopCase{"1R6/8/8/8/6K1/6b1/2p3Q1/kq6 w - - 0 1", 15, "g2a8", TSolvePhase::CheckingLine, 1, 1, false, 3, false},
-                                         TStopCase{"1R6/8/8/8/6K1/6b1/2p3Q1/kq6 w - - 0 1", 15, "g2a8", TSolvePhase::CheckingLine, 1, 8, false, 3, false}));
-
 // A choice whose quick-mate gate searched on for minutes after the stop.
 INSTANTIATE_TEST_SUITE_P(LongChoice, StopInPhase,
                          testing::Values(TStopCase{"7K/3R2p1/1p2p3/b1kP1p1n/B2p1B2/3P2P1/b1N3n1/r7 w - - 0 1", 13, "-",

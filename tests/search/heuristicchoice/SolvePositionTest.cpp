@@ -480,8 +480,8 @@ namespace {
 
 // The problem's hints for the first move order the own order: a hint that asks for a move puts it first, a
 // negated one puts it after every other move; a generic hint (no move number) does the same, but only while
-// some hint names this move number or a later one; inside an iterative-deepening search the hints order
-// nothing.
+// some hint names this move number or a later one; while a deepening search is active (its flag set) the hints
+// order nothing, but a deepening's nesting alone or a mate probe's nesting leaves them their order.
 TEST(SolvePositionRootList, HintsForTheFirstMoveOrderTheOwnOrder)
 {
     const char* const fen = "3r2k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
@@ -490,18 +490,19 @@ TEST(SolvePositionRootList, HintsForTheFirstMoveOrderTheOwnOrder)
         const char* To;
         i16 MoveNumber;
         bool Negated;
-        bool Deepening;
+        int Nesting;        // 0 none, 1 a deepening search active, 2 a deepening's nesting alone, 3 a mate probe's
         bool NumberedToo;  // a hint that matches no move stands under move number 1
         const char* First;  // the move expected first; the hinted move expected last when negated
     } const cases[] = {
-        {nullptr, nullptr, 1, false, false, false, "d1d8"}, {"g1", "f1", 1, false, false, false, "g1f1"},
-        {"g1", "f1", 0, false, false, true, "g1f1"},        {"g1", "f1", 0, false, false, false, "d1d8"},
-        {"h2", "h4", 1, false, false, false, "h2h4"},       {"d1", "d8", 1, true, false, false, nullptr},
-        {"g1", "f1", 1, false, true, false, "d1d8"},
+        {nullptr, nullptr, 1, false, 0, false, "d1d8"}, {"g1", "f1", 1, false, 0, false, "g1f1"},
+        {"g1", "f1", 0, false, 0, true, "g1f1"},        {"g1", "f1", 0, false, 0, false, "d1d8"},
+        {"h2", "h4", 1, false, 0, false, "h2h4"},       {"d1", "d8", 1, true, 0, false, nullptr},
+        {"g1", "f1", 1, false, 1, false, "d1d8"},       {"g1", "f1", 1, false, 2, false, "g1f1"},
+        {"g1", "f1", 1, false, 3, false, "g1f1"},
     };
     for (const TCase& c : cases) {
         const std::string what = std::string(c.From ? c.From : "-") + (c.To ? c.To : "") + (c.Negated ? " negated" : "") +
-                                 (c.Deepening ? " in a deepening search" : "") + " #" + std::to_string(c.MoveNumber) +
+                                 (c.Nesting == 1 ? " in a deepening search" : c.Nesting == 2 ? " in a deepening's nesting" : c.Nesting == 3 ? " in a mate probe" : "") + " #" + std::to_string(c.MoveNumber) +
                                  (c.NumberedToo ? " with a hint for #1" : "");
         TSearchProblem p;
         std::string error;
@@ -520,7 +521,12 @@ TEST(SolvePositionRootList, HintsForTheFirstMoveOrderTheOwnOrder)
             nowhere.MoveNumber = 1;
             p.Problem.ActiveSortIndications[1].push_back(nowhere);
         }
-        if (c.Deepening) p.State().DeepeningNesting = 1;
+        if (c.Nesting == 1) {
+            p.State().InDeepeningSearch = 1;
+            p.State().DeepeningDepth = 8;
+        }
+        if (c.Nesting == 2) p.State().DeepeningNesting = 1;
+        if (c.Nesting == 3) p.State().MateProbeNesting = 1;
         TMove moves[MaxMovesPerPosition];
         const u8 n = GenerateFullWhiteMoveList(p.Root(), moves);
         i32 out = 0;
