@@ -87,7 +87,12 @@ TSectionOutcome StrictAfterFigureMove(TChessboard& b, const TSearchStateData& s)
         return TSectionOutcome::Continue;
     if (IsCheckBlockStanding(b)) return TSectionOutcome::Continue;
     if (b.HasWhiteMateInOne()) return TSectionOutcome::Keep;
-    if (p.Parent && DidWhiteCaptureLeaveBlackFiguresImmobile(p)) return MateOrPrune(DeepeningSearch<13>(b));
+    if (p.Parent && DidWhiteCaptureLeaveBlackFiguresImmobile(p)) {
+        if (DeepeningSearch<13>(b)) return TSectionOutcome::Keep;
+        // No mate found: the promotion rule below still comes first, then the prune.
+        if (b.LastMove.PromotionType() != 0 && CanWinMaterialAndImmobiliseBlack(b)) return TSectionOutcome::Continue;
+        return TSectionOutcome::Prune;
+    }
     if (b.LastMove.PromotionType() != 0 && CanWinMaterialAndImmobiliseBlack(b)) return TSectionOutcome::Continue;
     if (b.WhiteQueens == 0 || b.BlackKingEdgeDistance() != 0 || KingsDistance(b) > 2) return TSectionOutcome::Prune;
     return MateOrPrune(HasWhiteMateInOneWithMakeMove(b));
@@ -151,6 +156,8 @@ TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext& c)
     const bool strict = s.KeepKingOnTheEdgeStrict && !(b.PositionFlags & kSeaSnakeNode) &&
                         !((b.Heur & SH_FINDFORCEDMATE) && s.CustomThreatLevel != 0);
     if (strict) {
+        // The strict variant judges Black's moves: its steps (a check block, the last moved figure hanging,
+        // White's capture in the parent, White's mate in one) only mean something after a Black move.
         if (!b.IsWhiteToMove() || !IsBlackFigure(b.Fields[b.LastMove.To])) return TSectionOutcome::Continue;
         return b.Fields[b.LastMove.To] == BKING ? StrictAfterKingMove(b, s) : StrictAfterFigureMove(b, s);
     }
