@@ -747,8 +747,8 @@ unsigned long ProcessMegabytes(DWORD processId)
 }
 
 // A file as users make it: problem 1 with a full FEN line that agrees with it, problem 2 whose FEN line gives
-// Black to move, problem 3 plain. The window opens 1 and 3, names problem 2 with its reason, has the keyboard
-// afterwards, and a save writes problem 2 back as it stood, in its place.
+// Black to move, problem 3 plain. The read stops at problem 2: the window names it with its reason, has the
+// keyboard afterwards, starts with the starter problem and no file name, and the file stays as it was.
 const char* const kFullFenFile =
     "UTF-8\n\n"
     "1 #2\n{\n\tDescription: full FEN\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1\n}\n\n"
@@ -777,30 +777,18 @@ void CheckFullFenFile(const std::wstring& program, const std::wstring& folder)
         return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) != FALSE && info.hwndActive == window;
     }, 10000);
     Check(bActive, "the window is active after the note (Alt+F4 reaches it)");
-    // Both readable problems are there: the solve of the first finds its key.
-    const size_t solvedBefore = CountOf(ProgramLog(folder), "Engine has completed");
-    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
-    Check(WaitUntil([&] { return CountOf(ProgramLog(folder), "Engine has completed") > solvedBefore; }, 20000) &&
-              LogLineWith(folder, "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 #2").find("Nb5:d6") != std::string::npos,
-          "problem 1 of the full FEN line is solved");
-    if (const HWND result = WaitForOwnedDialog(run.ProcessId(), window, 1500)) AnswerDialog(result, IDOK);
-    PostMessageW(window, WM_COMMAND, CMD_SAVE_FILE, 0);
-    // A question of the save is up once the window has got to the copy posted behind the save.
-    WaitForPostedMessages(window);
-    if (const HWND question = FindOwnedDialog(run.ProcessId(), window)) {
-        std::printf("      box at the save: %ls\n", MessageBoxText(question).c_str());
-        AnswerDialog(question, IDYES);
-        WaitForWindowIdle(window);
-    }
-    const std::string saved = ReadFileText(path);
-    const size_t kept = saved.find("2 #2\r\n{\r\n\tDescription: Black to move\r\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 b - - 0 1\r\n}");
-    Check(kept != std::string::npos, "the save keeps problem 2 as it stood");
-    Check(saved.find("\r\n1 #2") < kept && kept < saved.find("\r\n3 #3"), "problem 2 stays between problems 1 and 3");
-    Check(saved.find("FEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2\r\n") != std::string::npos, "problem 1 is saved with its placement");
-    if (kept == std::string::npos) std::printf("      saved: %s\n", saved.c_str());
+    // The read stopped at problem 2: the window starts with the starter problem and no file name, so nothing
+    // the program does can write over the file.
+    const bool bUntitled = WaitUntil([&] {
+        wchar_t title[256] = L"";
+        GetWindowTextW(window, title, 256);
+        return std::wstring(title) == L"Karvenlode";
+    }, 10000);
+    Check(bUntitled, "the title names no file after the failed read");
     PostMessageW(window, WM_CLOSE, 0, 0);
     if (const HWND question = WaitForOwnedDialog(run.ProcessId(), window, 3000)) AnswerDialog(question, IDNO);
     Check(run.WaitForEnd(15000), "the program ends after the full FEN file");
+    Check(ReadFileText(path) == kFullFenFile, "the file with the unreadable problem stays as it was");
     DeleteFileW(path.c_str());
     DeleteFileW((path + L".BAK").c_str());
 }
