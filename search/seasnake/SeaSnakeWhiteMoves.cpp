@@ -697,15 +697,13 @@ bool ShouldRefreshIsland(const TChessboard& b)
     return false;
 }
 
-// The island of the position computed afresh by the path search the pattern chose, and stored where the
-// cache has room; returned either way (null when the search found none).
-TIslandCache::TSnapshot RefreshIsland(TChessboard& b)
+// The island of the position computed afresh by the path search the pattern chose (a fresh memo), which
+// stores it where the cache has room.
+void RefreshIsland(TChessboard& b)
 {
     TSeaSnakeRecord record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
     TKingExitMap exits;
-    TIslandCache::TSnapshot walked;
-    IslandPathSearchForPosition(b, record, exits, &walked);
-    return walked;
+    IslandPathSearchForPosition(b, record, exits);
 }
 
 // White's figure took with check, and the black king stepped aside without taking it back: the figure
@@ -931,11 +929,12 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         b.PositionFlags &= (u16)~PositionFlagStrictEdgeSuspended;
         b.HeurParams = ComputeHeurParams(b);
     }
-    TIslandCache::TSnapshot refreshed;
-    if (ShouldRefreshIsland(b)) refreshed = RefreshIsland(b);
+    // The path search stores the island it finds in the cache itself, whatever the turn-back field, so
+    // the refresh has no store of its own to make (a store only for a known turn-back field would leave
+    // the cache holding what the search put there all the same). The island is then what the cache holds:
+    // one it did not keep (no room) is no island for this node.
+    if (ShouldRefreshIsland(b)) RefreshIsland(b);
     TIslandCache::TSnapshot island = PositionIsland(b);
-    // An island the cache did not keep (no memory for it) serves this node all the same.
-    if (!island) island = refreshed;
     if (!island) island = GrandparentIsland(b);
     if (!island) {
         if (!b.Parent || b.PliesLeft >= b.RootPliesLeft) return DropSeaSnake(b, out);
