@@ -917,12 +917,16 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     const TBishopManoeuvre manoeuvre = RunBishopManoeuvre(b);
     if (manoeuvre.Left) return {0, 0, 1};
     if (manoeuvre.Decided) return {0, 1, 0};
-    // The bishop's move is returned alone: "the moves written so far" are none at this point, since the
-    // pawn steps moved what they found into their kept lists and emptied the buffer, and every earlier
-    // step that writes moves returns with them. For the same reason the main path never sees this move.
+    // The bishop's move follows the moves written so far: the pushes of the pawn steps. Only the capture
+    // step empties the list it moved aside; the pushes kept for later stay where they were written, and
+    // they are returned in their order with the bishop's move behind them (taken from the kept list: the
+    // pendulum capture's trial list may have written over the buffer and kept none). Every other step that
+    // writes moves returns with them. The main path never sees this move.
     if (manoeuvre.HasMove) {
-        out[0] = manoeuvre.Move;
-        return {1, 0, 0};
+        u8 n = kept.PushCount;
+        std::copy(kept.Pushes, kept.Pushes + n, out);
+        n = AppendUnique(out, n, &manoeuvre.Move, 1);
+        return {n, 0, 0};
     }
     // The move pair after a retreat is over: the strict edge rule holds again.
     if (b.Parent && b.Parent->Parent && (b.Parent->Parent->NodeFlags & NodeFlagSeaSnakeRetreat) && (b.PositionFlags & PositionFlagStrictEdgeSuspended)) {
