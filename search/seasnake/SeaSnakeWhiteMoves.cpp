@@ -876,43 +876,46 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         return {ListWhiteMovesOntoSquare(b, b.LastMove.To, out), 0, 0};
     }
     if (IsWalledKingStep(b, r)) return PrepareWalledKingMoves(b, out);
-    // At the search root (no parent) the Black-move answers below (promotion, trapped figure) do not apply,
-    // but the pawn captures and pushes, the pendulum capture and the retreat still run before the bishop
-    // manoeuvre: the pawn-capture step names the root itself (its king island there is the position's own,
-    // and its tests of Black's last move are asked only below the root), and without them the root's list
-    // would lack the pawn moves and the pendulum capture of the plan.
-    if (b.Parent && b.LastMove.Promotion != 0) return AnswerBlackPromotion(b, out);
-    if (b.Parent && IsTrappedFigureMove(b)) return AnswerTrappedFigureMove(b, out);
+    // At the search root (no parent) the generator goes straight to the bishop manoeuvre: the Black-move
+    // answers, the pawn captures and pushes, the pendulum capture and the retreat are the plan's answers
+    // to the move that led to the node, and the root has none. The pendulum captures' own case for a board
+    // without a parent (the island looked up, not computed) is therefore not reached. The root's list only
+    // orders the first moves (each one is still searched behind the plan's), and a heuristic node under
+    // the plan counts as doubtful: a shorter list never reads as no mate.
     TKeptPawnMoves kept;
-    const TPawnStep pawnStep = RunPawnSteps(b, pendulum, out, kept);
-    if (pawnStep.Done) return pawnStep.Moves;
-    if (pendulum < 64 && (b.WhiteKingChecker < 0 || b.WhiteKingChecker == pendulum)) {
-        const u8 listed = ListPendulumCaptures(b, out);
-        // The king takes the figure only where the sea snake's own step search lets it stand.
-        const int king = b.WhiteKingSquare();
-        u8 n = 0;
-        for (int i = 0; i < listed; ++i) {
-            const TMove m = out[i];
-            if (m.From == king) {
-                TSeaSnakeRecord record = r;
-                TFieldList<23> onward;
-                u8 conditional = 0;
-                if (!IslandStepSearch<IslandSeaSnakeLevel>(b, SquareFile(m.To), SquareRank(m.To), record, onward, &conditional)) continue;
+    if (b.Parent) {
+        if (b.LastMove.Promotion != 0) return AnswerBlackPromotion(b, out);
+        if (IsTrappedFigureMove(b)) return AnswerTrappedFigureMove(b, out);
+        const TPawnStep pawnStep = RunPawnSteps(b, pendulum, out, kept);
+        if (pawnStep.Done) return pawnStep.Moves;
+        if (pendulum < 64 && (b.WhiteKingChecker < 0 || b.WhiteKingChecker == pendulum)) {
+            const u8 listed = ListPendulumCaptures(b, out);
+            // The king takes the figure only where the sea snake's own step search lets it stand.
+            const int king = b.WhiteKingSquare();
+            u8 n = 0;
+            for (int i = 0; i < listed; ++i) {
+                const TMove m = out[i];
+                if (m.From == king) {
+                    TSeaSnakeRecord record = r;
+                    TFieldList<23> onward;
+                    u8 conditional = 0;
+                    if (!IslandStepSearch<IslandSeaSnakeLevel>(b, SquareFile(m.To), SquareRank(m.To), record, onward, &conditional)) continue;
+                }
+                out[n++] = m;
             }
-            out[n++] = m;
+            if (ShouldLeaveProbe(b)) return {0, 0, 1};
+            if (n > 0) return {n, 0, 0};
         }
-        if (ShouldLeaveProbe(b)) return {0, 0, 1};
-        if (n > 0) return {n, 0, 0};
-    }
-    TMove retreat;
-    if (FindRetreatAfterCheckingCapture(b, retreat)) {
-        out[0] = retreat;
-        b.NodeFlags |= NodeFlagSeaSnakeRetreat;
-        if ((b.Heur & SH_KEEPKINGONTHEEDGE) && s.KeepKingOnTheEdgeStrict) {
-            b.PositionFlags |= PositionFlagStrictEdgeSuspended;
-            b.HeurParams = ComputeHeurParams(b);
+        TMove retreat;
+        if (FindRetreatAfterCheckingCapture(b, retreat)) {
+            out[0] = retreat;
+            b.NodeFlags |= NodeFlagSeaSnakeRetreat;
+            if ((b.Heur & SH_KEEPKINGONTHEEDGE) && s.KeepKingOnTheEdgeStrict) {
+                b.PositionFlags |= PositionFlagStrictEdgeSuspended;
+                b.HeurParams = ComputeHeurParams(b);
+            }
+            return {1, 0, 0};
         }
-        return {1, 0, 0};
     }
     const TBishopManoeuvre manoeuvre = RunBishopManoeuvre(b);
     if (manoeuvre.Left) return {0, 0, 1};
