@@ -110,14 +110,20 @@ bool IsWalledKingStep(const TChessboard& b, const TSeaSnakeRecord& r)
 }
 
 // The black king has stepped into the wall of White's pawns: the plan is dropped, and all of White's moves
-// go through the move preparation, whose count is the list. Its out value is not taken as a decision: that
-// value is a guess here, and a node decided on it would count an unproved mate as proved.
+// go through the move preparation, whose count is the list. Its out value counts the moves that the
+// tablebase answer proves to mate within the node's plies, placed in front: when it is positive the first
+// move mates and the node is decided on that proved mate.
 TSeaSnakeMoves PrepareWalledKingMoves(TChessboard& b, TMove* out)
 {
     const TSeaSnakeMoves all = DropSeaSnake(b, out);
     i32 proved = 0;
     u8 hint = 0;
-    return {SearchRecursion::PrepareWhiteMoveList(b, all.Count, out, &proved, &hint, false, nullptr), 0, 0};
+    const u8 n = SearchRecursion::PrepareWhiteMoveList(b, all.Count, out, &proved, &hint, false, nullptr);
+    if (proved > 0 && n > 0) {
+        if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire)) hook(b, out[0], b.PliesLeft);
+        return {n, 1, 0};
+    }
+    return {n, 0, 0};
 }
 
 // The king's next square: towards the approach field from the pendulum's first field, off it onto the

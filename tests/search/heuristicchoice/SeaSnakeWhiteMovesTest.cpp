@@ -263,8 +263,9 @@ TEST(SeaSnakeWhiteMoves, AStopDuringTheKingsRouteLeavesAndFindMateStoresNothing)
 }
 
 // The walled king's step: the plan dropped, every White move goes through the move preparation and the list
-// is what the preparation gives, in its order; nothing is decided on the preparation's value.
-TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesNothing)
+// is what the preparation gives, in its order. The node is decided only when the preparation proves mating
+// moves in front (its out value positive); here no look-up proves one, so it is not decided.
+TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesOnlyOnAProvedMate)
 {
     // Black's king steps into the wall of the pawns on c6 and e6; White has no officer.
     TSnakeBoard t("4k3/8/2P1P3/8/8/8/8/4K3 w - -", 5, false);
@@ -282,7 +283,6 @@ TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesNothing)
     ASSERT_TRUE(GetWhiteKingIslandRecord(grandchild, open, Sq("d5"), Sq("e6"), Sq("e5"), exits));
     TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
     const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(grandchild, scratch, out);
-    EXPECT_EQ(m.MateFound, 0);
     EXPECT_EQ(m.Left, 0);
     EXPECT_EQ(m.Count, FullCount(grandchild));
     EXPECT_FALSE(grandchild.Heur & SH_SEASNAKE);
@@ -290,6 +290,8 @@ TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesNothing)
     i32 proved = 0;
     u8 hint = 0;
     const u8 n = PrepareWhiteMoveList(grandchild, GenerateFullWhiteMoveList(grandchild, prepared), prepared, &proved, &hint, false, nullptr);
+    EXPECT_EQ(proved, 0);
+    EXPECT_EQ(m.MateFound, proved > 0 ? 1 : 0);
     ASSERT_EQ(m.Count, n);
     for (u8 i = 0; i < n; ++i) {
         EXPECT_EQ(out[i].From, prepared[i].From) << int(i);
