@@ -75,10 +75,11 @@ TSeaSnakeMoves DropSeaSnake(TChessboard& b, TMove* out)
 }
 
 // The forcing mate found by the mate-in-one search, as the only move: a mate proved within the node's
-// plies, which is all that may decide it.
+// plies, which is all that may decide it. A White node has at least the one ply the mate needs (its plies
+// are odd), so the test runs at every depth the generator sees.
 bool FindProvedMate(TChessboard& b, TMove* out, bool (*find)(TChessboard&) = FindWhiteMateInOneVariant)
 {
-    if (b.PliesLeft < 3 || !find(b)) return false;
+    if (!find(b)) return false;
     out[0] = b.PlyStack->SearchState.Data.MateInOneMove;
     out[0].SortKey = 0;
     if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire)) hook(b, out[0], b.PliesLeft);
