@@ -662,6 +662,11 @@ TSeaSnakeMoves AnswerBlackPromotion(TChessboard& b, TMove* out)
     if (FindProvedMate(b, out, FindMateAfterBlackPromotion)) return {1, 1, 0};
     const int square = b.LastMove.To;
     if (square < 64 && KingDistance(b.WhiteKingSquare(), square) == 1 && !b.IsFieldAttackedByBlack(SquareFile(square), SquareRank(square))) {
+        // The capture is offered only when the board accepts it. The attack test looks at the square with
+        // the king still on its own: a black line piece checking the king (a line the pawn's departure
+        // opened) reaches the promotion square through the king's square once the king has stepped onto it
+        // when that square lies behind the king on the line, and the capture would be an illegal move
+        // offered as the node's only move.
         TMove take{(u8)b.WhiteKingSquare(), (u8)square, 0, 0};
         TChessboard& child = CopyIntoChildSlot(b);
         TMove made = take;
