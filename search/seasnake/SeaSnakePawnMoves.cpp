@@ -212,7 +212,8 @@ bool IsPawnMoveRefutedByPendulumCheck(TChessboard& board, int file, int rank, in
     for (int i = 0; i < checks.Count; ++i) {
         const int q = checks.Fields[i];
         if (q == field1) continue;
-        // An open square is one of any non-zero class, the free class 255 among them.
+        // Open is non-zero, the free class 255 included (the walk readers' signed test would close it): a
+        // check on a square of the island beside the king is one the king's walk already meets.
         if (island && island[q] != 0 && KingDistance(q, king) <= 1) continue;
         seen = 1;
         board.PlyStack->SearchState.Data.bPendulumCheckSeen = 1;

@@ -493,7 +493,9 @@ bool ArePushesFirst(const TChessboard& b, u8 pendulum)
 bool IsPushFirstPosition(TChessboard& b, u8 pendulum, const u8* island, const TKeptPawnMoves& kept)
 {
     const int king = b.WhiteKingSquare();
-    // Open is any non-zero class, the free class 255 among them.
+    // Open is any non-zero class, the free class 255 among them. The island's walk readers take a class
+    // below 1 (signed) as closed, but this test asks only whether the king stands on the island at all, and
+    // the push-first test of this generator reads the record so: a king on a free square keeps the pushes.
     if (kept.PushCount == 0 || b.WhiteKingChecker >= 0 || island[king] == 0) return false;
     return pendulum > 63 || !CanPendulumFigureThreatenWhiteKing(b, pendulum);
 }
@@ -538,6 +540,8 @@ bool AnswerCheckOffIsland(TChessboard& b, TMove* out, TSeaSnakeMoves& answer)
     if (!b.Parent || !MakeKey(*b.Parent, r.PendulumField2, r.PendulumField1, key)) return false;
     const TIslandCache::TSnapshot before = b.Problem->IslandCache.Find(key);
     const int king = b.WhiteKingSquare();
+    // Open is non-zero here, the free class 255 included: the check is answered off the island only when the
+    // king stood on the parent's island at all, whatever class its walk readers give the square.
     if (!before || before->SquareClasses[king] == 0) return false;
     if (b.LastMove.To < 64 && b.Parent->Fields[b.LastMove.To] != EMPTY) b.NodeFlags |= NodeFlagSeaSnakeRetreat;
     const u8 n = FindSeaSnakeCheckEvasionMoves(b, out);
