@@ -176,14 +176,17 @@ i8 ClassifySeaSnakePawnCapture(const TChessboard& board, int file, int rank, int
     if (board.BlackPawns == 0 || toRank >= SeventhRank) return 1;
     const u8 defender = FindBlackPawnDefender(board, toFile, toRank);
     if (defender > 63) return 1;
-    // The target is defended by a free black pawn (above). A wall pawn of a trapped bishop diagonally above
-    // the target refuses the capture whether or not it is that free defender: the capture beside it is what
-    // would open the bishop's way, pinned or not.
+    // The target is defended by a free black pawn (above). When a defender, a black pawn diagonally above
+    // that may take on the target without exposing its king, is a wall pawn of a trapped bishop, the capture
+    // is refused: the retake would open the bishop's way. A pinned wall pawn defends nothing.
     if (toRank < 7) {
         const auto& trapped = StateOf(board).SeaSnakeTrappedBishopPawns;
+        const int target = MakeSquare(toFile, toRank);
         for (int df : {-1, 1}) {
             const int f = toFile + df;
-            if (At(board, f, toRank + 1) == BPAWN && trapped.Contains((u8)MakeSquare(f, toRank + 1))) return 0;
+            if (At(board, f, toRank + 1) != BPAWN) continue;
+            const int wall = MakeSquare(f, toRank + 1);
+            if (trapped.Contains((u8)wall) && IsBlackPawnMoveFree(board, wall, target)) return 0;
         }
     }
     for (int k = rank - 1; k >= 1; --k)

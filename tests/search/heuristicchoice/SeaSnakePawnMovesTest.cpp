@@ -92,16 +92,22 @@ TEST(SeaSnakePawnMoves, CapturePawnsAndTheirClass)
         const char* Fen;
         i8 Class;
         const char* What;
+        const char* Pawn = "e4";
+        const char* WallPawn = nullptr;  // a wall pawn of a trapped bishop
     };
     const TClassCase classes[] = {
         {"k7/8/8/3p4/4P3/8/8/4K3 w - -", 1, "undefended pawn"},
         {"k7/8/2p5/3p4/4P3/8/8/4K3 w - -", -1, "defended by c6: allowed, kept back"},
         {"k7/2p5/2p5/3p4/4P3/8/8/4K3 w - -", 0, "defended by c6 with c7 behind it: refused"},
         {"2k5/8/2p5/3p4/4P3/8/8/2R1K3 w - -", 1, "c6 is pinned to its king by the rook c1: d5 stands undefended"},
+        {"4k3/8/2p1p3/3p4/2P5/8/8/K7 w - -", 0, "the wall pawn e6 defends d5: refused", "c4", "e6"},
+        {"4k3/8/2p1p3/3p4/2P5/8/8/K3R3 w - -", -1, "the wall pawn e6 is pinned by the rook e1: c6 alone defends", "c4", "e6"},
     };
     for (const TClassCase& c : classes) {
         TPawnBoard t(c.Fen);
-        EXPECT_EQ(ClassifySeaSnakePawnCapture(t.B(), 4, 3, 3, 4), c.Class) << c.What;
+        if (c.WallPawn) Put(t.P.State().SeaSnakeTrappedBishopPawns, c.WallPawn);
+        const int pawn = Sq(c.Pawn);
+        EXPECT_EQ(ClassifySeaSnakePawnCapture(t.B(), SquareFile(pawn), SquareRank(pawn), 3, 4), c.Class) << c.What;
     }
 }
 
