@@ -265,13 +265,21 @@ void TProblemContext::ApplySolverSettings()
     ApplyFileSchedulerLevels();
 }
 
-// The per-solve maps and sets, the move records and the ply stack's per-solve byte are emptied where each is
-// owned: the heuristic positions by the run of the problem, the sea-snake sets and the search state's bytes by the
-// choice of heuristics at the root of every solve; nothing of them is read between here and there.
+// A solve starts from empty per-solve maps and sets and an empty list of move records: the first-move map
+// and the positions kept per first move, the listed first moves (current and earlier) and the positions
+// the candidate evaluations found mated, the positions the root analysis sets aside. Left from an earlier solve of the problem, a filled first-move map
+// would switch the zugzwang heuristic on at the choice and skip the root's probe, and its first moves would
+// stand for this solve's. The heuristic positions are emptied by the run of the problem itself.
 TChessboard* TProblemContext::PrepareForSolving(u8 forcedThreads)
 {
     // The islands of an earlier solve were found at its depth and under its heuristics and sea-snake record.
     IslandCache.Clear();
+    if (FirstMoveMap) FirstMoveMap->clear();
+    FirstMoveRecords.clear();
+    ListedFirstMoves.clear();
+    EarlierListedFirstMoves.clear();
+    EvaluatedPositions.clear();
+    CandidatePositions.clear();
     // The scheduler levels to start from: the options' value, or the header's; the run narrows them to the
     // start position's depth. Levels of 0, from either, switch the custom scheduler off.
     const int levels = FileSchedulerLevels >= 0 ? FileSchedulerLevels : (int)EngineSettings.SchedulerLevels.load();
@@ -285,6 +293,10 @@ TChessboard* TProblemContext::PrepareForSolving(u8 forcedThreads)
     // A forced count decides its levels anew: the header's THREADS n^m, else the option's.
     if (mode & SMF_MULTITHREADED)
         MultithreadingLevels = FileThreadLevels != 255 ? FileThreadLevels : (u8)EngineSettings.MultithreadingLevels;
+    // No byte of the start board's ply stack is cleared here: the ply stack's per-solve bytes (the search
+    // state's heuristic parameters and the sea-snake fields) are each set afresh by the choice of heuristics
+    // at the root of every solve before any search reads them, and no one byte of them is named as the one
+    // left for the preparation; clearing a guessed one would change a value the choice owns.
     return StartBoard;
 }
 

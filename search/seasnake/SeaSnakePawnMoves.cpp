@@ -176,14 +176,17 @@ i8 ClassifySeaSnakePawnCapture(const TChessboard& board, int file, int rank, int
     if (board.BlackPawns == 0 || toRank >= SeventhRank) return 1;
     const u8 defender = FindBlackPawnDefender(board, toFile, toRank);
     if (defender > 63) return 1;
-    // The target is defended by a free black pawn (above). A wall pawn of a trapped bishop diagonally above
-    // the target refuses the capture whether or not it is that free defender: the capture beside it is what
-    // would open the bishop's way, pinned or not.
+    // The target is defended by a free black pawn (above). When a defender, a black pawn diagonally above
+    // that may take on the target without exposing its king, is a wall pawn of a trapped bishop, the capture
+    // is refused: the retake would open the bishop's way. A pinned wall pawn defends nothing.
     if (toRank < 7) {
         const auto& trapped = StateOf(board).SeaSnakeTrappedBishopPawns;
+        const int target = MakeSquare(toFile, toRank);
         for (int df : {-1, 1}) {
             const int f = toFile + df;
-            if (At(board, f, toRank + 1) == BPAWN && trapped.Contains((u8)MakeSquare(f, toRank + 1))) return 0;
+            if (At(board, f, toRank + 1) != BPAWN) continue;
+            const int wall = MakeSquare(f, toRank + 1);
+            if (trapped.Contains((u8)wall) && IsBlackPawnMoveFree(board, wall, target)) return 0;
         }
     }
     for (int k = rank - 1; k >= 1; --k)
@@ -212,9 +215,8 @@ bool IsPawnMoveRefutedByPendulumCheck(TChessboard& board, int file, int rank, in
     for (int i = 0; i < checks.Count; ++i) {
         const int q = checks.Fields[i];
         if (q == field1) continue;
-        // An open square is one of any non-zero class, the free class 255 among them: the check beside the
-        // king is let pass only where the king may stand, and the pawn moves read their islands so, as the
-        // generator does, not by the signed rule of the ordering.
+        // Open is non-zero, the free class 255 included (the walk readers' signed test would close it): a
+        // check on a square of the island beside the king is one the king's walk already meets.
         if (island && island[q] != 0 && KingDistance(q, king) <= 1) continue;
         seen = 1;
         board.PlyStack->SearchState.Data.bPendulumCheckSeen = 1;

@@ -75,10 +75,11 @@ TSeaSnakeMoves DropSeaSnake(TChessboard& b, TMove* out)
 }
 
 // The forcing mate found by the mate-in-one search, as the only move: a mate proved within the node's
-// plies, which is all that may decide it.
+// plies, which is all that may decide it. A White node has at least the one ply the mate needs (its plies
+// are odd), so the test runs at every depth the generator sees.
 bool FindProvedMate(TChessboard& b, TMove* out, bool (*find)(TChessboard&) = FindWhiteMateInOneVariant)
 {
-    if (b.PliesLeft < 3 || !find(b)) return false;
+    if (!find(b)) return false;
     out[0] = b.PlyStack->SearchState.Data.MateInOneMove;
     out[0].SortKey = 0;
     if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire)) hook(b, out[0], b.PliesLeft);
@@ -110,14 +111,20 @@ bool IsWalledKingStep(const TChessboard& b, const TSeaSnakeRecord& r)
 }
 
 // The black king has stepped into the wall of White's pawns: the plan is dropped, and all of White's moves
-// go through the move preparation, whose count is the list. Its out value is not taken as a decision: that
-// value is a guess here, and a node decided on it would count an unproved mate as proved.
+// go through the move preparation, whose count is the list. Its out value counts the moves that the
+// tablebase answer proves to mate within the node's plies, placed in front: when it is positive the first
+// move mates and the node is decided on that proved mate.
 TSeaSnakeMoves PrepareWalledKingMoves(TChessboard& b, TMove* out)
 {
     const TSeaSnakeMoves all = DropSeaSnake(b, out);
     i32 proved = 0;
     u8 hint = 0;
-    return {SearchRecursion::PrepareWhiteMoveList(b, all.Count, out, &proved, &hint, false, nullptr), 0, 0};
+    const u8 n = SearchRecursion::PrepareWhiteMoveList(b, all.Count, out, &proved, &hint, false, nullptr);
+    if (proved > 0 && n > 0) {
+        if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire)) hook(b, out[0], b.PliesLeft);
+        return {n, 1, 0};
+    }
+    return {n, 0, 0};
 }
 
 // The king's next square: towards the approach field from the pendulum's first field, off it onto the
@@ -486,8 +493,9 @@ bool ArePushesFirst(const TChessboard& b, u8 pendulum)
 bool IsPushFirstPosition(TChessboard& b, u8 pendulum, const u8* island, const TKeptPawnMoves& kept)
 {
     const int king = b.WhiteKingSquare();
-    // Open is any non-zero class, the free class 255 among them: the generator reads its islands so
-    // throughout (the parent's island in the check case too), not by the signed rule of the ordering.
+    // Open is any non-zero class, the free class 255 among them. The island's walk readers take a class
+    // below 1 (signed) as closed, but this test asks only whether the king stands on the island at all, and
+    // the push-first test of this generator reads the record so: a king on a free square keeps the pushes.
     if (kept.PushCount == 0 || b.WhiteKingChecker >= 0 || island[king] == 0) return false;
     return pendulum > 63 || !CanPendulumFigureThreatenWhiteKing(b, pendulum);
 }
@@ -532,6 +540,8 @@ bool AnswerCheckOffIsland(TChessboard& b, TMove* out, TSeaSnakeMoves& answer)
     if (!b.Parent || !MakeKey(*b.Parent, r.PendulumField2, r.PendulumField1, key)) return false;
     const TIslandCache::TSnapshot before = b.Problem->IslandCache.Find(key);
     const int king = b.WhiteKingSquare();
+    // Open is non-zero here, the free class 255 included: the check is answered off the island only when the
+    // king stood on the parent's island at all, whatever class its walk readers give the square.
     if (!before || before->SquareClasses[king] == 0) return false;
     if (b.LastMove.To < 64 && b.Parent->Fields[b.LastMove.To] != EMPTY) b.NodeFlags |= NodeFlagSeaSnakeRetreat;
     const u8 n = FindSeaSnakeCheckEvasionMoves(b, out);
@@ -656,6 +666,11 @@ TSeaSnakeMoves AnswerBlackPromotion(TChessboard& b, TMove* out)
     if (FindProvedMate(b, out, FindMateAfterBlackPromotion)) return {1, 1, 0};
     const int square = b.LastMove.To;
     if (square < 64 && KingDistance(b.WhiteKingSquare(), square) == 1 && !b.IsFieldAttackedByBlack(SquareFile(square), SquareRank(square))) {
+        // The capture is offered only when the board accepts it. The attack test looks at the square with
+        // the king still on its own: a black line piece checking the king (a line the pawn's departure
+        // opened) reaches the promotion square through the king's square once the king has stepped onto it
+        // when that square lies behind the king on the line, and the capture would be an illegal move
+        // offered as the node's only move.
         TMove take{(u8)b.WhiteKingSquare(), (u8)square, 0, 0};
         TChessboard& child = CopyIntoChildSlot(b);
         TMove made = take;
@@ -698,17 +713,15 @@ bool ShouldRefreshIsland(const TChessboard& b)
     return false;
 }
 
-// The island of the position computed afresh by the path search the pattern chose, and stored where the
-// cache has room; returned either way (null when the search found none).
-TIslandCache::TSnapshot RefreshIsland(TChessboard& b)
+// The island of the position computed afresh by the path search the pattern chose (a fresh memo), which
+// stores it where the cache has room.
+void RefreshIsland(TChessboard& b)
 {
     // On a copy of the record, as the island query does: the refresh only wants the island, and the turn-back
     // square the generator reads stays the one the record was given for this node.
     TSeaSnakeRecord record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
     TKingExitMap exits;
-    TIslandCache::TSnapshot walked;
-    IslandPathSearchForPosition(b, record, exits, &walked);
-    return walked;
+    IslandPathSearchForPosition(b, record, exits);
 }
 
 // White's figure took with check, and the black king stepped aside without taking it back: the figure
@@ -881,64 +894,72 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         return {ListWhiteMovesOntoSquare(b, b.LastMove.To, out), 0, 0};
     }
     if (IsWalledKingStep(b, r)) return PrepareWalledKingMoves(b, out);
-    // At the search root (no parent) the Black-move answers below (promotion, trapped figure) do not apply,
-    // but the pawn captures and pushes, the pendulum capture and the retreat still run before the bishop
-    // manoeuvre: the pawn-capture step names the root itself (its king island there is the position's own,
-    // and its tests of Black's last move are asked only below the root), and without them the root's list
-    // would lack the pawn moves and the pendulum capture of the plan.
-    if (b.Parent && b.LastMove.Promotion != 0) return AnswerBlackPromotion(b, out);
-    if (b.Parent && IsTrappedFigureMove(b)) return AnswerTrappedFigureMove(b, out);
+    // At the search root (no parent) the generator goes straight to the bishop manoeuvre: the Black-move
+    // answers, the pawn captures and pushes, the pendulum capture and the retreat are the plan's answers
+    // to the move that led to the node, and the root has none. The pendulum captures' own case for a board
+    // without a parent (the island looked up, not computed) is therefore not reached. The root's list only
+    // orders the first moves (each one is still searched behind the plan's), and a heuristic node under
+    // the plan counts as doubtful: a shorter list never reads as no mate.
     TKeptPawnMoves kept;
-    const TPawnStep pawnStep = RunPawnSteps(b, pendulum, out, kept);
-    if (pawnStep.Done) return pawnStep.Moves;
-    if (pendulum < 64 && (b.WhiteKingChecker < 0 || b.WhiteKingChecker == pendulum)) {
-        const u8 listed = ListPendulumCaptures(b, out);
-        // The king takes the figure only where the sea snake's own step search lets it stand.
-        const int king = b.WhiteKingSquare();
-        u8 n = 0;
-        for (int i = 0; i < listed; ++i) {
-            const TMove m = out[i];
-            if (m.From == king) {
-                TSeaSnakeRecord record = r;
-                TFieldList<23> onward;
-                u8 conditional = 0;
-                if (!IslandStepSearch<IslandSeaSnakeLevel>(b, SquareFile(m.To), SquareRank(m.To), record, onward, &conditional)) continue;
+    if (b.Parent) {
+        if (b.LastMove.Promotion != 0) return AnswerBlackPromotion(b, out);
+        if (IsTrappedFigureMove(b)) return AnswerTrappedFigureMove(b, out);
+        const TPawnStep pawnStep = RunPawnSteps(b, pendulum, out, kept);
+        if (pawnStep.Done) return pawnStep.Moves;
+        if (pendulum < 64 && (b.WhiteKingChecker < 0 || b.WhiteKingChecker == pendulum)) {
+            const u8 listed = ListPendulumCaptures(b, out);
+            // The king takes the figure only where the sea snake's own step search lets it stand.
+            const int king = b.WhiteKingSquare();
+            u8 n = 0;
+            for (int i = 0; i < listed; ++i) {
+                const TMove m = out[i];
+                if (m.From == king) {
+                    TSeaSnakeRecord record = r;
+                    TFieldList<23> onward;
+                    u8 conditional = 0;
+                    if (!IslandStepSearch<IslandSeaSnakeLevel>(b, SquareFile(m.To), SquareRank(m.To), record, onward, &conditional)) continue;
+                }
+                out[n++] = m;
             }
-            out[n++] = m;
+            if (ShouldLeaveProbe(b)) return {0, 0, 1};
+            if (n > 0) return {n, 0, 0};
         }
-        if (ShouldLeaveProbe(b)) return {0, 0, 1};
-        if (n > 0) return {n, 0, 0};
-    }
-    TMove retreat;
-    if (FindRetreatAfterCheckingCapture(b, retreat)) {
-        out[0] = retreat;
-        b.NodeFlags |= NodeFlagSeaSnakeRetreat;
-        if ((b.Heur & SH_KEEPKINGONTHEEDGE) && s.KeepKingOnTheEdgeStrict) {
-            b.PositionFlags |= PositionFlagStrictEdgeSuspended;
-            b.HeurParams = ComputeHeurParams(b);
+        TMove retreat;
+        if (FindRetreatAfterCheckingCapture(b, retreat)) {
+            out[0] = retreat;
+            b.NodeFlags |= NodeFlagSeaSnakeRetreat;
+            if ((b.Heur & SH_KEEPKINGONTHEEDGE) && s.KeepKingOnTheEdgeStrict) {
+                b.PositionFlags |= PositionFlagStrictEdgeSuspended;
+                b.HeurParams = ComputeHeurParams(b);
+            }
+            return {1, 0, 0};
         }
-        return {1, 0, 0};
     }
     const TBishopManoeuvre manoeuvre = RunBishopManoeuvre(b);
     if (manoeuvre.Left) return {0, 0, 1};
     if (manoeuvre.Decided) return {0, 1, 0};
-    // The bishop's move is returned alone: "the moves written so far" are none at this point, since the
-    // pawn steps moved what they found into their kept lists and emptied the buffer, and every earlier
-    // step that writes moves returns with them. For the same reason the main path never sees this move.
+    // The bishop's move follows the moves written so far: the pushes of the pawn steps. Only the capture
+    // step empties the list it moved aside; the pushes kept for later stay where they were written, and
+    // they are returned in their order with the bishop's move behind them (taken from the kept list: the
+    // pendulum capture's trial list may have written over the buffer and kept none). Every other step that
+    // writes moves returns with them. The main path never sees this move.
     if (manoeuvre.HasMove) {
-        out[0] = manoeuvre.Move;
-        return {1, 0, 0};
+        u8 n = kept.PushCount;
+        std::copy(kept.Pushes, kept.Pushes + n, out);
+        n = AppendUnique(out, n, &manoeuvre.Move, 1);
+        return {n, 0, 0};
     }
     // The move pair after a retreat is over: the strict edge rule holds again.
     if (b.Parent && b.Parent->Parent && (b.Parent->Parent->NodeFlags & NodeFlagSeaSnakeRetreat) && (b.PositionFlags & PositionFlagStrictEdgeSuspended)) {
         b.PositionFlags &= (u16)~PositionFlagStrictEdgeSuspended;
         b.HeurParams = ComputeHeurParams(b);
     }
-    TIslandCache::TSnapshot refreshed;
-    if (ShouldRefreshIsland(b)) refreshed = RefreshIsland(b);
+    // The path search stores the island it finds in the cache itself, whatever the turn-back field, so
+    // the refresh has no store of its own to make (a store only for a known turn-back field would leave
+    // the cache holding what the search put there all the same). The island is then what the cache holds:
+    // one it did not keep (no room) is no island for this node.
+    if (ShouldRefreshIsland(b)) RefreshIsland(b);
     TIslandCache::TSnapshot island = PositionIsland(b);
-    // An island the cache did not keep (no memory for it) serves this node all the same.
-    if (!island) island = refreshed;
     if (!island) island = GrandparentIsland(b);
     if (!island) {
         if (!b.Parent || b.PliesLeft >= b.RootPliesLeft) return DropSeaSnake(b, out);

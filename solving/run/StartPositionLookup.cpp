@@ -26,9 +26,10 @@ uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWa
     try {
         // The precalculated data answer the position themselves when they cover it: the start board's
         // global-register flag is decided by the rule the engine applies to its root. With NOGLOBREG nothing
-        // is decided: the rule loads the position's sub-register from the precalculated files, which the user
-        // switched off for this problem (its budget is 0), and a covered answer would leave the start position
-        // to data the run does not use, without asking the tablebase.
+        // is decided: the rule does not look at the option, and the loader, given this problem's budget of 0,
+        // does not refuse the sub-register but keeps it on disk and reads the precalculated files the user
+        // switched off for this problem. A covered answer would then leave the start position to data the run
+        // does not use, without asking the tablebase.
         if (!(problem.OptionFlags & PO_NOGLOBREG)) {
             problem.StartBoard->UpdateGlobalRegisterCoverage();
             if (problem.StartBoard->NodeFlags & NF_GLOBAL_REGISTER_COVERED) return 0;

@@ -85,6 +85,34 @@ TEST(ProblemContext, PreparingForASolveEmptiesTheIslandCache)
     EXPECT_EQ(p.IslandCache.Size(), 0u);
 }
 
+// A second solve of the same problem starts with the per-solve maps and sets and the move records empty: the
+// first solve's first-move map would otherwise switch the zugzwang heuristic on for it.
+TEST(ProblemContext, ASecondSolveStartsWithEmptyPerSolveMapsAndSets)
+{
+    TProblemContext p;
+    p.PrepareForSolving(0);
+    const u32 key = 12u | (28u << 8);
+    ASSERT_TRUE(p.FirstMoveMap);
+    (*p.FirstMoveMap)[key] = TFirstMoveRecord{};
+    p.FirstMoveRecords[key].Count = 1;
+    p.ListedFirstMoves.insert(key);
+    p.EarlierListedFirstMoves.insert(key);
+    p.EvaluatedPositions.insert(TEvaluatedPosition{});
+    p.CandidatePositions.insert(TPositionSquares{});
+    p.PrepareForSolving(0);
+    ASSERT_TRUE(p.FirstMoveMap);
+    const struct {
+        const char* name;
+        bool empty;
+    } cases[] = {{"first-move map", p.FirstMoveMap->empty()},
+                 {"first-move records", p.FirstMoveRecords.empty()},
+                 {"listed first moves", p.ListedFirstMoves.empty()},
+                 {"earlier listed first moves", p.EarlierListedFirstMoves.empty()},
+                 {"evaluated positions", p.EvaluatedPositions.empty()},
+                 {"candidate positions", p.CandidatePositions.empty()}};
+    for (const auto& c : cases) EXPECT_TRUE(c.empty) << c.name;
+}
+
 // A multithreaded root given another thread count keeps the count before it (the numbering of the threads below
 // the root is limited by it); the same count again changes nothing.
 TEST(ProblemContext, AMultithreadedRootKeepsItsEarlierThreadCount)

@@ -92,16 +92,22 @@ TEST(SeaSnakePawnMoves, CapturePawnsAndTheirClass)
         const char* Fen;
         i8 Class;
         const char* What;
+        const char* Pawn = "e4";
+        const char* WallPawn = nullptr;  // a wall pawn of a trapped bishop
     };
     const TClassCase classes[] = {
         {"k7/8/8/3p4/4P3/8/8/4K3 w - -", 1, "undefended pawn"},
         {"k7/8/2p5/3p4/4P3/8/8/4K3 w - -", -1, "defended by c6: allowed, kept back"},
         {"k7/2p5/2p5/3p4/4P3/8/8/4K3 w - -", 0, "defended by c6 with c7 behind it: refused"},
         {"2k5/8/2p5/3p4/4P3/8/8/2R1K3 w - -", 1, "c6 is pinned to its king by the rook c1: d5 stands undefended"},
+        {"4k3/8/2p1p3/3p4/2P5/8/8/K7 w - -", 0, "the wall pawn e6 defends d5: refused", "c4", "e6"},
+        {"4k3/8/2p1p3/3p4/2P5/8/8/K3R3 w - -", -1, "the wall pawn e6 is pinned by the rook e1: c6 alone defends", "c4", "e6"},
     };
     for (const TClassCase& c : classes) {
         TPawnBoard t(c.Fen);
-        EXPECT_EQ(ClassifySeaSnakePawnCapture(t.B(), 4, 3, 3, 4), c.Class) << c.What;
+        if (c.WallPawn) Put(t.P.State().SeaSnakeTrappedBishopPawns, c.WallPawn);
+        const int pawn = Sq(c.Pawn);
+        EXPECT_EQ(ClassifySeaSnakePawnCapture(t.B(), SquareFile(pawn), SquareRank(pawn), 3, 4), c.Class) << c.What;
     }
 }
 
@@ -168,8 +174,9 @@ TEST(SeaSnakePawnMoves, CaptureOrder)
 TEST(SeaSnakePawnMoves, TheGeneratorReturnsTheAllowedCapture)
 {
     // The pattern's capturing pawn e4 takes the free pawn f5; the bishop on d5, on the other colour than
-    // the king, cannot answer with a check, so the capture is the whole list.
-    TPawnBoard t("k7/8/8/3b1p2/4P3/8/7K/8 w - -", 6);
+    // the king, cannot answer with a check, so the capture is the whole list. The captures answer Black's
+    // move, so the node is two plies below the root (Kg1-h2, Kb8-a8).
+    TPawnBoard t("1k6/8/8/3b1p2/4P3/8/8/6K1 w - -", 6);
     TSeaSnakeRecord& r = t.P.State().SeaSnakeRecord;
     r.PendulumField2 = Sq("d5");
     r.PendulumField1 = Sq("e6");
@@ -178,17 +185,23 @@ TEST(SeaSnakePawnMoves, TheGeneratorReturnsTheAllowedCapture)
     t.P.State().SeaSnakeOnlyAfterCount = 0;
     Put(t.P.State().SeaSnakeFieldsB, "e4");
     t.B().Heur |= SH_SEASNAKE;
+    TChessboard& child = CopyIntoChildSlot(t.B());
+    TMove white{Sq("g1"), Sq("h2"), 0, 0};
+    ASSERT_TRUE(child.MakeWhiteMove(&white));
+    TChessboard& b = CopyIntoChildSlot(child);
+    TMove black{Sq("b8"), Sq("a8"), 0, 0};
+    ASSERT_GT(b.MakeBlackMove(&black, false), 0);
     u8 open[64];
     std::fill(open, open + 64, 1);
-    ASSERT_TRUE(GetWhiteKingIslandRecord(t.B(), open, Sq("d5"), Sq("e6"), Sq("e5"), TKingExitMap{}));
+    ASSERT_TRUE(GetWhiteKingIslandRecord(b, open, Sq("d5"), Sq("e6"), Sq("e5"), TKingExitMap{}));
     TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
-    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+    const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(b, scratch, out);
     EXPECT_EQ(m.MateFound, 0);
     EXPECT_EQ(m.Left, 0);
     ASSERT_EQ(m.Count, 1);
     EXPECT_EQ(out[0].From, Sq("e4"));
     EXPECT_EQ(out[0].To, Sq("f5"));
-    EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
+    EXPECT_TRUE(b.Heur & SH_SEASNAKE);
 }
 
 } // namespace

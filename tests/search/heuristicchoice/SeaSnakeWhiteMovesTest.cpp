@@ -56,6 +56,27 @@ struct TSnakeBoard {
     TChessboard& B() { return P.Root(); }
 };
 
+// The board two plies below the root after the given White and Black moves: the generator's steps that
+// answer Black's last move run only below the root.
+TChessboard& TwoPliesBelow(TChessboard& root, const char* whiteFrom, const char* whiteTo, const char* blackFrom, const char* blackTo)
+{
+    TChessboard& child = CopyIntoChildSlot(root);
+    TMove white{Sq(whiteFrom), Sq(whiteTo), 0, 0};
+    EXPECT_TRUE(child.MakeWhiteMove(&white));
+    TChessboard& grandchild = CopyIntoChildSlot(child);
+    TMove black{Sq(blackFrom), Sq(blackTo), 0, 0};
+    EXPECT_GT(grandchild.MakeBlackMove(&black, false), 0);
+    return grandchild;
+}
+
+void StoreOpenIsland(TChessboard& b, const char* field2, const char* field1, const char* approach)
+{
+    u8 open[64];
+    std::fill(open, open + 64, 1);
+    const TKingExitMap exits;
+    EXPECT_TRUE(GetWhiteKingIslandRecord(b, open, Sq(field2), Sq(field1), Sq(approach), exits));
+}
+
 u8 FullCount(const TChessboard& b)
 {
     TMove all[MaxMovesPerPosition];
@@ -149,29 +170,35 @@ TEST(SeaSnakeWhiteMoves, AnEmptyWalkStaysEmpty)
     EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
 }
 
-// The pendulum figure taken: a king capture is kept only where the sea snake's own step search lets the
-// king stand (never on the figure's first field, which holds no pawn), a rook's capture beside it stays.
+// The pendulum figure taken (below the root: a rook's tempo, and the bishop's swing gives check): a king capture
+// is kept only where the sea snake's own step search lets the king stand (never on the figure's first field,
+// which holds no pawn), a rook's capture beside it stays.
 TEST(SeaSnakeWhiteMoves, TheKingTakesThePendulumOnlyWhereItsStepSearchAllows)
 {
     struct TCase {
         const char* Fen;
+        const char* RookFrom;
+        const char* RookTo;
+        const char* SwingFrom;
         const char* Pendulum;
     };
-    const TCase cases[] = {{"k7/8/8/3b4/4K3/8/8/3R4 w - -", "d5"}, {"k7/8/4b3/5K2/8/8/8/4R3 w - -", "e6"}};
+    const TCase cases[] = {{"k7/8/4b3/8/4K3/8/3R4/8 w - -", "d2", "d1", "e6", "d5"}, {"k7/8/8/3b1K2/8/8/4R3/8 w - -", "e2", "e1", "d5", "e6"}};
     for (const TCase& c : cases) {
-        TSnakeBoard t(c.Fen, 5, true);
+        TSnakeBoard t(c.Fen, 6, false);
+        TChessboard& b = TwoPliesBelow(t.B(), c.RookFrom, c.RookTo, c.SwingFrom, c.Pendulum);
+        StoreOpenIsland(b, "d5", "e6", "e5");
         const u8 p = Sq(c.Pendulum);
         TSeaSnakeRecord record = t.P.State().SeaSnakeRecord;
         TFieldList<23> onward;
         u8 conditional = 0;
         const bool kingMayStand =
-            IslandStepSearch<IslandSeaSnakeLevel>(t.B(), SquareFile(p), SquareRank(p), record, onward, &conditional) != 0;
+            IslandStepSearch<IslandSeaSnakeLevel>(b, SquareFile(p), SquareRank(p), record, onward, &conditional) != 0;
         TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
-        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(b, scratch, out);
         bool king = false, rook = false;
         for (u8 i = 0; i < m.Count; ++i) {
             if (out[i].To != p) continue;
-            (out[i].From == t.B().WhiteKingSquare() ? king : rook) = true;
+            (out[i].From == b.WhiteKingSquare() ? king : rook) = true;
         }
         EXPECT_TRUE(rook) << c.Fen;
         EXPECT_EQ(king, kingMayStand) << c.Fen;
@@ -236,8 +263,9 @@ TEST(SeaSnakeWhiteMoves, AStopDuringTheKingsRouteLeavesAndFindMateStoresNothing)
 }
 
 // The walled king's step: the plan dropped, every White move goes through the move preparation and the list
-// is what the preparation gives, in its order; nothing is decided on the preparation's value.
-TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesNothing)
+// is what the preparation gives, in its order. The node is decided only when the preparation proves mating
+// moves in front (its out value positive); here no look-up proves one, so it is not decided.
+TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesOnlyOnAProvedMate)
 {
     // Black's king steps into the wall of the pawns on c6 and e6; White has no officer.
     TSnakeBoard t("4k3/8/2P1P3/8/8/8/8/4K3 w - -", 5, false);
@@ -255,7 +283,6 @@ TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesNothing)
     ASSERT_TRUE(GetWhiteKingIslandRecord(grandchild, open, Sq("d5"), Sq("e6"), Sq("e5"), exits));
     TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
     const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(grandchild, scratch, out);
-    EXPECT_EQ(m.MateFound, 0);
     EXPECT_EQ(m.Left, 0);
     EXPECT_EQ(m.Count, FullCount(grandchild));
     EXPECT_FALSE(grandchild.Heur & SH_SEASNAKE);
@@ -263,6 +290,8 @@ TEST(SeaSnakeWhiteMoves, TheWalledKingsStepGivesEveryMoveAndDecidesNothing)
     i32 proved = 0;
     u8 hint = 0;
     const u8 n = PrepareWhiteMoveList(grandchild, GenerateFullWhiteMoveList(grandchild, prepared), prepared, &proved, &hint, false, nullptr);
+    EXPECT_EQ(proved, 0);
+    EXPECT_EQ(m.MateFound, proved > 0 ? 1 : 0);
     ASSERT_EQ(m.Count, n);
     for (u8 i = 0; i < n; ++i) {
         EXPECT_EQ(out[i].From, prepared[i].From) << int(i);
@@ -1142,12 +1171,15 @@ TEST(SeaSnakeWhiteMoves, PushesFirstLeaveTheKingsTargetAlone)
 {
     struct TCase {
         const char* Fen;
+        const char* KingFrom;
+        const char* KingTo;
         bool Pushes;
         const char* Why;
     };
+    // Below the root: the white king's step onto its square and the black king's to a8 lead there.
     const TCase cases[] = {
-        {"k5b1/8/7K/8/8/8/P7/8 w - -", true, "the bishop on g8: the pushes first"},
-        {"k5b1/8/8/8/5K2/8/P7/8 w - -", false, "the king on f4: the king's walk"},
+        {"1k4b1/8/8/7K/8/8/P7/8 w - -", "h5", "h6", true, "the bishop on g8: the pushes first"},
+        {"1k4b1/8/8/8/4K3/8/P7/8 w - -", "e4", "f4", false, "the king on f4: the king's walk"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Why);
@@ -1163,12 +1195,9 @@ TEST(SeaSnakeWhiteMoves, PushesFirstLeaveTheKingsTargetAlone)
         p.State().SeaSnakeOnlyAfterCount = 0;
         p.State().SeaSnakeFieldsB.Fields[0] = Sq("a2");
         p.State().SeaSnakeFieldsB.Count = 1;
-        TChessboard& b = p.Root();
-        b.Heur |= SH_SEASNAKE;
-        u8 open[64];
-        std::fill(open, open + 64, 1);
-        const TKingExitMap exits;
-        ASSERT_TRUE(GetWhiteKingIslandRecord(b, open, Sq("g8"), Sq("h7"), Sq("h6"), exits));
+        p.Root().Heur |= SH_SEASNAKE;
+        TChessboard& b = TwoPliesBelow(p.Root(), c.KingFrom, c.KingTo, "b8", "a8");
+        StoreOpenIsland(b, "g8", "h7", "h6");
         u8& target = p.State().SeaSnakeKingTargets[b.PliesLeft / 2];
         target = 77;
         TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
