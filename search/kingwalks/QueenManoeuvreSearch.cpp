@@ -194,7 +194,9 @@ bool BlackNode(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarg
         const i8 made = child.MakeBlackMove(&move, false);
         if (made == 0) continue;
         if (made < 0) return false;
-        if (RepeatsEarlierPositionOverWholeLine(child)) return false;
+        // A return to an earlier position of the line within the stipulation, the search root's too: this
+        // probe only bars squares of the king's walk, it refutes no first move.
+        if (child.Problem && RepeatsEarlierPositionOverWholeLine(child, child.Problem->StipulationPlies)) return false;
         if (SearchRecursion::CheckSpecialHeuristics<false>(child, 0) != 0) return false;
         if (IsReplyRefuted(child, depth)) continue;
         const u8 nextKing = kingFlag && child.BlackKingSquare() == moves[i].To ? 1 : 0;
@@ -254,10 +256,12 @@ TMoveTreeList& AppendMoveTreeNode(TMoveTreeList& list, const TMove& move)
 
 void RemoveMoveTreeNodes(TMoveTreeList& list, const TMove& move)
 {
-    // After a removal the walk goes on at the next index: the node that moved up into the freed place is
-    // not looked at.
+    // The first node of the move goes.
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].Move.From == move.From && list[i].Move.To == move.To) list.erase(list.begin() + (std::ptrdiff_t)i);
+        if (list[i].Move.From == move.From && list[i].Move.To == move.To) {
+            list.erase(list.begin() + (std::ptrdiff_t)i);
+            return;
+        }
 }
 
 bool SearchQueenManoeuvreToPosition(TChessboard& board, u8 depth, TMoveTreeList& replies, const u8* target, u8 kingFlag, u8 singleReply)

@@ -1,6 +1,8 @@
 // Forcing White continuations and safe-move tests.
 #include "search/probes/ForcingContinuations.h"
 
+#include "problems/ProblemContext.h"
+
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/shortsearches/BlackFigureSafeMoves.h"
@@ -63,7 +65,9 @@ bool HasForcingWhiteContinuation(TChessboard& board, u8 excluded)
         if (code != OD_ONE) continue;
         TChessboard& grandchild = CopyIntoChildSlot(child);
         if (grandchild.MakeBlackMove(&defence, false) < 1) continue;
-        if (RepeatsEarlierPosition(grandchild)) continue;
+        // A return to an earlier position of the line within the stipulation, the search root's too: this
+        // probe only sets an evaluation flag, it refutes no first move.
+        if (grandchild.Problem && RepeatsEarlierPosition(grandchild, grandchild.Problem->StipulationPlies)) continue;
         if (HasForcingWhiteContinuation(grandchild, excluded)) return true;
     }
     return false;

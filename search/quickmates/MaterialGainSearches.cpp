@@ -79,6 +79,7 @@ bool BlackNode(TChessboard& board, u8 depth, int threshold, int balance)
     const u8 count = GenerateBlackReplies(board, moves);
     int legal = 0;
     for (int i = 0; i < count; ++i) {
+        // A stop or skip lands within 100 ms: the search ends with no gain claimed.
         if (depth >= 3 && ShouldLeaveProbe(board)) return false;
         // An en passant capture takes the pawn beside the empty target square.
         const bool enPassant = board.Fields[moves[i].From] == BPAWN && board.Fields[moves[i].To] == EMPTY &&

@@ -177,6 +177,12 @@ bool RepeatsEarlierPositionOverWholeLine(const TChessboard& child)
     return FindEarlierEqualPosition(child, RepetitionHorizon(child), steps, true) != nullptr;
 }
 
+bool RepeatsEarlierPositionOverWholeLine(const TChessboard& child, u16 horizon)
+{
+    int steps = 0;
+    return FindEarlierEqualPosition(child, horizon, steps, true) != nullptr;
+}
+
 bool RepeatsEarlierPosition(const TChessboard& child, u16 horizon)
 {
     int steps = 0;
