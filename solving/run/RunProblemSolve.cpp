@@ -215,8 +215,11 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
     // A batch takes the count the engine proposes without a question (its runs have nobody to answer).
     bool bMayAsk = !bFileThreads;
     // At most one thread-count question per solve: a new solve of the problem (after a stop that answered the
-    // last question with No, say) may ask again.
+    // last question with No, say) may ask again. The two further per-run flags are the found-key request and
+    // its mark: a run starts with neither.
     problem.ThreadCountRequested = 0;
+    problem.KeyFoundRequest = 0;
+    problem.KeyFoundMark = 0;
     // The option's clearing of the temporary register; the solve that follows a declined thread count always
     // starts with an empty one.
     bool bClearRegister = EngineSettings.ClearRegisterOnStartSolving.load();

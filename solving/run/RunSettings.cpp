@@ -41,7 +41,9 @@ i16 GetSchedulerLevels(const TChessboard& board, i16 limit)
 void DecideSchedulerLevels(TProblemContext& problem)
 {
     if (!problem.StartBoard) return;
-    const i16 limit = problem.FileSchedulerLevels >= 0 ? problem.FileSchedulerLevels : (i16)(EngineSettings.SchedulerLevels.load() + 1);
+    // The options' levels are held in memory as the ini value plus one already: that in-memory value is the
+    // limit, not one more.
+    const i16 limit = problem.FileSchedulerLevels >= 0 ? problem.FileSchedulerLevels : (i16)EngineSettings.SchedulerLevels.load();
     const i16 levels = GetSchedulerLevels(*problem.StartBoard, limit);
     problem.SchedulerLevels = (u8)std::clamp<int>(levels, 0, 255);
     if (levels == 0) problem.CustomScheduler = 0;
