@@ -1,9 +1,14 @@
 // The root analysis of one position before its passes: the heuristics of the root are reset and chosen,
 // every root move is evaluated, and the root moves are returned in the order the passes try them.
 //
-// Every root move given stays in the returned list: moves filed under key -1 (refused by the evaluation)
-// and moves that the generic preparation would cut go last, never away, so that a pass can never lose a
-// key by not searching a first move.
+// Every root move given stays in the returned list: moves filed under key -1 (refused by the evaluation, or
+// not evaluated when a stop or skip cut the evaluation short) and moves that the generic preparation cuts go
+// last, never away. The returned list is the one every pass searches, the last one (with no special
+// heuristics, the exact pass) included: the driver keeps only the returned count of moves and generates no
+// root list again. A move dropped here would be searched by no pass, so a key among the refused or cut moves
+// would be lost unsearched, and the exact pass would not search every first move that nothing proved or
+// refuted. The expected-order check still sees only the own-ordered moves, or the front moves and the
+// prepared ones, as the list without the moves appended last.
 #include "search/boardtests/SolveDriverServices.h"
 #include "search/boardtests/GlobalRegisterCoverage.h"
 #include "search/driver/RootMoveKeys.h"
@@ -398,6 +403,8 @@ void TRootAnalysis::ApplySortIndications(std::vector<TMove>& list)
     }
 }
 
+// The pawn-ending test of the block's third item (IsPawnEndingPattern) stays out: it is named for this block
+// only, with no description of what it tests, so there is nothing to build it from.
 bool TRootAnalysis::TestBlockUsesOwnOrder(int freeFields)
 {
     const u32 heur = B.Heur;
@@ -497,7 +504,6 @@ std::vector<TMove> TRootAnalysis::GenericPreparation(std::vector<TMove> marked, 
     }
     S.KeepKingOnTheEdgeStrict = 0;
     std::vector<TMove> rest(marked.begin() + (std::ptrdiff_t)f, marked.end());
-    for (TMove& m : rest) m.Promotion &= PromotionFigureMask;
     rest.resize(MaxMovesPerPosition);
     i32 value = 0;
     const u8 n = marked.size() > f ? PrepareWhiteMoveList(B, (u8)(marked.size() - f), rest.data(), &value, nullptr, false, nullptr) : 0;
@@ -632,8 +638,11 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
         list = root.GenericPreparation(array, outValue);
     }
     DropRepeatedMoves(list, outValue);
+    // The expected order is compared with the own-ordered moves, or with the front moves and the prepared
+    // ones (f + n, less a repeat the long run left): not with the moves appended last.
+    const u8 ordered = (u8)list.size();
     AppendMissingMoves(list, root.Given);
     std::copy(list.begin(), list.end(), moves);
-    if (problem) CheckExpectedSortWhiteMoves(*problem, moves, (u8)list.size(), generic ? nullptr : &board);
+    if (problem) CheckExpectedSortWhiteMoves(*problem, moves, ordered, generic ? nullptr : &board);
     return (i32)list.size();
 }

@@ -164,7 +164,7 @@ bool IsUsableLandingField(TChessboard& b, int s, int field, TFigureCode figure, 
     TChessboard w = t;
     const bool pass = !w.IsWhiteToMove() && w.BlackKingChecker < 0 && w.MakeBlackPassMoveInPlace();
     if ((w.IsWhiteToMove() || pass) && FindWinningWhiteCapture(w)) {
-        const TMove capture = w.PlyStack->SearchState.Data.WinningCaptureMove;
+        const TMove capture = w.PlyStack->SearchState.Data.FoundWhiteMove;
         if (capture.To != field && CanFigureReachField(b, capture.To, s) && !CanFigureReachField(t, capture.To, field)) {
             a.AddUnique(capture.From);
             return false;

@@ -282,14 +282,18 @@ bool FindWinningWhiteCapture(TChessboard& board)
         const u8 count = GenerateWhiteFigureCaptures(board, sq, captures);
         for (int i = 0; i < count; ++i) {
             // A stop or a skip leaves with nothing found. The mate searches below answer "no mate" when one
-            // cuts them short, so a stop can only hide a capture, never make one.
+            // cuts them short, so a stop can only hide a capture, never make one; polling here, before each
+            // capture's mate-in-four tests, keeps a stop landing within 100 ms even with many captures.
             if (ShouldLeaveProbe(board)) return false;
             TChessboard& child = CopyIntoChildSlot(board);
             TMove move = captures[i];
             if (!child.MakeWhiteMove(&move)) continue;
             if (IsLeftUnprotectedBesideBlackKing(child, captures[i].To)) continue;
+            // A black figure other than the king takes back on the target square: passed over too.
+            u8 taker = 0;
+            if (child.FindBlackAttackerOfFieldExceptKing(SquareFile(captures[i].To), SquareRank(captures[i].To), &taker)) continue;
             if (!IsBlackMatedOrEveryReplyMatedInFour(child)) continue;
-            board.PlyStack->SearchState.Data.WinningCaptureMove = TMove{captures[i].From, captures[i].To, captures[i].PromotionType(), 0};
+            board.PlyStack->SearchState.Data.FoundWhiteMove = TMove{captures[i].From, captures[i].To, captures[i].PromotionType(), 0};
             return true;
         }
     }

@@ -44,10 +44,10 @@ bool HasBlackFigureOnFieldMoveAvoidingMateInOne(TChessboard& board, int square, 
 // 1 when the black figure on the square keeps a move avoiding mate in one whatever White does
 // (a pass, or each of White's evasions when White is in check); 0 when White can take it away.
 u8 DoesBlackFigureKeepEscape(TChessboard& board, int square);
-// The first White capture (White to move), figure by figure from a1, that the move maker accepts, that does
-// not leave the capturing figure unguarded beside the black king, and after which Black is mated or every
-// Black reply allows HasWhiteMateInFour (within the plies left; with one ply left only a mate counts). The
-// capture goes to the ply stack's WinningCaptureMove; nothing is written when none is found. A stop or a skip
+// The first White capture (White to move), figure by figure from a1, that the move maker accepts, that Black
+// cannot take back (neither the king, the capturing figure standing unguarded beside it, nor another black
+// figure), and after which Black is mated or every Black reply allows HasWhiteMateInFour (within the plies
+// left; with one ply left only a mate counts). The capture goes to the ply stack's FoundWhiteMove; nothing is written when none is found. A stop or a skip
 // answers false.
 bool FindWinningWhiteCapture(TChessboard& board);
 

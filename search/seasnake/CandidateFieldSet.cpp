@@ -59,10 +59,12 @@ bool HasBlackPawnStraightAbove(const TChessboard& board, int sq)
 // square holding a white unit (the king's own square too) is never open. With the figure's other field
 // given, the figure is lifted: a square no black unit then attacks is open, which opens the squares only the
 // swinging figure holds.
-// A square the figure reaches from its field but not from the other one is not opened besides: with the
-// figure lifted it is attacked only by other black units, and opening it would let the king walk over the
-// pinned rook's own line (in 1b5k/5Prp/7P/8/8/3R3K/1B6/n3N3 the bishop's b8-h2 diagonal crosses the g-file at
-// g3), so that the rook would never be found to close the way and the pattern would be lost.
+// A square the figure reaches from its field but no longer from the other one is not opened besides. With
+// the figure lifted, such a square that no other black unit attacks is open already; opening it whatever
+// else attacks it would let the king walk through check: over squares another black unit holds, the pinned
+// rook's own line among them (in 1b5k/5Prp/7P/8/8/3R3K/1B6/n3N3 the bishop's b8-h2 diagonal crosses the
+// g-file at g3, so the king would walk h3-g3-f4-e5-d6-c7-b8 with the rook on g7 attacking g3). The rook
+// would then never be found to close the way and the pattern, played by legal king moves, would be lost.
 void FillKingSafeMap(const TChessboard& board, int figure, int other, u8* grid)
 {
     TChessboard lifted = board;
@@ -158,7 +160,10 @@ bool CanWhitePawnStillMove(const TChessboard& board, int field, u8& beside)
         for (int df : {-1, 1}) {
             const int tf = f + df;
             if (!IsOnBoard(tf, r + 1) || KingDistance(MakeSquare(tf, r + 1), board.BlackKingSquare()) != 1) continue;
-            // Another white figure than the pawn itself must be able to take there.
+            // Another white figure than the pawn itself must be able to take there, so the pawn is lifted
+            // first. Asked with the pawn on the board the test could never fail: the pawn itself takes on the
+            // square diagonally in front of it, so the flag would never be set and a pawn held beside the
+            // black king would always count as able to move.
             TChessboard without = board;
             without.PutFigure(field, EMPTY);
             u8 attacker = 0;
@@ -285,6 +290,9 @@ bool AnalyseCandidateFieldSet(TChessboard& board, TSeaSnakeRecord& record, TCand
             ++relocated;
             last = (u8)s;
         }
+        // Keyed by the figure's square at the search root, not by s: the sea-snake generator reads the map
+        // below the root (AppendFigureMapMoves) and traces each entry's figure from the root square to where
+        // it stands now; a key of the square it has below the root would be traced to the wrong figure.
         if (!duties.empty()) set.FigureMap[RootSquareOf(board, (u8)s)] = std::move(duties);
     }
     if (relocated == 0) set.Relocations.clear();

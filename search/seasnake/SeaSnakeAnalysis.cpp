@@ -20,6 +20,9 @@ namespace {
 // Step 2: a pattern needs Black to have something to move besides the pendulum, or a king shut in.
 bool PassesGate(TChessboard& board)
 {
+    // The mobile officers are counted by CountMobileBlackPiecesUpToTwo: the gate's own name for the count
+    // (CountMobileBlackOfficersUpToTwo) is described nowhere, and the census of the black pieces (no king, no
+    // pawns) with any legal move, capped at 2, is the count it names.
     if (CanAnyBlackPawnMove(board) || CountMobileBlackPiecesUpToTwo(board) >= 2) return true;
     if (IsBlackKingWalledByWhitePawns(board)) return true;
     const int king = board.BlackKingSquare();
@@ -162,7 +165,9 @@ void FindSeaSnakePattern(TChessboard& board, TSeaSnakeFinding& finding, bool sto
     finding.StuckPawns = set.StuckPawns;
     if (record.PinnedRookField == NoSquare) {
         finding.Area = PrepareSeaSnakeIslandPath(board, record, finding.Lists.A, finding.Exits, store);
-        // A stop or skip meanwhile proves nothing: no pattern, not rejected either.
+        // A stop or skip meanwhile proves nothing: no pattern, not rejected either. The island path walks
+        // can run long; without this poll a stop would wait for the rest of the analysis and the choice
+        // after it, past the 100 ms in which it has to land.
         if (ShouldLeaveProbe(board)) {
             record = EmptySeaSnakeRecord();
             return;

@@ -126,6 +126,10 @@ u8 FindSeaSnakeAfterWhiteMove(TChessboard& board, u8 count, TMove* moves)
         TChessboard where = board;
         if (!AnalyseAfterWhiteMove(board, moves[i], finding, where)) continue;
         const int king = board.WhiteKingSquare();
+        // In the single-relocation case the relocating figure (traced to its square at the search root) is
+        // to be looked up among the kept relocation steps before the comparison; what the look-up's answer
+        // changes is given nowhere (not the comparison, not the acceptance), so it is not made: the patterns
+        // are compared as they are.
         if (accepted.empty() || SamePattern(finding, kept.front().Finding)) {
             kept.push_back(TAccepted{std::move(finding), where});
             accepted.push_back(moves[i]);
@@ -137,6 +141,11 @@ u8 FindSeaSnakeAfterWhiteMove(TChessboard& board, u8 count, TMove* moves)
     }
     if (accepted.empty()) return 0;
     aside.Keep();
+    // The accepted moves go to SeaSnakeOnlyAfterMoves, not to a list of their own: that set is what the rest
+    // of the solve reads for "the pattern arises only after these first moves" (the root order puts them in
+    // front, the sea-snake order is not taken while it is filled, and the figure map is traced from the root
+    // through them). A separate list would be read by nothing, and with the set left empty the pattern found
+    // after a move would be taken for one already on the board.
     if (board.Problem) board.Problem->SeaSnakeOnlyAfterMoves = accepted;
     for (TAccepted& a : kept) {
         board.PlyStack->SearchState.Data.SeaSnakeRecord = a.Finding.Record;

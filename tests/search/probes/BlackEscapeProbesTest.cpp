@@ -130,7 +130,7 @@ TEST(BlackEscapeProbes, CaptureForcingMateIsConfirmedByPlay)
             TBenchPosition position;
             ASSERT_TRUE(SetUpRandomPosition(position, random, men, 3));
             TChessboard& b = position.Root();
-            TMove& record = b.PlyStack->SearchState.Data.WinningCaptureMove;
+            TMove& record = b.PlyStack->SearchState.Data.FoundWhiteMove;
             record = TMove{77, 77, 0, 0};
             if (!FindWinningWhiteCapture(b)) {
                 EXPECT_EQ(record.From, 77) << "a failed search wrote its record: " << FieldsText(b);
@@ -145,8 +145,8 @@ TEST(BlackEscapeProbes, CaptureForcingMateIsConfirmedByPlay)
 }
 
 // The winning capture: the first capture, figure by figure, after which Black is mated or every reply allows a
-// mate in four within the plies left. A capture a black figure other than the king can take back still wins
-// when the mate follows; one that leaves the capturing figure unguarded beside the black king is passed over.
+// mate in four within the plies left. A capture that a black figure other than the king can take back is passed
+// over even when the mate follows, as is one that leaves the capturing figure unguarded beside the black king.
 // Nothing is written when no capture is found, and a stop finds none.
 TEST(BlackEscapeProbes, WinningWhiteCapture)
 {
@@ -159,7 +159,8 @@ TEST(BlackEscapeProbes, WinningWhiteCapture)
     } cases[] = {
         {"k6n/8/1K6/8/8/8/7Q/8 w - -", 1, false, "h2h8", "Qxh8 mates at once, also with one ply left"},
         {"k6n/8/1K6/8/8/8/7Q/8 w - -", 1, true, nullptr, "stopped: the mating capture is not reported"},
-        {"3qr1k1/5ppp/8/8/8/8/4R3/K3R3 w - -", 3, false, "e2e8", "Qxe8 takes back, Rxe8 mates"},
+        {"3qr1k1/5ppp/8/8/8/8/4R3/K3R3 w - -", 3, false, nullptr, "the queen can take back on e8: Rxe8 is passed over"},
+        {"4r1k1/5ppp/8/8/8/8/4R3/K3R3 w - -", 3, false, "e2e8", "no black figure takes back on e8: Rxe8 mates"},
         {"3qr1k1/5ppp/8/8/8/8/4R3/K3R3 w - -", 1, false, nullptr, "one ply: the capture gives check but no mate"},
         {"kn6/8/8/8/8/8/8/1Q2K1RR w - -", 4, false, nullptr, "Qxb8+ Kxb8 is mated in two, but the queen stood unguarded"},
         {"kn6/3N4/8/8/8/8/8/1Q2K1RR w - -", 4, false, "b1b8", "guarded by the knight, Qxb8 mates"},
@@ -170,7 +171,7 @@ TEST(BlackEscapeProbes, WinningWhiteCapture)
         ASSERT_TRUE(p.SetUp(c.Fen, c.Moves, error)) << error;
         TChessboard& b = p.Root();
         const TChessboard before = b;
-        TMove& record = p.State().WinningCaptureMove;
+        TMove& record = p.State().FoundWhiteMove;
         record = TMove{77, 77, 0, 0};
         if (c.Stopped) p.Problem.SolveState.RequestStop();
         const bool found = FindWinningWhiteCapture(b);
