@@ -786,6 +786,8 @@ struct TSwungFigure {
     bool Moved = false;
     TSwungFigure(TChessboard& board, u8 from, u8 to) : Board(board), From(from), To(to)
     {
+        // Only onto an empty square: moved onto a man, the figure would overwrite it and the man would be
+        // lost when the figure is moved back.
         if (From >= 64 || To >= 64 || Board.Fields[To] != EMPTY) return;
         Board.Fields[To] = Board.Fields[From];
         Board.Fields[From] = EMPTY;
