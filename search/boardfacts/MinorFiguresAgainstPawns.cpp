@@ -2,6 +2,7 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/AttackAndReach.h"
 
 namespace {
@@ -36,11 +37,49 @@ bool SearchKnightStop(const TChessboard& b, int from, int tf, int tr, int previo
     return false;
 }
 
-bool IsBishopLostOn(const TChessboard& b, int square, int bishop)
+// White wins `figure`, standing on (file, rank): its cheapest attacker is cheaper than the figure (only
+// rooks counted under SH_SWEEPINGWHITEROOK), or no black figure but the king defends the square and White
+// has two attackers or the black king is not next to it. White has to attack the square at all: with no
+// attacker nothing is won, whatever the defence.
+bool IsFigureWonOnField(const TChessboard& b, int file, int rank, u8 figure)
+{
+    u8 list[16];
+    const u8 count = ListWhiteFiguresAttackingFieldExceptKing(b, file, rank, list);
+    const bool king = KingDistance(file, rank, b.WhiteKingFile, b.WhiteKingRank) <= 1;
+    const int attackers = count + (king ? 1 : 0);
+    if (attackers == 0) return false;
+    const int value = FigureValueByType[FigureType(figure)];
+    const bool rooksOnly = (b.Heur & SH_SWEEPINGWHITEROOK) != 0;
+    for (int i = 0; i < count; ++i) {
+        const u8 code = b.Fields[list[i] & 63];
+        if (rooksOnly && code != WROOK) continue;
+        if (FigureValueByType[FigureType(code)] < value) return true;
+    }
+    if (b.IsFieldAttackedByBlackExceptKing(file, rank)) return false;
+    return attackers >= 2 || KingDistance(file, rank, b.BlackKingFile, b.BlackKingRank) > 1;
+}
+
+// `CanWhiteWinFigureMovedToField`: the figure on `figureField` taken off and put on `field` (a man there
+// lifted for the moment; all put back), is it won there (file, rank being the square of `field`).
+bool CanWhiteWinFigureMovedToField(TChessboard& b, int file, int rank, int figureField, int field)
+{
+    const u8 figure = b.Fields[figureField], lifted = b.Fields[field];
+    b.Fields[figureField] = EMPTY;
+    b.Fields[field] = figure;
+    const bool won = IsFigureWonOnField(b, file, rank, figure);
+    b.Fields[field] = lifted;
+    b.Fields[figureField] = figure;
+    return won;
+}
+
+// The bishop moved to `square` is won there, or the white king, at most one step away, takes it with
+// Black not defending the square once the bishop has left its own. `work` is the caller's copy of the
+// board, put back as it was.
+bool IsBishopLostOn(TChessboard& work, int square, int bishop)
 {
     const int f = SquareFile(square), r = SquareRank(square);
-    if (CanWhiteCaptureOnField(b, f, r)) return true;
-    return KingDistance(f, r, b.WhiteKingFile, b.WhiteKingRank) == 1 && !b.IsFieldAttackedByBlackWithoutFigure(f, r, bishop);
+    if (CanWhiteWinFigureMovedToField(work, f, r, bishop, square)) return true;
+    return KingDistance(f, r, work.WhiteKingFile, work.WhiteKingRank) <= 1 && !work.IsFieldAttackedByBlackWithoutFigure(f, r, bishop);
 }
 
 bool AreSquaresBetweenEmpty(const TChessboard& b, int fa, int ra, int fb, int rb)
@@ -113,6 +152,8 @@ bool CanBlackKnightStopWhitePawnFrom(const TChessboard& b, int jump, int tf, int
 void SpreadBlackBishopDistances(const TChessboard& b, u8* distances, TFieldList<64>& frontier, int bishop)
 {
     static constexpr int Diagonals[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    // The bishop is moved about on a copy for the capture test; every test puts the copy back.
+    TChessboard work = b;
     // Every square enters a list once (its count is set on entry), so the loop ends within 64 rounds.
     while (frontier.Count > 0) {
         TFieldList<64> next;
@@ -125,7 +166,7 @@ void SpreadBlackBishopDistances(const TChessboard& b, u8* distances, TFieldList<
                     if (IsBlackFigure(code) && s != bishop) break;
                     if (distances[s] == 255) {
                         distances[s] = (u8)(distances[from] + 1);
-                        if (s == bishop || !IsBishopLostOn(b, s, bishop)) next.AddUnique((u8)s);
+                        if (s == bishop || !IsBishopLostOn(work, s, bishop)) next.AddUnique((u8)s);
                     }
                     if (code != EMPTY && code != WKING) break;
                 }

@@ -13,11 +13,9 @@ bool CanBlackKnightStopWhitePawn(const TChessboard& board, int knight, int targe
 bool CanBlackKnightStopWhitePawnFrom(const TChessboard& board, int jump, int targetFile, int targetRank, int previous);
 // Breadth-first bishop moves from the frontier over `distances` (255 = not reached); squares where
 // White wins the bishop get their count but are not expanded. The bishop on `bishop` is the mover.
-// "White wins the bishop" is White's capture test on the square as it stands (CanWhiteCaptureOnField),
-// or the white king next to it with Black not defending it once the bishop has left. The heuristics'
-// line tests describe this wave once more with a finer test (is the bishop, moved to the square, won
-// there by a cheaper attacker or an undefended one); both descriptions are of this one routine, whose
-// own rules name the capture test, so the promotion guards and the king-zone tests share one map.
+// "White wins the bishop" is the bishop, moved to the square, won there by a cheaper attacker or an
+// undefended one (`CanWhiteWinFigureMovedToField`), or the white king at most one step away with Black
+// not defending the square once the bishop has left.
 void SpreadBlackBishopDistances(const TChessboard& board, u8* distances, TFieldList<64>& frontier, int bishop);
 // White rooks (0 to 2) that cut the black king off along a line next to it or through it, with the
 // minor figures of both sides looked through.

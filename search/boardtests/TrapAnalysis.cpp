@@ -105,8 +105,9 @@ u8 PickCheapestUsableWhiteGuard(const TChessboard& b, int count, const u8* list,
 // here): White's attackers are taken on the board as it stands, the trapped figure not lifted; an x-ray
 // attacker never guards, and a pinned one only when the trapped figure is what pins it (the guard is free
 // once the figure moves). The white king guards too: it stands first in White's list when it is next to the
-// square (the position tests describe a sibling of this test without the king; the trap analysis's own rules
-// list it, and they are followed here). A square whose only black defender is the trapped figure itself
+// square. The position tests' sibling of this test (`IsFieldUnheldByWhiteRecordGuard`) lists White's
+// attackers without the king; the two disagree, and the trap analysis, which defines this test, lists every
+// white figure bearing on the square, the king included, so that is followed here. A square whose only black defender is the trapped figure itself
 // counts as held, but lists no guard.
 bool CollectWhiteGuardOfField(const TChessboard& b, int sf, int sr, int tf, int tr, u8& single, TFieldList<23>& guards)
 {
@@ -139,6 +140,9 @@ bool CanTrappedFigureEscapeAlongLines(const TChessboard& b, int qf, int qr, int 
             if (IsBlackFigure(code)) break;
             if (code == EMPTY && KingDistance(x, y, tf, tr) <= 1) continue;
             if (IsWhiteFigure(code) && (anyFigure ? code >= WBISHOP : IsWhiteLineSlider(code))) return true;
+            // The escape walk does not read the single-attacker flag of the guard test, so it stays a local of
+            // each square; the sibling walk of the position tests (`HasUnheldFieldOnStraightLines`) hands its
+            // caller's flag through instead, which no caller of this walk reads.
             u8 single = 0;
             if (CollectWhiteGuardOfField(b, x, y, tf, tr, single, guards)) return true;
             if (code != EMPTY) break;

@@ -281,8 +281,8 @@ TFieldList<23> CollectFreeBlackPawnsOnIsland(const TChessboard& board, const u8*
 {
     TFieldList<23> pawns;
     auto take = [&](int sq) {
-        // Open is class 1 or more: -1 (255) marks a field a pawn may enter only by capture, not an island field.
-        if (board.Fields[sq] == BPAWN && (i8)classes[sq] > 0 && IsPawnOverOpenFile(board, sq)) pawns.AddUnique((u8)sq);
+        // Open is any class but 0: 255 (a field a pawn may enter only by capture) counts as open too.
+        if (board.Fields[sq] == BPAWN && classes[sq] != 0 && IsPawnOverOpenFile(board, sq)) pawns.AddUnique((u8)sq);
     };
     for (int i = 0; i < count; ++i) {
         const int s = listed[i];

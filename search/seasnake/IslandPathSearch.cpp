@@ -786,6 +786,8 @@ struct TSwungFigure {
     bool Moved = false;
     TSwungFigure(TChessboard& board, u8 from, u8 to) : Board(board), From(from), To(to)
     {
+        // Only onto an empty square: moved onto a man, the figure would overwrite it and the man would be
+        // lost when the figure is moved back.
         if (From >= 64 || To >= 64 || Board.Fields[To] != EMPTY) return;
         Board.Fields[To] = Board.Fields[From];
         Board.Fields[From] = EMPTY;
@@ -869,8 +871,9 @@ u8 FindSeaSnakeTargetSquare(TChessboard& board, u8 a, u8 b, TSeaSnakeRecord& rec
                 if (record.PendulumField2 < 64) {
                     const u8 held = board.Fields[record.PendulumField2];
                     board.Fields[record.PendulumField2] = EMPTY;
+                    // The answer is compared as it comes, marks included: a pinned attacker (+64) is never s itself.
                     otherAttacker = FindBlackAttackerOfFieldMarkPinned(board, SquareFile(centre), SquareRank(centre), &attacker) &&
-                                    (attacker & 63) != s;
+                                    attacker != s;
                     board.Fields[record.PendulumField2] = held;
                 }
                 if (otherAttacker) continue;
@@ -915,34 +918,36 @@ TIslandPathRecord PrepareSeaSnakeIslandPath(TChessboard& board, TSeaSnakeRecord&
         for (int i = 0; i < result.ListedSquareCount; ++i) result.ListedSquares[i] = listed.Fields[i];
     };
     list();
-    // Without the figure's second field there is no pendulum to walk round. A search of its own for that
-    // field (`FindSeaSnakeSquareB`, from the first field and two values the caller would hand through) is
-    // not built: what it looks for, and what the two values are, is not known here, so a record without
-    // the second field is rejected (no sea snake is chosen; the search itself loses nothing).
-    if (record.PendulumField1 >= 64) {
-        record.PendulumField2 = NoSquare;
-        return result;
-    }
+    // A record without the figure's second field would have it found by `FindSeaSnakeSquareB` (from the first
+    // field and two values the caller hands through). That search is not defined anywhere, only named: it is
+    // not built and answers as one that finds none (255), so the second field stays unknown and the record
+    // goes on to the approach-field search with it unknown, as after such an answer.
+    if (record.PendulumField2 >= 64) return result;
     const u8 figureAt = record.PendulumField2;
     record.SeaSnakeApproachField = FindSeaSnakeTargetSquare(board, record.PendulumField2, record.PendulumField1, record);
     // A second choice of the approach field when the search finds none (`FindSeaSnakeTargetFallback`, from
-    // the board alone) is not built: which square it would take is not known here, so the record is
-    // rejected, as it is when that choice finds none either.
+    // the board alone) is not defined anywhere, only named: it is not built and answers as one that finds
+    // none (255), so the record is rejected, as after such an answer.
     if (record.SeaSnakeApproachField == NoSquare) {
         record.PendulumField2 = NoSquare;
         return result;
     }
     const u8 target = record.SeaSnakeApproachField;
     if (KingDistance(target, record.PendulumField2) <= 1) std::swap(record.PendulumField2, record.PendulumField1);
-    if (KingDistance(target, record.PendulumField1) == 1) {
+    // Turned round without a second field, the record's first field is unknown (255): that is the mark of a
+    // rejected record, so no island is built round it.
+    if (record.PendulumField2 >= 64) return result;
+    if (record.PendulumField1 < 64 && KingDistance(target, record.PendulumField1) == 1) {
         u8 takers[32];
         const u8 n = ListBlackFiguresAttackingFieldWithXRayMarkPinned(board, SquareFile(record.PendulumField1), SquareRank(record.PendulumField1), takers);
+        // The entries are compared as they stand: one marked pinned (+64) or x-ray (+128) equals no square, so
+        // it is neither dropped as the target nor taken for the figure's own first field.
         int others = 0;
         u8 last = NoSquare;
         for (int i = 0; i < n; ++i)
-            if ((takers[i] & 63) != target) {
+            if (takers[i] != target) {
                 ++others;
-                last = takers[i] & 63;
+                last = takers[i];
             }
         if (others > 1 || (others == 1 && last != figureAt)) {
             record.PendulumField2 = NoSquare;

@@ -120,22 +120,26 @@ TEST(IslandKingTests, AFigurePinnedOnItsOtherFieldSwingsWithoutAMoveToAnswer)
 }
 
 // The free black pawns on or beside the listed squares, in the order the king goes for them: each listed square
-// itself first, then its neighbours file by file; a field of class 0 or -1 lies off the island, and a pawn
-// counts only over black pawns down to an empty square or the white king.
+// itself first, then its neighbours file by file; a field of class 0 lies off the island, one of class 255
+// (entered only by a capture) is open like any other non-zero class, and a pawn counts only over black pawns
+// down to an empty square or the white king.
 TEST(IslandKingTests, FreePawnsOnTheIslandListedSquareFirst)
 {
     struct TCase {
         const char* Fen;
         std::vector<const char*> Listed;
-        const char* OffIsland;   // a square of class -1, or ""
+        const char* Marked;   // a square of class `MarkedClass`, or ""
         std::vector<const char*> Pawns;
         const char* Why;
+        u8 MarkedClass = 0;
     };
     const TCase cases[] = {
         {"k7/8/8/8/8/6p1/7p/K7 w - -", {"h2"}, "", {"h2", "g3"}, "h2 itself before its neighbour g3"},
         {"k7/8/8/8/8/6p1/7p/K7 w - -", {"g3"}, "", {"g3", "h2"}, "g3 itself before its neighbour h2"},
         {"k7/8/8/8/8/6p1/7p/K7 w - -", {"h2", "g3"}, "", {"h2", "g3"}, "each pawn once, where it is first met"},
-        {"k7/8/8/8/8/6p1/7p/K7 w - -", {"h2"}, "g3", {"h2"}, "g3 entered only by a capture is no island field"},
+        {"k7/8/8/8/8/6p1/7p/K7 w - -", {"h2"}, "g3", {"h2"}, "g3 of class 0 is no island field"},
+        {"k7/8/8/8/8/6p1/7p/K7 w - -", {"h2"}, "g3", {"h2", "g3"}, "g3 entered only by a capture (255) is open", 255},
+        {"k7/8/8/8/8/6p1/7p/K7 w - -", {"h2"}, "h2", {"h2", "g3"}, "h2 of class 255 itself counts too", 255},
         {"k7/8/8/8/8/6p1/6N1/K7 w - -", {"g3"}, "", {}, "a white knight below the pawn"},
         {"k7/8/8/8/6p1/6p1/8/K7 w - -", {"g3"}, "", {"g3", "g4"}, "a file of black pawns down to an empty square"},
         {"k7/8/8/8/8/8/6p1/6K1 w - -", {"g2"}, "", {"g2"}, "the white king below the pawn"},
@@ -144,7 +148,7 @@ TEST(IslandKingTests, FreePawnsOnTheIslandListedSquareFirst)
         TFenBoard b(c.Fen);
         u8 classes[64];
         for (int sq = 0; sq < 64; ++sq) classes[sq] = 1;
-        if (*c.OffIsland) classes[Sq(c.OffIsland)] = 255;
+        if (*c.Marked) classes[Sq(c.Marked)] = c.MarkedClass;
         std::vector<u8> listed;
         for (const char* sq : c.Listed) listed.push_back((u8)Sq(sq));
         const TFieldList<23> pawns = CollectFreeBlackPawnsOnIsland(*b, listed.data(), (int)listed.size(), classes);

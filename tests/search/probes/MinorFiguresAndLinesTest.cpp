@@ -113,6 +113,37 @@ TEST(BlackBishopSpread, LostSquaresAreCountedButNotExpanded)
     EXPECT_EQ(map[Sq("e1")], 3);    // not through d2, which is not expanded, but through e3 and f2
 }
 
+// The bishop is judged on the square it moves to, lifted off its own: a white slider behind the bishop's
+// square wins it on the line it opens; a white knight alone does not win it on a square a black rook
+// defends (the knight is no cheaper); the white king takes it one step away when Black does not defend.
+// From c3 over d4 the a7 square is two moves away; with d4 lost it takes three (through b4 and c5).
+TEST(BlackBishopSpread, SquareJudgedWithTheBishopMovedThere)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Probe;
+        u8 Distance;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"K7/8/8/8/8/2b5/8/B6k b - -", "a7", 3, "the a1 bishop sees d4 once the bishop has left c3: d4 is lost"},
+        {"K7/8/8/8/8/2b5/8/B6k b - -", "d4", 1, "the lost square keeps its count"},
+        {"3r4/8/8/5N1K/8/2b5/8/7k b - -", "a7", 2, "d4 defended by the rook, the knight no cheaper: d4 is kept"},
+        {"8/8/8/8/4K3/2b5/8/7k b - -", "a7", 3, "the white king next to d4 takes the bishop there"},
+        {"3r4/8/8/8/4K3/2b5/8/7k b - -", "a7", 2, "the rook defends d4 against the king"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 8);
+        u8 map[64];
+        std::fill(map, map + 64, 255);
+        map[Sq("c3")] = 0;
+        TFieldList<64> frontier;
+        frontier.AddUnique(Sq("c3"));
+        SpreadBlackBishopDistances(*b, map, frontier, Sq("c3"));
+        EXPECT_EQ(map[Sq(c.Probe)], c.Distance) << c.Why;
+    }
+}
+
 TEST(RookCutOff, TableOfLines)
 {
     struct TCase {
