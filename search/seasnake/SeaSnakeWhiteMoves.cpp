@@ -703,9 +703,12 @@ bool ShouldRefreshIsland(const TChessboard& b)
     const TChessboard* grand = parent->Parent;
     if (!grand) return false;
     if (grand->NodeFlags & NodeFlagSeaSnakeRetreat) return true;
-    const int whiteTo = parent->LastMove.To;
-    if (whiteTo > 63 || parent->LastMove.From == whiteTo) return false;
-    if (!(grand->Heur & SH_SEASNAKE) || parent->Fields[whiteTo] == WPAWN || grand->Fields[whiteTo] == BPAWN) return true;
+    // A grandparent without the plan: refreshed, whatever White's move was.
+    if (!(grand->Heur & SH_SEASNAKE)) return true;
+    const int whiteTo = parent->LastMove.To, whiteFrom = parent->LastMove.From;
+    if (whiteTo > 63 || whiteFrom > 63 || whiteFrom == whiteTo) return false;
+    // A white pawn move, a promotion among them (the pawn stood on the square the move left).
+    if (grand->Fields[whiteFrom] == WPAWN || grand->Fields[whiteTo] == BPAWN) return true;
     // In the pawn phase every capture of White's may have changed the king's island.
     if ((b.NodeFlags & NodeFlagSeaSnakePawnPhase) && grand->Fields[whiteTo] != EMPTY) return true;
     for (const auto& entry : b.Problem->SeaSnakeFigureMap)
