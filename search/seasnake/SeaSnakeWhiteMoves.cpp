@@ -720,8 +720,10 @@ bool ShouldRefreshIsland(const TChessboard& b)
 // stores it where the cache has room.
 void RefreshIsland(TChessboard& b)
 {
-    // On a copy of the record, as the island query does: the refresh only wants the island, and the turn-back
-    // square the generator reads stays the one the record was given for this node.
+    // On a copy of the record, as the island query does. The record lives in the thread's search state, one
+    // for the whole line: a turn-back square written from this node would stay when the search backs up, and
+    // the shallower nodes of the line would turn their king back on a square found for a position they are
+    // not in. The refresh stores the island (the path search does that itself); the record stays the line's.
     TSeaSnakeRecord record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
     TKingExitMap exits;
     IslandPathSearchForPosition(b, record, exits);
