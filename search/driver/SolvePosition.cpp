@@ -314,7 +314,7 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             bool intercepts = false;
             if (n < 2) {
                 if (!r.bNoSearchMark && hint == 0) move.Promotion |= LowAnswerMark;
-            } else if (MayInterceptBlackLines(n, r) && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
+            } else if (MayInterceptBlackLines(n, r) && DoesMoveInterceptTwoBlackLinePieces(B, PackedMove(move))) {
                 // Every escape takes a figure that cuts two black lines at once: searched first, as a sure answer.
                 n = 1;
                 move.Promotion |= InterceptMark;
