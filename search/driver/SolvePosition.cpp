@@ -284,7 +284,10 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
     const bool indicated = UsableIndications(indications);
     for (TMove& move : marked) {
         // A stop or skip ends the evaluation: the moves not evaluated yet are filed as refused ones (under -1)
-        // and go last, so that every root move still has its place in the map.
+        // and go last, so that every root move still has its place in the map. Every root move is to be
+        // evaluated, but one evaluation can run for long on a full board: a stop has to land within 100 ms, so
+        // the loop polls the solve state before each move. The moves filed unevaluated are never read as
+        // proved: the stopped solve reports no result from them.
         if (ShouldLeaveProbe(B)) {
             for (const TMove* rest = &move; rest != marked.data() + marked.size(); ++rest) AnswerCounts[-1].push_back(*rest);
             break;
