@@ -308,6 +308,10 @@ public:
     u8 DefenceAnalysisActive = 0;
     u16 DefenceAnalysisParam = 0;
     u8 ContinuationAnalysisActive = 0;
+    // Set together with ContinuationAnalysisActive, a later position of the analysis keeps the heuristics it
+    // came with through a root analysis (no reset, no choice). Nothing sets it: the analysis runs no root
+    // analysis for its positions.
+    u8 bKeepHeuristicsForLaterPosition = 0;
     u8 ContinuationAnalysisPhase = 0;
     u16 StipulationPlies = 3;
     u8 DefenceAnalysisOption = 1;

@@ -520,18 +520,24 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     const TInsideSolvePositionScope inside(s);
     outValue = 0;
+    TProblemContext* problem = board.Problem;
+    // A later position of a continuation analysis that keeps its heuristics skips the reset and the choice.
+    const bool laterPosition = problem && problem->ContinuationAnalysisActive;
+    const bool keepHeuristics = laterPosition && problem->bKeepHeuristicsForLaterPosition;
     // Reset of the root's heuristics. A later position of a continuation analysis never comes here, so the reset
     // and the choice below run on every call: the analysis searches on one thread (it sets the problem's thread
     // count to 1 for its time), the one-thread driver prepares an analysed position's first moves without a
     // root analysis, and the find dialog runs no solve beside it. The analysed board keeps its heuristics there.
-    board.Heur = 0;
-    board.HeurParams = 0;
-    board.ModeFlags &= (u8)~MF_ONE_COLOUR_MODE_MASK;
-    // The unblock list starts from the figures blocked at this root, and no candidate of an earlier position's
-    // choice is left for the evaluation of the root moves. A list the user fixed in the heuristics dialog
-    // stays: found afresh here, it would overwrite the user's choice before the first pass could use it.
-    s.UnblockCandidateCount = 0;
-    if (!s.bBlockedFigureListFixed) s.UnblockCount = FindBlockedBlackFigures(board, s.UnblockCurrentFields, 0);
+    if (!keepHeuristics) {
+        board.Heur = 0;
+        board.HeurParams = 0;
+        board.ModeFlags &= (u8)~MF_ONE_COLOUR_MODE_MASK;
+        // The unblock list starts from the figures blocked at this root, and no candidate of an earlier position's
+        // choice is left for the evaluation of the root moves. A list the user fixed in the heuristics dialog
+        // stays: found afresh here, it would overwrite the user's choice before the first pass could use it.
+        s.UnblockCandidateCount = 0;
+        if (!s.bBlockedFigureListFixed) s.UnblockCount = FindBlockedBlackFigures(board, s.UnblockCurrentFields, 0);
+    }
 
     // Insufficient material: a lone white bishop, or bishops all of one colour, against a bare king.
     if (MenBesidesKings(board) == board.WhiteBishops && !board.WhiteQueens && !board.WhiteRooks && !board.WhiteKnights) {
@@ -544,7 +550,6 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     // A root move the tablebase rates as not mating in time is no key.
     count = (u8)ProbeRootAndCutMovesByTablebase(board, count, moves);
 
-    TProblemContext* problem = board.Problem;
     if (problem) {
         problem->WhiteMaterialPoints = MaterialWithPawns(board, true);
         problem->BlackMaterialPoints = MaterialWithPawns(board, false);
@@ -555,14 +560,25 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     root.EvaluateRootMoves(marked);
     root.EvaluateRootPass();
 
-    // A solve stopped by now chooses nothing: the driver ends it before any pass.
+    // A solve stopped by now chooses nothing: the driver ends it before any pass. The choice is due after the
+    // evaluation, but it runs its own short searches; a stop from outside has to land within 100 ms, so it is
+    // skipped. The moves come back as given (every root move keeps its place) and no pass reads them.
     if (problem && IsThreadStoppedFromOutside(board)) return count;
-    {
+    if (!keepHeuristics) {
         // The node flags of the root are the choice's answer (it sets the material marks itself). No later
-        // position of a continuation analysis reaches the choice (see the reset above), so neither the relaxation
-        // nor the progress accounting for one runs here: the driver does both after the call.
-        TSolvePhaseScope choicePhase(problem, TSolvePhase::HeuristicChoice);
-        board.NodeFlags = ChooseSpecialHeuristics(board, count, root.QuietMoves);
+        // position of a continuation analysis reaches the choice (see the reset above); for one that did, the
+        // relaxation is counted here and the progress starts afresh from its count of passes.
+        {
+            TSolvePhaseScope choicePhase(problem, TSolvePhase::HeuristicChoice);
+            board.NodeFlags = ChooseSpecialHeuristics(board, count, root.QuietMoves);
+        }
+        if (laterPosition) {
+            TRelaxationCounts counts;
+            FinishPassAndRelaxHeuristics(board, counts, false);
+            problem->ProgressUnitsDone.exchange(0);
+            problem->ProgressPercent.exchange(0.0f);
+            problem->ProgressUnitTotal = counts.Steps + 1 + (s.FinalPassFlag ? 1 : 0);
+        }
     }
     // The root's coverage once more, now that its node flags are the choice's: with the 11-ply minimum and the
     // filtered look-up even inside a deepening search. A thread that confirms the precalculated data keeps its
