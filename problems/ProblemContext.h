@@ -280,8 +280,9 @@ public:
     TChessboardRegister<bool>* SolvedProblemRegister = nullptr;
     TAggregatedTemporaryChessboardRegister* TemporaryRegister = nullptr;
     // The positions the root analysis sets aside, read by the candidate evaluator one White move below the
-    // root. The root analysis would copy there the positions that more than one root move reaches, from the
-    // positions each move's evaluation lists as reached; no evaluation lists any, so it stays empty.
+    // root. The root analysis copies there (under ProblemLock) the positions that more than one root move
+    // reaches, from the positions each move's evaluation lists as reached; no evaluation lists any, so it
+    // stays empty.
     std::set<TPositionSquares> CandidatePositions;
     i32 ThreadPriority = -1;
     u32 RequiredHeuristics = 0;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -241,6 +243,8 @@ struct TRootAnalysis {
     std::vector<TMove> Given;  // the root moves as the caller gave them
     QuietMoveMap AnswerCounts;  // root moves by their adjusted answer count
     QuietMoveMap QuietMoves;
+    // Root moves by the positions their evaluations reached (empty while no evaluation lists one).
+    std::map<TPositionSquares, std::vector<TMove>> PositionMap;
     bool SeaSnakeFound = false;  // the root's own detection set SH_SEASNAKE after the choice
     const u16 Wm, Bm;            // material points of both sides, pawns included
 
@@ -306,6 +310,7 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
         // listed pawn squares go into the first-move map (the zugzwang heuristics steer towards it).
         if (r.bPawnFieldsRecorded && B.Problem) B.Problem->RecordFirstMoveEntry(B, move, r.pawnFields.Fields, r.pawnFields.Count);
         bool materialRisk = r.bMaterialAtRisk != 0;
+        for (const std::array<u8, 64>& reached : r.ReachedPositions) PositionMap[reached].push_back(move);
         // A refused move (-1) skips the weighing below but is filed like every other: under -1, or where the
         // figure it risks or the division by five puts it.
         if (n != -1) {
@@ -593,6 +598,14 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
             return 0;
         }
     }
+    // A position that more than one root move reaches is a transposition: the problem keeps it for the
+    // evaluation one White move below the root.
+    if (problem)
+        for (const auto& [position, movesTo] : root.PositionMap)
+            if (movesTo.size() > 1) {
+                const std::lock_guard<TPlatformLock> guard(problem->ProblemLock);
+                problem->CandidatePositions.insert(position);
+            }
     // A sea snake the choice did not see may arise a move or two ahead.
     if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeDetection && board.PliesLeft >= 15 &&
         (FindSeaSnakeAfterWhiteMove(board, count, moves) || FindSeaSnakeAfterForcedReply(board))) {
