@@ -529,10 +529,11 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     // A later position of a continuation analysis that keeps its heuristics skips the reset and the choice.
     const bool laterPosition = problem && problem->ContinuationAnalysisActive;
     const bool keepHeuristics = laterPosition && problem->bKeepHeuristicsForLaterPosition;
-    // Reset of the root's heuristics. A later position of a continuation analysis never comes here, so the reset
-    // and the choice below run on every call: the analysis searches on one thread (it sets the problem's thread
-    // count to 1 for its time), the one-thread driver prepares an analysed position's first moves without a
-    // root analysis, and the find dialog runs no solve beside it. The analysed board keeps its heuristics there.
+    // Reset of the root's heuristics. A later position of a continuation analysis never comes here, so in
+    // practice the reset and the choice below run on every call: the analysis searches on one thread (it sets
+    // the problem's thread count to 1 for its time), the one-thread driver prepares an analysed position's
+    // first moves without a root analysis, and the find dialog runs no solve beside it. The analysed board
+    // keeps its heuristics there.
     if (!keepHeuristics) {
         board.Heur = 0;
         board.HeurParams = 0;
