@@ -280,8 +280,9 @@ public:
     TChessboardRegister<bool>* SolvedProblemRegister = nullptr;
     TAggregatedTemporaryChessboardRegister* TemporaryRegister = nullptr;
     // The positions the root analysis sets aside, read by the candidate evaluator one White move below the
-    // root. The root analysis would copy there the positions that more than one root move reaches, from the
-    // positions each move's evaluation lists as reached; no evaluation lists any, so it stays empty.
+    // root. The root analysis copies there (under ProblemLock) the positions that more than one root move
+    // reaches, from the positions each move's evaluation lists as reached; no evaluation lists any, so it
+    // stays empty.
     std::set<TPositionSquares> CandidatePositions;
     i32 ThreadPriority = -1;
     u32 RequiredHeuristics = 0;
@@ -308,6 +309,10 @@ public:
     u8 DefenceAnalysisActive = 0;
     u16 DefenceAnalysisParam = 0;
     u8 ContinuationAnalysisActive = 0;
+    // Set together with ContinuationAnalysisActive, a later position of the analysis keeps the heuristics it
+    // came with through a root analysis (no reset, no choice). Nothing sets it: the analysis runs no root
+    // analysis for its positions.
+    u8 bKeepHeuristicsForLaterPosition = 0;
     u8 ContinuationAnalysisPhase = 0;
     u16 StipulationPlies = 3;
     u8 DefenceAnalysisOption = 1;

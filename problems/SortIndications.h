@@ -14,7 +14,7 @@ struct SortIndication {
     u8 From = 255;        // 255 = any square; values of 64 and above match no move
     u8 To = 255;
     u8 Capture = 255;     // 1 must capture, 0 must not, 255 either
-    u8 Check = 0;         // 0 no demand, 1 check (a double check satisfies it), 2 double check
+    u8 Check = 0;         // 0 no demand, 1 check (any check satisfies it), 2 double or discovered check
     u8 Promotion = 0;     // promotion figure type; 0 = no demand
     i16 MoveNumber = 0;   // White's move number (1 = the key move); 0 when the text gives none
     u8 Negated = 0;       // written with a leading '~'

@@ -2,6 +2,8 @@
 
 #include "core/BoardQueries.h"
 
+#include <cstdlib>
+
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "search/boardmeasures/EngineSupport.h"
@@ -27,6 +29,19 @@ bool AreRootIndicationsUsable(const TChessboard& b, TIndications& out)
     return true;
 }
 
+// A hint's minimum of 2 is read as "double check" where the problem's hints are described, but the root
+// moves carry the kind 0 none, 1 check, 2 double or discovered check, and the match compares the move's kind
+// with that minimum: a discovered check meets it.
+int WhiteMoveCheckKind(const TChessboard& b, const TMove& m, int checker)
+{
+    if (checker < 0) return 0;
+    if (checker == DoubleCheck) return 2;
+    if (checker == m.To) return 1;
+    const bool castling = FigureType(b.Fields[m.From]) == FT_KING && std::abs(SquareFile(m.From) - SquareFile(m.To)) == 2;
+    if (castling && checker == (m.From + m.To) / 2) return 1;
+    return 2;
+}
+
 int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, bool lineTest)
 {
     int check = -1;
@@ -43,7 +58,7 @@ int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, boo
                     child = b;
                     child.Parent = &b;
                     TMove copy = m;
-                    check = !child.MakeWhiteMove(&copy) ? 0 : child.BlackKingChecker == DoubleCheck ? 2 : child.BlackKingChecker >= 0 ? 1 : 0;
+                    check = !child.MakeWhiteMove(&copy) ? 0 : WhiteMoveCheckKind(b, m, child.BlackKingChecker);
                 }
                 if (s.Check > check) continue;
             }

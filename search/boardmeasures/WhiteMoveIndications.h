@@ -20,6 +20,11 @@ bool AreIndicationsUsable(const TChessboard& b, TIndications& out);
 // The same without the test of a nested mate probe: the root analysis of a position reads the problem's
 // indications for its root moves whatever probe runs around it.
 bool AreRootIndicationsUsable(const TChessboard& b, TIndications& out);
+// The check kind of the white move `m` made on `b`, given the checker the move left (the child's
+// BlackKingChecker): 0 no check, 1 a check by the moved figure (the rook of a castling included), 2 a double
+// check or a discovered check (a single checker other than the figure that moved).
+int WhiteMoveCheckKind(const TChessboard& b, const TMove& m, int checker);
+
 // 0 no indication matches, 1 one puts the move in front, 2 one asks for it last. Without `lineTest` a hint
 // holds whatever the moves before it were.
 int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, bool lineTest = true);

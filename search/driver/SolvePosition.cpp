@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -246,6 +248,8 @@ struct TRootAnalysis {
     std::vector<TMove> Given;  // the root moves as the caller gave them
     QuietMoveMap AnswerCounts;  // root moves by their adjusted answer count
     QuietMoveMap QuietMoves;
+    // Root moves by the positions their evaluations reached (empty while no evaluation lists one).
+    std::map<TPositionSquares, std::vector<TMove>> PositionMap;
     bool SeaSnakeFound = false;  // the root's own detection set SH_SEASNAKE after the choice
     const u16 Wm, Bm;            // material points of both sides, pawns included
 
@@ -289,7 +293,10 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
     const bool indicated = UsableIndications(indications);
     for (TMove& move : marked) {
         // A stop or skip ends the evaluation: the moves not evaluated yet are filed as refused ones (under -1)
-        // and go last, so that every root move still has its place in the map.
+        // and go last, so that every root move still has its place in the map. Every root move is to be
+        // evaluated, but one evaluation can run for long on a full board: a stop has to land within 100 ms, so
+        // the loop polls the solve state before each move. The moves filed unevaluated are never read as
+        // proved: the stopped solve reports no result from them.
         if (ShouldLeaveProbe(B)) {
             for (const TMove* rest = &move; rest != marked.data() + marked.size(); ++rest) AnswerCounts[-1].push_back(*rest);
             break;
@@ -308,6 +315,7 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
         // listed pawn squares go into the first-move map (the zugzwang heuristics steer towards it).
         if (r.bPawnFieldsRecorded && B.Problem) B.Problem->RecordFirstMoveEntry(B, move, r.pawnFields.Fields, r.pawnFields.Count);
         bool materialRisk = r.bMaterialAtRisk != 0;
+        for (const std::array<u8, 64>& reached : r.ReachedPositions) PositionMap[reached].push_back(move);
         // A refused move (-1) skips the weighing below but is filed like every other: under -1, or where the
         // figure it risks or the division by five puts it.
         if (n != -1) {
@@ -319,7 +327,7 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             bool intercepts = false;
             if (n < 2) {
                 if (!r.bNoSearchMark && hint == 0) move.Promotion |= LowAnswerMark;
-            } else if (MayInterceptBlackLines(n, r) && IsFieldCrossedByBlackLines(B, PackedMove(move))) {
+            } else if (MayInterceptBlackLines(n, r) && DoesMoveInterceptTwoBlackLinePieces(B, PackedMove(move))) {
                 // Every escape takes a figure that cuts two black lines at once: searched first, as a sure answer.
                 n = 1;
                 move.Promotion |= InterceptMark;
@@ -523,18 +531,25 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     const TInsideSolvePositionScope inside(s);
     outValue = 0;
-    // Reset of the root's heuristics. A later position of a continuation analysis never comes here, so the reset
-    // and the choice below run on every call: the analysis searches on one thread (it sets the problem's thread
-    // count to 1 for its time), the one-thread driver prepares an analysed position's first moves without a
-    // root analysis, and the find dialog runs no solve beside it. The analysed board keeps its heuristics there.
-    board.Heur = 0;
-    board.HeurParams = 0;
-    board.ModeFlags &= (u8)~MF_ONE_COLOUR_MODE_MASK;
-    // The unblock list starts from the figures blocked at this root, and no candidate of an earlier position's
-    // choice is left for the evaluation of the root moves. A list the user fixed in the heuristics dialog
-    // stays: found afresh here, it would overwrite the user's choice before the first pass could use it.
-    s.UnblockCandidateCount = 0;
-    if (!s.bBlockedFigureListFixed) s.UnblockCount = FindBlockedBlackFigures(board, s.UnblockCurrentFields, 0);
+    TProblemContext* problem = board.Problem;
+    // A later position of a continuation analysis that keeps its heuristics skips the reset and the choice.
+    const bool laterPosition = problem && problem->ContinuationAnalysisActive;
+    const bool keepHeuristics = laterPosition && problem->bKeepHeuristicsForLaterPosition;
+    // Reset of the root's heuristics. A later position of a continuation analysis never comes here, so in
+    // practice the reset and the choice below run on every call: the analysis searches on one thread (it sets
+    // the problem's thread count to 1 for its time), the one-thread driver prepares an analysed position's
+    // first moves without a root analysis, and the find dialog runs no solve beside it. The analysed board
+    // keeps its heuristics there.
+    if (!keepHeuristics) {
+        board.Heur = 0;
+        board.HeurParams = 0;
+        board.ModeFlags &= (u8)~MF_ONE_COLOUR_MODE_MASK;
+        // The unblock list starts from the figures blocked at this root, and no candidate of an earlier position's
+        // choice is left for the evaluation of the root moves. A list the user fixed in the heuristics dialog
+        // stays: found afresh here, it would overwrite the user's choice before the first pass could use it.
+        s.UnblockCandidateCount = 0;
+        if (!s.bBlockedFigureListFixed) s.UnblockCount = FindBlockedBlackFigures(board, s.UnblockCurrentFields, 0);
+    }
 
     // Insufficient material: a lone white bishop, or bishops all of one colour, against a bare king.
     if (MenBesidesKings(board) == board.WhiteBishops && !board.WhiteQueens && !board.WhiteRooks && !board.WhiteKnights) {
@@ -547,7 +562,6 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     // A root move the tablebase rates as not mating in time is no key.
     count = (u8)ProbeRootAndCutMovesByTablebase(board, count, moves);
 
-    TProblemContext* problem = board.Problem;
     if (problem) {
         problem->WhiteMaterialPoints = MaterialWithPawns(board, true);
         problem->BlackMaterialPoints = MaterialWithPawns(board, false);
@@ -558,14 +572,25 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
     root.EvaluateRootMoves(marked);
     root.EvaluateRootPass();
 
-    // A solve stopped by now chooses nothing: the driver ends it before any pass.
+    // A solve stopped by now chooses nothing: the driver ends it before any pass. The choice is due after the
+    // evaluation, but it runs its own short searches; a stop from outside has to land within 100 ms, so it is
+    // skipped. The moves come back as given (every root move keeps its place) and no pass reads them.
     if (problem && IsThreadStoppedFromOutside(board)) return count;
-    {
+    if (!keepHeuristics) {
         // The node flags of the root are the choice's answer (it sets the material marks itself). No later
-        // position of a continuation analysis reaches the choice (see the reset above), so neither the relaxation
-        // nor the progress accounting for one runs here: the driver does both after the call.
-        TSolvePhaseScope choicePhase(problem, TSolvePhase::HeuristicChoice);
-        board.NodeFlags = ChooseSpecialHeuristics(board, count, root.QuietMoves);
+        // position of a continuation analysis reaches the choice (see the reset above); for one that did, the
+        // relaxation is counted here and the progress starts afresh from its count of passes.
+        {
+            TSolvePhaseScope choicePhase(problem, TSolvePhase::HeuristicChoice);
+            board.NodeFlags = ChooseSpecialHeuristics(board, count, root.QuietMoves);
+        }
+        if (laterPosition) {
+            TRelaxationCounts counts;
+            FinishPassAndRelaxHeuristics(board, counts, false);
+            problem->ProgressUnitsDone.exchange(0);
+            problem->ProgressPercent.exchange(0.0f);
+            problem->ProgressUnitTotal = counts.Steps + 1 + (s.FinalPassFlag ? 1 : 0);
+        }
     }
     // The root's coverage once more, now that its node flags are the choice's: with the 11-ply minimum and the
     // filtered look-up even inside a deepening search. A thread that confirms the precalculated data keeps its
@@ -580,6 +605,14 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
             return 0;
         }
     }
+    // A position that more than one root move reaches is a transposition: the problem keeps it for the
+    // evaluation one White move below the root.
+    if (problem)
+        for (const auto& [position, movesTo] : root.PositionMap)
+            if (movesTo.size() > 1) {
+                const std::lock_guard<TPlatformLock> guard(problem->ProblemLock);
+                problem->CandidatePositions.insert(position);
+            }
     // A sea snake the choice did not see may arise a move or two ahead.
     if (!(board.Heur & SH_SEASNAKE) && s.bSeaSnakeDetection && board.PliesLeft >= 15 &&
         (FindSeaSnakeAfterWhiteMove(board, count, moves) || FindSeaSnakeAfterForcedReply(board))) {

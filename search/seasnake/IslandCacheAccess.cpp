@@ -35,13 +35,12 @@ u8 FindFigureBeside(const TChessboard& board, u8 code, int centre, int other, bo
     return NoSquare;
 }
 
+// The process-wide island cache lock, created at start-up (not on first use).
+TPlatformRecursiveLock IslandCacheSection{4000};
+
 } // namespace
 
-std::recursive_mutex& IslandCacheLock()
-{
-    static std::recursive_mutex lock;
-    return lock;
-}
+TPlatformRecursiveLock& IslandCacheLock() { return IslandCacheSection; }
 
 u8 FindAdjacentFigureOfRecord(const TChessboard& board, const TSeaSnakeRecord& record)
 {
@@ -98,7 +97,7 @@ TIslandCache::TSnapshot GetWhiteKingIsland(TChessboard& board, u8 square1, u8 sq
     // The look-up and the growing of the entry under the lock: no other thread stores under the key meanwhile.
     // The entry grows as a copy that takes its place, so that a reader still holding the old one reads it
     // unchanged.
-    const std::lock_guard<std::recursive_mutex> guard(IslandCacheLock());
+    const std::lock_guard<TPlatformRecursiveLock> guard(IslandCacheLock());
     TIslandCache::TSnapshot entry = cache.Find(key);
     if (!entry || entry->ReachedSquares.Contains(board.WhiteKingSquare())) return entry;
     auto extended = std::make_shared<TIslandCacheEntry>();
@@ -122,7 +121,7 @@ TIslandCache::TSnapshot StoreWhiteKingIsland(TChessboard& board, const u8* map, 
         MakeKey(board, square1, square2, key);
         // A final entry stands against every store but the path search's: it is not computed again.
         if (!forPathSearch) {
-            const std::lock_guard<std::recursive_mutex> guard(IslandCacheLock());
+            const std::lock_guard<TPlatformRecursiveLock> guard(IslandCacheLock());
             TIslandCache::TSnapshot kept = board.Problem->IslandCache.Find(key);
             if (kept && kept->Provisional == 0) return kept;
         }
@@ -136,7 +135,7 @@ TIslandCache::TSnapshot StoreWhiteKingIsland(TChessboard& board, const u8* map, 
     if (bStore) {
         // The new island takes the key whatever it holds now: one another thread stored meanwhile, final or
         // not, is replaced; the later store wins.
-        const std::lock_guard<std::recursive_mutex> guard(IslandCacheLock());
+        const std::lock_guard<TPlatformRecursiveLock> guard(IslandCacheLock());
         board.Problem->IslandCache.Store(key, entry, true);
     }
     return entry;

@@ -7,6 +7,7 @@
 
 #include "core/Chessboard.h"
 #include "core/SeaSnakeRecord.h"
+#include "platform/Sync.h"
 #include "problems/IslandCache.h"
 
 // The square next to the record's two pendulum fields that holds the pendulum figure and could step between
@@ -16,7 +17,8 @@ u8 FindAdjacentFigureOfRecord(const TChessboard& board, const TSeaSnakeRecord& r
 // The one lock of every island cache of the process, re-entrant for its owner: look-ups, the growing of
 // an entry and the stores take it, and QueryWhiteKingIsland holds it while it searches and stores an island,
 // so that one island is searched by one thread at a time and the others then find it in the cache.
-std::recursive_mutex& IslandCacheLock();
+// A critical section that spins 4000 times before it waits, created when the program starts.
+TPlatformRecursiveLock& IslandCacheLock();
 
 // The key of the board: its squares without the white king and without one black figure (the pendulum
 // figure of the ply stack's record, else a figure on or beside `square1` / `square2`). True when a black

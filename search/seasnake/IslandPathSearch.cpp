@@ -662,7 +662,7 @@ TIslandPathRecord IslandPathSearchForPosition(TChessboard& board, TSeaSnakeRecor
 TIslandCache::TSnapshot QueryWhiteKingIsland(TChessboard& board, u8 square1, u8 square2)
 {
     // The lock is held for the whole query: the search of a missing island and its store included.
-    const std::lock_guard<std::recursive_mutex> guard(IslandCacheLock());
+    const std::lock_guard<TPlatformRecursiveLock> guard(IslandCacheLock());
     if (TIslandCache::TSnapshot island = GetWhiteKingIsland(board, square1, square2)) return island;
     if (!board.PlyStack) return nullptr;
     TKingExitMap exits;

@@ -1,6 +1,9 @@
 // TWhiteMoveEvaluation: what one White candidate move does, as the candidate evaluator reports it
 // to the move-list preparation (and, later, to the per-position solve).
 #pragma once
+#include <array>
+#include <vector>
+
 #include "core/Chessboard.h"
 #include "core/FieldList.h"
 
@@ -48,6 +51,9 @@ struct TWhiteMoveEvaluation {
     // not to be marked as one without answers, and a move whose root key is its count divided by five.
     u8 bNoSearchMark;
     u8 bDivideKeyByFive;
+    // The positions (64 squares) that the move reaches, for the root analysis's search for transpositions.
+    // It stays empty: no evaluation writes it (an empty vector costs no allocation).
+    std::vector<std::array<u8, 64>> ReachedPositions;
 };
 
 // Every field zero, then the move, the node flag, the watched pawn and the capture minimum 32767.

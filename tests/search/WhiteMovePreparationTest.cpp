@@ -587,9 +587,16 @@ TEST(MaterialRisk, StaticExchangeOnLists)
 
 TEST(WhiteMoveEvaluationRecord, ConstructorDefaults)
 {
-    TWhiteMoveEvaluation r;
-    std::memset(static_cast<void*>(&r), 0xAB, sizeof r);
+    // The record holds the (empty) list of reached positions, so it is spoilt field by field, not by bytes.
+    TWhiteMoveEvaluation r{};
+    TChessboard spoilt;
+    r.child = &spoilt;
+    r.minKingZoneScoreAfterCapture = 5;
+    r.nLegalReplies = r.nEscapingPawnMoves = r.nEscapingKingMoves = r.verdict = r.bMates = 0xAB;
+    r.pawnFields.Count = 3;
+    r.ReachedPositions.emplace_back();
     MakeWhiteMoveEvaluation(r, TMove{12, 28, 0, 9}, 1, 52);
+    EXPECT_TRUE(r.ReachedPositions.empty());
     EXPECT_EQ(r.move.From, 12);
     EXPECT_EQ(r.move.To, 28);
     EXPECT_EQ(r.bNodeFlag, 1);

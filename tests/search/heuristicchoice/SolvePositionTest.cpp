@@ -474,6 +474,52 @@ TEST(SolvePositionRootList, AMoveTowardARecordedPositionGoesFirst)
     }
 }
 
+// A later position of a continuation analysis that keeps its heuristics skips the reset and the choice;
+// one that does not gets both, with the relaxation counted and the progress started afresh; outside an
+// analysis the progress is the driver's.
+TEST(SolvePositionReset, LaterPositionKeepsItsHeuristicsOnlyWhenAskedTo)
+{
+    const struct {
+        u8 Later, Keep;
+        bool Reset, ProgressAfresh;
+        const char* Why;
+    } cases[] = {
+        {1, 1, false, false, "a later position that keeps its heuristics"},
+        {1, 0, true, true, "a later position without the keep flag"},
+        {0, 1, true, false, "the keep flag alone counts for nothing"},
+        {0, 0, true, false, "an ordinary root"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("b6k/1p4p1/1P4P1/8/8/8/8/K2Q4 w - - 0 1", 7, error)) << error;
+        p.Problem.bSpecialHeuristicsOff = 1;
+        p.Problem.ContinuationAnalysisActive = c.Later;
+        p.Problem.bKeepHeuristicsForLaterPosition = c.Keep;
+        p.Problem.ProgressUnitsDone = 5;
+        p.Problem.ProgressPercent = 50.0f;
+        p.Problem.ProgressUnitTotal = 99;
+        TSearchStateData& s = p.State();
+        s.UnblockCandidateCount = 3;
+        p.Root().Heur = SH_ZUGZWANG;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullWhiteMoveList(p.Root(), moves);
+        i32 out = 0;
+        SolvePosition(p.Root(), n, moves, out);
+        EXPECT_EQ(s.UnblockCandidateCount, c.Reset ? 0 : 3) << c.Why;
+        if (!c.Reset) EXPECT_EQ(p.Root().Heur & SH_ZUGZWANG, SH_ZUGZWANG) << c.Why;
+        if (c.ProgressAfresh) {
+            EXPECT_EQ(p.Problem.ProgressUnitsDone.load(), 0u) << c.Why;
+            EXPECT_EQ(p.Problem.ProgressPercent.load(), 0.0f) << c.Why;
+            EXPECT_GE(p.Problem.ProgressUnitTotal.load(), 1u) << c.Why;
+            EXPECT_NE(p.Problem.ProgressUnitTotal.load(), 99u) << c.Why;
+        } else {
+            EXPECT_EQ(p.Problem.ProgressUnitsDone.load(), 5u) << c.Why;
+            EXPECT_EQ(p.Problem.ProgressUnitTotal.load(), 99u) << c.Why;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {

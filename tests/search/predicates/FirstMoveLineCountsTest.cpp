@@ -42,28 +42,30 @@ TEST(PositionSolverLines, RookRoomAndCrossedSquares)
         const char* fen;
         const char* to;
         bool crossed;
+        bool interceptsTwo;  // exactly two lines cut (a third still reaches the field)
     };
     const Case cases[] = {
         // Black rooks on one file from both sides: a blocker on d4 shuts both.
-        {"3r4/8/8/8/8/8/8/3r4 w - -", "d4", false},
+        {"3r4/8/8/8/8/8/8/3r4 w - -", "d4", false, false},
         // One file and one rank: true.
-        {"3r4/8/8/8/r7/8/8/8 w - -", "d4", true},
+        {"3r4/8/8/8/r7/8/8/8 w - -", "d4", true, true},
         // Only one line: false.
-        {"3r4/8/8/8/8/8/8/8 w - -", "d4", false},
+        {"3r4/8/8/8/8/8/8/8 w - -", "d4", false, false},
         // A bishop's diagonal and a rook's file: true.
-        {"3r4/8/8/8/8/8/8/6b1 w - -", "d4", true},
+        {"3r4/8/8/8/8/8/8/6b1 w - -", "d4", true, true},
         // Two bishops on one diagonal from both sides: false.
-        {"7b/8/8/8/8/8/8/b7 w - -", "d4", false},
-        // Three lines: true.
-        {"3r4/8/8/8/r7/8/8/6b1 w - -", "d4", true},
+        {"7b/8/8/8/8/8/8/b7 w - -", "d4", false, false},
+        // Three lines: crossed, but no interception of two.
+        {"3r4/8/8/8/r7/8/8/6b1 w - -", "d4", true, false},
         // A black figure on the target: false.
-        {"3r4/8/8/8/r2n4/8/8/8 w - -", "d4", false},
+        {"3r4/8/8/8/r2n4/8/8/8 w - -", "d4", false, false},
         // A knight does not sweep a line.
-        {"3n4/8/8/8/n7/8/8/8 w - -", "d4", false},
+        {"3n4/8/8/8/n7/8/8/8 w - -", "d4", false, false},
     };
     for (const Case& c : cases) {
         TChessboard b = BoardFromPlacement(std::string(c.fen).substr(0, std::string(c.fen).find(' ')));
         EXPECT_EQ(c.crossed, IsFieldCrossedByBlackLines(b, (u32)Sq(c.to) << 8)) << c.fen;
+        EXPECT_EQ(c.interceptsTwo, DoesMoveInterceptTwoBlackLinePieces(b, (u32)Sq(c.to) << 8)) << c.fen;
     }
 }
 
