@@ -153,11 +153,12 @@ TEST(QueenManoeuvre, TreeNodesAppendAndRemoveByMove)
     AppendMoveTreeNode(replies, TMove{5, 6, 0, 0});
     AppendMoveTreeNode(list, TMove{1, 2, 12, 0});
     RemoveMoveTreeNodes(list, TMove{1, 2, 4, 0});
-    ASSERT_EQ(list.size(), 1u) << "every node with the same squares goes, whatever its promotion";
+    ASSERT_EQ(list.size(), 2u) << "the first node with the same squares goes, whatever its promotion";
     EXPECT_EQ(list[0].Move.From, 3);
     EXPECT_EQ(list[0].Replies.size(), 1u) << "a kept node keeps its subtree";
+    EXPECT_EQ(list[1].Move.Promotion, 12) << "a later node of the same squares stays";
 
-    // Two such nodes side by side: the second moves up into the first one's place and is not looked at.
+    // Two such nodes side by side: only the first goes.
     TMoveTreeList adjacent;
     AppendMoveTreeNode(adjacent, TMove{1, 2, 0, 0});
     AppendMoveTreeNode(adjacent, TMove{1, 2, 12, 0});
