@@ -68,19 +68,6 @@ bool SeventhRankPawnPromotes(const TChessboard& b, int pawn)
     return false;
 }
 
-bool KingBesidePromotionSquareLoses(const TChessboard& b, int pawn)
-{
-    const int f = SquareFile(pawn);
-    if (b.BlackKingRank != 7 || AbsInt(b.BlackKingFile - f) != 1) return false;
-    TChessboard lifted = b;
-    lifted.Fields[pawn] = EMPTY;
-    lifted.FigureFieldsValid = 0;
-    if (!IsFieldAttackedByWhite(lifted, f, 6) || !IsFieldAttackedByWhite(lifted, f, 7)) return false;
-    if (!MayMove(b, pawn, MakeSquare(f, 6))) return false;
-    u8 out;
-    // A black rook or queen behind the pawn reaches both fields once the pawn has moved on.
-    return !FindBlackAttackerOfFieldExceptKingMarkPinned(lifted, f, 6, &out) && !FindBlackAttackerOfFieldExceptKingMarkPinned(lifted, f, 7, &out);
-}
 
 // The pawn's step to the 7th rank, played on the child: Black then neither covers the promotion
 // square nor can bring a figure to bear on it, nor (with `checkTest`) give check.
@@ -99,7 +86,7 @@ bool TwoStepCandidateWins(TChessboard& b, int pawn, int to, bool checkTest)
 bool SixthRankPawnPromotes(TChessboard& b, int pawn, bool checkTest)
 {
     const int f = SquareFile(pawn);
-    if (KingBesidePromotionSquareLoses(b, pawn)) return true;
+    if (IsSixthRankWhitePawnEscorted(b, pawn)) return true;
     for (int side : {-1, 1}) {
         const int xf = f + side;
         if (xf < 0 || xf > 7) continue;
@@ -237,6 +224,20 @@ bool PromotionPreconditions(const TChessboard& b, int pf, int pr, int tf, int tr
 }
 
 }  // namespace
+
+bool IsSixthRankWhitePawnEscorted(const TChessboard& b, int pawn)
+{
+    const int f = SquareFile(pawn);
+    if (b.BlackKingRank != 7 || AbsInt(b.BlackKingFile - f) != 1) return false;
+    TChessboard lifted = b;
+    lifted.Fields[pawn] = EMPTY;
+    lifted.FigureFieldsValid = 0;
+    if (!IsFieldAttackedByWhite(lifted, f, 6) || !IsFieldAttackedByWhite(lifted, f, 7)) return false;
+    if (IsPinnedForCapture(b, true, pawn, MakeSquare(f, 6))) return false;
+    u8 out;
+    // A black rook or queen behind the pawn reaches both fields once the pawn has moved on.
+    return !FindBlackAttackerOfFieldExceptKingMarkPinned(lifted, f, 6, &out) && !FindBlackAttackerOfFieldExceptKingMarkPinned(lifted, f, 7, &out);
+}
 
 bool CanWhitePromotePawnSafely(TChessboard& b) { return CanPromote(b, true); }
 

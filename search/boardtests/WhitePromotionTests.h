@@ -14,6 +14,11 @@ bool CanWhitePromotePawnSafely(TChessboard& board);
 // capture Black could retake still counts when a second free white pawn bears on the square and at most
 // one black unit does. False in double check.
 bool CanWhitePawnPromoteFromSeventhRank(const TChessboard& board);
+// The escorted run of the 6th-rank pawn on `pawn`: the black king stands on the 8th rank beside the pawn's
+// file, White covers the two squares ahead of the pawn (the pawn lifted), the push is not pinned (the pin
+// walk never looks at the pawn's own square, so lifted or not gives the same answer) and no black figure but
+// the king bears on either square.
+bool IsSixthRankWhitePawnEscorted(const TChessboard& board, int pawn);
 // The same without the final test that Black cannot give check after a 6th-rank pawn's move.
 bool CanWhitePromotePawnSafelyNoCheckTest(TChessboard& board);
 // The pawn on `square` runs through, by counting Black's free officers and the kings' race.

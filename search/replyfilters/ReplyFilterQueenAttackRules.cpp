@@ -6,6 +6,7 @@
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/boardfacts/QueenLinesAndPawnSpans.h"
 #include "search/boardtests/CheckGiving.h"
+#include "search/boardtests/WhitePromotionTests.h"
 #include "search/boardfacts/CheckParrying.h"
 #include "search/boardfacts/SafeWhitePromotion.h"
 #include "search/shortsearches/BlackFigureMoves.h"
@@ -78,24 +79,6 @@ void ScoreDiscoveredAttack(TReplyScore& s, int q)
 
 namespace {
 
-// Escorted run of the sixth-rank pawn on `pawn`: the black king stands on the eighth rank beside the
-// pawn's file, White covers the two squares ahead of the pawn (the pawn lifted), the push is not pinned
-// and no black figure but the king bears on either square.
-bool IsSixthRankPawnEscorted(const TChessboard& c, int pawn)
-{
-    const int f = SquareFile(pawn);
-    if (c.BlackKingRank != 7 || AbsInt(c.BlackKingFile - f) != 1) return false;
-    TChessboard lifted = c;
-    lifted.Fields[pawn] = EMPTY;
-    lifted.FigureFieldsValid = 0;
-    if (!IsFieldAttackedByWhite(lifted, f, 6) || !IsFieldAttackedByWhite(lifted, f, 7)) return false;
-    // The pin test on the lifted board: the pin walk looks at the squares between the pawn's and the king's
-    // and beyond, never at the pawn's own.
-    if (IsPinnedForCapture(lifted, true, pawn, pawn + 8)) return false;
-    u8 out;
-    return !FindBlackAttackerOfFieldExceptKingMarkPinned(lifted, f, 6, &out) && !FindBlackAttackerOfFieldExceptKingMarkPinned(lifted, f, 7, &out);
-}
-
 // The pawn's step to the square below the eighth-rank target `t`, played on a copy: Black then does not
 // cover t, has no legal move with any figure (t is empty, so every black figure counts) and cannot give
 // check.
@@ -118,7 +101,7 @@ bool SixthRankPawnPromotes(TChessboard& c)
     if (c.PliesLeft == 1) return false;
     for (int p = 40; p < 48; ++p) {
         if (c.Fields[p] != WPAWN) continue;
-        if (IsSixthRankPawnEscorted(c, p)) return true;
+        if (IsSixthRankWhitePawnEscorted(c, p)) return true;
         const int f = SquareFile(p);
         for (const int xf : {f - 1, f + 1}) {
             if (xf < 0 || xf > 7) continue;
