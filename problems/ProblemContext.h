@@ -238,9 +238,10 @@ public:
     std::set<std::string> AllSolutionsRequiredTexts;
     u8 MoveListPrepared = 0;
     TKeyMoveRing* FoundKeyMoveBuffer = nullptr;  // not owned
-    // Requests of this problem still queued with a background service. The tablebase client answers
-    // through its own cache and counts nothing here, so it stays 0 and no solve waits on it.
-    u16 PendingRequests = 0;
+    // The start-position look-ups of this problem whose answers are still outstanding: the run counts one up
+    // before it asks the tablebase and waits while the count stays above what it read; the answer's callback
+    // counts it down (both on different threads).
+    std::atomic<u16> PendingRequests{0};
     // The share of the work done that the progress panel shows: the first moves searched in the passes of the
     // solve (units done) against the passes planned (scale) times the first moves of one pass (total). The
     // search threads count while the window reads, hence the atomics; every change of the count goes through

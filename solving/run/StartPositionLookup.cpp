@@ -1,15 +1,64 @@
 #include "solving/run/StartPositionLookup.h"
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
-#include <memory>
+#include <deque>
+#include <mutex>
+#include <string>
 
+#include "core/Fen.h"
 #include "platform/EngineSettings.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "tablebase/TablebaseCache.h"
 #include "tablebase/TablebaseCacheFile.h"
 #include "tablebase/TablebaseLookup.h"
+
+namespace {
+// The problems whose runs wait for a start-position answer. The callback, on the tablebase's thread, finds a
+// problem by its position; the run takes its problem out again whenever its wait ends without the answer, so
+// the list never holds a problem whose run has gone on.
+std::mutex PendingStartPositionLookupsLock;
+std::deque<TProblemContext*> PendingStartPositionLookups;
+
+void RemovePendingStartPositionLookup(TProblemContext& problem)
+{
+    std::lock_guard<std::mutex> lock(PendingStartPositionLookupsLock);
+    const auto found = std::find(PendingStartPositionLookups.begin(), PendingStartPositionLookups.end(), &problem);
+    if (found != PendingStartPositionLookups.end()) PendingStartPositionLookups.erase(found);
+}
+
+// Takes the problem out of the list when the look-up's wait ends, however it ends (an answer has taken it out
+// already; a throw must not leave it behind).
+struct TPendingStartPositionLookup {
+    TProblemContext& Problem;
+    bool bAdded = false;
+    ~TPendingStartPositionLookup()
+    {
+        if (bAdded) RemovePendingStartPositionLookup(Problem);
+    }
+};
+}  // namespace
+
+void OnStartPositionLookupAnswered(const std::string& key)
+{
+    const size_t cut = key.find('_');
+    const std::string placement = cut == std::string::npos ? key : key.substr(0, cut);
+    try {
+        std::lock_guard<std::mutex> lock(PendingStartPositionLookupsLock);
+        for (auto it = PendingStartPositionLookups.begin(); it != PendingStartPositionLookups.end(); ++it) {
+            TProblemContext& problem = **it;
+            if (!problem.StartBoard) continue;
+            if (GetFENString(*problem.StartBoard, false).compare(0, placement.size(), placement) != 0) continue;
+            --problem.PendingRequests;
+            PendingStartPositionLookups.erase(it);
+            return;
+        }
+    } catch (...) {
+        // Runs on the tablebase's thread, which must not end by a throw: a run whose answer is lost waits
+        // out its time limit.
+    }
+}
 
 bool StartPositionLookupApplies(const TProblemContext& problem)
 {
@@ -35,18 +84,22 @@ uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWa
             if (problem.StartBoard->NodeFlags & NF_GLOBAL_REGISTER_COVERED) return 0;
         }
         LoadTablebaseCacheFile(*problem.StartBoard, true);
-        // The answer may come after this run has stopped waiting: the flag outlives the run with the callback.
-        // The flag is this look-up's own, where a shared list of waiting problems would be searched for the
-        // first one whose position the answer names: two problems with the same position would take each
-        // other's answers, and a run that stopped waiting would have to be taken out of the list again.
-        auto answered = std::make_shared<std::atomic<bool>>(false);
+        TPendingStartPositionLookup pending{problem};
+        {
+            std::lock_guard<std::mutex> lock(PendingStartPositionLookupsLock);
+            PendingStartPositionLookups.push_back(&problem);
+            pending.bAdded = true;
+        }
+        // A run that stopped waiting before its answer came left the count up: the wait compares the count
+        // with what this run read, not with 0.
+        const u16 before = problem.PendingRequests++;
         start = std::chrono::steady_clock::now();
         bStarted = true;
-        if (StartLiChessLookupAsync(*problem.StartBoard, [answered](const std::string&, int) { *answered = true; }) != kLookupStarted)
+        if (StartLiChessLookupAsync(*problem.StartBoard, [](const std::string& key, int) { OnStartPositionLookupAnswered(key); }) != kLookupStarted)
             return 0;
         // The wait also ends on a stop: a stop lands within 100 ms, and a run that went on waiting for the
         // answer would hold the stopped solve for up to the whole wait.
-        for (uint32_t waited = 0; waited < maxWaitMs && !*answered && !problem.SolveState.IsStopped(); waited += 100)
+        for (uint32_t waited = 0; waited < maxWaitMs && problem.PendingRequests > before && !problem.SolveState.IsStopped(); waited += 100)
             SleepMilliseconds(100);
     } catch (...) {
         // The tablebase only speeds the search up: without its answer the run goes on. A failed look-up (a

@@ -2,12 +2,16 @@
 // asked about the start position in the background, so that its answer is in the cache when the search needs it.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class TProblemContext;
 
 // Asks (when it applies) and waits for the answer at most maxWaitMs, in steps of 100 ms. Returns the time
 // spent waiting, which the run does not count as solve time. Never throws.
 uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWaitMs = 1500);
+// The look-up's answer callback (the tablebase key: the FEN with '_' for spaces): counts down the first waiting
+// problem whose start position the key names and takes it out of the waiting list.
+void OnStartPositionLookupAnswered(const std::string& key);
 // Whether the run asks at all: more than 14 plies and fewer than 8 men.
 bool StartPositionLookupApplies(const TProblemContext& problem);
 // The tablebase requirement of a regression run (RequiresSyzygy, AllSolutionsRequiresSyzygy): whether the run

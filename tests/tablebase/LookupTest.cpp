@@ -8,6 +8,7 @@
 #include "platform/Files.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
+#include "solving/run/StartPositionLookup.h"
 #include "tablebase/TablebaseLookup.h"
 #include "tests/tablebase/TablebaseTestServer.h"
 #include "tests/tablebase/TablebaseTestSupport.h"
@@ -184,6 +185,39 @@ TEST_F(TablebaseLookup, PendingPositionIsNotAskedTwice)
     EXPECT_EQ(log.Calls[1].second, kLookupAlreadyKnown);
     EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
     EXPECT_EQ(FindTablebaseCacheEntry(board)->MoveCount, -1);
+}
+
+// A long run of few men asks about its start position and waits for the answer: the answer ends the wait, and a
+// wait that ended without it leaves nothing behind for the late answer to count down.
+TEST_F(TablebaseLookup, StartPositionRunWaitsForItsOwnAnswer)
+{
+    ProblemBoard(kSevenMen);
+    m_Problem.Plies = 17;
+    m_Problem.OptionFlags |= PO_NOGLOBREG;
+    ASSERT_TRUE(StartPositionLookupApplies(m_Problem));
+
+    // The server holds the answer back: the run stops waiting after its limit and goes on.
+    TTablebaseTestServer::SetMode("hold");
+    EngineSettings.Tablebase.Limits.TotalTimeoutMs = 600000;
+    LookUpStartPositionInTablebase(m_Problem, 300);
+    EXPECT_EQ(m_Problem.PendingRequests.load(), 1);
+    while (TTablebaseTestServer::GetRequestCount() == 0) SleepMilliseconds(10);
+    TTablebaseTestServer::Release();
+    EXPECT_TRUE(WaitForTablebaseLookupThreads(NoTimeLimit));
+    // The late answer found no run waiting for it.
+    EXPECT_EQ(m_Problem.PendingRequests.load(), 1);
+
+    // The next run's answer comes: its wait ends with it, however long the limit.
+    ClearTablebaseCache();
+    TTablebaseTestServer::SetMode("normal");
+    LookUpStartPositionInTablebase(m_Problem, NoTimeLimit);
+    EXPECT_EQ(m_Problem.PendingRequests.load(), 1);
+    ASSERT_TRUE(FindTablebaseCacheEntry(*m_Problem.StartBoard));
+    EXPECT_EQ(FindTablebaseCacheEntry(*m_Problem.StartBoard)->MoveCount, 4);
+
+    // An answer for a position no run waits for counts nothing down.
+    OnStartPositionLookupAnswered("6k1/5rp1/8/8/8/8/P7/1K1Q3R_w_-_-_0_64");
+    EXPECT_EQ(m_Problem.PendingRequests.load(), 1);
 }
 
 TEST_F(TablebaseLookup, FailedPositionIsAskedAgainLater)
