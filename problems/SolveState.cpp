@@ -124,6 +124,15 @@ bool TSolveState::RestoreAfterSkip()
     return true;
 }
 
+TSolveState::TStopAim TSolveState::AimOfStop(u16 contextNumber)
+{
+    if (!IsStopped()) return NoStop;
+    TSpinGuard guard(*this);
+    if (State.load(std::memory_order_relaxed) < SS_STOP) return NoStop;
+    const u16 target = Target.load(std::memory_order_relaxed);
+    return target == SS_ALL_THREADS || target == contextNumber ? StopForThisThread : StopForAnotherThread;
+}
+
 TSolveState::TRequestView TSolveState::ReadRequest()
 {
     TSpinGuard guard(*this);

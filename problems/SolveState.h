@@ -72,6 +72,11 @@ public:
         return target == SS_ALL_THREADS || target == contextNumber;
     }
     bool IsStopped() const { return GetState() >= SS_STOP; }
+    // Whom a stop in force is aimed at, state and target read together under the spin byte. Read one after
+    // the other, a stop for another thread that was lifted in between (run again, for all threads) would
+    // read as a stop for this one. Takes the spin byte only while a stop is in force.
+    enum TStopAim : u8 { NoStop, StopForThisThread, StopForAnotherThread };
+    TStopAim AimOfStop(u16 contextNumber);
 
     // Stores (state, target) when the current state is lower, or equal with the given target being
     // all threads or the current target. True when stored.

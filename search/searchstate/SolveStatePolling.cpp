@@ -13,7 +13,7 @@ namespace {
 constexpr u32 PauseSleepMs = 10;
 constexpr u32 HoldSleepMs = 10;
 
-bool IsStopAddressing(const TSolveState& st, u16 context) { return st.IsStopped() && st.Addresses(context); }
+bool IsStopAddressing(TSolveState& st, u16 context) { return st.AimOfStop(context) == TSolveState::StopForThisThread; }
 
 } // namespace
 
@@ -64,7 +64,7 @@ int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder,
         // back (TPublishedMoveList), and the progress panel, on another thread, would read moves out of a
         // dead frame. A node that wants its reordered list seen publishes it itself, under that guard.
         if (ServeSkipRequest(st, reorder, index, count, moves) && s.MoveList[plies] == moves) s.MoveCount[plies] = count;
-        if (st.GetState() >= SS_STOP && !st.Addresses(context)) {
+        if (st.AimOfStop(context) == TSolveState::StopForAnotherThread) {
             const int waited = WaitOutOtherThreadsStop(board);
             if (waited != PollGoOn) return waited;
         }
@@ -83,8 +83,9 @@ int WaitOutOtherThreadsStop(const TChessboard& board)
     const u16 context = ContextNumberOf(s);
     for (;;) {
         if (LoadStopLevel(s) >= 2 || s.OwnStop) return SR_NOMATE;
-        if (st.GetState() >= SS_STOP) {
-            if (st.Addresses(context)) return SR_NOMATE;
+        const TSolveState::TStopAim aim = st.AimOfStop(context);
+        if (aim == TSolveState::StopForThisThread) return SR_NOMATE;
+        if (aim == TSolveState::StopForAnotherThread) {
             std::this_thread::yield();
             continue;
         }
