@@ -68,45 +68,35 @@ bool StartPositionLookupApplies(const TProblemContext& problem)
 uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWaitMs)
 {
     if (!StartPositionLookupApplies(problem)) return 0;
+    // The precalculated data answer the position themselves when they cover it: the start board's
+    // global-register flag is decided by the rule the engine applies to its root. With NOGLOBREG nothing
+    // is decided: the rule does not look at the option, and the loader, given this problem's budget of 0,
+    // does not refuse the sub-register but keeps it on disk and reads the precalculated files the user
+    // switched off for this problem. A covered answer would then leave the start position to data the run
+    // does not use, without asking the tablebase.
+    if (!(problem.OptionFlags & PO_NOGLOBREG)) {
+        problem.StartBoard->UpdateGlobalRegisterCoverage();
+        if (problem.StartBoard->NodeFlags & NF_GLOBAL_REGISTER_COVERED) return 0;
+    }
+    LoadTablebaseCacheFile(*problem.StartBoard, true);
+    TPendingStartPositionLookup pending{problem};
+    {
+        std::lock_guard<std::mutex> lock(PendingStartPositionLookupsLock);
+        PendingStartPositionLookups.push_back(&problem);
+        pending.bAdded = true;
+    }
+    // A run that stopped waiting before its answer came left the count up: the wait compares the count
+    // with what this run read, not with 0.
+    const u16 before = problem.PendingRequests++;
     // The time not counted as solve time runs from the start of the look-up to the end of its wait; the
     // coverage decision before it is part of the run.
-    std::chrono::steady_clock::time_point start{};
-    bool bStarted = false;
-    try {
-        // The precalculated data answer the position themselves when they cover it: the start board's
-        // global-register flag is decided by the rule the engine applies to its root. With NOGLOBREG nothing
-        // is decided: the rule does not look at the option, and the loader, given this problem's budget of 0,
-        // does not refuse the sub-register but keeps it on disk and reads the precalculated files the user
-        // switched off for this problem. A covered answer would then leave the start position to data the run
-        // does not use, without asking the tablebase.
-        if (!(problem.OptionFlags & PO_NOGLOBREG)) {
-            problem.StartBoard->UpdateGlobalRegisterCoverage();
-            if (problem.StartBoard->NodeFlags & NF_GLOBAL_REGISTER_COVERED) return 0;
-        }
-        LoadTablebaseCacheFile(*problem.StartBoard, true);
-        TPendingStartPositionLookup pending{problem};
-        {
-            std::lock_guard<std::mutex> lock(PendingStartPositionLookupsLock);
-            PendingStartPositionLookups.push_back(&problem);
-            pending.bAdded = true;
-        }
-        // A run that stopped waiting before its answer came left the count up: the wait compares the count
-        // with what this run read, not with 0.
-        const u16 before = problem.PendingRequests++;
-        start = std::chrono::steady_clock::now();
-        bStarted = true;
-        if (StartLiChessLookupAsync(*problem.StartBoard, [](const std::string& key, int) { OnStartPositionLookupAnswered(key); }) != kLookupStarted)
-            return 0;
-        // The wait also ends on a stop: a stop lands within 100 ms, and a run that went on waiting for the
-        // answer would hold the stopped solve for up to the whole wait.
-        for (uint32_t waited = 0; waited < maxWaitMs && problem.PendingRequests > before && !problem.SolveState.IsStopped(); waited += 100)
-            SleepMilliseconds(100);
-    } catch (...) {
-        // The tablebase only speeds the search up: without its answer the run goes on. A failed look-up (a
-        // cache file that cannot be read, a sub-register that cannot be loaded) would otherwise end the run
-        // with an error before the engine searched, though the search needs neither.
-    }
-    if (!bStarted) return 0;
+    const auto start = std::chrono::steady_clock::now();
+    if (StartLiChessLookupAsync(*problem.StartBoard, [](const std::string& key, int) { OnStartPositionLookupAnswered(key); }) != kLookupStarted)
+        return 0;
+    // The wait also ends on a stop: a stop lands within 100 ms, and a run that went on waiting for the
+    // answer would hold the stopped solve for up to the whole wait.
+    for (uint32_t waited = 0; waited < maxWaitMs && problem.PendingRequests > before && !problem.SolveState.IsStopped(); waited += 100)
+        SleepMilliseconds(100);
     return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 

@@ -7,7 +7,8 @@
 class TProblemContext;
 
 // Asks (when it applies) and waits for the answer at most maxWaitMs, in steps of 100 ms. Returns the time
-// spent waiting, which the run does not count as solve time. Never throws.
+// spent waiting, which the run does not count as solve time. A failure to read the precalculated data or the
+// cache file goes to the caller: the run ends with its error, as it would where the engine reads them.
 uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWaitMs = 1500);
 // The look-up's answer callback (the tablebase key: the FEN with '_' for spaces): counts down the first waiting
 // problem whose start position the key names and takes it out of the waiting list.
