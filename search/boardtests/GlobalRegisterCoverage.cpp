@@ -36,8 +36,11 @@ thread_local bool GlobalRegisterCoverageSuppressed = false;
 namespace {
 
 // `deepeningRule`: below an active deepening search the look-up has no ply minimum and is unfiltered;
-// without it the 11-ply minimum and the filtered look-up hold throughout.
-bool ComputeCoverage(TChessboard& board, bool deepeningRule)
+// without it the 11-ply minimum and the filtered look-up hold throughout. `rootDiskRule`: a search root
+// found in a sub-register that reads its data from disk is covered only with more than 12 plies to go, also
+// when the look-up was unfiltered; a node made by a move is covered by any sub-register an unfiltered
+// look-up finds.
+bool ComputeCoverage(TChessboard& board, bool deepeningRule, bool rootDiskRule)
 {
     if (GlobalRegisterCoverageSuppressed) {
         SetCovered(board, false);
@@ -74,8 +77,8 @@ bool ComputeCoverage(TChessboard& board, bool deepeningRule)
         return false;
     }
     // A sub-register that reads its data from disk is worth its look-ups only with more than 12 plies to go,
-    // in a deepening search too.
-    const bool covered = IsGlobalSubregisterInMemory(sub) || board.PliesLeft > 12;
+    // except for a node below a deepening search, which the unfiltered look-up covers whatever its plies.
+    const bool covered = (unfiltered && !rootDiskRule) || IsGlobalSubregisterInMemory(sub) || board.PliesLeft > 12;
     ReleaseGlobalSubregister(sub);
     SetCovered(board, covered);
     return true;
@@ -83,8 +86,8 @@ bool ComputeCoverage(TChessboard& board, bool deepeningRule)
 
 } // namespace
 
-bool ComputeGlobalRegisterCoverageFindingSubregister(TChessboard& board) { return ComputeCoverage(board, true); }
+bool ComputeGlobalRegisterCoverageFindingSubregister(TChessboard& board) { return ComputeCoverage(board, true, true); }
 
-void ComputeGlobalRegisterCoverage(TChessboard& board) { ComputeCoverage(board, true); }
+void ComputeGlobalRegisterCoverage(TChessboard& board) { ComputeCoverage(board, true, false); }
 
-void ComputeRootGlobalRegisterCoverage(TChessboard& board) { ComputeCoverage(board, false); }
+void ComputeRootGlobalRegisterCoverage(TChessboard& board) { ComputeCoverage(board, false, true); }

@@ -270,6 +270,42 @@ TEST_F(GlobalRegisterUse, ARootInADeepeningKeepsTheElevenPlyMinimum)
 
 // Inside a defender-reply filter the search's get loads small types only: five men with the kings only while
 // packed data are read with random access, six men never; outside a filter the same boards load.
+// A table read from disk covers a node only with more than 12 plies to go, unless the node lies below a
+// deepening search: its unfiltered look-up covers it whatever its plies. A search root keeps the 12-ply rule
+// inside a deepening search as well.
+TEST_F(GlobalRegisterUse, ATableOnDiskCoversADeepNodeAndAnyNodeOfADeepening)
+{
+    WriteGenerated("Q");
+    EngineSettings.MaxMemRatioForPrecalculatedData = 20;
+    EngineSettings.GlobalRegisterForceDiskAccess = true;
+    const struct {
+        bool Root;
+        bool Deepening;
+        u16 Plies;
+        bool Covered;
+        const char* What;
+    } cases[] = {
+        {false, true, 10, true, "a node below a deepening search"},
+        {true, true, 10, false, "a root inside a deepening search"},
+        {false, false, 21, true, "a node with 21 plies"},
+        {true, false, 21, true, "a root with 21 plies"},
+    };
+    for (const auto& c : cases) {
+        ReleaseGlobalRegisterBuffers(m_Register, false);
+        TChessboard board = Board("8/8/8/8/8/2k5/8/K6Q", c.Plies);
+        TPlyStack stack(&board);
+        TPlyStack* const ownStack = board.PlyStack;
+        board.PlyStack = &stack;
+        stack.SearchState.Data.InDeepeningSearch = c.Deepening ? 1 : 0;
+        stack.SearchState.Data.DeepeningDepth = c.Deepening ? 10 : 0;
+        board.NodeFlags = (u16)(c.Covered ? board.NodeFlags & ~NF_GLOBAL_REGISTER_COVERED : board.NodeFlags | NF_GLOBAL_REGISTER_COVERED);
+        const bool found = c.Root ? ComputeGlobalRegisterCoverageFindingSubregister(board) : (ComputeGlobalRegisterCoverage(board), true);
+        board.PlyStack = ownStack;
+        EXPECT_TRUE(found) << c.What;
+        EXPECT_EQ((board.NodeFlags & NF_GLOBAL_REGISTER_COVERED) != 0, c.Covered) << c.What;
+    }
+}
+
 TEST_F(GlobalRegisterUse, InsideAReplyFilterOnlySmallTypesLoad)
 {
     struct TFilterCase {
