@@ -319,7 +319,8 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::FailsPartialHeuristicsTest(
     child.Heur = EntryHeur;
     child.HeurParams = EntryHeurParams;
     if (const u8 index = FindDontLetFigureUnblockIndex(child, reply.From); index < 8) child.DontLetFigureUnblock[index] = reply.To;
-    const bool violates = LogMoves ? CheckAssertBlackKingSurrounded<true>(child) : ViolatesAssertBlackKingSurrounded(child);
+    // Both instances ask the one test: it also names the prune reason, with the moves log on or off.
+    const bool violates = CheckAssertBlackKingSurrounded<LogMoves>(child);
     child.Heur = SH_FINDFORCEDMATE;
     child.HeurParams = narrowedParams;
     return violates;

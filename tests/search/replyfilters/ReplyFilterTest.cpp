@@ -639,10 +639,9 @@ TEST(ReplyFilterInstances, AProbedMateAfterAKeptReplyNeverEndsTheFilter)
         }
 }
 
-// The partial test of the logging twin: the same refusal, its line in the log, and the enclosure
-// heuristic named as the prune reason (the doubtful reason is not the test's to write); the silent twin
-// writes nothing and names nothing.
-TEST(ReplyFilterInstances, ThePartialTestsLoggingTwinNamesTheEnclosure)
+// The partial test of both twins: the same refusal and the enclosure heuristic named as the prune reason
+// (the doubtful reason is not the test's to write); only the logging twin writes its line in the log.
+TEST(ReplyFilterInstances, ThePartialTestNamesTheEnclosureWithAndWithoutTheLog)
 {
     TScratchLog log;
     ASSERT_NE(log.File, nullptr);
@@ -665,7 +664,7 @@ TEST(ReplyFilterInstances, ThePartialTestsLoggingTwinNamesTheEnclosure)
         TScratchLog::Close(b);
         EXPECT_EQ(r, -1) << logging;
         EXPECT_EQ(log.Size() > before, logging);
-        EXPECT_EQ(s.LastPruneReason, logging ? (i32)SH_ASSERTBLACKKINGSURROUNDED : 0);
+        EXPECT_EQ(s.LastPruneReason, (i32)SH_ASSERTBLACKKINGSURROUNDED) << logging;
         EXPECT_EQ(s.DoubtfulReason, 0u);
         EXPECT_EQ(b.Heur, (u32)(SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED));
     }
