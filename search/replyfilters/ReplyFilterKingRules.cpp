@@ -88,7 +88,8 @@ struct TKingReply {
         if (!(B.NodeFlags & 0x0002)) return (b != 0 ? 1 - b : 4 * (corner + 1)) - N.EdgeCode;
         int c = (b != 0 ? 1 - b : 8 * corner + 12) - N.EdgeCode;
         if (c == 0) {
-            if (b == 0 && C.WhiteRooks + C.WhiteQueens < 2) S.Main -= 2;
+            // White's rooks and queens are those it had before the reply, a heavy figure the king takes included.
+            if (b == 0 && B.WhiteRooks + B.WhiteQueens < 2) S.Main -= 2;
             return 0;
         }
         if (c >= 4) c += 8;
@@ -202,11 +203,15 @@ struct TKingReply {
         if (CountFreeAttackers(white, nw) > CountFreeAttackers(black, nb)) S.Main += GetFigureRank(B, N, code, true);
     }
 
+    // The gate of the neighbourhood scan and of the escort sums behind it.
+    bool NeighbourhoodGateOpen() const
+    {
+        if ((B.Heur & SH_FINDFORCEDMATE) || N.Near8) return false;
+        return N.BlackKingFreeFields > 1 || (B.WhiteQueens == 0 && (B.WhiteRooks == 0 || B.WhiteRooks + B.WhiteBishops + B.WhiteKnights < 2));
+    }
+
     void Neighbourhood()
     {
-        if ((B.Heur & SH_FINDFORCEDMATE) || N.Near8) return;
-        if (N.BlackKingFreeFields <= 1 && (B.WhiteQueens != 0 || (B.WhiteRooks != 0 && B.WhiteRooks + B.WhiteBishops + B.WhiteKnights >= 2)))
-            return;
         for (int df = -1; df <= 1; ++df)
             for (int dr = -1; dr <= 1; ++dr) {
                 if (df == 0 && dr == 0) continue;
@@ -271,8 +276,11 @@ void ScoreKingReplyByKingRules(TReplyFilterNode& node, TReplyScore& s)
     k.FreeSquares();
     if (!k.LonePawn()) {
         k.EdgeCode();
-        k.Neighbourhood();
-        ScoreKingReplyByPawnListProximity(node, s);
+        // A closed gate skips the escort sums of the listed pawns as well as the scan.
+        if (k.NeighbourhoodGateOpen()) {
+            k.Neighbourhood();
+            ScoreKingReplyByPawnListProximity(node, s);
+        }
     }
     k.SaveQueenRook();
     ScoreKingReplyByWhiteThreats(node, s);

@@ -283,6 +283,8 @@ TEST(ReplyFilterSecondGroupB, KingReplyCornerDeltaLonePawnAndNeighbourhood)
         {"8/6k1/8/8/8/8/8/R1K5 b - - 0 1", 0, 0x2, "g7h8", IAll, 0, 28, "to the corner, flag 0x2"},
         {"7k/8/8/8/8/8/8/R1K5 b - - 0 1", 0, 0x2, "h8g7", IAll, 0, -28, "out of the corner, flag 0x2"},
         {"6k1/8/8/8/8/8/8/R1K5 b - - 0 1", 0, 0x2, "g8f8", IAll, -2, 0, "along the edge, flag 0x2"},
+        // White's rooks are counted before the reply: taking one of two leaves no main -2.
+        {"5Rk1/8/8/8/8/8/8/R1K5 b - - 0 1", 0, 0x2, "g8f8", IAll, 0, 0, "along the edge taking one of two rooks, flag 0x2"},
         // Flag 0x400 with one white pawn and no rook or queen: the king takes it (main -1 with two
         // white minors; with fewer the capture leaves White unable to mate and never reaches the
         // rules), or walks by the field in front of it (D(d3) - D(d4) = 3 - 2).
@@ -303,27 +305,37 @@ TEST(ReplyFilterSecondGroupB, KingReplyCornerDeltaLonePawnAndNeighbourhood)
     RunKingRows(rows, sizeof rows / sizeof rows[0], false);
 }
 
-// The neighbourhood gate is closed (White's queen, one free field for the black king), yet the escort
-// sums of the listed pawns still score the king reply: a listed pawn on c2 one step nearer, with a
-// white queen on the board: far -8 / 8 = fine -1. Against the same reply with empty lists.
-TEST(ReplyFilterSecondGroupB, EscortSumsRunWithTheNeighbourhoodGateClosed)
+// The escort sums of the listed pawns wait behind the neighbourhood gate. A listed pawn on c2 one step
+// nearer gives far -8 / 8 = fine -1 against the same reply with empty lists while the gate is open (the
+// black king has three free fields beside White's queen), and nothing once it is closed (one free field).
+// The reduced instance has neither.
+TEST(ReplyFilterSecondGroupB, EscortSumsWaitBehindTheNeighbourhoodGate)
 {
-    const char* fen = "7k/6p1/4Q3/8/8/8/2p5/K7 b - - 0 1";
-    ForEachInstance(IAll, [&](const TInstanceB& in) {
-        int fine[2] = {};
-        for (const bool listed : {false, true}) {
-            TNodeB node;
-            ASSERT_TRUE(node.SetUp(fen, 20, 0, in));
-            ASSERT_EQ(node.N.BlackKingFreeFields, in.Mode == 2 ? 0 : 1);
-            node.N.PawnsL1.Clear();
-            node.N.PawnsL2.Clear();
-            if (listed) node.N.PawnsL1.AddUnique(Sq("c2"));
-            ASSERT_TRUE(node.Play("h8h7"));
-            ScoreKingReplyByKingRules(node.N, node.Score);
-            fine[listed] = node.Score.Fine;
-        }
-        EXPECT_EQ(fine[1] - fine[0], in.Mode == 2 ? 0 : -1) << in.Name;
-    });
+    struct TRow {
+        const char* Fen;
+        int FreeFields, Difference;
+        const char* Why;
+    };
+    const TRow rows[] = {
+        {"7k/6p1/4Q3/8/8/8/2p5/K7 b - - 0 1", 1, 0, "gate closed"},
+        {"7k/8/8/8/8/8/2p5/K3Q3 b - - 0 1", 3, -1, "gate open"},
+    };
+    for (const TRow& row : rows)
+        ForEachInstance(IAll, [&](const TInstanceB& in) {
+            int fine[2] = {};
+            for (const bool listed : {false, true}) {
+                TNodeB node;
+                ASSERT_TRUE(node.SetUp(row.Fen, 20, 0, in));
+                ASSERT_EQ(node.N.BlackKingFreeFields, in.Mode == 2 ? 0 : row.FreeFields) << row.Why;
+                node.N.PawnsL1.Clear();
+                node.N.PawnsL2.Clear();
+                if (listed) node.N.PawnsL1.AddUnique(Sq("c2"));
+                ASSERT_TRUE(node.Play("h8h7"));
+                ScoreKingReplyByKingRules(node.N, node.Score);
+                fine[listed] = node.Score.Fine;
+            }
+            EXPECT_EQ(fine[1] - fine[0], in.Mode == 2 ? 0 : row.Difference) << Where(row.Why, in);
+        });
 }
 
 // A black pawn beside the king's new field (e4-d3 next to c3), listed by hand or not. Every row has
