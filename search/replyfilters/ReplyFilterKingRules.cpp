@@ -119,12 +119,12 @@ struct TKingReply {
         AppliedEdgeTerm = 0;
     }
 
-    bool PawnPinnedForPush(const TChessboard& b, int q, int kingSquare) const
-    {
-        (void)kingSquare;
-        return q >= 8 && IsPinnedForCapture(b, false, q, q - 8);
-    }
+    // The pawn on q stands on a line of the board's black king that its push leaves (a rank or a diagonal;
+    // on the board's edge only the edge line it shares with the king) and is pinned there.
+    bool PawnPinnedForPush(const TChessboard& b, int q) const { return q >= 8 && IsPinnedForCapture(b, false, q, q - 8); }
 
+    // A listed pawn beside the king's new field that White does not stop: the king's move either released a
+    // pin on it, or the pawn was free before and is weighed by its promotion square alone.
     void ListedPawnBeside(int q)
     {
         const int f = SquareFile(q), r = SquareRank(q);
@@ -132,21 +132,26 @@ struct TKingReply {
             S.Fine += C.WhiteRooks + C.WhiteQueens != 0 ? 1 : 4;
             return;
         }
-        // The defence analysis's instances weigh the pawn as the full filter does.
-        if (PawnPinnedForPush(B, q, From) && PawnPinnedForPush(C, q, To)) return;
-        int t = 0;
-        if (q >= 8 && KingDistance(q - 8, To) == 1) {
-            t = 2;
-            for (int s = q - 16; s >= 0; s -= 8)
-                if (KingDistance(s, To) != 1) t = 1;
+        const bool pinnedAfter = PawnPinnedForPush(C, q);
+        const bool stepsToPromotion = !N.Near14 && r == 1;
+        if (!PawnPinnedForPush(B, q)) {
+            if (stepsToPromotion && !pinnedAfter && (i8)ClassifyBlackThreatAgainstField(C, f, 1) <= 0) S.Main -= 1;
+            return;
         }
-        S.Fine -= 2 + t;
-        if (!N.Near14 && r == 1 && (i8)ClassifyBlackThreatAgainstField(C, f, 1) <= 0) {
+        if (pinnedAfter) return;
+        // The pin is released: the more of the pawn's path the king now stands beside, the more.
+        int v = 0;
+        if (KingDistance(q - 8, To) == 1) {
+            v = 2;
+            for (int s = q - 16; s >= 0; s -= 8)
+                if (KingDistance(s, To) != 1) v = 1;
+        }
+        S.Fine -= 2 + v;
+        if (stepsToPromotion && (i8)ClassifyBlackThreatAgainstField(C, f, 1) <= 0) {
+            S.Main -= 1;
             if (FewWhiteFiguresOnChild()) {
-                S.Main -= 2;
-                TakeBackEdgeTerm();
-            } else {
                 S.Main -= 1;
+                TakeBackEdgeTerm();
             }
         }
     }

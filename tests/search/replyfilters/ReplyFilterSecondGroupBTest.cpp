@@ -338,11 +338,14 @@ TEST(ReplyFilterSecondGroupB, EscortSumsWaitBehindTheNeighbourhoodGate)
         });
 }
 
-// A black pawn beside the king's new field (e4-d3 next to c3), listed by hand or not. Every row has
+// A black pawn beside the king's new field (e4-d3 next to c3), listed by hand or not. These rows have
 // the corner delta +1 (centre to the third ring). A pawn that runs (two white rooks, not light): listed,
-// every instance with the scan (the analysis's as well) weighs it as the full filter does, fine -(2 + 1)
-// for the king beside its next field; not listed, -1 for the stranded pawn. A pawn White stops (one rook, light White): listed, +1 and the escort sums -2;
-// not listed, nothing. The reduced instance has neither scan nor sums.
+// it was pinned neither before nor after and stands on no second rank, so nothing; not listed, -1 for the
+// stranded pawn. A pawn White stops (one rook, light White): listed, +1 and the escort sums -2;
+// not listed, nothing. The reduced instance has neither scan nor sums. A listed pawn on c2 pinned by the
+// bishop on a4 against the king on d1, released by Kd2 beside its promotion square: fine -(2 + 2) and the
+// corner delta -4 (off the edge); on the second rank with nothing to stop it and White's lone bishop, main
+// -1 and -1 again.
 TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
 {
     struct TRow {
@@ -354,13 +357,15 @@ TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
     };
     const char* runs = "6RR/8/8/8/4k3/2p5/8/K7 b - - 0 1";
     const char* stopped = "8/8/8/8/4k3/2p5/8/K6R b - - 0 1";
+    const char* released = "8/7K/8/8/B7/8/2p5/3k4 b - - 0 1";
     const TRow rows[] = {
-        {runs, true, IFull, 0, -2, "listed runner"},
+        {runs, true, IFull, 0, 1, "listed runner, never pinned"},
         {runs, false, IFull, 0, 0, "stranded runner"},
         {stopped, true, IFull, 0, 0, "listed, stopped"},
         {stopped, false, IFull, 0, 1, "not listed, stopped"},
         {runs, true, IRL, 0, 1, "no scan"},
         {stopped, true, IRL, 0, 1, "no scan, no sums"},
+        {released, true, IFull, -2, -8, "listed, its pin released on the second rank"},
     };
     for (const TRow& row : rows)
         ForEachInstance(row.Instances, [&](const TInstanceB& in) {
@@ -371,8 +376,8 @@ TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
             node.N.PawnsL1.Clear();
             node.N.PawnsL2.Clear();
             node.N.LightWhiteWithPawnTargets = false;
-            if (row.Listed) node.N.PawnsL1.AddUnique(Sq("c3"));
-            ASSERT_TRUE(node.Play("e4d3"));
+            if (row.Listed) node.N.PawnsL1.AddUnique(Sq(row.Fen == released ? "c2" : "c3"));
+            ASSERT_TRUE(node.Play(row.Fen == released ? "d1d2" : "e4d3"));
             ScoreKingReplyByKingRules(node.N, node.Score);
             EXPECT_EQ(node.Score.Main, row.Main) << Where(row.Why, in);
             EXPECT_EQ(node.Score.Fine, row.Fine) << Where(row.Why, in);
