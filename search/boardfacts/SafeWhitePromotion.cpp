@@ -19,8 +19,9 @@ bool IsLineToFieldOpen(const TChessboard& b, int a, int c)
 namespace {
 
 // 0 the target does not count, 1 it counts when the pawn may make the move (pin test), 2 it counts
-// outright (a capture backed by a second pawn). The pawn is lifted.
-int JudgeTarget(TChessboard& b, int p, int t, bool capture, bool withCheck)
+// outright (a capture backed by a second pawn). The pawn is lifted. `rescuable`: a guarded target may
+// be backed by a second pawn, which holds only for the captures of the plain test out of check.
+int JudgeTarget(TChessboard& b, int p, int t, bool rescuable, bool withCheck)
 {
     const int tf = SquareFile(t), tr = SquareRank(t);
     if (withCheck && !IsLineToFieldOpen(b, t, b.BlackKingSquare())) return 0;
@@ -28,8 +29,9 @@ int JudgeTarget(TChessboard& b, int p, int t, bool capture, bool withCheck)
     const bool nearKing = KingDistance(t, b.BlackKingSquare()) <= 1;
     const bool fails = (nearKing && !IsFieldAttackedByWhite(b, tf, tr)) || b.FindBlackAttackerOfFieldExceptKing(tf, tr, &defender);
     if (!fails) return 1;
-    // A capture that failed is rescued by a second free pawn, in the checking variant and in check too.
-    if (!capture || !IsFieldAttackedByFreeWhitePawn(b, tf, tr)) return 0;
+    // A capture that failed is rescued by a second free pawn. Not the push, not the capture of a checking
+    // figure, and nothing in the checking form: there the new figure must stand where Black cannot take it.
+    if (!rescuable || !IsFieldAttackedByFreeWhitePawn(b, tf, tr)) return 0;
     // The pawn two files further on the same rank backs the capture: without it at most one black
     // figure bears on the new square.
     const int partnerFile = 2 * tf - SquareFile(p);
@@ -47,20 +49,20 @@ bool PawnPromotesSafely(TChessboard& b, int p, bool withCheck)
 {
     const int f = SquareFile(p);
     int targets[3];
-    bool captures[3];
+    bool rescuable[3];
     int n = 0;
     const int checker = b.WhiteKingChecker;
     if (checker >= 0) {
         if (checker >= 64 || SquareRank(checker) != 7) return false;
-        if ((f > 0 && checker == p + 7) || (f < 7 && checker == p + 9)) targets[n] = checker, captures[n++] = true;
+        if ((f > 0 && checker == p + 7) || (f < 7 && checker == p + 9)) targets[n] = checker, rescuable[n++] = false;
     } else {
-        if (b.Fields[p + 8] == EMPTY) targets[n] = p + 8, captures[n++] = false;
-        if (f > 0 && IsBlackFigure(b.Fields[p + 7])) targets[n] = p + 7, captures[n++] = true;
-        if (f < 7 && IsBlackFigure(b.Fields[p + 9])) targets[n] = p + 9, captures[n++] = true;
+        if (b.Fields[p + 8] == EMPTY) targets[n] = p + 8, rescuable[n++] = false;
+        if (f > 0 && IsBlackFigure(b.Fields[p + 7])) targets[n] = p + 7, rescuable[n++] = !withCheck;
+        if (f < 7 && IsBlackFigure(b.Fields[p + 9])) targets[n] = p + 9, rescuable[n++] = !withCheck;
     }
     for (int i = 0; i < n; ++i) {
         b.Fields[p] = EMPTY;
-        const int verdict = JudgeTarget(b, p, targets[i], captures[i], withCheck);
+        const int verdict = JudgeTarget(b, p, targets[i], rescuable[i], withCheck);
         b.Fields[p] = WPAWN;
         if (verdict == 2 || (verdict == 1 && !IsPinnedForCapture(b, true, p, targets[i]))) return true;
     }

@@ -6,7 +6,8 @@
 // A white pawn on the seventh rank has a promotion square that Black neither guards nor can take
 // back on, the move allowed by pins, or a capture that Black could take back but a second free white pawn
 // backs (with at most one black figure bearing on the square). In check only the capture of an
-// eighth-rank checker counts. withCheck: the new figure must also see the black king along an open line.
+// eighth-rank checker counts, and no second pawn backs it. withCheck: the new figure must also see the
+// black king along an open line, and no second pawn backs a guarded capture.
 // onlyPawn: test that pawn alone (NoSquare: every pawn, a7 to h7).
 bool HasSafeWhitePromotion(TChessboard& board, bool withCheck = false, u8 onlyPawn = NoSquare);
 

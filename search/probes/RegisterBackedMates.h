@@ -25,11 +25,12 @@ bool HasWhiteMateInThreeByForcingMoves(TChessboard& board);
 // mate, within `depthLimit` plies (never more than the board's plies). Nothing is stored.
 bool HasWhiteMateWithSingleEscapes(TChessboard& board, u16 depthLimit);
 
-// The SH_ASSERTBLACKKINGSURROUNDED test of the logging defender reply filter, on the board after a Black
-// reply (White to move): true refuses the position (no mate in two although the black king and its
-// predecessor had at least five free fields each); it then sets the ply stack's LastPruneReason.
+// The SH_ASSERTBLACKKINGSURROUNDED test of the defender reply filters without the heuristics test, with
+// the moves log on or off, on the board after a Black reply (White to move): true refuses the position (no
+// mate in two although the black king and its predecessor had at least five free fields each); it then sets
+// the ply stack's LastPruneReason.
 template <bool LogMoves>
 bool CheckAssertBlackKingSurrounded(TChessboard& board);
-// Its silent twin, which the filters without the moves log run: the same verdict (the same probes, the same
-// probe-nesting counter), without naming the prune reason.
+// Its silent twin: the same verdict (the same probes, the same probe-nesting counter), without naming the
+// prune reason.
 bool ViolatesAssertBlackKingSurrounded(TChessboard& board);

@@ -61,6 +61,17 @@ constexpr u16 EdgeDemotionPlies = 12;
 
 i8 KeyOf(const TMove& m) { return (i8)m.SortKey; }
 
+// The distance of a repetition while a deepening search runs: the plies left start afresh with each nested
+// search, so their difference says nothing; the distance is the number of parent steps from the child to the
+// first board of its line (the child itself first) that has the repeated board's plies left, -1 when none has.
+int DeepeningRepetitionDistance(const TChessboard& child, u16 plies)
+{
+    int steps = 0;
+    for (const TChessboard* x = &child; x; x = x->Parent == x ? nullptr : x->Parent, ++steps)
+        if (x->PliesLeft == plies) return steps;
+    return -1;
+}
+
 // The sort of both branches of the frame: the C library's qsort with CompareMoveSortKeysSigned (White's
 // only figure a knight under SH_KEEPKINGONTHEEDGE) and SortMovesByOrderingKey otherwise order the list
 // by the signed key, ascending, and neither fixes the order of equal keys. SortMovesByOrderingKey is an
@@ -130,7 +141,7 @@ private:
     int ScoreReply(int i);
     int ScoreReplyByRuleChain(TReplyScore& score, const TMove& reply);
     // The rule for a reply whose child repeats `earlier`, found `steps` plies up.
-    int TestRepetition(TChessboard& child, int i, const TChessboard* earlier, int steps, bool& skipReply);
+    int TestRepetition(TChessboard& child, int i, const TChessboard* earlier, bool& skipReply);
     int TestCheckVerdicts(TChessboard& child, const TMove& reply);
     void DemoteRepliesSafeFromCheckingMate();
     bool TakeSecondPass();
@@ -256,7 +267,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
     int steps = 0;
     if (const TChessboard* earlier = RepetitionTested ? Repetitions.FindRepeatedPositionOfMadeChild(child, steps) : nullptr) {
         bool skipReply = false;
-        if (const int v = TestRepetition(child, i, earlier, steps, skipReply)) return v;
+        if (const int v = TestRepetition(child, i, earlier, skipReply)) return v;
         if (skipReply) return 0;
     }
     if (const int v = TestCheckVerdicts(child, reply)) return v;
@@ -319,20 +330,20 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::FailsPartialHeuristicsTest(
     child.Heur = EntryHeur;
     child.HeurParams = EntryHeurParams;
     if (const u8 index = FindDontLetFigureUnblockIndex(child, reply.From); index < 8) child.DontLetFigureUnblock[index] = reply.To;
-    const bool violates = LogMoves ? CheckAssertBlackKingSurrounded<true>(child) : ViolatesAssertBlackKingSurrounded(child);
+    // Both instances ask the one test: it also names the prune reason, with the moves log on or off.
+    const bool violates = CheckAssertBlackKingSurrounded<LogMoves>(child);
     child.Heur = SH_FINDFORCEDMATE;
     child.HeurParams = narrowedParams;
     return violates;
 }
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
-int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& child, int i, const TChessboard* earlier, int steps,
-                                                                   bool& skipReply)
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& child, int i, const TChessboard* earlier, bool& skipReply)
 {
     const bool safe = SafeMode;
     const u16 e = earlier->PliesLeft;
     const bool deepening = S.DeepeningNesting != 0;
-    const int distance = deepening ? steps : e - child.PliesLeft;
+    const int distance = deepening ? DeepeningRepetitionDistance(child, e) : e - child.PliesLeft;
     if (!safe) {
         if constexpr (Mode == 1) ReportDefenceReply(B, Moves[i]);
         RaiseRepetitionBound(S, D, e);

@@ -88,7 +88,8 @@ struct TKingReply {
         if (!(B.NodeFlags & 0x0002)) return (b != 0 ? 1 - b : 4 * (corner + 1)) - N.EdgeCode;
         int c = (b != 0 ? 1 - b : 8 * corner + 12) - N.EdgeCode;
         if (c == 0) {
-            if (b == 0 && C.WhiteRooks + C.WhiteQueens < 2) S.Main -= 2;
+            // White's rooks and queens are those it had before the reply, a heavy figure the king takes included.
+            if (b == 0 && B.WhiteRooks + B.WhiteQueens < 2) S.Main -= 2;
             return 0;
         }
         if (c >= 4) c += 8;
@@ -118,12 +119,12 @@ struct TKingReply {
         AppliedEdgeTerm = 0;
     }
 
-    bool PawnPinnedForPush(const TChessboard& b, int q, int kingSquare) const
-    {
-        (void)kingSquare;
-        return q >= 8 && IsPinnedForCapture(b, false, q, q - 8);
-    }
+    // The pawn on q stands on a line of the board's black king that its push leaves (a rank or a diagonal;
+    // on the board's edge only the edge line it shares with the king) and is pinned there.
+    bool PawnPinnedForPush(const TChessboard& b, int q) const { return q >= 8 && IsPinnedForCapture(b, false, q, q - 8); }
 
+    // A listed pawn beside the king's new field that White does not stop: the king's move either released a
+    // pin on it, or the pawn was free before and is weighed by its promotion square alone.
     void ListedPawnBeside(int q)
     {
         const int f = SquareFile(q), r = SquareRank(q);
@@ -131,21 +132,26 @@ struct TKingReply {
             S.Fine += C.WhiteRooks + C.WhiteQueens != 0 ? 1 : 4;
             return;
         }
-        // The defence analysis's instances weigh the pawn as the full filter does.
-        if (PawnPinnedForPush(B, q, From) && PawnPinnedForPush(C, q, To)) return;
-        int t = 0;
-        if (q >= 8 && KingDistance(q - 8, To) == 1) {
-            t = 2;
-            for (int s = q - 16; s >= 0; s -= 8)
-                if (KingDistance(s, To) != 1) t = 1;
+        const bool pinnedAfter = PawnPinnedForPush(C, q);
+        const bool stepsToPromotion = !N.Near14 && r == 1;
+        if (!PawnPinnedForPush(B, q)) {
+            if (stepsToPromotion && !pinnedAfter && (i8)ClassifyBlackThreatAgainstField(C, f, 1) <= 0) S.Main -= 1;
+            return;
         }
-        S.Fine -= 2 + t;
-        if (!N.Near14 && r == 1 && (i8)ClassifyBlackThreatAgainstField(C, f, 1) <= 0) {
+        if (pinnedAfter) return;
+        // The pin is released: the more of the pawn's path the king now stands beside, the more.
+        int v = 0;
+        if (KingDistance(q - 8, To) == 1) {
+            v = 2;
+            for (int s = q - 16; s >= 0; s -= 8)
+                if (KingDistance(s, To) != 1) v = 1;
+        }
+        S.Fine -= 2 + v;
+        if (stepsToPromotion && (i8)ClassifyBlackThreatAgainstField(C, f, 1) <= 0) {
+            S.Main -= 1;
             if (FewWhiteFiguresOnChild()) {
-                S.Main -= 2;
-                TakeBackEdgeTerm();
-            } else {
                 S.Main -= 1;
+                TakeBackEdgeTerm();
             }
         }
     }
@@ -202,11 +208,15 @@ struct TKingReply {
         if (CountFreeAttackers(white, nw) > CountFreeAttackers(black, nb)) S.Main += GetFigureRank(B, N, code, true);
     }
 
+    // The gate of the neighbourhood scan and of the escort sums behind it.
+    bool NeighbourhoodGateOpen() const
+    {
+        if ((B.Heur & SH_FINDFORCEDMATE) || N.Near8) return false;
+        return N.BlackKingFreeFields > 1 || (B.WhiteQueens == 0 && (B.WhiteRooks == 0 || B.WhiteRooks + B.WhiteBishops + B.WhiteKnights < 2));
+    }
+
     void Neighbourhood()
     {
-        if ((B.Heur & SH_FINDFORCEDMATE) || N.Near8) return;
-        if (N.BlackKingFreeFields <= 1 && (B.WhiteQueens != 0 || (B.WhiteRooks != 0 && B.WhiteRooks + B.WhiteBishops + B.WhiteKnights >= 2)))
-            return;
         for (int df = -1; df <= 1; ++df)
             for (int dr = -1; dr <= 1; ++dr) {
                 if (df == 0 && dr == 0) continue;
@@ -271,8 +281,11 @@ void ScoreKingReplyByKingRules(TReplyFilterNode& node, TReplyScore& s)
     k.FreeSquares();
     if (!k.LonePawn()) {
         k.EdgeCode();
-        k.Neighbourhood();
-        ScoreKingReplyByPawnListProximity(node, s);
+        // A closed gate skips the escort sums of the listed pawns as well as the scan.
+        if (k.NeighbourhoodGateOpen()) {
+            k.Neighbourhood();
+            ScoreKingReplyByPawnListProximity(node, s);
+        }
     }
     k.SaveQueenRook();
     ScoreKingReplyByWhiteThreats(node, s);

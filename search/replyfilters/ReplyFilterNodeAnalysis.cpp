@@ -54,17 +54,18 @@ bool DoesSecondRankPawnRun(TChessboard& b, int s)
 }
 
 // Beside a white king on the first rank, a third-rank pawn runs when Black covers both squares of
-// its path and no white figure but the king reaches either.
+// its path, the pawn may step for the pins and no white figure but the king reaches either square. All
+// of it is asked with the pawn lifted.
 bool DoesThirdRankPawnRunBesideKing(TChessboard& b, int s)
 {
     const int f = SquareFile(s);
     b.Fields[s] = EMPTY;
     u8 attacker = 0;
-    const bool covered = b.IsFieldAttackedByBlack(f, 1) && b.IsFieldAttackedByBlack(f, 0) &&
-                         !FindWhiteAttackerOfFieldExceptKingMarkPinned(b, f, 1, &attacker) &&
-                         !FindWhiteAttackerOfFieldExceptKingMarkPinned(b, f, 0, &attacker);
+    const bool runs = b.IsFieldAttackedByBlack(f, 1) && b.IsFieldAttackedByBlack(f, 0) && BlackPinAllows(b, s, s - 8) &&
+                      !FindWhiteAttackerOfFieldExceptKingMarkPinned(b, f, 1, &attacker) &&
+                      !FindWhiteAttackerOfFieldExceptKingMarkPinned(b, f, 0, &attacker);
     b.Fields[s] = BPAWN;
-    return covered && BlackPinAllows(b, s, s - 8);
+    return runs;
 }
 
 // A third-rank pawn whose step (or capture) to the second rank lands on a square White does not
@@ -83,7 +84,9 @@ bool DoesThirdRankPawnStepRun(TChessboard& b, int s)
         copy = b;
         copy.Parent = &b;
         TMove step{(u8)s, (u8)MakeSquare(c, 1), 0, 0};
-        if (copy.MakeBlackMove(&step, false) == 0) continue;
+        // Only a step that is made counts: a refused one (0) and one after which White can no longer
+        // mate (-1) leave the file out alike.
+        if (copy.MakeBlackMove(&step, false) <= 0) continue;
         if (IsFieldAttackedByWhite(copy, c, 0) || HasWhiteLegalMoveWithOtherFigure(copy, c, 0) || CanWhiteGiveCheck(copy)) continue;
         return true;
     }
@@ -93,7 +96,9 @@ bool DoesThirdRankPawnStepRun(TChessboard& b, int s)
 bool DoesThirdRankPawnRun(TChessboard& b, int s)
 {
     const int f = SquareFile(s);
-    const bool kingBeside = b.WhiteKingRank == 0 && AbsInt(b.WhiteKingFile - f) == 1;
+    // The king case is one of the rook pawns: the a-pawn with the white king on b1, the h-pawn with it
+    // on g1. A pawn of an inner file goes straight to the step test.
+    const bool kingBeside = b.WhiteKingRank == 0 && ((f == 0 && b.WhiteKingFile == 1) || (f == 7 && b.WhiteKingFile == 6));
     if (kingBeside && DoesThirdRankPawnRunBesideKing(b, s)) return true;
     return DoesThirdRankPawnStepRun(b, s);
 }

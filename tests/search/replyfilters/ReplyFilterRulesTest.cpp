@@ -431,8 +431,9 @@ TEST(SecureWhitePawnPromotion, Cases)
 }
 
 // The checking form of the secure promotion: the new figure must see the black king along an open line.
-// A capture Black could take back is saved by a second pawn in both forms, and in check as well.
-TEST(SecureWhitePawnPromotion, TheCheckingFormSeesTheKingAndASecondPawnRescuesACapture)
+// A capture Black could take back is saved by a second pawn only in the plain form out of check: neither
+// the checking form nor the capture of a checking figure has that rescue.
+TEST(SecureWhitePawnPromotion, TheCheckingFormSeesTheKingAndOnlyThePlainCaptureHasASecondPawn)
 {
     struct TCase {
         const char* Fen;
@@ -440,8 +441,12 @@ TEST(SecureWhitePawnPromotion, TheCheckingFormSeesTheKingAndASecondPawnRescuesAC
         const char* Why;
     };
     const TCase cases[] = {
-        {"2b5/1P1Pn3/8/2k5/8/8/8/7K w - - 0 1", true, true, "c8 sees the king; the knight takes back, but the d7 pawn backs the capture"},
-        {"2r4k/1P1Pn3/8/8/8/8/8/2K5 w - - 0 1", true, true, "in check, b7xc8 takes the checker, sees the king along the eighth rank, and the d7 pawn backs it"},
+        {"2b5/1P1Pn3/8/2k5/8/8/8/7K w - - 0 1", true, false,
+         "the knight takes back on c8 and the checking form has no second-pawn rescue (the plain form promotes on b8)"},
+        {"1nbn4/1P1Pn3/8/2k5/8/8/8/7K w - - 0 1", true, false,
+         "both pushes blocked: the capture on c8 holds only by the second pawn, which the checking form does not count"},
+        {"2r4k/1P1Pn3/8/8/8/8/8/2K5 w - - 0 1", false, false,
+         "in check, b7xc8 takes the checker and sees the king along the eighth rank, but the knight takes back and no second pawn backs the capture of a checker"},
         {"2r4k/1P2n3/8/8/8/8/8/2K5 w - - 0 1", false, false, "in check, the knight takes back on c8 and no second pawn backs the capture"},
         {"2b5/1P1P4/8/2k5/8/8/8/7K w - - 0 1", true, true, "b7xc8 checks along the c-file and nothing takes back"},
         {"2b5/1P1P4/2p5/2k5/8/8/8/7K w - - 0 1", true, false, "the pawn on c6 closes the c-file"},

@@ -283,6 +283,8 @@ TEST(ReplyFilterSecondGroupB, KingReplyCornerDeltaLonePawnAndNeighbourhood)
         {"8/6k1/8/8/8/8/8/R1K5 b - - 0 1", 0, 0x2, "g7h8", IAll, 0, 28, "to the corner, flag 0x2"},
         {"7k/8/8/8/8/8/8/R1K5 b - - 0 1", 0, 0x2, "h8g7", IAll, 0, -28, "out of the corner, flag 0x2"},
         {"6k1/8/8/8/8/8/8/R1K5 b - - 0 1", 0, 0x2, "g8f8", IAll, -2, 0, "along the edge, flag 0x2"},
+        // White's rooks are counted before the reply: taking one of two leaves no main -2.
+        {"5Rk1/8/8/8/8/8/8/R1K5 b - - 0 1", 0, 0x2, "g8f8", IAll, 0, 0, "along the edge taking one of two rooks, flag 0x2"},
         // Flag 0x400 with one white pawn and no rook or queen: the king takes it (main -1 with two
         // white minors; with fewer the capture leaves White unable to mate and never reaches the
         // rules), or walks by the field in front of it (D(d3) - D(d4) = 3 - 2).
@@ -303,34 +305,47 @@ TEST(ReplyFilterSecondGroupB, KingReplyCornerDeltaLonePawnAndNeighbourhood)
     RunKingRows(rows, sizeof rows / sizeof rows[0], false);
 }
 
-// The neighbourhood gate is closed (White's queen, one free field for the black king), yet the escort
-// sums of the listed pawns still score the king reply: a listed pawn on c2 one step nearer, with a
-// white queen on the board: far -8 / 8 = fine -1. Against the same reply with empty lists.
-TEST(ReplyFilterSecondGroupB, EscortSumsRunWithTheNeighbourhoodGateClosed)
+// The escort sums of the listed pawns wait behind the neighbourhood gate. A listed pawn on c2 one step
+// nearer gives far -8 / 8 = fine -1 against the same reply with empty lists while the gate is open (the
+// black king has three free fields beside White's queen), and nothing once it is closed (one free field).
+// The reduced instance has neither.
+TEST(ReplyFilterSecondGroupB, EscortSumsWaitBehindTheNeighbourhoodGate)
 {
-    const char* fen = "7k/6p1/4Q3/8/8/8/2p5/K7 b - - 0 1";
-    ForEachInstance(IAll, [&](const TInstanceB& in) {
-        int fine[2] = {};
-        for (const bool listed : {false, true}) {
-            TNodeB node;
-            ASSERT_TRUE(node.SetUp(fen, 20, 0, in));
-            ASSERT_EQ(node.N.BlackKingFreeFields, in.Mode == 2 ? 0 : 1);
-            node.N.PawnsL1.Clear();
-            node.N.PawnsL2.Clear();
-            if (listed) node.N.PawnsL1.AddUnique(Sq("c2"));
-            ASSERT_TRUE(node.Play("h8h7"));
-            ScoreKingReplyByKingRules(node.N, node.Score);
-            fine[listed] = node.Score.Fine;
-        }
-        EXPECT_EQ(fine[1] - fine[0], in.Mode == 2 ? 0 : -1) << in.Name;
-    });
+    struct TRow {
+        const char* Fen;
+        int FreeFields, Difference;
+        const char* Why;
+    };
+    const TRow rows[] = {
+        {"7k/6p1/4Q3/8/8/8/2p5/K7 b - - 0 1", 1, 0, "gate closed"},
+        {"7k/8/8/8/8/8/2p5/K3Q3 b - - 0 1", 3, -1, "gate open"},
+    };
+    for (const TRow& row : rows)
+        ForEachInstance(IAll, [&](const TInstanceB& in) {
+            int fine[2] = {};
+            for (const bool listed : {false, true}) {
+                TNodeB node;
+                ASSERT_TRUE(node.SetUp(row.Fen, 20, 0, in));
+                ASSERT_EQ(node.N.BlackKingFreeFields, in.Mode == 2 ? 0 : row.FreeFields) << row.Why;
+                node.N.PawnsL1.Clear();
+                node.N.PawnsL2.Clear();
+                if (listed) node.N.PawnsL1.AddUnique(Sq("c2"));
+                ASSERT_TRUE(node.Play("h8h7"));
+                ScoreKingReplyByKingRules(node.N, node.Score);
+                fine[listed] = node.Score.Fine;
+            }
+            EXPECT_EQ(fine[1] - fine[0], in.Mode == 2 ? 0 : row.Difference) << Where(row.Why, in);
+        });
 }
 
-// A black pawn beside the king's new field (e4-d3 next to c3), listed by hand or not. Every row has
+// A black pawn beside the king's new field (e4-d3 next to c3), listed by hand or not. These rows have
 // the corner delta +1 (centre to the third ring). A pawn that runs (two white rooks, not light): listed,
-// every instance with the scan (the analysis's as well) weighs it as the full filter does, fine -(2 + 1)
-// for the king beside its next field; not listed, -1 for the stranded pawn. A pawn White stops (one rook, light White): listed, +1 and the escort sums -2;
-// not listed, nothing. The reduced instance has neither scan nor sums.
+// it was pinned neither before nor after and stands on no second rank, so nothing; not listed, -1 for the
+// stranded pawn. A pawn White stops (one rook, light White): listed, +1 and the escort sums -2;
+// not listed, nothing. The reduced instance has neither scan nor sums. A listed pawn on c2 pinned by the
+// bishop on a4 against the king on d1, released by Kd2 beside its promotion square: fine -(2 + 2) and the
+// corner delta -4 (off the edge); on the second rank with nothing to stop it and White's lone bishop, main
+// -1 and -1 again.
 TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
 {
     struct TRow {
@@ -342,13 +357,15 @@ TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
     };
     const char* runs = "6RR/8/8/8/4k3/2p5/8/K7 b - - 0 1";
     const char* stopped = "8/8/8/8/4k3/2p5/8/K6R b - - 0 1";
+    const char* released = "8/7K/8/8/B7/8/2p5/3k4 b - - 0 1";
     const TRow rows[] = {
-        {runs, true, IFull, 0, -2, "listed runner"},
+        {runs, true, IFull, 0, 1, "listed runner, never pinned"},
         {runs, false, IFull, 0, 0, "stranded runner"},
         {stopped, true, IFull, 0, 0, "listed, stopped"},
         {stopped, false, IFull, 0, 1, "not listed, stopped"},
         {runs, true, IRL, 0, 1, "no scan"},
         {stopped, true, IRL, 0, 1, "no scan, no sums"},
+        {released, true, IFull, -2, -8, "listed, its pin released on the second rank"},
     };
     for (const TRow& row : rows)
         ForEachInstance(row.Instances, [&](const TInstanceB& in) {
@@ -359,8 +376,8 @@ TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
             node.N.PawnsL1.Clear();
             node.N.PawnsL2.Clear();
             node.N.LightWhiteWithPawnTargets = false;
-            if (row.Listed) node.N.PawnsL1.AddUnique(Sq("c3"));
-            ASSERT_TRUE(node.Play("e4d3"));
+            if (row.Listed) node.N.PawnsL1.AddUnique(Sq(row.Fen == released ? "c2" : "c3"));
+            ASSERT_TRUE(node.Play(row.Fen == released ? "d1d2" : "e4d3"));
             ScoreKingReplyByKingRules(node.N, node.Score);
             EXPECT_EQ(node.Score.Main, row.Main) << Where(row.Why, in);
             EXPECT_EQ(node.Score.Fine, row.Fine) << Where(row.Why, in);

@@ -252,6 +252,53 @@ TEST(ReplyFilter, AReplyBackToAPositionBelowTheRootIsARepetitionAndBackToTheRoot
         }
 }
 
+// Safe mode, far from the leaves: a reply back to a position eight plies up is searched first (key -128),
+// one back to a position at most four plies away ends the call with -3 after the loop. While a deepening
+// search runs, the plies left start afresh with each nested search, so the distance counts the boards from
+// the child up to the first one with the repeated position's plies left: when a board of the nested search
+// nearer than the repeated one carries them, the return is a close one.
+TEST(ReplyFilter, UnderADeepeningTheRepetitionDistanceCountsTheBoardsUpToTheRepeatedPlies)
+{
+    struct TCase {
+        bool Deepening;
+        bool Renumbered;  // the board two plies above the child carries the repeated position's plies
+        int Result;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {false, false, 3, "eight plies back: searched first"},
+        {true, false, 3, "under a deepening, eight boards up to the repeated plies"},
+        {true, true, -3, "under a deepening, two boards up to the repeated plies: a close return"},
+        {false, true, 3, "outside a deepening the plies left give the distance"},
+    };
+    for (const TCase& c : cases) {
+        TFilterNode root;
+        ASSERT_TRUE(root.SetUp("7k/8/8/8/8/8/8/R3K3 w - - 0 1", 25));
+        root.Problem.SafeMode = 1;
+        TChessboard* b = &root.Root();
+        // 1.Kd1 Kg8, then the rook round a2-b2-b1-a1 against the king's shuttle: after 5.Ra1 Kg8 would
+        // bring back the position after 1...Kg8, and no position four plies up.
+        for (const char* text : {"e1d1", "h8g8", "a1a2", "g8h8", "a2b2", "h8g8", "b2b1", "g8h8", "b1a1"}) {
+            TChessboard* child = b->PlyStack->ChildSlot(b->PliesLeft);
+            const std::string m = text;
+            ASSERT_TRUE(MakeMoveAsChess(*b, *child, TMove{Sq(m.substr(0, 2).c_str()), Sq(m.substr(2, 2).c_str()), 0, 0}));
+            b = child;
+        }
+        TChessboard& node = *b;
+        ASSERT_EQ(node.PliesLeft, 16);
+        if (c.Renumbered) node.Parent->PliesLeft = 23;
+        node.Heur = 0;
+        TSearchStateData& s = node.PlyStack->SearchState.Data;
+        s.PerPlyWord[node.PliesLeft - 1] = 0;
+        if (c.Deepening) ++s.DeepeningNesting;
+        std::vector<TMove> moves = ParseMoves("h8g8 h8h7 h8g7");
+        const int r = FilterAndOrderDefenderReplies<0, true, false>(node, (u8)moves.size(), moves.data());
+        if (c.Deepening) --s.DeepeningNesting;
+        EXPECT_EQ(r, c.Result) << c.Why;
+        if (r > 0) EXPECT_EQ(LongAlgebraic(moves[0]), "h8g8") << c.Why;
+    }
+}
+
 TEST(ReplyFilter, ChecksComeBeforeQuietRepliesAndEqualKeysKeepTheirOrder)
 {
     const char* fens[] = {"4k3/8/8/8/8/8/PPP5/RNBQK2R b - - 0 1", "1r2k3/8/8/3b4/8/8/PP6/RN2K2R b - - 0 1",
@@ -639,10 +686,9 @@ TEST(ReplyFilterInstances, AProbedMateAfterAKeptReplyNeverEndsTheFilter)
         }
 }
 
-// The partial test of the logging twin: the same refusal, its line in the log, and the enclosure
-// heuristic named as the prune reason (the doubtful reason is not the test's to write); the silent twin
-// writes nothing and names nothing.
-TEST(ReplyFilterInstances, ThePartialTestsLoggingTwinNamesTheEnclosure)
+// The partial test of both twins: the same refusal and the enclosure heuristic named as the prune reason
+// (the doubtful reason is not the test's to write); only the logging twin writes its line in the log.
+TEST(ReplyFilterInstances, ThePartialTestNamesTheEnclosureWithAndWithoutTheLog)
 {
     TScratchLog log;
     ASSERT_NE(log.File, nullptr);
@@ -665,7 +711,7 @@ TEST(ReplyFilterInstances, ThePartialTestsLoggingTwinNamesTheEnclosure)
         TScratchLog::Close(b);
         EXPECT_EQ(r, -1) << logging;
         EXPECT_EQ(log.Size() > before, logging);
-        EXPECT_EQ(s.LastPruneReason, logging ? (i32)SH_ASSERTBLACKKINGSURROUNDED : 0);
+        EXPECT_EQ(s.LastPruneReason, (i32)SH_ASSERTBLACKKINGSURROUNDED) << logging;
         EXPECT_EQ(s.DoubtfulReason, 0u);
         EXPECT_EQ(b.Heur, (u32)(SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED));
     }
