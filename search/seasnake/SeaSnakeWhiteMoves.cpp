@@ -536,8 +536,13 @@ bool AnswerCheckOffIsland(TChessboard& b, TMove* out, TSeaSnakeMoves& answer)
 {
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     const TSeaSnakeRecord& r = s.SeaSnakeRecord;
+    if (!b.Parent) return false;
+    // The parent's island is looked up under its key whatever `MakeKey` answers: false says only that the
+    // key leaves out no black figure besides the king (the pendulum figure was not found on or beside its
+    // fields), and the island of such a position is stored under that same key. The cache is only read: the
+    // look-up that grows an entry would overwrite the boards of the parent's child slot, this node's own.
     TIslandKey key;
-    if (!b.Parent || !MakeKey(*b.Parent, r.PendulumField2, r.PendulumField1, key)) return false;
+    MakeKey(*b.Parent, r.PendulumField2, r.PendulumField1, key);
     const TIslandCache::TSnapshot before = b.Problem->IslandCache.Find(key);
     const int king = b.WhiteKingSquare();
     // Open is non-zero here, the free class 255 included: the check is answered off the island only when the
@@ -767,8 +772,10 @@ TIslandCache::TSnapshot GrandparentIsland(const TChessboard& b)
     const bool ontoPendulumField = to == r.PendulumField1 || to == r.PendulumField2;
     const bool kingOnFirstField = b.WhiteKingSquare() == r.PendulumField1 && parent->LastMove.To == r.PendulumField1;
     if (!ontoPendulumField && !kingOnFirstField) return nullptr;
+    // Looked up under the key whatever `MakeKey` answers: a false answer only says that the pendulum figure
+    // was not left out of the key (not found on or beside its fields), not that the position has no island.
     TIslandKey key;
-    if (!MakeKey(*grand, r.PendulumField2, r.PendulumField1, key)) return nullptr;
+    MakeKey(*grand, r.PendulumField2, r.PendulumField1, key);
     return b.Problem->IslandCache.Find(key);
 }
 

@@ -1099,6 +1099,59 @@ TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
     }
 }
 
+// The pendulum bishop has left its fields for a2, nowhere beside them: the key of a position then leaves out
+// no black figure besides the white king, and the island stored under that key is found all the same, two
+// plies up after a black pawn's step onto a pendulum field (the king walks it) and before the rook's check
+// (the check is answered inside that island: the plan stays, the capture marks the node).
+TEST(SeaSnakeWhiteMoves, AnIslandWhoseKeyKeepsThePendulumFigureIsFound)
+{
+    {
+        SCOPED_TRACE("the island two plies up");
+        TSnakeBoard t("k7/8/4p3/8/8/8/b6K/8 w - -", 5, false);
+        TChessboard grand = t.B();
+        grand.Fields[Sq("e6")] = EMPTY;
+        grand.Fields[Sq("e7")] = BPAWN;
+        TIslandKey key;
+        EXPECT_FALSE(MakeKey(grand, Sq("d5"), Sq("e6"), key));
+        StoreOpenIsland(grand, "d5", "e6", "e5");
+        TChessboard parent = grand;
+        parent.Parent = &grand;
+        parent.LastMove = TMove{Sq("g2"), Sq("h2"), 0, 0};
+        t.B().Parent = &parent;
+        t.B().LastMove = TMove{Sq("e7"), Sq("e6"), 0, 0};
+        t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        t.B().Parent = nullptr;
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound, 0);
+        EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
+        ASSERT_GT(m.Count, 0);
+        for (u8 i = 0; i < m.Count; ++i) EXPECT_EQ(out[i].From, Sq("h2")) << "the king walks the island";
+    }
+    for (const bool capture : {true, false}) {
+        SCOPED_TRACE(capture ? "Rh8xh4+" : "Rh8-h4+");
+        TSnakeBoard t("k7/8/8/8/7r/8/b6K/8 w - -", 5, false);
+        ASSERT_GE(t.B().WhiteKingChecker, 0);
+        TChessboard parent = t.B();
+        t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
+        parent.Fields[Sq("h4")] = capture ? WPAWN : EMPTY;
+        parent.Fields[Sq("h8")] = BROOK;
+        TIslandKey key;
+        EXPECT_FALSE(MakeKey(parent, Sq("d5"), Sq("e6"), key));
+        StoreOpenIsland(parent, "d5", "e6", "e5");
+        t.B().Parent = &parent;
+        t.B().LastMove = TMove{Sq("h8"), Sq("h4"), 0, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        t.B().Parent = nullptr;
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound, 0);
+        EXPECT_TRUE(t.B().Heur & SH_SEASNAKE) << "the check is answered inside the parent's island";
+        EXPECT_EQ((t.B().NodeFlags & 0x2000) != 0, capture);
+    }
+}
+
 // The black rook checks the king from h4 and the position has its island: the checked king keeps the plan,
 // its own moves are the list (the plan is not dropped for every move of White), no mark is set.
 TEST(SeaSnakeWhiteMoves, ACheckedKingWithItsIslandKeepsThePlan)
