@@ -721,17 +721,24 @@ bool ShouldRefreshIsland(const TChessboard& b)
     return false;
 }
 
-// The island of the position computed afresh by the path search the pattern chose (a fresh memo), which
-// stores it where the cache has room.
+// The island of the position computed afresh by the path search the pattern chose (a fresh memo). The
+// search writes the turn-back square its walk found into the sea-snake record, so that this node's king
+// target is chosen from the square of the position it stands in; with a turn-back square the island is
+// stored with `GetWhiteKingIslandRecord` (a final entry the key holds stays as it is).
 void RefreshIsland(TChessboard& b)
 {
-    // On a copy of the record, as the island query does. The record lives in the thread's search state, one
-    // for the whole line: a turn-back square written from this node would stay when the search backs up, and
-    // the shallower nodes of the line would turn their king back on a square found for a position they are
-    // not in. The refresh stores the island (the path search does that itself); the record stays the line's.
-    TSeaSnakeRecord record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    TSeaSnakeRecord& record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    const u8 turnBackBefore = record.SeaSnakeTurnBackField;
     TKingExitMap exits;
-    IslandPathSearchForPosition(b, record, exits);
+    const TIslandPathRecord found = IslandPathSearchForPosition(b, record, exits);
+    // A stop or skip cuts the walk short: the square it leaves (none) is no finding, and a stopped search
+    // keeps nothing, so the record keeps the square it had and no island is stored.
+    if (ShouldLeaveProbe(b)) {
+        record.SeaSnakeTurnBackField = turnBackBefore;
+        return;
+    }
+    if (record.SeaSnakeTurnBackField != NoSquare)
+        GetWhiteKingIslandRecord(b, found.WalkGrid, record.PendulumField2, record.PendulumField1, record.SeaSnakeApproachField, exits);
 }
 
 // White's figure took with check, and the black king stepped aside without taking it back: the figure
@@ -966,10 +973,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         b.PositionFlags &= (u16)~PositionFlagStrictEdgeSuspended;
         b.HeurParams = ComputeHeurParams(b);
     }
-    // The path search stores the island it finds in the cache itself, whatever the turn-back field, so
-    // the refresh has no store of its own to make (a store only for a known turn-back field would leave
-    // the cache holding what the search put there all the same). The island is then what the cache holds:
-    // one it did not keep (no room) is no island for this node.
+    // The island is then what the cache holds: one it did not keep is no island for this node.
     if (ShouldRefreshIsland(b)) RefreshIsland(b);
     TIslandCache::TSnapshot island = PositionIsland(b);
     if (!island) island = GrandparentIsland(b);

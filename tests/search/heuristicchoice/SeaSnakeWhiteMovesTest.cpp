@@ -1152,6 +1152,43 @@ TEST(SeaSnakeWhiteMoves, AnIslandWhoseKeyKeepsThePendulumFigureIsFound)
     }
 }
 
+// After White's pawn move the island is computed afresh, and the node carries the turn-back square of that
+// search in the sea-snake record, which its king target is chosen from; after a king move nothing is
+// refreshed and the record keeps the square it had.
+TEST(SeaSnakeWhiteMoves, APawnMoveGivesTheNodeItsFreshTurnBackSquare)
+{
+    const struct {
+        const char* WhiteFrom;
+        const char* WhiteTo;
+        bool Refreshed;
+        const char* Why;
+    } cases[] = {
+        {"a2", "a3", true, "a white pawn move"},
+        {"h2", "h3", false, "a white king move"},
+    };
+    const u8 stale = Sq("a1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        // The turn-back square the path search finds for the position after the two moves.
+        TSnakeBoard fresh("k7/8/8/3b4/8/8/P6K/8 w - -", 6, false);
+        TChessboard& after = TwoPliesBelow(fresh.B(), c.WhiteFrom, c.WhiteTo, "a8", "b8");
+        TSeaSnakeRecord record = fresh.P.State().SeaSnakeRecord;
+        record.SeaSnakeTurnBackField = stale;
+        TKingExitMap exits;
+        IslandPathSearchForPosition(after, record, exits);
+        const u8 found = record.SeaSnakeTurnBackField;
+
+        TSnakeBoard t("k7/8/8/3b4/8/8/P6K/8 w - -", 6, true);
+        t.P.State().SeaSnakeRecord.SeaSnakeTurnBackField = stale;
+        TChessboard& b = TwoPliesBelow(t.B(), c.WhiteFrom, c.WhiteTo, "a8", "b8");
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(b, scratch, out);
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(t.P.State().SeaSnakeRecord.SeaSnakeTurnBackField, c.Refreshed ? found : stale);
+        if (c.Refreshed) EXPECT_NE(found, stale) << "the search finds a square of its own";
+    }
+}
+
 // The black rook checks the king from h4 and the position has its island: the checked king keeps the plan,
 // its own moves are the list (the plan is not dropped for every move of White), no mark is set.
 TEST(SeaSnakeWhiteMoves, ACheckedKingWithItsIslandKeepsThePlan)
