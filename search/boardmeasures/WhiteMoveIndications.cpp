@@ -42,14 +42,17 @@ int WhiteMoveCheckKind(const TChessboard& b, const TMove& m, int checker)
     return 2;
 }
 
-int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, bool lineTest)
+int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, bool lineTest, bool captureByToField)
 {
     int check = -1;
+    // The root order's rule asks only whether the to-field holds a unit: an en-passant capture, whose
+    // to-field is empty, is no capture there.
+    const bool captures = captureByToField ? b.Fields[m.To] != EMPTY : FigureTakenBy(b, m) != EMPTY;
     for (const auto* list : {ind.Current, ind.Any}) {
         if (!list) continue;
         for (const SortIndication& s : *list) {
             if (s.To != m.To || (s.From != 255 && s.From != m.From)) continue;
-            if (s.Capture != 255 && s.Capture != (FigureTakenBy(b, m) != EMPTY ? 1 : 0)) continue;
+            if (s.Capture != 255 && s.Capture != (captures ? 1 : 0)) continue;
             if (s.Figure != 0 && s.Figure != b.Fields[m.From]) continue;
             if (s.Promotion != 0 && s.Promotion != m.PromotionType()) continue;
             if (s.Check != 0) {

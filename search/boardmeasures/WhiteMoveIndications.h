@@ -26,8 +26,10 @@ bool AreRootIndicationsUsable(const TChessboard& b, TIndications& out);
 int WhiteMoveCheckKind(const TChessboard& b, const TMove& m, int checker);
 
 // 0 no indication matches, 1 one puts the move in front, 2 one asks for it last. Without `lineTest` a hint
-// holds whatever the moves before it were.
-int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, bool lineTest = true);
+// holds whatever the moves before it were. A hint's capture flag compares with whether the move takes a unit
+// (en passant included); with `captureByToField`, as in the own order of a solve's root moves, with whether
+// the move's to-field holds a unit.
+int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, bool lineTest = true, bool captureByToField = false);
 // The main-line table names this move for the node (the table of the problem; node flag 0x8000).
 bool MatchesMainLine(const TChessboard& b, const TMove& m);
 // Indication mode of a node: usable indications, or the main-line table outside the mate probes.

@@ -398,13 +398,14 @@ std::vector<TMove> TRootAnalysis::OwnOrder(const std::vector<TMove>& recordMoves
 }
 
 // The problem's hints for the first move reorder the own order: a move a hint asks for goes first, one a hint
-// puts off goes last; the first hint that matches decides.
+// puts off goes last; the first hint that matches decides. No line test here, and a hint's capture flag is
+// read from the root's to-field (an en-passant capture lands on an empty one).
 void TRootAnalysis::ApplySortIndications(std::vector<TMove>& list)
 {
     TIndications indications;
     if (list.empty() || !UsableIndications(indications)) return;
     for (size_t i = 0; i < list.size(); ++i) {
-        const int hint = MatchIndication(B, indications, list[i], false);
+        const int hint = MatchIndication(B, indications, list[i], false, true);
         const auto at = list.begin() + (std::ptrdiff_t)i;
         if (hint == 1) std::rotate(list.begin(), at, at + 1);
         else if (hint == 2) std::rotate(at, at + 1, list.end());

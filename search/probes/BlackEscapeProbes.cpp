@@ -57,6 +57,10 @@ bool FigureCounts(TChessboard& board, int sq, bool passMode, TMateTest test)
     const u8 count = KeepLegalBlackMoves(board, moves, GenerateBlackFigureMoves(board, sq, moves));
     if (count == 0) return false;
     if (passMode || test == TMateTest::None) return true;
+    // With no ply left the reply would take the child's plies below zero (the count wraps round), and the
+    // mate test on it would build its own child in a slot past the end of the ply stack: no reply is played
+    // and the figure is not counted, as a census without plies counts none.
+    if (board.PliesLeft == 0) return false;
     for (int i = 0; i < count; ++i) {
         TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
@@ -70,13 +74,9 @@ bool FigureCounts(TChessboard& board, int sq, bool passMode, TMateTest test)
 u8 Census(TChessboard& board, const TCensusRule& rule)
 {
     if (!board.PlyStack) return 0;
-    if (board.IsWhiteToMove()) {
-        // The pass needs two plies: with one, the child would hold Black's reply at no ply left.
-        if (board.PliesLeft < 2) return 0;
-        return Census(MakeWhitePassChild(board), rule);
-    }
-    // Without plies a reply would count them below zero.
-    if (board.PliesLeft == 0) return 0;
+    // A White pass at the last ply leaves Black to move with no ply left: the figures' legal moves are still
+    // counted there; only the replies a mate test would be asked after are not played (FigureCounts).
+    if (board.IsWhiteToMove()) return Census(MakeWhitePassChild(board), rule);
     const bool passMode = IsInPassMode(board);
     u8 count = 0;
     for (int sq = 0; sq < 64 && count < rule.Cap; ++sq) {
@@ -179,9 +179,14 @@ u8 HasSingleSafeBlackEscapeFromMateThreat(TChessboard& board, TMove& escape)
 
 bool DoAllBlackRepliesAllowMate(TChessboard& board)
 {
-    if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft == 0) return false;
+    if (!board.PlyStack || board.IsWhiteToMove()) return false;
     TMove replies[MaxMovesPerPosition];
     const u8 count = GenerateBlackReplies(board, replies);
+    // With no ply left a reply made would take the child's plies below zero (the count wraps round), and the
+    // mate test on it would build its child past the end of the ply stack: no reply is made. A legal one
+    // left to make means the replies are not all proved mated; without one the answer is that of checkmate
+    // (true) or stalemate (false), as below.
+    if (board.PliesLeft == 0) return KeepLegalBlackMoves(board, replies, count) == 0 && board.BlackKingChecker >= 0;
     int legal = 0;
     for (int i = 0; i < count; ++i) {
         TChessboard& child = CopyIntoChildSlot(board);

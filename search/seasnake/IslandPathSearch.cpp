@@ -814,8 +814,9 @@ struct TSwungFigure {
 u8 FindSeaSnakeTargetSquare(TChessboard& board, u8 a, u8 b, TSeaSnakeRecord& record)
 {
     const u8 code = record.PendulumFigure;
+    // The record's first field `a` is a square: the record is completed only for a pattern.
     u8 figureSquare = NoSquare, otherSquare = NoSquare;
-    if (record.PendulumField2 < 64 && board.Fields[record.PendulumField2] == code) {
+    if (board.Fields[record.PendulumField2] == code) {
         figureSquare = record.PendulumField2;
         otherSquare = record.PendulumField1;
     } else if (record.PendulumField1 < 64 && board.Fields[record.PendulumField1] == code) {
@@ -867,15 +868,12 @@ u8 FindSeaSnakeTargetSquare(TChessboard& board, u8 a, u8 b, TSeaSnakeRecord& rec
                     NoKingWalk)
                     continue;
                 u8 attacker = 0;
-                bool otherAttacker = false;
-                if (record.PendulumField2 < 64) {
-                    const u8 held = board.Fields[record.PendulumField2];
-                    board.Fields[record.PendulumField2] = EMPTY;
-                    // The answer is compared as it comes, marks included: a pinned attacker (+64) is never s itself.
-                    otherAttacker = FindBlackAttackerOfFieldMarkPinned(board, SquareFile(centre), SquareRank(centre), &attacker) &&
-                                    attacker != s;
-                    board.Fields[record.PendulumField2] = held;
-                }
+                const u8 held = board.Fields[record.PendulumField2];
+                board.Fields[record.PendulumField2] = EMPTY;
+                // The answer is compared as it comes, marks included: a pinned attacker (+64) is never s itself.
+                const bool otherAttacker =
+                    FindBlackAttackerOfFieldMarkPinned(board, SquareFile(centre), SquareRank(centre), &attacker) && attacker != s;
+                board.Fields[record.PendulumField2] = held;
                 if (otherAttacker) continue;
                 if (taken == NoSquare || KingDistance(s, king) < KingDistance(taken, king)) taken = (u8)s;
             }
@@ -921,8 +919,8 @@ TIslandPathRecord PrepareSeaSnakeIslandPath(TChessboard& board, TSeaSnakeRecord&
     // A record without the figure's second field would have it found by `FindSeaSnakeSquareB` (from the first
     // field and two values the caller hands through). That search is not defined anywhere, only named: it is
     // not built and answers as one that finds none (255), so the second field stays unknown and the record
-    // goes on to the approach-field search with it unknown, as after such an answer.
-    if (record.PendulumField2 >= 64) return result;
+    // goes on to the approach-field search with it unknown, as after such an answer. The first field is
+    // always known here: the analysis hands over only a record with a pattern.
     const u8 figureAt = record.PendulumField2;
     record.SeaSnakeApproachField = FindSeaSnakeTargetSquare(board, record.PendulumField2, record.PendulumField1, record);
     // A second choice of the approach field when the search finds none (`FindSeaSnakeTargetFallback`, from
@@ -933,10 +931,10 @@ TIslandPathRecord PrepareSeaSnakeIslandPath(TChessboard& board, TSeaSnakeRecord&
         return result;
     }
     const u8 target = record.SeaSnakeApproachField;
+    // Turned round without a second field, the record's first field is unknown (255), the mark of a rejected
+    // record: the take-back test and the island search still run on it, and the analysis reads the record
+    // as rejected afterwards.
     if (KingDistance(target, record.PendulumField2) <= 1) std::swap(record.PendulumField2, record.PendulumField1);
-    // Turned round without a second field, the record's first field is unknown (255): that is the mark of a
-    // rejected record, so no island is built round it.
-    if (record.PendulumField2 >= 64) return result;
     if (record.PendulumField1 < 64 && KingDistance(target, record.PendulumField1) == 1) {
         u8 takers[32];
         const u8 n = ListBlackFiguresAttackingFieldWithXRayMarkPinned(board, SquareFile(record.PendulumField1), SquareRank(record.PendulumField1), takers);

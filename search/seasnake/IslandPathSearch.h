@@ -93,7 +93,7 @@ u8 SearchIslandPathRecursive(const TChessboard& board, u16 steps, u8 start, cons
 bool TestBlackRepliesForSeaSnake(TChessboard& board, const TSeaSnakeRecord* record);
 
 // The approach field of the record: the square beside one of the pendulum fields, nearest to the white
-// king, that the king can reach and hold; 255 when none.
+// king, that the king can reach and hold; 255 when none. The record's PendulumField2 (`a`) is a square.
 u8 FindSeaSnakeTargetSquare(TChessboard& board, u8 a, u8 b, TSeaSnakeRecord& record);
 
 // Completes the record found by the figure-trap analysis and builds its island: the approach field (the

@@ -70,7 +70,8 @@ void CollectBlackPawnsBesideTrappedBishops(const TChessboard& board, TFieldList<
     }
 }
 
-// Step 10: the squares a pendulum bishop may stand on, grown diagonally from its two fields.
+// Step 10: the squares a pendulum bishop may stand on, grown diagonally from its two fields; `figureField`
+// is the bishop's square, 255 when it was not found.
 void FillBishopRegion(TChessboard& board, TSeaSnakeRecord& r, int figureField)
 {
     TFieldList<23> region{};
@@ -93,8 +94,11 @@ void FillBishopRegion(TChessboard& board, TSeaSnakeRecord& r, int figureField)
                 if (!IsOnBoard(f, rk)) continue;
                 const int n = MakeSquare(f, rk);
                 if (visited[n] || IsBlackFigure(board.Fields[n]) || IsFieldAttackedByFreeWhitePawn(board, f, rk)) continue;
+                // The figure is lifted from its square for the attack test; when it stands nowhere near its
+                // fields (no square) there is nothing to lift, and the board is asked as it stands (a lift
+                // from no square would write past the board's squares).
                 if (r.SeaSnakeTurnBackField < 64 && KingDistance(n, r.SeaSnakeTurnBackField) <= 1 &&
-                    !board.IsFieldAttackedByBlackWithoutFigure(f, rk, figureField))
+                    !(figureField < 64 ? board.IsFieldAttackedByBlackWithoutFigure(f, rk, figureField) : board.IsFieldAttackedByBlack(f, rk)))
                     continue;
                 join(n);
                 if (fileCount > 2 && rankCount > 2) {
@@ -165,14 +169,22 @@ void FindSeaSnakePattern(TChessboard& board, TSeaSnakeFinding& finding, bool sto
     finding.StuckPawns = set.StuckPawns;
     if (record.PinnedRookField == NoSquare) {
         finding.Area = PrepareSeaSnakeIslandPath(board, record, finding.Lists.A, finding.Exits, store);
-        // A stop or skip meanwhile proves nothing: no pattern, not rejected either. The island path walks
-        // can run long; without this poll a stop would wait for the rest of the analysis and the choice
-        // after it, past the 100 ms in which it has to land.
+        // A stop or skip meanwhile proves nothing: no pattern, not rejected either. Carried on as if nothing
+        // had happened, a stop in the approach-field search (which then answers none) would turn the record
+        // into a rejected one and the rejection would be marked, and a stop in the island search would leave
+        // a record whose island was never finished, handed on as a pattern with that island stored: either
+        // way an interrupted analysis would be kept as a finished one. The island path walks can run long;
+        // without this poll a stop would also wait for the rest of the analysis and the choice after it,
+        // past the 100 ms in which it has to land.
         if (ShouldLeaveProbe(board)) {
             record = EmptySeaSnakeRecord();
             return;
         }
     } else {
+        // The relocation path builds no path area of its own. The ply stack's area is not the one to keep
+        // here: it holds what an earlier analysis left there (of another position, or of another problem on
+        // this thread), and its island would be stored, final, as this position's when the finding is
+        // handed over. The finding's area stays the fresh one instead, every square closed.
         const size_t n = finding.Relocations.size();
         record.SeaSnakeApproachField = n >= 2 ? finding.Relocations[n - 2][0] : NoSquare;
     }
@@ -181,7 +193,7 @@ void FindSeaSnakePattern(TChessboard& board, TSeaSnakeFinding& finding, bool sto
         const u8 figure = FigureFieldOfRecord(board, record);
         if (figure < 64) record.FigureHasExits = CountSeaSnakeFigureExits(board, record, figure) > 0 ? 1 : 0;
         record.BlackKingWalled = IsBlackKingWalledByWhitePawns(board) ? 1 : 0;
-        if (record.PendulumFigure == BBISHOP && !record.FigureHasExits && figure < 64) FillBishopRegion(board, record, figure);
+        if (record.PendulumFigure == BBISHOP && !record.FigureHasExits) FillBishopRegion(board, record, figure);
     }
     finding.Rejected = !record.HasPattern();
 }

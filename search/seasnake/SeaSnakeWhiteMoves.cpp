@@ -536,8 +536,13 @@ bool AnswerCheckOffIsland(TChessboard& b, TMove* out, TSeaSnakeMoves& answer)
 {
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     const TSeaSnakeRecord& r = s.SeaSnakeRecord;
+    if (!b.Parent) return false;
+    // The parent's island is looked up under its key whatever `MakeKey` answers: false says only that the
+    // key leaves out no black figure besides the king (the pendulum figure was not found on or beside its
+    // fields), and the island of such a position is stored under that same key. The cache is only read: the
+    // look-up that grows an entry would overwrite the boards of the parent's child slot, this node's own.
     TIslandKey key;
-    if (!b.Parent || !MakeKey(*b.Parent, r.PendulumField2, r.PendulumField1, key)) return false;
+    MakeKey(*b.Parent, r.PendulumField2, r.PendulumField1, key);
     const TIslandCache::TSnapshot before = b.Problem->IslandCache.Find(key);
     const int king = b.WhiteKingSquare();
     // Open is non-zero here, the free class 255 included: the check is answered off the island only when the
@@ -716,17 +721,24 @@ bool ShouldRefreshIsland(const TChessboard& b)
     return false;
 }
 
-// The island of the position computed afresh by the path search the pattern chose (a fresh memo), which
-// stores it where the cache has room.
+// The island of the position computed afresh by the path search the pattern chose (a fresh memo). The
+// search writes the turn-back square its walk found into the sea-snake record, so that this node's king
+// target is chosen from the square of the position it stands in; with a turn-back square the island is
+// stored with `GetWhiteKingIslandRecord` (a final entry the key holds stays as it is).
 void RefreshIsland(TChessboard& b)
 {
-    // On a copy of the record, as the island query does. The record lives in the thread's search state, one
-    // for the whole line: a turn-back square written from this node would stay when the search backs up, and
-    // the shallower nodes of the line would turn their king back on a square found for a position they are
-    // not in. The refresh stores the island (the path search does that itself); the record stays the line's.
-    TSeaSnakeRecord record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    TSeaSnakeRecord& record = b.PlyStack->SearchState.Data.SeaSnakeRecord;
+    const u8 turnBackBefore = record.SeaSnakeTurnBackField;
     TKingExitMap exits;
-    IslandPathSearchForPosition(b, record, exits);
+    const TIslandPathRecord found = IslandPathSearchForPosition(b, record, exits);
+    // A stop or skip cuts the walk short: the square it leaves (none) is no finding, and a stopped search
+    // keeps nothing, so the record keeps the square it had and no island is stored.
+    if (ShouldLeaveProbe(b)) {
+        record.SeaSnakeTurnBackField = turnBackBefore;
+        return;
+    }
+    if (record.SeaSnakeTurnBackField != NoSquare)
+        GetWhiteKingIslandRecord(b, found.WalkGrid, record.PendulumField2, record.PendulumField1, record.SeaSnakeApproachField, exits);
 }
 
 // White's figure took with check, and the black king stepped aside without taking it back: the figure
@@ -767,8 +779,10 @@ TIslandCache::TSnapshot GrandparentIsland(const TChessboard& b)
     const bool ontoPendulumField = to == r.PendulumField1 || to == r.PendulumField2;
     const bool kingOnFirstField = b.WhiteKingSquare() == r.PendulumField1 && parent->LastMove.To == r.PendulumField1;
     if (!ontoPendulumField && !kingOnFirstField) return nullptr;
+    // Looked up under the key whatever `MakeKey` answers: a false answer only says that the pendulum figure
+    // was not left out of the key (not found on or beside its fields), not that the position has no island.
     TIslandKey key;
-    if (!MakeKey(*grand, r.PendulumField2, r.PendulumField1, key)) return nullptr;
+    MakeKey(*grand, r.PendulumField2, r.PendulumField1, key);
     return b.Problem->IslandCache.Find(key);
 }
 
@@ -959,10 +973,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         b.PositionFlags &= (u16)~PositionFlagStrictEdgeSuspended;
         b.HeurParams = ComputeHeurParams(b);
     }
-    // The path search stores the island it finds in the cache itself, whatever the turn-back field, so
-    // the refresh has no store of its own to make (a store only for a known turn-back field would leave
-    // the cache holding what the search put there all the same). The island is then what the cache holds:
-    // one it did not keep (no room) is no island for this node.
+    // The island is then what the cache holds: one it did not keep is no island for this node.
     if (ShouldRefreshIsland(b)) RefreshIsland(b);
     TIslandCache::TSnapshot island = PositionIsland(b);
     if (!island) island = GrandparentIsland(b);

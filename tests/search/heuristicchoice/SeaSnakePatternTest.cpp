@@ -111,6 +111,36 @@ TEST(SeaSnakePattern, PendulumRook)
     EXPECT_FALSE(f.Rejected);
 }
 
+// The island of the pendulum rook's record is searched after the turn-round whether or not the record knew
+// the rook's second field: without it the record turned round has no first field and comes back rejected,
+// but the take-back test and the island search ran on it all the same.
+TEST(SeaSnakePattern, TheIslandIsSearchedAfterTheTurnRound)
+{
+    const struct {
+        u8 SecondField;
+        u8 FirstFieldAfter;
+        const char* Why;
+    } cases[] = {
+        {Sq("h8"), Sq("h8"), "both fields known: turned round towards f7"},
+        {NoSquare, NoSquare, "no second field: turned round, rejected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TSnakeProblem t(PendulumRook);
+        TSeaSnakeRecord record = EmptySeaSnakeRecord();
+        record.PendulumField2 = Sq("g8");
+        record.PendulumField1 = c.SecondField;
+        record.PendulumFigure = BROOK;
+        TKingExitMap exits;
+        const TFieldList<23> listed{};
+        PrepareSeaSnakeIslandPath(t.B(), record, listed, exits, true);
+        EXPECT_EQ(record.SeaSnakeApproachField, Sq("f7"));
+        EXPECT_EQ(record.PendulumField2, c.FirstFieldAfter);
+        EXPECT_EQ(record.PendulumField1, Sq("g8"));
+        EXPECT_GT(t.P.Problem.IslandCache.Size(), 0u) << "the island search ran and stored its island";
+    }
+}
+
 TSeaSnakeRecord PinnedRookRecord()
 {
     TSeaSnakeRecord r = EmptySeaSnakeRecord();

@@ -1099,6 +1099,96 @@ TEST(SeaSnakeWhiteMoves, ACheckByACaptureInsideTheIslandMarksTheNode)
     }
 }
 
+// The pendulum bishop has left its fields for a2, nowhere beside them: the key of a position then leaves out
+// no black figure besides the white king, and the island stored under that key is found all the same, two
+// plies up after a black pawn's step onto a pendulum field (the king walks it) and before the rook's check
+// (the check is answered inside that island: the plan stays, the capture marks the node).
+TEST(SeaSnakeWhiteMoves, AnIslandWhoseKeyKeepsThePendulumFigureIsFound)
+{
+    {
+        SCOPED_TRACE("the island two plies up");
+        TSnakeBoard t("k7/8/4p3/8/8/8/b6K/8 w - -", 5, false);
+        TChessboard grand = t.B();
+        grand.Fields[Sq("e6")] = EMPTY;
+        grand.Fields[Sq("e7")] = BPAWN;
+        TIslandKey key;
+        EXPECT_FALSE(MakeKey(grand, Sq("d5"), Sq("e6"), key));
+        StoreOpenIsland(grand, "d5", "e6", "e5");
+        TChessboard parent = grand;
+        parent.Parent = &grand;
+        parent.LastMove = TMove{Sq("g2"), Sq("h2"), 0, 0};
+        t.B().Parent = &parent;
+        t.B().LastMove = TMove{Sq("e7"), Sq("e6"), 0, 0};
+        t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        t.B().Parent = nullptr;
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound, 0);
+        EXPECT_TRUE(t.B().Heur & SH_SEASNAKE);
+        ASSERT_GT(m.Count, 0);
+        for (u8 i = 0; i < m.Count; ++i) EXPECT_EQ(out[i].From, Sq("h2")) << "the king walks the island";
+    }
+    for (const bool capture : {true, false}) {
+        SCOPED_TRACE(capture ? "Rh8xh4+" : "Rh8-h4+");
+        TSnakeBoard t("k7/8/8/8/7r/8/b6K/8 w - -", 5, false);
+        ASSERT_GE(t.B().WhiteKingChecker, 0);
+        TChessboard parent = t.B();
+        t.B().RootPliesLeft = (u16)(t.B().PliesLeft + 2);
+        parent.Fields[Sq("h4")] = capture ? WPAWN : EMPTY;
+        parent.Fields[Sq("h8")] = BROOK;
+        TIslandKey key;
+        EXPECT_FALSE(MakeKey(parent, Sq("d5"), Sq("e6"), key));
+        StoreOpenIsland(parent, "d5", "e6", "e5");
+        t.B().Parent = &parent;
+        t.B().LastMove = TMove{Sq("h8"), Sq("h4"), 0, 0};
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(t.B(), scratch, out);
+        t.B().Parent = nullptr;
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(m.MateFound, 0);
+        EXPECT_TRUE(t.B().Heur & SH_SEASNAKE) << "the check is answered inside the parent's island";
+        EXPECT_EQ((t.B().NodeFlags & 0x2000) != 0, capture);
+    }
+}
+
+// After White's pawn move the island is computed afresh, and the node carries the turn-back square of that
+// search in the sea-snake record, which its king target is chosen from; after a king move nothing is
+// refreshed and the record keeps the square it had.
+TEST(SeaSnakeWhiteMoves, APawnMoveGivesTheNodeItsFreshTurnBackSquare)
+{
+    const struct {
+        const char* WhiteFrom;
+        const char* WhiteTo;
+        bool Refreshed;
+        const char* Why;
+    } cases[] = {
+        {"a2", "a3", true, "a white pawn move"},
+        {"h2", "h3", false, "a white king move"},
+    };
+    const u8 stale = Sq("a1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        // The turn-back square the path search finds for the position after the two moves.
+        TSnakeBoard fresh("k7/8/8/3b4/8/8/P6K/8 w - -", 6, false);
+        TChessboard& after = TwoPliesBelow(fresh.B(), c.WhiteFrom, c.WhiteTo, "a8", "b8");
+        TSeaSnakeRecord record = fresh.P.State().SeaSnakeRecord;
+        record.SeaSnakeTurnBackField = stale;
+        TKingExitMap exits;
+        IslandPathSearchForPosition(after, record, exits);
+        const u8 found = record.SeaSnakeTurnBackField;
+
+        TSnakeBoard t("k7/8/8/3b4/8/8/P6K/8 w - -", 6, true);
+        t.P.State().SeaSnakeRecord.SeaSnakeTurnBackField = stale;
+        TChessboard& b = TwoPliesBelow(t.B(), c.WhiteFrom, c.WhiteTo, "a8", "b8");
+        TMove scratch[MaxMovesPerPosition], out[MaxMovesPerPosition];
+        const TSeaSnakeMoves m = GenerateSeaSnakeWhiteMoves(b, scratch, out);
+        EXPECT_EQ(m.Left, 0);
+        EXPECT_EQ(t.P.State().SeaSnakeRecord.SeaSnakeTurnBackField, c.Refreshed ? found : stale);
+        if (c.Refreshed) EXPECT_NE(found, stale) << "the search finds a square of its own";
+    }
+}
+
 // The black rook checks the king from h4 and the position has its island: the checked king keeps the plan,
 // its own moves are the list (the plan is not dropped for every move of White), no mark is set.
 TEST(SeaSnakeWhiteMoves, ACheckedKingWithItsIslandKeepsThePlan)

@@ -155,6 +155,42 @@ TEST(NodeAnalysis, IndicationCheckKindCountsDiscoveredChecks)
     }
 }
 
+// A hint's capture flag: in the search's rule an en-passant capture takes a unit; in the own order of a
+// solve's root moves the flag reads the root's to-field, which an en-passant capture finds empty.
+TEST(NodeAnalysis, IndicationCaptureFlagOfEnPassant)
+{
+    const struct {
+        const char* From;
+        const char* To;
+        u8 Capture;
+        bool ByToField;
+        int Expected;
+        const char* Why;
+    } cases[] = {
+        {"e5", "d6", 1, false, 1, "en passant captures in the search's rule"},
+        {"e5", "d6", 0, false, 0, "so a hint for a quiet move does not match it"},
+        {"e5", "d6", 1, true, 0, "the root order reads the empty to-field: no capture"},
+        {"e5", "d6", 0, true, 1, "and a hint for a quiet move matches it"},
+        {"c4", "c5", 1, true, 1, "a capture on an occupied to-field is one in the root order too"},
+        {"c4", "c5", 1, false, 1, "as in the search's rule"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/8/2npP3/2Q5/8/8/K7 w - d6 0 1", 5, error)) << error;
+        const TMove move{Sq(c.From), Sq(c.To), 0, 0};
+        SortIndication hint{};
+        hint.To = move.To;
+        hint.From = move.From;
+        hint.Capture = c.Capture;
+        hint.CheckLine = 0;
+        p.Problem.ActiveSortIndications[1].push_back(hint);
+        TIndications ind;
+        ASSERT_TRUE(AreIndicationsUsable(p.Root(), ind)) << c.Why;
+        EXPECT_EQ(MatchIndication(p.Root(), ind, move, false, c.ByToField), c.Expected) << c.Why;
+    }
+}
+
 TEST(NodeAnalysis, QueenSavingNeedsTheUntakenPromotion)
 {
     // A black rook guards the promotion square: nothing is armed.

@@ -218,6 +218,45 @@ TEST(BlackEscapeProbes, CensusInPassModeAndFigureKinds)
     EXPECT_EQ(HasBlackFigureMoveAvoidingMate(*bare), 1);
 }
 
+// At the last ply: a White pass still leaves Black's figures to be counted, and with Black to move and no
+// ply left only what needs a reply played (a mate test after it) is given up; checkmate and stalemate keep
+// their answers.
+TEST(BlackEscapeProbes, TheLastPlyLeavesOnlyTheRepliesUnplayed)
+{
+    enum TProbe { PieceAvoidsMateInOne, MobilePieces, FigureAvoidsMate, AllRepliesMated };
+    const struct {
+        const char* Fen;
+        int Plies;
+        TProbe Probe;
+        int Expected;
+        const char* Why;
+    } cases[] = {
+        {"4r2k/6pp/8/8/8/8/8/Q3K3 w - -", 1, PieceAvoidsMateInOne, 1, "White passes in check: the checking rook counts"},
+        {"4r2k/6pp/8/8/8/8/8/Q3K3 w - -", 1, MobilePieces, 1, "and is mobile"},
+        {"7k/8/8/8/8/Q7/r7/7K w - -", 1, MobilePieces, 1, "White passes out of check: the rook's legal moves count"},
+        {"7k/8/8/8/8/8/r7/7K b - -", 0, MobilePieces, 1, "no ply left: a legal move is enough"},
+        {"7k/8/8/8/8/8/r7/7K b - -", 0, PieceAvoidsMateInOne, 0, "no ply left: no reply is played for the mate test"},
+        {"7k/8/8/8/8/8/r7/7K b - -", 0, FigureAvoidsMate, 0, "nor for the test within three plies"},
+        {"k7/1Q6/1K6/8/8/8/8/8 b - -", 0, AllRepliesMated, 1, "checkmated with no ply left"},
+        {"k7/2Q5/1K6/8/8/8/8/8 b - -", 0, AllRepliesMated, 0, "stalemated with no ply left"},
+        {"7k/8/8/8/8/8/r7/7K b - -", 0, AllRepliesMated, 0, "replies to play with no ply left: not proved mated"},
+    };
+    for (const auto& c : cases) {
+        TFenBoard b(c.Fen, c.Plies == 0 ? 2 : c.Plies);
+        b->PliesLeft = b->RootPliesLeft = (u16)c.Plies;
+        const TChessboard before = *b;
+        int got = -1;
+        switch (c.Probe) {
+        case PieceAvoidsMateInOne: got = HasBlackPieceMoveAvoidingMateInOne(*b); break;
+        case MobilePieces: got = CountMobileBlackPiecesUpToTwo(*b); break;
+        case FigureAvoidsMate: got = HasBlackFigureMoveAvoidingMate(*b); break;
+        case AllRepliesMated: got = DoAllBlackRepliesAllowMate(*b) ? 1 : 0; break;
+        }
+        EXPECT_EQ(got, c.Expected) << c.Why;
+        EXPECT_EQ(0, memcmp(&before, &*b, sizeof before)) << "the board was changed: " << c.Why;
+    }
+}
+
 TEST(BlackEscapeProbes, FigureKeepsEscape)
 {
     // White in check by the rook next to the king: the evasion Kxe2 takes the figure away.
