@@ -394,7 +394,10 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::BuildCandidates()
     // The steps of the position test try their candidates as generated: its question is a short forced
     // mate, asked of positions that a search already prepares.
     constexpr bool prepares = !(Self == FFMPositionTestThreatStep || Self == FFMPositionTestCheckingStep);
-    if (prepares && H >= PreparePlies && Count != 0) {
+    // An empty list is prepared too: the heuristics the preparation arms on the board stay there, and a caller
+    // that goes on with the same board after this step (the level-3 relaxation, the heuristics fallback of
+    // levels 7 to 9) searches under them.
+    if (prepares && H >= PreparePlies) {
         i32 tablebase = 0;
         u8 marked = 0;
         if (FFMStepCallees.PrepareMoves)

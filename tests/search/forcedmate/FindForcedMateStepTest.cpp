@@ -742,6 +742,37 @@ TEST_P(FFMPositionTestMemberAudit, EveryTrueAndEveryStoredMateIsAMate)
 INSTANTIATE_TEST_SUITE_P(FFMPositionTestMembers, FFMPositionTestMemberAudit, ::testing::ValuesIn(kPositionTestMembers),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// With at least 13 plies left the move preparation runs on the node's list, an empty one too: the special
+// heuristics it arms stay on the board, for a caller that goes on with the same board (the level-3
+// relaxation, the heuristics fallback). With fewer plies nothing is prepared.
+int PreparedEmptyCount = -1;
+u8 ArmEdgeHeuristic(TChessboard& b, u8 count, TMove*, i32* tablebase)
+{
+    PreparedEmptyCount = count;
+    *tablebase = 0;
+    b.Heur |= SH_KEEPKINGWITHINEXTEDGE;
+    return count;
+}
+
+TEST(FFMStepCandidates, EmptyListIsPreparedAndKeepsWhatThePreparationArmed)
+{
+    struct TRow {
+        int Moves;
+        bool Prepared;
+    } rows[] = {{7, true}, {8, true}, {6, false}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Moves);
+        TStubbedCallees stubs;
+        FFMStepCallees.PrepareMoves = &ArmEdgeHeuristic;
+        TStepProblem t(kQueenCaptureFen, row.Moves);
+        stubs.Values.Candidates = {};
+        PreparedEmptyCount = -1;
+        EXPECT_FALSE(RunLevel3(t.Root()));
+        EXPECT_EQ(PreparedEmptyCount, row.Prepared ? 0 : -1);
+        EXPECT_EQ((t.Root().Heur & SH_KEEPKINGWITHINEXTEDGE) != 0, row.Prepared) << "the armed heuristic was lost";
+    }
+}
+
 static_assert(FFMReachableSteps().Contains(FFMPositionTestThreatStep) && FFMReachableSteps().Contains(FFMPositionTestCheckingStep));
 static_assert(FFMReachableSteps().Contains(FFMRelaxationStep(FFMPositionTestCheckingStep)));
 
