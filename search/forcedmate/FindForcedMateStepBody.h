@@ -563,9 +563,9 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard
             continue;
         }
         if (mated) continue;
-        if (IsThreadStopped(B)) return false;
         // The reply is mated only when the capture fallback proves it; the replies after it are searched
-        // all the same.
+        // all the same. It runs after a stop too: its core search answers no mate at every White move it
+        // leaves on the stop, and the stop ends this node at its next wait before a move.
         if (!CaptureFallback(c, g)) return true;
     }
     mates = T == 0 || c.BlackKingChecker >= 0 || made >= 1;

@@ -773,6 +773,42 @@ TEST(FFMStepCandidates, EmptyListIsPreparedAndKeepsWhatThePreparationArmed)
     }
 }
 
+// A stop that comes while a reply's search runs does not skip the capture fallback: the fallback decides
+// the reply as it would without the stop, a mate it proves is answered (and not stored), and the real core
+// search under the stop proves nothing. The stop then ends the node at its next move.
+TEST(FFMStepStop, CaptureFallbackRunsAfterAStopAndProvesOnlyWhatItProves)
+{
+    struct TRow {
+        const char* Name;
+        bool RealFallback;
+        i8 FallbackAnswer;
+        bool Mate;
+    } rows[] = {{"fallback finds no mate", false, 0, false},
+                {"fallback proves every reply", false, 1, true},
+                {"core search under the stop", true, 0, false}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TStubbedCallees stubs;
+        if (row.RealFallback) FFMStepCallees.FallbackSearch = nullptr;
+        TStepProblem t(kQueenCaptureFen, 6);
+        EnableRegister(t.P);
+        TSolveState& st = t.P.Problem.SolveState;
+        stubs.Values.Candidates = {t.Move("d1d5"), t.Move("g2g3")};
+        int children = 0;
+        stubs.Values.ChildMated = [&st, &children](TChessboard&) {
+            if (++children == 1) st.RequestStop();
+            return false;
+        };
+        const i8 answer = row.FallbackAnswer;
+        stubs.Values.Fallback = [answer](TChessboard&) { return answer; };
+        EXPECT_EQ(RunLevel3(t.Root()), row.Mate);
+        if (!row.RealFallback) EXPECT_GE(stubs.Values.FallbackCalls, 1) << "the stop skipped the capture fallback";
+        EXPECT_EQ(children, row.Mate ? children : 1) << "the stop did not end the node at its next move";
+        EXPECT_NE(t.P.Problem.TemporaryRegister->Find(t.Root().PliesLeft, t.Root(), 0, 0), TR_MATE) << "stored under a stop";
+        st.BeginSolve();
+    }
+}
+
 static_assert(FFMReachableSteps().Contains(FFMPositionTestThreatStep) && FFMReachableSteps().Contains(FFMPositionTestCheckingStep));
 static_assert(FFMReachableSteps().Contains(FFMRelaxationStep(FFMPositionTestCheckingStep)));
 
