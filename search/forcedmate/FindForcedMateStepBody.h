@@ -209,8 +209,17 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::AnswerShallow()
         mate = true;
     } else if (P == 3) {
         mate = HasWhiteMateInTwo(B);
+    } else if (!ChildrenShareASlot(B)) {
+        // The question clamped to three plies, on a copy in the snapshot in which the node builds its
+        // children: the board keeps its own plies, and the mate in two plays below that copy.
+        TChessboard& copy = *B.PlyStack->ChildSlot(P);
+        copy = B;
+        copy.PliesLeft = 3;
+        mate = HasWhiteMateInTwo(copy);
     } else {
-        // The question clamped to three plies, on a copy: the board keeps its own plies.
+        // With the second block of slots serving the node's plies, that snapshot is the board itself or the
+        // slot in which the mate in two makes its moves: the copy would overwrite the board under its caller,
+        // or the moves would be made on the very board they are generated from. The copy stays in the frame.
         TChessboard copy = B;
         copy.PliesLeft = 3;
         mate = HasWhiteMateInTwo(copy);

@@ -4,6 +4,8 @@
 // passes on seeded positions re-checked by the exact search.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "search/movepreparation/NodeAnalysis.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"
 
@@ -806,6 +808,30 @@ TEST(FFMStepStop, CaptureFallbackRunsAfterAStopAndProvesOnlyWhatItProves)
         EXPECT_EQ(children, row.Mate ? children : 1) << "the stop did not end the node at its next move";
         EXPECT_NE(t.P.Problem.TemporaryRegister->Find(t.Root().PliesLeft, t.Root(), 0, 0), TR_MATE) << "stored under a stop";
         st.BeginSolve();
+    }
+}
+
+// Two moves to go (depth 2) on a node with more plies: the mate in two is asked of a copy cut to three plies
+// in the snapshot where the node builds its children; the node keeps its own plies.
+TEST(FFMStepShallow, DepthTwoAsksTheMateInTwoOfACopyInTheNodesChildSlot)
+{
+    struct TRow {
+        const char* Fen;
+        bool Mate;
+    } rows[] = {{"k7/8/2K5/8/8/8/8/7R w - - 0 1", true}, {"k7/8/8/8/8/8/8/K6R w - - 0 1", false}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Fen);
+        TStepProblem t(row.Fen, 4);
+        TChessboard& node = t.Root();
+        const u16 p = node.PliesLeft;
+        ASSERT_EQ(p, 7);
+        TChessboard& slot = *node.PlyStack->ChildSlot(p);
+        slot.PliesLeft = 0;
+        EXPECT_EQ((FindForcedMateThreadLevel<3, 0, false, true, false, 9>(node, 2)), row.Mate);
+        EXPECT_EQ(node.PliesLeft, p);
+        EXPECT_EQ(slot.PliesLeft, 3);
+        EXPECT_EQ(slot.Parent, node.Parent);
+        EXPECT_EQ(std::memcmp(slot.Fields, node.Fields, sizeof node.Fields), 0);
     }
 }
 
