@@ -71,11 +71,16 @@ inline bool IsAddressed(const TSolveState& st, u16 context)
     return target == SS_ALL_THREADS || target == context;
 }
 
-// The poll before the kept move: a stop leaves, a pause (or a hold by the stop level) sleeps, a skip above
-// the root leaves (the put-off node is an ancestor: this root's answer is no verdict), a skip at or below
-// the root is served by putting the saved state back (only while it still is that skip).
+// The poll before the kept move at `index` of the root's list: a stop leaves, a pause (or a hold by the stop
+// level) sleeps, a skip above the root leaves (the put-off node is an ancestor: this root's answer is no
+// verdict, and the 1 that would count a put-off reply as done would read as a proof of the kept move), a
+// skip at or below the root is served: with a skip mode not 0 and a move before the kept one, the move
+// searched before the poll changes places with the next one (mode 1) or goes to the end of the list, the
+// index steps back and the list is published for the root's ply (`published`); then the saved state goes
+// back, only while it still is that skip. A stop for another thread that refuses the restore is waited out
+// (the state the skip saved comes back once it is lifted); one for this thread leaves.
 template <class TCallees>
-TFFMRootPoll PollBeforeKeptMove(TChessboard& board)
+TFFMRootPoll PollBeforeKeptMove(TChessboard& board, TMove* moves, int count, int& index, TPublishedMoveList& published)
 {
     TSolveState& st = board.Problem->SolveState;
     TSearchStateData& s = board.PlyStack->SearchState.Data;
@@ -88,6 +93,10 @@ TFFMRootPoll PollBeforeKeptMove(TChessboard& board)
         const u8 state = st.GetState();
         const bool addressed = IsAddressed(st, context);
         if (state >= SS_STOP && addressed) return TFFMRootPoll::Leave;
+        // A skip for another thread, met while the stop level holds this root, is left to that thread: served
+        // here, its saved state would go back before that thread saw it, and the move the user put off there
+        // would be searched on as if no skip had come (or this root would give up its kept move for a
+        // request that names another thread's node). The held root sleeps as under a pause.
         if (state == SS_SKIPMOVE && addressed) {
             const TSolveState::TRequestView seen = st.ReadRequest();
             if (seen.State != SS_SKIPMOVE || (seen.Target != SS_ALL_THREADS && seen.Target != context)) continue;
@@ -95,8 +104,15 @@ TFFMRootPoll PollBeforeKeptMove(TChessboard& board)
                 st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
                 return TFFMRootPoll::Leave;
             }
+            if (seen.SkipMode != 0 && index > 0 && index < count) {
+                PutOffListEntry(moves, count, index, seen.SkipMode);
+                --index;
+                published.Publish(moves, count);
+            }
             // Only the request read is put back; a newer one is met by the next round of the loop.
-            st.RestoreAfterSkipIfStill(seen);
+            if (!st.RestoreAfterSkipIfStill(seen) && st.AimOfStop(context) == TSolveState::StopForAnotherThread &&
+                WaitOutOtherThreadsStop(board) != PollGoOn)
+                return TFFMRootPoll::Leave;
             continue;
         }
         if ((state == SS_PAUSE && addressed) || stopLevel == 1) {
@@ -276,12 +292,16 @@ bool FindForcedMateRootWith(TChessboard& board)
     bool left = false;
     bool unproved = false;
     TChessboard* mated = nullptr;
+    // The candidate list as a skip at the root reorders it, for the root's ply.
+    TPublishedMoveList publishedCandidates(s, board.PliesLeft);
     for (int i = 0; i < count && !mate; ++i) {
         if (!IsSameMove(candidates[i], kept)) continue;
-        if (ffm_root::PollBeforeKeptMove<TCallees>(board) == TFFMRootPoll::Leave) {
+        if (ffm_root::PollBeforeKeptMove<TCallees>(board, candidates, count, i, publishedCandidates) == TFFMRootPoll::Leave) {
             left = true;
             break;
         }
+        // A skip served at the root has moved the kept move to the lowered index.
+        if (!IsSameMove(candidates[i], kept)) continue;
         mate = ffm_root::SearchKeptMove<Level, Group, Log, TCallees>(board, candidates[i], knightCycle, mated, unproved);
     }
 
