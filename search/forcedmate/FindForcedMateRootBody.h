@@ -3,8 +3,9 @@
 // A pass root answers for one first move, the ply stack's kept move: 1 when that move, played on the
 // root board, forces mate under the rules of the pass (every legal Black reply refuted by the step of the
 // pass's level, or in a narrow endgame by the ordinary mate search), 0 when it does not, when it is no
-// candidate of the level, or when the answer cannot be trusted (a stop, a skip, an allowance mate). A 0
-// never refutes the move: the drivers leave it open for the exact last pass.
+// candidate of the level, or when the answer cannot be trusted (a search a stop or a skip cut short, an
+// allowance mate). A 0 never refutes the move: the drivers leave it open for the exact last pass. A mate
+// proved while a stop holds is answered 1 and not recorded.
 //
 // The callees (candidate builder, reply filter, the steps, the ordinary mate search of the capture
 // fallback, the knight-cycle test and the sleep) come from the policy `TCallees`, so that the body can be
@@ -307,11 +308,17 @@ bool FindForcedMateRootWith(TChessboard& board)
 
     const bool allowanceUsed = s.AdditionalMovesUsed != 0;
     s.AdditionalMovesUsed = (u8)(allowanceUsedBefore | s.AdditionalMovesUsed);
-    // A search that a stop or a skip cut short reached no result: it writes none.
-    const bool cutShort = left || unproved || IsThreadStopped(board);
+    // A search that a stop or a skip cut short reached no result: it writes none. A mate found while a stop
+    // holds is a proof all the same: every search that the stop cuts short answers no mate at White's moves
+    // (the steps leave at their wait before a move, the core search's White nodes leave with no mate and
+    // its Black nodes with White's failure), and the reply filters keep every legal reply, so a stop never
+    // lets a Black position read as mated. It is answered, and not recorded (below).
+    const bool cutShort = left || unproved;
     if (!mate || cutShort) {
         if constexpr (Log) {
-            if (!cutShort && problem.SolveState.SkipCuts.load(std::memory_order_acquire) == skipCuts) LogNodeResultToMovesLog(board, SR_DOUBTFUL);
+            // No mate under a stop is no verdict either: no line.
+            if (!cutShort && !IsThreadStopped(board) && problem.SolveState.SkipCuts.load(std::memory_order_acquire) == skipCuts)
+                LogNodeResultToMovesLog(board, SR_DOUBTFUL);
         }
         return false;
     }
@@ -323,7 +330,7 @@ bool FindForcedMateRootWith(TChessboard& board)
     const TSolveState& st = problem.SolveState;
     const bool addressed = ffm_root::IsAddressed(st, ContextNumberOf(s));
     if (board.RootPliesLeft <= 9 || board.PliesLeft < 3 || (st.GetState() >= SS_SKIPMOVE && addressed) ||
-        LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || !CanUseTemporaryRegister(board))
+        LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || s.OwnStop || !CanUseTemporaryRegister(board))
         depth = 0;
     TAggregatedTemporaryChessboardRegister* reg = problem.TemporaryRegister;
     if (depth != 0 && reg && reg->MakeRoomForEntry()) reg->InsertEntry(depth, board, true);

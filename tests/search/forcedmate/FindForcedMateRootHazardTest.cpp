@@ -200,7 +200,8 @@ TEST_P(FindForcedMateRootHazards, SkipRequestsNeverProve)
         st.RequestStop();
         return true;
     };
-    EXPECT_FALSE(RunRoot<3>(P, "d1d5"));
+    // Every reply was refuted before the stop came: the mate is proved, answered and not recorded.
+    EXPECT_TRUE(RunRoot<3>(P, "d1d5"));
     EXPECT_EQ(st.GetState(), SS_STOP);
     st.BeginSolve();
 }
@@ -265,6 +266,49 @@ TEST_P(FindForcedMateRootHazards, HeldRootLeavesAnotherThreadsSkip)
         EXPECT_EQ(st.GetTarget(), other);
     }
     s.StopLevel.store(0);
+    st.BeginSolve();
+}
+
+// A mate the root's search proves while a stop holds is answered, and recorded only when no stop concerns
+// the thread.
+TEST_P(FindForcedMateRootHazards, MateProvedUnderAStopIsAnsweredNotRecorded)
+{
+    Load("4k3/8/4K3/8/8/8/8/R7 w - - 0 1", 6);
+    TSolveState& st = P.Problem.SolveState;
+    TSearchStateData& s = P.State();
+    enum class TStop { None, All, ThisThread, OtherThread, StopLevel, Own };
+    struct TRow {
+        const char* Name;
+        TStop Stop;
+        bool Recorded;
+    } rows[] = {{"no stop", TStop::None, true},           {"stop for every thread", TStop::All, false},
+                {"stop for this thread", TStop::ThisThread, false}, {"stop for another thread", TStop::OtherThread, true},
+                {"stop level 2", TStop::StopLevel, false},    {"own stop", TStop::Own, false}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Script() = TStubScript{};
+        st.BeginSolve();
+        P.Problem.TemporaryRegister->Clear(1, true);
+        const TStop stop = row.Stop;
+        Script().Step = [&, stop](int, TChessboard& reply) {
+            if (Script().StepCalls != 1) return true;
+            const u16 context = ContextNumberOf(s);
+            switch (stop) {
+            case TStop::None: break;
+            case TStop::All: st.RequestStop(); break;
+            case TStop::ThisThread: EXPECT_TRUE(st.Raise(SS_STOP, context)); break;
+            case TStop::OtherThread: EXPECT_TRUE(st.Raise(SS_STOP, (u16)(context + 1))); break;
+            case TStop::StopLevel: s.StopLevel.store(2); break;
+            case TStop::Own: EXPECT_TRUE(StopOwnThread(reply)); break;
+            }
+            return true;
+        };
+        EXPECT_TRUE(RunRoot<3>(P, "a1a7"));
+        EXPECT_GT(Script().StepCalls, 1) << "the replies after the stop were not searched";
+        EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), P.Root().PliesLeft) == 1, row.Recorded);
+        s.StopLevel.store(0);
+        LiftOwnThreadStop(P.Root());
+    }
     st.BeginSolve();
 }
 
