@@ -3,8 +3,9 @@
 // A pass root answers for one first move, the ply stack's kept move: 1 when that move, played on the
 // root board, forces mate under the rules of the pass (every legal Black reply refuted by the step of the
 // pass's level, or in a narrow endgame by the ordinary mate search), 0 when it does not, when it is no
-// candidate of the level, or when the answer cannot be trusted (a stop, a skip, an allowance mate). A 0
-// never refutes the move: the drivers leave it open for the exact last pass.
+// candidate of the level, or when the answer cannot be trusted (a search a stop or a skip cut short, an
+// allowance mate). A 0 never refutes the move: the drivers leave it open for the exact last pass. A mate
+// proved while a stop holds is answered 1 and not recorded.
 //
 // The callees (candidate builder, reply filter, the steps, the ordinary mate search of the capture
 // fallback, the knight-cycle test and the sleep) come from the policy `TCallees`, so that the body can be
@@ -71,11 +72,16 @@ inline bool IsAddressed(const TSolveState& st, u16 context)
     return target == SS_ALL_THREADS || target == context;
 }
 
-// The poll before the kept move: a stop leaves, a pause (or a hold by the stop level) sleeps, a skip above
-// the root leaves (the put-off node is an ancestor: this root's answer is no verdict), a skip at or below
-// the root is served by putting the saved state back (only while it still is that skip).
+// The poll before the kept move at `index` of the root's list: a stop leaves, a pause (or a hold by the stop
+// level) sleeps, a skip above the root leaves (the put-off node is an ancestor: this root's answer is no
+// verdict, and the 1 that would count a put-off reply as done would read as a proof of the kept move), a
+// skip at or below the root is served: with a skip mode not 0 and a move before the kept one, the move
+// searched before the poll changes places with the next one (mode 1) or goes to the end of the list, the
+// index steps back and the list is published for the root's ply (`published`); then the saved state goes
+// back, only while it still is that skip. A stop for another thread that refuses the restore is waited out
+// (the state the skip saved comes back once it is lifted); one for this thread leaves.
 template <class TCallees>
-TFFMRootPoll PollBeforeKeptMove(TChessboard& board)
+TFFMRootPoll PollBeforeKeptMove(TChessboard& board, TMove* moves, int count, int& index, TPublishedMoveList& published)
 {
     TSolveState& st = board.Problem->SolveState;
     TSearchStateData& s = board.PlyStack->SearchState.Data;
@@ -88,6 +94,10 @@ TFFMRootPoll PollBeforeKeptMove(TChessboard& board)
         const u8 state = st.GetState();
         const bool addressed = IsAddressed(st, context);
         if (state >= SS_STOP && addressed) return TFFMRootPoll::Leave;
+        // A skip for another thread, met while the stop level holds this root, is left to that thread: served
+        // here, its saved state would go back before that thread saw it, and the move the user put off there
+        // would be searched on as if no skip had come (or this root would give up its kept move for a
+        // request that names another thread's node). The held root sleeps as under a pause.
         if (state == SS_SKIPMOVE && addressed) {
             const TSolveState::TRequestView seen = st.ReadRequest();
             if (seen.State != SS_SKIPMOVE || (seen.Target != SS_ALL_THREADS && seen.Target != context)) continue;
@@ -95,8 +105,15 @@ TFFMRootPoll PollBeforeKeptMove(TChessboard& board)
                 st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
                 return TFFMRootPoll::Leave;
             }
+            if (seen.SkipMode != 0 && index > 0 && index < count) {
+                PutOffListEntry(moves, count, index, seen.SkipMode);
+                --index;
+                published.Publish(moves, count);
+            }
             // Only the request read is put back; a newer one is met by the next round of the loop.
-            st.RestoreAfterSkipIfStill(seen);
+            if (!st.RestoreAfterSkipIfStill(seen) && st.AimOfStop(context) == TSolveState::StopForAnotherThread &&
+                WaitOutOtherThreadsStop(board) != PollGoOn)
+                return TFFMRootPoll::Leave;
             continue;
         }
         if ((state == SS_PAUSE && addressed) || stopLevel == 1) {
@@ -276,22 +293,32 @@ bool FindForcedMateRootWith(TChessboard& board)
     bool left = false;
     bool unproved = false;
     TChessboard* mated = nullptr;
+    // The candidate list as a skip at the root reorders it, for the root's ply.
+    TPublishedMoveList publishedCandidates(s, board.PliesLeft);
     for (int i = 0; i < count && !mate; ++i) {
         if (!IsSameMove(candidates[i], kept)) continue;
-        if (ffm_root::PollBeforeKeptMove<TCallees>(board) == TFFMRootPoll::Leave) {
+        if (ffm_root::PollBeforeKeptMove<TCallees>(board, candidates, count, i, publishedCandidates) == TFFMRootPoll::Leave) {
             left = true;
             break;
         }
+        // A skip served at the root has moved the kept move to the lowered index.
+        if (!IsSameMove(candidates[i], kept)) continue;
         mate = ffm_root::SearchKeptMove<Level, Group, Log, TCallees>(board, candidates[i], knightCycle, mated, unproved);
     }
 
     const bool allowanceUsed = s.AdditionalMovesUsed != 0;
     s.AdditionalMovesUsed = (u8)(allowanceUsedBefore | s.AdditionalMovesUsed);
-    // A search that a stop or a skip cut short reached no result: it writes none.
-    const bool cutShort = left || unproved || IsThreadStopped(board);
+    // A search that a stop or a skip cut short reached no result: it writes none. A mate found while a stop
+    // holds is a proof all the same: every search that the stop cuts short answers no mate at White's moves
+    // (the steps leave at their wait before a move, the core search's White nodes leave with no mate and
+    // its Black nodes with White's failure), and the reply filters keep every legal reply, so a stop never
+    // lets a Black position read as mated. It is answered, and not recorded (below).
+    const bool cutShort = left || unproved;
     if (!mate || cutShort) {
         if constexpr (Log) {
-            if (!cutShort && problem.SolveState.SkipCuts.load(std::memory_order_acquire) == skipCuts) LogNodeResultToMovesLog(board, SR_DOUBTFUL);
+            // No mate under a stop is no verdict either: no line.
+            if (!cutShort && !IsThreadStopped(board) && problem.SolveState.SkipCuts.load(std::memory_order_acquire) == skipCuts)
+                LogNodeResultToMovesLog(board, SR_DOUBTFUL);
         }
         return false;
     }
@@ -303,7 +330,7 @@ bool FindForcedMateRootWith(TChessboard& board)
     const TSolveState& st = problem.SolveState;
     const bool addressed = ffm_root::IsAddressed(st, ContextNumberOf(s));
     if (board.RootPliesLeft <= 9 || board.PliesLeft < 3 || (st.GetState() >= SS_SKIPMOVE && addressed) ||
-        LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || !CanUseTemporaryRegister(board))
+        LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || s.OwnStop || !CanUseTemporaryRegister(board))
         depth = 0;
     TAggregatedTemporaryChessboardRegister* reg = problem.TemporaryRegister;
     if (depth != 0 && reg && reg->MakeRoomForEntry()) reg->InsertEntry(depth, board, true);

@@ -209,8 +209,17 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::AnswerShallow()
         mate = true;
     } else if (P == 3) {
         mate = HasWhiteMateInTwo(B);
+    } else if (!ChildrenShareASlot(B)) {
+        // The question clamped to three plies, on a copy in the snapshot in which the node builds its
+        // children: the board keeps its own plies, and the mate in two plays below that copy.
+        TChessboard& copy = *B.PlyStack->ChildSlot(P);
+        copy = B;
+        copy.PliesLeft = 3;
+        mate = HasWhiteMateInTwo(copy);
     } else {
-        // The question clamped to three plies, on a copy: the board keeps its own plies.
+        // With the second block of slots serving the node's plies, that snapshot is the board itself or the
+        // slot in which the mate in two makes its moves: the copy would overwrite the board under its caller,
+        // or the moves would be made on the very board they are generated from. The copy stays in the frame.
         TChessboard copy = B;
         copy.PliesLeft = 3;
         mate = HasWhiteMateInTwo(copy);
@@ -394,7 +403,10 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::BuildCandidates()
     // The steps of the position test try their candidates as generated: its question is a short forced
     // mate, asked of positions that a search already prepares.
     constexpr bool prepares = !(Self == FFMPositionTestThreatStep || Self == FFMPositionTestCheckingStep);
-    if (prepares && H >= PreparePlies && Count != 0) {
+    // An empty list is prepared too: the heuristics the preparation arms on the board stay there, and a caller
+    // that goes on with the same board after this step (the level-3 relaxation, the heuristics fallback of
+    // levels 7 to 9) searches under them.
+    if (prepares && H >= PreparePlies) {
         i32 tablebase = 0;
         u8 marked = 0;
         if (FFMStepCallees.PrepareMoves)
@@ -560,9 +572,9 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard
             continue;
         }
         if (mated) continue;
-        if (IsThreadStopped(B)) return false;
         // The reply is mated only when the capture fallback proves it; the replies after it are searched
-        // all the same.
+        // all the same. It runs after a stop too: its core search answers no mate at every White move it
+        // leaves on the stop, and the stop ends this node at its next wait before a move.
         if (!CaptureFallback(c, g)) return true;
     }
     mates = T == 0 || c.BlackKingChecker >= 0 || made >= 1;

@@ -71,7 +71,13 @@ bool CanCaptureEnPassant(const TChessboard& b)
 bool IsRegisterEligible(const TChessboard& board)
 {
     // The en-passant rule needs the move that made the board; the castling rules and the one-colour check of
-    // the callers hold for a board without a parent as well.
+    // the callers hold for a board without a parent as well. Such a board takes its castling rights from the
+    // ply stack's reference board, which need not be the board itself (a copy cut from its line, as the
+    // re-rooted boards of the queen-line search): its king and rook can stand on their squares without the
+    // right, and its search plays no castling there. The register keys the 64 squares alone, so a fact
+    // stored for it would answer a board of the same squares that has the right: its "no mate" would lose a
+    // key that castles, and its mate against a Black that cannot castle would be a false mate where Black
+    // castles out. A board without a parent is therefore eligible only when the squares tell its rights too.
     if (board.Parent && CanCaptureEnPassant(board)) return false;
     for (const bool white : {true, false}) {
         const u8 suggested = SuggestedCastlingRights(board, white);

@@ -25,6 +25,8 @@ struct TStubScript {
     bool KnightCycle = false;
     bool HeuristicsFallback = true;
     bool KeptMoveIsCandidate = true;
+    // Candidates the builder lists before the kept move, and after it.
+    std::vector<std::string> Before, After;
     int FilterAnswer = 0;  // 0: the list as it is; otherwise the filter's answer
     int StepCalls = 0, PreCheckCalls = 0, FallbackCalls = 0, SleepCalls = 0, FilterCalls = 0;
 };
@@ -35,13 +37,18 @@ TStubScript& Script()
     return script;
 }
 
+TMove ParseMove(const std::string& text);
+
 struct TStubCallees {
     template <int Level, int Group>
     static u8 BuildCandidates(TChessboard&, TMove* list, const TMove* kept, bool)
     {
         if (!Script().KeptMoveIsCandidate) return 0;
-        list[0] = *kept;
-        return 1;
+        u8 n = 0;
+        for (const std::string& m : Script().Before) list[n++] = ParseMove(m);
+        list[n++] = *kept;
+        for (const std::string& m : Script().After) list[n++] = ParseMove(m);
+        return n;
     }
     template <int Level, int Group>
     static bool Step(TChessboard& reply, u16)
@@ -193,8 +200,115 @@ TEST_P(FindForcedMateRootHazards, SkipRequestsNeverProve)
         st.RequestStop();
         return true;
     };
-    EXPECT_FALSE(RunRoot<3>(P, "d1d5"));
+    // Every reply was refuted before the stop came: the mate is proved, answered and not recorded.
+    EXPECT_TRUE(RunRoot<3>(P, "d1d5"));
     EXPECT_EQ(st.GetState(), SS_STOP);
+    st.BeginSolve();
+}
+
+// A skip at the root with a move before the kept one: mode 1 exchanges that move with the kept one, another
+// mode moves it to the end, mode 0 leaves the list; the reordered list is published for the root's ply while
+// the kept move is searched, and the kept move is searched in every mode.
+TEST_P(FindForcedMateRootHazards, SkipAtTheRootReordersThePublishedList)
+{
+    Load(kQueenCapture, 3);
+    TSolveState& st = P.Problem.SolveState;
+    const u16 root = P.Root().PliesLeft;
+    struct TRow {
+        u8 Mode;
+        std::vector<std::string> Published;  // empty: nothing published
+    } rows[] = {{0, {}}, {1, {"d1d5", "h2h3", "h2h4"}}, {2, {"d1d5", "h2h4", "h2h3"}}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE((int)row.Mode);
+        Script() = TStubScript{};
+        Script().Before = {"h2h3"};
+        Script().After = {"h2h4"};
+        st.BeginSolve();
+        ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, root, row.Mode));
+        std::vector<std::string> seen;
+        Script().Step = [&seen, root](int, TChessboard& reply) {
+            const TSearchStateData& s = reply.PlyStack->SearchState.Data;
+            seen.clear();
+            if (s.MoveList[root])
+                for (int i = 0; i < s.MoveCount[root]; ++i) seen.push_back(MoveName(s.MoveList[root][i]));
+            return true;
+        };
+        EXPECT_TRUE(RunRoot<3>(P, "d1d5"));
+        EXPECT_GT(Script().StepCalls, 0);
+        EXPECT_EQ(seen, row.Published);
+        EXPECT_EQ(st.GetState(), SS_RUN);
+        EXPECT_EQ(P.State().MoveList[root], nullptr) << "the list outlived the root";
+    }
+}
+
+// A root held by its stop level leaves a skip aimed at another thread to that thread: it sleeps, the skip
+// stays in force, and once the hold is lifted the root searches its kept move.
+TEST_P(FindForcedMateRootHazards, HeldRootLeavesAnotherThreadsSkip)
+{
+    Load(kQueenCapture, 3);
+    TSolveState& st = P.Problem.SolveState;
+    TSearchStateData& s = P.State();
+    const u16 root = P.Root().PliesLeft;
+    const u16 other = (u16)(ContextNumberOf(s) + 1);
+    for (const u16 depth : {root, (u16)(root + 1)}) {
+        SCOPED_TRACE(depth);
+        Script() = TStubScript{};
+        st.BeginSolve();
+        ASSERT_TRUE(st.RequestSkip(other, depth, 1));
+        s.StopLevel.store(1);
+        Script().Sleep = [&s] {
+            if (Script().SleepCalls == 2) s.StopLevel.store(0);
+        };
+        EXPECT_TRUE(RunRoot<3>(P, "d1d5"));
+        EXPECT_EQ(Script().SleepCalls, 2);
+        EXPECT_GT(Script().StepCalls, 0);
+        EXPECT_EQ(st.GetState(), SS_SKIPMOVE) << "the other thread's skip was ended here";
+        EXPECT_EQ(st.GetTarget(), other);
+    }
+    s.StopLevel.store(0);
+    st.BeginSolve();
+}
+
+// A mate the root's search proves while a stop holds is answered, and recorded only when no stop concerns
+// the thread.
+TEST_P(FindForcedMateRootHazards, MateProvedUnderAStopIsAnsweredNotRecorded)
+{
+    Load("4k3/8/4K3/8/8/8/8/R7 w - - 0 1", 6);
+    TSolveState& st = P.Problem.SolveState;
+    TSearchStateData& s = P.State();
+    enum class TStop { None, All, ThisThread, OtherThread, StopLevel, Own };
+    struct TRow {
+        const char* Name;
+        TStop Stop;
+        bool Recorded;
+    } rows[] = {{"no stop", TStop::None, true},           {"stop for every thread", TStop::All, false},
+                {"stop for this thread", TStop::ThisThread, false}, {"stop for another thread", TStop::OtherThread, true},
+                {"stop level 2", TStop::StopLevel, false},    {"own stop", TStop::Own, false}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Script() = TStubScript{};
+        st.BeginSolve();
+        P.Problem.TemporaryRegister->Clear(1, true);
+        const TStop stop = row.Stop;
+        Script().Step = [&, stop](int, TChessboard& reply) {
+            if (Script().StepCalls != 1) return true;
+            const u16 context = ContextNumberOf(s);
+            switch (stop) {
+            case TStop::None: break;
+            case TStop::All: st.RequestStop(); break;
+            case TStop::ThisThread: EXPECT_TRUE(st.Raise(SS_STOP, context)); break;
+            case TStop::OtherThread: EXPECT_TRUE(st.Raise(SS_STOP, (u16)(context + 1))); break;
+            case TStop::StopLevel: s.StopLevel.store(2); break;
+            case TStop::Own: EXPECT_TRUE(StopOwnThread(reply)); break;
+            }
+            return true;
+        };
+        EXPECT_TRUE(RunRoot<3>(P, "a1a7"));
+        EXPECT_GT(Script().StepCalls, 1) << "the replies after the stop were not searched";
+        EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), P.Root().PliesLeft) == 1, row.Recorded);
+        s.StopLevel.store(0);
+        LiftOwnThreadStop(P.Root());
+    }
     st.BeginSolve();
 }
 

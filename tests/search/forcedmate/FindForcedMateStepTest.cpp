@@ -4,6 +4,8 @@
 // passes on seeded positions re-checked by the exact search.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "search/movepreparation/NodeAnalysis.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"
 
@@ -741,6 +743,97 @@ TEST_P(FFMPositionTestMemberAudit, EveryTrueAndEveryStoredMateIsAMate)
 
 INSTANTIATE_TEST_SUITE_P(FFMPositionTestMembers, FFMPositionTestMemberAudit, ::testing::ValuesIn(kPositionTestMembers),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// With at least 13 plies left the move preparation runs on the node's list, an empty one too: the special
+// heuristics it arms stay on the board, for a caller that goes on with the same board (the level-3
+// relaxation, the heuristics fallback). With fewer plies nothing is prepared.
+int PreparedEmptyCount = -1;
+u8 ArmEdgeHeuristic(TChessboard& b, u8 count, TMove*, i32* tablebase)
+{
+    PreparedEmptyCount = count;
+    *tablebase = 0;
+    b.Heur |= SH_KEEPKINGWITHINEXTEDGE;
+    return count;
+}
+
+TEST(FFMStepCandidates, EmptyListIsPreparedAndKeepsWhatThePreparationArmed)
+{
+    struct TRow {
+        int Moves;
+        bool Prepared;
+    } rows[] = {{7, true}, {8, true}, {6, false}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Moves);
+        TStubbedCallees stubs;
+        FFMStepCallees.PrepareMoves = &ArmEdgeHeuristic;
+        TStepProblem t(kQueenCaptureFen, row.Moves);
+        stubs.Values.Candidates = {};
+        PreparedEmptyCount = -1;
+        EXPECT_FALSE(RunLevel3(t.Root()));
+        EXPECT_EQ(PreparedEmptyCount, row.Prepared ? 0 : -1);
+        EXPECT_EQ((t.Root().Heur & SH_KEEPKINGWITHINEXTEDGE) != 0, row.Prepared) << "the armed heuristic was lost";
+    }
+}
+
+// A stop that comes while a reply's search runs does not skip the capture fallback: the fallback decides
+// the reply as it would without the stop, a mate it proves is answered (and not stored), and the real core
+// search under the stop proves nothing. The stop then ends the node at its next move.
+TEST(FFMStepStop, CaptureFallbackRunsAfterAStopAndProvesOnlyWhatItProves)
+{
+    struct TRow {
+        const char* Name;
+        bool RealFallback;
+        i8 FallbackAnswer;
+        bool Mate;
+    } rows[] = {{"fallback finds no mate", false, 0, false},
+                {"fallback proves every reply", false, 1, true},
+                {"core search under the stop", true, 0, false}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TStubbedCallees stubs;
+        if (row.RealFallback) FFMStepCallees.FallbackSearch = nullptr;
+        TStepProblem t(kQueenCaptureFen, 6);
+        EnableRegister(t.P);
+        TSolveState& st = t.P.Problem.SolveState;
+        stubs.Values.Candidates = {t.Move("d1d5"), t.Move("g2g3")};
+        int children = 0;
+        stubs.Values.ChildMated = [&st, &children](TChessboard&) {
+            if (++children == 1) st.RequestStop();
+            return false;
+        };
+        const i8 answer = row.FallbackAnswer;
+        stubs.Values.Fallback = [answer](TChessboard&) { return answer; };
+        EXPECT_EQ(RunLevel3(t.Root()), row.Mate);
+        if (!row.RealFallback) EXPECT_GE(stubs.Values.FallbackCalls, 1) << "the stop skipped the capture fallback";
+        EXPECT_EQ(children, row.Mate ? children : 1) << "the stop did not end the node at its next move";
+        EXPECT_NE(t.P.Problem.TemporaryRegister->Find(t.Root().PliesLeft, t.Root(), 0, 0), TR_MATE) << "stored under a stop";
+        st.BeginSolve();
+    }
+}
+
+// Two moves to go (depth 2) on a node with more plies: the mate in two is asked of a copy cut to three plies
+// in the snapshot where the node builds its children; the node keeps its own plies.
+TEST(FFMStepShallow, DepthTwoAsksTheMateInTwoOfACopyInTheNodesChildSlot)
+{
+    struct TRow {
+        const char* Fen;
+        bool Mate;
+    } rows[] = {{"k7/8/2K5/8/8/8/8/7R w - - 0 1", true}, {"k7/8/8/8/8/8/8/K6R w - - 0 1", false}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Fen);
+        TStepProblem t(row.Fen, 4);
+        TChessboard& node = t.Root();
+        const u16 p = node.PliesLeft;
+        ASSERT_EQ(p, 7);
+        TChessboard& slot = *node.PlyStack->ChildSlot(p);
+        slot.PliesLeft = 0;
+        EXPECT_EQ((FindForcedMateThreadLevel<3, 0, false, true, false, 9>(node, 2)), row.Mate);
+        EXPECT_EQ(node.PliesLeft, p);
+        EXPECT_EQ(slot.PliesLeft, 3);
+        EXPECT_EQ(slot.Parent, node.Parent);
+        EXPECT_EQ(std::memcmp(slot.Fields, node.Fields, sizeof node.Fields), 0);
+    }
+}
 
 static_assert(FFMReachableSteps().Contains(FFMPositionTestThreatStep) && FFMReachableSteps().Contains(FFMPositionTestCheckingStep));
 static_assert(FFMReachableSteps().Contains(FFMRelaxationStep(FFMPositionTestCheckingStep)));
