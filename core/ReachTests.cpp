@@ -134,7 +134,8 @@ u8 TChessboard::ListBlackFiguresReachingField(int file, int rank, u8* pairs) con
     TPairWriter w{pairs};
     if (rank < 6) {
         const int above = MakeSquare(file, rank + 1);
-        // A pawn carrying the blocked mark may not advance, so only the plain code steps.
+        // A pawn carrying the blocked mark (0xA2) may not advance: listed, it would count as a figure that can
+        // step onto the square, and an interposition counted on it would be one Black cannot make.
         if (Fields[above] == BPAWN) w.Add(above);
         else if (rank == 4 && Fields[above] == EMPTY && Fields[above + 8] == BPAWN) w.Add(above + 8);
     }

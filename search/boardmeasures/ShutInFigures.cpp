@@ -47,15 +47,19 @@ u8 CountShutInWhiteFigures(const TChessboard& b)
     return count;
 }
 
+// A black pawn, with or without the blocked mark (0xA2): a marked pawn may not advance but still captures,
+// so it protects as a plain one does.
+static bool IsBlackPawnCode(u8 code) { return IsBlackFigure(code) && FigureType(code) == FigureType(BPAWN); }
+
 bool HasProtectedBlockedBlackPawnOnSecondRank(const TChessboard& b)
 {
     for (int sq = 8; sq < 16; ++sq) {
-        if (b.Fields[sq] != BPAWN) continue;
+        if (!IsBlackPawnCode(b.Fields[sq])) continue;
         const int f = SquareFile(sq);
         bool protectedPawn = false;
         for (int s : {-1, 1}) {
             const int x = f + s;
-            if (x < 0 || x > 7 || b.Fields[MakeSquare(x, 2)] != BPAWN) continue;
+            if (x < 0 || x > 7 || !IsBlackPawnCode(b.Fields[MakeSquare(x, 2)])) continue;
             if (PassesFreeMoveTest<false>(b, MakeSquare(x, 2), sq)) protectedPawn = true;
             if (protectedPawn) break;
         }

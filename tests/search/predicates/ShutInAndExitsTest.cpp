@@ -33,6 +33,12 @@ TEST(HasProtectedBlockedBlackPawnOnSecondRank, Branches)
     EXPECT_FALSE(HasProtectedBlockedBlackPawnOnSecondRank(*pinned));
     TFenBoard noProtector("7k/8/8/8/8/8/1p6/1R5K w - -");
     EXPECT_FALSE(HasProtectedBlockedBlackPawnOnSecondRank(*noProtector));
+    // Pawns carrying the blocked mark still capture: either one, as the pawn or as its protector, counts.
+    for (int marked : {16, 9}) {
+        TFenBoard mark("7k/8/8/8/8/p7/1p6/1R5K w - -");
+        mark->Fields[marked] = 0xA2;
+        EXPECT_TRUE(HasProtectedBlockedBlackPawnOnSecondRank(*mark)) << "marked pawn on " << marked;
+    }
 }
 
 TEST(IsWhiteQueenEndangered, Branches)
