@@ -137,6 +137,8 @@ bool SeventhRankPawnOpens(const TChessboard& b, int sq)
     for (int s : {-1, 1}) {
         const int q = sq + 8 + s;
         if (f + s < 0 || f + s > 7 || !IsBlackFigure(b.Fields[q]) || b.Fields[q] == BKING) continue;
+        // The pin test holds for a capture backed by a second pawn as well: a pawn pinned across the capture
+        // line cannot make the capture at all, and the pattern would rest on a promotion White cannot play.
         if (!PassesFreeMoveTest<true>(b, sq, q)) continue;
         if (IsPromotionFieldSafe(lifted, q) || IsBackedBySecondPawn(lifted, sq, q)) return true;
     }
