@@ -76,8 +76,11 @@ i8 TChessboard::TestLightWhiteMaterial(bool blackCaptured)
             return 1;
         }
         if (BlackBishops + BlackKnights == 0) {
-            // Queens and rooks only: the mate must come within two moves. Even off the edge: two
-            // black men beside their king can wall it in (Kd2 Qd1 Qe1 against Kb2 Ne5 Nf4: Nc4#).
+            // Queens and rooks only: the mate must come within two moves, for a lone queen as for rooks. Even
+            // off the edge: two black men beside their king can wall it in (Kd2 Qd1 Qe1 against Kb2 Ne5 Nf4:
+            // Nc4#), so an off-edge king is not cut at once; and a lone queen cut unless White mates in one
+            // would cut the line where a check drives the king beside its queen and the knights mate next
+            // move. A cut line reads as "White cannot mate", so it must never cut a mate the position has.
             if (!IsWhiteMateInTwoProbeSuccessful()) return -1;
         }
         PositionFlags |= PF_LIGHT_MATERIAL_ENDING;
