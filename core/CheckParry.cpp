@@ -23,8 +23,6 @@ bool CannotBePinnedOnEdge(const TChessboard& b, int f, int r)
     return !sharesFile && !sharesRank;
 }
 
-bool IsBlackPawnCode(u8 code) { return IsBlackFigure(code) && FigureType(code) == FT_PAWN; }
-
 } // namespace
 
 bool TChessboard::CanBlackParryCheck()

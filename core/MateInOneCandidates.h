@@ -20,8 +20,6 @@ namespace MateInOneCandidates {
 
 using namespace MakeMoveCommon;
 
-inline bool IsBlackPawnCode(u8 code) { return IsBlackFigure(code) && FigureType(code) == FT_PAWN; }
-
 // The white figure on `from` shares a line with its king and the move leaves that line while the
 // figure is pinned. Edge squares the king does not share cannot be pinned.
 inline bool IsMoveOffPinLine(const TChessboard& b, int from, int to)

@@ -49,6 +49,8 @@ enum : u8 {
 constexpr u8 FigureType(u8 code) { return code & FT_TYPE_MASK; }
 constexpr bool IsWhiteFigure(u8 code) { return (code & FC_WHITE) != 0; }
 constexpr bool IsBlackFigure(u8 code) { return (code & FC_BLACK) != 0; }
+// A black pawn, plain or carrying the blocked mark (0xA2: it may capture but not advance).
+constexpr bool IsBlackPawnCode(u8 code) { return IsBlackFigure(code) && FigureType(code) == FT_PAWN; }
 constexpr bool IsWhiteLineSlider(u8 code) { return (code & 0x48) == 0x48; }      // white rook or queen
 constexpr bool IsWhiteDiagonalSlider(u8 code) { return (code & 0x44) == 0x44; }  // white bishop or queen
 constexpr bool IsBlackLineSlider(u8 code) { return (code & 0x88) == 0x88; }

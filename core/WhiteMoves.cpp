@@ -8,8 +8,6 @@ using namespace MoveWriter;
 
 namespace {
 
-bool IsBlackPawnCode(u8 code) { return IsBlackFigure(code) && FigureType(code) == FT_PAWN; }
-
 // The black pawn on `square` has just made its double step (the board's last move).
 bool JustDoubleStepped(const TChessboard& b, int square)
 {

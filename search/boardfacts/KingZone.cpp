@@ -39,7 +39,7 @@ u8 ListDefenders(const TChessboard& b, TFieldList<23>& out, bool pawns)
         u8 list[16];
         const u8 n = b.ListBlackFiguresAttackingFieldExceptKing(f, r, list);
         for (int i = 0; i < n && i < 16; ++i)
-            if (pawns || b.Fields[list[i] & 63] != BPAWN) out.AddUnique((u8)(list[i] & 63));
+            if (pawns || !IsBlackPawnCode(b.Fields[list[i] & 63])) out.AddUnique((u8)(list[i] & 63));
     });
     return out.Count;
 }
@@ -78,7 +78,7 @@ bool RookCutsOff(const TChessboard& b, int rook)
 // The black pawn on (f, r) may take on the square diagonally below it towards `df`.
 bool PawnCovers(const TChessboard& b, int f, int r, int df)
 {
-    if (!IsOnBoard(f, r) || b.Fields[MakeSquare(f, r)] != BPAWN) return false;
+    if (!IsOnBoard(f, r) || !IsBlackPawnCode(b.Fields[MakeSquare(f, r)])) return false;
     if (!b.IsPinnedToBlackKing(f, r)) return true;
     // Pinned: still free along the line of this very capture.
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
@@ -121,7 +121,7 @@ int CountBlackFiguresNearBlackKing(const TChessboard& b)
     int count = 0;
     for (int f = b.BlackKingFile - 2; f <= b.BlackKingFile + 2; ++f)
         for (int r = b.BlackKingRank - 2; r <= b.BlackKingRank + 2; ++r)
-            if (IsOnBoard(f, r) && IsBlackFigure(b.Fields[MakeSquare(f, r)]) && b.Fields[MakeSquare(f, r)] != BPAWN) ++count;
+            if (IsOnBoard(f, r) && IsBlackFigure(b.Fields[MakeSquare(f, r)]) && !IsBlackPawnCode(b.Fields[MakeSquare(f, r)])) ++count;
     return count - 1;
 }
 
@@ -141,7 +141,7 @@ u8 CountBlackPawnsOnSecondRank(const TChessboard& b)
 {
     u8 count = 0;
     for (int sq = 0; sq < 64; ++sq) {
-        if (b.Fields[sq] != BPAWN) continue;
+        if (!IsBlackPawnCode(b.Fields[sq])) continue;
         if (sq > 15) break;
         ++count;
     }

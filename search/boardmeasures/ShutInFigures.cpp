@@ -47,10 +47,6 @@ u8 CountShutInWhiteFigures(const TChessboard& b)
     return count;
 }
 
-// A black pawn, with or without the blocked mark (0xA2): a marked pawn may not advance but still captures,
-// so it protects as a plain one does.
-static bool IsBlackPawnCode(u8 code) { return IsBlackFigure(code) && FigureType(code) == FigureType(BPAWN); }
-
 bool HasProtectedBlockedBlackPawnOnSecondRank(const TChessboard& b)
 {
     for (int sq = 8; sq < 16; ++sq) {

@@ -54,6 +54,8 @@ TEST(KingZoneCounters, FiguresNearTheKing)
     EXPECT_EQ(CountBlackFiguresNearBlackKing(*b), 0);
     TFenBoard c("8/8/8/8/8/2n5/p7/k1r2K2 w - -");
     EXPECT_EQ(CountBlackFiguresNearBlackKing(*c), 2);   // knight and rook, not the pawn
+    c->Fields[Sq("a2")] = 0xA2;                         // a pawn with the blocked mark is a pawn still
+    EXPECT_EQ(CountBlackFiguresNearBlackKing(*c), 2);
 }
 
 TEST(KingZoneCounters, ControllersAndDefenders)
@@ -78,6 +80,8 @@ TEST(KingZoneCounters, ControllersAndDefenders)
 TEST(KingZoneCounters, PawnsAndRootCount)
 {
     TFenBoard b("4k3/8/8/8/8/8/pp6/4K3 w - -");
+    EXPECT_EQ(CountBlackPawnsOnSecondRank(*b), 2);
+    b->Fields[Sq("b2")] = 0xA2;
     EXPECT_EQ(CountBlackPawnsOnSecondRank(*b), 2);
     TFenBoard c("4k3/8/8/8/8/p7/8/4K3 w - -");
     EXPECT_EQ(CountBlackPawnsOnSecondRank(*c), 0);
