@@ -1,8 +1,9 @@
 // The candidate lists of the forced-mate passes: every generator, reply-filter form, root builder and
 // appender on seeded and crafted positions (many queens, promotions, White in check) lists only legal
 // moves, none twice, within 255 entries and without touching the board; the appenders keep the entries
-// they are given and stop at a full list; the levels' own rules (checks only at level 0, the threat
-// appender raised by the repetition flag, levels 10 to 12 as 9); the threat tests; the root's kept move.
+// they are given and stop at a full list; the levels' own rules (checks only at level 0, in the
+// checking-move order in check, the threat appender raised by the repetition flag, levels 10 to 12 as 9);
+// the threat tests; the root's kept move.
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -329,6 +330,32 @@ TEST(FFMCandidateLevels, LevelZeroGivesChecksOnly)
             EXPECT_EQ(n, checks.size()) << fen;
         }
     }
+}
+
+// In check, level 0 lists the legal checks in the checking-move generator's order (figure by figure from
+// a1 up), not in the order of the check evasions: the queen's block with check comes before the king's
+// steps that uncover the rook g1. The reply-filter form starts with the same list.
+TEST(FFMCandidateLevels, LevelZeroInCheckKeepsTheCheckingMoveOrder)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("6k1/8/2b5/8/8/8/6K1/3Q2R1 w - - 0 1", 3, error)) << error;
+    TChessboard& root = p.Root();
+    ASSERT_GE(root.WhiteKingChecker, 0);
+    TCandidateBuffer buffer;
+    const u8 n = GenerateFFMCandidates<0, false>(root, buffer.Moves, false);
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back(MoveName(buffer.Moves[i]));
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "d1d5") << ::testing::PrintToString(names);
+    for (int i = 1; i < n; ++i) EXPECT_LE(buffer.Moves[i - 1].From, buffer.Moves[i].From) << ::testing::PrintToString(names);
+    const std::vector<TMove> checks = LegalChecks(root);
+    EXPECT_EQ(n, checks.size()) << ::testing::PrintToString(names);
+    for (const TMove& c : checks) EXPECT_TRUE(Contains(Listed(buffer.Moves, 0, n), c)) << MoveName(c);
+    TCandidateBuffer filter;
+    const u8 early = GenerateFFMCandidatesForReplyFilter<1, false>(root, filter.Moves, false);
+    ASSERT_EQ(early, n);
+    for (int i = 0; i < n; ++i) EXPECT_TRUE(Same(filter.Moves[i], buffer.Moves[i])) << MoveName(filter.Moves[i]);
 }
 
 // With two white queens and no check to give, level 0 offers the capture of the black queen.
