@@ -1,9 +1,9 @@
 // The candidate lists of the forced-mate passes: every generator, reply-filter form, root builder and
 // appender on seeded and crafted positions (many queens, promotions, White in check) lists only legal
-// moves, none twice, within 255 entries and without touching the board; the appenders keep the entries
-// they are given and stop at a full list; the levels' own rules (checks only at level 0, in the
-// checking-move order in check, the threat appender raised by the repetition flag, levels 10 to 12 as 9);
-// the threat tests; the root's kept move.
+// moves (the reply-filter forms, which only count, excepted), none twice, within 255 entries and without
+// touching the board; the appenders keep the entries they are given and stop at a full list; the levels'
+// own rules (checks only at level 0, in the checking-move order in check, the threat appender raised by
+// the repetition flag, levels 10 to 12 as 9); the threat tests; the root's kept move.
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -56,11 +56,15 @@ bool Contains(const std::vector<TMove>& moves, const TMove& m)
 
 std::vector<TMove> Listed(const TMove* list, int from, int to) { return std::vector<TMove>(list + from, list + to); }
 
-// Entries [from, count) are legal moves of the board, and no move stands twice in [0, count).
-void ExpectLegalAndUnique(TChessboard& board, const TMove* list, int from, int count, const std::string& what)
+// Entries [from, count) are legal moves of the board, and no move stands twice in [0, count). Without
+// `legalOnly` the entries need not be legal: the reply filters' lists only count, and their captures onto a
+// square are listed as the listing gives them.
+void ExpectLegalAndUnique(TChessboard& board, const TMove* list, int from, int count, const std::string& what,
+                          bool legalOnly = true)
 {
     const std::vector<TMove> legal = ListLegalMoves(board);
-    for (int i = from; i < count; ++i) EXPECT_TRUE(Contains(legal, list[i])) << what << ": " << MoveName(list[i]) << " is not legal";
+    for (int i = from; i < count && legalOnly; ++i)
+        EXPECT_TRUE(Contains(legal, list[i])) << what << ": " << MoveName(list[i]) << " is not legal";
     for (int i = 0; i < count; ++i)
         for (int j = i + 1; j < count; ++j) EXPECT_FALSE(Same(list[i], list[j])) << what << ": " << MoveName(list[i]) << " twice";
 }
@@ -205,7 +209,8 @@ TEST(FFMCandidateLists, EveryListLegalUniqueBoundedAndTheBoardUntouched)
             const u8 n = builder.Build(root, buffer.Moves);
             EXPECT_EQ(std::memcmp(&before, &root, sizeof root), 0) << what << ": the board was changed";
             EXPECT_TRUE(buffer.KeepsFiller(Capacity, Capacity + GuardEntries)) << what;
-            ExpectLegalAndUnique(root, buffer.Moves, 0, n, what);
+            const bool replyFilter = builder.Name.rfind("reply filter ", 0) == 0;
+            ExpectLegalAndUnique(root, buffer.Moves, 0, n, what, !replyFilter);
         }
     }
 }
