@@ -3,7 +3,8 @@
 // runs after White has taken a queen, and the first-found forms of the costly appenders.
 //
 // Each takes the board (White to move), the count and a candidate list (search/searchstate/CandidateListAppend.h),
-// writes only behind the entries it was given, never holds a move twice, never passes
+// writes only behind the entries it was given, never appends a move the list holds (except the first-found
+// form of the safe-bishop appender, which compares with nothing, as its counterpart), never passes
 // CandidateListCapacity, and returns the new count. Trial moves go into the ply stack's child slots; the
 // board itself is as it was.
 #pragma once

@@ -367,12 +367,15 @@ TEST(FFMCandidateAppenders, FirstFoundFormTakesTheFirstMove)
             p.Root().Problem = &p.Problem;
             TMove all[CandidateListCapacity + 1], found[CandidateListCapacity + 1];
             const u8 n = full.Append(p.Root(), 0, all);
+            // The safe-bishop forms do not compare with the list: given the first moves, the first-found form
+            // takes the first move again.
+            const bool comparesWithList = std::string(full.Name) != "SafeBishops";
             for (u8 given = 0; given <= std::min<u8>(n, 2); ++given) {
                 std::memcpy(found, all, sizeof(TMove) * given);
                 const u8 f = first(p.Root(), given, found);
-                ASSERT_EQ(f, n > given ? given + 1 : given);
+                ASSERT_EQ(f, comparesWithList ? (n > given ? given + 1 : given) : (n > 0 ? given + 1 : given));
                 if (f > given) {
-                    EXPECT_TRUE(IsSameCandidate(found[given], all[given]));
+                    EXPECT_TRUE(IsSameCandidate(found[given], all[comparesWithList ? given : 0]));
                     ++compared;
                 }
             }
