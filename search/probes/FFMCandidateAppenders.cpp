@@ -149,7 +149,7 @@ u8 AppendPawnAdvancesAfterQueenCapture(TChessboard& b, u8 count, TMove* list)
             if (tx < 0 || tx > 7) continue;
             const int to = MakeSquare(tx, y + 1);
             const u8 there = b.Fields[to];
-            if (kind == 0 ? there != EMPTY : !(IsBlackFigure(there) && there != BKING)) continue;
+            if (kind == 0 ? there != EMPTY : !IsBlackFigure(there)) continue;
             if (!IsWhitePawnFreeToMove(b, x, y, tx)) continue;
             if (y == 6) {
                 runs[n++] = TMove{(u8)sq, (u8)to, FT_QUEEN, 0};
