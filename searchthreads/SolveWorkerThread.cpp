@@ -91,6 +91,7 @@ private:
     TSolveJobs& Jobs;
     u8 CurrentLevel = 0;
     bool Found = false;
+    bool IllegalMove = false;  // the last job's first move is illegal
 };
 
 template <bool LogMoves>
@@ -153,6 +154,9 @@ bool TSolveWorker<LogMoves>::Run()
         i8 result = r < 0 && B.Pass >= FinalPass ? (i8)SR_NOMATE : r;
         // Under special heuristics a refutation is no verdict on the move: it stays open for a later pass.
         if (skipCut || (r == SR_NOMATE && B.Heur != 0)) result = SR_DOUBTFUL;
+        // An illegal first move is no mate in every pass: that is a fact of the position, not a finding of
+        // the search.
+        if (IllegalMove) result = SR_NOMATE;
         // The job's level counts its passes: this search is its pass jobLevel + 1. A job another worker decided
         // meanwhile was counted by that worker.
         if (EndJob(job, result)) P.CountFirstMoveSearch(jobLevel + 1u, result >= 0);
@@ -302,6 +306,7 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
 {
     const TMove move = Jobs.Moves[job];
     const u16 root = B.PliesLeft;
+    IllegalMove = false;
     if ((B.Heur & SH_FINDFORCEDMATE) && root > 1) {
         S.KeptMove = S.FirstMove = move;
         S.MoveIndex[root] = S.ReplyIndex[root] = (u8)job;
@@ -317,7 +322,18 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
     child = B;
     child.Parent = &B;
     TMove m = move;
-    if (!child.MakeWhiteMove(&m)) return SR_NOMATE;
+    if (!child.MakeWhiteMove(&m)) {
+        // The search's move maker also turns down legal moves by rules of its own (a figure the single-queen
+        // heuristic keeps on its blocking square, captures after which light material cannot mate): only a
+        // move the window's maker refuses too, without heuristics, is illegal. A legal move refused by such
+        // a rule is no verdict and goes the way of a refutation.
+        child = B;
+        child.Parent = &B;
+        child.Heur = 0;
+        TMove plain = move;
+        IllegalMove = !child.MakeWhiteMoveForGUI(&plain);
+        return SR_NOMATE;
+    }
     S.FirstMove = move;
     S.MoveIndex[root] = S.ReplyIndex[root] = (u8)job;
     if constexpr (LogMoves) LogMoveToMovesLog(child, move, 1);

@@ -16,6 +16,8 @@
 #include "searchthreads/FindForcedMateLauncher.h"
 #include "searchthreads/FindMateLaunchers.h"
 #include "searchthreads/MultithreadedSolve.h"
+#include "searchthreads/SolveWorkerThread.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "tests/search/KeySetTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
@@ -79,6 +81,31 @@ INSTANTIATE_TEST_SUITE_P(Threads, MultithreadedCorpus,
 // moves gets as many root workers as the deeper level would run, when all its solutions are asked for; a search
 // for one solution, and a problem long enough for the deeper level, keep four. The keys stay those of the
 // corpus (the mate in seven: the exact search's keys on one thread).
+// A worker that meets an illegal first move (the king steps onto the rook's file) closes its job as no
+// mate in the first pass, with special heuristics or without: illegality is no finding of the heuristics.
+TEST(SolveWorker, AnIllegalFirstMoveIsNoMateInEveryPass)
+{
+    for (const u32 heur : {(u32)0, (u32)SH_KEEPKINGONTHEEDGE}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("3rk3/8/8/8/8/8/8/R3K3 w - - 0 1", 2, error)) << error;
+        TChessboard& root = p.Root();
+        root.Heur = heur;
+        root.HeurParams = ComputeHeurParams(root);
+        root.Pass = 1;
+        TMove moves[1] = {{Sq("e1"), Sq("d1"), 0, 0}};
+        TSolveJobs jobs;
+        jobs.Reset(moves, 1);
+        TSolverThreadContext context;
+        InitSolverThreadContext(context, root, jobs, 0, 1);
+        EXPECT_FALSE(SolveThreadBody<false>(context)) << heur;
+        EXPECT_EQ(context.Result.load(), (u32)WorkerEnded) << heur;
+        EXPECT_EQ(jobs.Results[0], (i8)SR_NOMATE) << heur;
+        EXPECT_EQ(jobs.Levels[0], 1) << heur << ": decided in its first pass";
+        EXPECT_EQ(jobs.Takers[0], 0) << heur;
+    }
+}
+
 TEST(MultithreadedSolveDriver, ShortProblemsDealTheirFirstMovesToTheThreadsOfEveryLevel)
 {
     struct TCase {
