@@ -1,7 +1,5 @@
 #include "searchthreads/MultithreadedSolve.h"
 
-#include "search/quickermate/ProblemMoveRecords.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -216,26 +214,8 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
         result = SP_REQUIRED_HEURISTICS_MISSING;
         return true;
     }
-    if (Keys) {
-        const size_t before = Keys->Size();
-        const u32 heur = B.Heur, heurParams = B.HeurParams;
-        bool levelProved;
-        {
-            TSolvePhaseScope phase(&P, TSolvePhase::SingleQueen);
-            levelProved = RunSingleQueenMateLevelSearch(B, *Keys);
-        }
-        // The passes search the other moves with the heuristics they had.
-        if (levelProved) B.Heur = heur, B.HeurParams = heurParams;
-        if (levelProved && Keys->Size() > before) {
-            Found = SP_KEY_FOUND;
-            if (IsSingleSolution() || StopsOnKeyCount()) {
-                result = SP_KEY_FOUND;
-                return true;
-            }
-            for (size_t i = before; i < Keys->Size(); ++i) ReportKey(Keys->Moves[i]);
-            Count = RemoveListedMoves(Count, Moves, *Keys);
-        }
-    }
+    // The single-queen mate's level search runs in every worker, on its share of the root moves, before
+    // its first job (SolveWorkerThread).
     if (SuggestThreadCount(result)) return true;
     P.SolveStartTick = ReadSolveClock(P);
     LimitLevelsForLoneQueenAgainstRook();

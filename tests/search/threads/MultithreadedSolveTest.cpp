@@ -20,6 +20,7 @@
 #include "search/shortsearches/HeuristicParams.h"
 #include "tests/search/KeySetTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/search/SingleQueenTestSupport.h"
 #include "tests/support/CorpusMates.h"
 
 namespace {
@@ -103,6 +104,53 @@ TEST(SolveWorker, AnIllegalFirstMoveIsNoMateInEveryPass)
         EXPECT_EQ(jobs.Results[0], (i8)SR_NOMATE) << heur;
         EXPECT_EQ(jobs.Levels[0], 1) << heur << ": decided in its first pass";
         EXPECT_EQ(jobs.Takers[0], 0) << heur;
+    }
+}
+
+// Under SH_SINGLEQUEENMATE a worker runs the level search on its share of the root moves before its first
+// job. A single-solution worker ends with what it proved, no job taken; an all-solutions worker closes the
+// proved moves' jobs as mates and searches the other jobs, so that every key is found (also those no queen
+// move gives).
+TEST(SolveWorker, TheSingleQueenLevelSearchRunsBeforeTheFirstJob)
+{
+    // Men enough that no global register covers the positions (it would answer before the level search).
+    const TMateCase cases[] = {{"7k/7p/5K1P/8/8/8/8/Q7 w - - 0 1", 2},
+                               {"k7/p7/P1K5/8/8/8/8/7Q w - - 0 1", 3},
+                               {"rb6/p1p5/P1K5/1Q6/8/7P/7p/7k w - - 0 1", 2}};
+    for (const TMateCase& c : cases) {
+        const std::vector<std::string> exact = ExhaustiveKeys(c.Fen, c.N);
+        ASSERT_FALSE(exact.empty()) << c.Fen;
+        for (const bool all : {false, true}) {
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp(c.Fen, c.N, error)) << error;
+            p.Problem.SolvingMode = all ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
+            ArmSingleQueenLevelSearch(p);
+            TChessboard& root = p.Root();
+            root.Pass = 1;
+            TChessboard covered = root;
+            covered.UpdateGlobalRegisterCoverage();
+            ASSERT_EQ(covered.NodeFlags & NF_GLOBAL_REGISTER_COVERED, 0) << c.Fen;
+            const std::vector<TMove> legal = p.LegalFirstMoves();
+            TSolveJobs jobs;
+            jobs.Reset(legal.data(), (u8)legal.size());
+            TSolverThreadContext context;
+            InitSolverThreadContext(context, root, jobs, 0, 1);
+            EXPECT_TRUE(SolveThreadBody<false>(context)) << c.Fen;
+            EXPECT_EQ(context.Result.load(), (u32)WorkerFoundKey) << c.Fen;
+            std::vector<std::string> keys;
+            for (const TMove& m : context.Found.Moves) keys.push_back(MoveName(m));
+            std::sort(keys.begin(), keys.end());
+            EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << c.Fen << ": a key found twice";
+            ASSERT_FALSE(keys.empty()) << c.Fen;
+            for (const std::string& k : keys) EXPECT_TRUE(std::binary_search(exact.begin(), exact.end(), k)) << c.Fen << ": " << k;
+            if (!all) {
+                for (const u8 level : jobs.Levels) EXPECT_EQ(level, 0) << c.Fen << ": a job was taken";
+                continue;
+            }
+            EXPECT_EQ(keys, exact) << c.Fen;
+            for (size_t i = 0; i < jobs.Moves.size(); ++i) EXPECT_FALSE(jobs.IsOpen(i)) << c.Fen << " " << MoveName(jobs.Moves[i]);
+        }
     }
 }
 
