@@ -154,7 +154,8 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::Run()
 template <bool LogMoves, bool Alt>
 void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
 {
-    // A stop that arrived before the driver runs is kept: only pause and skip go back to run.
+    // A stop that arrived before the driver runs is kept: only pause and skip go back to run. Set back to
+    // run, a stop given while the solve was being prepared would be lost and the solve would run on.
     P.SolveState.ResetToRunIfNotStopped();
     const bool atRoot = B.PliesLeft == B.RootPliesLeft;
     if (atRoot) {
@@ -367,6 +368,8 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::ReportKey(const TMove& m)
     if (!P.SolutionFoundCallback) return;
     char text[8];
     const u8 figure = B.Fields[m.From];
+    // An en-passant capture lands on an empty square: without the mark the key's notation would show it as
+    // a plain move.
     const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(m.From) != SquareFile(m.To);
     Move2String(m, text, figure, B.Fields[m.To] != EMPTY || enPassant);
     P.RecordFoundKeyMove(m);

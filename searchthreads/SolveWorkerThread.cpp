@@ -381,6 +381,8 @@ bool TSolveWorker<LogMoves>::FoundKey(int job, u8 jobLevel)
     if (P.SolutionFoundCallback) {
         char text[8];
         const u8 figure = B.Fields[move.From];
+        // An en-passant capture lands on an empty square: without the mark the key's notation would show it
+        // as a plain move.
         const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To);
         Move2String(move, text, figure, B.Fields[move.To] != EMPTY || enPassant);
         P.SolutionFoundCallback(MoveAsU32(move), text, (u32)P.Id, P.Description.c_str());
