@@ -154,6 +154,47 @@ TEST(SolveWorker, TheSingleQueenLevelSearchRunsBeforeTheFirstJob)
     }
 }
 
+// With SH_SINGLEQUEENMATE forced, on two and four threads: every key in all-solutions mode (the queen moves
+// the workers' level searches prove and those only the passes find, as the king step f6g6), one key of the
+// set in single-solution mode, none where there is none.
+TEST(MultithreadedSolveDriver, SingleQueenMatesKeepEveryKeyOnSeveralThreads)
+{
+    const TMateCase cases[] = {
+        {"4k3/8/4K3/8/8/8/8/7Q w - - 0 1", 3,
+         "h1a1 h1a8 h1b1 h1b7 h1c1 h1c6 h1d1 h1d5 h1e1 h1e4 h1f1 h1f3 h1g1 h1g2 h1h2 h1h3 h1h4 h1h5 h1h6 h1h7 h1h8"},
+        {"7k/8/5K2/8/8/8/8/1Q6 w - - 0 1", 2, "b1b7 b1g1 f6g6"},
+        {"8/8/8/8/8/5k2/8/4QK2 w - - 0 1", 4, "e1e5"},
+    };
+    for (const TMateCase& c : cases) {
+        std::vector<std::string> expected;
+        for (std::string k : SplitWords(c.Keys))
+            if (k != "-") expected.push_back(k);
+        for (const int threads : {2, 4}) {
+            for (const bool all : {true, false}) {
+                TFenProblem fen;
+                std::string error;
+                ASSERT_TRUE(fen.SetUp(c.Fen, c.N, error)) << error;
+                fen.Problem().SafeMode = 0;
+                TSolveRunOptions options;
+                options.Threads = threads;
+                options.bAllSolutions = all;
+                options.ForcedHeuristics = SH_SINGLEQUEENMATE;
+                const TSolveRunReport report = SolveProblemForBench(fen.Problem(), options);
+                std::vector<std::string> keys;
+                for (const TMove& m : report.KeyMoves) keys.push_back(MoveName(m));
+                std::sort(keys.begin(), keys.end());
+                const std::string what = std::string(c.Fen) + " threads " + std::to_string(threads) + ": " + report.Result;
+                if (all) {
+                    EXPECT_EQ(keys, expected) << what;
+                    continue;
+                }
+                ASSERT_EQ(keys.size(), 1u) << what;
+                EXPECT_TRUE(std::binary_search(expected.begin(), expected.end(), keys[0])) << what << ": false key " << keys[0];
+            }
+        }
+    }
+}
+
 TEST(MultithreadedSolveDriver, ShortProblemsDealTheirFirstMovesToTheThreadsOfEveryLevel)
 {
     struct TCase {
