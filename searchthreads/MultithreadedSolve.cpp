@@ -1,7 +1,5 @@
 #include "searchthreads/MultithreadedSolve.h"
 
-#include "search/quickermate/ProblemMoveRecords.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -156,7 +154,8 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::Run()
 template <bool LogMoves, bool Alt>
 void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
 {
-    // A stop that arrived before the driver runs is kept: only pause and skip go back to run.
+    // A stop that arrived before the driver runs is kept: only pause and skip go back to run. Set back to
+    // run, a stop given while the solve was being prepared would be lost and the solve would run on.
     P.SolveState.ResetToRunIfNotStopped();
     const bool atRoot = B.PliesLeft == B.RootPliesLeft;
     if (atRoot) {
@@ -216,26 +215,8 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
         result = SP_REQUIRED_HEURISTICS_MISSING;
         return true;
     }
-    if (Keys) {
-        const size_t before = Keys->Size();
-        const u32 heur = B.Heur, heurParams = B.HeurParams;
-        bool levelProved;
-        {
-            TSolvePhaseScope phase(&P, TSolvePhase::SingleQueen);
-            levelProved = RunSingleQueenMateLevelSearch(B, *Keys);
-        }
-        // The passes search the other moves with the heuristics they had.
-        if (levelProved) B.Heur = heur, B.HeurParams = heurParams;
-        if (levelProved && Keys->Size() > before) {
-            Found = SP_KEY_FOUND;
-            if (IsSingleSolution() || StopsOnKeyCount()) {
-                result = SP_KEY_FOUND;
-                return true;
-            }
-            for (size_t i = before; i < Keys->Size(); ++i) ReportKey(Keys->Moves[i]);
-            Count = RemoveListedMoves(Count, Moves, *Keys);
-        }
-    }
+    // The single-queen mate's level search runs in every worker, on its share of the root moves, before
+    // its first job (SolveWorkerThread).
     if (SuggestThreadCount(result)) return true;
     P.SolveStartTick = ReadSolveClock(P);
     LimitLevelsForLoneQueenAgainstRook();
@@ -387,6 +368,8 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::ReportKey(const TMove& m)
     if (!P.SolutionFoundCallback) return;
     char text[8];
     const u8 figure = B.Fields[m.From];
+    // An en-passant capture lands on an empty square: without the mark the key's notation would show it as
+    // a plain move.
     const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(m.From) != SquareFile(m.To);
     Move2String(m, text, figure, B.Fields[m.To] != EMPTY || enPassant);
     P.RecordFoundKeyMove(m);

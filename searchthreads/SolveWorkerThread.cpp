@@ -1,6 +1,7 @@
 #include "searchthreads/SolveWorkerThread.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
@@ -10,6 +11,8 @@
 #include "search/forcedmate/FindForcedMateDispatch.h"
 #include "search/nodes/FindMate.h"
 #include "search/boardtests/FirstMoveCutTests.h"
+#include "search/quickermate/SingleQueenLevelSearch.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "search/probes/MoveLevelHeuristicTests.h"
 #include "search/searchstate/MovesLog.h"
 #include "search/searchstate/ProgressCallback.h"
@@ -31,6 +34,8 @@ constexpr u32 SkipForAllSleepMs = 500;
 constexpr u32 SkipForAllStepMs = 10;
 constexpr u8 FinalPass = 2;
 constexpr int NoJob = -1;
+
+bool IsSameKeyMove(const TMove& a, const TMove& b) { return a.From == b.From && a.To == b.To && a.PromotionType() == b.PromotionType(); }
 
 u32 MoveAsU32(const TMove& m)
 {
@@ -82,6 +87,8 @@ private:
         return (B.Heur & SH_FINDFORCEDMATE) && B.PliesLeft > 1 ? TSolvePhase::ForcedMate : TSolvePhase::HeuristicPass;
     }
     bool FoundKey(int job, u8 jobLevel);
+    bool RunSingleQueenLevels();
+    void TakeLevelSearchKeys(const std::vector<TMove>& keys);
     void CallProgressHook();
 
     TSolverThreadContext& C;
@@ -91,6 +98,7 @@ private:
     TSolveJobs& Jobs;
     u8 CurrentLevel = 0;
     bool Found = false;
+    bool IllegalMove = false;  // the last job's first move is illegal
 };
 
 template <bool LogMoves>
@@ -100,6 +108,7 @@ bool TSolveWorker<LogMoves>::Run()
     C.Result.store(WorkerRunning);
     B.UpdateGlobalRegisterCoverage();
     S.PassHeur = B.Heur;
+    if (RunSingleQueenLevels()) return true;
     TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
     if (B.Heur != 0 && reg) reg->AddDoubtful(B.Heur, B.HeurParams);
     bool shareJobs = EngineSettings.LetAnalyzeTheSameMoveInTwoThreads;
@@ -153,6 +162,9 @@ bool TSolveWorker<LogMoves>::Run()
         i8 result = r < 0 && B.Pass >= FinalPass ? (i8)SR_NOMATE : r;
         // Under special heuristics a refutation is no verdict on the move: it stays open for a later pass.
         if (skipCut || (r == SR_NOMATE && B.Heur != 0)) result = SR_DOUBTFUL;
+        // An illegal first move is no mate in every pass: that is a fact of the position, not a finding of
+        // the search.
+        if (IllegalMove) result = SR_NOMATE;
         // The job's level counts its passes: this search is its pass jobLevel + 1. A job another worker decided
         // meanwhile was counted by that worker.
         if (EndJob(job, result)) P.CountFirstMoveSearch(jobLevel + 1u, result >= 0);
@@ -302,6 +314,7 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
 {
     const TMove move = Jobs.Moves[job];
     const u16 root = B.PliesLeft;
+    IllegalMove = false;
     if ((B.Heur & SH_FINDFORCEDMATE) && root > 1) {
         S.KeptMove = S.FirstMove = move;
         S.MoveIndex[root] = S.ReplyIndex[root] = (u8)job;
@@ -317,7 +330,18 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
     child = B;
     child.Parent = &B;
     TMove m = move;
-    if (!child.MakeWhiteMove(&m)) return SR_NOMATE;
+    if (!child.MakeWhiteMove(&m)) {
+        // The search's move maker also turns down legal moves by rules of its own (a figure the single-queen
+        // heuristic keeps on its blocking square, captures after which light material cannot mate): only a
+        // move the window's maker refuses too, without heuristics, is illegal. A legal move refused by such
+        // a rule is no verdict and goes the way of a refutation.
+        child = B;
+        child.Parent = &B;
+        child.Heur = 0;
+        TMove plain = move;
+        IllegalMove = !child.MakeWhiteMoveForGUI(&plain);
+        return SR_NOMATE;
+    }
     S.FirstMove = move;
     S.MoveIndex[root] = S.ReplyIndex[root] = (u8)job;
     if constexpr (LogMoves) LogMoveToMovesLog(child, move, 1);
@@ -357,6 +381,8 @@ bool TSolveWorker<LogMoves>::FoundKey(int job, u8 jobLevel)
     if (P.SolutionFoundCallback) {
         char text[8];
         const u8 figure = B.Fields[move.From];
+        // An en-passant capture lands on an empty square: without the mark the key's notation would show it
+        // as a plain move.
         const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To);
         Move2String(move, text, figure, B.Fields[move.To] != EMPTY || enPassant);
         P.SolutionFoundCallback(MoveAsU32(move), text, (u32)P.Id, P.Description.c_str());
@@ -364,6 +390,93 @@ bool TSolveWorker<LogMoves>::FoundKey(int job, u8 jobLevel)
     P.RecordFoundKeyMove(move);
     CallProgressHook();
     return false;
+}
+
+// The single-queen mate, before the first job: the level search of this worker's share of the root moves
+// (its context number among the thread cap), level by level towards the pattern's target squares, under
+// SH_SINGLEQUEENMATE alone. True when the worker is to end with the keys it proved (a single-solution
+// solve); without a mate, and after one in an all-solutions solve, the worker goes on with its jobs
+// under its heuristics without SH_SINGLEQUEENMATE.
+template <bool LogMoves>
+bool TSolveWorker<LogMoves>::RunSingleQueenLevels()
+{
+    if (!(B.Heur & SH_SINGLEQUEENMATE) || (B.NodeFlags & NF_GLOBAL_REGISTER_COVERED)) return false;
+    TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
+    if (reg) reg->AddDoubtful(B.Heur, B.HeurParams);
+    const u32 saved = S.PassHeur;
+    B.Heur = SH_SINGLEQUEENMATE;
+    B.HeurParams = ComputeHeurParams(B);
+    TSearchState& state = B.PlyStack->SearchState;
+    // Only what this search proves may become a key.
+    state.List.clear();
+    bool mated = false;
+    {
+        TSolvePhaseScope phase(&P, TSolvePhase::SingleQueen);
+        for (int level = 0; level < 4 && !mated; ++level) {
+            if (((S.LevelTargetFields >> (8 * level)) & 0xFF) == 255 && S.LevelTargetMode == 0) break;
+            S.LevelTargetIndex = (u8)level;
+            B.HeurParams = ComputeHeurParams(B);
+            mated = LevelSearch(B) == SR_MATE;
+            if (reg) reg->RemoveDoubtful(B.Heur, B.HeurParams);
+            if (S.LevelTargetMode != 0) break;
+        }
+    }
+    std::vector<TMove> keys;
+    for (const u32 word : state.List) keys.push_back(TMove{(u8)word, (u8)(word >> 8), (u8)(word >> 16), (u8)(word >> 24)});
+    state.List.clear();
+    // A mate proved without a move named (a mate in one at the root, a register's answer) gives no key: the
+    // worker would end "with a key" and none, and in a single-solution solve stop the others with no key.
+    // The jobs search the moves instead.
+    if (mated && !keys.empty()) {
+        if (P.SolvingMode & SMF_SINGLESOLUTION) {
+            for (const TMove& m : keys) C.Found.Add(m);
+            Found = true;
+            C.Result.store(WorkerFoundKey);
+            return true;
+        }
+        TakeLevelSearchKeys(keys);
+    }
+    B.Heur = saved & ~(u32)SH_SINGLEQUEENMATE;
+    B.HeurParams = ComputeHeurParams(B);
+    S.PassHeur = B.Heur;
+    return false;
+}
+
+// The keys of the level search in an all-solutions solve. The worker does not end here: ended, it would
+// leave its jobs to the others, and if every worker's share mated no job would be searched at all and the
+// keys outside the queen's moves would be lost. Each key closes its job as a mate (a worker on it now
+// keeps its count of takers), is reported as a key of the solve (so that a dual or a third solution stops
+// it when the options ask for it), and the worker goes on with the open jobs.
+template <bool LogMoves>
+void TSolveWorker<LogMoves>::TakeLevelSearchKeys(const std::vector<TMove>& keys)
+{
+    for (const TMove& m : keys) {
+        Found = true;
+        C.Found.Add(m);
+        bool decided = false;
+        {
+            TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
+            for (size_t i = 0; i < Jobs.Moves.size(); ++i)
+                if (IsSameKeyMove(Jobs.Moves[i], m) && Jobs.IsOpen(i)) {
+                    Jobs.Results[i] = SR_MATE;
+                    decided = true;
+                }
+        }
+        if (const TFirstMoveVerdictHook hook = P.FirstMoveVerdictHook; hook && decided) hook(P, m, SR_MATE, B.Heur);
+    }
+    if (P.StopRelaxHeuristicsOnFirstSolution) __atomic_store_n(&P.StopRelaxingHeuristics, (u8)1, __ATOMIC_RELEASE);
+    for (const TMove& m : keys) {
+        if (P.SolutionFoundCallback) {
+            char text[8];
+            const u8 figure = B.Fields[m.From];
+            // En passant marked as a capture, as for every key of the solve.
+            const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(m.From) != SquareFile(m.To);
+            Move2String(m, text, figure, B.Fields[m.To] != EMPTY || enPassant);
+            P.SolutionFoundCallback(MoveAsU32(m), text, (u32)P.Id, P.Description.c_str());
+        }
+        P.RecordFoundKeyMove(m);
+    }
+    CallProgressHook();
 }
 
 template <bool LogMoves>

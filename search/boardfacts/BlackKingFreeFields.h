@@ -10,6 +10,9 @@ int CountBlackKingFreeFields(const TChessboard& board);
 // The same count with the black king lifted off its square, so that fields behind it on a White line count
 // as attacked; 0 without a black king. The board is not changed.
 int FreeFieldsOfLiftedBlackKing(const TChessboard& board);
+// The black king, its square emptied for the test, has more than n neighbours that hold no black figure
+// and that White does not attack. The board is written during the test and restored.
+bool HasBlackKingMoreFlightSquaresThan(TChessboard& board, u8 n);
 // The same count; the fields go to the ply stack's BlackKingFreeFields in visiting order
 // (file offset outer, rank offset inner). Without a ply stack only the count is given.
 int CollectBlackKingFreeFields(const TChessboard& board);

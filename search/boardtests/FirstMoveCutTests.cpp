@@ -8,7 +8,6 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
-#include "search/boardfacts/Attackers.h"
 #include "search/boardtests/BlackKingFlights.h"
 #include "search/boardtests/LineOfPlayTracing.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
@@ -37,17 +36,12 @@ int FirstBlackPawnRank(const TChessboard& b)
     return -1;
 }
 
-// A black figure other than the king that can take on the square (a pinned one cannot).
+// A black figure other than the king that can take on the square: a pinned one is passed over and the
+// walk goes on to the next attacker.
 bool CanBlackFigureTake(const TChessboard& b, int square)
 {
     u8 out = 0;
-    return FindBlackAttackerOfFieldExceptKingMarkPinned(b, SquareFile(square), SquareRank(square), &out) && !(out & 64);
-}
-
-bool IsAttackedByBlack(const TChessboard& b, int square)
-{
-    u8 out = 0;
-    return FindBlackAttackerOfField(b, SquareFile(square), SquareRank(square), &out);
+    return b.FindBlackAttackerOfFieldExceptKing(SquareFile(square), SquareRank(square), &out);
 }
 
 bool IsAttackedByWhite(const TChessboard& b, int square) { return IsFieldAttackedByWhite(b, SquareFile(square), SquareRank(square)); }
@@ -60,6 +54,7 @@ struct TCutContext {
     int From, To;
     int Bkf, Bkr;
     u8 Captured;
+    u8 Mover;  // the figure that moved, as it stood on the from-square (a promoting pawn is a pawn)
     bool Check;
 };
 
@@ -80,7 +75,7 @@ bool SweepingRookCut(const TCutContext& x)
     const bool nested = x.S.MateProbeNesting != 0;
     const int fromFile = SquareFile(x.From), fromRank = SquareRank(x.From);
     const int toFile = SquareFile(x.To), toRank = SquareRank(x.To);
-    if (x.C.Fields[x.To] != WROOK || toRank == 0) {
+    if (x.Mover != WROOK || toRank == 0) {
         RelaxSweepingRook(x);
         return false;
     }
@@ -139,8 +134,6 @@ int SurroundedKingAllowance(const TCutContext& x)
     return m;
 }
 
-bool HasMoreFlightSquaresThan(const TChessboard& c, int m) { return CountBlackKingFreeFields(c) > m; }
-
 // A white rook closes a corner of the black king's box: the corner counts as a flight only when the
 // king also has a central flight square.
 bool RookCornerSparesTheKing(const TCutContext& x)
@@ -162,7 +155,7 @@ bool RookCornerSparesTheKing(const TCutContext& x)
             const int kf = x.Bkf > cf ? 1 : x.Bkf < cf ? -1 : 0, kr = x.Bkr > cr ? 1 : x.Bkr < cr ? -1 : 0;
             for (int f = cf + kf, r = cr + kr; clear && (f != x.Bkf || r != x.Bkr); f += kf, r += kr)
                 if (c.Fields[MakeSquare(f, r)] != EMPTY) clear = false;
-            if (!clear || IsAttackedByBlack(c, corner)) continue;
+            if (!clear || c.IsFieldAttackedByBlack(cf, cr)) continue;
             return HasBlackKingCentralFlightSquare(c) == 0;
         }
     }
@@ -177,9 +170,9 @@ bool SurroundedKingCut(const TCutContext& x)
     if (c.BlackKingChecker == 64) return false;
     int m = SurroundedKingAllowance(x);
     if (c.NodeFlags & NodeFlagPrepared) {
-        if (c.WhiteQueens == 0 && c.WhiteRooks == 0) return HasMoreFlightSquaresThan(c, m);
+        if (c.WhiteQueens == 0 && c.WhiteRooks == 0) return HasBlackKingMoreFlightSquaresThan(x.C, (u8)m);
         const int near = KingDistance(c.WhiteKingFile, c.WhiteKingRank, x.Bkf, x.Bkr) <= 3 ? 1 : 0;
-        if (WhiteOfficers(c) + near < 3) return HasMoreFlightSquaresThan(c, m);
+        if (WhiteOfficers(c) + near < 3) return HasBlackKingMoreFlightSquaresThan(x.C, (u8)m);
         return HasBlackKingMoreFlightSquaresEdgeOnce(c, (u8)m);
     }
     if (!x.Check) {
@@ -210,7 +203,7 @@ bool SurroundedKingCut(const TCutContext& x)
 
 bool MainDiagonalCut(const TCutContext& x)
 {
-    if (x.C.Fields[x.To] != WBISHOP) return false;
+    if (x.Mover != WBISHOP) return false;
     const auto onDiagonal = [&](int sq) { return std::abs(SquareFile(sq) - x.Bkf) == std::abs(SquareRank(sq) - x.Bkr); };
     return onDiagonal(x.From) && !onDiagonal(x.To);
 }
@@ -278,6 +271,7 @@ bool IsFirstMoveCut(TChessboard& child, u32* reasonBit)
                         child.BlackKingFile,
                         child.BlackKingRank,
                         parent.Fields[child.LastMove.To],
+                        parent.Fields[child.LastMove.From],
                         child.BlackKingChecker >= 0};
     const auto cut = [&](u32 bit) {
         if (reasonBit) *reasonBit = bit;

@@ -25,6 +25,9 @@ TFFMStep DispatchFFMThreadLevel(const TFFMLaunchValues& values)
 {
     const int q = values.LookForQuickerMateDepth;
     if (!IsFFMDispatchQuickDepth(q)) {
+        // The launchers of quicker-mate depths 3, 0 and -11 have no step here. The error would make every
+        // worker of such a launcher answer 0 without searching, and the step would read that as "no mate":
+        // a refutation no search proved. Their own step searches instead.
         if (values.Step) return values.Step;
         throw std::runtime_error(FFMNoStepForQuickerMateDepthText);
     }

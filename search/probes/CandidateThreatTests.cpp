@@ -105,6 +105,9 @@ template bool CanWhiteRenewThreatAfterEveryBlackMove<IsNinePlyMateThreatAfterBla
 
 bool FindOnlyBlackDefenceAgainstQuickMate(TChessboard& board, TMove& defence)
 {
+    // With fewer than 2 plies the ply count would go below zero: a Black move from 0 plies wraps the
+    // count, and from 1 ply it leaves 0, where the mate in two and the checks-only search would make
+    // White moves (a pass root of a mate in one reaches here with a child of 0 plies).
     if (!board.PlyStack || board.PliesLeft < 2) return false;
     TMove blackMoves[MaxMovesPerPosition]{};
     const u8 n = GenerateBlackReplies(board, blackMoves);

@@ -17,12 +17,17 @@ namespace {
 // Room for the White moves onto one square (promotions as four moves).
 constexpr int MovesToFieldRoom = 32;
 
-// White's legal moves onto the square (the listing services give pseudo-legal ones: a candidate list holds
-// legal moves only).
+// White's moves onto the square as the listing services give them (ListWhiteMovesToField, or its variant
+// over the tracked fields): pseudo-legal. With `Searched` only the legal ones stay: a list that is searched
+// must never hold an illegal move, which could "mate" (a capture that leaves the white king in check
+// answered by no Black reply) and give a false key. The reply filters' existence questions only count the
+// moves and take the listing as it is.
+template <bool Searched>
 u8 ListWhiteMovesOnto(const TChessboard& b, int square, TMove* out)
 {
     const u8 n = b.FigureFieldsValid ? b.ListWhiteMovesToFieldVariant(out, square) : b.ListWhiteMovesToField(out, square);
-    return n ? KeepLegalWhiteMoves(b, out, n) : 0;
+    if constexpr (Searched) return n ? KeepLegalWhiteMoves(b, out, n) : 0;
+    return n;
 }
 
 bool IsNearKingTarget(u8 code, int df, int dr)
@@ -68,7 +73,10 @@ u8 AppendFFMExceptionCandidates(TChessboard& board, u8 count, TMove* list)
     return CollectRestrictingWhiteMoves(board, count, list, TRestrictingMoveRules{true, false, false});
 }
 
-u8 AppendCapturesNearBlackKing(TChessboard& b, u8 count, TMove* list)
+namespace {
+
+template <bool Searched>
+u8 CapturesNearBlackKing(TChessboard& b, u8 count, TMove* list)
 {
     if (b.BlackKingFile < 0) return count;
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
@@ -81,7 +89,7 @@ u8 AppendCapturesNearBlackKing(TChessboard& b, u8 count, TMove* list)
             if (justArrived && b.PliesLeft < 5) continue;
             if (!CanFigureReachBlackKingZone(b, f, r) || b.IsFieldAttackedByBlack(f, r)) continue;
             TMove moves[MovesToFieldRoom];
-            const u8 n = ListWhiteMovesOnto(b, target, moves);
+            const u8 n = ListWhiteMovesOnto<Searched>(b, target, moves);
             for (int i = 0; i < n && count < CandidateListCapacity; ++i) {
                 if (IsCandidateListed(list, count, moves[i])) continue;
                 if (justArrived) {
@@ -96,7 +104,8 @@ u8 AppendCapturesNearBlackKing(TChessboard& b, u8 count, TMove* list)
     return count;
 }
 
-u8 AppendCapturesOfLoneBlackQueen(TChessboard& b, u8 count, TMove* list)
+template <bool Searched>
+u8 CapturesOfLoneBlackQueen(TChessboard& b, u8 count, TMove* list)
 {
     if (b.BlackQueens != 1 || b.BlackRooks != 0) return count;
     int queen = -1;
@@ -104,9 +113,25 @@ u8 AppendCapturesOfLoneBlackQueen(TChessboard& b, u8 count, TMove* list)
         if (b.Fields[sq] == BQUEEN) queen = sq;
     if (queen < 0) return count;
     TMove moves[MovesToFieldRoom];
-    const u8 n = ListWhiteMovesOnto(b, queen, moves);
+    const u8 n = ListWhiteMovesOnto<Searched>(b, queen, moves);
     for (int i = 0; i < n; ++i) count = AppendCandidate(list, count, moves[i]);
     return count;
+}
+
+} // namespace
+
+u8 AppendCapturesNearBlackKing(TChessboard& b, u8 count, TMove* list) { return CapturesNearBlackKing<true>(b, count, list); }
+
+u8 AppendCapturesNearBlackKingForReplyFilter(TChessboard& b, u8 count, TMove* list)
+{
+    return CapturesNearBlackKing<false>(b, count, list);
+}
+
+u8 AppendCapturesOfLoneBlackQueen(TChessboard& b, u8 count, TMove* list) { return CapturesOfLoneBlackQueen<true>(b, count, list); }
+
+u8 AppendCapturesOfLoneBlackQueenForReplyFilter(TChessboard& b, u8 count, TMove* list)
+{
+    return CapturesOfLoneBlackQueen<false>(b, count, list);
 }
 
 template <int Level>
@@ -124,7 +149,7 @@ u8 AppendPawnAdvancesAfterQueenCapture(TChessboard& b, u8 count, TMove* list)
             if (tx < 0 || tx > 7) continue;
             const int to = MakeSquare(tx, y + 1);
             const u8 there = b.Fields[to];
-            if (kind == 0 ? there != EMPTY : !(IsBlackFigure(there) && there != BKING)) continue;
+            if (kind == 0 ? there != EMPTY : !IsBlackFigure(there)) continue;
             if (!IsWhitePawnFreeToMove(b, x, y, tx)) continue;
             if (y == 6) {
                 runs[n++] = TMove{(u8)sq, (u8)to, FT_QUEEN, 0};

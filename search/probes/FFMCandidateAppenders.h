@@ -3,7 +3,8 @@
 // runs after White has taken a queen, and the first-found forms of the costly appenders.
 //
 // Each takes the board (White to move), the count and a candidate list (search/searchstate/CandidateListAppend.h),
-// writes only behind the entries it was given, never holds a move twice, never passes
+// writes only behind the entries it was given, never appends a move the list holds (except the first-found
+// form of the safe-bishop appender, which compares with nothing, as its counterpart), never passes
 // CandidateListCapacity, and returns the new count. Trial moves go into the ply stack's child slots; the
 // board itself is as it was.
 #pragma once
@@ -15,13 +16,17 @@
 // capture allows. With White in check only its check evasions are tried.
 u8 AppendFFMExceptionCandidates(TChessboard& board, u8 count, TMove* list);
 
-// White's captures of undefended black officers near the black king that take part in its defence
+// White's legal captures of undefended black officers near the black king that take part in its defence
 // (rooks and queens within three steps, bishops and knights within two). A figure that has just arrived
 // counts only with at least 5 plies left, and then only captures after which White threatens the
 // extended mate in two.
 u8 AppendCapturesNearBlackKing(TChessboard& board, u8 count, TMove* list);
-// Every White move onto the square of Black's only queen when Black has no rook.
+// Every legal White move onto the square of Black's only queen when Black has no rook.
 u8 AppendCapturesOfLoneBlackQueen(TChessboard& board, u8 count, TMove* list);
+// The two appenders above for the existence questions of the reply filters, which only count the moves:
+// the moves onto a target as the listing gives them, legal or not. Their lists are never searched.
+u8 AppendCapturesNearBlackKingForReplyFilter(TChessboard& board, u8 count, TMove* list);
+u8 AppendCapturesOfLoneBlackQueenForReplyFilter(TChessboard& board, u8 count, TMove* list);
 // Pawn runs after White's previous move took a queen: promotions from the seventh rank and steps to the
 // seventh rank with a free, unguarded promotion square, kept when White can renew the threat of the
 // level (3-9) after every Black reply. Nothing with fewer than 4 plies left.

@@ -87,11 +87,11 @@ u8 GenerateFFMCandidatesForReplyFilter(TChessboard& b, TMove* list, bool threatF
         if (early(CheckStep(b, 0, list))) return count;
         if (early(FirstFoundLevelThreat<Level, V>(b, list))) return count;
         if (early(AppendWhiteBatterySliderMoves(b, 0, list))) return count;
-        if (early(AppendCapturesOfLoneBlackQueen(b, 0, list))) return count;
+        if (early(AppendCapturesOfLoneBlackQueenForReplyFilter(b, 0, list))) return count;
         if (PreviousMoveTookQueen(b) && early(AppendPawnAdvancesAfterQueenCapture<Level>(b, 0, list))) return count;
         count = QueenCaptureStep(b, count, list, FindFirstBlackQueenCaptureCandidate);
         if constexpr (Level >= 5)
-            if (AddsCapturesNearBlackKing(b)) count = Append(AppendCapturesNearBlackKing, b, count, list);
+            if (AddsCapturesNearBlackKing(b)) count = Append(AppendCapturesNearBlackKingForReplyFilter, b, count, list);
         return SeventhRankStep(b, count, list);
     }
 }

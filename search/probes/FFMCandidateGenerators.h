@@ -3,8 +3,8 @@
 // 1 and 2 add safe captures, (level 2) pawn pushes and bishop moves that threaten mate in one, and the
 // exception moves while White is in check; levels 3 to 9 are built around a threat appender whose mate
 // threat grows deeper with the level. The order in which moves enter the list is the order in which a
-// pass tries them. Every list holds at most 255 moves and no move twice; the caller's array has room
-// for 255.
+// pass tries them. Every list holds at most 255 moves, and no move twice except a bishop move of the
+// safe-bishop step at levels 1 and 2 that an earlier step listed; the caller's array has room for 255.
 #pragma once
 #include "core/Chessboard.h"
 #include "search/probes/CandidateThreatTests.h"

@@ -21,19 +21,18 @@
 
 namespace ffm_candidates {
 
-// White's legal checking moves (castling included where the rook gives check), in the order of the
-// checking-move generator (GenerateWhiteMovesWithCastling); in check, the evasions that give check.
+// White's legal checking moves in the order of the checking-move generator (GenerateWhiteMovesWithCastling:
+// per white figure from a1 to h8 its direct checks, then its discovered checks, castling that gives check
+// with the king), in check as well: the generator's moves that do not parry the check are left out by
+// the legality filter, and the order stays the generator's.
 inline u8 LegalWhiteChecks(TChessboard& b, TMove* list)
 {
-    if (!b.PlyStack) return 0;
     TMove moves[MaxMovesPerPosition]{};
-    const u8 n = b.WhiteKingChecker >= 0 ? b.GenerateWhiteCheckEvasions(moves) : b.GenerateWhiteMovesWithCastling(moves);
+    u8 n = b.GenerateWhiteMovesWithCastling(moves);
+    if (n == 0) return 0;
+    n = KeepLegalWhiteMoves(b, moves, n);
     u8 count = 0;
-    for (int i = 0; i < n && !IsCandidateListFull(count); ++i) {
-        TChessboard& child = CopyIntoChildSlot(b);
-        TMove made = moves[i];
-        if (child.MakeWhiteMove(&made) && child.BlackKingChecker >= 0) count = AppendCandidate(list, count, moves[i]);
-    }
+    for (int i = 0; i < n && !IsCandidateListFull(count); ++i) count = AppendCandidate(list, count, moves[i]);
     return count;
 }
 

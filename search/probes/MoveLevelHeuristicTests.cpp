@@ -12,6 +12,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/probes/MovePreparationPredicates.h"
 #include "search/boardtests/FirstMoveCutTests.h"
 #include "search/boardfacts/PromotionRaces.h"

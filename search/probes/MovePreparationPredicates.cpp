@@ -93,23 +93,6 @@ u8 ListWhiteFiguresAttackingFieldExceptKingWithXRay(const TChessboard& board, i8
     return list.Count;
 }
 
-bool HasBlackKingMoreFlightSquaresThan(TChessboard& board, u8 n)
-{
-    const int kf = board.BlackKingFile, kr = board.BlackKingRank;
-    const int king = MakeSquare(kf, kr);
-    board.Fields[king] = EMPTY;
-    u8 count = 0;
-    bool more = false;
-    for (int dx = -1; dx <= 1 && !more; ++dx)
-        for (int dy = -1; dy <= 1 && !more; ++dy) {
-            const int x = kf + dx, y = kr + dy;
-            if ((dx == 0 && dy == 0) || !IsOnBoard(x, y) || IsBlackFigure(board.Fields[MakeSquare(x, y)])) continue;
-            if (!IsFieldAttackedByWhite(board, x, y) && ++count > n) more = true;
-        }
-    board.Fields[king] = BKING;
-    return more;
-}
-
 bool DidWhiteKingMoveSupportPromotion(const TChessboard& board)
 {
     if (board.WhiteKingRank < 6) return false;

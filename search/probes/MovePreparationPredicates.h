@@ -1,7 +1,7 @@
 // Small position tests of White's move preparation: the white attackers of a square with x-ray
-// supporters, the black king's flight squares, king-zone and promotion tests of single moves, the
-// distance along the black king's edge, region tests with a figure lifted, and two tests of the line
-// of play (a black figure that was a pawn a few moves ago, the figures of the unblock list).
+// supporters, king-zone and promotion tests of single moves, the distance along the black king's edge,
+// region tests with a figure lifted, and two tests of the line of play (a black figure that was a pawn a
+// few moves ago, the figures of the unblock list).
 // None leaves a change on the board it is given.
 #pragma once
 #include "core/Chessboard.h"
@@ -12,9 +12,6 @@
 // further slider behind the first one of a ray. `out` needs room for 15 entries; returns the count.
 u8 ListWhiteFiguresAttackingFieldExceptKingWithXRay(const TChessboard& board, i8 file, u8 rank, u8* out);
 
-// The black king, its square emptied for the test, has more than n neighbours that hold no black figure
-// and that White does not attack. The board is written during the test and restored.
-bool HasBlackKingMoreFlightSquaresThan(TChessboard& board, u8 n);
 // After a White king move to the seventh or eighth rank (Black to move): the king now backs a white
 // seventh-rank pawn beside it whose promotion square Black holds with one figure only.
 bool DidWhiteKingMoveSupportPromotion(const TChessboard& board);

@@ -26,7 +26,7 @@ bool SingleDepthSearch(TChessboard& board)
     ++s.DeepeningNesting;
     const i16 savedGap = s.DepthReduction, savedAllowance = s.AdditionalMovesAllowance;
     const bool outermost = s.DeepeningNesting == 1;
-    const bool tryBlockedPawns = board.Pass <= 1 && board.WhiteKingChecker < 0 &&
+    const bool tryBlockedPawns = board.Pass <= 1 && board.WhiteKingChecker < 0 && s.ZugzwangTriangles.bTriangleSearchRunning == 0 &&
                                  p > ((board.NodeFlags & NodeFlagPrepared) ? 13 : 11) && !(board.Heur & SH_SWEEPINGWHITEROOK);
     if (outermost) {
         s.DepthReduction = 0;
@@ -35,7 +35,8 @@ bool SingleDepthSearch(TChessboard& board)
         s.OutermostDeepeningBoard = &board;
     }
     bool mated = false;
-    if (tryBlockedPawns && board.FigureFieldsValid) {
+    // A nested position test of the heuristics runs on this thread: no block-black-pawns try from inside it.
+    if (tryBlockedPawns && board.FigureFieldsValid && s.SpecialHeuristicsTestDepth == 0) {
         --s.DeepeningNesting;
         mated = TrySearchWithBlockBlackPawnsLevel(board, nullptr);
         ++s.DeepeningNesting;

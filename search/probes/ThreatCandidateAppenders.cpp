@@ -124,14 +124,15 @@ u8 GenerateAllWhiteCaptures(const TChessboard& board, TMove* out)
 }
 
 // Tries the moves of `moves` that `consider` lets through on the child slot; appends those that are
-// legal and that `accept` takes on their child (with `FirstOnly` the first of them alone).
-template <bool FirstOnly, typename Consider, typename Accept>
+// legal and that `accept` takes on their child (with `FirstOnly` the first of them alone). With
+// `SkipListed` a move the list already holds is passed over; the safe-bishop appender does not ask.
+template <bool FirstOnly, typename Consider, typename Accept, bool SkipListed = true>
 u8 AppendFromMoves(TChessboard& board, u8 count, TMove* list, const TMove* moves, int n, Consider consider, Accept accept)
 {
     for (int i = 0; i < n && !IsCandidateListFull(count); ++i) {
         if (ShouldLeaveProbe(board)) break;
         const TMove& m = moves[i];
-        if (!consider(m) || IsCandidateListed(list, count, m)) continue;
+        if (!consider(m) || (SkipListed && IsCandidateListed(list, count, m))) continue;
         TChessboard& child = CopyIntoChildSlot(board);
         TMove made = m;
         if (!child.MakeWhiteMove(&made)) continue;
@@ -239,12 +240,15 @@ u8 AppendSafeBishopCandidatesOf(TChessboard& board, u8 count, TMove* list)
     if (board.PliesLeft <= 1 || !board.PlyStack) return count;
     TMove moves[MaxMovesPerPosition]{};
     const u8 n = GenerateQuietMovesOfFigures(board, WBISHOP, moves);
-    return AppendFromMoves<FirstOnly>(board, count, list, moves, n, [](const TMove&) { return true; },
-                                      [](TChessboard& child, const TMove& m) {
+    const auto consider = [](const TMove&) { return true; };
+    const auto accept = [](TChessboard& child, const TMove& m) {
         if (child.BlackKingChecker >= 0) return false;
         if (child.IsFieldAttackedByBlack(SquareFile(m.To), SquareRank(m.To))) return false;
         return IsMateThreatAfterBlackPass(child);
-    });
+    };
+    // The bishop moves are not compared with the list: one that an earlier step listed (a check evasion
+    // with a counter-threat) stands in it a second time.
+    return AppendFromMoves<FirstOnly, decltype(consider), decltype(accept), false>(board, count, list, moves, n, consider, accept);
 }
 
 } // namespace

@@ -1,8 +1,9 @@
 // The threat-candidate appenders of the forced-mate passes. Each looks at a position with White to
 // move, tries White's moves one by one on a copy in the board's child slot (the board is never changed)
 // and appends, in generation order, the moves that create a threat by its rules. All take the board,
-// the count of moves already listed and the list, and return the new count: a listed move is never
-// appended again and the list stops at 255 moves (see search/searchstate/CandidateListAppend.h).
+// the count of moves already listed and the list, and return the new count: a listed move is not
+// appended again, except by AppendSafeBishopCandidates, and the list stops at 255 moves (see
+// search/searchstate/CandidateListAppend.h).
 #pragma once
 #include "core/Chessboard.h"
 
@@ -37,5 +38,6 @@ u8 AppendSafeCaptureCandidates(TChessboard& board, u8 count, TMove* list);
 // With 2 plies or more: legal pawn moves onto empty fields after which White threatens mate in one.
 u8 AppendPawnPushThreatCandidates(TChessboard& board, u8 count, TMove* list);
 // With 2 plies or more: legal bishop moves, giving no check, onto empty fields Black does not attack,
-// after which White threatens mate in one.
+// after which White threatens mate in one. The moves are not compared with the list: one already listed
+// is appended again.
 u8 AppendSafeBishopCandidates(TChessboard& board, u8 count, TMove* list);

@@ -216,6 +216,8 @@ i8 TLevelSearchNode<Aggregated>::SearchLevels(int level)
     const bool root = !Aggregated;
     const int share = root && S.ThreadCap > 1 ? S.ThreadCap : 1;
     const int context = share > 1 ? S.ContextNumber % share : 0;
+    // The moves that mated, kept by move and not by index: a later level orders the list afresh (and a
+    // served skip moves it about), so an index would then point at another move.
     std::vector<TMove> mated;
     const size_t listBefore = B.PlyStack->SearchState.List.size();
     bool doubtful = false;
@@ -241,11 +243,11 @@ i8 TLevelSearchNode<Aggregated>::SearchLevels(int level)
             if (!child.MakeWhiteMove(&m)) continue;
             S.MoveIndex[p] = (u8)i;
             S.ReplyIndex[p] = (u8)i;
+            // A stop or a skip that came while the replies were searched is served at the next move's poll:
+            // a line it cut short comes back below 1 (the nodes below leave with no mate), so a mate that
+            // came back was proved before it and is kept, and the mate store refuses while the thread is
+            // called back.
             const i8 r = (i8)LevelSearchBlackReplies(child);
-            if (IsThreadCalledBack(B)) {
-                Stopped = true;
-                return SR_NOMATE;
-            }
             if (r == SR_MATE) {
                 StoreMate();
                 if (!root) return SR_MATE;

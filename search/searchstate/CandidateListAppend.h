@@ -4,7 +4,8 @@
 // most CandidateListCapacity moves: a full list takes nothing more, so the count never wraps. Two moves
 // are the same candidate when from square, to square and promotion type agree (the sort key and the
 // marks of the promotion byte are not compared); a list never holds the same candidate twice, except that
-// the collectors of White moves restricting Black compare a move only with the entries they were handed.
+// the collectors of White moves restricting Black compare a move only with the entries they were handed,
+// and the safe-bishop appender compares its moves with none.
 #pragma once
 #include "core/Types.h"
 

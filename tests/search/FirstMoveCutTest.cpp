@@ -17,7 +17,7 @@ struct TCutOutcome {
     u32 ChildHeur = 0;
 };
 
-TCutOutcome TryFirstMove(TSearchProblem& p, const std::string& name, u8 pass, u32 heur)
+TCutOutcome TryFirstMove(TSearchProblem& p, const std::string& name, u8 pass, u32 heur, u16 childFlags = 0)
 {
     TChessboard& root = p.Root();
     TCutOutcome outcome;
@@ -31,6 +31,7 @@ TCutOutcome TryFirstMove(TSearchProblem& p, const std::string& name, u8 pass, u3
         TMove m = move;
         outcome.Made = child.MakeWhiteMove(&m);
         child.Heur = heur;
+        child.NodeFlags |= childFlags;
         outcome.Cut = IsFirstMoveCut(child, &outcome.Reason);
         outcome.ChildHeur = child.Heur;
         return outcome;
@@ -96,6 +97,46 @@ TEST(FirstMoveCuts, EachGroupCutsOnlyWhatItsHeuristicForbids)
         ASSERT_TRUE(outcome.Made) << c.Fen << " " << c.Move << " among" << legal;
         EXPECT_EQ(outcome.Cut, c.Cut) << c.Why;
         if (c.Cut) EXPECT_EQ(outcome.Reason, c.Reason) << c.Why;
+    }
+}
+
+struct TFlaggedCutCase {
+    const char* Fen;
+    const char* Move;
+    u32 Heur;
+    u16 ChildFlags;  // node flags set on the child after the move
+    bool Cut;
+    const char* Why;
+};
+
+// The tests read the figure that moved (a promoting pawn stays a pawn), pass over a pinned black attacker
+// to the next one, and count the black king's flights with the king lifted, so that the square behind
+// it on a checking line is no flight.
+TEST(FirstMoveCuts, MovedFigurePinnedAttackersAndLiftedKingFlights)
+{
+    constexpr u32 Diagonal = SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL;
+    constexpr u16 Prepared = 0x2;
+    const TFlaggedCutCase cases[] = {
+        {"8/5P2/8/7k/8/8/8/K7 w - - 0 1", "f7f8b", Diagonal, 0, false,
+         "a pawn that promotes to a bishop off the king's diagonal is no bishop move"},
+        {"8/4P3/5n2/8/3k4/8/8/K7 w - - 0 1", "e7e8r", SH_SWEEPINGWHITEROOK, 0, false,
+         "a pawn that promotes to a rook the knight can take is no rook move"},
+        {"5r2/8/3k4/3n4/7R/8/8/3R3K w - - 0 1", "h4f4", SH_SWEEPINGWHITEROOK, 0, true,
+         "the knight that attacks f4 is pinned, the rook f8 takes"},
+        {"8/p5k1/3N4/6K1/8/4B3/8/8 w - - 0 1", "e3d4", SH_ASSERTBLACKKINGSURROUNDED, Prepared, false,
+         "behind the king on the bishop's line h8 is no flight: three flights, as many as allowed"},
+        {"8/p5k1/3N4/6K1/8/8/4B3/8 w - - 0 1", "e2c4", SH_ASSERTBLACKKINGSURROUNDED, Prepared, true,
+         "without the check: three flights, one more than the two allowed"},
+    };
+    for (const TFlaggedCutCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << c.Fen << ": " << error;
+        p.State().KeepKingOnTheEdgeStrict = 1;
+        const TCutOutcome outcome = TryFirstMove(p, c.Move, 1, c.Heur, c.ChildFlags);
+        ASSERT_TRUE(outcome.Made) << c.Fen << " " << c.Move;
+        EXPECT_EQ(outcome.Cut, c.Cut) << c.Why;
+        if (c.Cut) EXPECT_EQ(outcome.Reason, c.Heur) << c.Why;
     }
 }
 

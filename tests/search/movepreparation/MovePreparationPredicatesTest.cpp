@@ -5,6 +5,7 @@
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/probes/MovePreparationPredicates.h"
 #include "tests/search/PlainBoards.h"
 #include "tests/search/PredicateTestSupport.h"

@@ -290,6 +290,39 @@ TEST(FFMCandidateAppenders, NearKingCapturesOfUndefendedDefenders)
     }
 }
 
+// A capture by a pinned white figure is listed by the services onto a square but is illegal: the lists
+// that are searched leave it out (searched, it could "mate" and give a false key), the reply filters'
+// existence forms, which only count, take it as listed.
+TEST(FFMCandidateAppenders, PinnedCapturesOnlyInTheReplyFilterForms)
+{
+    struct TCase {
+        const char* Fen;
+        bool NearKing;  // AppendCapturesNearBlackKing, else AppendCapturesOfLoneBlackQueen
+        std::vector<std::string> Searched, ReplyFilter;
+    };
+    const TCase cases[] = {
+        // The knight d2, pinned by the bishop b4, is the only figure onto the queen's square b3.
+        {"7k/8/8/8/1b6/1q6/3N4/4K3 w - -", false, {}, {"d2b3"}},
+        {"7k/8/8/8/8/1q6/3N4/4K3 w - -", false, {"d2b3"}, {"d2b3"}},
+        // The rook f3, pinned by the bishop c6 against the king g2, is the only figure onto the undefended
+        // rook f8 beside the black king.
+        {"5r1k/8/2b5/8/8/5R2/6K1/8 w - -", true, {}, {"f3f8"}},
+        {"5r1k/8/8/8/8/5R2/6K1/8 w - -", true, {"f3f8"}, {"f3f8"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Fen);
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 9, error)) << error;
+        TMove list[CandidateListCapacity + 1];
+        const u8 searched = c.NearKing ? AppendCapturesNearBlackKing(p.Root(), 0, list) : AppendCapturesOfLoneBlackQueen(p.Root(), 0, list);
+        EXPECT_EQ(Names(list, searched), c.Searched);
+        const u8 counted = c.NearKing ? AppendCapturesNearBlackKingForReplyFilter(p.Root(), 0, list)
+                                      : AppendCapturesOfLoneBlackQueenForReplyFilter(p.Root(), 0, list);
+        EXPECT_EQ(Names(list, counted), c.ReplyFilter);
+    }
+}
+
 TEST(FFMCandidateAppenders, PawnRunsNeedFourPlies)
 {
     TSearchProblem p;
@@ -334,12 +367,15 @@ TEST(FFMCandidateAppenders, FirstFoundFormTakesTheFirstMove)
             p.Root().Problem = &p.Problem;
             TMove all[CandidateListCapacity + 1], found[CandidateListCapacity + 1];
             const u8 n = full.Append(p.Root(), 0, all);
+            // The safe-bishop forms do not compare with the list: given the first moves, the first-found form
+            // takes the first move again.
+            const bool comparesWithList = std::string(full.Name) != "SafeBishops";
             for (u8 given = 0; given <= std::min<u8>(n, 2); ++given) {
                 std::memcpy(found, all, sizeof(TMove) * given);
                 const u8 f = first(p.Root(), given, found);
-                ASSERT_EQ(f, n > given ? given + 1 : given);
+                ASSERT_EQ(f, comparesWithList ? (n > given ? given + 1 : given) : (n > 0 ? given + 1 : given));
                 if (f > given) {
-                    EXPECT_TRUE(IsSameCandidate(found[given], all[given]));
+                    EXPECT_TRUE(IsSameCandidate(found[given], all[comparesWithList ? given : 0]));
                     ++compared;
                 }
             }

@@ -1,8 +1,10 @@
 // The candidate lists of the forced-mate passes: every generator, reply-filter form, root builder and
 // appender on seeded and crafted positions (many queens, promotions, White in check) lists only legal
-// moves, none twice, within 255 entries and without touching the board; the appenders keep the entries
-// they are given and stop at a full list; the levels' own rules (checks only at level 0, the threat
-// appender raised by the repetition flag, levels 10 to 12 as 9); the threat tests; the root's kept move.
+// moves (the reply-filter forms, which only count, excepted), none twice (but a safe bishop move at levels
+// 1 and 2), within 255 entries and without touching the board; the appenders keep the entries they are
+// given and stop at a full list; the levels' own rules (checks only at level 0, in the checking-move order
+// in check, the threat appender raised by the repetition flag, levels 10 to 12 as 9); the threat tests;
+// the root's kept move.
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -13,6 +15,7 @@
 #include "search/forcedmaterequest/FFMRootCandidates.h"
 #include "search/probes/FindForcedMateBoardHelpers.h"
 #include "search/probes/CandidateThreatTests.h"
+#include "search/probes/FFMCandidateAppenders.h"
 #include "search/probes/FFMCandidateGenerators.h"
 #include "search/probes/ThreatCandidateAppenders.h"
 #include "search/probes/FindForcedMateSliderHelpers.h"
@@ -55,13 +58,20 @@ bool Contains(const std::vector<TMove>& moves, const TMove& m)
 
 std::vector<TMove> Listed(const TMove* list, int from, int to) { return std::vector<TMove>(list + from, list + to); }
 
-// Entries [from, count) are legal moves of the board, and no move stands twice in [0, count).
-void ExpectLegalAndUnique(TChessboard& board, const TMove* list, int from, int count, const std::string& what)
+// Entries [from, count) are legal moves of the board, and no move stands twice in [0, count); with
+// `bishopAgain` a white bishop's move may (the safe-bishop step of levels 1 and 2 does not compare). Without
+// `legalOnly` the entries need not be legal: the reply filters' lists only count, and their captures onto a
+// square are listed as the listing gives them.
+void ExpectLegalAndUnique(TChessboard& board, const TMove* list, int from, int count, const std::string& what,
+                          bool bishopAgain = false, bool legalOnly = true)
 {
     const std::vector<TMove> legal = ListLegalMoves(board);
-    for (int i = from; i < count; ++i) EXPECT_TRUE(Contains(legal, list[i])) << what << ": " << MoveName(list[i]) << " is not legal";
+    for (int i = from; i < count && legalOnly; ++i)
+        EXPECT_TRUE(Contains(legal, list[i])) << what << ": " << MoveName(list[i]) << " is not legal";
     for (int i = 0; i < count; ++i)
-        for (int j = i + 1; j < count; ++j) EXPECT_FALSE(Same(list[i], list[j])) << what << ": " << MoveName(list[i]) << " twice";
+        for (int j = i + 1; j < count; ++j)
+            if (!(bishopAgain && board.Fields[list[i].From] == WBISHOP))
+                EXPECT_FALSE(Same(list[i], list[j])) << what << ": " << MoveName(list[i]) << " twice";
 }
 
 // White's legal moves that give check.
@@ -204,7 +214,10 @@ TEST(FFMCandidateLists, EveryListLegalUniqueBoundedAndTheBoardUntouched)
             const u8 n = builder.Build(root, buffer.Moves);
             EXPECT_EQ(std::memcmp(&before, &root, sizeof root), 0) << what << ": the board was changed";
             EXPECT_TRUE(buffer.KeepsFiller(Capacity, Capacity + GuardEntries)) << what;
-            ExpectLegalAndUnique(root, buffer.Moves, 0, n, what);
+            const bool bishopAgain = builder.Name.rfind("level 1 ", 0) == 0 || builder.Name.rfind("level 2 ", 0) == 0 ||
+                                     builder.Name.rfind("root 1 ", 0) == 0 || builder.Name.rfind("root 2 ", 0) == 0;
+            const bool replyFilter = builder.Name.rfind("reply filter ", 0) == 0;
+            ExpectLegalAndUnique(root, buffer.Moves, 0, n, what, bishopAgain, !replyFilter);
         }
     }
 }
@@ -285,8 +298,9 @@ TEST(FFMCandidateLists, CheckEvasionsKeptForASafeCheckingPromotion)
     }
 }
 
-// A bishop move already listed is not appended again (the bishop d8 opens the d-file for Rd8 mate).
-TEST(FFMCandidateLists, SafeBishopMovesAreNotListedTwice)
+// The safe-bishop appender does not compare its moves with the list: a bishop move already listed is
+// appended again (the bishop d8 opens the d-file for Rd8 mate).
+TEST(FFMCandidateLists, SafeBishopMovesAreListedEvenWhenListed)
 {
     TSearchProblem p;
     std::string error;
@@ -300,8 +314,13 @@ TEST(FFMCandidateLists, SafeBishopMovesAreNotListedTwice)
     TMove again[Capacity];
     again[0] = list[4];
     const u8 n = AppendSafeBishopCandidates(root, 1, again);
-    EXPECT_EQ(n, alone);
-    ExpectLegalAndUnique(root, again, 0, n, "bishop d8");
+    ASSERT_EQ(n, alone + 1);
+    for (int i = 0; i < alone; ++i) EXPECT_EQ(MoveName(again[i + 1]), names[i]);
+    EXPECT_EQ(MoveName(again[0]), "d8c7");
+    TMove first[Capacity];
+    first[0] = list[0];
+    EXPECT_EQ(FindFirstSafeBishopCandidate(root, 1, first), 2);
+    EXPECT_EQ(MoveName(first[1]), "d8e7") << "the first-found form does not compare either";
 }
 
 // Level 0 lists the legal checks and nothing else while White has fewer than two queens; with two or
@@ -329,6 +348,32 @@ TEST(FFMCandidateLevels, LevelZeroGivesChecksOnly)
             EXPECT_EQ(n, checks.size()) << fen;
         }
     }
+}
+
+// In check, level 0 lists the legal checks in the checking-move generator's order (figure by figure from
+// a1 up), not in the order of the check evasions: the queen's block with check comes before the king's
+// steps that uncover the rook g1. The reply-filter form starts with the same list.
+TEST(FFMCandidateLevels, LevelZeroInCheckKeepsTheCheckingMoveOrder)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("6k1/8/2b5/8/8/8/6K1/3Q2R1 w - - 0 1", 3, error)) << error;
+    TChessboard& root = p.Root();
+    ASSERT_GE(root.WhiteKingChecker, 0);
+    TCandidateBuffer buffer;
+    const u8 n = GenerateFFMCandidates<0, false>(root, buffer.Moves, false);
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back(MoveName(buffer.Moves[i]));
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "d1d5") << ::testing::PrintToString(names);
+    for (int i = 1; i < n; ++i) EXPECT_LE(buffer.Moves[i - 1].From, buffer.Moves[i].From) << ::testing::PrintToString(names);
+    const std::vector<TMove> checks = LegalChecks(root);
+    EXPECT_EQ(n, checks.size()) << ::testing::PrintToString(names);
+    for (const TMove& c : checks) EXPECT_TRUE(Contains(Listed(buffer.Moves, 0, n), c)) << MoveName(c);
+    TCandidateBuffer filter;
+    const u8 early = GenerateFFMCandidatesForReplyFilter<1, false>(root, filter.Moves, false);
+    ASSERT_EQ(early, n);
+    for (int i = 0; i < n; ++i) EXPECT_TRUE(Same(filter.Moves[i], buffer.Moves[i])) << MoveName(filter.Moves[i]);
 }
 
 // With two white queens and no check to give, level 0 offers the capture of the black queen.

@@ -14,6 +14,9 @@
 #include "search/quickermate/ProblemMoveRecords.h"
 #include "tests/search/KeySetTestSupport.h"
 #include "tests/search/SingleQueenTestSupport.h"
+#include "problems/SolveState.h"
+#include "search/searchstate/ProgressCallback.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -125,6 +128,57 @@ TEST(SingleQueenLevelSearch, ReportsTheFoundListOnlyWhenAsked)
         }
     }
     Reported.clear();
+}
+
+// The first progress point below the root puts off the root's current move (a skip at the root's depth,
+// in the given mode); later points leave the state alone.
+struct TLevelSkipProbe {
+    TProblemContext* Problem = nullptr;
+    u16 RootPlies = 0;
+    u8 Mode = 1;
+    int Points = 0;
+};
+TLevelSkipProbe LevelSkip;
+
+void RequestRootSkipOnce(const TChessboard* board, unsigned long long)
+{
+    if (!board || board->PliesLeft >= LevelSkip.RootPlies || LevelSkip.Points++ != 0) return;
+    EXPECT_TRUE(LevelSkip.Problem->SolveState.RequestSkip(SS_ALL_THREADS, LevelSkip.RootPlies, LevelSkip.Mode));
+}
+
+// A skip of the root's move that comes while its replies are searched cuts that line only: the root
+// serves it before its next move and goes on, and still proves its keys (it once left the whole search
+// with "no mate" as soon as the replies came back). One target square, so that no other level stands in.
+TEST(SingleQueenLevelSearch, ASkipDuringTheRepliesIsServedAtTheNextMove)
+{
+    const char* fens[] = {"7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", "7k/8/5K2/8/8/8/8/Q7 w - - 0 1"};
+    for (const char* fen : fens) {
+        for (const u8 mode : {(u8)1, (u8)2}) {
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp(fen, 6, error)) << error;
+            p.Problem.SolvingMode = SMF_ALLSOLUTIONS;
+            TChessboard& root = p.Root();
+            root.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
+            root.Heur = SH_SINGLEQUEENMATE;
+            TSearchStateData& s = p.State();
+            s.LevelTargetMode = 0;
+            s.LevelTargetFields = 0xFFFFFF00u | root.BlackKingSquare();
+            s.LevelTargetIndex = 0;
+            root.HeurParams = ComputeHeurParams(root);
+            root.PlyStack->SearchState.List.clear();
+            LevelSkip = TLevelSkipProbe{&p.Problem, root.PliesLeft, mode, 0};
+            i8 r = SR_NOMATE;
+            {
+                const TGlobalGuard hook(ProgressCallback, RequestRootSkipOnce);
+                r = LevelSearch(root);
+            }
+            EXPECT_GT(LevelSkip.Points, 0) << fen << ": no line reached a progress point";
+            EXPECT_EQ(p.Problem.SolveState.GetState(), SS_RUN) << fen << ": the skip was not served";
+            EXPECT_EQ(r, SR_MATE) << fen << " mode " << (int)mode;
+            EXPECT_FALSE(root.PlyStack->SearchState.List.empty()) << fen;
+        }
+    }
 }
 
 void EnableRegister(TSearchProblem& p)

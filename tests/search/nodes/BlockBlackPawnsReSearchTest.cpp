@@ -10,6 +10,7 @@
 #include "problems/SolveState.h"
 #include "search/probes/BlockBlackPawnsReSearch.h"
 #include "search/probes/IterativeDeepening.h"
+#include "search/probes/SingleDepthSearch.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/GlobalGuard.h"
@@ -129,6 +130,23 @@ TEST(BlockBlackPawnsReSearch, TheDeepeningLeavesItOutInsideTheSpecialHeuristicsT
         EXPECT_FALSE(DispatchSearchVariant(p.Root(), 17)) << (int)testDepth;
         EXPECT_EQ(RanPastTheGates(p), testDepth == 0) << (int)testDepth;
         EXPECT_EQ(p.Root().PliesLeft, 21);
+    }
+}
+
+// The single-depth search (the deeper threat test of the forced-mate candidates) makes the same try before
+// its one depth, and leaves it out in the same way inside the position test of the special heuristics.
+TEST(BlockBlackPawnsReSearch, TheSingleDepthSearchLeavesItOutInsideTheSpecialHeuristicsTest)
+{
+    for (const u8 testDepth : {0, 1}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("8/6k1/5r2/8/8/8/8/Q1K5 w - - 0 1", 11, error)) << error;
+        p.State().SpecialHeuristicsTestDepth = testDepth;
+        p.Problem.SolveState.StopAllThreads();
+        EXPECT_FALSE(SingleDepthSearch<9>(p.Root())) << (int)testDepth;
+        EXPECT_EQ(RanPastTheGates(p), testDepth == 0) << (int)testDepth;
+        EXPECT_EQ(p.Root().PliesLeft, 21);
+        EXPECT_EQ(p.State().DeepeningNesting, 0);
     }
 }
 

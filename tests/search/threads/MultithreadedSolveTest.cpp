@@ -16,8 +16,11 @@
 #include "searchthreads/FindForcedMateLauncher.h"
 #include "searchthreads/FindMateLaunchers.h"
 #include "searchthreads/MultithreadedSolve.h"
+#include "searchthreads/SolveWorkerThread.h"
+#include "search/shortsearches/HeuristicParams.h"
 #include "tests/search/KeySetTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/search/SingleQueenTestSupport.h"
 #include "tests/support/CorpusMates.h"
 
 namespace {
@@ -79,6 +82,119 @@ INSTANTIATE_TEST_SUITE_P(Threads, MultithreadedCorpus,
 // moves gets as many root workers as the deeper level would run, when all its solutions are asked for; a search
 // for one solution, and a problem long enough for the deeper level, keep four. The keys stay those of the
 // corpus (the mate in seven: the exact search's keys on one thread).
+// A worker that meets an illegal first move (the king steps onto the rook's file) closes its job as no
+// mate in the first pass, with special heuristics or without: illegality is no finding of the heuristics.
+TEST(SolveWorker, AnIllegalFirstMoveIsNoMateInEveryPass)
+{
+    for (const u32 heur : {(u32)0, (u32)SH_KEEPKINGONTHEEDGE}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("3rk3/8/8/8/8/8/8/R3K3 w - - 0 1", 2, error)) << error;
+        TChessboard& root = p.Root();
+        root.Heur = heur;
+        root.HeurParams = ComputeHeurParams(root);
+        root.Pass = 1;
+        TMove moves[1] = {{Sq("e1"), Sq("d1"), 0, 0}};
+        TSolveJobs jobs;
+        jobs.Reset(moves, 1);
+        TSolverThreadContext context;
+        InitSolverThreadContext(context, root, jobs, 0, 1);
+        EXPECT_FALSE(SolveThreadBody<false>(context)) << heur;
+        EXPECT_EQ(context.Result.load(), (u32)WorkerEnded) << heur;
+        EXPECT_EQ(jobs.Results[0], (i8)SR_NOMATE) << heur;
+        EXPECT_EQ(jobs.Levels[0], 1) << heur << ": decided in its first pass";
+        EXPECT_EQ(jobs.Takers[0], 0) << heur;
+    }
+}
+
+// Under SH_SINGLEQUEENMATE a worker runs the level search on its share of the root moves before its first
+// job. A single-solution worker ends with what it proved, no job taken; an all-solutions worker closes the
+// proved moves' jobs as mates and searches the other jobs, so that every key is found (also those no queen
+// move gives).
+TEST(SolveWorker, TheSingleQueenLevelSearchRunsBeforeTheFirstJob)
+{
+    // Men enough that no global register covers the positions (it would answer before the level search).
+    const TMateCase cases[] = {{"7k/7p/5K1P/8/8/8/8/Q7 w - - 0 1", 2},
+                               {"k7/p7/P1K5/8/8/8/8/7Q w - - 0 1", 3},
+                               {"rb6/p1p5/P1K5/1Q6/8/7P/7p/7k w - - 0 1", 2}};
+    for (const TMateCase& c : cases) {
+        const std::vector<std::string> exact = ExhaustiveKeys(c.Fen, c.N);
+        ASSERT_FALSE(exact.empty()) << c.Fen;
+        for (const bool all : {false, true}) {
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp(c.Fen, c.N, error)) << error;
+            p.Problem.SolvingMode = all ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
+            ArmSingleQueenLevelSearch(p);
+            TChessboard& root = p.Root();
+            root.Pass = 1;
+            TChessboard covered = root;
+            covered.UpdateGlobalRegisterCoverage();
+            ASSERT_EQ(covered.NodeFlags & NF_GLOBAL_REGISTER_COVERED, 0) << c.Fen;
+            const std::vector<TMove> legal = p.LegalFirstMoves();
+            TSolveJobs jobs;
+            jobs.Reset(legal.data(), (u8)legal.size());
+            TSolverThreadContext context;
+            InitSolverThreadContext(context, root, jobs, 0, 1);
+            EXPECT_TRUE(SolveThreadBody<false>(context)) << c.Fen;
+            EXPECT_EQ(context.Result.load(), (u32)WorkerFoundKey) << c.Fen;
+            std::vector<std::string> keys;
+            for (const TMove& m : context.Found.Moves) keys.push_back(MoveName(m));
+            std::sort(keys.begin(), keys.end());
+            EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << c.Fen << ": a key found twice";
+            ASSERT_FALSE(keys.empty()) << c.Fen;
+            for (const std::string& k : keys) EXPECT_TRUE(std::binary_search(exact.begin(), exact.end(), k)) << c.Fen << ": " << k;
+            if (!all) {
+                for (const u8 level : jobs.Levels) EXPECT_EQ(level, 0) << c.Fen << ": a job was taken";
+                continue;
+            }
+            EXPECT_EQ(keys, exact) << c.Fen;
+            for (size_t i = 0; i < jobs.Moves.size(); ++i) EXPECT_FALSE(jobs.IsOpen(i)) << c.Fen << " " << MoveName(jobs.Moves[i]);
+        }
+    }
+}
+
+// With SH_SINGLEQUEENMATE forced, on two and four threads: every key in all-solutions mode (the queen moves
+// the workers' level searches prove and those only the passes find, as the king step f6g6), one key of the
+// set in single-solution mode, none where there is none.
+TEST(MultithreadedSolveDriver, SingleQueenMatesKeepEveryKeyOnSeveralThreads)
+{
+    const TMateCase cases[] = {
+        {"4k3/8/4K3/8/8/8/8/7Q w - - 0 1", 3,
+         "h1a1 h1a8 h1b1 h1b7 h1c1 h1c6 h1d1 h1d5 h1e1 h1e4 h1f1 h1f3 h1g1 h1g2 h1h2 h1h3 h1h4 h1h5 h1h6 h1h7 h1h8"},
+        {"7k/8/5K2/8/8/8/8/1Q6 w - - 0 1", 2, "b1b7 b1g1 f6g6"},
+        {"8/8/8/8/8/5k2/8/4QK2 w - - 0 1", 4, "e1e5"},
+    };
+    for (const TMateCase& c : cases) {
+        std::vector<std::string> expected;
+        for (std::string k : SplitWords(c.Keys))
+            if (k != "-") expected.push_back(k);
+        for (const int threads : {2, 4}) {
+            for (const bool all : {true, false}) {
+                TFenProblem fen;
+                std::string error;
+                ASSERT_TRUE(fen.SetUp(c.Fen, c.N, error)) << error;
+                fen.Problem().SafeMode = 0;
+                TSolveRunOptions options;
+                options.Threads = threads;
+                options.bAllSolutions = all;
+                options.ForcedHeuristics = SH_SINGLEQUEENMATE;
+                const TSolveRunReport report = SolveProblemForBench(fen.Problem(), options);
+                std::vector<std::string> keys;
+                for (const TMove& m : report.KeyMoves) keys.push_back(MoveName(m));
+                std::sort(keys.begin(), keys.end());
+                const std::string what = std::string(c.Fen) + " threads " + std::to_string(threads) + ": " + report.Result;
+                if (all) {
+                    EXPECT_EQ(keys, expected) << what;
+                    continue;
+                }
+                ASSERT_EQ(keys.size(), 1u) << what;
+                EXPECT_TRUE(std::binary_search(expected.begin(), expected.end(), keys[0])) << what << ": false key " << keys[0];
+            }
+        }
+    }
+}
+
 TEST(MultithreadedSolveDriver, ShortProblemsDealTheirFirstMovesToTheThreadsOfEveryLevel)
 {
     struct TCase {
