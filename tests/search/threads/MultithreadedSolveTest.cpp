@@ -114,9 +114,10 @@ TEST(SolveWorker, AnIllegalFirstMoveIsNoMateInEveryPass)
 TEST(SolveWorker, TheSingleQueenLevelSearchRunsBeforeTheFirstJob)
 {
     // Men enough that no global register covers the positions (it would answer before the level search).
-    const TMateCase cases[] = {{"7k/7p/5K1P/8/8/8/8/Q7 w - - 0 1", 2},
-                               {"k7/p7/P1K5/8/8/8/8/7Q w - - 0 1", 3},
-                               {"rb6/p1p5/P1K5/1Q6/8/7P/7p/7k w - - 0 1", 2}};
+    // The keys come from exhaustive play, not from the table.
+    const TMateCase cases[] = {{"7k/7p/5K1P/8/8/8/8/Q7 w - - 0 1", 2, nullptr},
+                               {"k7/p7/P1K5/8/8/8/8/7Q w - - 0 1", 3, nullptr},
+                               {"rb6/p1p5/P1K5/1Q6/8/7P/7p/7k w - - 0 1", 2, nullptr}};
     for (const TMateCase& c : cases) {
         const std::vector<std::string> exact = ExhaustiveKeys(c.Fen, c.N);
         ASSERT_FALSE(exact.empty()) << c.Fen;
