@@ -167,7 +167,7 @@ bool MakeWhiteMoveForVerification(TChessboard& board, TMove& move)
     const u8 mover = board.Fields[move.From];
     if (FigureType(mover) == FT_KING && (move.From == 4 && (move.To == 2 || move.To == 6))) return false;
     const bool capture = board.Fields[move.To] != 0 || IsEnPassantCapture(*board.Parent, move);
-    if (!board.MakeWhiteMoveForGUI(&move)) return false;
+    if (!board.MakeWhiteMoveWithoutHooks(&move)) return false;
     // A capture that leaves White nothing to mate with ends the line here.
     return !capture || WhiteHasMatingMaterial(board);
 }
@@ -180,7 +180,7 @@ i8 MakeBlackMoveForVerification(TChessboard& board, TMove& move)
         board.WhiteKingChecker = -1;
         return 1;
     }
-    const i8 made = board.MakeBlackMoveForGUIVariant(&move);
+    const i8 made = board.MakeBlackMoveWithoutHooks(&move);
     if (made <= 0) return made;
     return WhiteHasMatingMaterial(board) ? 1 : -1;
 }

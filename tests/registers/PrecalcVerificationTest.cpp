@@ -6,12 +6,16 @@
 #include <stdexcept>
 
 #include "bench/PrecalcTools.h"
+#include "core/GlobalRegisterCoverageHook.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "globalregister/GlobalRegisterLookups.h"
 #include "globalregister/GlobalRegisterMateIndex.h"
 #include "globalregister/PositionIndex.h"
 #include "globalregister/PrecalcVerification.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/support/GlobalGuard.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
 
@@ -186,6 +190,82 @@ TEST_F(PrecalcVerification, UndecidableSuccessorPutsItsPlacementOnTheClipboardAn
     EXPECT_EQ(icon, TRegisterMessageIcon::Information);
     EXPECT_TRUE(owned);
     EXPECT_EQ(thrown, expected);
+}
+
+// A line of the verification: the root (White to move, 13 plies, its own ply stack), White's move into the
+// root's child slot and Black's reply into the next one.
+class TVerificationLine {
+public:
+    explicit TVerificationLine(const char* placement, u16 positionFlags = 0)
+    {
+        m_Root.InitEmpty(true);
+        std::memcpy(m_Root.Fields, BoardFromPlacement(placement).Fields, 64);
+        m_Valid = m_Root.RecomputeFromSquares(false);
+        m_Root.PositionFlags |= positionFlags;
+        m_Root.PliesLeft = m_Root.RootPliesLeft = 13;
+    }
+    ~TVerificationLine() { m_Root.ReleasePlyStack(); }
+    TVerificationLine(const TVerificationLine&) = delete;
+    TVerificationLine& operator=(const TVerificationLine&) = delete;
+
+    bool Valid() const { return m_Valid; }
+    TChessboard& Root() { return m_Root; }
+    TChessboard& Child() { return *m_Root.PlyStack->ChildSlot(m_Root.PliesLeft); }
+    TChessboard& Grandchild() { return *m_Root.PlyStack->ChildSlot(Child().PliesLeft); }
+    static TMove Move(const char* text) { return TMove{Sq(text), Sq(text + 2), 0, 0}; }
+
+    bool White(const char* move, bool (*maker)(TChessboard&, TMove&) = MakeWhiteMoveForVerification)
+    {
+        TChessboard& child = Child();
+        child = m_Root;
+        child.Parent = &m_Root;
+        TMove m = Move(move);
+        return maker(child, m);
+    }
+    i8 Black(const char* move, i8 (*maker)(TChessboard&, TMove&) = MakeBlackMoveForVerification)
+    {
+        TChessboard& child = Child();
+        TChessboard& grandchild = Grandchild();
+        grandchild = child;
+        grandchild.Parent = &child;
+        TMove m = Move(move);
+        return maker(grandchild, m);
+    }
+
+private:
+    TChessboard m_Root;
+    bool m_Valid = false;
+};
+
+// The verification's moves consult no register and no special heuristic: the global-register coverage, which the
+// window's move makers run after a change of material, is never asked.
+TEST(PrecalcVerificationMoves, AskNoRegisterAndNoHeuristic)
+{
+    static int asked = 0;
+    const TGlobalGuard coverage(GlobalRegisterCoverageHook, [](TChessboard&) { ++asked; });
+    const auto gui = [](TChessboard& b, TMove& m) { return b.MakeWhiteMoveForGUI(&m); };
+    const auto guiBlack = [](TChessboard& b, TMove& m) { return b.MakeBlackMoveForGUIVariant(&m); };
+    {
+        TVerificationLine line("7k/8/8/8/8/3r4/8/K2Q4");
+        ASSERT_TRUE(line.Valid());
+        asked = 0;
+        ASSERT_TRUE(line.White("d1d3"));
+        EXPECT_EQ(asked, 0) << "White's capture";
+        ASSERT_TRUE(line.White("d1d3", gui));
+        EXPECT_GT(asked, 0) << "the window's maker asks";
+    }
+    {
+        // With the single-queen mate heuristic on, the window's maker asks for the coverage after a black capture.
+        TVerificationLine line("7k/7N/8/8/8/3b4/8/K2Q4");
+        ASSERT_TRUE(line.Valid());
+        line.Root().Heur |= SH_SINGLEQUEENMATE;
+        ASSERT_TRUE(line.White("a1a2"));
+        asked = 0;
+        EXPECT_EQ(line.Black("d3h7"), 1);
+        EXPECT_EQ(asked, 0) << "Black's capture";
+        ASSERT_EQ(line.Black("d3h7", guiBlack), 1);
+        EXPECT_GT(asked, 0) << "the window's maker asks";
+    }
 }
 
 } // namespace
