@@ -237,6 +237,64 @@ private:
     bool m_Valid = false;
 };
 
+// After Black's move the material, the black king's surroundings and short mate tests decide whether White can
+// still mate: -1 ends the White move at once.
+TEST(PrecalcVerificationMoves, BlackMoveEndingVerdict)
+{
+    struct Case {
+        const char* placement;  // White to move
+        u16 flags;              // the ending already watched in the line
+        const char* white;
+        const char* black;
+        i8 verdict;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"5nkr/8/8/7N/8/3B4/8/K7", 0, "a1b1", "h8h5", 1, "lone bishop, king on g8 with one black man beside it"},
+        {"r1kn4/8/8/N7/8/8/4B3/7K", 0, "h1h2", "a8a5", -1, "lone bishop, the same with the king on c8"},
+        {"6kr/8/8/7N/8/3B4/8/K7", 0, "a1b1", "h8h5", -1, "lone bishop, no black man beside the king"},
+        {"7k/5B2/8/8/3N4/2N5/8/K7", 0, "f7g8", "h8g8", 1, "two knights, the last white bishop taken on the edge"},
+        {"7k/8/8/8/3N4/2N5/8/K7", PF_LIGHT_MATERIAL_ENDING, "a1b1", "h8g7", -1, "two knights, the bare king off the edge"},
+        {"7k/8/8/8/3N4/2N5/8/K7", PF_LIGHT_MATERIAL_ENDING, "a1b1", "h8g8", -1, "two knights, the bare king on the edge, no capture"},
+        {"n5rk/7b/8/8/8/2N5/8/K7", PF_LIGHT_MATERIAL_ENDING, "a1a2", "a8b6", 1, "lone knight, the cornered king walled in"},
+        {"n7/8/8/3rkb2/8/2N5/8/K7", PF_LIGHT_MATERIAL_ENDING, "a1a2", "a8b6", -1, "lone knight, the king in the open"},
+        {"6kr/8/8/7N/8/3Q4/8/K7", 0, "a1b1", "h8h5", 1, "White keeps a queen"},
+        {"6k1/8/8/7R/8/8/8/K7", 0, "h5h8", "g8h8", -1, "the bare kings"},
+    };
+    for (const Case& c : cases) {
+        TVerificationLine line(c.placement, c.flags);
+        ASSERT_TRUE(line.Valid()) << c.what;
+        ASSERT_TRUE(line.White(c.white)) << c.what;
+        EXPECT_EQ(line.Black(c.black), c.verdict) << c.what;
+    }
+}
+
+// A White capture that leaves White only knights (at most two) and no pawn on the board is kept only where
+// knights can still mate.
+TEST(PrecalcVerificationMoves, WhiteKnightsOnlyCutAfterACapture)
+{
+    struct Case {
+        const char* placement;
+        const char* white;
+        bool made;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"7k/8/3r4/5N2/8/8/8/K7", "f5d6", false, "one knight against the bare king"},
+        {"7k/5r2/5NK1/4N3/8/8/8/8", "e5f7", true, "two knights, check on the edge without flight"},
+        {"7k/8/5NK1/8/8/r7/8/1N6", "b1a3", false, "two knights against the bare king, no check"},
+        {"q6k/8/8/8/8/r7/8/1N1N2K1", "b1a3", false, "two knights against a queen, no check"},
+        {"b6k/8/8/8/8/r7/8/1N1N2K1", "b1a3", true, "two knights against a bishop"},
+        {"7k/8/3r4/5N2/8/8/8/K5R1", "f5d6", true, "a rook stays beside the knight"},
+        {"7k/8/8/8/8/8/8/4K2R", "e1g1", false, "castling"},
+    };
+    for (const Case& c : cases) {
+        TVerificationLine line(c.placement);
+        ASSERT_TRUE(line.Valid()) << c.what;
+        EXPECT_EQ(line.White(c.white), c.made) << c.what;
+    }
+}
+
 // The verification's moves consult no register and no special heuristic: the global-register coverage, which the
 // window's move makers run after a change of material, is never asked.
 TEST(PrecalcVerificationMoves, AskNoRegisterAndNoHeuristic)
