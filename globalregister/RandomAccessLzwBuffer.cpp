@@ -309,6 +309,10 @@ public:
 
     bool PackFile(const fs::path& outPath, std::FILE* source, u64 count, u16 flags) override
     {
+        // The flags decide the width of the elements read from the source. The chunk is coded as elements of this
+        // buffer's own width, so a width other than it would pack another table than the source: two-byte
+        // elements in a one-byte buffer would keep half of the bytes read, one-byte elements in a two-byte buffer
+        // would code twice the bytes read. Such a call fails instead of writing that container.
         const u32 width = (flags & PackedFlagTwoByteElements) ? 2 : 1;
         if (width != sizeof(TElement) || !source) return false;
         const u64 buckets = count / BucketSize + (count % BucketSize != 0);
