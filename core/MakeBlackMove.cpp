@@ -18,7 +18,9 @@ using namespace MakeMoveCommon;
 
 namespace {
 
-enum : int { BM_SEARCH = 0, BM_GUI = 1, BM_GUI_VARIANT = 2 };
+enum : int { BM_SEARCH = 0, BM_GUI = 1, BM_GUI_VARIANT = 2, BM_WITHOUT_HOOKS = 3 };
+
+constexpr bool IsWithoutHooks(int v) { return v == BM_WITHOUT_HOOKS; }
 
 // Walking from the black king through `square` and beyond, the first figure is a white slider of
 // the line's kind (only sliders White still has are looked for); `occupied`: the squares holding a figure.
@@ -154,8 +156,10 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
     u8 captured = Fields[to];
     bool enPassant = false;
     if (IsBlackFigure(moving) && FigureType(moving) == FT_PAWN) {
-        if ((moving & 0x20) && SquareFile(from) == SquareFile(to)) return 0;
-        if ((Heur & SH_USEBLOCKBLACKPAWNSLEVEL) && d && PliesLeft == (u16)d->BlockBlackPawnsPly) return 0;
+        if constexpr (!IsWithoutHooks(Variant)) {
+            if ((moving & 0x20) && SquareFile(from) == SquareFile(to)) return 0;
+            if ((Heur & SH_USEBLOCKBLACKPAWNSLEVEL) && d && PliesLeft == (u16)d->BlockBlackPawnsPly) return 0;
+        }
         if (SquareFile(from) != SquareFile(to) && captured == EMPTY) {
             enPassant = true;
             captured = WPAWN;
@@ -218,12 +222,15 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
             } else {
                 UntrackCapturedWhiteFigure(*this, captured, to);
             }
-            if ((captured & FT_ROOK) && (move->Promotion & ExceptionMark) && (Heur & SH_SAVEQUEENROOK)) {
-                PositionFlags |= (d && d->SaveQueenRookMode != 0) ? PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION : PF_WHITE_ROOK_TAKEN_BY_EXCEPTION;
-                HeurParams = CoreHook::ComputeHeurParams(*this);
+            if constexpr (!IsWithoutHooks(Variant)) {
+                if ((captured & FT_ROOK) && (move->Promotion & ExceptionMark) && (Heur & SH_SAVEQUEENROOK)) {
+                    PositionFlags |=
+                        (d && d->SaveQueenRookMode != 0) ? PF_WHITE_QUEEN_TAKEN_BY_EXCEPTION : PF_WHITE_ROOK_TAKEN_BY_EXCEPTION;
+                    HeurParams = CoreHook::ComputeHeurParams(*this);
+                }
+                if (!(NodeFlags & NF_LIGHT_MATERIAL_CANNOT_MATE) && CoreHook::IsLightWhiteMaterialUnableToMate(*this))
+                    NodeFlags |= NF_LIGHT_MATERIAL_CANNOT_MATE;
             }
-            if (!(NodeFlags & NF_LIGHT_MATERIAL_CANNOT_MATE) && CoreHook::IsLightWhiteMaterialUnableToMate(*this))
-                NodeFlags |= NF_LIGHT_MATERIAL_CANNOT_MATE;
         }
     }
 
@@ -244,8 +251,10 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         const u8 edge = std::min(EdgeDistance[BlackKingFile], EdgeDistance[BlackKingRank]);
         PositionFlags = (u16)((PositionFlags & ~PF_BLACK_KING_EDGE_MASK) | (edge << PF_BLACK_KING_EDGE_SHIFT));
         if (!assumeLegal && IsFieldAttackedByWhite(*this, BlackKingFile, BlackKingRank)) return 0;
-        ApplyKeyWhiteFigureHook(move, castling);
-        if (move->Promotion & ExceptionMark) ApplyKingEdgeExceptions();
+        if constexpr (!IsWithoutHooks(Variant)) {
+            ApplyKeyWhiteFigureHook(move, castling);
+            if (move->Promotion & ExceptionMark) ApplyKingEdgeExceptions();
+        }
         if constexpr (Variant == BM_SEARCH) {
             if (TestDrawAfterBlackKingMove() < 0) return -1;
         }
@@ -257,7 +266,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
     if (kingMove) occupied = OccupiedSquares(Fields);
     WhiteKingChecker = ComputeBlackMoveCheck(from, to, Fields[castling ? (SquareFile(to) == 6 ? 61 : 59) : to], castling, occupied);
     --PliesLeft;
-    if (Heur & SH_DONTLETFIGUREUNBLOCK) {
+    if (!IsWithoutHooks(Variant) && (Heur & SH_DONTLETFIGUREUNBLOCK)) {
         bool moved = false;
         MoveWatchedSquare(*this, from, to, moved);
         if (moved && (Heur & SH_KEYFIELD)) ApplyKeyFieldRule(from, to);
@@ -265,6 +274,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
     BlackKingChecker = -1;
 
     // 9. Draw tests after a change of material, and the global-register coverage.
+    if constexpr (IsWithoutHooks(Variant)) return 1;
     if constexpr (Variant != BM_GUI_VARIANT) {
         if (TestDrawAfterBlackMove(captured != EMPTY, Variant == BM_SEARCH) < 0) return -1;
     }
@@ -280,3 +290,4 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
 i8 TChessboard::MakeBlackMove(TMove* move, bool assumeLegal) { return MakeBlackMoveImpl<BM_SEARCH>(move, assumeLegal); }
 i8 TChessboard::MakeBlackMoveForGUI(TMove* move, bool) { return MakeBlackMoveImpl<BM_GUI>(move, false); }
 i8 TChessboard::MakeBlackMoveForGUIVariant(TMove* move, bool) { return MakeBlackMoveImpl<BM_GUI_VARIANT>(move, false); }
+i8 TChessboard::MakeBlackMoveWithoutHooks(TMove* move) { return MakeBlackMoveImpl<BM_WITHOUT_HOOKS>(move, false); }

@@ -1,7 +1,7 @@
 // Making a White move on a copy of the parent position.
 //
 // The caller copies the parent into its ply-stack slot, points the copy's Parent at it and calls
-// a maker on the copy. The four entry points share one body; the variant decides where it stops
+// a maker on the copy. The five entry points share one body; the variant decides where it stops
 // and which refusals that serve only the search it applies.
 #include "core/AttacksGeometry.h"
 #include "core/CastlingRule.h"
@@ -16,10 +16,12 @@ using namespace MakeMoveCommon;
 
 namespace {
 
-enum : int { WM_SEARCH = 0, WM_CHECKED = 1, WM_GUI = 2, WM_CHECKED_GUI = 3 };
+enum : int { WM_SEARCH = 0, WM_CHECKED = 1, WM_GUI = 2, WM_CHECKED_GUI = 3, WM_WITHOUT_HOOKS = 4 };
 
-constexpr bool StopsAfterCheck(int v) { return v == WM_CHECKED || v == WM_CHECKED_GUI; }
+constexpr bool StopsAfterCheck(int v) { return v == WM_CHECKED || v == WM_CHECKED_GUI || v == WM_WITHOUT_HOOKS; }
 constexpr bool IsGuiVariant(int v) { return v == WM_GUI || v == WM_CHECKED_GUI; }
+// The move alone: no play mode, special heuristic, material rule or hook of the search is consulted or set.
+constexpr bool IsWithoutHooks(int v) { return v == WM_WITHOUT_HOOKS; }
 
 // Walking from the white king through `square` and beyond, the first figure is a black slider of
 // the line's kind: moving the figure off `square` (or emptying it) exposes the king. `occupied`: the
@@ -104,7 +106,7 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
     const int from = move->From, to = move->To;
 
     // 1. One-colour play modes.
-    if (ModeFlags & MF_ONE_COLOUR_MODE_MASK) {
+    if (!IsWithoutHooks(Variant) && (ModeFlags & MF_ONE_COLOUR_MODE_MASK)) {
         if ((ModeFlags & MF_ONE_COLOUR_MODE_MASK) == 3 && !IsGuiVariant(Variant) && PliesLeft == RootPliesLeft) {
             for (int sq = 0; sq < 64; ++sq)
                 if (Fields[sq] == BBISHOP) {
@@ -131,10 +133,12 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
     if (promotion) {
         Fields[to] = (u8)(FC_WHITE | promotion);
         RecordWhitePromotion(move);
-        if (promotion == FT_QUEEN) PositionFlags |= PF_WHITE_PROMOTED_TO_QUEEN;
-        if (promotion == FT_QUEEN || promotion == FT_ROOK) NodeFlags &= (u16)~NF_LIGHT_MATERIAL_CANNOT_MATE;
-        else if ((NodeFlags & NF_LIGHT_MATERIAL_CANNOT_MATE) && !CoreHook::IsLightWhiteMaterialUnableToMate(*this))
-            NodeFlags &= (u16)~NF_LIGHT_MATERIAL_CANNOT_MATE;
+        if constexpr (!IsWithoutHooks(Variant)) {
+            if (promotion == FT_QUEEN) PositionFlags |= PF_WHITE_PROMOTED_TO_QUEEN;
+            if (promotion == FT_QUEEN || promotion == FT_ROOK) NodeFlags &= (u16)~NF_LIGHT_MATERIAL_CANNOT_MATE;
+            else if ((NodeFlags & NF_LIGHT_MATERIAL_CANNOT_MATE) && !CoreHook::IsLightWhiteMaterialUnableToMate(*this))
+                NodeFlags &= (u16)~NF_LIGHT_MATERIAL_CANNOT_MATE;
+        }
     } else {
         Fields[to] = moving;
     }
@@ -154,7 +158,9 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
             rookSquare = to == 6 ? 5 : 3;
             MoveCastlingRook(*this, corner, rookSquare, occupied);
         }
-        if ((Heur & SH_SINGLEQUEENMATE) && PlyStack && PlyStack->SearchState.Data.BlockingUnitFields.Contains((u8)from)) return false;
+        if (!IsWithoutHooks(Variant) && (Heur & SH_SINGLEQUEENMATE) && PlyStack &&
+            PlyStack->SearchState.Data.BlockingUnitFields.Contains((u8)from))
+            return false;
         if (IsFieldAttackedByBlack(SquareFile(to), SquareRank(to))) return false;
         WhiteKingFile = (i8)SquareFile(to);
         WhiteKingRank = (i8)SquareRank(to);
@@ -193,11 +199,13 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
             }
             ModeFlags = (u8)(ModeFlags + (1 << MF_WHITE_CAPTURES_SHIFT));
         }
-        const u8 promoted = PositionFlags & PF_BLACK_PROMOTIONS_MASK;
-        if (FigureType(captured) != FT_PAWN && (promoted == 1 || promoted == 2) && Parent &&
-            CoreHook::IsFigureFromBlackPawn(*Parent, to))
-            PositionFlags = (u16)(PositionFlags - 1);
-        if (!IsWhiteCaptureMaterialAcceptable(to, !IsGuiVariant(Variant), moving == WPAWN)) return false;
+        if constexpr (!IsWithoutHooks(Variant)) {
+            const u8 promoted = PositionFlags & PF_BLACK_PROMOTIONS_MASK;
+            if (FigureType(captured) != FT_PAWN && (promoted == 1 || promoted == 2) && Parent &&
+                CoreHook::IsFigureFromBlackPawn(*Parent, to))
+                PositionFlags = (u16)(PositionFlags - 1);
+            if (!IsWhiteCaptureMaterialAcceptable(to, !IsGuiVariant(Variant), moving == WPAWN)) return false;
+        }
     }
 
     // 5. Last move and check state.
@@ -235,3 +243,4 @@ bool TChessboard::MakeWhiteMove(TMove* move) { return MakeWhiteMoveImpl<WM_SEARC
 bool TChessboard::MakeWhiteMoveChecked(TMove* move) { return MakeWhiteMoveImpl<WM_CHECKED>(move); }
 bool TChessboard::MakeWhiteMoveForGUI(TMove* move) { return MakeWhiteMoveImpl<WM_GUI>(move); }
 bool TChessboard::MakeWhiteMoveCheckedForGUI(TMove* move) { return MakeWhiteMoveImpl<WM_CHECKED_GUI>(move); }
+bool TChessboard::MakeWhiteMoveWithoutHooks(TMove* move) { return MakeWhiteMoveImpl<WM_WITHOUT_HOOKS>(move); }

@@ -2,7 +2,7 @@
 // the header's flags (combination index, two-byte elements, dictionary), bucket size and element count against
 // the type. The first byte chooses the type (low bits), the buckets kept on disk (bit 4) and the skipped quota
 // check (bit 5). A container that loads has the type's element count; its entries, packed again by the
-// program's own packer and loaded again, are the same.
+// program's own packer and loaded again, are the same, unless they code too long to pack.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -44,7 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::filesystem::path plain = "again.precalc";
     WriteFuzzFile(plain, std::string_view(reinterpret_cast<const char*>(unpacked.Data.get()), bytes));
     std::string error;
-    FUZZ_CHECK(PackPrecalcFileLzw(sub, plain, error));
+    if (!PackPrecalcFileLzw(sub, plain, error)) {
+        // Entries that code longer than the room a pack takes for them (noise does) do not pack: the pack fails
+        // and leaves no container behind.
+        FUZZ_CHECK(error.rfind("packing ", 0) == 0);
+        FUZZ_CHECK(!std::filesystem::exists(BuildPackedFileName(plain, true)));
+        return 0;
+    }
     TGlobalSubregister again(FuzzPrecalcKey(data[0]));
     FUZZ_CHECK(LoadPackedSubregister(again, BuildPackedFileName(plain, true), false, true));
     FUZZ_CHECK(again.m_bCombinationIndex == sub.m_bCombinationIndex && again.m_nEntryWidth == sub.m_nEntryWidth);

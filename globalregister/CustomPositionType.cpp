@@ -91,7 +91,12 @@ int NextFreeBlackPawn(const TGlobalSubregister& s, const TChessboard& board, int
     return 255;
 }
 
-// A free man never stands on a field of the fixed men, which may hold men of its kind too.
+// A free man never stands on a field of the fixed men, which may hold men of its kind too, so those fields are
+// skipped for every letter, not only for the black pawns. A definition may leave one man of a kind free beside
+// fixed ones, as the white pawn of QkP+Kh1+Rc2+Pa2b3+pa3: taken from a1 upwards over the fixed fields as well, the
+// free P would be given a2, the field of the fixed pawn, and the index would name the position with the free
+// pawn on a2 on top of the fixed one (two men on one field, and a digit that field has none of) instead of the
+// board's own.
 int NextFreeFieldOf(const TGlobalSubregister& s, const TChessboard& board, u8 figure, int after)
 {
     for (int field = after + 1; field < 64; ++field)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <memory>
 
 #include "globalregister/Lz4eEncoder.h"
@@ -25,8 +26,10 @@ void WriteProgressLine(const fs::path& path, u64 bucket, u64 read, u64 size, u64
 {
     std::FILE* log = OpenRegisterFile(path, "w");
     if (!log) return;
+    // Nothing read yet (the first bucket's read failed): the ratio is infinite.
+    const double ratio = read ? (double)(32 + written) * 100.0 / (double)read : std::numeric_limits<double>::infinity();
     std::fprintf(log, "Compressed bucket %" PRIu64 ". Packed %" PRIu64 " of %" PRIu64 " (%" PRIu64 "%%). Compression ratio %0.1f%%\n",
-                 bucket, read, size, read * 100 / size, (double)(32 + written) * 100.0 / (double)read);
+                 bucket, read, size, read * 100 / size, ratio);
     std::fclose(log);
 }
 
@@ -44,8 +47,9 @@ bool WriteBuckets(std::FILE* out, std::FILE* source, u64 size, u64 tableEnd, std
     u64 read = 0;
     for (u64 k = 0; read < size; ++k) {
         const u64 n = std::min(size - read, Lz4eBucketBytes);
-        const bool full = std::fread(chunk.data(), 1, n, source) == n;
-        if (full) read += n;
+        const u64 got = std::fread(chunk.data(), 1, n, source);
+        const bool full = got == n;
+        read += got;
         u8* image = packed.get();
         u64 length = 0;
         const bool ok = full && EncodeLz4ePackedBucket(chunk.data(), n, &image, &length) &&
@@ -54,7 +58,8 @@ bool WriteBuckets(std::FILE* out, std::FILE* source, u64 size, u64 tableEnd, std
             offsets[k] = tableEnd + written;
             written += length - Lz4ImageHeaderSize;
         }
-        if (read > 0) WriteProgressLine(logPath, k, read, size, written);
+        // The line is written for every bucket, a failed one included; the loop stops after it.
+        WriteProgressLine(logPath, k, read, size, written);
         if (!ok) return false;
     }
     return true;

@@ -1,9 +1,11 @@
 #include "globalregister/PrecalcVerification.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "core/BoardQueries.h"
+#include "core/ChessCoreHooks.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
 #include "globalregister/GlobalRegister.h"
@@ -70,6 +72,142 @@ bool OpensEnPassant(const TChessboard& before, const TChessboard& after, const T
     const int file = SquareFile(m.To);
     const u8 whitePawn = FC_WHITE | FT_PAWN;
     return (file > 0 && after.Fields[m.To - 1] == whitePawn) || (file < 7 && after.Fields[m.To + 1] == whitePawn);
+}
+
+bool IsCorner(int file, int rank) { return (file == 0 || file == 7) && (rank == 0 || rank == 7); }
+
+int KingDistanceOf(int fileA, int rankA, int fileB, int rankB) { return std::max(std::abs(fileA - fileB), std::abs(rankA - rankB)); }
+
+// Black's men (pawns included) on the fields next to the black king.
+int BlackMenNextToBlackKing(const TChessboard& b)
+{
+    int count = 0;
+    for (int file = b.BlackKingFile - 1; file <= b.BlackKingFile + 1; ++file)
+        for (int rank = b.BlackKingRank - 1; rank <= b.BlackKingRank + 1; ++rank)
+            if (file >= 0 && file < 8 && rank >= 0 && rank < 8 && (file != b.BlackKingFile || rank != b.BlackKingRank) &&
+                IsBlackFigure(b.Fields[MakeSquare(file, rank)]))
+                ++count;
+    return count;
+}
+
+// The checker test of the knights-only cut: false when the checking figure stands next to the black king
+// unguarded, or a black figure other than the king can take it. A double check has no one figure to take.
+bool CheckerTestPasses(const TChessboard& b)
+{
+    const int checker = b.BlackKingChecker;
+    if (checker < 0 || checker >= 64) return true;
+    const int file = SquareFile(checker), rank = SquareRank(checker);
+    if (KingDistanceOf(file, rank, b.BlackKingFile, b.BlackKingRank) == 1 && !IsFieldAttackedByWhite(b, file, rank)) return false;
+    u8 attacker = 0;
+    return !b.FindBlackAttackerOfFieldExceptKing(file, rank, &attacker);
+}
+
+// After a White capture: with knights alone, White mates only in a few patterns, and the capture is kept only
+// when the position after it is one of them.
+bool IsRefusedByKnightsOnlyCut(const TChessboard& b)
+{
+    if (b.PliesLeft <= 1 || b.WhitePawns + b.BlackPawns != 0 || b.WhiteBishops + b.WhiteRooks + b.WhiteQueens != 0 ||
+        b.WhiteKnights > 2)
+        return false;
+    // Black's men are its figures here: no pawn is on the board.
+    if (b.BlackBishops + b.BlackKnights > 0) return false;
+    const bool check = b.BlackKingChecker >= 0;
+    const bool flight = BlackKingHasFlightSquare(b, b.BlackKingFile, b.BlackKingRank);
+    const bool corner = IsCorner(b.BlackKingFile, b.BlackKingRank);
+    if (b.BlackQueens + b.BlackRooks == 0) {
+        if (b.WhiteKnights <= 1) return true;
+        return !(b.BlackKingEdgeDistance() == 0 && check && !flight);
+    }
+    if (b.BlackRooks == 0) {
+        if (corner) return !check;
+        return !(check && !flight && CheckerTestPasses(b));
+    }
+    if (corner && !flight) return false;
+    return !(check && !flight && CheckerTestPasses(b));
+}
+
+// Marks the board as an ending White must mate in with thin material: the verdict then runs after every
+// later black move of the line.
+i8 WatchEnding(TChessboard& b)
+{
+    b.PositionFlags |= PF_LIGHT_MATERIAL_ENDING;
+    return 1;
+}
+
+i8 MateInOneTest(TChessboard& b) { return b.HasWhiteMateInOne() ? WatchEnding(b) : (i8)-1; }
+
+i8 MateInTwoTest(TChessboard& b)
+{
+    if (b.PliesLeft <= 1) return MateInOneTest(b);
+    if (b.PliesLeft <= 3) return CoreHook::HasWhiteMateInTwo(b) ? WatchEnding(b) : (i8)-1;
+    // Three plies are enough for a mate in two: the test runs on a copy, in the slot of the board's next ply.
+    TChessboard local;
+    TChessboard& copy = b.PlyStack ? *b.PlyStack->ChildSlot(b.PliesLeft) : local;
+    copy = b;
+    copy.Parent = b.Parent;
+    copy.PliesLeft = 3;
+    return CoreHook::HasWhiteMateInTwo(copy) ? WatchEnding(b) : (i8)-1;
+}
+
+// Two white knights and nothing else of White's but the king.
+i8 TwoKnightsVerdict(TChessboard& b, bool blackCaptured)
+{
+    if (b.WhitePawns) return 1;
+    if (b.BlackPawns) return WatchEnding(b);
+    const bool onEdge = b.BlackKingEdgeDistance() == 0;
+    const int men = b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights;
+    if (men == 0) {
+        if (!onEdge) return -1;
+        const TChessboard* child = b.Parent;
+        const bool whiteCaptured =
+            child && (child->LastMove.SortKey == 1 || (child->Parent && child->Parent->Fields[child->LastMove.To] != 0));
+        return blackCaptured || whiteCaptured ? WatchEnding(b) : (i8)-1;
+    }
+    if (b.BlackBishops + b.BlackKnights > 0) return WatchEnding(b);
+    if (!onEdge) return -1;
+    return b.BlackRooks == 0 ? MateInOneTest(b) : MateInTwoTest(b);
+}
+
+// One white bishop or one knight, no pawn of White's.
+i8 LoneMinorVerdict(TChessboard& b)
+{
+    WatchEnding(b);
+    const int file = b.BlackKingFile, rank = b.BlackKingRank;
+    if (b.WhiteBishops == 1) {
+        const int near = BlackMenNextToBlackKing(b);
+        if (near == 0) return -1;
+        if (IsCorner(file, rank) || near >= 2) return 1;
+        const int king = b.BlackKingSquare();
+        return king == 57 || king == 62 ? 1 : -1;  // b8, g8
+    }
+    const int men = b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights + b.BlackPawns;
+    const bool edgeFilePawn = (file == 0 || file == 7) && b.HasBlackPawnOnFile(file);
+    if (men <= 1 && !edgeFilePawn) return -1;
+    if (b.BlackPawns) return 1;
+    int score = BlackMenNextToBlackKing(b);
+    if (IsCorner(file, rank)) score += 2;
+    if (b.BlackKingEdgeDistance() == 0) score += 3;
+    const int needed = KingDistanceOf(b.WhiteKingFile, b.WhiteKingRank, file, rank) > 2 ? 5 : 4;
+    return score >= needed ? 1 : -1;
+}
+
+// After Black's move: -1 when White can no longer mate in the line, judged from the material, the black
+// king's surroundings and short mate tests; else 1.
+i8 EndingVerdictAfterBlackMove(TChessboard& b, bool blackCaptured)
+{
+    const bool watched = (b.PositionFlags & (PF_LIGHT_MATERIAL_ENDING | PF_WRONG_BISHOP_ENDING)) != 0;
+    if (!watched && !blackCaptured) {
+        const u8 promoted = b.Parent ? b.Parent->LastMove.PromotionType() : 0;
+        if (promoted != FT_BISHOP && promoted != FT_KNIGHT) return 1;
+    }
+    if (b.WhiteQueens + b.WhiteRooks > 0) return 1;
+    const int minors = b.WhiteBishops + b.WhiteKnights;
+    if (minors > 2) return 1;
+    if (b.WhiteKnights == 2) return TwoKnightsVerdict(b, blackCaptured);
+    if (minors == 0) return b.WhitePawns ? 1 : -1;
+    if (minors == 2) return 1;
+    if (b.WhitePawns) return 1;
+    return LoneMinorVerdict(b);
 }
 
 [[noreturn]] void RaiseRegisterError(const TChessboard& board)
@@ -163,13 +301,19 @@ u16 EvaluateWhiteMoves(TChessboard& board, TGlobalSubregister* subregister, bool
 
 bool MakeWhiteMoveForVerification(TChessboard& board, TMove& move)
 {
-    // The tables hold positions without castling rights.
+    // A castling is refused. An index names the fields of the men and nothing more, so its entry stands for the
+    // position without castling rights: the search reads it for boards reached by any line, and the retrograde
+    // analysis that makes the tables plays no castling. The verification's own board is the reference of the
+    // castling rule, so with the white king on e1 and a rook on its corner (a custom type may fix them there; a
+    // material type's index keeps the white king on the files a to d) the rule would grant the right, and the
+    // entry would be judged by another position, the one with castling rights: a mate that only the castling
+    // gives would read as a fault of a right entry, and a fix that a search granting the same right confirms
+    // would write into the table a mate the position it stands for does not have.
     const u8 mover = board.Fields[move.From];
     if (FigureType(mover) == FT_KING && (move.From == 4 && (move.To == 2 || move.To == 6))) return false;
-    const bool capture = board.Fields[move.To] != 0 || IsEnPassantCapture(*board.Parent, move);
-    if (!board.MakeWhiteMoveForGUI(&move)) return false;
-    // A capture that leaves White nothing to mate with ends the line here.
-    return !capture || WhiteHasMatingMaterial(board);
+    const bool capture = board.Fields[move.To] != 0 || IsEnPassantCapture(board, move);
+    if (!board.MakeWhiteMoveWithoutHooks(&move)) return false;
+    return !capture || !IsRefusedByKnightsOnlyCut(board);
 }
 
 i8 MakeBlackMoveForVerification(TChessboard& board, TMove& move)
@@ -180,9 +324,12 @@ i8 MakeBlackMoveForVerification(TChessboard& board, TMove& move)
         board.WhiteKingChecker = -1;
         return 1;
     }
-    const i8 made = board.MakeBlackMoveForGUIVariant(&move);
+    const bool enPassant = FigureType(board.Fields[move.From]) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To) &&
+                           board.Fields[move.To] == 0;
+    const bool captured = board.Fields[move.To] != 0 || enPassant;
+    const i8 made = board.MakeBlackMoveWithoutHooks(&move);
     if (made <= 0) return made;
-    return WhiteHasMatingMaterial(board) ? 1 : -1;
+    return EndingVerdictAfterBlackMove(board, captured);
 }
 
 i8 DecideMateByMaterialAndMateInOne(TChessboard& board)

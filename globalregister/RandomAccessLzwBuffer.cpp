@@ -49,27 +49,11 @@ void ShowUnpackError()
     ShowRegisterMessage(LanguageId == 0 ? L"B\u0142\u0105d rozpakowywania danych LZW" : L"Error unpacking LZW data", L"Error");
 }
 
-// The image of a buffer lives in malloc'ed memory, so that a pack can grow it in place where the system allows.
+// The image of a buffer lives in malloc'ed memory, so that a pack can shrink it in place where the system allows.
 struct TFreeDeleter {
     void operator()(u8* block) const { std::free(block); }
 };
 using TImage = std::unique_ptr<u8[], TFreeDeleter>;
-
-// Grows the image to hold at least `needed` bytes, by half again of what it holds or more, but never beyond
-// `limit`; the bytes held keep their values, the new ones are undefined. False when memory runs out (the
-// image is then left as it was).
-bool GrowImage(TImage& image, u64& allocated, u64 needed, u64 limit)
-{
-    if (needed <= allocated) return true;
-    const u64 size = std::min(limit, std::max(needed, allocated + allocated / 2));
-    if (size < needed || size > (u64)SIZE_MAX) return false;
-    u8* grown = static_cast<u8*>(std::realloc(image.get(), (size_t)size));
-    if (!grown) return false;
-    (void)image.release();
-    image.reset(grown);
-    allocated = size;
-    return true;
-}
 
 class TOptionalLock {
 public:
@@ -237,8 +221,9 @@ public:
     bool Pack(u64 count, const void* source, bool bShrink, u32 minBucketBytes, u32 extraBytes, u32 repeat) override
     {
         ReleaseAll();
-        if (repeat != 1 || m_DataFile) return false;
-        const u64 buckets = count / BucketSize + (count % BucketSize != 0);
+        const u64 total = count * repeat;
+        if (repeat != 0 && total / repeat != count) return false;
+        const u64 buckets = total / BucketSize + (total % BucketSize != 0);
         if (buckets > 0xFFFFFFFFull) return false;
         if (!m_EncoderIndex) {
             try {
@@ -248,40 +233,62 @@ public:
             }
         }
         if (!PrepareSlot(m_Slots[0])) return false;
-        const u64 perBucket = std::max<u64>(minBucketBytes, MaxCodedBucketBytes) + 8;
-        // The most the image can need: every bucket coded at its worst. The image grows with what is written
-        // instead, so that data that packs well needs little memory.
-        const u64 worstCase = perBucket * buckets + PackedHeaderSize + 8 * (buckets + 4);
+        // The room for the coded buckets, taken at once: a bucket that does not fit into what the buckets
+        // before it left fails the pack. The coder adds its bits into zeros, so the whole block starts zeroed.
+        const u64 capacity = (std::max<u64>(minBucketBytes, BucketSize) + 8) * buckets + PackedHeaderSize;
+        const u64 allocated = capacity + 8 * (buckets + 4);
+        if (allocated > (u64)SIZE_MAX) return false;
+        TImage image(static_cast<u8*>(std::calloc((size_t)allocated, 1)));
+        if (!image) return false;
         u64 end = PackedHeaderSize + 8 * buckets;
-        TImage image;
-        u64 allocated = 0;
-        if (!GrowImage(image, allocated, end, worstCase)) return false;
-        std::memset(image.get(), 0, end);
-        WriteLE64(image.get() + 8, count);
+        WriteLE64(image.get() + 8, total);
         WriteLE32(image.get() + 16, BucketSize);
         const TElement* elements = static_cast<const TElement*>(source);
+        // A repeated source has buckets that run over the end of one repetition into the next: their elements
+        // are gathered first.
+        std::vector<TElement> gathered;
+        if (repeat > 1) {
+            try {
+                gathered.resize(BucketSize);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+        }
+        u64 remaining = capacity;
         for (u32 b = 0; b < buckets; ++b) {
-            if (!GrowImage(image, allocated, end + perBucket, worstCase)) return false;
-            // The coder adds its bits into zeros; what it leaves of the bucket's room stays zero.
-            std::memset(image.get() + end, 0, perBucket);
             WriteLE64(image.get() + PackedHeaderSize + 8ull * b, end);
-            const u32 n = (u32)std::min<u64>(BucketSize, count - (u64)b * BucketSize);
-            const u32 coded = EncodeLzwBucket(*m_Slots[0].Dictionary, m_Preset, *m_EncoderIndex, image.get() + end, perBucket,
-                                              elements + (u64)b * BucketSize, n);
+            const u64 first = (u64)b * BucketSize;
+            const u32 n = (u32)std::min<u64>(BucketSize, total - first);
+            const TElement* input = elements + first;
+            if (repeat > 1) {
+                for (u32 i = 0; i < n; ++i) gathered[i] = elements[(first + i) % count];
+                input = gathered.data();
+            }
+            const u32 coded = EncodeLzwBucket(*m_Slots[0].Dictionary, m_Preset, *m_EncoderIndex, image.get() + end, remaining, input, n);
             if (coded == 0) return false;
-            end += std::max<u64>(coded, minBucketBytes);
+            const u64 used = std::max<u64>(coded, minBucketBytes);
+            // Buckets that coded longer than minBucketBytes leave less than minBucketBytes to a later one; its
+            // padding would run past the block and the room left would wrap round below zero, so that bucket
+            // does not fit.
+            if (used > remaining) return false;
+            end += used;
+            remaining -= used;
         }
         m_uImageSize = end;
-        if (extraBytes) {
-            m_uImageSize = std::min<u64>(end + extraBytes, worstCase);
-            if (!GrowImage(image, allocated, m_uImageSize, worstCase)) return false;
-            std::memset(image.get() + end, 0, m_uImageSize - end);
-        }
+        if (extraBytes) m_uImageSize = std::min<u64>(end + extraBytes, allocated);
         WriteLE64(image.get(), m_uImageSize);
-        (void)bShrink;  // the block keeps its size; nothing reads past the size word
+        u64 held = allocated;
+        if (bShrink && held > m_uImageSize && m_uImageSize > 0) {
+            // When the smaller block cannot be had, the larger one stays.
+            if (u8* shrunk = static_cast<u8*>(std::realloc(image.get(), (size_t)m_uImageSize))) {
+                (void)image.release();
+                image.reset(shrunk);
+                held = m_uImageSize;
+            }
+        }
         m_Image = std::move(image);
-        m_uImageAllocated = allocated;
-        m_uElementCount = count;
+        m_uImageAllocated = held;
+        m_uElementCount = total;
         m_uBucketCount = (u32)buckets;
         return true;
     }
@@ -302,6 +309,10 @@ public:
 
     bool PackFile(const fs::path& outPath, std::FILE* source, u64 count, u16 flags) override
     {
+        // The flags decide the width of the elements read from the source. The chunk is coded as elements of this
+        // buffer's own width, so a width other than it would pack another table than the source: two-byte
+        // elements in a one-byte buffer would keep half of the bytes read, one-byte elements in a two-byte buffer
+        // would code twice the bytes read. Such a call fails instead of writing that container.
         const u32 width = (flags & PackedFlagTwoByteElements) ? 2 : 1;
         if (width != sizeof(TElement) || !source) return false;
         const u64 buckets = count / BucketSize + (count % BucketSize != 0);

@@ -3,6 +3,7 @@
 // through the register, damaged containers refused, and failed packs that replace nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -159,33 +160,61 @@ TEST_F(PackedBuffers, PackSaveLoadRoundTripInMemoryAndOnDisk)
     EXPECT_THROW(wrongBuckets->Update(0, 1), const char*);
 }
 
-// A pack holds about what it writes: a table of a million entries that packs to a few kilobytes never
-// allocates the worst coding of its 64 buckets (1.7 MB; 873 MB for a chunk of 2^29 entries), while a table
-// that does not pack grows its image up to that worst case and no further.
-TEST_F(PackedBuffers, PackHoldsWhatItWritesNotTheWorstCase)
+// A pack takes the room of its buckets at once: (the larger of minBucketBytes and 16,384, plus 8) bytes a bucket,
+// 32 more, and the header with the offsets. A bucket that does not fit into what the buckets before it left fails
+// the pack, which then holds no image.
+TEST_F(PackedBuffers, PackTakesItsRoomAtOnceAndFailsWhenABucketDoesNotFit)
 {
-    const auto worstCase = [](u64 count) {
-        const u64 buckets = (count + 16383) / 16384;
-        return buckets * (16384 * 13 / 8 + 8) + 32 + 8 * (buckets + 4);
-    };
-    const u64 count = 64 * 16384;
-    std::vector<u8> sparse(count, 0);
-    for (u64 i = 0; i < count; i += 977) sparse[i] = (u8)(1 + i % 7);
-    auto packer = CreatePackingLzwBuffer(false);
-    ASSERT_TRUE(packer->Pack(count, sparse.data(), false, 0, 0, 1));
-    const u64 image = packer->GetPackedSize() - 8;
-    EXPECT_LT(image, worstCase(count) / 20);
-    EXPECT_GE(packer->GetImageCapacity(), image);
-    EXPECT_LT(packer->GetImageCapacity(), worstCase(count) / 8) << "the pack allocated for the worst case";
-    for (u64 i = 0; i < count; i += 4099) ASSERT_EQ(packer->Get(i), sparse[i]) << i;
-
     std::mt19937 random(5);
+    std::vector<u8> sparse(64 * 16384, 0);
+    for (u64 i = 0; i < sparse.size(); i += 977) sparse[i] = (u8)(1 + i % 7);
     std::vector<u8> noise(3 * 16384 + 5);
     for (u8& b : noise) b = (u8)random();
-    ASSERT_TRUE(packer->Pack(noise.size(), noise.data(), false, 0, 0, 1));
-    EXPECT_GE(packer->GetImageCapacity(), packer->GetPackedSize() - 8);
-    EXPECT_LE(packer->GetImageCapacity(), worstCase(noise.size()));
-    for (u64 i = 0; i < noise.size(); i += 101) ASSERT_EQ(packer->Get(i), noise[i]) << i;
+    const auto room = [](u64 count, u64 minBucketBytes) {
+        const u64 buckets = (count + 16383) / 16384;
+        return (std::max<u64>(minBucketBytes, 16384) + 8) * buckets + 32 + 8 * (buckets + 4);
+    };
+    struct Case {
+        const std::vector<u8>* data;
+        u64 count;
+        bool shrink;
+        u32 minBucketBytes, extraBytes, repeat;
+        bool packed;
+        const char* what;
+    };
+    const Case cases[] = {
+        {&sparse, sparse.size(), false, 0, 0, 1, true, "a sparse table"},
+        {&noise, noise.size(), false, 0, 0, 1, false, "noise codes longer than its room"},
+        {&noise, 16384, false, 30000, 0, 1, true, "noise in buckets of at least 30,000 bytes"},
+        {&sparse, 16384, false, 0, 100, 1, true, "100 bytes more in the size word"},
+        {&sparse, 16384, false, 0, 1u << 30, 1, true, "extra bytes up to the block's end"},
+        {&sparse, 3 * 16384, true, 0, 0, 1, true, "shrunk to the size word"},
+        {&sparse, 16384, false, 0, 0, 3, true, "three repetitions of whole buckets"},
+        {&sparse, 10000, false, 0, 0, 3, true, "three repetitions across the buckets"},
+    };
+    auto packer = CreatePackingLzwBuffer(false);
+    for (const Case& c : cases) {
+        const bool packed = packer->Pack(c.count, c.data->data(), c.shrink, c.minBucketBytes, c.extraBytes, c.repeat);
+        ASSERT_EQ(packed, c.packed) << c.what;
+        if (!packed) {
+            EXPECT_EQ(packer->GetImageCapacity(), 0u) << c.what << ": no image";
+            EXPECT_EQ(packer->GetPackedSize(), 8u) << c.what;
+            continue;
+        }
+        const u64 elements = c.count * c.repeat;
+        const u64 buckets = (elements + 16383) / 16384;
+        const u64 size = packer->GetPackedSize() - 8;
+        EXPECT_EQ(packer->GetElementCount(), elements) << c.what;
+        EXPECT_EQ(packer->GetImageCapacity(), c.shrink ? size : room(elements, c.minBucketBytes)) << c.what;
+        if (c.minBucketBytes) EXPECT_EQ(size, 32 + 8 * buckets + c.minBucketBytes) << c.what;
+        if (c.extraBytes >= (1u << 30)) EXPECT_EQ(size, room(elements, 0)) << c.what;
+        for (u64 i = 0; i < elements; i += (i % 16384 == 0 || i % 16384 == 16383) ? 1 : 97)
+            ASSERT_EQ(packer->Get(i), (*c.data)[i % c.count]) << c.what << " " << i;
+    }
+    ASSERT_TRUE(packer->Pack(16384, sparse.data(), false, 0, 0, 1));
+    const u64 plain = packer->GetPackedSize();
+    ASSERT_TRUE(packer->Pack(16384, sparse.data(), false, 0, 100, 1));
+    EXPECT_EQ(packer->GetPackedSize(), plain + 100) << "the size word grows by the extra bytes";
 }
 
 TEST_F(PackedBuffers, PackFileChunksAndLargestValues)

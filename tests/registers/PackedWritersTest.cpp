@@ -351,6 +351,24 @@ TEST_F(PackedWriters, FailedPackReplacesNothing)
     EXPECT_FALSE(PackLz4eBuckets(out, source, table.size() + 10, 0));
     std::fclose(source);
     EXPECT_EQ(ReadFileBytes(out), (std::vector<u8>{1, 2, 3}));
+    // The failed bucket still gets its progress line, with the bytes its read got (none at all included).
+    const auto progressLine = [](const fs::path& container) {
+        std::ifstream progress(container.string() + ".log");
+        std::string line;
+        std::getline(progress, line);
+        return line;
+    };
+    const u64 percent = table.size() * 100 / (table.size() + 10);
+    EXPECT_EQ(progressLine(out).rfind("Compressed bucket 0. Packed " + std::to_string(table.size()) + " of " +
+                                          std::to_string(table.size() + 10) + " (" + std::to_string(percent) + "%). Compression ratio ",
+                                      0),
+              0u)
+        << progressLine(out);
+    std::FILE* nothing = OpenRegisterFile(m_Folder->Path() / "nothing", "w+b");
+    const fs::path unread = m_Folder->Path() / "unread.packed.lz4";
+    EXPECT_FALSE(PackLz4eBuckets(unread, nothing, 5, 0));
+    std::fclose(nothing);
+    EXPECT_EQ(progressLine(unread).rfind("Compressed bucket 0. Packed 0 of 5 (0%). Compression ratio ", 0), 0u) << progressLine(unread);
     EXPECT_FALSE(fs::exists(out.string() + ".part"));
     EXPECT_EQ(ReadFileBytes(PlainPath("Q")), table);
     // A container that cannot take its place (a folder holds the name) is a failure, and leaves no part.

@@ -6,12 +6,16 @@
 #include <stdexcept>
 
 #include "bench/PrecalcTools.h"
+#include "core/GlobalRegisterCoverageHook.h"
+#include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "globalregister/GlobalRegisterLookups.h"
 #include "globalregister/GlobalRegisterMateIndex.h"
 #include "globalregister/PositionIndex.h"
 #include "globalregister/PrecalcVerification.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/support/GlobalGuard.h"
+#include "tests/support/TestBoards.h"
 
 namespace {
 
@@ -186,6 +190,140 @@ TEST_F(PrecalcVerification, UndecidableSuccessorPutsItsPlacementOnTheClipboardAn
     EXPECT_EQ(icon, TRegisterMessageIcon::Information);
     EXPECT_TRUE(owned);
     EXPECT_EQ(thrown, expected);
+}
+
+// A line of the verification: the root (White to move, 13 plies, its own ply stack), White's move into the
+// root's child slot and Black's reply into the next one.
+class TVerificationLine {
+public:
+    explicit TVerificationLine(const char* placement, u16 positionFlags = 0)
+    {
+        m_Root.InitEmpty(true);
+        std::memcpy(m_Root.Fields, BoardFromPlacement(placement).Fields, 64);
+        m_Valid = m_Root.RecomputeFromSquares(false);
+        m_Root.PositionFlags |= positionFlags;
+        m_Root.PliesLeft = m_Root.RootPliesLeft = 13;
+    }
+    ~TVerificationLine() { m_Root.ReleasePlyStack(); }
+    TVerificationLine(const TVerificationLine&) = delete;
+    TVerificationLine& operator=(const TVerificationLine&) = delete;
+
+    bool Valid() const { return m_Valid; }
+    TChessboard& Root() { return m_Root; }
+    TChessboard& Child() { return *m_Root.PlyStack->ChildSlot(m_Root.PliesLeft); }
+    TChessboard& Grandchild() { return *m_Root.PlyStack->ChildSlot(Child().PliesLeft); }
+    static TMove Move(const char* text) { return TMove{Sq(text), Sq(text + 2), 0, 0}; }
+
+    bool White(const char* move, bool (*maker)(TChessboard&, TMove&) = MakeWhiteMoveForVerification)
+    {
+        TChessboard& child = Child();
+        child = m_Root;
+        child.Parent = &m_Root;
+        TMove m = Move(move);
+        return maker(child, m);
+    }
+    i8 Black(const char* move, i8 (*maker)(TChessboard&, TMove&) = MakeBlackMoveForVerification)
+    {
+        TChessboard& child = Child();
+        TChessboard& grandchild = Grandchild();
+        grandchild = child;
+        grandchild.Parent = &child;
+        TMove m = Move(move);
+        return maker(grandchild, m);
+    }
+
+private:
+    TChessboard m_Root;
+    bool m_Valid = false;
+};
+
+// After Black's move the material, the black king's surroundings and short mate tests decide whether White can
+// still mate: -1 ends the White move at once.
+TEST(PrecalcVerificationMoves, BlackMoveEndingVerdict)
+{
+    struct Case {
+        const char* placement;  // White to move
+        u16 flags;              // the ending already watched in the line
+        const char* white;
+        const char* black;
+        i8 verdict;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"5nkr/8/8/7N/8/3B4/8/K7", 0, "a1b1", "h8h5", 1, "lone bishop, king on g8 with one black man beside it"},
+        {"r1kn4/8/8/N7/8/8/4B3/7K", 0, "h1h2", "a8a5", -1, "lone bishop, the same with the king on c8"},
+        {"6kr/8/8/7N/8/3B4/8/K7", 0, "a1b1", "h8h5", -1, "lone bishop, no black man beside the king"},
+        {"7k/5B2/8/8/3N4/2N5/8/K7", 0, "f7g8", "h8g8", 1, "two knights, the last white bishop taken on the edge"},
+        {"7k/8/8/8/3N4/2N5/8/K7", PF_LIGHT_MATERIAL_ENDING, "a1b1", "h8g7", -1, "two knights, the bare king off the edge"},
+        {"7k/8/8/8/3N4/2N5/8/K7", PF_LIGHT_MATERIAL_ENDING, "a1b1", "h8g8", -1, "two knights, the bare king on the edge, no capture"},
+        {"n5rk/7b/8/8/8/2N5/8/K7", PF_LIGHT_MATERIAL_ENDING, "a1a2", "a8b6", 1, "lone knight, the cornered king walled in"},
+        {"n7/8/8/3rkb2/8/2N5/8/K7", PF_LIGHT_MATERIAL_ENDING, "a1a2", "a8b6", -1, "lone knight, the king in the open"},
+        {"6kr/8/8/7N/8/3Q4/8/K7", 0, "a1b1", "h8h5", 1, "White keeps a queen"},
+        {"6k1/8/8/7R/8/8/8/K7", 0, "h5h8", "g8h8", -1, "the bare kings"},
+    };
+    for (const Case& c : cases) {
+        TVerificationLine line(c.placement, c.flags);
+        ASSERT_TRUE(line.Valid()) << c.what;
+        ASSERT_TRUE(line.White(c.white)) << c.what;
+        EXPECT_EQ(line.Black(c.black), c.verdict) << c.what;
+    }
+}
+
+// A White capture that leaves White only knights (at most two) and no pawn on the board is kept only where
+// knights can still mate.
+TEST(PrecalcVerificationMoves, WhiteKnightsOnlyCutAfterACapture)
+{
+    struct Case {
+        const char* placement;
+        const char* white;
+        bool made;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"7k/8/3r4/5N2/8/8/8/K7", "f5d6", false, "one knight against the bare king"},
+        {"7k/5r2/5NK1/4N3/8/8/8/8", "e5f7", true, "two knights, check on the edge without flight"},
+        {"7k/8/5NK1/8/8/r7/8/1N6", "b1a3", false, "two knights against the bare king, no check"},
+        {"q6k/8/8/8/8/r7/8/1N1N2K1", "b1a3", false, "two knights against a queen, no check"},
+        {"b6k/8/8/8/8/r7/8/1N1N2K1", "b1a3", true, "two knights against a bishop"},
+        {"7k/8/3r4/5N2/8/8/8/K5R1", "f5d6", true, "a rook stays beside the knight"},
+        {"7k/8/8/8/8/8/8/4K2R", "e1g1", false, "castling"},
+    };
+    for (const Case& c : cases) {
+        TVerificationLine line(c.placement);
+        ASSERT_TRUE(line.Valid()) << c.what;
+        EXPECT_EQ(line.White(c.white), c.made) << c.what;
+    }
+}
+
+// The verification's moves consult no register and no special heuristic: the global-register coverage, which the
+// window's move makers run after a change of material, is never asked.
+TEST(PrecalcVerificationMoves, AskNoRegisterAndNoHeuristic)
+{
+    static int asked = 0;
+    const TGlobalGuard coverage(GlobalRegisterCoverageHook, [](TChessboard&) { ++asked; });
+    const auto gui = [](TChessboard& b, TMove& m) { return b.MakeWhiteMoveForGUI(&m); };
+    const auto guiBlack = [](TChessboard& b, TMove& m) { return b.MakeBlackMoveForGUIVariant(&m); };
+    {
+        TVerificationLine line("7k/8/8/8/8/3r4/8/K2Q4");
+        ASSERT_TRUE(line.Valid());
+        asked = 0;
+        ASSERT_TRUE(line.White("d1d3"));
+        EXPECT_EQ(asked, 0) << "White's capture";
+        ASSERT_TRUE(line.White("d1d3", gui));
+        EXPECT_GT(asked, 0) << "the window's maker asks";
+    }
+    {
+        // With the single-queen mate heuristic on, the window's maker asks for the coverage after a black capture.
+        TVerificationLine line("7k/7N/8/8/8/3b4/8/K2Q4");
+        ASSERT_TRUE(line.Valid());
+        line.Root().Heur |= SH_SINGLEQUEENMATE;
+        ASSERT_TRUE(line.White("a1a2"));
+        asked = 0;
+        EXPECT_EQ(line.Black("d3h7"), 1);
+        EXPECT_EQ(asked, 0) << "Black's capture";
+        ASSERT_EQ(line.Black("d3h7", guiBlack), 1);
+        EXPECT_GT(asked, 0) << "the window's maker asks";
+    }
 }
 
 } // namespace
