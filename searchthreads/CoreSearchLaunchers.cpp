@@ -24,7 +24,7 @@
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/FindMate.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardfacts/ThreadNumbering.h"

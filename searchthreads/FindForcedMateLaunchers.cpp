@@ -21,7 +21,7 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "problems/SolveState.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "search/searchstate/WorkerThreads.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "search/searchstate/SolveStatePolling.h"

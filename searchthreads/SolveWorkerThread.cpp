@@ -11,7 +11,7 @@
 #include "search/nodes/FindMate.h"
 #include "search/boardtests/FirstMoveCutTests.h"
 #include "search/probes/MoveLevelHeuristicTests.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "search/boardtests/SolveDriverServices.h"
 #include "search/boardtests/SolveDriverHelpers.h"

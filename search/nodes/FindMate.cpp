@@ -40,7 +40,7 @@
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/boardfacts/SearchExtensions.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "search/nodes/Scheduler.h"
 

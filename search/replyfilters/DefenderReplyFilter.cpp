@@ -40,7 +40,7 @@
 #include "search/boardmeasures/UnstoppableBlackChecks.h"
 #include "search/probes/RegisterBackedMates.h"
 #include "search/searchstate/SolveStatePolling.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "search/searchstate/SearchRecursion.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/replyfilters/ReducedReplyFilter.h"

@@ -12,7 +12,8 @@
 #include "core/MoveText.h"
 #include "platform/EngineSettings.h"
 #include "problems/ProblemContext.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
+#include "search/boardfacts/SpecialHeuristicsDescription.h"
 #include "core/SpecialHeuristicNames.h"
 #include "searchthreads/MultithreadedSolve.h"
 #include "tests/search/SearchTestSupport.h"
@@ -120,6 +121,47 @@ TEST(MovesLog, NestedSearchesWriteNothing)
         }
         root.ReleasePlyStack();
         EXPECT_EQ(ReadLines(folder / "MovesLogger_problem8_thread-1.log"), (std::vector<std::string>{Dashes, "\t\t1 ... h8-g8"}));
+    }
+}
+
+// The root line of a pass under its special heuristics: the letter counts the relaxations of the pass ('a' as
+// the heuristics were chosen), and the heuristics are described as everywhere else in the program.
+TEST(MovesLog, PassLineCountsTheRelaxationsAndDescribesTheHeuristics)
+{
+    for (const u8 relaxations : {0, 2}) {
+        TTestFolder folder;
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 2, error)) << error;
+        p.Problem.Id = 11;
+        TChessboard& root = p.Root();
+        root.Pass = 1;
+        root.Heur = SH_KEEPKINGONTHEEDGE | SH_FINDFORCEDMATE;
+        root.HeurParams = 5;
+        TSearchStateData& s = p.State();
+        s.ContextNumber = -1;
+        s.KeepKingOnTheEdgeStrict = 1;
+        s.RelaxationStep = relaxations;
+        // The FindForcedMate allowance is another count: it does not show in the letter.
+        s.FFMRelaxationCount = 3;
+        TWorkingFolder in(folder.Path());
+        TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+        child = root;
+        child.Parent = &root;
+        TMove m{53, 61, FT_ROOK, 0};
+        ASSERT_TRUE(child.MakeWhiteMove(&m));
+        LogMoveToMovesLog(child, m, 1);
+        char text[16];
+        Move2String(m, text, WPAWN, false);
+        TChessboardId id;
+        id.FromChessboard(child.Fields);
+        const std::string description = GetSpecialHeuristicsDescription(child);
+        EXPECT_NE(description.find("SH_DONTLETKINGMOVE"), std::string::npos) << description;
+        const std::string pass = std::string("1") + (char)('a' + relaxations) + " Heur=" + std::to_string((i32)child.Heur) +
+                                 " HeurParams=5 " + description;
+        root.ReleasePlyStack();
+        EXPECT_EQ(ReadLines(folder / "MovesLogger_problem11_thread-1.log"),
+                  (std::vector<std::string>{Dashes, "\t1." + std::string(text) + " " + ToAlphanum6(id) + " Pass " + pass}));
     }
 }
 

@@ -1,4 +1,4 @@
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 
 #include <cstdio>
 #include <string>
@@ -9,6 +9,7 @@
 #include "platform/Sync.h"
 #include "problems/ProblemContext.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/boardfacts/SpecialHeuristicsDescription.h"
 
 namespace {
 
@@ -72,18 +73,6 @@ std::string PositionIdText(const TChessboard& board)
     }
 }
 
-std::string HeuristicsDescription(u32 heur)
-{
-    std::string text;
-    for (int bit = 0; bit < 32; ++bit) {
-        const u32 value = 1u << bit;
-        if (!(heur & value)) continue;
-        if (!text.empty()) text += ' ';
-        text += GetSpecialHeuristicName(value);
-    }
-    return text;
-}
-
 std::string PassText(const TChessboard& board, const TSearchStateData& d)
 {
     char text[1024];
@@ -91,9 +80,10 @@ std::string PassText(const TChessboard& board, const TSearchStateData& d)
         std::snprintf(text, sizeof text, "%d", (int)board.Pass);
         return text;
     }
-    // The description is cut to the buffer; a long list of heuristics loses its tail, not the line.
-    std::snprintf(text, sizeof text, "1%c Heur=%d HeurParams=%d %s", (char)('a' + d.FFMRelaxationCount), (i32)board.Heur,
-                  (i32)board.HeurParams, HeuristicsDescription(board.Heur).c_str());
+    // The letter counts the relaxations of the pass's heuristics ('a' as they were chosen). The description is
+    // cut to the buffer; a long list of heuristics loses its tail, not the line.
+    std::snprintf(text, sizeof text, "1%c Heur=%d HeurParams=%d %s", (char)('a' + d.RelaxationStep), (i32)board.Heur,
+                  (i32)board.HeurParams, GetSpecialHeuristicsDescription(board).c_str());
     return text;
 }
 
