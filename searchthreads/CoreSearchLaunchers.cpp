@@ -24,7 +24,6 @@
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/FindMate.h"
-#include "search/boardfacts/MovesLog.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardfacts/ThreadNumbering.h"
@@ -75,10 +74,8 @@ void FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& slot)
     TSearchStateData& d = board.PlyStack->SearchState.Data;
     TSearchResult result = SR_NOMATE;
     try {
-        if constexpr (LogMoves) {
-            // Every worker writes a file of its own: the launcher's handle stays with the launcher.
-            if (d.MovesLogFile) OpenMovesLog(board.PlyStack->SearchState);
-        }
+        // The worker's moves log: its first move line opens a file of its own; until then its result and text
+        // lines go into the launching thread's file, which stays open until this launcher has ended.
         d.HandOverMode = 2;
         d.HandedOverCount = slot.MoveCount;
         d.HandedOverMoves = slot.Moves;

@@ -15,7 +15,10 @@
 #include "search/boardfacts/MovesLog.h"
 #include "search/boardfacts/SpecialHeuristicsDescription.h"
 #include "core/SpecialHeuristicNames.h"
+#include "searchthreads/FindMateLaunchers.h"
 #include "searchthreads/MultithreadedSolve.h"
+#include "temporaryregister/TemporaryRegister.h"
+#include "search/shortsearches/RegisterProbe.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 #include "tests/support/TestFolder.h"
@@ -163,6 +166,104 @@ TEST(MovesLog, PassLineCountsTheRelaxationsAndDescribesTheHeuristics)
         EXPECT_EQ(ReadLines(folder / "MovesLogger_problem11_thread-1.log"),
                   (std::vector<std::string>{Dashes, "\t1." + std::string(text) + " " + ToAlphanum6(id) + " Pass " + pass}));
     }
+}
+
+// A worker's ply stack starts as a copy of its launcher's, the log handle included: its result and text lines
+// go into the launcher's file until its first move line opens a file of its own, headed as a worker's; its
+// release closes only that file, and the launcher writes on into its own.
+TEST(MovesLog, WorkerWritesIntoItsLaunchersFileUntilItsFirstMoveLine)
+{
+    TTestFolder folder;
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 2, error)) << error;
+    p.Problem.Id = 12;
+    TChessboard& root = p.Root();
+    root.Pass = 2;
+    p.State().ContextNumber = 4;
+    TWorkingFolder in(folder.Path());
+    TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+    child = root;
+    child.Parent = &root;
+    TMove m{53, 61, FT_ROOK, 0};
+    ASSERT_TRUE(child.MakeWhiteMove(&m));
+    LogMoveToMovesLog(child, m, 1);
+    TChessboard workerRoot = root;
+    workerRoot.PlyStack = nullptr;
+    workerRoot.PlyStack = ClonePlyStack(*root.PlyStack, &workerRoot);
+    workerRoot.PlyStack->SearchState.Data.ContextNumber = 5;
+    TChessboard worker = child;
+    worker.PlyStack = workerRoot.PlyStack;
+    LogNodeResultToMovesLog(worker, SR_NOMATE);
+    LogLineToMovesLog(worker, "before the first move");
+    LogMoveToMovesLog(worker, TMove{63, 62, 0, 0}, 0);
+    LogNodeResultToMovesLog(worker, SR_MATE);
+    workerRoot.ReleasePlyStack();
+    LogNodeResultToMovesLog(child, SR_DOUBTFUL);
+    char text[16];
+    Move2String(m, text, WPAWN, false);
+    TChessboardId id;
+    id.FromChessboard(child.Fields);
+    root.ReleasePlyStack();
+    EXPECT_EQ(ReadLines(folder / "MovesLogger_problem12_thread4.log"),
+              (std::vector<std::string>{Dashes, "\t1." + std::string(text) + " " + ToAlphanum6(id) + " Pass 2", "\t1.no mate",
+                                        "\tbefore the first move", "\t1.doubtful (0 (temp.reg.))"}));
+    EXPECT_EQ(ReadLines(folder / "MovesLogger_problem12_thread5.log"),
+              (std::vector<std::string>{Dashes, "NextMultithreadingLevel analysis...", "\t\t1 ... h8-g8", "\t1.mate"}));
+}
+
+// The core-search launcher's workers open no file before their first move line: workers whose node the
+// register answers at once write their result lines into the launching thread's file, and no file of theirs
+// appears.
+TEST(MovesLog, CoreSearchWorkersAnsweredAtOnceWriteIntoTheLaunchersFile)
+{
+    TTestFolder folder;
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 6, error)) << error;
+    p.Problem.Id = 13;
+    ASSERT_NE(p.Problem.TemporaryRegister, nullptr);
+    p.Problem.TemporaryRegister->SetMemoryBudget(16ull << 20);
+    p.Problem.TemporaryRegister->SetBucketCount(SmallRegisterBucketCount, true);
+    p.Problem.SolveState.BeginSolve();
+    TChessboard& root = p.Root();
+    root.Pass = 2;
+    TSearchStateData& s = p.State();
+    s.ContextNumber = 0;
+    s.ThreadCap = 2;
+    s.RootBoard = &root;
+    TWorkingFolder in(folder.Path());
+    TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+    child = root;
+    child.Parent = &root;
+    TMove white{45, 52, 0, 0};  // Kf6-e7
+    ASSERT_TRUE(child.MakeWhiteMove(&white));
+    LogMoveToMovesLog(child, white, 1);
+    TChessboard& node = *root.PlyStack->ChildSlot(child.PliesLeft);
+    node = child;
+    node.Parent = &child;
+    TMove black{55, 54, 0, 0};  // Kh7-g7
+    ASSERT_GT(node.MakeBlackMove(&black, false), 0);
+    // A no-mate planted in the register for the node: every worker's node answers from it, before any move.
+    ASSERT_TRUE(p.Problem.TemporaryRegister->InsertEntry(node.PliesLeft, node, false));
+    ASSERT_EQ(p.Problem.TemporaryRegister->Find(node.PliesLeft, node, node.Heur, node.HeurParams), 0);
+    ASSERT_TRUE(IsRegisterApplicable(node));
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(node, moves);
+    ASSERT_GE(n, 2);
+    const TSearchResult r = FindMateMultithreadingLevel<SM_SOLVE, true>(node, n, moves, true);
+    EXPECT_EQ(r, SR_NOMATE);
+    char text[16];
+    Move2String(white, text, WKING, false);
+    TChessboardId id;
+    id.FromChessboard(child.Fields);
+    root.ReleasePlyStack();
+    EXPECT_EQ(ReadLines(folder / "MovesLogger_problem13_thread0.log"),
+              (std::vector<std::string>{Dashes, "\t1." + std::string(text) + " " + ToAlphanum6(id) + " Pass 2", "\t\t1 ...no mate",
+                                        "\t\t1 ...no mate"}));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, (std::vector<std::string>{"MovesLogger_problem13_thread0.log"}));
 }
 
 TEST(MovesLog, EveryWorkerWritesAFileOfItsOwn)
