@@ -23,12 +23,13 @@ TPlatformLock& MovesLogLock()
 
 constexpr u16 MaxLoggedDistance = 600;
 
-// Auxiliary searches (mate probes, the iterative deepenings nested in the search, the reply filters' short
-// searches, the searches inside the position test of the special heuristics) write nothing.
+// The two nesting counters of the auxiliary searches silence the log: the deepening count (the iterative
+// deepenings nested in the search and the quicker-mate analyses) and the count of the position tests of the
+// special heuristics. The mate probes' counter and the reply filters' flag are no such counters: the searches
+// they mark write their lines as any search of the thread does.
 bool IsInAuxiliarySearch(const TSearchStateData& d)
 {
-    return d.MateProbeNesting != 0 || d.DeepeningNesting != 0 || d.ReplyFilterRunning != 0 ||
-           d.SpecialHeuristicsTestDepth != 0;
+    return d.DeepeningNesting != 0 || d.SpecialHeuristicsTestDepth != 0;
 }
 
 void WriteTabs(FILE* f, int count)

@@ -84,30 +84,32 @@ TEST(MovesLog, LineFormatsOfOneThread)
     }
 }
 
-// The nested searches write nothing: a mate probe, an iterative deepening inside the search, a reply
-// filter's short searches and the searches of the special heuristics' position test.
-TEST(MovesLog, NestedSearchesWriteNothing)
+// The two nesting counters of the auxiliary searches silence every writer: the deepening count (iterative
+// deepenings nested in the search, quicker-mate analyses) and the count of the special heuristics' position
+// tests. The mate probes' counter and the reply filters' flag are no such counters: lines go on meanwhile.
+TEST(MovesLog, OnlyTheTwoNestingCountersSilenceTheLog)
 {
-    TTestFolder folder;
-    TSearchProblem p;
-    std::string error;
-    ASSERT_TRUE(p.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 2, error)) << error;
-    p.Problem.Id = 8;
-    TChessboard& root = p.Root();
-    root.Pass = 2;
-    TSearchStateData& s = p.State();
-    s.ContextNumber = -1;
     struct TCounter {
         u8 TSearchStateData::*Field;
         const char* Name;
+        bool Silences;
     };
     const TCounter counters[] = {
-        {&TSearchStateData::MateProbeNesting, "probe nesting"},
-        {&TSearchStateData::DeepeningNesting, "deepening nesting"},
-        {&TSearchStateData::ReplyFilterRunning, "reply filter"},
-        {&TSearchStateData::SpecialHeuristicsTestDepth, "special-heuristics test"},
+        {&TSearchStateData::DeepeningNesting, "deepening nesting", true},
+        {&TSearchStateData::SpecialHeuristicsTestDepth, "special-heuristics test", true},
+        {&TSearchStateData::MateProbeNesting, "probe nesting", false},
+        {&TSearchStateData::ReplyFilterRunning, "reply filter", false},
     };
-    {
+    for (const TCounter& c : counters) {
+        TTestFolder folder;
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 2, error)) << error;
+        p.Problem.Id = 8;
+        TChessboard& root = p.Root();
+        root.Pass = 2;
+        TSearchStateData& s = p.State();
+        s.ContextNumber = -1;
         TWorkingFolder in(folder.Path());
         TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
         child = root;
@@ -115,15 +117,15 @@ TEST(MovesLog, NestedSearchesWriteNothing)
         TMove m{53, 61, FT_ROOK, 0};
         ASSERT_TRUE(child.MakeWhiteMove(&m));
         LogMoveToMovesLog(child, TMove{63, 62, 0, 0}, 0);
-        for (const TCounter& c : counters) {
-            s.*c.Field = 1;
-            LogMoveToMovesLog(child, TMove{63, 55, 0, 0}, 0);
-            LogNodeResultToMovesLog(child, SR_MATE);
-            LogLineToMovesLog(child, c.Name);
-            s.*c.Field = 0;
-        }
+        s.*c.Field = 1;
+        LogMoveToMovesLog(child, TMove{63, 55, 0, 0}, 0);
+        LogNodeResultToMovesLog(child, SR_MATE);
+        LogLineToMovesLog(child, c.Name);
+        s.*c.Field = 0;
         root.ReleasePlyStack();
-        EXPECT_EQ(ReadLines(folder / "MovesLogger_problem8_thread-1.log"), (std::vector<std::string>{Dashes, "\t\t1 ... h8-g8"}));
+        std::vector<std::string> expected = {Dashes, "\t\t1 ... h8-g8"};
+        if (!c.Silences) expected.insert(expected.end(), {"\t\t1 ... h8-h7", "\t1.mate", "\t" + std::string(c.Name)});
+        EXPECT_EQ(ReadLines(folder / "MovesLogger_problem8_thread-1.log"), expected) << c.Name;
     }
 }
 
