@@ -24,7 +24,6 @@
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/FindMate.h"
-#include "search/searchstate/MovesLog.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardfacts/ThreadNumbering.h"
@@ -75,10 +74,8 @@ void FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& slot)
     TSearchStateData& d = board.PlyStack->SearchState.Data;
     TSearchResult result = SR_NOMATE;
     try {
-        if constexpr (LogMoves) {
-            // Every worker writes a file of its own: the launcher's handle stays with the launcher.
-            if (d.MovesLogFile) OpenMovesLog(board.PlyStack->SearchState);
-        }
+        // The worker's moves log: its first move line opens a file of its own; until then its result and text
+        // lines go into the launching thread's file, which stays open until this launcher has ended.
         d.HandOverMode = 2;
         d.HandedOverCount = slot.MoveCount;
         d.HandedOverMoves = slot.Moves;
@@ -226,8 +223,12 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
         if (slot.RootCopy->PlyStack->SearchState.Data.OwnStop) ownStop = true;
         const TSearchResult r = (TSearchResult)slot.Result;
         if (r == SR_MATE) mate = true;
-        // The node's answer holds for the line up to the highest position any worker's line returned to.
-        if (r <= SR_REPETITION) bound = std::max<u16>(bound, slot.Value.load(std::memory_order_relaxed));
+        // A repetition's value joins the bound, and the bound is the highest position that a worker's line
+        // returned to, not the lowest: the node's answer holds only in a line that passes through every one
+        // of them. The lowest would let the nodes between it and the highest close the repetition and store
+        // a no-mate in the register as if it held for their positions whatever line reaches them, where the
+        // repetition of the higher position refuted the move only in this line (a key lost to the register).
+        if (r == SR_REPETITION) bound = std::max<u16>(bound, slot.Value.load(std::memory_order_relaxed));
         best = std::min<TSearchResult>(best, r);
     }
     if (TProgressCallback hook = ProgressCallback)
@@ -236,7 +237,7 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
     if (ownStop) StopOwnThread(B);
     // A worker that failed proved nothing about its moves: the node searches them all itself.
     if (failed) return IsThreadStopped(B) ? SR_NOMATE : SR_THREADSNOTRUN;
-    if (best <= SR_REPETITION) S.PerPlyWord[plies - 1] = bound;
+    if (best == SR_REPETITION) S.PerPlyWord[plies - 1] = bound;
     return best;
 }
 

@@ -21,7 +21,6 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "problems/SolveState.h"
-#include "search/searchstate/MovesLog.h"
 #include "search/searchstate/WorkerThreads.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "search/searchstate/SolveStatePolling.h"
@@ -215,8 +214,8 @@ void FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
         if (!slot.Board) throw std::logic_error("FindForcedMate worker without a board");
         TChessboard& board = *slot.Board;
         TSearchStateData& d = board.PlyStack->SearchState.Data;
-        // Every worker writes a moves log of its own: the launcher's file stays with the launcher.
-        if (slot.Values.LogMoves && d.MovesLogFile) OpenMovesLog(board.PlyStack->SearchState);
+        // The worker's moves log: its first move line opens a file of its own; until then its result and text
+        // lines go into the launching thread's file, which stays open until this launcher has ended.
         d.HandOverMode = 2;
         d.HandedOverCount = slot.MoveCount;
         d.HandedOverMoves = slot.Moves;

@@ -14,7 +14,7 @@
 #include "search/quickermate/SingleQueenLevelSearch.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/probes/MoveLevelHeuristicTests.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "search/boardtests/SolveDriverServices.h"
 #include "search/boardtests/SolveDriverHelpers.h"

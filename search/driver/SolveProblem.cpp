@@ -30,7 +30,7 @@
 #include "search/boardtests/SolveDriverServices.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "search/searchstate/ProgressCallback.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "search/probes/FindForcedMateBoardHelpers.h"
 #include "search/forcedmate/FindForcedMateRoots.h"
 #include "search/shortsearches/HeuristicParams.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "search/nodes/FindMate.h"
 #include "search/boardtests/ForcedMateStepPredicates.h"
 #include "search/shortsearches/PositionRepetition.h"

@@ -40,7 +40,7 @@
 #include "search/movepreparation/NodeAnalysis.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/probes/FFMCandidateGenerators.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "search/forcedmate/FindForcedMateWorkerCall.h"
 #include "search/boardfacts/SearchExtensions.h"
 #include "search/nodes/FindMate.h"

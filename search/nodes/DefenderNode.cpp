@@ -34,7 +34,7 @@
 #include "search/boardmeasures/SearchNodeSupport.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/searchstate/DefenceStatistics.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "search/quickermate/DefenceQuickerMate.h"
 #include "search/boardfacts/DefenceReplyReport.h"
 #include "platform/Sync.h"

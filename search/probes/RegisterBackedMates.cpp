@@ -198,8 +198,8 @@ template <bool LogMoves>
 bool CheckAssertBlackKingSurrounded(TChessboard& board)
 {
     if (!board.PlyStack) return false;
-    // The moves log stays silent while the test's own mate probes run: the probe-nesting counter, as in
-    // the silent twin ViolatesAssertBlackKingSurrounded, so that both leave the same state to the probes.
+    // The test's own mate probes run with the probe-nesting counter raised, as in the silent twin
+    // ViolatesAssertBlackKingSurrounded, so that both leave the same state to the probes.
     TSearchStateData& data = board.PlyStack->SearchState.Data;
     ++data.MateProbeNesting;
     struct TLeave {

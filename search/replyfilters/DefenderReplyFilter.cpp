@@ -40,7 +40,7 @@
 #include "search/boardmeasures/UnstoppableBlackChecks.h"
 #include "search/probes/RegisterBackedMates.h"
 #include "search/searchstate/SolveStatePolling.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "search/searchstate/SearchRecursion.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/replyfilters/ReducedReplyFilter.h"
@@ -112,7 +112,6 @@ public:
     int Run()
     {
         const u8 saved = S.ReplyFilterRunning;
-        SavedFilterFlag = saved;
         if (saved == 0) S.ReplyFilterBoard = &B;
         S.ReplyFilterRunning = 1;
         const u32 entryHeur = B.Heur, entryParams = B.HeurParams;
@@ -176,7 +175,6 @@ private:
     const bool SafeMode;
     // Safe mode searches the lines near the leaves through: their replies are not tested for repetitions.
     const bool RepetitionTested;
-    u8 SavedFilterFlag = 0;
     TReplyFilterNode N;
     // The line above the node, walked once for the repetition tests of all its replies.
     TChildRepetitionCandidates Repetitions;
@@ -186,11 +184,7 @@ template <int Mode, bool VerifyHeuristics, bool LogMoves>
 void TReplyFilter<Mode, VerifyHeuristics, LogMoves>::LogReply(TChessboard& child)
 {
     if constexpr (LogMoves) {
-        // The filter's own line is written as by its caller; searches nested in the filter stay silent.
-        const u8 running = S.ReplyFilterRunning;
-        S.ReplyFilterRunning = SavedFilterFlag;
         LogMoveToMovesLog(child, child.LastMove, 1);
-        S.ReplyFilterRunning = running;
     } else {
         (void)child;
     }

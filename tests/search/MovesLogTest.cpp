@@ -12,9 +12,13 @@
 #include "core/MoveText.h"
 #include "platform/EngineSettings.h"
 #include "problems/ProblemContext.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
+#include "search/boardfacts/SpecialHeuristicsDescription.h"
 #include "core/SpecialHeuristicNames.h"
+#include "searchthreads/FindMateLaunchers.h"
 #include "searchthreads/MultithreadedSolve.h"
+#include "temporaryregister/TemporaryRegister.h"
+#include "search/shortsearches/RegisterProbe.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 #include "tests/support/TestFolder.h"
@@ -80,30 +84,32 @@ TEST(MovesLog, LineFormatsOfOneThread)
     }
 }
 
-// The nested searches write nothing: a mate probe, an iterative deepening inside the search, a reply
-// filter's short searches and the searches of the special heuristics' position test.
-TEST(MovesLog, NestedSearchesWriteNothing)
+// The two nesting counters of the auxiliary searches silence every writer: the deepening count (iterative
+// deepenings nested in the search, quicker-mate analyses) and the count of the special heuristics' position
+// tests. The mate probes' counter and the reply filters' flag are no such counters: lines go on meanwhile.
+TEST(MovesLog, OnlyTheTwoNestingCountersSilenceTheLog)
 {
-    TTestFolder folder;
-    TSearchProblem p;
-    std::string error;
-    ASSERT_TRUE(p.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 2, error)) << error;
-    p.Problem.Id = 8;
-    TChessboard& root = p.Root();
-    root.Pass = 2;
-    TSearchStateData& s = p.State();
-    s.ContextNumber = -1;
     struct TCounter {
         u8 TSearchStateData::*Field;
         const char* Name;
+        bool Silences;
     };
     const TCounter counters[] = {
-        {&TSearchStateData::MateProbeNesting, "probe nesting"},
-        {&TSearchStateData::DeepeningNesting, "deepening nesting"},
-        {&TSearchStateData::ReplyFilterRunning, "reply filter"},
-        {&TSearchStateData::SpecialHeuristicsTestDepth, "special-heuristics test"},
+        {&TSearchStateData::DeepeningNesting, "deepening nesting", true},
+        {&TSearchStateData::SpecialHeuristicsTestDepth, "special-heuristics test", true},
+        {&TSearchStateData::MateProbeNesting, "probe nesting", false},
+        {&TSearchStateData::ReplyFilterRunning, "reply filter", false},
     };
-    {
+    for (const TCounter& c : counters) {
+        TTestFolder folder;
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 2, error)) << error;
+        p.Problem.Id = 8;
+        TChessboard& root = p.Root();
+        root.Pass = 2;
+        TSearchStateData& s = p.State();
+        s.ContextNumber = -1;
         TWorkingFolder in(folder.Path());
         TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
         child = root;
@@ -111,16 +117,155 @@ TEST(MovesLog, NestedSearchesWriteNothing)
         TMove m{53, 61, FT_ROOK, 0};
         ASSERT_TRUE(child.MakeWhiteMove(&m));
         LogMoveToMovesLog(child, TMove{63, 62, 0, 0}, 0);
-        for (const TCounter& c : counters) {
-            s.*c.Field = 1;
-            LogMoveToMovesLog(child, TMove{63, 55, 0, 0}, 0);
-            LogNodeResultToMovesLog(child, SR_MATE);
-            LogLineToMovesLog(child, c.Name);
-            s.*c.Field = 0;
-        }
+        s.*c.Field = 1;
+        LogMoveToMovesLog(child, TMove{63, 55, 0, 0}, 0);
+        LogNodeResultToMovesLog(child, SR_MATE);
+        LogLineToMovesLog(child, c.Name);
+        s.*c.Field = 0;
         root.ReleasePlyStack();
-        EXPECT_EQ(ReadLines(folder / "MovesLogger_problem8_thread-1.log"), (std::vector<std::string>{Dashes, "\t\t1 ... h8-g8"}));
+        std::vector<std::string> expected = {Dashes, "\t\t1 ... h8-g8"};
+        if (!c.Silences) expected.insert(expected.end(), {"\t\t1 ... h8-h7", "\t1.mate", "\t" + std::string(c.Name)});
+        EXPECT_EQ(ReadLines(folder / "MovesLogger_problem8_thread-1.log"), expected) << c.Name;
     }
+}
+
+// The root line of a pass under its special heuristics: the letter counts the relaxations of the pass ('a' as
+// the heuristics were chosen), and the heuristics are described as everywhere else in the program.
+TEST(MovesLog, PassLineCountsTheRelaxationsAndDescribesTheHeuristics)
+{
+    for (const u8 relaxations : {0, 2}) {
+        TTestFolder folder;
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 2, error)) << error;
+        p.Problem.Id = 11;
+        TChessboard& root = p.Root();
+        root.Pass = 1;
+        root.Heur = SH_KEEPKINGONTHEEDGE | SH_FINDFORCEDMATE;
+        root.HeurParams = 5;
+        TSearchStateData& s = p.State();
+        s.ContextNumber = -1;
+        s.KeepKingOnTheEdgeStrict = 1;
+        s.RelaxationStep = relaxations;
+        // The FindForcedMate allowance is another count: it does not show in the letter.
+        s.FFMRelaxationCount = 3;
+        TWorkingFolder in(folder.Path());
+        TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+        child = root;
+        child.Parent = &root;
+        TMove m{53, 61, FT_ROOK, 0};
+        ASSERT_TRUE(child.MakeWhiteMove(&m));
+        LogMoveToMovesLog(child, m, 1);
+        char text[16];
+        Move2String(m, text, WPAWN, false);
+        TChessboardId id;
+        id.FromChessboard(child.Fields);
+        const std::string description = GetSpecialHeuristicsDescription(child);
+        EXPECT_NE(description.find("SH_DONTLETKINGMOVE"), std::string::npos) << description;
+        const std::string pass = std::string("1") + (char)('a' + relaxations) + " Heur=" + std::to_string((i32)child.Heur) +
+                                 " HeurParams=5 " + description;
+        root.ReleasePlyStack();
+        EXPECT_EQ(ReadLines(folder / "MovesLogger_problem11_thread-1.log"),
+                  (std::vector<std::string>{Dashes, "\t1." + std::string(text) + " " + ToAlphanum6(id) + " Pass " + pass}));
+    }
+}
+
+// A worker's ply stack starts as a copy of its launcher's, the log handle included: its result and text lines
+// go into the launcher's file until its first move line opens a file of its own, headed as a worker's; its
+// release closes only that file, and the launcher writes on into its own.
+TEST(MovesLog, WorkerWritesIntoItsLaunchersFileUntilItsFirstMoveLine)
+{
+    TTestFolder folder;
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 2, error)) << error;
+    p.Problem.Id = 12;
+    TChessboard& root = p.Root();
+    root.Pass = 2;
+    p.State().ContextNumber = 4;
+    TWorkingFolder in(folder.Path());
+    TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+    child = root;
+    child.Parent = &root;
+    TMove m{53, 61, FT_ROOK, 0};
+    ASSERT_TRUE(child.MakeWhiteMove(&m));
+    LogMoveToMovesLog(child, m, 1);
+    TChessboard workerRoot = root;
+    workerRoot.PlyStack = nullptr;
+    workerRoot.PlyStack = ClonePlyStack(*root.PlyStack, &workerRoot);
+    workerRoot.PlyStack->SearchState.Data.ContextNumber = 5;
+    TChessboard worker = child;
+    worker.PlyStack = workerRoot.PlyStack;
+    LogNodeResultToMovesLog(worker, SR_NOMATE);
+    LogLineToMovesLog(worker, "before the first move");
+    LogMoveToMovesLog(worker, TMove{63, 62, 0, 0}, 0);
+    LogNodeResultToMovesLog(worker, SR_MATE);
+    workerRoot.ReleasePlyStack();
+    LogNodeResultToMovesLog(child, SR_DOUBTFUL);
+    char text[16];
+    Move2String(m, text, WPAWN, false);
+    TChessboardId id;
+    id.FromChessboard(child.Fields);
+    root.ReleasePlyStack();
+    EXPECT_EQ(ReadLines(folder / "MovesLogger_problem12_thread4.log"),
+              (std::vector<std::string>{Dashes, "\t1." + std::string(text) + " " + ToAlphanum6(id) + " Pass 2", "\t1.no mate",
+                                        "\tbefore the first move", "\t1.doubtful (0 (temp.reg.))"}));
+    EXPECT_EQ(ReadLines(folder / "MovesLogger_problem12_thread5.log"),
+              (std::vector<std::string>{Dashes, "NextMultithreadingLevel analysis...", "\t\t1 ... h8-g8", "\t1.mate"}));
+}
+
+// The core-search launcher's workers open no file before their first move line: workers whose node the
+// register answers at once write their result lines into the launching thread's file, and no file of theirs
+// appears.
+TEST(MovesLog, CoreSearchWorkersAnsweredAtOnceWriteIntoTheLaunchersFile)
+{
+    TTestFolder folder;
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 6, error)) << error;
+    p.Problem.Id = 13;
+    ASSERT_NE(p.Problem.TemporaryRegister, nullptr);
+    p.Problem.TemporaryRegister->SetMemoryBudget(16ull << 20);
+    p.Problem.TemporaryRegister->SetBucketCount(SmallRegisterBucketCount, true);
+    p.Problem.SolveState.BeginSolve();
+    TChessboard& root = p.Root();
+    root.Pass = 2;
+    TSearchStateData& s = p.State();
+    s.ContextNumber = 0;
+    s.ThreadCap = 2;
+    s.RootBoard = &root;
+    TWorkingFolder in(folder.Path());
+    TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+    child = root;
+    child.Parent = &root;
+    TMove white{45, 52, 0, 0};  // Kf6-e7
+    ASSERT_TRUE(child.MakeWhiteMove(&white));
+    LogMoveToMovesLog(child, white, 1);
+    TChessboard& node = *root.PlyStack->ChildSlot(child.PliesLeft);
+    node = child;
+    node.Parent = &child;
+    TMove black{55, 54, 0, 0};  // Kh7-g7
+    ASSERT_GT(node.MakeBlackMove(&black, false), 0);
+    // A no-mate planted in the register for the node: every worker's node answers from it, before any move.
+    ASSERT_TRUE(p.Problem.TemporaryRegister->InsertEntry(node.PliesLeft, node, false));
+    ASSERT_EQ(p.Problem.TemporaryRegister->Find(node.PliesLeft, node, node.Heur, node.HeurParams), 0);
+    ASSERT_TRUE(IsRegisterApplicable(node));
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(node, moves);
+    ASSERT_GE(n, 2);
+    const TSearchResult r = FindMateMultithreadingLevel<SM_SOLVE, true>(node, n, moves, true);
+    EXPECT_EQ(r, SR_NOMATE);
+    char text[16];
+    Move2String(white, text, WKING, false);
+    TChessboardId id;
+    id.FromChessboard(child.Fields);
+    root.ReleasePlyStack();
+    EXPECT_EQ(ReadLines(folder / "MovesLogger_problem13_thread0.log"),
+              (std::vector<std::string>{Dashes, "\t1." + std::string(text) + " " + ToAlphanum6(id) + " Pass 2", "\t\t1 ...no mate",
+                                        "\t\t1 ...no mate"}));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, (std::vector<std::string>{"MovesLogger_problem13_thread0.log"}));
 }
 
 TEST(MovesLog, EveryWorkerWritesAFileOfItsOwn)

@@ -6,7 +6,7 @@
 
 #include "core/MoveText.h"
 #include "search/forcedmate/FindForcedMateStep.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "tests/search/forcedmate/FindForcedMateLogSupport.h"
 #include "tests/support/GlobalGuard.h"
 

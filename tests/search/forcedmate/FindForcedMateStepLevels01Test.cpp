@@ -16,7 +16,7 @@
 #include <tuple>
 
 #include "search/probes/FFMCandidateGenerators.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "search/boardfacts/ThreadNumbering.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "searchthreads/FindForcedMateLauncher.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "search/forcedmate/FindForcedMateWorkerCall.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "searchthreads/FindForcedMateLauncher.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"

@@ -21,7 +21,7 @@
 #include "search/forcedmaterequest/MajorPieceApproach.h"
 #include "search/boardtests/ForcedMateStepPredicates.h"
 #include "search/probes/FFMCandidateGenerators.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"
 
 namespace {

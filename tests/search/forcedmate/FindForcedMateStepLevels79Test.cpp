@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "search/probes/FFMCandidateGenerators.h"
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 #include "search/boardtests/ForcedMateStepPredicates.h"
 #include "search/shortsearches/PositionRepetition.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"

@@ -1,4 +1,4 @@
-#include "search/searchstate/MovesLog.h"
+#include "search/boardfacts/MovesLog.h"
 
 #include <cstdio>
 #include <string>
@@ -9,6 +9,7 @@
 #include "platform/Sync.h"
 #include "problems/ProblemContext.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/boardfacts/SpecialHeuristicsDescription.h"
 
 namespace {
 
@@ -22,12 +23,13 @@ TPlatformLock& MovesLogLock()
 
 constexpr u16 MaxLoggedDistance = 600;
 
-// Auxiliary searches (mate probes, the iterative deepenings nested in the search, the reply filters' short
-// searches, the searches inside the position test of the special heuristics) write nothing.
+// The two nesting counters of the auxiliary searches silence the log: the deepening count (the iterative
+// deepenings nested in the search and the quicker-mate analyses) and the count of the position tests of the
+// special heuristics. The mate probes' counter and the reply filters' flag are no such counters: the searches
+// they mark write their lines as any search of the thread does.
 bool IsInAuxiliarySearch(const TSearchStateData& d)
 {
-    return d.MateProbeNesting != 0 || d.DeepeningNesting != 0 || d.ReplyFilterRunning != 0 ||
-           d.SpecialHeuristicsTestDepth != 0;
+    return d.DeepeningNesting != 0 || d.SpecialHeuristicsTestDepth != 0;
 }
 
 void WriteTabs(FILE* f, int count)
@@ -72,18 +74,6 @@ std::string PositionIdText(const TChessboard& board)
     }
 }
 
-std::string HeuristicsDescription(u32 heur)
-{
-    std::string text;
-    for (int bit = 0; bit < 32; ++bit) {
-        const u32 value = 1u << bit;
-        if (!(heur & value)) continue;
-        if (!text.empty()) text += ' ';
-        text += GetSpecialHeuristicName(value);
-    }
-    return text;
-}
-
 std::string PassText(const TChessboard& board, const TSearchStateData& d)
 {
     char text[1024];
@@ -91,9 +81,10 @@ std::string PassText(const TChessboard& board, const TSearchStateData& d)
         std::snprintf(text, sizeof text, "%d", (int)board.Pass);
         return text;
     }
-    // The description is cut to the buffer; a long list of heuristics loses its tail, not the line.
-    std::snprintf(text, sizeof text, "1%c Heur=%d HeurParams=%d %s", (char)('a' + d.FFMRelaxationCount), (i32)board.Heur,
-                  (i32)board.HeurParams, HeuristicsDescription(board.Heur).c_str());
+    // The letter counts the relaxations of the pass's heuristics ('a' as they were chosen). The description is
+    // cut to the buffer; a long list of heuristics loses its tail, not the line.
+    std::snprintf(text, sizeof text, "1%c Heur=%d HeurParams=%d %s", (char)('a' + d.RelaxationStep), (i32)board.Heur,
+                  (i32)board.HeurParams, GetSpecialHeuristicsDescription(board).c_str());
     return text;
 }
 
