@@ -75,7 +75,8 @@ private:
         TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
         return Jobs.IsOpen(job);
     }
-    bool EndJob(int job, i8 result);
+    // `heur`: the heuristics the verdict was found under (0 for a fact of the position).
+    bool EndJob(int job, i8 result, u32 heur);
     bool CatchUp(int job, u8 jobLevel, bool& retake);
     void WaitForFirstLevelJobs();
     bool PollSolveState();
@@ -167,7 +168,7 @@ bool TSolveWorker<LogMoves>::Run()
         if (IllegalMove) result = SR_NOMATE;
         // The job's level counts its passes: this search is its pass jobLevel + 1. A job another worker decided
         // meanwhile was counted by that worker.
-        if (EndJob(job, result)) P.CountFirstMoveSearch(jobLevel + 1u, result >= 0);
+        if (EndJob(job, result, IllegalMove ? 0u : B.Heur)) P.CountFirstMoveSearch(jobLevel + 1u, result >= 0);
     }
     C.Result.store(Found ? WorkerFoundKey : WorkerEnded);
     return Found;
@@ -203,7 +204,7 @@ void TSolveWorker<LogMoves>::GiveBack(int job, bool undoLevel)
 
 // False when the job was decided already (by another worker), so that this result was not recorded.
 template <bool LogMoves>
-bool TSolveWorker<LogMoves>::EndJob(int job, i8 result)
+bool TSolveWorker<LogMoves>::EndJob(int job, i8 result, u32 heur)
 {
     TMove move{0, 0, 0, 0};
     bool decided = false;
@@ -216,7 +217,7 @@ bool TSolveWorker<LogMoves>::EndJob(int job, i8 result)
             decided = true;
         }
     }
-    if (const TFirstMoveVerdictHook hook = P.FirstMoveVerdictHook; hook && decided) hook(P, move, result, B.Heur);
+    if (const TFirstMoveVerdictHook hook = P.FirstMoveVerdictHook; hook && decided) hook(P, move, result, heur);
     return decided;
 }
 
@@ -371,7 +372,7 @@ bool TSolveWorker<LogMoves>::FoundKey(int job, u8 jobLevel)
     const TMove move = Jobs.Moves[job];
     Found = true;
     C.Found.Add(move);
-    if (EndJob(job, SR_MATE)) P.CountFirstMoveSearch(jobLevel + 1u, true);
+    if (EndJob(job, SR_MATE, B.Heur)) P.CountFirstMoveSearch(jobLevel + 1u, true);
     P.RecordSolvingHeuristics(B);
     if (P.SolvingMode & SMF_SINGLESOLUTION) {
         C.Result.store(WorkerFoundKey);
