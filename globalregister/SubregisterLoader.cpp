@@ -275,13 +275,17 @@ bool LoadSubregister(TGlobalSubregister& s, bool bKeepAll, bool bIgnoreForceDisk
 bool LoadLz4DataFile(TGlobalSubregister& s, const std::filesystem::path& path)
 {
     const u64 n = s.GetIndexCount();
+    // Both bounds are asked for the index count, also for a table of 2-bit codes that decodes to N / 4 bytes.
+    if (n > GetUnpackLimit()) return false;
+    if (!CheckSubregisterMemoryQuota(n, s.m_uKey)) return false;
     // The image holds the whole table: 1-byte entries, or 2-bit codes for the big material types.
     const u64 expected = s.m_b2BitEntries ? n / 4 : n * s.m_nEntryWidth;
-    if (expected > GetUnpackLimit()) return false;
-    if (!CheckSubregisterMemoryQuota(expected, s.m_uKey)) return false;
     std::unique_ptr<u8[]> image;
     u64 capacity = 0, length = 0;
     if (!ReadWholeFile(path, image, capacity, length) || length == 0) return false;
+    // An image that does not hold exactly the table is refused, with the message of a data file of the wrong
+    // size: the decoder allocates what the image states, which the quota test never saw (a damaged length can
+    // ask for gigabytes for a small type), and a stream that decodes to another length than it states is damaged.
     if (length < Lz4ImageHeaderSize) {
         ShowImproperDataFileMessage(path, length, expected);
         return false;

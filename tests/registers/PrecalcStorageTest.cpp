@@ -261,6 +261,21 @@ std::vector<u8> CutImage(const std::vector<u8>& t)
 }
 std::vector<u8> HeaderOnly(const std::vector<u8>&) { return {'L', 'Z', '4'}; }
 
+// The unpacking limit and the memory quota are asked for the index count N, also for a type of 2-bit codes whose
+// image decodes to N / 4 bytes: with room for N / 4 bytes only, the image is not even read.
+TEST_F(PrecalcFiles, Lz4ImageOfTwoBitCodesIsBoundedByItsIndexCount)
+{
+    TGlobalSubregister big = Type("QRBN");
+    ASSERT_TRUE(big.m_b2BitEntries);
+    const u64 n = big.GetIndexCount();
+    EngineSettings.PrecalcMemoryQuotaBytes = n / 2;
+    const fs::path path = m_Folder->Path() / "big.precalc.lz4";
+    WriteFile(path, {'L', 'Z', '4', ' ', 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_FALSE(LoadLz4DataFile(big, path));
+    EXPECT_TRUE(PrecalcMessages.empty()) << "refused before the image is read";
+    EXPECT_FALSE(big.m_pData);
+}
+
 TEST_F(PrecalcFiles, CorruptFilesAreRefusedWithAMessage)
 {
     const TBadFile cases[] = {{"image of a shorter table", ShortImage, true}, {"image stating a wrong length", LyingImage, true},
@@ -478,6 +493,7 @@ TEST_F(PrecalcFiles, QuotaUnloadsTheLongestUnusedTablesOnly)
     const TGeneratedTable& table = *SharedGenerator().Find("Q");
     EXPECT_EQ(IsMateByIndex(qs, q), 2 * table.White[40580] - 1);
     ReleaseGlobalSubregister(qs);
+
 
     // 2-byte entries count at their real size.
     TGlobalSubregister words = Type("Q");
