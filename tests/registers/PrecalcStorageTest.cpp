@@ -405,7 +405,7 @@ TEST_F(PrecalcFiles, IncompleteTablesWarnAndTwoBitTablesNeedTheirCompanion)
     sub = GetOrLoadSubregisterByMaterial(rook);
     ASSERT_NE(sub, nullptr) << "the forgotten type is tried again";
     EXPECT_TRUE(sub->m_b2BitEntries);
-    EXPECT_EQ(sub->GetMemorySize(), 40960u / 4);
+    EXPECT_EQ(sub->GetMemorySize(), 40960u) << "a type of at most four men counts every entry";
     ReleaseGlobalSubregister(sub);
 }
 
@@ -494,12 +494,46 @@ TEST_F(PrecalcFiles, QuotaUnloadsTheLongestUnusedTablesOnly)
     EXPECT_EQ(IsMateByIndex(qs, q), 2 * table.White[40580] - 1);
     ReleaseGlobalSubregister(qs);
 
+}
 
-    // 2-byte entries count at their real size.
-    TGlobalSubregister words = Type("Q");
-    words.m_nEntryWidth = 2;
-    SetTable(words, std::vector<u8>(2 * 40960, 0));
-    EXPECT_EQ(words.GetMemorySize(), 2u * 40960);
+// The bytes a sub-register counts against the quota: its index count N for a type of at most four men whatever
+// the storage; else N for a plain table (N / 4 for 2-bit entries) without the entry width, the packed image's size,
+// and nothing for a table read from its file.
+TEST_F(PrecalcFiles, MemorySizeOfEachStorage)
+{
+    const struct {
+        const char* Type;
+        u8 Width;
+        bool TwoBit, RunLength;
+        std::vector<u8> Table;
+        u64 Expected;
+    } cases[] = {
+        {"Q", 1, false, false, std::vector<u8>(40960, 0), 40960},
+        {"Q", 2, false, false, std::vector<u8>(2 * 40960, 0), 40960},
+        {"Q", 1, true, false, std::vector<u8>(40960 / 4, 0), 40960},
+        {"Q", 1, false, true, std::vector<u8>(100, 0), 40960},
+        {"QRq", 1, false, false, std::vector<u8>(8, 0), 167772160},
+        {"QRq", 2, false, false, std::vector<u8>(8, 0), 167772160},
+        {"QRq", 1, false, true, std::vector<u8>(100, 0), 100},
+        {"QRBq", 1, true, false, std::vector<u8>(8, 0), 10737418240ull / 4},
+    };
+    for (const auto& c : cases) {
+        TGlobalSubregister s = Type(c.Type);
+        s.m_nEntryWidth = c.Width;
+        s.m_b2BitEntries = c.TwoBit;
+        SetTable(s, c.Table);
+        if (c.RunLength) {
+            s.m_nPackingKind = 1;
+            s.m_uPackedSize = (u32)c.Table.size();
+        }
+        EXPECT_EQ(s.GetMemorySize(), c.Expected) << c.Type << " width " << (int)c.Width << " 2-bit " << c.TwoBit << " runs " << c.RunLength;
+    }
+    // A table read from its file counts nothing.
+    const fs::path path = m_Folder->Path() / "disk.bin";
+    WriteFile(path, {0, 1, 2});
+    TGlobalSubregister onDisk = Type("Q");
+    onDisk.m_pDiskFile.reset(std::fopen(path.string().c_str(), "rb"));
+    EXPECT_EQ(onDisk.GetMemorySize(), 0u);
 }
 
 } // namespace
