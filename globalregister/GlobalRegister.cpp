@@ -258,6 +258,9 @@ void TGlobalRegister::ReleaseSubregister(TGlobalSubregister* sub, bool)
     // Counted in every mode: a sub-register a thread still reads is never freed.
     TLoadedGuard refs(m_csReferences);
     const auto it = m_mapReferences.find(sub);
+    // A count already at 0 stays there. Lowered to -1 by a reference given back twice, it would hide the next
+    // reader's reference (its count 0 while it reads), and an unload or the memory quota would free the table
+    // under that reader.
     if (it == m_mapReferences.end() || it->second.m_nUseCount < 1) return;
     --it->second.m_nUseCount;
     it->second.m_uLastUseTick = GetTickCountMs();

@@ -84,8 +84,11 @@ u64 TGlobalSubregister::GetIndexCount() const
 u64 TGlobalSubregister::GetMemorySize() const
 {
     if (m_pDiskFile) return 0;
-    // Counted at the real size of the table: 2-byte entries take two bytes each.
+    // A custom type or a type of at most four men counts its index count, whatever the storage.
+    if (IsCustom() || GetPieceCount() < 5) return GetIndexCount();
     if (m_nPackingKind == 1) return m_uPackedSize;
     if (m_nPackingKind == 2) return m_pPackedBuffer ? m_pPackedBuffer->GetMemoryUsage() : 0;
-    return m_pData ? m_uDataSize : 0;
+    // One byte per entry, a quarter of one for 2-bit entries: the entry width is not applied.
+    const u64 n = GetIndexCount();
+    return m_b2BitEntries ? n / 4 : n;
 }

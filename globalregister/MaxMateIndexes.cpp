@@ -279,11 +279,12 @@ i32 GetPreviousMaxMatePosition(TGlobalSubregister& s, TChessboard& board, const 
             DecodeIndex(s, last, board);
             if (Passes(board, fields)) return ValueOfIndex(s, last);
             ++skipped;
-            MaxMateCursor = std::prev(MaxMateIndexSet.end());
+            // The rejected last position counts as shown: the cursor stays after it, so that the loop below
+            // looks at the index before it. On the last index the loop would step back past the
+            // second-to-last one and never examine it.
         }
     }
     for (;;) {
-
         if (MaxMateCursor == MaxMateIndexSet.begin()) return -1;
         auto shown = std::prev(MaxMateCursor);
         if (shown == MaxMateIndexSet.begin()) return -1;

@@ -7,12 +7,12 @@
 #include "platform/EngineSettings.h"
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
-#include "platform/UserNotice.h"
 #include "globalregister/GlobalSubregister.h"
 #include "globalregister/Lz4eBucketContainer.h"
 #include "globalregister/PrecalcFiles.h"
 #include "globalregister/PrecalcPacking.h"
 #include "globalregister/SimpleRandomAccessPacking.h"
+#include "temporaryregister/RegisterHooks.h"
 
 std::atomic<TPrecalcQuestionHook> PrecalcQuestionHook{nullptr};
 
@@ -31,9 +31,12 @@ std::wstring PathText(const fs::path& path)
     }
 }
 
+// The offer's notices: message boxes without an owner window, on the loading thread, which waits until the
+// user has closed them.
 void ShowPackingFailed()
 {
-    ShowUserNotice(Tr(TMsg::CaptionInformation), ByLanguage(L"Wyst\u0105pi\u0142 b\u0142\u0105d.", L"An error occurred."));
+    ShowRegisterMessage(ByLanguage(L"Wyst\u0105pi\u0142 b\u0142\u0105d.", L"An error occurred."), Tr(TMsg::CaptionInformation),
+                        TRegisterMessageIcon::Information);
 }
 
 void OfferSimple(TGlobalSubregister& s, const fs::path& path)
@@ -43,7 +46,8 @@ void OfferSimple(TGlobalSubregister& s, const fs::path& path)
                    L"Should prepare a compressed version (simple for random access) of file ") +
         PathText(path);
     if (!AskPrecalcQuestion(question)) return;
-    if (PackSimpleRandomAccess(s, path)) ShowUserNotice(Tr(TMsg::CaptionInformation), ByLanguage(L"Gotowe", L"Done"));
+    if (PackSimpleRandomAccess(s, path))
+        ShowRegisterMessage(ByLanguage(L"Gotowe", L"Done"), Tr(TMsg::CaptionInformation), TRegisterMessageIcon::Information);
 }
 
 void OfferLzw(TGlobalSubregister& s, const fs::path& path, u64 count)

@@ -103,8 +103,9 @@ u64 LetterDigits(const TGlobalSubregister& s, const u8* fields, bool pawnScheme)
 bool Decode(const TGlobalSubregister& s, u64 index, TChessboard& board, bool pawnScheme, bool trackFigures)
 {
     for (u8& f : board.Fields) f = EMPTY;
-    // Beyond the type's last index the digits would wrap round to a position of a smaller index.
-    if (index >= s.GetIndexCount()) return false;
+    // No range check: every digit, the first one too, is the rest modulo its radix, so an index at or beyond
+    // the type's count decodes like its remainder modulo the product of the radixes. Every field and every
+    // combination row stays within its table that way.
     int wk, bk;
     u64 rest;
     if (pawnScheme) {

@@ -21,13 +21,13 @@ void ShowImproperDataFileMessage(const std::filesystem::path& path, u64 size, u6
 {
     ShowRegisterMessage(L"Data file size and/or its header seems improper:\n\n" + Widen(DescribeRegisterPath(path)) +
                             L"\n\nFile size=" + std::to_wstring(size) + L"\nExpected file size=" + std::to_wstring(expected),
-                        L"Warning", TRegisterMessageIcon::Warning);
+                        Tr(TMsg::CaptionWarning), TRegisterMessageIcon::Warning);
 }
 
 void ShowIncompleteDataMessage(const std::string& posType)
 {
     ShowRegisterMessage(L"Dane dla pozycji typu " + Widen(posType) + L" wygl\u0105daj\u0105 na nie do ko\u0144ca wygenerowane.",
-                        L"Warning", TRegisterMessageIcon::Information);
+                        Tr(TMsg::CaptionWarning), TRegisterMessageIcon::Information);
 }
 
 void ShowCustomTypeRefusedMessage(const std::string& reason)

@@ -8,13 +8,13 @@
 
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
-#include "platform/UserNotice.h"
 #include "globalregister/GlobalSubregister.h"
 #include "globalregister/Lz4eEncoder.h"
 #include "globalregister/PackingOffer.h"
 #include "globalregister/PrecalcFiles.h"
 #include "globalregister/TemporaryFiles.h"
 #include "temporaryregister/RegisterFileUtils.h"
+#include "temporaryregister/RegisterHooks.h"
 
 namespace {
 
@@ -22,19 +22,22 @@ namespace fs = std::filesystem;
 
 const wchar_t* ByLanguage(const wchar_t* polish, const wchar_t* english) { return LanguageId == 0 ? polish : english; }
 
+// Its notices are message boxes without an owner window, shown on the thread that loads the table (ShowRegisterMessage).
+
 // The entries in memory; a table read from disk is read whole first and then held in memory.
 bool TakeEntriesIntoMemory(TGlobalSubregister& s, u64 count)
 {
     if (!s.m_pDiskFile || s.m_pData) return true;
     std::unique_ptr<u8[]> bytes(new (std::nothrow) u8[count]);
     if (!bytes) {
-        ShowUserNotice(Tr(TMsg::CaptionError), L"Not enough memory");
+        ShowRegisterMessage(L"Not enough memory", Tr(TMsg::CaptionError), TRegisterMessageIcon::Information);
         return false;
     }
     std::FILE* file = s.m_pDiskFile.get();
     std::rewind(file);
     if (std::fread(bytes.get(), 1, count, file) != count) {
-        ShowUserNotice(Tr(TMsg::CaptionError), ByLanguage(L"B\u0142\u0105d odczytu danych", L"Error reading data from disk"));
+        ShowRegisterMessage(ByLanguage(L"B\u0142\u0105d odczytu danych", L"Error reading data from disk"), Tr(TMsg::CaptionError),
+                            TRegisterMessageIcon::Information);
         return false;
     }
     s.m_pDiskFile.reset();
@@ -126,11 +129,11 @@ bool PackSimpleRandomAccess(TGlobalSubregister& s, const fs::path& path)
         if (!AskPrecalcQuestion(AnsiToWide(ratio))) return false;
         const fs::path out = BuildPackedFileName(path, false);
         if (out.empty() || !WriteCompressedDataFile(image.data(), image.size(), out)) {
-            ShowUserNotice(Tr(TMsg::CaptionInformation), failure);
+            ShowRegisterMessage(failure, Tr(TMsg::CaptionInformation), TRegisterMessageIcon::Information);
             return false;
         }
     } catch (const std::bad_alloc&) {
-        ShowUserNotice(Tr(TMsg::CaptionInformation), failure);
+        ShowRegisterMessage(failure, Tr(TMsg::CaptionInformation), TRegisterMessageIcon::Information);
         return false;
     }
     return true;

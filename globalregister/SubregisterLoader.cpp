@@ -1,6 +1,6 @@
-// Every data file is outside input: its size must match the type's index count (or the decoded length
-// of an ".lz4" image must), so that no look-up ever reads past the table; a file that does not fit is
-// refused with a message.
+// Every data file is outside input. A plain file of the wrong size is shown to the user and used as it is:
+// every look-up checks its index against the bytes of the table it reads (in memory or in the file), so no read
+// goes past the table. An ".lz4" image must decode to the table's exact size, or it is refused with a message.
 #include "globalregister/SubregisterLoader.h"
 
 #include <cstdio>
@@ -119,26 +119,49 @@ bool LoadPlain(TLoadState& st, const fs::path& path)
         if (!OpenTwoBitCompanion(st, nameLength)) return false;
     } else {
         s.m_b2BitEntries = 0;
-        if (size != (u64)width * n) {
-            ShowImproperDataFileMessage(path, size, (u64)width * n);
-            return false;
-        }
+        // The wrong size is shown, and the file is used as it is: read whole or kept on disk by the rules below.
+        if (size != (u64)width * n) ShowImproperDataFileMessage(path, size, (u64)width * n);
     }
     const u64 quota = st.Settings.MemoryQuotaBytes;
     if (!twoBit && !st.KeepAll && size != 0 && size >= quota / 4) return KeepOnDisk(s, path, size);
-    if (!twoBit && (size > GetUnpackLimit() || st.MemoryShort)) return KeepOnDisk(s, path, size);
-    const bool room = CheckSubregisterMemoryQuota(size, s.m_uKey);
-    if (!twoBit && !room) return KeepOnDisk(s, path, size);
-    std::unique_ptr<u8[]> data(new (std::nothrow) u8[size]);
-    if (!data) return twoBit ? false : KeepOnDisk(s, path, size);
+    // Byte 0 is read again here: an empty file has none, and its load ends.
     std::FILE* file = OpenRegisterFile(path, "rb");
     if (!file) return false;
-    const u64 read = std::fread(data.get(), 1, size, file);
+    const int first = std::fgetc(file);
+    if (first == EOF || size == 0) {
+        std::fclose(file);
+        return false;
+    }
+    header = (u8)first;
+    if (!twoBit && (size > GetUnpackLimit() || st.MemoryShort)) {
+        std::fclose(file);
+        return KeepOnDisk(s, path, size);
+    }
+    const bool room = CheckSubregisterMemoryQuota(size, s.m_uKey);
+    if (!twoBit && !room) {
+        std::fclose(file);
+        return KeepOnDisk(s, path, size);
+    }
+    std::unique_ptr<u8[]> data(new (std::nothrow) u8[size]);
+    if (!data) {
+        std::fclose(file);
+        return twoBit ? false : KeepOnDisk(s, path, size);
+    }
+    data[0] = header;
+    const u64 read = std::fread(data.get() + 1, 1, size - 1, file);
     std::fclose(file);
-    if (read != size) return false;
+    if (read != size - 1) return false;
     s.m_pData = std::move(data);
     s.m_uDataSize = size;
-    if (!twoBit && !st.KeepAll && width == 1) WarnOnUndecidedEntries(s);
+    // The width the look-ups read: 1 for a custom type, else 2 when header bit 2 is set, whatever the number of
+    // men (a table of 2-byte entries of a smaller type has been shown as of the wrong size and is read as it
+    // is). The width of the size test stays only where the table has exactly that width's size and the header
+    // asks for the other one (header bit 2 in a 1-byte table of a type of up to five men): read two bytes at a
+    // time, every look-up would join two neighbouring entries into one value, or find nothing past the table's
+    // middle, a plainly wrong mate length with no message to say so.
+    const u8 readWidth = s.IsCustom() ? 1 : (header & PH_TWO_BYTE_ENTRIES) ? 2 : 1;
+    if (readWidth == s.m_nEntryWidth || size != (u64)s.m_nEntryWidth * n) s.m_nEntryWidth = readWidth;
+    if (!twoBit && !st.KeepAll) WarnOnUndecidedEntries(s);
     return true;
 }
 
@@ -252,13 +275,17 @@ bool LoadSubregister(TGlobalSubregister& s, bool bKeepAll, bool bIgnoreForceDisk
 bool LoadLz4DataFile(TGlobalSubregister& s, const std::filesystem::path& path)
 {
     const u64 n = s.GetIndexCount();
+    // Both bounds are asked for the index count, also for a table of 2-bit codes that decodes to N / 4 bytes.
+    if (n > GetUnpackLimit()) return false;
+    if (!CheckSubregisterMemoryQuota(n, s.m_uKey)) return false;
     // The image holds the whole table: 1-byte entries, or 2-bit codes for the big material types.
     const u64 expected = s.m_b2BitEntries ? n / 4 : n * s.m_nEntryWidth;
-    if (expected > GetUnpackLimit()) return false;
-    if (!CheckSubregisterMemoryQuota(expected, s.m_uKey)) return false;
     std::unique_ptr<u8[]> image;
     u64 capacity = 0, length = 0;
     if (!ReadWholeFile(path, image, capacity, length) || length == 0) return false;
+    // An image that does not hold exactly the table is refused, with the message of a data file of the wrong
+    // size: the decoder allocates what the image states, which the quota test never saw (a damaged length can
+    // ask for gigabytes for a small type), and a stream that decodes to another length than it states is damaged.
     if (length < Lz4ImageHeaderSize) {
         ShowImproperDataFileMessage(path, length, expected);
         return false;

@@ -217,7 +217,8 @@ bool PastePositionOfTypeByIndex(TChessboard& displayed, const std::string& text,
         Inform(ui, NoTypeInformation());
         return false;
     }
-    // The index is not compared with the type's count here: the decoding refuses an index beyond the type.
+    // The index is not compared with the type's count: an index beyond the type decodes like its remainder,
+    // and that position is shown.
     TChessboard decoded = displayed;
     if (!DecodeOfType(*type.Get(), index, decoded) || !TakeDecodedPosition(displayed, decoded)) return false;
     Repaint(ui);

@@ -83,6 +83,28 @@ TEST_F(GlobalRegisterUse, ThreadsAskingAtOnceShareOneLoad)
     EXPECT_EQ(UseCount(m_Register, got[0]), 0);
 }
 
+// A count already at 0 is not lowered: the reference of the next reader still holds the table against the
+// release of unused buffers and the memory quota.
+TEST_F(GlobalRegisterUse, AReferenceGivenBackTwiceHidesNoLaterReader)
+{
+    WriteGenerated("Q");
+    const TChessboard board = Board("7Q/8/8/8/2k5/8/8/K7", 21);
+    TGlobalSubregister* sub = GetOrLoadSubregister(board);
+    ASSERT_NE(sub, nullptr);
+    ReleaseGlobalSubregister(sub);
+    ReleaseGlobalSubregister(sub);
+    EXPECT_EQ(UseCount(m_Register, sub), 0);
+    TGlobalSubregister* reader = GetOrLoadSubregister(board);
+    ASSERT_EQ(reader, sub);
+    EXPECT_EQ(UseCount(m_Register, reader), 1);
+    ReleaseGlobalRegisterBuffers(m_Register, true);
+    EXPECT_TRUE(IsLoadedPlainSubregister(PosTypeToMaterialKey("Q")));
+    EXPECT_FALSE(CheckSubregisterMemoryQuota(EngineSettings.PrecalcMemoryQuotaBytes - 1, PosTypeToMaterialKey("B")));
+    EXPECT_TRUE(IsLoadedPlainSubregister(PosTypeToMaterialKey("Q"))) << "not unloaded to make room";
+    ReleaseGlobalSubregister(reader);
+    EXPECT_EQ(UseCount(m_Register, reader), 0);
+}
+
 TEST_F(GlobalRegisterUse, UnloadingWaitsForEveryReader)
 {
     WriteGenerated("Q");

@@ -203,4 +203,61 @@ TEST_F(MaxMateIndexes, WalkForwardsAndBackwardsWithAFieldFilter)
     Release(sub);
 }
 
+// A backward step that builds the list: the last position first, and when the field list rejects it, the one
+// before it. A table of the type p (a black pawn), whose longest mates stand at two indexes a < b.
+TEST_F(MaxMateIndexes, ABackwardStepThatBuildsTheListLooksBeforeARejectedLastPosition)
+{
+    const TGlobalSubregister shape(PosTypeToMaterialKey("p"));
+    const u64 count = shape.GetIndexCount();
+    TChessboard board = BoardFromPlacement("8/8/8/8/8/8/8/8");
+    auto pawnField = [&](u64 index) {
+        if (!IndexToBoardMapped(shape, index, board)) return -1;
+        for (int f = 0; f < 64; ++f)
+            if (board.Fields[f] == 0x82) return f;
+        return -1;
+    };
+    u64 a = 1000;
+    while (pawnField(a) < 0) ++a;
+    const int fieldOfA = pawnField(a);
+    u64 b = a + 1;
+    while (pawnField(b) < 0 || pawnField(b) == fieldOfA) ++b;
+    const int fieldOfB = pawnField(b);
+    int neither = 8;
+    while (neither == fieldOfA || neither == fieldOfB) ++neither;
+    std::vector<u8> table(count, 0);
+    table[0] = PH_PAWN_FIELDS_48;
+    table[a] = table[b] = 5;
+    WriteFile(PlainPath("p"), table);
+    m_Board = BoardFromPlacement("4k3/8/8/8/8/8/p7/4K3");
+    m_Board.RecomputeFromSquares(false);
+    TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(m_Board);
+    ASSERT_NE(sub, nullptr);
+    m_Held.push_back(sub);
+    ASSERT_EQ(sub->GetIndexCount(), count);
+
+    const struct {
+        int Field;
+        i32 Result;
+        u64 Shown, Skipped;
+    } cases[] = {
+        {fieldOfB, 5, b, 0},      // the last position passes
+        {fieldOfA, 5, a, 1},      // the last is passed over, the one before it is shown
+        {neither, -1, 0, 2},      // both passed over: nothing earlier is left
+    };
+    for (const auto& c : cases) {
+        ResetMaxMatePositions();
+        TFieldList<23> fields;
+        fields.AddUnique((u8)c.Field);
+        u64 skipped = 0;
+        EXPECT_EQ(GetPreviousMaxMatePosition(*sub, board, &fields, skipped), c.Result) << "field " << c.Field;
+        EXPECT_EQ(skipped, c.Skipped) << "field " << c.Field;
+        if (c.Result > 0) {
+            TChessboard expected = BoardFromPlacement("8/8/8/8/8/8/8/8");
+            ASSERT_TRUE(IndexToBoardMapped(shape, c.Shown, expected));
+            EXPECT_EQ(std::memcmp(board.Fields, expected.Fields, 64), 0) << "field " << c.Field;
+        }
+    }
+    Release(sub);
+}
+
 } // namespace

@@ -10,7 +10,6 @@
 #include <random>
 
 #include "platform/TextUtils.h"
-#include "platform/UserNotice.h"
 #include "globalregister/GlobalRegisterMateIndex.h"
 #include "globalregister/Lz4eBucketContainer.h"
 #include "globalregister/Lz4eEncoder.h"
@@ -264,6 +263,24 @@ TEST_F(PackedWriters, SimplePackingOfATableOnDiskAsksAndKeepsItInMemory)
         EXPECT_EQ(fs::exists(BuildPackedFileName(PlainPath("R"), false)), accept);
     }
     EXPECT_EQ(questions, 2);
+    EXPECT_TRUE(PrecalcMessageBoxes.empty());
+
+    // A file shorter than the table: the read is refused with a box of its own, and the table stays on disk.
+    const TGlobalGuard language(LanguageId, 1);
+    WriteFile(PlainPath("R"), std::vector<u8>(table.begin(), table.end() - 1));
+    TGlobalSubregister sub(PosTypeToMaterialKey("R"));
+    sub.m_pDiskFile.reset(OpenRegisterFile(PlainPath("R"), "rb"));
+    sub.m_uDiskFileSize = table.size() - 1;
+    EXPECT_FALSE(PackSimpleRandomAccess(sub, PlainPath("R")));
+    EXPECT_TRUE(sub.IsOnDisk());
+    EXPECT_EQ(questions, 2);
+    ASSERT_EQ(PrecalcMessageBoxes.size(), 1u);
+    const TPrecalcMessageBox& box = PrecalcMessageBoxes[0];
+    EXPECT_EQ(box.Text, L"Error reading data from disk");
+    EXPECT_EQ(box.Caption, L"Error");
+    EXPECT_EQ(box.Icon, TRegisterMessageIcon::Information);
+    EXPECT_FALSE(box.OwnedByMainWindow);
+    EXPECT_EQ(box.Thread, std::this_thread::get_id());
 }
 
 TEST_F(PackedWriters, Lz4eContainerReadsBackEveryIndex)
@@ -527,23 +544,25 @@ TEST_F(PackingOffer, AsksUpToItsLevelAndPacksWhatIsAccepted)
     EXPECT_EQ(ReadFileBytes(m_Plain), m_Table);
 }
 
+// The offer's notices are message boxes without an owner window, raised on the loading thread.
 TEST_F(PackingOffer, AFailedPackSaysSoAndLeavesThePlainFile)
 {
-    static std::vector<std::wstring> notices;
-    notices.clear();
-    const TUserNoticeHook saved = SetUserNoticeHook([](const std::wstring&, const std::wstring& text) { notices.push_back(text); });
     PrecalcQuestionHook = &PackingOffer::Ask;
     Answer = true;
-    LanguageId = 1;
+    const TGlobalGuard language(LanguageId, 1);
     EngineSettings.AskForGlobalRegisterRecompression = 2;
     // A folder where the container should go: the finished file cannot take its place.
     const fs::path lzw = BuildPackedFileName(m_Plain, true);
     fs::create_directories(lzw / "occupied");
     EXPECT_TRUE(Load());
-    SetUserNoticeHook(saved);
     EXPECT_EQ(Questions.size(), 1u);
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_EQ(notices[0], L"An error occurred.");
+    ASSERT_EQ(PrecalcMessageBoxes.size(), 1u);
+    const TPrecalcMessageBox& box = PrecalcMessageBoxes[0];
+    EXPECT_EQ(box.Text, L"An error occurred.");
+    EXPECT_EQ(box.Caption, L"Information");
+    EXPECT_EQ(box.Icon, TRegisterMessageIcon::Information);
+    EXPECT_FALSE(box.OwnedByMainWindow);
+    EXPECT_EQ(box.Thread, std::this_thread::get_id());
     EXPECT_TRUE(fs::is_directory(lzw / "occupied"));
     EXPECT_FALSE(fs::exists(lzw.string() + ".part"));
     EXPECT_EQ(ReadFileBytes(m_Plain), m_Table);

@@ -100,18 +100,26 @@ TEST(PositionIndex, DecodersRejectIndexesOfNoPosition)
     EXPECT_FALSE(IndexToBoard(q, (u64)(40 * 64 + 40) * 10 + 0, board)) << "queen on the black king's field";
     const TGlobalSubregister p(PosTypeToMaterialKey("P"));
     EXPECT_FALSE(IndexToBoardMapped(p, (u64)(0 * 64 + 9) * 32 + 0, board));
-    // An index at or beyond the type's count stands for no position, though its digits taken modulo the
-    // count would name the position of a smaller index; every decoder of the type refuses it.
+    // No range check: an index at or beyond the type's count decodes like its remainder (here the count is the
+    // product of the radixes), by each decoder of the type's scheme, also when the remainder is no position.
     for (const TGlobalSubregister* s : {&q, &p}) {
+        using TDecoder = bool (*)(const TGlobalSubregister&, u64, TChessboard&);
+        const TDecoder decoders[] = {s->m_bHasPawns ? &IndexToBoardMapped : &IndexToBoard,
+                                     s->m_bHasPawns ? &IndexToBoardKingOn32Fields : &IndexToBoardKingOn10Fields};
         u64 some = 20000;
-        while (!(s->m_bHasPawns ? IndexToBoardMapped(*s, some, board) : IndexToBoard(*s, some, board))) ++some;
+        while (!decoders[0](*s, some, board)) ++some;
         const u64 count = s->GetIndexCount();
-        for (const u64 index : {count, count + some, count * 64 + some}) {
-            EXPECT_FALSE(IndexToBoard(*s, index, board)) << s->m_sPosType << " " << index;
-            EXPECT_FALSE(IndexToBoardMapped(*s, index, board)) << s->m_sPosType << " " << index;
-            EXPECT_FALSE(IndexToBoardKingOn10Fields(*s, index, board)) << s->m_sPosType << " " << index;
-            EXPECT_FALSE(IndexToBoardKingOn32Fields(*s, index, board)) << s->m_sPosType << " " << index;
-        }
+        const struct {
+            u64 Index, Remainder;
+        } cases[] = {{count, 0}, {count + some, some}, {count * 64 + some, some}, {~0ull, ~0ull % count}};
+        for (const TDecoder decode : decoders)
+            for (const auto& c : cases) {
+                TChessboard expected = Placement("8/8/8/8/8/8/8/8"), wrapped = Placement("8/8/8/8/8/8/8/8");
+                const bool ok = decode(*s, c.Remainder, expected);
+                EXPECT_EQ(decode(*s, c.Index, wrapped), ok) << s->m_sPosType << " " << c.Index;
+                EXPECT_EQ(std::memcmp(wrapped.Fields, expected.Fields, 64), 0) << s->m_sPosType << " " << c.Index;
+            }
+        EXPECT_TRUE(decoders[0](*s, count + some, board)) << s->m_sPosType;
     }
 }
 

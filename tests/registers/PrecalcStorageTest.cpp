@@ -14,7 +14,9 @@
 #include "platform/EngineSettings.h"
 #include "globalregister/SubregisterLoader.h"
 #include "temporaryregister/Lz4PackedImage.h"
+#include "platform/TextUtils.h"
 #include "tests/registers/PrecalcTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -237,13 +239,6 @@ struct TBadFile {
     bool Lz4;
 };
 
-std::vector<u8> Truncated(const std::vector<u8>& t) { return std::vector<u8>(t.begin(), t.end() - 1); }
-std::vector<u8> Longer(const std::vector<u8>& t)
-{
-    std::vector<u8> v = t;
-    v.push_back(0);
-    return v;
-}
 std::vector<u8> ShortImage(const std::vector<u8>& t)
 {
     std::vector<u8> image;
@@ -266,10 +261,24 @@ std::vector<u8> CutImage(const std::vector<u8>& t)
 }
 std::vector<u8> HeaderOnly(const std::vector<u8>&) { return {'L', 'Z', '4'}; }
 
+// The unpacking limit and the memory quota are asked for the index count N, also for a type of 2-bit codes whose
+// image decodes to N / 4 bytes: with room for N / 4 bytes only, the image is not even read.
+TEST_F(PrecalcFiles, Lz4ImageOfTwoBitCodesIsBoundedByItsIndexCount)
+{
+    TGlobalSubregister big = Type("QRBN");
+    ASSERT_TRUE(big.m_b2BitEntries);
+    const u64 n = big.GetIndexCount();
+    EngineSettings.PrecalcMemoryQuotaBytes = n / 2;
+    const fs::path path = m_Folder->Path() / "big.precalc.lz4";
+    WriteFile(path, {'L', 'Z', '4', ' ', 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_FALSE(LoadLz4DataFile(big, path));
+    EXPECT_TRUE(PrecalcMessages.empty()) << "refused before the image is read";
+    EXPECT_FALSE(big.m_pData);
+}
+
 TEST_F(PrecalcFiles, CorruptFilesAreRefusedWithAMessage)
 {
-    const TBadFile cases[] = {{"truncated plain", Truncated, false}, {"plain one byte too long", Longer, false},
-                              {"image of a shorter table", ShortImage, true}, {"image stating a wrong length", LyingImage, true},
+    const TBadFile cases[] = {{"image of a shorter table", ShortImage, true}, {"image stating a wrong length", LyingImage, true},
                               {"image cut in half", CutImage, true}, {"image shorter than its header", HeaderOnly, true}};
     const std::vector<u8>& table = SharedGenerator().Find("Q")->White;
     for (const TBadFile& c : cases) {
@@ -284,6 +293,92 @@ TEST_F(PrecalcFiles, CorruptFilesAreRefusedWithAMessage)
         EXPECT_FALSE(PrecalcMessages.empty()) << c.Name;
         EXPECT_EQ(GetOrLoadSubregisterByMaterial(board), nullptr) << c.Name << ": remembered as unavailable";
     }
+}
+
+// A plain file of the wrong size is shown ("File size=" the actual size, "Expected file size=" width x N) and then
+// used as it is, in memory and on disk; every look-up stays inside the table. After the read the header decides
+// the width (bit 2: two bytes per entry, whatever the number of men), except in a table of exactly the 1-byte
+// size, and the search for 255 covers tables of 2-byte entries as well.
+TEST_F(PrecalcFiles, PlainFilesOfTheWrongSizeAreShownAndUsedAsTheyAre)
+{
+    const std::vector<u8>& generated = SharedGenerator().Find("Q")->White;
+    const u64 n = generated.size();
+    std::vector<u8> bytes = generated;
+    bytes[0] = 0;
+    std::vector<u8> words(2 * n, 0);
+    for (u64 i = 0; i < n; ++i) words[2 * i] = generated[i];
+    words[0] = PH_TWO_BYTE_ENTRIES;
+    words[2] = 255;  // index 1 (kings on a1 and b1) holds no position
+    std::vector<u8> flagged = bytes;
+    flagged[0] = PH_TWO_BYTE_ENTRIES;
+    const struct {
+        const char* Name;
+        std::vector<u8> File;
+        u8 Width;
+        bool Wrong, Undecided;  // shown as of the wrong size; holding a 255 after byte 0
+    } cases[] = {
+        {"truncated", std::vector<u8>(bytes.begin(), bytes.end() - 1), 1, true, false},
+        {"one byte too long", [&] { std::vector<u8> v = bytes; v.push_back(0); return v; }(), 1, true, false},
+        {"two-byte entries of a small type", words, 2, true, true},
+        {"header bit 2 in a 1-byte table", flagged, 1, false, false},
+    };
+    TChessboard board = BoardFromPlacement("7Q/8/8/8/2k5/8/8/K7");
+    board.RecomputeFromSquares(false);
+    for (const auto& c : cases)
+        for (const bool onDisk : {false, true}) {
+            ReleaseGlobalRegisterBuffers(m_Register, false);
+            PrecalcMessages.clear();
+            PrecalcMessageBoxes.clear();
+            EngineSettings.GlobalRegisterForceDiskAccess = onDisk;
+            WriteFile(PlainPath("Q"), c.File);
+            const std::string what = std::string(c.Name) + (onDisk ? " (on disk)" : " (in memory)");
+            TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(board);
+            ASSERT_NE(sub, nullptr) << what;
+            EXPECT_EQ(sub->IsOnDisk(), onDisk) << what;
+            // On disk the width of the size test is used; in memory that of the header read with the table.
+            const u8 width = onDisk ? 1 : c.Width;
+            EXPECT_EQ(sub->m_nEntryWidth, width) << what;
+            const u64 entries = c.File.size() / width;
+            u64 wrongAnswers = 0;
+            for (u64 i = 1; i < n + 2; ++i) {
+                u16 expected = 65535;
+                if (i < entries) {
+                    const u32 v = width == 2 ? c.File[2 * i] | (c.File[2 * i + 1] << 8) : c.File[i];
+                    expected = v == 0 ? 0 : width == 1 && v == 255 ? 65535 : (u16)(2 * v - 1);
+                }
+                wrongAnswers += ReadMateByIndex(*sub, i) != expected;
+            }
+            EXPECT_EQ(wrongAnswers, 0u) << what;
+            ReleaseGlobalSubregister(sub);
+            const size_t expectedCount = (c.Wrong ? 1 : 0) + (c.Undecided && !onDisk ? 1 : 0);
+            ASSERT_EQ(PrecalcMessageBoxes.size(), expectedCount) << what;
+            if (c.Wrong) {
+                const std::wstring& text = PrecalcMessageBoxes[0].Text;
+                const std::wstring sizes = L"\n\nFile size=" + std::to_wstring(c.File.size()) + L"\nExpected file size=" + std::to_wstring(n);
+                EXPECT_EQ(text.rfind(L"Data file size and/or its header seems improper:\n\n", 0), 0u) << what;
+                EXPECT_TRUE(text.size() > sizes.size() && text.compare(text.size() - sizes.size(), sizes.size(), sizes) == 0) << what;
+                EXPECT_EQ(PrecalcMessageBoxes[0].Icon, TRegisterMessageIcon::Warning) << what;
+            }
+            if (c.Undecided && !onDisk) {
+                EXPECT_EQ(PrecalcMessageBoxes.back().Text, L"Dane dla pozycji typu Q wygl\u0105daj\u0105 na nie do ko\u0144ca wygenerowane.") << what;
+                EXPECT_EQ(PrecalcMessageBoxes.back().Icon, TRegisterMessageIcon::Information) << what;
+            }
+            for (const TPrecalcMessageBox& box : PrecalcMessageBoxes) {
+                EXPECT_EQ(box.Caption, L"Warning") << what;
+                EXPECT_FALSE(box.OwnedByMainWindow) << what;
+            }
+        }
+    // The captions follow the language.
+    const TGlobalGuard language(LanguageId, 0);
+    ReleaseGlobalRegisterBuffers(m_Register, false);
+    PrecalcMessageBoxes.clear();
+    EngineSettings.GlobalRegisterForceDiskAccess = false;
+    WriteFile(PlainPath("Q"), words);
+    TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(board);
+    ASSERT_NE(sub, nullptr);
+    ReleaseGlobalSubregister(sub);
+    ASSERT_EQ(PrecalcMessageBoxes.size(), 2u);
+    for (const TPrecalcMessageBox& box : PrecalcMessageBoxes) EXPECT_EQ(box.Caption, L"Ostrze\u017cenie");
 }
 
 TEST_F(PrecalcFiles, IncompleteTablesWarnAndTwoBitTablesNeedTheirCompanion)
@@ -310,7 +405,7 @@ TEST_F(PrecalcFiles, IncompleteTablesWarnAndTwoBitTablesNeedTheirCompanion)
     sub = GetOrLoadSubregisterByMaterial(rook);
     ASSERT_NE(sub, nullptr) << "the forgotten type is tried again";
     EXPECT_TRUE(sub->m_b2BitEntries);
-    EXPECT_EQ(sub->GetMemorySize(), 40960u / 4);
+    EXPECT_EQ(sub->GetMemorySize(), 40960u) << "a type of at most four men counts every entry";
     ReleaseGlobalSubregister(sub);
 }
 
@@ -399,11 +494,46 @@ TEST_F(PrecalcFiles, QuotaUnloadsTheLongestUnusedTablesOnly)
     EXPECT_EQ(IsMateByIndex(qs, q), 2 * table.White[40580] - 1);
     ReleaseGlobalSubregister(qs);
 
-    // 2-byte entries count at their real size.
-    TGlobalSubregister words = Type("Q");
-    words.m_nEntryWidth = 2;
-    SetTable(words, std::vector<u8>(2 * 40960, 0));
-    EXPECT_EQ(words.GetMemorySize(), 2u * 40960);
+}
+
+// The bytes a sub-register counts against the quota: its index count N for a type of at most four men whatever
+// the storage; else N for a plain table (N / 4 for 2-bit entries) without the entry width, the packed image's size,
+// and nothing for a table read from its file.
+TEST_F(PrecalcFiles, MemorySizeOfEachStorage)
+{
+    const struct {
+        const char* Type;
+        u8 Width;
+        bool TwoBit, RunLength;
+        std::vector<u8> Table;
+        u64 Expected;
+    } cases[] = {
+        {"Q", 1, false, false, std::vector<u8>(40960, 0), 40960},
+        {"Q", 2, false, false, std::vector<u8>(2 * 40960, 0), 40960},
+        {"Q", 1, true, false, std::vector<u8>(40960 / 4, 0), 40960},
+        {"Q", 1, false, true, std::vector<u8>(100, 0), 40960},
+        {"QRq", 1, false, false, std::vector<u8>(8, 0), 167772160},
+        {"QRq", 2, false, false, std::vector<u8>(8, 0), 167772160},
+        {"QRq", 1, false, true, std::vector<u8>(100, 0), 100},
+        {"QRBq", 1, true, false, std::vector<u8>(8, 0), 10737418240ull / 4},
+    };
+    for (const auto& c : cases) {
+        TGlobalSubregister s = Type(c.Type);
+        s.m_nEntryWidth = c.Width;
+        s.m_b2BitEntries = c.TwoBit;
+        SetTable(s, c.Table);
+        if (c.RunLength) {
+            s.m_nPackingKind = 1;
+            s.m_uPackedSize = (u32)c.Table.size();
+        }
+        EXPECT_EQ(s.GetMemorySize(), c.Expected) << c.Type << " width " << (int)c.Width << " 2-bit " << c.TwoBit << " runs " << c.RunLength;
+    }
+    // A table read from its file counts nothing.
+    const fs::path path = m_Folder->Path() / "disk.bin";
+    WriteFile(path, {0, 1, 2});
+    TGlobalSubregister onDisk = Type("Q");
+    onDisk.m_pDiskFile.reset(std::fopen(path.string().c_str(), "rb"));
+    EXPECT_EQ(onDisk.GetMemorySize(), 0u);
 }
 
 } // namespace

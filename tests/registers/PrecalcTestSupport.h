@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Options.h"
@@ -21,8 +22,20 @@
 #include "tests/support/TestFolder.h"
 
 inline std::vector<std::wstring> PrecalcMessages;
+// The same messages with everything the box is given, and the thread that raised each.
+struct TPrecalcMessageBox {
+    std::wstring Text, Caption;
+    TRegisterMessageIcon Icon;
+    bool OwnedByMainWindow;
+    std::thread::id Thread;
+};
+inline std::vector<TPrecalcMessageBox> PrecalcMessageBoxes;
 
-inline void CollectPrecalcMessage(const std::wstring& text, const std::wstring&, TRegisterMessageIcon, bool) { PrecalcMessages.push_back(text); }
+inline void CollectPrecalcMessage(const std::wstring& text, const std::wstring& caption, TRegisterMessageIcon icon, bool owned)
+{
+    PrecalcMessages.push_back(text);
+    PrecalcMessageBoxes.push_back({text, caption, icon, owned, std::this_thread::get_id()});
+}
 
 inline const TPrecalcGenerator& SharedGenerator()
 {
@@ -58,6 +71,7 @@ protected:
         EngineSettings.UseDataPackedForRandomAccess = 2;
         EngineSettings.PrecalcMemoryQuotaBytes = 64ull << 20;
         PrecalcMessages.clear();
+        PrecalcMessageBoxes.clear();
         m_SavedHook = RegisterMessageHook.exchange(CollectPrecalcMessage);
         GlobalRegisterInstance = &m_Register;
     }

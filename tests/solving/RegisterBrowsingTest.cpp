@@ -165,12 +165,17 @@ TEST_F(RegisterBrowsing, PastedIndexSelectsItsPosition)
         EXPECT_FALSE(PastePositionOfTypeByIndex(board, text, ui.Ui())) << text;
         EXPECT_EQ(ui.Messages.back(), L"Expected a integer number") << text;
     }
-    // Kings side by side (index 0) and an index beyond the type decode to no position, also one whose
-    // digits would wrap round to the decodable index.
+    // Kings side by side (index 0) decode to no position.
     EXPECT_FALSE(PastePositionOfTypeByIndex(board, "0", ui.Ui()));
-    EXPECT_FALSE(PastePositionOfTypeByIndex(board, "18446744073709551615", ui.Ui()));
-    EXPECT_FALSE(PastePositionOfTypeByIndex(board, std::to_string(m_Shape->GetIndexCount() + index), ui.Ui()));
     EXPECT_EQ(PlacementOfFields(board.Fields), PlacementOfFields(kept.Fields));
+    // The index is not compared with the type's count: one beyond the type shows the position of its remainder
+    // (the count is the product of the radixes of this type).
+    const u64 count = m_Shape->GetIndexCount();
+    for (const u64 pasted : {count + index, 64 * count + index, (u64)~0ull}) {
+        const u64 remainder = pasted % count;
+        ASSERT_TRUE(PastePositionOfTypeByIndex(board, std::to_string(pasted), ui.Ui())) << pasted;
+        EXPECT_EQ(PlacementOfFields(board.Fields), PlacementOfFields(BoardOfIndex(remainder).Fields)) << pasted;
+    }
 }
 
 TEST_F(RegisterBrowsing, LongestMatePositionsAreWalkedAndStartedAgain)
