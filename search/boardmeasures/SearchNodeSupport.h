@@ -46,9 +46,8 @@ template <int Mode, bool LogMoves>
 TSearchResult RunFindMateWithKeepKingOnTheEdge(TChessboard& board);
 // One-colour mode: every placement of the lifted black bishop on its colour is mated. Each variant first
 // tries the mode's quicker-mate test (mode 0 FindQuickerMateWithAdditionalMoves, modes 1 and 2
-// CheckQuickerMateInDefenceAnalysis<Mode>), then FindMate<Mode,LogMoves>. False leaves the board in the
-// first variant that failed (the extra bishop on its square and in the bishop count, the last move on that
-// square) with the one-colour mode back, for the node to search on; true leaves it in the last variant.
+// CheckQuickerMateInDefenceAnalysis<Mode>), then FindMate<Mode,LogMoves>. The board is as it came after
+// every exit.
 template <int Mode, bool LogMoves>
 bool CheckFindMateWithExtraBlackBishop(TChessboard& board);
 // (board with Black to move, modes 1 and 2) The defender loop of the mode under the strict

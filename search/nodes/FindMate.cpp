@@ -93,8 +93,6 @@ public:
     TSearchResult Run();
 
 private:
-    TSearchResult RunWithExtraBishopCheck();
-    TSearchResult SearchMoves();
     void TakeHandedOverMoves();
     bool ProbeGlobalRegister(TSearchResult& result);
     bool ShouldProbeGlobalRegister(const TGlobalSubregister* sub) const;
@@ -191,33 +189,9 @@ TSearchResult TFindMateNode<Mode, LogMoves>::Run()
     }
     if (D % 16 == 9 && (D == 9 || B.RootPliesLeft - D > 8) && !PassProgressPoint()) return SR_NOMATE;
     const u8 oneColour = B.OneColourMode();
-    if (!RegisterFree && (oneColour == 1 || oneColour == 2) && B.WhiteKnights > 0 && !DoWhiteKnightsGuardFieldsNearBlackKing(B))
-        return RunWithExtraBishopCheck();
-    return SearchMoves();
-}
-
-// The one-colour check decides the node when every square of the lifted bishop's colour is mated; otherwise
-// it leaves the board in the variant that failed, and the node searches that position. The board is the
-// caller's: put back as it came when the node ends, so that a caller that searches it once more (the defender
-// loop's retry without the unblock heuristic, the look-ahead's second search under other heuristics) searches
-// its own position, not the variant with the extra bishop, and never takes that variant's verdict for it.
-template <int Mode, bool LogMoves>
-[[gnu::noinline]] TSearchResult TFindMateNode<Mode, LogMoves>::RunWithExtraBishopCheck()
-{
-    const TChessboard entry = B;
-    struct TPutBack {
-        TChessboard& Board;
-        const TChessboard& Entry;
-        ~TPutBack() { Board = Entry; }
-    } putBack{B, entry};
-    if (CheckFindMateWithExtraBlackBishop<Mode, LogMoves>(B)) return SR_MATE;
-    return SearchMoves();
-}
-
-template <int Mode, bool LogMoves>
-TSearchResult TFindMateNode<Mode, LogMoves>::SearchMoves()
-{
-    TSearchResult result;
+    if (!RegisterFree && (oneColour == 1 || oneColour == 2) && B.WhiteKnights > 0 && !DoWhiteKnightsGuardFieldsNearBlackKing(B) &&
+        CheckFindMateWithExtraBlackBishop<Mode, LogMoves>(B))
+        return SR_MATE;
     if (BuildFirstBatch(result)) return result;
     for (;;) {
         if (SplitOverThreads(result)) return result;

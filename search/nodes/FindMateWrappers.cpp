@@ -1,7 +1,6 @@
 // Wrappers the core search nodes run around their own work, in every search mode: the re-search under the
 // strict SH_KEEPKINGONTHEEDGE (of a White node, and of the defender loop of the defence analysis), and the
-// one-colour check with an extra black bishop on every square of its colour (which leaves the board in the
-// variant it ended on).
+// one-colour check with an extra black bishop on every square of its colour.
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/HeuristicHooks.h"
@@ -108,6 +107,12 @@ bool CheckFindMateWithExtraBlackBishop(TChessboard& board)
     board.ModeFlags = (u8)(board.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK);
     board.HeurParams = ComputeHeurParams(board);
     const TChessboard kept = board;
+    // Back to the board as it came, one-colour mode and all, whatever the variants did to it.
+    const auto restore = [&] {
+        board = kept;
+        board.ModeFlags = (u8)(board.ModeFlags | mode);
+        board.HeurParams = ComputeHeurParams(board);
+    };
     for (int n = 0; n < 32; ++n) {
         const int field = VariantField(n, mode);
         board = kept;
@@ -117,15 +122,11 @@ bool CheckFindMateWithExtraBlackBishop(TChessboard& board)
         ++board.BlackBishops;
         if (board.PliesLeft > 2 && !(board.Heur & SH_ZUGZWANGTRIANGLES) && TryQuickerMate<Mode>(board)) continue;
         if (FindMate<Mode, LogMoves>(board, true) < 1) {
-            // The node searches on in the variant that failed: the bishop stays on its square and in the
-            // bishop count, the last move on that square, and the node's one-colour mode comes back.
-            board.ModeFlags = (u8)(board.ModeFlags | mode);
-            board.HeurParams = ComputeHeurParams(board);
+            restore();
             return false;
         }
     }
-    // Every variant mates: the node ends with its mate and reads the board no more, so it stays as the last
-    // variant left it.
+    restore();
     return true;
 }
 

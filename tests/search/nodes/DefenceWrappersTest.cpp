@@ -1,7 +1,7 @@
 // The wrappers of the defence analysis' nodes (modes 1 and 2) against those of the ordinary search: the
 // strict-edge re-search of a White node, the edge retry of a defender loop and the one-colour check with an
-// extra black bishop give the mode-0 answers; the edge wrappers leave the board's heuristics, the strictness
-// flag and the board as they found them, the one-colour check the board in the variant it ended on.
+// extra black bishop give the mode-0 answers, and each leaves the board's heuristics, the strictness flag
+// and the board as it found them.
 #include <cstring>
 
 #include "core/SpecialHeuristicNames.h"
@@ -126,8 +126,7 @@ TEST(DefenceWrappers, DefenderEdgeRetryGivesTheOrdinaryAnswer)
     EXPECT_GT(mated, 5);
 }
 
-// The one-colour check of every mode gives the same answer and leaves the board in the same variant: the
-// first that failed, with the one-colour mode back, or the last one when every variant mates.
+// The one-colour check of every mode gives the same answer and leaves the board as it came.
 TEST(DefenceWrappers, ExtraBishopCheckGivesTheOrdinaryAnswer)
 {
     const char* fens[] = {"k7/2K5/8/8/8/8/8/1Q6 w - - 0 1", "8/5P1k/5K2/8/8/8/8/8 w - - 0 1", "k7/8/1K6/8/8/8/8/7R w - - 0 1"};
@@ -135,7 +134,6 @@ TEST(DefenceWrappers, ExtraBishopCheckGivesTheOrdinaryAnswer)
     for (const char* fen : fens) {
         for (const u8 colourMode : {1, 2}) {
             bool answers[3];
-            TChessboard ordinary;
             for (const int mode : {SM_SOLVE, SM_DEFENCEROOT, SM_DEFENCE}) {
                 TSearchProblem p;
                 std::string error;
@@ -144,11 +142,9 @@ TEST(DefenceWrappers, ExtraBishopCheckGivesTheOrdinaryAnswer)
                 root.ModeFlags = (u8)((root.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK) | colourMode);
                 const TChessboard start = root;
                 answers[mode] = ExtraBishopOfMode(mode, root);
-                if (mode == SM_SOLVE) ordinary = root;
-                EXPECT_EQ(std::memcmp(root.Fields, ordinary.Fields, 64), 0) << fen << " mode " << mode;
-                EXPECT_EQ(root.BlackBishops, ordinary.BlackBishops) << fen << " mode " << mode;
-                EXPECT_EQ(root.LastMove.To, ordinary.LastMove.To) << fen << " mode " << mode;
-                EXPECT_EQ(root.OneColourMode(), answers[mode] ? 0 : colourMode) << fen << " mode " << mode;
+                EXPECT_EQ(std::memcmp(root.Fields, start.Fields, 64), 0) << fen << " mode " << mode;
+                EXPECT_EQ(root.BlackBishops, start.BlackBishops) << fen << " mode " << mode;
+                EXPECT_EQ(root.OneColourMode(), colourMode) << fen << " mode " << mode;
                 EXPECT_EQ(root.Heur, start.Heur) << fen << " mode " << mode;
             }
             EXPECT_EQ(answers[SM_DEFENCEROOT], answers[SM_SOLVE]) << fen << " colour mode " << (int)colourMode;
