@@ -107,7 +107,10 @@ bool CheckFindMateWithExtraBlackBishop(TChessboard& board)
     board.ModeFlags = (u8)(board.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK);
     board.HeurParams = ComputeHeurParams(board);
     const TChessboard kept = board;
-    // Back to the board as it came, one-colour mode and all, whatever the variants did to it.
+    // Back to the board as it came, one-colour mode and all, whatever the variants did to it. A failed check
+    // leaves the node its own position to search: the node builds its move list for that board. Left in the
+    // variant that failed, the node would give the verdict of a position with an extra black bishop as its
+    // own, and a caller that searches the board again would search that variant too.
     const auto restore = [&] {
         board = kept;
         board.ModeFlags = (u8)(board.ModeFlags | mode);
