@@ -5,7 +5,6 @@
 #include <commctrl.h>
 
 #include <cstdlib>
-#include <future>
 #include <memory>
 #include <string>
 
@@ -51,21 +50,13 @@ void ShowNoticeBox(const std::wstring& caption, const std::wstring& text)
     ShowMessage(MainWindow, text, caption, MB_OK | MB_ICONINFORMATION);
 }
 
-// The global register's questions (the offer to pack a table while it loads): asked on the GUI thread, the
-// loading thread waits for the answer; a question that cannot be asked counts as No.
+// The global register's questions (the offer to pack a table while it loads): Yes and No, without an owner
+// window, on the loading thread itself. Asked on the GUI thread while the loading thread waited for the
+// answer, the two threads could hang each other: a repaint on the GUI thread that reads the same type waits
+// for its load to end, and the load waits for the box the GUI thread would show.
 bool AskPrecalcQuestionBox(const std::wstring& text, const std::wstring& caption)
 {
-    const UINT flags = MB_YESNO | MB_ICONQUESTION;
-    if (!GuiThreadId || IsGuiThread()) return ShowMessage(nullptr, text, caption, flags) == IDYES;
-    try {
-        auto answer = std::make_shared<std::promise<bool>>();
-        std::future<bool> result = answer->get_future();
-        if (!PostToGuiThread([answer, text, caption, flags] { answer->set_value(ShowMessage(nullptr, text, caption, flags) == IDYES); }))
-            return false;
-        return result.get();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return ShowMessage(nullptr, text, caption, MB_YESNO) == IDYES;
 }
 
 // The registers' messages: a box on the thread that raised it (the one that loads, packs or checks the data),
