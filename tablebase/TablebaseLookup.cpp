@@ -72,20 +72,27 @@ std::string CacheFileOfProblem(const TChessboard& board)
     }
 }
 
+// Asks about a key the cache does not know yet. A failed request or a refused answer leaves the pending entry in
+// the cache for good: the position reads as not answered and is not asked again until the cache is emptied.
 int AskAndStore(CLiChessHTTP& client, const std::string& key, const std::string& cacheFileName)
 {
     TTablebaseCache& cache = GetTablebaseCache();
-    if (!cache.ClaimForRequest(key, GetTickCountMs(), EngineSettings.Tablebase.RetryFailedAfterMs))
-        return kLookupAlreadyKnown;
+    if (!cache.ClaimForRequest(key)) return kLookupAlreadyKnown;
     const TLiChessResult answer = RequestLiChessAnswer(client, key);
-    if (!IsAcceptableLiChessAnswer(answer)) {
-        cache.MarkFailed(key, GetTickCountMs());
-        return kLookupNothingNew;
-    }
+    if (!IsAcceptableLiChessAnswer(answer)) return kLookupNothingNew;
     cache.StoreAnswer(key, answer);
     if (!EngineSettings.Tablebase.IsSecondInstance && !cacheFileName.empty())
         AppendTablebaseCacheEntry(key, answer, cacheFileName);
     return kLookupAnswered;
+}
+
+void CallBack(const TLiChessLookupCallback& callback, const std::string& key, int code)
+{
+    if (!callback) return;
+    try {
+        callback(key, code);
+    } catch (...) {
+    }
 }
 
 }  // namespace
@@ -104,18 +111,12 @@ int LiChessLookupThread(CLiChessHTTP& client, const std::string& key, const std:
         try {
             code = AskAndStore(client, key, cacheFileName);
         } catch (...) {
-            // An allocation failure: the pending entry is marked failed, so that it may be asked again later.
-            GetTablebaseCache().MarkFailed(key, GetTickCountMs());
+            // An error (a failed allocation) is nothing new; a pending entry it leaves stays like a refused answer's.
             code = kLookupNothingNew;
         }
     }
     ReleaseSlot();
-    if (callback) {
-        try {
-            callback(key, code);
-        } catch (...) {
-        }
-    }
+    CallBack(callback, key, code);
     return code;
 }
 

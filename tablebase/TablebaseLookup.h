@@ -14,7 +14,7 @@
 enum : int {
     kLookupNothingNew = 0,   // switched off, failed, refused, or an error
     kLookupAnswered = 1,     // a new answer was accepted and stored
-    kLookupAlreadyKnown = 2, // cached, pending or recently failed: nothing was sent
+    kLookupAlreadyKnown = 2, // cached or pending (also after a failed request): nothing was sent
 };
 
 // Results of the starters.

@@ -252,10 +252,9 @@ TEST_F(TablebaseCacheFile, ReadersGetWholeCopiesWhileTheCacheChanges)
         });
     // At least 3,000 changes, and on until the readers have read a while (bounded, for a machine under load).
     for (long round = 0; round < 3000 || (reads < 1000 && round < 20000000); ++round) {
-        if (cache.ClaimForRequest(kKeyA, 0, 0)) cache.StoreAnswer(kKeyA, AnswerWithMoves(1 + round % 50));
+        if (cache.ClaimForRequest(kKeyA) && round % 5 != 0) cache.StoreAnswer(kKeyA, AnswerWithMoves(1 + round % 50));
         if (round % 7 == 0) cache.Clear();
         if (round % 11 == 0) cache.StoreLoaded(kKeyA, AnswerWithMoves(round % 30));
-        if (round % 5 == 0) cache.MarkFailed(kKeyA, 0);
     }
     stop = true;
     for (std::thread& reader : readers) reader.join();

@@ -179,7 +179,7 @@ TEST_F(TablebaseLookup, PendingPositionIsNotAskedTwice)
     log.WaitFor(1);
     EXPECT_EQ(log.Calls[0].second, kLookupNothingNew);
     EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
-    // Failed: known for a while, nothing is sent.
+    // Failed: still pending, nothing is sent.
     ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
     log.WaitFor(2);
     EXPECT_EQ(log.Calls[1].second, kLookupAlreadyKnown);
@@ -220,12 +220,14 @@ TEST_F(TablebaseLookup, StartPositionRunWaitsForItsOwnAnswer)
     EXPECT_EQ(m_Problem.PendingRequests.load(), 1);
 }
 
-TEST_F(TablebaseLookup, FailedPositionIsAskedAgainLater)
+// A failed request or a refused answer leaves the position pending: it reads as not answered, is not asked again
+// however long ago it failed, and is asked once more only after the cache was emptied.
+TEST_F(TablebaseLookup, RejectedPositionIsNotAskedAgainUntilTheCacheIsCleared)
 {
-    EngineSettings.Tablebase.RetryFailedAfterMs = 0;
     const TChessboard board = ProblemBoard(kSevenMen);
     const std::string fileName = GetTablebaseCacheFileName(m_Start);
     for (const char* mode : {"status500", "garbage", "truncated", "manymoves"}) {
+        ClearTablebaseCache();
         TTablebaseTestServer::SetMode(mode);
         EXPECT_EQ(LiChessLookupSync(board), 0) << mode;
         EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1) << mode;
@@ -233,8 +235,19 @@ TEST_F(TablebaseLookup, FailedPositionIsAskedAgainLater)
         ASSERT_TRUE(entry) << mode;
         EXPECT_EQ(entry->MoveCount, -1) << mode;
         EXPECT_FALSE(DoesFileExist(fileName)) << mode;
+
+        // The service answers again: the position stays pending and nothing is sent.
+        TTablebaseTestServer::SetMode("normal");
+        TCallbackLog log;
+        ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted) << mode;
+        log.WaitFor(1);
+        EXPECT_EQ(log.Calls[0].second, kLookupAlreadyKnown) << mode;
+        EXPECT_EQ(LiChessLookupSync(board), 0) << mode;
+        EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 0) << mode;
+        EXPECT_EQ(FindTablebaseCacheEntry(board)->MoveCount, -1) << mode;
+        EXPECT_TRUE(WaitForTablebaseLookupThreads(NoTimeLimit));
     }
-    TTablebaseTestServer::SetMode("normal");
+    ClearTablebaseCache();
     EXPECT_EQ(LiChessLookupSync(board), 0);
     EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
     EXPECT_EQ(FindTablebaseCacheEntry(board)->MoveCount, 4);
