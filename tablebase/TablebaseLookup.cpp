@@ -79,7 +79,10 @@ int AskAndStore(CLiChessHTTP& client, const std::string& key, const std::string&
     TTablebaseCache& cache = GetTablebaseCache();
     if (!cache.ClaimForRequest(key)) return kLookupAlreadyKnown;
     const TLiChessResult answer = RequestLiChessAnswer(client, key);
-    if (!IsAcceptableLiChessAnswer(answer)) return kLookupNothingNew;
+    if (!IsAcceptableLiChessAnswer(answer)) {
+        std::this_thread::yield();
+        return kLookupNothingNew;
+    }
     cache.StoreAnswer(key, answer);
     if (!EngineSettings.Tablebase.IsSecondInstance && !cacheFileName.empty())
         AppendTablebaseCacheEntry(key, answer, cacheFileName);
@@ -106,17 +109,22 @@ int CountTablebaseMen(const TChessboard& board)
 int LiChessLookupThread(CLiChessHTTP& client, const std::string& key, const std::string& cacheFileName,
                         const TLiChessLookupCallback& callback)
 {
-    int code = kLookupNothingNew;
-    if (EngineSettings.LichessLevels >= 0) {
-        try {
-            code = AskAndStore(client, key, cacheFileName);
-        } catch (...) {
-            // An error (a failed allocation) is nothing new; a pending entry it leaves stays like a refused answer's.
-            code = kLookupNothingNew;
-        }
+    if (EngineSettings.LichessLevels < 0) {
+        ReleaseSlot();
+        CallBack(callback, key, kLookupNothingNew);
+        return kLookupNothingNew;
     }
-    ReleaseSlot();
+    int code = kLookupNothingNew;
+    try {
+        code = AskAndStore(client, key, cacheFileName);
+    } catch (...) {
+        // An error (a failed allocation) is nothing new; a pending entry it leaves stays like a refused answer's.
+        code = kLookupNothingNew;
+    }
+    // The slot is still held while the callback runs: the callbacks only post work to the window or count a
+    // wait down, and none of them starts a look-up (it would wait for the slot it holds itself).
     CallBack(callback, key, code);
+    ReleaseSlot();
     return code;
 }
 

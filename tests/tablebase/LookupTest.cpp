@@ -254,6 +254,37 @@ TEST_F(TablebaseLookup, RejectedPositionIsNotAskedAgainUntilTheCacheIsCleared)
     EXPECT_TRUE(DoesFileExist(fileName));
 }
 
+// The callback runs while the look-up still holds the request slot; the slot is free once the body returns.
+TEST_F(TablebaseLookup, CallbackRunsBeforeTheSlotIsReleased)
+{
+    struct TCase {
+        const char* what;
+        int levels;
+        int code;
+        int32_t slotsDuringCallback;
+    } cases[] = {
+        {"answered", 1, kLookupAnswered, 1},
+        {"already known", 1, kLookupAlreadyKnown, 1},
+        {"switched off: released first", -1, kLookupNothingNew, 0},
+    };
+    const TChessboard board = ProblemBoard(kSevenMen);
+    for (const TCase& c : cases) {
+        EngineSettings.LichessLevels = (int16_t)c.levels;
+        int seenCode = -1;
+        int32_t seenSlots = -1;
+        ASSERT_TRUE(TablebaseRequestsInFlight.exchange(1) == 0) << c.what;  // what a starter claims
+        const TLiChessLookupCallback callback = [&](const std::string&, int k) {
+            seenCode = k;
+            seenSlots = TablebaseRequestsInFlight.load();
+        };
+        const int code = LiChessLookupThread(GetLiChessClient(), MakeTablebaseKey(board), "", callback);
+        EXPECT_EQ(code, c.code) << c.what;
+        EXPECT_EQ(seenCode, c.code) << c.what;
+        EXPECT_EQ(seenSlots, c.slotsDuringCallback) << c.what;
+        EXPECT_EQ(TablebaseRequestsInFlight.load(), 0) << c.what;
+    }
+}
+
 TEST_F(TablebaseLookup, FailedThreadStartIsReported)
 {
     const TTablebaseThreadStarter previous = SetTablebaseThreadStarter([](std::function<void()>) { return false; });
