@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <set>
 
 #include "core/ChessboardId.h"
 #include "platform/Files.h"
@@ -22,8 +21,9 @@ constexpr size_t kRecordHead = 8;  // L, count byte, result, dtm (2), dtz, count
 std::atomic<TTablebaseMessageHook> MessageHook{nullptr};
 // No two threads of the process read or append cache files at the same time; taken before the cache's lock.
 TPlatformLock TablebaseFileLock;
-// File names whose opening for append failed, so that each is reported once per run (under the file lock).
-std::set<std::string> FailedAppendFiles;
+// The name of the last file whose opening for append failed (under the file lock): a failure to open the same
+// file again is not reported again.
+std::string LastFailedAppendFile;
 
 void ShowTablebaseMessage(const std::string& caption, const std::string& text)
 {
@@ -179,9 +179,10 @@ bool AppendRecordLocked(const std::string& record, const std::string& fileName, 
     if (path.has_parent_path() && !DoesFolderExist(path.parent_path())) CreateFolder(path.parent_path());
     std::FILE* file = std::fopen(fileName.c_str(), "ab");
     if (!file) {
-        if (FailedAppendFiles.insert(fileName).second)
-            messages.push_back({"", "Error writing do file " + fileName + "\n\nCurrent directory = " +
-                                        CurrentFolderText()});
+        if (fileName == LastFailedAppendFile) return false;
+        messages.push_back(
+            {"", "Error writing do file " + fileName + "\n\nCurrent directory = " + CurrentFolderText()});
+        LastFailedAppendFile = fileName;
         return false;
     }
     std::fseek(file, 0, SEEK_END);

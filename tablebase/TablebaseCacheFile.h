@@ -32,8 +32,8 @@ struct TTablebaseCacheRecord {
 bool DecodeTablebaseCacheRecords(std::string_view bytes, bool validate, std::vector<TTablebaseCacheRecord>& records);
 
 // Appends one record to the file; true when the whole record was written. A second instance writes nothing.
-// A failed open is reported once per file name and run; a short write is taken back, so that the file keeps
-// only whole records.
+// A failed open is reported unless the last append that failed to open was of the same file; a short write is
+// taken back, so that the file keeps only whole records.
 bool AppendTablebaseCacheEntry(const std::string& key, const TLiChessResult& answer, const std::string& fileName);
 
 // Reads the cache file of the board's position into the cache; true when it was read to its end. A missing

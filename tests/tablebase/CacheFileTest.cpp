@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -195,16 +196,26 @@ TEST_F(TablebaseCacheFile, DuplicateKeysWarnWhenAskedAndTheLastWins)
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(TablebaseCacheFile, FailedAppendIsReportedOncePerFile)
+TEST_F(TablebaseCacheFile, FailedAppendIsReportedUnlessTheLastFailureWasTheSameFile)
 {
-    // A file where the folder should be: neither the folder nor the cache file can be made.
+    // A file where the folder should be: neither the folder nor a cache file can be made.
     TTestFolder::WriteBytes("SavedTmpSyzygyData", "in the way");
-    const TChessboard start = TablebaseBoard("4k3/8/8/8/8/8/4P3/3K4");
-    const std::string fileName = GetTablebaseCacheFileName(start);
-    EXPECT_FALSE(AppendTablebaseCacheEntry(kKeyA, AnswerWithMoves(1), fileName));
-    EXPECT_FALSE(AppendTablebaseCacheEntry(kKeyB, AnswerWithMoves(1), fileName));
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].rfind("|Error writing do file " + fileName + "\n\nCurrent directory = ", 0), 0u);
+    const std::string fileA = GetTablebaseCacheFileName(TablebaseBoard("4k3/8/8/8/8/8/4P3/3K4"));
+    const std::string fileB = GetTablebaseCacheFileName(TablebaseBoard("6k1/5rp1/8/8/8/8/P7/1K1Q3R"));
+    ASSERT_NE(fileA, fileB);
+    const struct {
+        const std::string& file;
+        bool bReported;
+    } appends[] = {{fileA, true}, {fileA, false}, {fileB, true}, {fileA, true}, {fileA, false}};
+    size_t reported = 0;
+    for (size_t i = 0; i < std::size(appends); ++i) {
+        EXPECT_FALSE(AppendTablebaseCacheEntry(kKeyA, AnswerWithMoves(1), appends[i].file)) << i;
+        ASSERT_EQ(Messages().size(), reported + (appends[i].bReported ? 1 : 0)) << i;
+        if (!appends[i].bReported) continue;
+        const std::string expected = "|Error writing do file " + appends[i].file + "\n\nCurrent directory = ";
+        EXPECT_EQ(Messages()[reported].rfind(expected, 0), 0u) << i;
+        ++reported;
+    }
     EXPECT_EQ(TTestFolder::ReadBytes("SavedTmpSyzygyData"), "in the way");
 }
 
