@@ -196,12 +196,30 @@ bool AppendRecordLocked(const std::string& record, const std::string& fileName, 
     return false;
 }
 
+// Reads the whole of an open file in blocks; false on a read error.
+bool ReadOpenFile(std::FILE* file, std::string& bytes)
+{
+    char block[16384];
+    for (;;) {
+        const size_t read = std::fread(block, 1, sizeof block, file);
+        bytes.append(block, read);
+        if (read < sizeof block) return std::ferror(file) == 0;
+    }
+}
+
 bool LoadFileLocked(const std::string& fileName, bool validate, std::vector<TTablebaseMessage>& messages)
 {
     TPlatformLockGuard guard(TablebaseFileLock);
-    if (!DoesFileExist(fileName)) return false;
+    // A file that does not open (most problems have none) is no error; a folder of its name counts as such a file
+    // on every system.
+    if (DoesFolderExist(fileName)) return false;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"), std::fclose);
+    if (!file) return false;
     std::string bytes;
-    if (!ReadWholeFile(fileName, bytes)) {
+    const bool read = ReadOpenFile(file.get(), bytes);
+    // A file that opens and then cannot be read is not read to its end: it is reported like a bad record, as
+    // the records after the failed read would be lost without a word.
+    if (!read) {
         messages.push_back({"Error", "Error reading file " + fileName});
         return false;
     }

@@ -7,6 +7,10 @@
 #include <random>
 #include <thread>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 #include "core/ChessboardId.h"
 #include "core/Fen.h"
 #include "tablebase/LiChessAnswerParser.h"
@@ -234,10 +238,43 @@ TEST_F(TablebaseCacheFile, SecondInstanceReadsButNeverWrites)
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(TablebaseCacheFile, MissingFileIsQuiet)
+// A cache file that does not open is no error: false, and no message. A file that exists but does not open is
+// made by leaving the process no free file descriptor (the tests may run with the rights to open any file).
+TEST_F(TablebaseCacheFile, FileThatDoesNotOpenIsQuiet)
 {
-    EXPECT_FALSE(LoadTablebaseCacheFile(TablebaseBoard("4k3/8/8/8/8/8/4P3/3K4"), true));
-    EXPECT_TRUE(Messages().empty());
+    const TChessboard start = TablebaseBoard("4k3/8/8/8/8/8/4P3/3K4");
+    const std::string fileName = GetTablebaseCacheFileName(start);
+    enum class TCase { Missing, Folder, NotOpening };
+    for (const TCase c : {TCase::Missing, TCase::Folder, TCase::NotOpening}) {
+        std::error_code error;
+        std::filesystem::remove_all("SavedTmpSyzygyData", error);
+        Messages().clear();
+        if (c == TCase::Folder) std::filesystem::create_directories(fileName);
+        if (c == TCase::NotOpening) {
+#ifdef _WIN32
+            continue;
+#else
+            ASSERT_TRUE(AppendTablebaseCacheEntry(kKeyA, AnswerWithMoves(1), fileName));
+            ClearTablebaseCache();
+            rlimit limit{};
+            ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+            rlimit none = limit;
+            none.rlim_cur = 0;
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+            const bool loaded = LoadTablebaseCacheFile(start, true);
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+            EXPECT_FALSE(loaded);
+            EXPECT_TRUE(Messages().empty());
+            EXPECT_EQ(GetTablebaseCache().GetSize(), 0u);
+            // With descriptors again the same file loads.
+            EXPECT_TRUE(LoadTablebaseCacheFile(start, true));
+            EXPECT_EQ(GetTablebaseCache().GetSize(), 1u);
+            continue;
+#endif
+        }
+        EXPECT_FALSE(LoadTablebaseCacheFile(start, true)) << (int)c;
+        EXPECT_TRUE(Messages().empty()) << (int)c;
+    }
 }
 
 TEST_F(TablebaseCacheFile, ReadersGetWholeCopiesWhileTheCacheChanges)
