@@ -155,7 +155,8 @@ std::optional<u8> ReadPromotion(const std::string& uci)
     }
 }
 
-// Every key of a move is read from the move's own object.
+// Every key of a move is read from the move's own object: one taken from a later move would give this move the
+// other's value or distance.
 std::optional<TLiChessMove> ReadMove(const TJson& entry)
 {
     if (!entry.is_object()) return std::nullopt;

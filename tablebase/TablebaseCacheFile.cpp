@@ -36,6 +36,8 @@ void ShowTablebaseMessage(const std::string& caption, const std::string& text)
 
 u16 ReadU16(const unsigned char* p) { return (u16)(p[0] | (p[1] << 8)); }
 
+// A record's promotion byte must be one an answer can carry: a damaged file then gets its clear "Error reading
+// file" rather than moves that promote to a figure no answer names.
 bool IsKnownPromotion(u8 promotion)
 {
     return promotion == 0 || promotion == 4 || promotion == 8 || promotion == 12 || promotion == 16;
@@ -166,6 +168,9 @@ bool DecodeTablebaseCacheRecords(std::string_view bytes, bool validate, std::vec
 
 namespace {
 
+// The messages of an append or a load are gathered under the locks and shown after they are released: a box
+// shown under the cache's lock would hold every look-up of a running solve for as long as it stays open, and one
+// under the file lock every append and load.
 struct TTablebaseMessage {
     std::string Caption;
     std::string Text;
