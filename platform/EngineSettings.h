@@ -19,8 +19,6 @@ struct TTablebaseSettings {
     bool IsSecondInstance = false;
     // Bounds of one request; the engine waits for the request slot far shorter than this (about 1.5 s).
     THttpLimits Limits{4000, 8000, 256 * 1024};
-    // A position whose request failed may be asked again after this long (0: at once on the next look-up).
-    uint32_t RetryFailedAfterMs = 60000;
 };
 
 constexpr uint32_t DefaultMoveSharePolls = 20000;

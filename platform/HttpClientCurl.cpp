@@ -31,6 +31,7 @@ size_t AppendBody(char* data, size_t size, size_t count, void* user)
 {
     auto* sink = static_cast<TBodySink*>(user);
     const size_t bytes = size * count;
+    // The body is bounded: a peer that sends without end would otherwise exhaust memory.
     if (sink->Body->size() + bytes > sink->Limit) {
         sink->bTooLarge = true;
         return 0;  // makes libcurl end the transfer with a write error
@@ -77,6 +78,7 @@ THttpResponse THttpConnection::Get(const std::string& path, const THttpLimits& l
     TBodySink sink{&response.Body, limits.MaxBodyBytes};
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    // No redirect is followed: it would let the peer steer where the request goes.
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, (long)limits.ConnectTimeoutMs);

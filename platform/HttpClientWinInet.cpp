@@ -56,7 +56,8 @@ int QueryStatus(HINTERNET request)
     return (int)status;
 }
 
-// Reads the body in chunks until its end, the size limit or the overall deadline.
+// Reads the body in chunks until its end, the size limit or the overall deadline; the limit keeps a peer that
+// sends without end from exhausting memory.
 THttpOutcome ReadBody(HINTERNET request, const THttpLimits& limits, ULONGLONG deadline, std::string& body)
 {
     char buffer[4096];
@@ -111,6 +112,7 @@ THttpResponse THttpConnection::Get(const std::string& path, const THttpLimits& l
     if (!IsValidHttpPath(path)) return response;
     std::lock_guard guard(m_Impl->RequestLock);
     const ULONGLONG deadline = GetTickCount64() + limits.TotalTimeoutMs;
+    // No redirect is followed: it would let the peer steer where the request goes.
     DWORD flags = INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD |
                   INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI;
     if (m_Impl->bSecure) flags |= INTERNET_FLAG_SECURE;

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <optional>
 
 using TJson = nlohmann::json;
@@ -56,24 +58,82 @@ std::optional<i8> ReadValue(const TJson& object)
     return std::nullopt;
 }
 
-// "dtm" must be there: null means none; a distance must fit the 16-bit field without wrapping onto the marker.
+// A number of the answer: the leading decimal integer of its value. A JSON integer is taken as it is, a
+// floating-point number by its integer part, a string by its leading digits (after white space and an optional
+// sign); any other value, and a string without digits, is 0.
+struct TAnswerNumber {
+    long long Value = 0;  // the number, held at the bounds of 64 bits beyond them
+    u16 Low16 = 0;        // the low 16 bits of the number itself (two's complement)
+};
+
+TAnswerNumber ReadLeadingDigits(const std::string& text)
+{
+    TAnswerNumber number;
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) negative = text[at++] == '-';
+    unsigned long long magnitude = 0;
+    bool beyond = false;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        const unsigned digit = (unsigned)(text[at] - '0');
+        number.Low16 = (u16)(number.Low16 * 10u + digit);
+        if (magnitude > (UINT64_MAX - digit) / 10) beyond = true;
+        else magnitude = magnitude * 10 + digit;
+    }
+    if (negative) number.Low16 = (u16)(0u - number.Low16);
+    if (beyond || magnitude > (unsigned long long)INT64_MAX) number.Value = negative ? INT64_MIN : INT64_MAX;
+    else number.Value = negative ? -(long long)magnitude : (long long)magnitude;
+    return number;
+}
+
+TAnswerNumber ReadNumber(const TJson& value)
+{
+    TAnswerNumber number;
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<unsigned long long>();
+        number.Value = u > (unsigned long long)INT64_MAX ? INT64_MAX : (long long)u;
+        number.Low16 = (u16)u;
+    } else if (value.is_number_integer()) {
+        number.Value = value.get<long long>();
+        number.Low16 = (u16)number.Value;
+    } else if (value.is_number_float()) {
+        const double whole = std::trunc(value.get<double>());
+        if (!std::isfinite(whole)) {
+            number.Value = whole < 0 ? INT64_MIN : INT64_MAX;
+        } else if (std::fabs(whole) < 9.2e18) {
+            number.Value = (long long)whole;
+            number.Low16 = (u16)number.Value;
+        } else {
+            number.Value = whole < 0 ? INT64_MIN : INT64_MAX;
+            double low = std::fmod(whole, 65536.0);  // exact for every finite number
+            if (low < 0) low += 65536.0;
+            number.Low16 = (u16)low;
+        }
+    } else if (value.is_string()) {
+        number = ReadLeadingDigits(value.get_ref<const std::string&>());
+    }
+    return number;
+}
+
+// "dtm" must be there: null means none, any other value is read as a number. A distance beyond +-32767 is
+// refused rather than cut to its low 16 bits: those can be 32768, the marker of no distance, or another
+// distance, and either would rate the position or the move wrongly.
 std::optional<u16> ReadDtm(const TJson& object)
 {
     const auto dtm = object.find("dtm");
     if (dtm == object.end()) return std::nullopt;
     if (dtm->is_null()) return kLiChessNoDtm;
-    const auto n = ReadInteger(*dtm);
-    if (!n || *n < -32767 || *n > 32767) return std::nullopt;
-    return (u16)(i16)*n;
+    const TAnswerNumber n = ReadNumber(*dtm);
+    if (n.Value < -32767 || n.Value > 32767) return std::nullopt;
+    return n.Low16;
 }
 
-std::optional<u8> ReadDtz(const TJson& object)
+u8 ReadDtz(const TJson& object)
 {
     const auto dtz = object.find("dtz");
     if (dtz == object.end() || dtz->is_null()) return kLiChessNoDtz;
-    const auto n = ReadInteger(*dtz);
-    if (!n) return std::nullopt;
-    return ParseLiChessSmallNumber(*n);
+    return ParseLiChessSmallNumber(ReadNumber(*dtz).Low16);
 }
 
 int ReadSquare(char file, char rank)
@@ -95,6 +155,8 @@ std::optional<u8> ReadPromotion(const std::string& uci)
     }
 }
 
+// Every key of a move is read from the move's own object: one taken from a later move would give this move the
+// other's value or distance.
 std::optional<TLiChessMove> ReadMove(const TJson& entry)
 {
     if (!entry.is_object()) return std::nullopt;
@@ -107,15 +169,14 @@ std::optional<TLiChessMove> ReadMove(const TJson& entry)
     const auto promotion = ReadPromotion(text);
     const auto category = ReadValue(entry);
     const auto dtm = ReadDtm(entry);
-    const auto dtz = ReadDtz(entry);
-    if (from < 0 || to < 0 || !promotion || !category || !dtm || !dtz) return std::nullopt;
+    if (from < 0 || to < 0 || !promotion || !category || !dtm) return std::nullopt;
     TLiChessMove move;
     move.From = (u8)from;
     move.To = (u8)to;
     move.Promotion = *promotion;
     move.Category = *category;
     move.SetDtm(*dtm);
-    move.Dtz = *dtz;
+    move.Dtz = ReadDtz(entry);
     return move;
 }
 
@@ -131,9 +192,10 @@ i8 ParseLiChessCategory(std::string_view word)
 
 u8 ParseLiChessSmallNumber(long long value)
 {
-    if (value >= 255) return 254;
-    if (value >= 0) return (u8)value;
-    if (value >= -255) return (u8)-value;
+    const i16 n = (i16)(u16)value;
+    if (n >= 255) return 254;
+    if (n >= 0) return (u8)n;
+    if (n >= -255) return (u8)-n;
     return 255;
 }
 
@@ -145,11 +207,10 @@ TLiChessResult ParseLiChessAnswer(std::string_view text)
     if (answer.is_discarded() || !answer.is_object()) return result;
     const auto value = ReadValue(answer);
     const auto dtm = ReadDtm(answer);
-    const auto dtz = ReadDtz(answer);
-    if (!value || !dtm || !dtz) return TLiChessResult::Failed();
+    if (!value || !dtm) return TLiChessResult::Failed();
     result.Result = *value;
     result.Dtm = *dtm;
-    result.Dtz = *dtz;
+    result.Dtz = ReadDtz(answer);
     const auto moves = answer.find("moves");
     if (moves == answer.end() || !moves->is_array() || moves->size() > (size_t)kMaxLiChessMoves) return result;
     std::vector<TLiChessMove> read;

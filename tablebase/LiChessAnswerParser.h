@@ -1,8 +1,14 @@
 // Reading the tablebase service's JSON answer into a TLiChessResult.
 //
-// Only the position's own keys ("wdl" or "category", "dtm", "dtz", "moves") and each move's own keys ("uci",
-// "wdl" or "category", "dtm", "dtz") are read. A text that is not JSON, a number that is not an integer or out
-// of range, or a move that cannot be read makes the answer failed (MoveCount -1); nothing here throws.
+// The answer is parsed as JSON, not searched for key texts: a search would take a "wdl" inside a move's object
+// for the position's own result (a wrong result), and would read a valid answer that has a blank after a colon
+// as failed. Only the position's own keys ("wdl" or "category", "dtm", "dtz", "moves") and each move's own keys
+// ("uci", "wdl" or "category", "dtm", "dtz") are read; a move's keys come from its own object only, since a key
+// missing there and taken from a later move would give this move that move's distance (wrong data).
+//
+// A number ("dtm", "dtz") is the leading decimal integer of its value: a JSON integer as it is, a floating-point
+// number by its integer part, a string by its leading digits, 0 for any other value. A text that is not JSON, a
+// dtm beyond +-32767, or a move that cannot be read makes the answer failed (MoveCount -1); nothing here throws.
 #pragma once
 #include <string_view>
 
@@ -12,5 +18,6 @@ TLiChessResult ParseLiChessAnswer(std::string_view text);
 
 // A category word: "win" and "cursed-win" 1, "draw" 0, "loss" and "blessed-loss" -1, anything else -2.
 i8 ParseLiChessCategory(std::string_view word);
-// A distance to zeroing as a byte: 0..254 as it is, larger 254, -255..-1 its magnitude, below -255 255.
+// A distance to zeroing as a byte, from the low 16 bits of the number taken as a signed n: 0..254 as it is,
+// larger 254, -255..-1 its magnitude, below -255 255.
 u8 ParseLiChessSmallNumber(long long value);

@@ -34,6 +34,9 @@ std::string CLiChessHTTP::GetHTMLPage(const std::string& object, const THttpLimi
 {
     const auto connection = GetConnection();
     if (!connection) return {};
+    // Only the body of a status 200 is the service's answer: an error page, a proxy's page or a redirect's body
+    // read as one could give the position a value nobody computed. The connection follows no redirect (the peer
+    // would steer where the request goes) and bounds the body (an unbounded one could exhaust memory).
     THttpResponse response = connection->Get(object, limits);
     if (!response.IsOkWithStatus200()) return {};
     return std::move(response.Body);

@@ -53,15 +53,10 @@ size_t TTablebaseCache::GetSize() const
     return m_Entries.size();
 }
 
-bool TTablebaseCache::ClaimForRequest(const std::string& key, uint64_t nowMs, uint32_t retryAfterMs)
+bool TTablebaseCache::ClaimForRequest(const std::string& key)
 {
     TPlatformLockGuard guard(m_Lock);
-    const auto found = FindTablebaseCacheEntryLocked(key);
-    if (found != m_Entries.end()) {
-        const TTablebaseCacheEntry& entry = found->second;
-        if (entry.State != TTablebaseEntryState::Failed || nowMs - entry.FailedAtMs < retryAfterMs) return false;
-        m_Entries.erase(found);
-    }
+    if (FindTablebaseCacheEntryLocked(key) != m_Entries.end()) return false;
     m_Entries[key] = TTablebaseCacheEntry{};
     return true;
 }
@@ -74,21 +69,12 @@ void TTablebaseCache::StoreAnswer(const std::string& key, const TLiChessResult& 
     entry.State = TTablebaseEntryState::Answered;
 }
 
-void TTablebaseCache::MarkFailed(const std::string& key, uint64_t nowMs)
-{
-    TPlatformLockGuard guard(m_Lock);
-    const auto found = m_Entries.find(key);
-    if (found == m_Entries.end() || found->second.State != TTablebaseEntryState::Pending) return;
-    found->second.State = TTablebaseEntryState::Failed;
-    found->second.FailedAtMs = nowMs;
-}
-
 std::optional<TTablebaseCacheEntry> TTablebaseCache::StoreLoaded(const std::string& key, const TLiChessResult& answer)
 {
     TPlatformLockGuard guard(m_Lock);
     std::optional<TTablebaseCacheEntry> previous;
     if (const auto found = m_Entries.find(key); found != m_Entries.end()) previous = found->second;
-    m_Entries[key] = TTablebaseCacheEntry{answer, TTablebaseEntryState::Answered, 0};
+    m_Entries[key] = TTablebaseCacheEntry{answer, TTablebaseEntryState::Answered};
     return previous;
 }
 

@@ -13,15 +13,15 @@
 #include "tablebase/LiChessResult.h"
 
 enum class TTablebaseEntryState : uint8_t {
-    Pending,   // asked, no answer yet
+    // Asked and not answered: while the request runs, and for good when it failed or its answer was refused
+    // (until the cache is emptied), so that a position is asked at most once per filling of the cache.
+    Pending,
     Answered,  // an accepted answer (from the service or a cache file)
-    Failed,    // the request failed or its answer was refused
 };
 
 struct TTablebaseCacheEntry {
-    TLiChessResult Answer;  // the failed record while pending or failed
+    TLiChessResult Answer;  // the failed record (MoveCount -1) while pending
     TTablebaseEntryState State = TTablebaseEntryState::Pending;
-    uint64_t FailedAtMs = 0;
 };
 
 // The key of a board: its full FEN with the move number 64, every blank as '_'.
@@ -40,11 +40,10 @@ public:
     void Clear();
     size_t GetSize() const;
 
-    // Stores a pending entry under the key unless the position is known: true when the caller is to ask.
-    // A failed entry at least retryAfterMs old is forgotten and asked again.
-    bool ClaimForRequest(const std::string& key, uint64_t nowMs, uint32_t retryAfterMs);
+    // Stores a pending entry under the key unless the position is known (answered or pending, also after a
+    // failed request): true when the caller is to ask.
+    bool ClaimForRequest(const std::string& key);
     void StoreAnswer(const std::string& key, const TLiChessResult& answer);
-    void MarkFailed(const std::string& key, uint64_t nowMs);
     // A record read from a cache file, stored under its exact key; returns the entry it replaced, if any.
     std::optional<TTablebaseCacheEntry> StoreLoaded(const std::string& key, const TLiChessResult& answer);
 
@@ -58,6 +57,6 @@ private:
 
 TTablebaseCache& GetTablebaseCache();
 
-// The cached answer of the board's position (also a pending or failed one, MoveCount -1), or none.
+// The cached answer of the board's position (also a pending one, MoveCount -1), or none.
 std::optional<TLiChessResult> FindTablebaseCacheEntry(const TChessboard& board);
 void ClearTablebaseCache();

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <set>
 
 #include "core/ChessboardId.h"
 #include "platform/Files.h"
@@ -22,8 +21,9 @@ constexpr size_t kRecordHead = 8;  // L, count byte, result, dtm (2), dtz, count
 std::atomic<TTablebaseMessageHook> MessageHook{nullptr};
 // No two threads of the process read or append cache files at the same time; taken before the cache's lock.
 TPlatformLock TablebaseFileLock;
-// File names whose opening for append failed, so that each is reported once per run (under the file lock).
-std::set<std::string> FailedAppendFiles;
+// The name of the last file whose opening for append failed (under the file lock): a failure to open the same
+// file again is not reported again.
+std::string LastFailedAppendFile;
 
 void ShowTablebaseMessage(const std::string& caption, const std::string& text)
 {
@@ -36,6 +36,8 @@ void ShowTablebaseMessage(const std::string& caption, const std::string& text)
 
 u16 ReadU16(const unsigned char* p) { return (u16)(p[0] | (p[1] << 8)); }
 
+// A record's promotion byte must be one an answer can carry: a damaged file then gets its clear "Error reading
+// file" rather than moves that promote to a figure no answer names.
 bool IsKnownPromotion(u8 promotion)
 {
     return promotion == 0 || promotion == 4 || promotion == 8 || promotion == 12 || promotion == 16;
@@ -166,6 +168,9 @@ bool DecodeTablebaseCacheRecords(std::string_view bytes, bool validate, std::vec
 
 namespace {
 
+// The messages of an append or a load are gathered under the locks and shown after they are released: a box
+// shown under the cache's lock would hold every look-up of a running solve for as long as it stays open, and one
+// under the file lock every append and load.
 struct TTablebaseMessage {
     std::string Caption;
     std::string Text;
@@ -179,9 +184,10 @@ bool AppendRecordLocked(const std::string& record, const std::string& fileName, 
     if (path.has_parent_path() && !DoesFolderExist(path.parent_path())) CreateFolder(path.parent_path());
     std::FILE* file = std::fopen(fileName.c_str(), "ab");
     if (!file) {
-        if (FailedAppendFiles.insert(fileName).second)
-            messages.push_back({"", "Error writing do file " + fileName + "\n\nCurrent directory = " +
-                                        CurrentFolderText()});
+        if (fileName == LastFailedAppendFile) return false;
+        messages.push_back(
+            {"", "Error writing do file " + fileName + "\n\nCurrent directory = " + CurrentFolderText()});
+        LastFailedAppendFile = fileName;
         return false;
     }
     std::fseek(file, 0, SEEK_END);
@@ -195,12 +201,30 @@ bool AppendRecordLocked(const std::string& record, const std::string& fileName, 
     return false;
 }
 
+// Reads the whole of an open file in blocks; false on a read error.
+bool ReadOpenFile(std::FILE* file, std::string& bytes)
+{
+    char block[16384];
+    for (;;) {
+        const size_t read = std::fread(block, 1, sizeof block, file);
+        bytes.append(block, read);
+        if (read < sizeof block) return std::ferror(file) == 0;
+    }
+}
+
 bool LoadFileLocked(const std::string& fileName, bool validate, std::vector<TTablebaseMessage>& messages)
 {
     TPlatformLockGuard guard(TablebaseFileLock);
-    if (!DoesFileExist(fileName)) return false;
+    // A file that does not open (most problems have none) is no error; a folder of its name counts as such a file
+    // on every system.
+    if (DoesFolderExist(fileName)) return false;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"), std::fclose);
+    if (!file) return false;
     std::string bytes;
-    if (!ReadWholeFile(fileName, bytes)) {
+    const bool read = ReadOpenFile(file.get(), bytes);
+    // A file that opens and then cannot be read is not read to its end: it is reported like a bad record, as
+    // the records after the failed read would be lost without a word.
+    if (!read) {
         messages.push_back({"Error", "Error reading file " + fileName});
         return false;
     }

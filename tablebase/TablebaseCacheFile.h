@@ -32,12 +32,13 @@ struct TTablebaseCacheRecord {
 bool DecodeTablebaseCacheRecords(std::string_view bytes, bool validate, std::vector<TTablebaseCacheRecord>& records);
 
 // Appends one record to the file; true when the whole record was written. A second instance writes nothing.
-// A failed open is reported once per file name and run; a short write is taken back, so that the file keeps
-// only whole records.
+// A failed open is reported unless the last append that failed to open was of the same file; a short write is
+// taken back, so that the file keeps only whole records.
 bool AppendTablebaseCacheEntry(const std::string& key, const TLiChessResult& answer, const std::string& fileName);
 
-// Reads the cache file of the board's position into the cache; true when it was read to its end. A missing
-// file is false without a message; a bad or cut record stops the reading with "Error reading file " and the
-// file name, and what was read before it stays in the cache.
+// Reads the cache file of the board's position into the cache; true when it was read to its end. A file that
+// does not open (missing, locked or barred) is false without a message; a failed read or a bad or cut
+// record stops the reading with "Error reading file " and the file name, and what was read before it stays in
+// the cache.
 bool LoadTablebaseCacheFile(const TChessboard& startBoard, bool validate);
 bool LoadTablebaseCacheFileNamed(const std::string& fileName, bool validate);

@@ -72,20 +72,30 @@ std::string CacheFileOfProblem(const TChessboard& board)
     }
 }
 
+// Asks about a key the cache does not know yet. A failed request or a refused answer leaves the pending entry in
+// the cache for good: the position reads as not answered and is not asked again until the cache is emptied.
 int AskAndStore(CLiChessHTTP& client, const std::string& key, const std::string& cacheFileName)
 {
     TTablebaseCache& cache = GetTablebaseCache();
-    if (!cache.ClaimForRequest(key, GetTickCountMs(), EngineSettings.Tablebase.RetryFailedAfterMs))
-        return kLookupAlreadyKnown;
+    if (!cache.ClaimForRequest(key)) return kLookupAlreadyKnown;
     const TLiChessResult answer = RequestLiChessAnswer(client, key);
     if (!IsAcceptableLiChessAnswer(answer)) {
-        cache.MarkFailed(key, GetTickCountMs());
+        std::this_thread::yield();
         return kLookupNothingNew;
     }
     cache.StoreAnswer(key, answer);
     if (!EngineSettings.Tablebase.IsSecondInstance && !cacheFileName.empty())
         AppendTablebaseCacheEntry(key, answer, cacheFileName);
     return kLookupAnswered;
+}
+
+void CallBack(const TLiChessLookupCallback& callback, const std::string& key, int code)
+{
+    if (!callback) return;
+    try {
+        callback(key, code);
+    } catch (...) {
+    }
 }
 
 }  // namespace
@@ -99,23 +109,22 @@ int CountTablebaseMen(const TChessboard& board)
 int LiChessLookupThread(CLiChessHTTP& client, const std::string& key, const std::string& cacheFileName,
                         const TLiChessLookupCallback& callback)
 {
+    if (EngineSettings.LichessLevels < 0) {
+        ReleaseSlot();
+        CallBack(callback, key, kLookupNothingNew);
+        return kLookupNothingNew;
+    }
     int code = kLookupNothingNew;
-    if (EngineSettings.LichessLevels >= 0) {
-        try {
-            code = AskAndStore(client, key, cacheFileName);
-        } catch (...) {
-            // An allocation failure: the pending entry is marked failed, so that it may be asked again later.
-            GetTablebaseCache().MarkFailed(key, GetTickCountMs());
-            code = kLookupNothingNew;
-        }
+    try {
+        code = AskAndStore(client, key, cacheFileName);
+    } catch (...) {
+        // An error (a failed allocation) is nothing new; a pending entry it leaves stays like a refused answer's.
+        code = kLookupNothingNew;
     }
+    // The slot is still held while the callback runs: the callbacks only post work to the window or count a
+    // wait down, and none of them starts a look-up (it would wait for the slot it holds itself).
+    CallBack(callback, key, code);
     ReleaseSlot();
-    if (callback) {
-        try {
-            callback(key, code);
-        } catch (...) {
-        }
-    }
     return code;
 }
 

@@ -14,7 +14,7 @@
 enum : int {
     kLookupNothingNew = 0,   // switched off, failed, refused, or an error
     kLookupAnswered = 1,     // a new answer was accepted and stored
-    kLookupAlreadyKnown = 2, // cached, pending or recently failed: nothing was sent
+    kLookupAlreadyKnown = 2, // cached or pending (also after a failed request): nothing was sent
 };
 
 // Results of the starters.
@@ -37,8 +37,9 @@ int8_t LiChessLookupSync(const TChessboard& board);
 int8_t StartLiChessLookupAsync(const TChessboard& board, TLiChessLookupCallback callback);
 
 // The look-up body: asks about the key unless it is known, stores an accepted answer in the cache and appends it
-// to the cache file (when named). Releases the slot and calls the callback (if any) exactly once, with no lock
-// held. Never throws.
+// to the cache file (when named). Calls the callback (if any) exactly once, with no lock held, and releases the
+// slot after it (before it when the look-ups are switched off). The slot is held while the callback runs, so a
+// callback must not start a look-up. Never throws.
 int LiChessLookupThread(CLiChessHTTP& client, const std::string& key, const std::string& cacheFileName,
                         const TLiChessLookupCallback& callback);
 

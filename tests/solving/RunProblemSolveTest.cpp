@@ -936,7 +936,8 @@ TEST_F(RunProblemSolveTest, TheTablebaseRequirementIsAnAnswerInTheCache)
     TProblemContext& problem = Problem(fen, 8);
     EXPECT_FALSE(IsTablebaseAnswerAtHand(problem)) << "nothing in the cache";
     const std::string key = MakeTablebaseKey(*problem.StartBoard);
-    GetTablebaseCache().MarkFailed(key, 0);
+    // A failed look-up leaves its position pending (move count -1).
+    ASSERT_TRUE(GetTablebaseCache().ClaimForRequest(key));
     EXPECT_FALSE(IsTablebaseAnswerAtHand(problem)) << "a failed look-up";
     TLiChessResult answer;
     answer.Result = 1;

@@ -38,12 +38,35 @@ TEST(LiChessAnswerParser, PositionFieldsAndFailures)
         {R"([1,2,3])", -2, 32768, 255, -1},
         {"", -2, 32768, 255, -1},
         {"No internet connection", -2, 32768, 255, -1},
-        {R"({"category":"win","dtm":3.5,"moves":[]})", -2, 32768, 255, -1},
+        // A distance beyond +-32767 is refused: its low 16 bits could read as no distance or another one.
         {R"({"category":"win","dtm":70000,"moves":[]})", -2, 32768, 255, -1},
         {R"({"category":"win","dtm":-32768,"moves":[]})", -2, 32768, 255, -1},
-        {R"({"category":"win","dtm":"12","moves":[]})", -2, 32768, 255, -1},
-        {R"({"category":"win","dtm":1,"dtz":"x","moves":[]})", -2, 32768, 255, -1},
+        {R"({"category":"win","dtm":98304,"moves":[]})", -2, 32768, 255, -1},
+        {R"({"category":"win","dtm":1e5,"moves":[]})", -2, 32768, 255, -1},
+        {R"({"category":"win","dtm":"40000","moves":[]})", -2, 32768, 255, -1},
         {R"({"wdl":"2","dtm":1,"moves":[]})", -2, 32768, 255, -1},
+        // A number is the leading integer of its value: a float by its integer part, a string by its leading
+        // digits, 0 without digits and for any other value; the dtz then by its low 16 bits.
+        {R"({"category":"win","dtm":3.5,"moves":[]})", 1, 3, 255, 0},
+        {R"({"category":"win","dtm":-12.9,"moves":[]})", 1, 65524, 255, 0},
+        {R"({"category":"win","dtm":3.5e1,"moves":[]})", 1, 35, 255, 0},
+        {R"({"category":"win","dtm":32767.9,"moves":[]})", 1, 32767, 255, 0},
+        {R"({"category":"win","dtm":"12","moves":[]})", 1, 12, 255, 0},
+        {R"({"category":"win","dtm":" -7 plies","moves":[]})", 1, 65529, 255, 0},
+        {R"({"category":"win","dtm":"+5","moves":[]})", 1, 5, 255, 0},
+        {R"({"category":"win","dtm":"x","moves":[]})", 1, 0, 255, 0},
+        {R"({"category":"win","dtm":true,"moves":[]})", 1, 0, 255, 0},
+        {R"({"category":"win","dtm":[4],"moves":[]})", 1, 0, 255, 0},
+        {R"({"category":"win","dtm":1,"dtz":"x","moves":[]})", 1, 1, 0, 0},
+        {R"({"category":"win","dtm":1,"dtz":"-3","moves":[]})", 1, 1, 3, 0},
+        {R"({"category":"win","dtm":1,"dtz":2.7,"moves":[]})", 1, 1, 2, 0},
+        {R"({"category":"win","dtm":1,"dtz":65539,"moves":[]})", 1, 1, 3, 0},
+        {R"({"category":"win","dtm":1,"dtz":"65539","moves":[]})", 1, 1, 3, 0},
+        {R"({"category":"win","dtm":1,"dtz":65539.5,"moves":[]})", 1, 1, 3, 0},
+        {R"({"category":"win","dtm":1,"dtz":65535,"moves":[]})", 1, 1, 1, 0},
+        {R"({"category":"win","dtm":1,"dtz":18446744073709551615,"moves":[]})", 1, 1, 1, 0},
+        {R"({"category":"win","dtm":1,"dtz":"99999999999999999999999","moves":[]})", 1, 1, 1, 0},
+        {R"({"category":"win","dtm":1,"dtz":1e300,"moves":[]})", 1, 1, 0, 0},
     };
     for (const TPositionCase& c : cases) {
         const TLiChessResult r = ParseLiChessAnswer(c.text);
@@ -57,8 +80,11 @@ TEST(LiChessAnswerParser, PositionFieldsAndFailures)
 
 TEST(LiChessAnswerParser, SmallNumbersAndCategories)
 {
-    const std::pair<long long, u8> numbers[] = {{0, 0}, {254, 254}, {255, 254}, {300, 254}, {-3, 3},
-                                                {-255, 255}, {-256, 255}, {-300, 255}, {100000, 254}};
+    // The low 16 bits of the number, taken as signed, then the byte.
+    const std::pair<long long, u8> numbers[] = {{0, 0},       {254, 254},     {255, 254},  {300, 254},
+                                                {-3, 3},      {-255, 255},    {-256, 255}, {-300, 255},
+                                                {100000, 255}, {65539, 3},    {65535, 1},  {-65536, 0},
+                                                {32767, 254}, {32768, 255},   {-65533, 3}};
     for (const auto& [value, expected] : numbers) EXPECT_EQ(ParseLiChessSmallNumber(value), expected) << value;
     EXPECT_EQ(ParseLiChessCategory("win"), 1);
     EXPECT_EQ(ParseLiChessCategory("cursed-win"), 1);
@@ -75,8 +101,9 @@ TEST(LiChessAnswerParser, Moves)
         R"({"category":"win","dtm":5,"dtz":2,"moves":[
               {"uci":"e7e8q","category":"loss","dtm":-4,"dtz":-1},
               {"uci":"a1h8","wdl":0,"category":"loss","dtm":null},
-              {"uci":"B2B1n","category":"win","dtm":7,"dtz":300}]})");
-    ASSERT_EQ(r.MoveCount, 3);
+              {"uci":"B2B1n","category":"win","dtm":7,"dtz":300},
+              {"uci":"h7h8r","category":"draw","dtm":"-4","dtz":3.9}]})");
+    ASSERT_EQ(r.MoveCount, 4);
     EXPECT_EQ(r.Moves[0].From, 52);
     EXPECT_EQ(r.Moves[0].To, 60);
     EXPECT_EQ(r.Moves[0].Promotion, 12);
@@ -91,6 +118,12 @@ TEST(LiChessAnswerParser, Moves)
     EXPECT_EQ(r.Moves[2].From, 9);
     EXPECT_EQ(r.Moves[2].Promotion, 16);
     EXPECT_EQ(r.Moves[2].Dtz, 254);
+    // A move's numbers are read like the position's.
+    EXPECT_EQ(r.Moves[3].From, 55);
+    EXPECT_EQ(r.Moves[3].To, 63);
+    EXPECT_EQ(r.Moves[3].Promotion, 8);
+    EXPECT_EQ(r.Moves[3].GetDtm(), 65532);
+    EXPECT_EQ(r.Moves[3].Dtz, 3);
     EXPECT_TRUE(IsAcceptableLiChessAnswer(r));
 }
 

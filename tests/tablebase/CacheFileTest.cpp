@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <random>
 #include <thread>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include "core/ChessboardId.h"
 #include "core/Fen.h"
@@ -195,16 +200,26 @@ TEST_F(TablebaseCacheFile, DuplicateKeysWarnWhenAskedAndTheLastWins)
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(TablebaseCacheFile, FailedAppendIsReportedOncePerFile)
+TEST_F(TablebaseCacheFile, FailedAppendIsReportedUnlessTheLastFailureWasTheSameFile)
 {
-    // A file where the folder should be: neither the folder nor the cache file can be made.
+    // A file where the folder should be: neither the folder nor a cache file can be made.
     TTestFolder::WriteBytes("SavedTmpSyzygyData", "in the way");
-    const TChessboard start = TablebaseBoard("4k3/8/8/8/8/8/4P3/3K4");
-    const std::string fileName = GetTablebaseCacheFileName(start);
-    EXPECT_FALSE(AppendTablebaseCacheEntry(kKeyA, AnswerWithMoves(1), fileName));
-    EXPECT_FALSE(AppendTablebaseCacheEntry(kKeyB, AnswerWithMoves(1), fileName));
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0].rfind("|Error writing do file " + fileName + "\n\nCurrent directory = ", 0), 0u);
+    const std::string fileA = GetTablebaseCacheFileName(TablebaseBoard("4k3/8/8/8/8/8/4P3/3K4"));
+    const std::string fileB = GetTablebaseCacheFileName(TablebaseBoard("6k1/5rp1/8/8/8/8/P7/1K1Q3R"));
+    ASSERT_NE(fileA, fileB);
+    const struct {
+        const std::string& file;
+        bool bReported;
+    } appends[] = {{fileA, true}, {fileA, false}, {fileB, true}, {fileA, true}, {fileA, false}};
+    size_t reported = 0;
+    for (size_t i = 0; i < std::size(appends); ++i) {
+        EXPECT_FALSE(AppendTablebaseCacheEntry(kKeyA, AnswerWithMoves(1), appends[i].file)) << i;
+        ASSERT_EQ(Messages().size(), reported + (appends[i].bReported ? 1 : 0)) << i;
+        if (!appends[i].bReported) continue;
+        const std::string expected = "|Error writing do file " + appends[i].file + "\n\nCurrent directory = ";
+        EXPECT_EQ(Messages()[reported].rfind(expected, 0), 0u) << i;
+        ++reported;
+    }
     EXPECT_EQ(TTestFolder::ReadBytes("SavedTmpSyzygyData"), "in the way");
 }
 
@@ -223,10 +238,43 @@ TEST_F(TablebaseCacheFile, SecondInstanceReadsButNeverWrites)
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(TablebaseCacheFile, MissingFileIsQuiet)
+// A cache file that does not open is no error: false, and no message. A file that exists but does not open is
+// made by leaving the process no free file descriptor (the tests may run with the rights to open any file).
+TEST_F(TablebaseCacheFile, FileThatDoesNotOpenIsQuiet)
 {
-    EXPECT_FALSE(LoadTablebaseCacheFile(TablebaseBoard("4k3/8/8/8/8/8/4P3/3K4"), true));
-    EXPECT_TRUE(Messages().empty());
+    const TChessboard start = TablebaseBoard("4k3/8/8/8/8/8/4P3/3K4");
+    const std::string fileName = GetTablebaseCacheFileName(start);
+    enum class TCase { Missing, Folder, NotOpening };
+    for (const TCase c : {TCase::Missing, TCase::Folder, TCase::NotOpening}) {
+        std::error_code error;
+        std::filesystem::remove_all("SavedTmpSyzygyData", error);
+        Messages().clear();
+        if (c == TCase::Folder) std::filesystem::create_directories(fileName);
+        if (c == TCase::NotOpening) {
+#ifdef _WIN32
+            continue;
+#else
+            ASSERT_TRUE(AppendTablebaseCacheEntry(kKeyA, AnswerWithMoves(1), fileName));
+            ClearTablebaseCache();
+            rlimit limit{};
+            ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+            rlimit none = limit;
+            none.rlim_cur = 0;
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+            const bool loaded = LoadTablebaseCacheFile(start, true);
+            ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+            EXPECT_FALSE(loaded);
+            EXPECT_TRUE(Messages().empty());
+            EXPECT_EQ(GetTablebaseCache().GetSize(), 0u);
+            // With descriptors again the same file loads.
+            EXPECT_TRUE(LoadTablebaseCacheFile(start, true));
+            EXPECT_EQ(GetTablebaseCache().GetSize(), 1u);
+            continue;
+#endif
+        }
+        EXPECT_FALSE(LoadTablebaseCacheFile(start, true)) << (int)c;
+        EXPECT_TRUE(Messages().empty()) << (int)c;
+    }
 }
 
 TEST_F(TablebaseCacheFile, ReadersGetWholeCopiesWhileTheCacheChanges)
@@ -252,10 +300,9 @@ TEST_F(TablebaseCacheFile, ReadersGetWholeCopiesWhileTheCacheChanges)
         });
     // At least 3,000 changes, and on until the readers have read a while (bounded, for a machine under load).
     for (long round = 0; round < 3000 || (reads < 1000 && round < 20000000); ++round) {
-        if (cache.ClaimForRequest(kKeyA, 0, 0)) cache.StoreAnswer(kKeyA, AnswerWithMoves(1 + round % 50));
+        if (cache.ClaimForRequest(kKeyA) && round % 5 != 0) cache.StoreAnswer(kKeyA, AnswerWithMoves(1 + round % 50));
         if (round % 7 == 0) cache.Clear();
         if (round % 11 == 0) cache.StoreLoaded(kKeyA, AnswerWithMoves(round % 30));
-        if (round % 5 == 0) cache.MarkFailed(kKeyA, 0);
     }
     stop = true;
     for (std::thread& reader : readers) reader.join();

@@ -179,7 +179,7 @@ TEST_F(TablebaseLookup, PendingPositionIsNotAskedTwice)
     log.WaitFor(1);
     EXPECT_EQ(log.Calls[0].second, kLookupNothingNew);
     EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
-    // Failed: known for a while, nothing is sent.
+    // Failed: still pending, nothing is sent.
     ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted);
     log.WaitFor(2);
     EXPECT_EQ(log.Calls[1].second, kLookupAlreadyKnown);
@@ -220,12 +220,14 @@ TEST_F(TablebaseLookup, StartPositionRunWaitsForItsOwnAnswer)
     EXPECT_EQ(m_Problem.PendingRequests.load(), 1);
 }
 
-TEST_F(TablebaseLookup, FailedPositionIsAskedAgainLater)
+// A failed request or a refused answer leaves the position pending: it reads as not answered, is not asked again
+// however long ago it failed, and is asked once more only after the cache was emptied.
+TEST_F(TablebaseLookup, RejectedPositionIsNotAskedAgainUntilTheCacheIsCleared)
 {
-    EngineSettings.Tablebase.RetryFailedAfterMs = 0;
     const TChessboard board = ProblemBoard(kSevenMen);
     const std::string fileName = GetTablebaseCacheFileName(m_Start);
     for (const char* mode : {"status500", "garbage", "truncated", "manymoves"}) {
+        ClearTablebaseCache();
         TTablebaseTestServer::SetMode(mode);
         EXPECT_EQ(LiChessLookupSync(board), 0) << mode;
         EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1) << mode;
@@ -233,12 +235,54 @@ TEST_F(TablebaseLookup, FailedPositionIsAskedAgainLater)
         ASSERT_TRUE(entry) << mode;
         EXPECT_EQ(entry->MoveCount, -1) << mode;
         EXPECT_FALSE(DoesFileExist(fileName)) << mode;
+
+        // The service answers again: the position stays pending and nothing is sent.
+        TTablebaseTestServer::SetMode("normal");
+        TCallbackLog log;
+        ASSERT_EQ(StartLiChessLookupAsync(board, log.Callback()), kLookupStarted) << mode;
+        log.WaitFor(1);
+        EXPECT_EQ(log.Calls[0].second, kLookupAlreadyKnown) << mode;
+        EXPECT_EQ(LiChessLookupSync(board), 0) << mode;
+        EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 0) << mode;
+        EXPECT_EQ(FindTablebaseCacheEntry(board)->MoveCount, -1) << mode;
+        EXPECT_TRUE(WaitForTablebaseLookupThreads(NoTimeLimit));
     }
-    TTablebaseTestServer::SetMode("normal");
+    ClearTablebaseCache();
     EXPECT_EQ(LiChessLookupSync(board), 0);
     EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 1);
     EXPECT_EQ(FindTablebaseCacheEntry(board)->MoveCount, 4);
     EXPECT_TRUE(DoesFileExist(fileName));
+}
+
+// The callback runs while the look-up still holds the request slot; the slot is free once the body returns.
+TEST_F(TablebaseLookup, CallbackRunsBeforeTheSlotIsReleased)
+{
+    struct TCase {
+        const char* what;
+        int levels;
+        int code;
+        int32_t slotsDuringCallback;
+    } cases[] = {
+        {"answered", 1, kLookupAnswered, 1},
+        {"already known", 1, kLookupAlreadyKnown, 1},
+        {"switched off: released first", -1, kLookupNothingNew, 0},
+    };
+    const TChessboard board = ProblemBoard(kSevenMen);
+    for (const TCase& c : cases) {
+        EngineSettings.LichessLevels = (int16_t)c.levels;
+        int seenCode = -1;
+        int32_t seenSlots = -1;
+        ASSERT_TRUE(TablebaseRequestsInFlight.exchange(1) == 0) << c.what;  // what a starter claims
+        const TLiChessLookupCallback callback = [&](const std::string&, int k) {
+            seenCode = k;
+            seenSlots = TablebaseRequestsInFlight.load();
+        };
+        const int code = LiChessLookupThread(GetLiChessClient(), MakeTablebaseKey(board), "", callback);
+        EXPECT_EQ(code, c.code) << c.what;
+        EXPECT_EQ(seenCode, c.code) << c.what;
+        EXPECT_EQ(seenSlots, c.slotsDuringCallback) << c.what;
+        EXPECT_EQ(TablebaseRequestsInFlight.load(), 0) << c.what;
+    }
 }
 
 TEST_F(TablebaseLookup, FailedThreadStartIsReported)

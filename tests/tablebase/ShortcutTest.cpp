@@ -96,7 +96,7 @@ TEST_F(TablebaseShortcutService, FailedAndPendingAnswersChangeNothing)
         TBenchPosition position;
         std::string error;
         ASSERT_TRUE(position.SetUp(kCastling, 13, error)) << error;
-        ASSERT_TRUE(GetTablebaseCache().ClaimForRequest(MakeTablebaseKey(position.Root()), GetTickCountMs(), 0xFFFFFFFFu));
+        ASSERT_TRUE(GetTablebaseCache().ClaimForRequest(MakeTablebaseKey(position.Root())));
     }
     const TPrepared pending = Prepare(13);
     EXPECT_EQ(pending.Proved, 0);

@@ -346,15 +346,13 @@ TEST_F(TablebaseShortcut, AnswerWithoutAWinInTimeKeysNothing)
 
 TEST_F(TablebaseShortcut, FailedPendingAndPartialAnswersChangeNothing)
 {
-    enum class TState { Failed, Pending, Partial, None };
-    for (TState state : {TState::Failed, TState::Pending, TState::Partial, TState::None}) {
+    // A failed look-up leaves its position pending: one state for both.
+    enum class TState { Pending, Partial, None };
+    for (TState state : {TState::Pending, TState::Partial, TState::None}) {
         TFenBoard b("4k3/8/8/8/8/8/8/4K2R w K - 0 1", 13);
         b->Heur = 0;
         const std::string key = MakeTablebaseKey(*b);
-        if (state == TState::Failed || state == TState::Pending) {
-            ASSERT_TRUE(GetTablebaseCache().ClaimForRequest(key, GetTickCountMs(), 0xFFFFFFFFu));
-        }
-        if (state == TState::Failed) GetTablebaseCache().MarkFailed(key, GetTickCountMs());
+        if (state == TState::Pending) ASSERT_TRUE(GetTablebaseCache().ClaimForRequest(key));
         if (state == TState::Partial) {
             TLiChessResult r = MakeAnswer({{"h1h7", kLiChessLoss, Dtm(-12)}, {"h1h8", kLiChessDraw, kLiChessNoDtm}});
             r.MoveCount = 5;
