@@ -8,6 +8,11 @@
 // leaves, its workers stopped, and a node above serves the skip) or goes to the running worker of lowest
 // number, which searches that line on and serves it there. A skip handed to a worker that ends before
 // serving it goes on to another running worker, and back to the launcher when none runs any more.
+//
+// Left at the launcher, neither request would take hold: the launcher searches nothing while its workers
+// run, so a paused launching thread would go on searching through them (the pause the user asked for would
+// not land at all), and a skipped move would be searched to its end by a worker before the launcher's next
+// poll saw the request.
 #pragma once
 #include "core/Chessboard.h"
 
