@@ -336,8 +336,10 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
     if (MatchesZugzwangTrianglePosition(B)) MoveZugzwangTriangleMovesToFront(B, Count, Moves);
     S.PassHeur = B.Heur;
     ApplyInitialPassEdgeHeuristics(B);
-    S.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};
-    S.MateInOneMove = TMove{0, 0, 0, 0};
+    // The two slots that receive the blocked-pawns re-search's move start empty: its first move and no
+    // block level (65535, as after the search-state reset; 0 would read as a level and shut the re-search off).
+    S.LastMatingMove = TMove{0, 0, 0, 0};
+    S.BlockBlackPawnsPly = -1;
     return TryBlockedPawnsSearch(result);
 }
 
@@ -373,7 +375,9 @@ bool TSolveDriver<LogMoves>::TryBlockedPawnsSearch(i8& result)
     TMove found{0, 0, 0, 0};
     TSolvePhaseScope phase(&P, TSolvePhase::BlockedPawns);
     if (!TrySearchWithBlockBlackPawnsLevel(B, &found)) return false;
-    const TMove slot = S.ZugzwangTriangleMatingMove;
+    // The re-search leaves its first move in LastMatingMove; the triangle's mating move is written by every
+    // node below under SH_ZUGZWANGTRIANGLES and may be a deep node's move.
+    const TMove slot = S.LastMatingMove;
     const TMove key = slot.From != slot.To ? slot : found;
     Keys->Add(key);
     ReportVerdict(key, 1);
