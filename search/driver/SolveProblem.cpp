@@ -395,26 +395,24 @@ bool TSolveDriver<LogMoves>::TryBlockedPawnsSearch(i8& result)
     return false;
 }
 
-// Under SH_SINGLEQUEENMATE the level search may prove keys first; the passes then search the other moves
-// with the heuristics they had. True when the solve ends here (result set).
+// Under SH_SINGLEQUEENMATE the level search may prove keys first. In single-solution mode such a key ends
+// the solve. Otherwise the keys stay listed and the passes search every first move again, under the
+// heuristics the level search leaves (SH_SINGLEQUEENMATE alone), so that every key is found and reported
+// there. True when the solve ends here (result set).
 template <bool LogMoves>
 bool TSolveDriver<LogMoves>::TrySingleQueenMateLevelSearch(i8& result)
 {
     const size_t before = Keys->Size();
-    const u32 heur = B.Heur, heurParams = B.HeurParams;
     TSolvePhaseScope phase(&P, TSolvePhase::SingleQueen);
-    if (!RunSingleQueenMateLevelSearch(B, *Keys)) return false;
-    B.Heur = heur;
-    B.HeurParams = heurParams;
-    if (Keys->Size() == before) return false;
-    for (size_t i = before; i < Keys->Size(); ++i) ReportVerdict(Keys->Moves[i], 1);
+    if (!RunSingleQueenMateLevelSearch(B, *Keys) || Keys->Size() == before) return false;
+    // The listed keys are proved: a solve that ends before the passes find them again (a stop) still
+    // answers "key found", not "no key" with keys in its list.
     Found = SP_KEY_FOUND;
-    if (IsSingleSolution() || StopsOnKeyCount()) {
+    if (IsSingleSolution()) {
+        for (size_t i = before; i < Keys->Size(); ++i) ReportVerdict(Keys->Moves[i], 1);
         result = SP_KEY_FOUND;
         return true;
     }
-    for (size_t i = before; i < Keys->Size(); ++i) ReportKey(Keys->Moves[i], P.Description.c_str());
-    Count = RemoveListedMoves(Count, Moves, *Keys);
     return false;
 }
 

@@ -1,6 +1,7 @@
 // How the solve driver answers the options and requests around a solve: stops on duals and third
 // solutions, stop, pause and skip requests, preparation only, required heuristics, the callbacks, and
 // the start positions it must refuse.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -240,6 +241,62 @@ TEST(SolveDriver, ReportsEachKeyWithItsTextAndTheEndOnce)
     // The heuristics under which the key was found are kept for later analyses.
     EXPECT_EQ(p.Problem().SolvingHeuristics.Kind, 1);
     EXPECT_EQ(std::memcmp(p.Problem().SolvingHeuristics.Position, p.Board().Fields, 64), 0);
+}
+
+int SingleQueenPhases = 0;
+void CountSingleQueenPhase(TProblemContext&, TSolvePhase phase)
+{
+    if (phase == TSolvePhase::SingleQueen) ++SingleQueenPhases;
+}
+
+// The single-queen mate's level search in an all-solutions solve: the keys it proves stay in the list of
+// first moves, and the passes search every move again, so that every key of the problem is found, each
+// reported once, and no other.
+TEST(SolveDriver, AllSolutionsFindEveryKeyAfterTheSingleQueenLevelSearch)
+{
+    for (const char* fen : {"6k1/8/5K2/8/8/8/8/Q7 w - - 0 1", "k7/8/2K5/8/8/8/8/7Q w - - 0 1",
+                            "7k/8/8/5K2/8/8/8/1Q6 w - - 0 1", "k7/p7/P1K5/8/8/8/8/7Q w - - 0 1"}) {
+        SCOPED_TRACE(fen);
+        TDriverProblem exact;
+        std::string error;
+        ASSERT_TRUE(exact.SetUp(fen, 3, true, false, error)) << error;
+        exact.Problem().bSpecialHeuristicsOff = 1;
+        exact.Solve();
+        ASSERT_FALSE(exact.Keys.Empty());
+
+        TCallbackLog log;
+        const TGlobalGuard callbackLog(CallbackLog, &log);
+        TDriverProblem p;
+        ASSERT_TRUE(p.SetUp(fen, 3, true, false, error)) << error;
+        p.Problem().HeaderHeuristics[(i32)SH_SINGLEQUEENMATE] = "";
+        p.Problem().SolutionFoundCallback = RecordSolution;
+        p.Problem().PhaseHook = CountSingleQueenPhase;
+        SingleQueenPhases = 0;
+        EXPECT_EQ(p.Solve(), SP_KEY_FOUND);
+        p.Problem().PhaseHook = nullptr;
+        EXPECT_GT(SingleQueenPhases, 0);
+        EXPECT_EQ(p.KeyNames(), exact.KeyNames());
+        EXPECT_EQ(log.Texts.size(), p.Keys.Size());
+        std::vector<std::string> texts = log.Texts;
+        std::sort(texts.begin(), texts.end());
+        EXPECT_EQ(std::adjacent_find(texts.begin(), texts.end()), texts.end()) << "a key reported twice";
+
+        // With StopOnDual the level search's keys do not end the solve unreported: the passes find and
+        // report keys until the second one.
+        TCallbackLog dualLog;
+        const TGlobalGuard dualCallbackLog(CallbackLog, &dualLog);
+        TDriverProblem dual;
+        ASSERT_TRUE(dual.SetUp(fen, 3, true, false, error)) << error;
+        dual.Problem().HeaderHeuristics[(i32)SH_SINGLEQUEENMATE] = "";
+        dual.Problem().OptionFlags |= PO_STOPONDUAL;
+        dual.Problem().SolutionFoundCallback = RecordSolution;
+        EXPECT_EQ(dual.Solve(), SP_KEY_FOUND);
+        EXPECT_FALSE(dualLog.Texts.empty());
+        for (const std::string& key : dual.KeyNames()) {
+            const std::vector<std::string> all = exact.KeyNames();
+            EXPECT_NE(std::find(all.begin(), all.end(), key), all.end()) << key;
+        }
+    }
 }
 
 TEST(SolveDriver, MateInOneAndAMoveThatIsNoKeyInSingleSolutionMode)
