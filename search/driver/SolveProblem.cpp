@@ -119,7 +119,6 @@ private:
     void PlanProgressWithoutChoice();
     bool CountsProgress() const { return AtRoot && B.Pass >= 1; }
 
-    bool IsHeuristicPassRedundant() const;
     TSolvePhase PassPhase() const;
     bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
     bool IsAllSolutions() const { return (P.SolvingMode & SMF_ALLSOLUTIONS) != 0; }
@@ -177,8 +176,9 @@ i8 TSolveDriver<LogMoves>::Run()
     SetUpPasses();
     bool furtherPass = false;
     while (B.Pass <= FinalStage) {
-        // A stop ends the passes: the next one would only relax heuristics for a search that never runs.
-        if (IsThreadStoppedFromOutside(B) || !RunPassPrologue()) break;
+        // After a stop the prologues still run (the register's doubtful marks and the relaxation); each pass
+        // then ends at its first move.
+        if (!RunPassPrologue()) break;
         if (furtherPass && P.PassHook) P.PassHook(P);
         furtherPass = true;
         if (CountsProgress()) P.TakeInProgressPass(++CountedPasses, B.Pass == FinalStage);
@@ -276,7 +276,9 @@ void TSolveDriver<LogMoves>::PlanProgressWithoutChoice()
 template <bool LogMoves>
 void TSolveDriver<LogMoves>::GenerateFirstMoves()
 {
-    Count = GenerateFullWhiteMoveList(B, Moves);
+    // A mate in one is a checking move: with one ply, White's moves with castling from the checking-move
+    // generator; the legality of each is settled when it is made.
+    Count = Plies == 1 ? B.GenerateWhiteMovesWithCastling(Moves) : GenerateFullWhiteMoveList(B, Moves);
     // The list holds every pseudo-legal move; should a position ever give more than the driver keeps,
     // the illegal ones go first.
     if (Count > WhiteMoveListCapacity - 38) Count = KeepLegalWhiteMoves(B, Moves, Count);
@@ -311,12 +313,9 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
         Count = PrepareWhiteMoveList(B, Count, Moves, &provedCount, nullptr, false, nullptr);
         proved = (u8)std::clamp<i32>(provedCount, 0, Count);
     }
+    // A stop seen here goes on into the passes, which end at their first move, and the end is notified as
+    // after any other solve; what the analysis proved stands.
     if (TakeProvedMoves(proved, result)) return true;
-    // Stopped while the root was analysed: what the analysis proved stands, nothing else is searched.
-    if (IsThreadStoppedFromOutside(B)) {
-        result = Found;
-        return true;
-    }
     if ((B.Heur & P.RequiredHeuristics) != P.RequiredHeuristics) {
         result = SP_REQUIRED_HEURISTICS_MISSING;
         return true;
@@ -483,24 +482,11 @@ void TSolveDriver<LogMoves>::UndoOneColourSimplification()
     OneColour = false;
 }
 
-// With no special heuristic in force, the heuristic pass runs the final pass's search over the same
-// moves, except that it takes a refutation resting on a repetition as doubtful and stores no verdict
-// for such a node (and that a few shortcuts of that pass may switch on a heuristic below it, which
-// leaves their nodes doubtful too). Every move it decides, the final pass decides alike, and every
-// other move is searched again there. When the final pass is sure to follow, the final pass alone
-// gives the same keys and searches each first move once.
-template <bool LogMoves>
-bool TSolveDriver<LogMoves>::IsHeuristicPassRedundant() const
-{
-    return B.Heur == 0 && S.FinalPassFlag != 0 && !StopFinalPassWithoutEdgeHeuristics;
-}
-
 // False when the pass loop ends before this pass.
 template <bool LogMoves>
 bool TSolveDriver<LogMoves>::RunPassPrologue()
 {
     TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
-    if (B.Pass == 1 && IsHeuristicPassRedundant()) B.Pass = FinalStage;
     if (B.Pass == FinalStage) {
         if (StopFinalPassWithoutEdgeHeuristics && !(B.Heur & EdgeHeuristicsMask)) {
             FinalPassSkipped = Doubtful != 0;
@@ -517,7 +503,9 @@ bool TSolveDriver<LogMoves>::RunPassPrologue()
                 S.PassHeur = B.Heur;
                 B.Pass = 1;
             } else {
-                // Nothing left to relax: the last pass runs without any heuristic, so that it is exact.
+                // Nothing left to relax: the last pass runs without any heuristic, so that it is exact. A final
+                // pass under special heuristics would refute keys for good: a move it refutes is not searched
+                // again, while the heuristics may have pruned White's way to mate.
                 B.Heur = 0;
                 B.HeurParams = 0;
             }
@@ -574,6 +562,9 @@ bool TSolveDriver<LogMoves>::PollBeforeMove(int& i)
 {
     TSolveState& st = P.SolveState;
     const u16 context = (u16)S.ContextNumber;
+    // A stop of this thread from outside (also the launcher's stop level, which the solve state does not
+    // show) ends the pass at its first move.
+    if (IsThreadStoppedFromOutside(B)) return false;
     for (;;) {
         const u8 state = st.GetState();
         if (state == SS_RUN || !st.Addresses(context)) return true;

@@ -113,12 +113,17 @@ TEST(SolveDriver, SkipRequestPutsOffTheMoveAndKeepsEveryKey)
     }
 }
 
-void CountProgressCall(const TChessboard*, unsigned long long) { ++ProgressCalls; }
+int HeuristicPassProgressCalls = 0;
+void CountProgressCall(const TChessboard* board, unsigned long long)
+{
+    ++ProgressCalls;
+    if (board && board->Pass == 1) ++HeuristicPassProgressCalls;
+}
 
-// With no special heuristic chosen, every first move is searched once, in the final pass: the
-// heuristic pass would only search the same tree and leave moves refuted by a repetition doubtful.
-// The keys stay exactly those of the problem. Both modes: safe and quick.
-TEST(SolveDriver, WithoutSpecialHeuristicsEachFirstMoveIsSearchedOnce)
+// With no special heuristic chosen, the heuristic pass still runs and searches every legal first move;
+// the final pass searches only what it left doubtful (a refutation resting on a repetition). The keys stay
+// exactly those of the problem. Both modes: safe and quick.
+TEST(SolveDriver, WithoutSpecialHeuristicsTheHeuristicPassRunsToo)
 {
     for (const bool safe : {true, false}) {
         TSearchProblem reference;
@@ -129,13 +134,14 @@ TEST(SolveDriver, WithoutSpecialHeuristicsEachFirstMoveIsSearchedOnce)
         ASSERT_TRUE(p.SetUp(CookedFen, 5, true, safe, error)) << error;
         // The choice would pick heuristics (SH_3MOVESTOMATE on every position): the solve runs without any.
         p.Problem().bSpecialHeuristicsOff = 1;
-        ProgressCalls = 0;
+        ProgressCalls = HeuristicPassProgressCalls = 0;
         const TGlobalGuard progressHook(ProgressCallback, CountProgressCall);
         const i8 result = p.Solve();
         EXPECT_EQ(result, SP_KEY_FOUND);
         EXPECT_EQ(p.Board().Heur, 0u);
         EXPECT_EQ(p.KeyNames(), SplitWords("b1b7 b1f1 b1g1 f5f6 f5g5 f5g6")) << "safe " << safe;
-        EXPECT_EQ((size_t)ProgressCalls, legal) << "safe " << safe;
+        EXPECT_EQ((size_t)HeuristicPassProgressCalls, legal) << "safe " << safe;
+        EXPECT_GE((size_t)ProgressCalls, legal) << "safe " << safe;
         EXPECT_EQ(p.Board().Pass, 2);
     }
 }
@@ -241,6 +247,35 @@ TEST(SolveDriver, ReportsEachKeyWithItsTextAndTheEndOnce)
     // The heuristics under which the key was found are kept for later analyses.
     EXPECT_EQ(p.Problem().SolvingHeuristics.Kind, 1);
     EXPECT_EQ(std::memcmp(p.Problem().SolvingHeuristics.Position, p.Board().Fields, 64), 0);
+}
+
+void StopAtTheRelaxation(TProblemContext& problem, TSolvePhase phase)
+{
+    if (phase == TSolvePhase::Relaxation) problem.SolveState.RequestStop();
+}
+
+// A stop that comes while the first moves are prepared: the passes still run their prologues and end at
+// their first move, the end is notified once, and the stop reads neither as a key nor as "undecided".
+TEST(SolveDriver, AStopDuringThePreparationEndsThePassesAndNotifiesTheEnd)
+{
+    TCallbackLog log;
+    const TGlobalGuard callbackLog(CallbackLog, &log);
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(CookedFen, 4, true, false, error)) << error;
+    p.Problem().SolutionFoundCallback = RecordSolution;
+    p.Problem().PhaseHook = StopAtTheRelaxation;
+    const i8 result = p.Solve();
+    p.Problem().PhaseHook = nullptr;
+    EXPECT_TRUE(p.Problem().SolveState.IsStopped());
+    // Only what the preparation proved before the stop is listed, and every such move is a key.
+    const std::vector<std::string> keys = SplitWords("b1b7 b1g1 f5f6 f5g6");
+    for (const std::string& key : p.KeyNames()) EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+    EXPECT_EQ(result, p.Keys.Empty() ? SP_NO_KEY : SP_KEY_FOUND);
+    EXPECT_TRUE(p.Keys.Undecided.empty());
+    EXPECT_EQ(log.Texts.size(), p.Keys.Size());
+    EXPECT_EQ(log.EndCalls, 1);
+    EXPECT_EQ(p.Board().Pass, 2);
 }
 
 int SingleQueenPhases = 0;
