@@ -511,12 +511,14 @@ TEST(SolveDriver, CheckStartPositionFillsTheMaterialStatistics)
     std::string error;
     ASSERT_TRUE(p.SetUp("k3n3/P7/K1p1N3/8/8/2p5/1P6/8 w - - 0 1", 3, true, false, error)) << error;
     p.Problem().NodeCounter = 99;
+    p.Problem().DefenceNodeCounter = 77;
     CheckStartPositionForTask(p.Board(), 5, true, nullptr);
     const u8* m = p.Problem().StartMaterial;
     // Figures with kings 4 (2 white), pawns 4 (2 white).
     const u8 expected[10] = {4, 4, 2, 2, 2, 2, 8, 4, 4, 0};
     EXPECT_EQ(std::vector<u8>(m, m + 10), std::vector<u8>(expected, expected + 10));
     EXPECT_EQ(p.Problem().NodeCounter.load(), 0u);
+    EXPECT_EQ(p.Problem().DefenceNodeCounter.load(), 0u);
     EXPECT_EQ(p.Board().PliesLeft, 5);
     EXPECT_EQ(p.Board().RootPliesLeft, 5);
 }
