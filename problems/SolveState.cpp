@@ -97,6 +97,10 @@ bool TSolveState::Pause(u16 target)
 
 bool TSolveState::Resume()
 {
+    // Only a pause is lowered to run. A stop stays: a node that saw it has already left its loop with "no
+    // mate" and stored nothing, and its callers set that answer aside only because the state still says
+    // stop when they look. Lowered to run, the stopped lines would be read as searched: a refutation that no
+    // search made, and a key lost.
     TSpinGuard guard(*this);
     if (State.load(std::memory_order_relaxed) != SS_PAUSE) return false;
     Store(SS_RUN, SS_ALL_THREADS);

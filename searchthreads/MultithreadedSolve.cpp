@@ -222,7 +222,10 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
     LimitLevelsForLoneQueenAgainstRook();
     S.PassHeur = B.Heur;
     ApplyInitialPassEdgeHeuristics(B);
-    S.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};
+    // The two slots that receive the blocked-pawns re-search's move start empty: its first move and no
+    // block level (65535, as after the search-state reset; 0 would read as a level and shut the re-search off).
+    S.LastMatingMove = TMove{0, 0, 0, 0};
+    S.BlockBlackPawnsPly = -1;
     PublishMoveList(S, B.PliesLeft, Moves, Count);
     SolveOnOneColourFirst();
     return TryBlockedPawnsSearch(result);
@@ -426,7 +429,9 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::TryBlockedPawnsSearch(i8& result)
         mate = TrySearchWithBlockBlackPawnsLevel(B, &found);
     }
     if (mate) {
-        const TMove slot = S.ZugzwangTriangleMatingMove;
+        // The re-search leaves its first move in LastMatingMove; the triangle's mating move is written by
+        // every node below under SH_ZUGZWANGTRIANGLES and may be a deep node's move.
+        const TMove slot = S.LastMatingMove;
         const TMove key = slot.From != slot.To ? slot : found;
         Keys->Add(key);
         if (const TFirstMoveVerdictHook hook = P.FirstMoveVerdictHook) hook(P, key, 1, B.Heur);

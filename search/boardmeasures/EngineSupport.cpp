@@ -130,12 +130,12 @@ void ApplyProblemHeuristicOptions(TProblemContext& problem, TChessboard& board)
             if (problem.Mirrored || problem.MirroredCheck)
                 for (int i = 0; i < squares.Count; ++i) squares.Fields[i] = MirrorFile(squares.Fields[i]);
             if (board.Pass < 2) {
-                // The black figures on the listed squares become the ply stack's watched list, from which the
-                // board's own list is built (with the root squares the nodes trace them by).
+                // The listed squares become the ply stack's watched list, from which the board's own list is
+                // built (with the root squares the nodes trace them by). The list holds eight squares: more
+                // would be written past its end, so a longer value keeps its first eight.
                 u8 watched[8];
-                u8 n = 0;
-                for (int i = 0; i < squares.Count && n < 8; ++i)
-                    if (IsBlackFigure(board.Fields[squares.Fields[i]])) watched[n++] = squares.Fields[i];
+                const u8 n = (u8)std::min<int>(squares.Count, 8);
+                for (int i = 0; i < n; ++i) watched[i] = squares.Fields[i];
                 if (board.PlyStack) {
                     SetDontLetFigureUnblockFields(board, n, watched);
                 } else {

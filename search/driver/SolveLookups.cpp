@@ -166,7 +166,7 @@ void CheckStartPositionForTask(TChessboard& board, u16 plies, bool bValidity, co
     if (!problem) return;
     problem->ProgressPercent.exchange(0.0f);
     problem->NodeCounter.exchange(0);
-    problem->StampCounter.exchange(0);
+    problem->DefenceNodeCounter.exchange(0);
     u8 figures = 0, pawns = 0, whiteFigures = 0, whitePawns = 0;
     TChessboard::CountFiguresAndPawns(squares ? squares : board.Fields, figures, pawns, whiteFigures, whitePawns);
     u8* m = problem->StartMaterial;

@@ -119,7 +119,6 @@ private:
     void PlanProgressWithoutChoice();
     bool CountsProgress() const { return AtRoot && B.Pass >= 1; }
 
-    bool IsHeuristicPassRedundant() const;
     TSolvePhase PassPhase() const;
     bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
     bool IsAllSolutions() const { return (P.SolvingMode & SMF_ALLSOLUTIONS) != 0; }
@@ -177,8 +176,9 @@ i8 TSolveDriver<LogMoves>::Run()
     SetUpPasses();
     bool furtherPass = false;
     while (B.Pass <= FinalStage) {
-        // A stop ends the passes: the next one would only relax heuristics for a search that never runs.
-        if (IsThreadStoppedFromOutside(B) || !RunPassPrologue()) break;
+        // After a stop the prologues still run (the register's doubtful marks and the relaxation); each pass
+        // then ends at its first move.
+        if (!RunPassPrologue()) break;
         if (furtherPass && P.PassHook) P.PassHook(P);
         furtherPass = true;
         if (CountsProgress()) P.TakeInProgressPass(++CountedPasses, B.Pass == FinalStage);
@@ -276,7 +276,9 @@ void TSolveDriver<LogMoves>::PlanProgressWithoutChoice()
 template <bool LogMoves>
 void TSolveDriver<LogMoves>::GenerateFirstMoves()
 {
-    Count = GenerateFullWhiteMoveList(B, Moves);
+    // A mate in one is a checking move: with one ply, White's moves with castling from the checking-move
+    // generator; the legality of each is settled when it is made.
+    Count = Plies == 1 ? B.GenerateWhiteMovesWithCastling(Moves) : GenerateFullWhiteMoveList(B, Moves);
     // The list holds every pseudo-legal move; should a position ever give more than the driver keeps,
     // the illegal ones go first.
     if (Count > WhiteMoveListCapacity - 38) Count = KeepLegalWhiteMoves(B, Moves, Count);
@@ -311,12 +313,9 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
         Count = PrepareWhiteMoveList(B, Count, Moves, &provedCount, nullptr, false, nullptr);
         proved = (u8)std::clamp<i32>(provedCount, 0, Count);
     }
+    // A stop seen here goes on into the passes, which end at their first move, and the end is notified as
+    // after any other solve; what the analysis proved stands.
     if (TakeProvedMoves(proved, result)) return true;
-    // Stopped while the root was analysed: what the analysis proved stands, nothing else is searched.
-    if (IsThreadStoppedFromOutside(B)) {
-        result = Found;
-        return true;
-    }
     if ((B.Heur & P.RequiredHeuristics) != P.RequiredHeuristics) {
         result = SP_REQUIRED_HEURISTICS_MISSING;
         return true;
@@ -336,8 +335,10 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
     if (MatchesZugzwangTrianglePosition(B)) MoveZugzwangTriangleMovesToFront(B, Count, Moves);
     S.PassHeur = B.Heur;
     ApplyInitialPassEdgeHeuristics(B);
-    S.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};
-    S.MateInOneMove = TMove{0, 0, 0, 0};
+    // The two slots that receive the blocked-pawns re-search's move start empty: its first move and no
+    // block level (65535, as after the search-state reset; 0 would read as a level and shut the re-search off).
+    S.LastMatingMove = TMove{0, 0, 0, 0};
+    S.BlockBlackPawnsPly = -1;
     return TryBlockedPawnsSearch(result);
 }
 
@@ -373,7 +374,9 @@ bool TSolveDriver<LogMoves>::TryBlockedPawnsSearch(i8& result)
     TMove found{0, 0, 0, 0};
     TSolvePhaseScope phase(&P, TSolvePhase::BlockedPawns);
     if (!TrySearchWithBlockBlackPawnsLevel(B, &found)) return false;
-    const TMove slot = S.ZugzwangTriangleMatingMove;
+    // The re-search leaves its first move in LastMatingMove; the triangle's mating move is written by every
+    // node below under SH_ZUGZWANGTRIANGLES and may be a deep node's move.
+    const TMove slot = S.LastMatingMove;
     const TMove key = slot.From != slot.To ? slot : found;
     Keys->Add(key);
     ReportVerdict(key, 1);
@@ -391,26 +394,24 @@ bool TSolveDriver<LogMoves>::TryBlockedPawnsSearch(i8& result)
     return false;
 }
 
-// Under SH_SINGLEQUEENMATE the level search may prove keys first; the passes then search the other moves
-// with the heuristics they had. True when the solve ends here (result set).
+// Under SH_SINGLEQUEENMATE the level search may prove keys first. In single-solution mode such a key ends
+// the solve. Otherwise the keys stay listed and the passes search every first move again, under the
+// heuristics the level search leaves (SH_SINGLEQUEENMATE alone), so that every key is found and reported
+// there. True when the solve ends here (result set).
 template <bool LogMoves>
 bool TSolveDriver<LogMoves>::TrySingleQueenMateLevelSearch(i8& result)
 {
     const size_t before = Keys->Size();
-    const u32 heur = B.Heur, heurParams = B.HeurParams;
     TSolvePhaseScope phase(&P, TSolvePhase::SingleQueen);
-    if (!RunSingleQueenMateLevelSearch(B, *Keys)) return false;
-    B.Heur = heur;
-    B.HeurParams = heurParams;
-    if (Keys->Size() == before) return false;
-    for (size_t i = before; i < Keys->Size(); ++i) ReportVerdict(Keys->Moves[i], 1);
+    if (!RunSingleQueenMateLevelSearch(B, *Keys) || Keys->Size() == before) return false;
+    // The listed keys are proved: a solve that ends before the passes find them again (a stop) still
+    // answers "key found", not "no key" with keys in its list.
     Found = SP_KEY_FOUND;
-    if (IsSingleSolution() || StopsOnKeyCount()) {
+    if (IsSingleSolution()) {
+        for (size_t i = before; i < Keys->Size(); ++i) ReportVerdict(Keys->Moves[i], 1);
         result = SP_KEY_FOUND;
         return true;
     }
-    for (size_t i = before; i < Keys->Size(); ++i) ReportKey(Keys->Moves[i], P.Description.c_str());
-    Count = RemoveListedMoves(Count, Moves, *Keys);
     return false;
 }
 
@@ -481,24 +482,11 @@ void TSolveDriver<LogMoves>::UndoOneColourSimplification()
     OneColour = false;
 }
 
-// With no special heuristic in force, the heuristic pass runs the final pass's search over the same
-// moves, except that it takes a refutation resting on a repetition as doubtful and stores no verdict
-// for such a node (and that a few shortcuts of that pass may switch on a heuristic below it, which
-// leaves their nodes doubtful too). Every move it decides, the final pass decides alike, and every
-// other move is searched again there. When the final pass is sure to follow, the final pass alone
-// gives the same keys and searches each first move once.
-template <bool LogMoves>
-bool TSolveDriver<LogMoves>::IsHeuristicPassRedundant() const
-{
-    return B.Heur == 0 && S.FinalPassFlag != 0 && !StopFinalPassWithoutEdgeHeuristics;
-}
-
 // False when the pass loop ends before this pass.
 template <bool LogMoves>
 bool TSolveDriver<LogMoves>::RunPassPrologue()
 {
     TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
-    if (B.Pass == 1 && IsHeuristicPassRedundant()) B.Pass = FinalStage;
     if (B.Pass == FinalStage) {
         if (StopFinalPassWithoutEdgeHeuristics && !(B.Heur & EdgeHeuristicsMask)) {
             FinalPassSkipped = Doubtful != 0;
@@ -515,7 +503,9 @@ bool TSolveDriver<LogMoves>::RunPassPrologue()
                 S.PassHeur = B.Heur;
                 B.Pass = 1;
             } else {
-                // Nothing left to relax: the last pass runs without any heuristic, so that it is exact.
+                // Nothing left to relax: the last pass runs without any heuristic, so that it is exact. A final
+                // pass under special heuristics would refute keys for good: a move it refutes is not searched
+                // again, while the heuristics may have pruned White's way to mate.
                 B.Heur = 0;
                 B.HeurParams = 0;
             }
@@ -572,6 +562,9 @@ bool TSolveDriver<LogMoves>::PollBeforeMove(int& i)
 {
     TSolveState& st = P.SolveState;
     const u16 context = (u16)S.ContextNumber;
+    // A stop of this thread from outside (also the launcher's stop level, which the solve state does not
+    // show) ends the pass at its first move.
+    if (IsThreadStoppedFromOutside(B)) return false;
     for (;;) {
         const u8 state = st.GetState();
         if (state == SS_RUN || !st.Addresses(context)) return true;

@@ -203,8 +203,10 @@ bool TSolvingHeuristicsRecord::Apply(TChessboard& board) const
     if (std::memcmp(Position, board.Problem->StartBoard->Fields, 64) != 0) return false;
     board.Heur = Heur;
     board.HeurParams = HeurParams;
+    // The board's own watched figures are traced from the squares of the ply stack's watched list.
     for (int i = 0; i < 8; ++i)
-        board.DontLetFigureUnblock[i] = UnblockRootSquares[i] == 255 ? 255 : board.TraceFigureFromRoot(UnblockRootSquares[i]);
+        board.DontLetFigureUnblock[i] =
+            UnblockListedSquares[i] == 255 ? 255 : board.TraceFigureFromRoot(UnblockListedSquares[i]);
     board.Problem->HeuristicParam1 = ProblemParam1;
     board.Problem->HeuristicParam2 = ProblemParam2;
     if (!board.PlyStack) return true;

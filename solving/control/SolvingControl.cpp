@@ -1032,6 +1032,8 @@ void ResumeSolving()
     }
     if (!problem || !RequestStopForProblem(problem->Id, false)) return;
     TSolveState& state = problem->SolveState;
+    // The user's resume lowers a pause only, never a stop: the threads whose lines ended on the stop would
+    // go on and read those lines as searched (TSolveState::Resume).
     if (state.GetState() != SS_PAUSE) return;
     const bool bOneThreadOnly = state.GetTarget() != SS_ALL_THREADS;
     if (!state.Resume()) return;

@@ -1,6 +1,7 @@
 // How the solve driver answers the options and requests around a solve: stops on duals and third
 // solutions, stop, pause and skip requests, preparation only, required heuristics, the callbacks, and
 // the start positions it must refuse.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -112,12 +113,17 @@ TEST(SolveDriver, SkipRequestPutsOffTheMoveAndKeepsEveryKey)
     }
 }
 
-void CountProgressCall(const TChessboard*, unsigned long long) { ++ProgressCalls; }
+int HeuristicPassProgressCalls = 0;
+void CountProgressCall(const TChessboard* board, unsigned long long)
+{
+    ++ProgressCalls;
+    if (board && board->Pass == 1) ++HeuristicPassProgressCalls;
+}
 
-// With no special heuristic chosen, every first move is searched once, in the final pass: the
-// heuristic pass would only search the same tree and leave moves refuted by a repetition doubtful.
-// The keys stay exactly those of the problem. Both modes: safe and quick.
-TEST(SolveDriver, WithoutSpecialHeuristicsEachFirstMoveIsSearchedOnce)
+// With no special heuristic chosen, the heuristic pass still runs and searches every legal first move;
+// the final pass searches only what it left doubtful (a refutation resting on a repetition). The keys stay
+// exactly those of the problem. Both modes: safe and quick.
+TEST(SolveDriver, WithoutSpecialHeuristicsTheHeuristicPassRunsToo)
 {
     for (const bool safe : {true, false}) {
         TSearchProblem reference;
@@ -128,13 +134,14 @@ TEST(SolveDriver, WithoutSpecialHeuristicsEachFirstMoveIsSearchedOnce)
         ASSERT_TRUE(p.SetUp(CookedFen, 5, true, safe, error)) << error;
         // The choice would pick heuristics (SH_3MOVESTOMATE on every position): the solve runs without any.
         p.Problem().bSpecialHeuristicsOff = 1;
-        ProgressCalls = 0;
+        ProgressCalls = HeuristicPassProgressCalls = 0;
         const TGlobalGuard progressHook(ProgressCallback, CountProgressCall);
         const i8 result = p.Solve();
         EXPECT_EQ(result, SP_KEY_FOUND);
         EXPECT_EQ(p.Board().Heur, 0u);
         EXPECT_EQ(p.KeyNames(), SplitWords("b1b7 b1f1 b1g1 f5f6 f5g5 f5g6")) << "safe " << safe;
-        EXPECT_EQ((size_t)ProgressCalls, legal) << "safe " << safe;
+        EXPECT_EQ((size_t)HeuristicPassProgressCalls, legal) << "safe " << safe;
+        EXPECT_GE((size_t)ProgressCalls, legal) << "safe " << safe;
         EXPECT_EQ(p.Board().Pass, 2);
     }
 }
@@ -240,6 +247,91 @@ TEST(SolveDriver, ReportsEachKeyWithItsTextAndTheEndOnce)
     // The heuristics under which the key was found are kept for later analyses.
     EXPECT_EQ(p.Problem().SolvingHeuristics.Kind, 1);
     EXPECT_EQ(std::memcmp(p.Problem().SolvingHeuristics.Position, p.Board().Fields, 64), 0);
+}
+
+void StopAtTheRelaxation(TProblemContext& problem, TSolvePhase phase)
+{
+    if (phase == TSolvePhase::Relaxation) problem.SolveState.RequestStop();
+}
+
+// A stop that comes while the first moves are prepared: the passes still run their prologues and end at
+// their first move, the end is notified once, and the stop reads neither as a key nor as "undecided".
+TEST(SolveDriver, AStopDuringThePreparationEndsThePassesAndNotifiesTheEnd)
+{
+    TCallbackLog log;
+    const TGlobalGuard callbackLog(CallbackLog, &log);
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(CookedFen, 4, true, false, error)) << error;
+    p.Problem().SolutionFoundCallback = RecordSolution;
+    p.Problem().PhaseHook = StopAtTheRelaxation;
+    const i8 result = p.Solve();
+    p.Problem().PhaseHook = nullptr;
+    EXPECT_TRUE(p.Problem().SolveState.IsStopped());
+    // Only what the preparation proved before the stop is listed, and every such move is a key.
+    const std::vector<std::string> keys = SplitWords("b1b7 b1g1 f5f6 f5g6");
+    for (const std::string& key : p.KeyNames()) EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
+    EXPECT_EQ(result, p.Keys.Empty() ? SP_NO_KEY : SP_KEY_FOUND);
+    EXPECT_TRUE(p.Keys.Undecided.empty());
+    EXPECT_EQ(log.Texts.size(), p.Keys.Size());
+    EXPECT_EQ(log.EndCalls, 1);
+    EXPECT_EQ(p.Board().Pass, 2);
+}
+
+int SingleQueenPhases = 0;
+void CountSingleQueenPhase(TProblemContext&, TSolvePhase phase)
+{
+    if (phase == TSolvePhase::SingleQueen) ++SingleQueenPhases;
+}
+
+// The single-queen mate's level search in an all-solutions solve: the keys it proves stay in the list of
+// first moves, and the passes search every move again, so that every key of the problem is found, each
+// reported once, and no other.
+TEST(SolveDriver, AllSolutionsFindEveryKeyAfterTheSingleQueenLevelSearch)
+{
+    for (const char* fen : {"6k1/8/5K2/8/8/8/8/Q7 w - - 0 1", "k7/8/2K5/8/8/8/8/7Q w - - 0 1",
+                            "7k/8/8/5K2/8/8/8/1Q6 w - - 0 1", "k7/p7/P1K5/8/8/8/8/7Q w - - 0 1"}) {
+        SCOPED_TRACE(fen);
+        TDriverProblem exact;
+        std::string error;
+        ASSERT_TRUE(exact.SetUp(fen, 3, true, false, error)) << error;
+        exact.Problem().bSpecialHeuristicsOff = 1;
+        exact.Solve();
+        ASSERT_FALSE(exact.Keys.Empty());
+
+        TCallbackLog log;
+        const TGlobalGuard callbackLog(CallbackLog, &log);
+        TDriverProblem p;
+        ASSERT_TRUE(p.SetUp(fen, 3, true, false, error)) << error;
+        p.Problem().HeaderHeuristics[(i32)SH_SINGLEQUEENMATE] = "";
+        p.Problem().SolutionFoundCallback = RecordSolution;
+        p.Problem().PhaseHook = CountSingleQueenPhase;
+        SingleQueenPhases = 0;
+        EXPECT_EQ(p.Solve(), SP_KEY_FOUND);
+        p.Problem().PhaseHook = nullptr;
+        EXPECT_GT(SingleQueenPhases, 0);
+        EXPECT_EQ(p.KeyNames(), exact.KeyNames());
+        EXPECT_EQ(log.Texts.size(), p.Keys.Size());
+        std::vector<std::string> texts = log.Texts;
+        std::sort(texts.begin(), texts.end());
+        EXPECT_EQ(std::adjacent_find(texts.begin(), texts.end()), texts.end()) << "a key reported twice";
+
+        // With StopOnDual the level search's keys do not end the solve unreported: the passes find and
+        // report keys until the second one.
+        TCallbackLog dualLog;
+        const TGlobalGuard dualCallbackLog(CallbackLog, &dualLog);
+        TDriverProblem dual;
+        ASSERT_TRUE(dual.SetUp(fen, 3, true, false, error)) << error;
+        dual.Problem().HeaderHeuristics[(i32)SH_SINGLEQUEENMATE] = "";
+        dual.Problem().OptionFlags |= PO_STOPONDUAL;
+        dual.Problem().SolutionFoundCallback = RecordSolution;
+        EXPECT_EQ(dual.Solve(), SP_KEY_FOUND);
+        EXPECT_FALSE(dualLog.Texts.empty());
+        for (const std::string& key : dual.KeyNames()) {
+            const std::vector<std::string> all = exact.KeyNames();
+            EXPECT_NE(std::find(all.begin(), all.end(), key), all.end()) << key;
+        }
+    }
 }
 
 TEST(SolveDriver, MateInOneAndAMoveThatIsNoKeyInSingleSolutionMode)
@@ -419,12 +511,14 @@ TEST(SolveDriver, CheckStartPositionFillsTheMaterialStatistics)
     std::string error;
     ASSERT_TRUE(p.SetUp("k3n3/P7/K1p1N3/8/8/2p5/1P6/8 w - - 0 1", 3, true, false, error)) << error;
     p.Problem().NodeCounter = 99;
+    p.Problem().DefenceNodeCounter = 77;
     CheckStartPositionForTask(p.Board(), 5, true, nullptr);
     const u8* m = p.Problem().StartMaterial;
     // Figures with kings 4 (2 white), pawns 4 (2 white).
     const u8 expected[10] = {4, 4, 2, 2, 2, 2, 8, 4, 4, 0};
     EXPECT_EQ(std::vector<u8>(m, m + 10), std::vector<u8>(expected, expected + 10));
     EXPECT_EQ(p.Problem().NodeCounter.load(), 0u);
+    EXPECT_EQ(p.Problem().DefenceNodeCounter.load(), 0u);
     EXPECT_EQ(p.Board().PliesLeft, 5);
     EXPECT_EQ(p.Board().RootPliesLeft, 5);
 }

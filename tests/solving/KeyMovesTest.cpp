@@ -175,6 +175,14 @@ TEST(SolvingHeuristicsRecord, TheWatchedListOfThePlyStackTravelsWithTheRecord)
     EXPECT_EQ(d.UnblockCurrentFields[0], Sq("h6"));
     EXPECT_EQ(d.UnblockRootFields[0], Sq("h6"));
     EXPECT_EQ(d.UnblockRootFields[1], 255);
+
+    // The board's own list is traced from the ply stack's list of the record: an entry that only the
+    // board's own list had does not come back.
+    problem.SolvingHeuristics.UnblockRootSquares[1] = Sq("e8");
+    board.DontLetFigureUnblock[1] = 255;
+    EXPECT_TRUE(problem.ApplySolvingHeuristics(board));
+    EXPECT_EQ(board.DontLetFigureUnblock[0], Sq("h6"));
+    EXPECT_EQ(board.DontLetFigureUnblock[1], 255);
 }
 
 // A record taken on another position is refused and reported as refused: the analysis then chooses

@@ -129,14 +129,25 @@ TEST(EngineSupport, HeuristicOptionsKeepTheEdgeHeuristicsExclusive)
     board.Pass = 1;
     ApplyProblemHeuristicOptions(problem, board);
     EXPECT_TRUE(board.Heur & SH_DONTLETFIGUREUNBLOCK);
-    // Only the black figure on d5 is watched.
+    // Every listed square is watched, in the order of the value, whatever stands on it.
     EXPECT_EQ(board.DontLetFigureUnblock[0], Sq("d5"));
-    EXPECT_EQ(board.DontLetFigureUnblock[1], 255);
+    EXPECT_EQ(board.DontLetFigureUnblock[1], Sq("a2"));
+    EXPECT_EQ(board.DontLetFigureUnblock[2], 255);
     // The problem's list is the ply stack's watched list too, which the nodes below the root read.
     const TSearchStateData& watched = board.PlyStack->SearchState.Data;
-    EXPECT_EQ(watched.UnblockCount, 1);
+    EXPECT_EQ(watched.UnblockCount, 2);
     EXPECT_EQ(watched.UnblockCurrentFields[0], Sq("d5"));
+    EXPECT_EQ(watched.UnblockCurrentFields[1], Sq("a2"));
     EXPECT_EQ(watched.UnblockRootFields[0], Sq("d5"));
+
+    // The list holds eight squares: a longer value keeps its first eight.
+    problem.HeaderHeuristics[(i32)SH_DONTLETFIGUREUNBLOCK] = "a3,b3,c3,d3,e3,f3,g3,h3,a4,b4";
+    ApplyProblemHeuristicOptions(problem, board);
+    EXPECT_EQ(watched.UnblockCount, 8);
+    EXPECT_EQ(board.DontLetFigureUnblock[0], Sq("a3"));
+    EXPECT_EQ(board.DontLetFigureUnblock[7], Sq("h3"));
+    EXPECT_EQ(watched.UnblockCurrentFields[7], Sq("h3"));
+    problem.HeaderHeuristics[(i32)SH_DONTLETFIGUREUNBLOCK] = "d5,a2";
 
     problem.HeaderHeuristics[(i32)SH_DONTLETFIGUREUNBLOCK] = "d5;a2";
     EXPECT_THROW(ApplyProblemHeuristicOptions(problem, board), std::string);

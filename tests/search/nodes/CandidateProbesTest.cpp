@@ -162,6 +162,8 @@ TEST(CandidateProbes, SafeQueenRules)
     EXPECT_EQ(CanForceMateOrSafeQueenLevel3(s), DoesWhiteMateByExhaustivePlay(plain->Root()));
 }
 
+u64 HeuristicKey(u32 heur, u32 heurParams) { return (u64)heur | ((u64)heurParams << 32); }
+
 TEST(HeuristicPositionMap, RecordsAndCredits)
 {
     TProblemContext problem;
@@ -189,7 +191,11 @@ TEST(HeuristicPositionMap, RecordsAndCredits)
 
     ClearHeuristicPositions(problem);
     EXPECT_FALSE(LookupSolvedPositionInHeurMap(problem, 5, b, heur, params));
+    // The analysis nodes' look-up leaves a missing key missing; the mode-0 look-up gives it an empty group.
+    EXPECT_EQ(problem.HeuristicPositions.count(HeuristicKey(heur, params)), 0u);
     EXPECT_FALSE(FindSolvedPositionInHeurMap(problem, 5, b, 0, 0));
+    ASSERT_EQ(problem.HeuristicPositions.count(0), 1u);
+    EXPECT_TRUE(problem.HeuristicPositions.at(0).empty());
     EXPECT_EQ(problem.NodeCounter.load(), 34u);
     EXPECT_EQ(problem.DefenceNodeCounter.load(), 25u);
 }
