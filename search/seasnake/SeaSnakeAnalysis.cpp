@@ -134,6 +134,8 @@ void FindSeaSnakePattern(TChessboard& board, TSeaSnakeFinding& finding, bool sto
     bool kingMoved = false;
     if (board.IsWhiteToMove() && KingDistance(board.WhiteKingSquare(), board.BlackKingSquare()) <= 2) {
         const u8 j = FindSafeJunctionFieldForWhiteKing(board);
+        // Only onto an empty field: a king put on a figure's field would take that figure off the analysed
+        // board, and the analysis would judge a position with a man fewer.
         if (j < 64 && analysed.Fields[j] == EMPTY) {
             analysed.Fields[analysed.WhiteKingSquare()] = EMPTY;
             analysed.Fields[j] = WKING;

@@ -899,6 +899,8 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
         if (r.FigureHasExits && b.PliesLeft < b.RootPliesLeft && IsQuickerMateAfterBreak(b)) {
             if (const TSeaSnakeDecisionAudit hook = SeaSnakeDecisionAuditHook.load(std::memory_order_acquire))
                 hook(b, TMove{NoSquare, NoSquare, 0, 0}, b.PliesLeft);
+            // Decided with no move written: a count of 1 would hand the node a list whose one move the buffer
+            // never received.
             return {0, 1, 0};
         }
         if (ShouldLeaveProbe(b)) return {0, 0, 1};
