@@ -202,6 +202,8 @@ bool DoAllBlackRepliesAllowMate(TChessboard& board)
 
 bool HasBlackFigureOnFieldMoveAvoidingMateInOne(TChessboard& board, int square, bool skipPawnPushes)
 {
+    // With no ply left a black move would take the ply count below zero and its child past the end of the
+    // ply stack; without a ply stack there is no slot for the child at all.
     if (!board.PlyStack || board.PliesLeft == 0) return false;
     TMove moves[MaxMovesPerPosition];
     const u8 count = GenerateBlackFigureMoves(board, square, moves);
