@@ -39,6 +39,9 @@ std::wstring FormatTagsBlock(const TProblemContext& problem)
 {
     if (problem.Tags.empty()) return std::wstring();
     std::wstring text = L"//#TAGS\n";
+    // A tag is written with its line breaks as blanks: a tag entered in the window's tag box is taken as the
+    // user typed or pasted it, and a line break inside it would end its line, so that the rest would be read
+    // as the problem's next part and the problem would not read back.
     for (const std::wstring& tag : problem.Tags) text += L"//#" + ToSingleLine(tag) + L"\n";
     return text;
 }
