@@ -281,10 +281,10 @@ TChessboard* TProblemContext::PrepareForSolving(u8 forcedThreads)
     EvaluatedPositions.clear();
     CandidatePositions.clear();
     // The scheduler levels to start from: the options' value, or the header's; the run narrows them to the
-    // start position's depth. Levels of 0, from either, switch the custom scheduler off.
+    // start position's depth. Only the header's 0 switches the custom scheduler off.
     const int levels = FileSchedulerLevels >= 0 ? FileSchedulerLevels : (int)EngineSettings.SchedulerLevels.load();
     SchedulerLevels = (u8)levels;
-    if (levels == 0) CustomScheduler = 0;
+    if (FileSchedulerLevels == 0) CustomScheduler = 0;
     u8 mode = (SolvingMode & SMF_ALLSOLUTIONS) ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
     if (OptionFlags & PO_ALLSOLUTIONS) mode = SMF_ALLSOLUTIONS;
     if (forcedThreads != 0) mode |= SMF_MULTITHREADED;

@@ -52,8 +52,8 @@ TEST(ProblemContext, NewObjectDefaults)
 }
 
 // The scheduler levels a solve starts from are the header's, else the options' (held as the file's value plus
-// one); levels of 0 from either switch the problem's custom scheduler off.
-TEST(ProblemContext, PreparingASolveSwitchesTheCustomSchedulerOffForNoLevels)
+// one); only the header's levels of 0 switch the problem's custom scheduler off.
+TEST(ProblemContext, PreparingASolveSwitchesTheCustomSchedulerOffForNoLevelsInTheHeader)
 {
     const TGlobalGuard restoreSchedulerLevels(EngineSettings.SchedulerLevels);
     const struct {
@@ -61,7 +61,7 @@ TEST(ProblemContext, PreparingASolveSwitchesTheCustomSchedulerOffForNoLevels)
         i16 file;
         u8 levels;
         u8 custom;
-    } cases[] = {{6, -1, 6, 1}, {0, -1, 0, 0}, {6, 0, 0, 0}, {0, 3, 3, 1}};
+    } cases[] = {{6, -1, 6, 1}, {0, -1, 0, 1}, {6, 0, 0, 0}, {0, 3, 3, 1}, {0, 0, 0, 0}};
     for (const auto& c : cases) {
         EngineSettings.SchedulerLevels = c.option;
         TProblemContext p;
