@@ -57,7 +57,9 @@ TMove ReadAnswerMove(const char*& text, const std::string& fromLexem)
     if (toSquare < 0) throw "Invalid correct answer ('to' element): " + to;
     TMove move{(u8)fromSquare, (u8)toSquare, 0, 0};
     if (to.size() == 3) move.Promotion = FigureLetterToCode(to[2]);
-    // A move onto its own square, or a promotion to a pawn, has no text that would read back.
+    // A move onto its own square, or a promotion to a pawn, is refused: the writer has no text for either that
+    // reads back (the first is written as "-", which is no from square; the pawn's promotion letter is written
+    // as a blank, so "e7-e8P" would read back as e7-e8 without promotion).
     if (toSquare == fromSquare || move.Promotion == FT_PAWN) throw "Invalid correct answer ('to' element): " + to;
     return move;
 }
@@ -108,7 +110,10 @@ std::string ReadPieceList(TChessboard& board, const char*& text, bool white)
 {
     if (IsClosingBracketNext(text)) return GetNextLexem(text, true, false);
     // A list is also empty when the next part of the body follows at once (the black list, a game's
-    // moves or an answer section): their identifiers are never piece words.
+    // moves or an answer section): their identifiers are never piece words. The writer writes the lists of
+    // a set-up without a FEN as they stand, so a side with no figures gives "White:" directly followed by
+    // "Black:" (or "Black:" by "Moves:" or "Answer:"); taken as empty only before "}", such a file would not
+    // read back.
     const char* before = text;
     const std::string next = GetNextLexem(text, true, false);
     if (IsBodySectionIdentifier(UpperCaseLexem(next))) return next;

@@ -84,6 +84,9 @@ u16 ReadClipboardHeader(const char*& text)
 {
     if (GetNextLexem(text, false, false) != "#") ThrowHeaderError();
     const std::string word = GetAlphanumericLexem(text);
+    // n is read like atoi. It is bounded all the same: 2n - 1 is held in 16 bits, so n of 0 would wrap to
+    // 65,535 plies and a large n would wrap to a short stipulation, and a count beyond the ply stack's slots
+    // would have the search index past them (and run with a depth of no meaning).
     long n = 0;
     for (size_t i = 0; i < word.size() && word[i] >= '0' && word[i] <= '9' && n <= 1000; ++i) n = n * 10 + (word[i] - '0');
     if (n < 1 || 2 * n - 1 > MaxStipulationPlies) throw "Invalid stipulation: #" + word;
@@ -193,6 +196,9 @@ std::wstring WriteProblemText(const TChessboard& board, bool withVariants, i8 va
     const bool atStart = board.PliesLeft == board.RootPliesLeft;
     std::wstring description = problem ? problem->Description : std::wstring();
     if (!atStart) description = AddSolutionComment(description, (u16)(board.RootPliesLeft - board.PliesLeft));
+    // Cut to its first 512 UTF-16 units. Its line breaks become blanks as well: the reader takes the
+    // description up to the first carriage return or line feed, so the rest of a description of several lines
+    // would be read as the body's next item and the copied problem would not read back.
     description = ToSingleLine(CutToUtf16Units(description, kMaxDescriptionUnits));
 
     std::wstring text = L"#" + std::to_wstring(board.PliesLeft / 2 + 1) + L"\n";

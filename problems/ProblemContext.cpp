@@ -281,10 +281,10 @@ TChessboard* TProblemContext::PrepareForSolving(u8 forcedThreads)
     EvaluatedPositions.clear();
     CandidatePositions.clear();
     // The scheduler levels to start from: the options' value, or the header's; the run narrows them to the
-    // start position's depth. Levels of 0, from either, switch the custom scheduler off.
+    // start position's depth. Only the header's 0 switches the custom scheduler off.
     const int levels = FileSchedulerLevels >= 0 ? FileSchedulerLevels : (int)EngineSettings.SchedulerLevels.load();
     SchedulerLevels = (u8)levels;
-    if (levels == 0) CustomScheduler = 0;
+    if (FileSchedulerLevels == 0) CustomScheduler = 0;
     u8 mode = (SolvingMode & SMF_ALLSOLUTIONS) ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
     if (OptionFlags & PO_ALLSOLUTIONS) mode = SMF_ALLSOLUTIONS;
     if (forcedThreads != 0) mode |= SMF_MULTITHREADED;
@@ -408,7 +408,7 @@ void TProblemContext::ResetProgress()
 void TProblemContext::RegisterProgressUnit(u32 a, u32 b)
 {
     TPlatformLockGuard<TPlatformLock> guard(ProblemLock);
-    if (ProgressUnits.insert({a, b}).second) RaiseProgressScaleLocked(ProgressUnitScale.load() + 1);
+    if (ProgressUnits.insert({a, b}).second) ProgressUnitTotal.fetch_add(1);
 }
 
 void TProblemContext::TakeInProgressPass(u64 pass, bool lastPass)
@@ -472,10 +472,11 @@ void TProblemContext::PublishProgressLocked()
     const double units = (double)ProgressUnitScale.load() * (double)ProgressUnitTotal.load();
     // Without a scale or a total there is no meaningful percentage: keep the previous one.
     if (units <= 0.0) return;
+    // The share is capped at 100 %: a relaxation state that a worker thread registers adds one unit to the
+    // total, while every first move is searched again in its pass, so the units done can run past the scale
+    // times the total, and the bare share would show more than 100 % of the work as done.
     const float percent = (float)std::min(100.0, 100.0 * (double)ProgressUnitsDone.load() / units);
-    // A scale that takes in a further pass lowers the share of the units; the figure then holds until the
-    // units catch up, for the user reads a lower one as work undone.
-    if (percent > ProgressPercent.load()) ProgressPercent.store(percent);
+    ProgressPercent.store(percent);
 }
 
 u64 ReadSolveClock(const TProblemContext& problem)

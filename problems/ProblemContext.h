@@ -451,7 +451,7 @@ public:
     bool IsProgressHeld() const { return (ContinuationAnalysisActive && ContinuationAnalysisPhase) || DefenceAnalysisActive; }
     // A new solve: nothing done, no further pass registered, 0 %.
     void ResetProgress();
-    // A relaxation step that makes a further pass (one the plan did not count): the scale takes in one pass
+    // A relaxation step that makes a further pass (one the plan did not count): the total takes in one unit
     // per relaxation state (heuristics a, parameters b), however many threads take the step.
     void RegisterProgressUnit(u32 a, u32 b);
     // The pass-th pass (from 1) over every first move begins: the scale takes it in where the plan did not
@@ -468,7 +468,7 @@ public:
 private:
     bool m_bMultithreadedStartBoard = false;
 
-    // Under ProblemLock: takes in passes up to `passes`, then shows the units done, clamped, never lower than shown.
+    // Under ProblemLock: takes in passes up to `passes`, then shows the units done, capped at 100 %.
     void RaiseProgressScaleLocked(u64 passes);
     void PublishProgressLocked();
 

@@ -42,7 +42,7 @@ std::string ReadVariantBlock(TProblemContext& problem, const char*& text, bool u
         if (lexem == "//!ENDVARIANTS") return GetNextLexem(text, true, true);
         if (lexem.compare(0, 3, "//!") != 0) return lexem;
         TVariant variant;
-        ParseVariantLine(variant, DecodeProblemText(lexem.substr(3), utf8), false);
+        ParseVariantLine(variant, DecodeProblemFileText(lexem.substr(3), utf8), false);
         problem.Variants[variant.Name] = std::move(variant);
     }
 }
@@ -57,7 +57,7 @@ std::wstring ReadDescriptionLine(const char*& text, bool utf8)
     std::string line(text, end);
     text = end;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return TrimWideChar(ToSingleLine(DecodeProblemText(line, utf8)), L' ');
+    return TrimWideChar(ToSingleLine(DecodeProblemFileText(line, utf8)), L' ');
 }
 
 // The move makers trust their moves: a game move must be one that the generators give the figure.
@@ -75,6 +75,10 @@ bool IsGeneratedMove(const TChessboard& board, const TMove& move, bool white)
 // Plays the moves of a game on the start board; the displayed board becomes the last position.
 void ReadGameMoves(TProblemContext& problem, const char*& text)
 {
+    // Only a game position takes a Moves section. Taken in a mate or self-mate, the section would turn its
+    // stipulation into 255 plies on a board set up as a game: such a problem is written back as a mate in 128
+    // of the game's start ranks, without its moves (only a game's moves are written), so neither its
+    // stipulation nor its line would read back, and a solve would search to a depth of no meaning.
     if (problem.Type != PT_GAME) throw std::string("A Moves section is allowed only in a game position.");
     TChessboard* board = problem.StartBoard;
     SetUpGameStartPosition(*board);
@@ -90,7 +94,23 @@ void ReadGameMoves(TProblemContext& problem, const char*& text)
         if (made) {
             *child = *current;
             child->Parent = current;
-            made = white ? child->MakeWhiteMoveForGUI(&move) : child->MakeBlackMoveForGUIVariant(&move) == 1;
+            if (white) {
+                made = child->MakeWhiteMoveForGUI(&move);
+            } else {
+                TMove played = move;
+                const i8 result = child->MakeBlackMove(&played, false);
+                // MakeBlackMove gives -1 for a legal move after which White can no longer force mate, and may
+                // stop part-way through the move to say so, leaving a board that is not the position after it.
+                // A game is no mate problem: its move is played again in full on a fresh copy, without the draw
+                // tests; refused, a legal game line that the writer wrote would not read back.
+                if (result < 0) {
+                    *child = *current;
+                    child->Parent = current;
+                    made = child->MakeBlackMoveForGUIVariant(&move) == 1;
+                } else {
+                    made = result == 1;
+                }
+            }
         }
         if (!made) {
             char buffer[8];
@@ -235,7 +255,7 @@ void ParseBlockParts(TProblemContext& problem, const char*& text, bool utf8, TDe
                      bool tieRegister, const char** bodyStart)
 {
     std::string lexem = ParseProblemHeader(problem, text, defaults);
-    if (lexem == "//#TAGS") lexem = ReadTagLines(text, problem.Tags, utf8);
+    if (lexem == "//#TAGS") lexem = ReadTagLines(text, problem.Tags, utf8, DecodeProblemFileText);
     if (lexem == "//!VARIANTS") lexem = ReadVariantBlock(problem, text, utf8);
     static const std::string kSortPrefix = "//@SortIndications: ";
     if (lexem.compare(0, kSortPrefix.size(), kSortPrefix) == 0) {
@@ -305,21 +325,30 @@ const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8,
 {
     const char* const blockStart = text;
     const char* body = nullptr;
+    // The problem is left out with its message when its body can be told apart; the end of its body, or null.
+    const auto refuse = [&](const std::string& message) -> const char* {
+        if (!refusals || !body || message.rfind("Error parsing problem ", 0) == 0) return nullptr;
+        const char* end = FindBodyEnd(body);
+        if (!end) return nullptr;
+        const char* start = blockStart;
+        while (start < end && IsLexerBlank(*start)) ++start;
+        std::string raw(start, end);
+        raw = utf8 ? raw : EncodeProblemText(DecodeProblemText(raw, false));
+        refusals->push_back(TRefusedProblem{problem.Id, BlockPrefix(problem) + message, raw});
+        *bRefused = true;
+        return end;
+    };
     try {
         ParseBlockParts(problem, text, utf8, defaults, tieRegister, &body);
         return text;
+    } catch (const TBadConversion& e) {
+        // A description, tag or variant text that is not valid UTF-8 leaves the block as it is: the file
+        // reader reports it with the file's name only. The reader that leaves unreadable problems out keeps
+        // this one as it stands, as it does any other.
+        if (const char* end = refuse(e.what())) return end;
+        throw;
     } catch (const std::string& message) {
-        if (refusals && body && message.rfind("Error parsing problem ", 0) != 0) {
-            if (const char* end = FindBodyEnd(body)) {
-                const char* start = blockStart;
-                while (start < end && IsLexerBlank(*start)) ++start;
-                std::string raw(start, end);
-                raw = utf8 ? raw : EncodeProblemText(DecodeProblemText(raw, false));
-                refusals->push_back(TRefusedProblem{problem.Id, BlockPrefix(problem) + message, raw});
-                *bRefused = true;
-                return end;
-            }
-        }
+        if (const char* end = refuse(message)) return end;
         if (message.rfind("Error parsing problem ", 0) == 0) throw;
         throw BlockPrefix(problem) + message;
     } catch (const std::wstring& message) {
@@ -394,16 +423,8 @@ void ParseAllBlocks(const char* text, bool utf8, TProblemMap* read, const TProbl
     }
 }
 
-// Steps past the encoding mark; true for UTF-8 (the "UTF-8" mark, or a byte-order mark).
-bool ReadEncodingMark(const char*& text)
-{
-    bool utf8 = false;
-    if (std::strncmp(text, "\xEF\xBB\xBF", 3) == 0) {
-        text += 3;
-        utf8 = true;
-    }
-    return HasUtf8Mark(text) || utf8;
-}
+// Steps past the encoding mark; true for UTF-8 (the "UTF-8" mark after blanks and tabs).
+bool ReadEncodingMark(const char*& text) { return HasUtf8Mark(text); }
 
 // Removes the carriage returns of CR LF line ends (what a text-mode read does on Windows) and refuses
 // zero bytes, at which the parser would silently stop reading.

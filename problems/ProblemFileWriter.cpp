@@ -330,6 +330,10 @@ bool CreateProblemFileTemplate(std::wstring path, void* owner, u8 mode)
     bool allWritten = true;
     for (const auto& [name, withComments] : FileNamesToWrite(path)) {
         try {
+            // The old file is kept under its backup name here too. In the comment-compatibility mode the
+            // template writes both names while the test for an existing file above (and the question) covers
+            // the given path only: the file of the other name, or the ".cp" file that the start-up read finds
+            // beside a missing ".cpx", would be overwritten unasked and its problems lost.
             ReplaceFileKeepingBackup(name, bytes);
         } catch (const std::wstring&) {
             allWritten = false;

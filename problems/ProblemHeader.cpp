@@ -234,7 +234,7 @@ std::string ParseProblemHeader(TProblemContext& problem, const char*& text, cons
 
     std::string lexem = GetNextLexem(text, true, true);
     bool selfMate = false;
-    if (lexem == "s" || lexem == "S") {
+    if (lexem == "s") {
         const char* before = text;
         if (GetNextLexem(text, true, true) == "#") {
             selfMate = true;

@@ -135,7 +135,7 @@ std::string GetFENWord(const char*& text)
 bool IsClosingBracketNext(const char* text)
 {
     if (!text) return false;
-    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') ++text;
+    while (*text == ' ' || *text == '\t' || *text == '\n') ++text;
     return *text == '}';
 }
 

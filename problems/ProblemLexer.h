@@ -28,7 +28,7 @@ std::string GetFENPlacementLexem(const char*& text);
 // The FEN word of a problem file: after blanks and tabs, the text up to the next blank, tab or line
 // feed. Empty at the end of the text.
 std::string GetFENWord(const char*& text);
-// True when the first character after blank space is '}'; the position is not moved.
+// True when the first character after blanks, tabs and line feeds is '}'; the position is not moved.
 bool IsClosingBracketNext(const char* text);
 
 // Splits a wide text at every separator; pieces may be empty, but an empty last piece is dropped.

@@ -7,6 +7,15 @@ std::wstring DecodeProblemText(const std::string& bytes, bool utf8)
     return utf8 ? Utf8ToWide(bytes) : AnsiToWide(bytes);
 }
 
+std::wstring DecodeProblemFileText(const std::string& bytes, bool utf8)
+{
+    try {
+        return DecodeProblemText(bytes, utf8);
+    } catch (const std::string&) {
+        throw TBadConversion();
+    }
+}
+
 std::string EncodeProblemText(const std::wstring& text)
 {
     std::wstring clean = text;

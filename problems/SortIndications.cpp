@@ -18,14 +18,16 @@ bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
           originalText;
 }
 
-// The square of a file letter (either case) and a rank digit; 255 for anything off the board.
-u8 SquareFromChars(char file, char rank)
-{
-    char f = file;
-    if (f >= 'A' && f <= 'Z') f = (char)(f - 'A' + 'a');
-    if (f < 'a' || f > 'h' || rank < '1' || rank > '8') return 255;
-    return (u8)((f - 'a') + 8 * (rank - '1'));
-}
+// The square of a lower-case file letter and a rank digit: (letter - 'a') + 8 x (digit - '1'), modulo 256.
+// An upper-case letter is no file letter here: 'E' gives a value off the board, and the hint is refused below.
+u8 SquareFromChars(char file, char rank) { return (u8)((file - 'a') + 8 * (rank - '1')); }
+
+// The two characters name a square of the board. A hint is not accepted with any other pair, although a square
+// off the board would only match no move: the writer leaves such a square out, so a hint accepted with one would
+// not read back (a to square left out makes the written list fail when it is read again, "e4-"; a from square
+// left out reads back as any from square, "e9-e4" written as "-e4" would ask for every move to e4), and the sum
+// modulo 256 also puts some pairs on a square they do not name ("i1" on a2, "E5" on e1, "aQ" on a1).
+bool NamesBoardSquare(char file, char rank) { return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8'; }
 
 void AppendSquare(std::string& out, u8 square)
 {
@@ -97,12 +99,10 @@ void ParseSortIndication(SortIndication& out, const char* text)
         out.Promotion = 0;
         return;
     }
-    // A square off the board would match no move and could not be written back, so the hint is
-    // refused; so is a promotion to a pawn, which the written form cannot tell from none.
     size_t p = 0;
     if (rest.size() >= 2 && IsAsciiLetter(rest[0]) && rest.find_first_of(":>-") != std::string::npos) {
+        if (!NamesBoardSquare(rest[0], rest[1])) ThrowInvalid(text);
         out.From = SquareFromChars(rest[0], rest[1]);
-        if (out.From >= 64) ThrowInvalid(text);
         p = 2;
     } else {
         out.From = 255;
@@ -114,9 +114,11 @@ void ParseSortIndication(SortIndication& out, const char* text)
         else if (rest[p] == '-') { ++p; }
     }
     if (rest.size() < p + 2 || !IsAsciiLetter(rest[p])) ThrowInvalid(text);
+    if (!NamesBoardSquare(rest[p], rest[p + 1])) ThrowInvalid(text);
     out.To = SquareFromChars(rest[p], rest[p + 1]);
-    if (out.To >= 64) ThrowInvalid(text);
     out.Promotion = rest.size() > p + 2 ? FigureLetterToCode(rest[p + 2]) : 0;
+    // A promotion to a pawn is refused: the writer gives the pawn's type as a blank, which does not read back
+    // ("e7-e8 " is read as no promotion demand, "e7-e8 +" fails on the blank as a figure letter).
     if (out.Promotion == FT_PAWN) ThrowInvalid(text);
 }
 

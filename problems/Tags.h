@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include "problems/ProblemTextEncoding.h"
+
 class TProblemContext;
 
 // Every tag that any problem text read so far has carried; reading only adds to it. The main window's
@@ -17,5 +19,7 @@ std::set<std::wstring> GetKnownTags();
 std::wstring FormatTagsBlock(const TProblemContext& problem);
 
 // Reads the tag lines that follow a "//#TAGS" lexem into `tags` (and KnownTags), decoding them by the
-// text's encoding. Returns the first lexem that is no tag line: the next part of the problem text.
-std::string ReadTagLines(const char*& text, std::set<std::wstring>& tags, bool utf8);
+// text's encoding with `decode` (a problem file's reader passes the decoder of its own failure). Returns the
+// first lexem that is no tag line: the next part of the problem text.
+std::string ReadTagLines(const char*& text, std::set<std::wstring>& tags, bool utf8,
+                         std::wstring (*decode)(const std::string& bytes, bool utf8) = DecodeProblemText);

@@ -4,7 +4,6 @@
 // Text form of one variant (the line after "//!" in a problem text): "{" name "}" followed by the
 // moves, each preceded by a blank and followed directly by "[" comment "]" when it has one.
 #pragma once
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,18 +39,19 @@ void ParseVariantLine(TVariant& out, const std::wstring& line, bool localiseMain
 bool ReadVariantMoveItem(const wchar_t*& position, std::wstring& moveText, std::wstring& comment);
 
 // The services of the rules and the window that the board marks of FormatVariantText need. Without
-// them the board is not used (no marks, stored move texts).
+// them the board is not used (no marks, stored move texts). Plain function pointers, null by default, so that
+// the table is set up before any installer runs (app/model/VariantBoardServicesInstall.cpp sets them).
 struct TVariantBoardServices {
     // Plays one move text on a copy of the board linked to it as its parent; null when not legal.
-    std::function<TChessboard*(const TChessboard& board, const char* moveText)> MakeMove;
-    // Frees a board made by MakeMove (with its ply stack when it owns one).
-    std::function<void(TChessboard* board)> ReleaseBoard;
+    TChessboard* (*MakeMove)(const TChessboard& board, const char* moveText) = nullptr;
+    // Frees a board made by MakeMove (with its ply stack when it owns one); none when the boards need no freeing.
+    void (*ReleaseBoard)(TChessboard* board) = nullptr;
     // 0 not mated, 1 mated; with classify and Black mated 2 model mate, 3 ideal mate.
-    std::function<u8(const TChessboard& board, bool classify)> GetMateKind;
-    std::function<bool(const TChessboard& board)> IsBlackStalemated;
-    std::function<std::string(const TChessboard& board)> GetLastMoveShortNotation;
+    u8 (*GetMateKind)(const TChessboard& board, bool classify) = nullptr;
+    bool (*IsBlackStalemated)(const TChessboard& board) = nullptr;
+    std::string (*GetLastMoveShortNotation)(const TChessboard& board) = nullptr;
     // " model mate" for 2, " ideal mate" for 3 in the current language; empty otherwise.
-    std::function<std::wstring(u8 kind)> GetMateKindText;
+    std::wstring (*GetMateKindText)(u8 kind) = nullptr;
 };
 extern TVariantBoardServices VariantBoardServices;
 

@@ -14,6 +14,7 @@
 #include "core/MoveText.h"
 #include "platform/TextUtils.h"
 #include "problems/Variants.h"
+#include "tests/support/FenPositions.h"
 #include "tests/support/TestBoards.h"
 
 namespace {
@@ -335,6 +336,62 @@ TEST_F(VariantsInEnglish, CopiedVariantsListTheMainVariantFirstAndGroupByWhatThe
     EXPECT_EQ(std::count(text.begin(), text.end(), L'\n'), 4);
     EXPECT_EQ(text.find(L"{"), std::wstring::npos);  // names are left out
     EXPECT_EQ(text.substr(0, text.find(L'\n')), FormatVariantText(*main, true, -1, true, nullptr, nullptr, nullptr, false));
+}
+
+}  // namespace
+
+namespace {
+
+// The copied variants with the start board: each move is played on it, so that the marks of mate, check,
+// double check and stalemate follow the moves, and the short notation replaces the stored texts on demand.
+TEST_F(VariantsInEnglish, CopiedVariantsPlayedOnTheStartBoardCarryMarksAndShortNotation)
+{
+    struct Case {
+        const char* fen;
+        std::initializer_list<const char*> moves;
+        const wchar_t* longText;
+        const wchar_t* shortText;
+    };
+    const Case cases[] = {
+        // Black has no move and is not in check: a stalemate, marked after White's move only.
+        {"k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", {"Qc1-c7"}, L"Qc1-c7=", L"Qc7="},
+        // b7 is guarded twice: a plain mate, with no kind text.
+        {"k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", {"Qc1-c8"}, L"Qc1-c8x", L"Qc8x"},
+        {"k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", {"Qc1-h1"}, L"Qc1-h1+", L"Qh1+"},
+        // The knight checks and opens the rook's file: a double check, with f7 left to the king.
+        {"4k3/8/8/8/4N3/8/8/2K1R3 w - - 0 1", {"Ne4-f6"}, L"Ne4-f6++", L"Nf6++"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", {"e2-e4", "d7-d6", "Bf1-b5"},
+         L"e2-e4 d7-d6 Bf1-b5+", L"e4 d6 Bb5+"},
+        // A move that cannot be made ends the use of the board: the stored texts follow, without marks.
+        {"k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", {"Qc1-c2", "a8-a7", "Qc2-h7"}, L"Qc1-c2 a8-a7 Qc2-h7", L"Qc2 a8-a7 Qc2-h7"},
+    };
+    for (const Case& c : cases) {
+        auto position = Position(c.fen, 7);
+        TVariant variant{L"v", {}};
+        bool white = true;
+        for (const char* text : c.moves) {
+            variant.Moves.push_back({M(text, white), text, L""});
+            white = !white;
+        }
+        const TChessboard& start = position->Root();
+        EXPECT_EQ(FormatVariantText(variant, false, -1, false, nullptr, nullptr, &start, false), c.longText) << c.fen;
+        EXPECT_EQ(FormatVariantText(variant, false, -1, false, nullptr, nullptr, &start, true), c.shortText) << c.fen;
+        // Without a board the stored texts stand alone.
+        std::wstring stored;
+        for (const char* text : c.moves) stored += (stored.empty() ? L"" : L" ") + AnsiToWide(text);
+        EXPECT_EQ(FormatVariantText(variant, false, -1, false, nullptr, nullptr, nullptr, true), stored) << c.fen;
+    }
+
+    // The copy of all variants, as the window's command makes it from the problem's start board.
+    auto position = Position("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", 7);
+    TVariantMap variants;
+    variants[L"Main variant"] = V(L"Main variant", {"Qc1-c7"});
+    variants[L"a"] = V(L"a", {"Qc1-c8"});
+    variants[L"b"] = V(L"b", {"Qc1-h1"});
+    EXPECT_EQ(FormatAllVariantsText(variants, &variants[L"Main variant"], false, &position->Root(), true),
+              L"1.Qc7=\n1.Qc8x\n1.Qh1+\n");
+    EXPECT_EQ(FormatAllVariantsText(variants, &variants[L"Main variant"], false, nullptr, true),
+              L"1.Qc1-c7\n1.Qc1-c8\n1.Qc1-h1\n");
 }
 
 }  // namespace

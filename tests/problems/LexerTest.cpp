@@ -95,6 +95,8 @@ TEST(ProblemLexer, FenHelpers)
 
     EXPECT_TRUE(IsClosingBracketNext(" \n\t}"));
     EXPECT_FALSE(IsClosingBracketNext(" x}"));
+    // A carriage return is not skipped here (a file's CR LF line ends are read as line feeds).
+    EXPECT_FALSE(IsClosingBracketNext(" \r}"));
 }
 
 TEST(ProblemLexer, SplitWideText)

@@ -52,8 +52,8 @@ TEST(ProblemContext, NewObjectDefaults)
 }
 
 // The scheduler levels a solve starts from are the header's, else the options' (held as the file's value plus
-// one); levels of 0 from either switch the problem's custom scheduler off.
-TEST(ProblemContext, PreparingASolveSwitchesTheCustomSchedulerOffForNoLevels)
+// one); only the header's levels of 0 switch the problem's custom scheduler off.
+TEST(ProblemContext, PreparingASolveSwitchesTheCustomSchedulerOffForNoLevelsInTheHeader)
 {
     const TGlobalGuard restoreSchedulerLevels(EngineSettings.SchedulerLevels);
     const struct {
@@ -61,7 +61,7 @@ TEST(ProblemContext, PreparingASolveSwitchesTheCustomSchedulerOffForNoLevels)
         i16 file;
         u8 levels;
         u8 custom;
-    } cases[] = {{6, -1, 6, 1}, {0, -1, 0, 0}, {6, 0, 0, 0}, {0, 3, 3, 1}};
+    } cases[] = {{6, -1, 6, 1}, {0, -1, 0, 1}, {6, 0, 0, 0}, {0, 3, 3, 1}, {0, 0, 0, 0}};
     for (const auto& c : cases) {
         EngineSettings.SchedulerLevels = c.option;
         TProblemContext p;
@@ -196,19 +196,27 @@ TEST(ProblemContext, DefenceMovesAndProgress)
     p.ProgressUnitTotal = 2;
     p.UpdateProgressPercent();  // no scale yet: the percentage stays
     EXPECT_EQ(p.ProgressPercent.load(), 0.0f);
-    // A further pass per relaxation state, however many threads step to it.
+    // One unit more per relaxation state, however many threads step to it.
     p.RegisterProgressUnit(1, 2);
     p.RegisterProgressUnit(1, 2);
-    EXPECT_EQ(p.ProgressUnitScale.load(), 1u);
-    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 50.0f);
-    p.UpdateProgressPercent();
-    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 100.0f);
+    EXPECT_EQ(p.ProgressUnitTotal.load(), 3u);
+    EXPECT_EQ(p.ProgressUnitScale.load(), 0u);
+    p.ProgressUnitScale = 1;
+    p.UpdateProgressPercent();  // 2 of 1 x 3
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 200.0f / 3.0f);
     p.RegisterProgressUnit(2, 1);
-    EXPECT_EQ(p.ProgressUnitScale.load(), 2u);
-    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 100.0f);  // held until the units catch up, never lowered
+    EXPECT_EQ(p.ProgressUnitTotal.load(), 4u);
+    p.UpdateProgressPercent();  // 3 of 4
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 75.0f);
+    p.UpdateProgressPercent();
+    p.UpdateProgressPercent();  // 5 of 4: no more than 100 %
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 100.0f);
+    p.ProgressUnitTotal = 10;
+    p.UpdateProgressPercent();  // 6 of 10: the share is stored every time, a lower one too
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 60.0f);
     p.DefenceAnalysisActive = 1;
     p.UpdateProgressPercent();
-    EXPECT_EQ(p.ProgressUnitsDone.load(), 2u);
+    EXPECT_EQ(p.ProgressUnitsDone.load(), 6u);
 }
 
 // The driver that searches every first move in every pass: before its last pass, the passes its plan counted
@@ -232,8 +240,8 @@ TEST(ProblemContext, ProgressOfTheLastPass)
 }
 
 // The count of the driver whose threads leave the decided first moves out of the later passes: a decided move
-// counts for the passes it is spared, also those the scale takes in later; the figure never runs past 100 %
-// nor goes back, and the end of the passes is 100 %.
+// counts for the passes it is spared, also those the scale takes in later; the figure never runs past 100 %,
+// a scale that takes in a further pass lowers it, and the end of the passes is 100 %.
 TEST(ProblemContext, ProgressOfPassesThatLeaveDecidedMovesOut)
 {
     TProblemContext p;
@@ -250,7 +258,7 @@ TEST(ProblemContext, ProgressOfPassesThatLeaveDecidedMovesOut)
     EXPECT_EQ(p.ProgressUnitsDone.load(), 8u);
     p.TakeInProgressPass(5, false);
     EXPECT_EQ(p.ProgressUnitsDone.load(), 9u);
-    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 50.0f);  // 45 % of the larger plan: held
+    EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 45.0f);  // the share of the larger plan, lower than before
     p.CountFirstMoveSearch(5, true);
     EXPECT_EQ(p.ProgressUnitsDone.load(), 10u);
     p.CompleteProgress();
@@ -259,12 +267,12 @@ TEST(ProblemContext, ProgressOfPassesThatLeaveDecidedMovesOut)
 
     // A new solve starts from nothing; the relaxation states of the last one are forgotten.
     p.RegisterProgressUnit(1, 2);
-    const u64 scale = p.ProgressUnitScale.load();
+    const u64 total = p.ProgressUnitTotal.load();
     p.ResetProgress();
     EXPECT_EQ(p.ProgressUnitsDone.load(), 0u);
     EXPECT_EQ(p.ProgressPercent.load(), 0.0f);
     p.RegisterProgressUnit(1, 2);
-    EXPECT_EQ(p.ProgressUnitScale.load(), scale + 1);
+    EXPECT_EQ(p.ProgressUnitTotal.load(), total + 1);
     EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 0.0f);
 
     // An analysis that holds the percentage counts nothing, and ends nothing either.

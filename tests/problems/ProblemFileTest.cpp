@@ -241,6 +241,11 @@ TEST(ProblemFile, PieceListsEncodingsAndDefaults)
     EXPECT_NE(written.find("\tWhite: Ke1\n\tBlack:\n"), std::string::npos);
     TProblemMap again = ReadText(written);
     EXPECT_EQ(FormatProblemFileText(again, true), written);
+    // A side without figures is written as an empty list directly followed by the next part, and reads back.
+    for (const char* body : {"{\n  W:\n  B: ke8\n}\n", "{\n  W: Ke1\n  B:\n  A: e1-e2\n}\n"}) {
+        const std::string listed = FormatProblemFileText(ReadText(std::string("4 #2\n") + body), true);
+        EXPECT_EQ(FormatProblemFileText(ReadText(listed), true), listed) << body;
+    }
     EXPECT_EQ(ReadText("UTF-8\n\n").size(), 0u);
     EXPECT_EQ(ReadText("").size(), 0u);
 }
@@ -324,7 +329,8 @@ TEST(ProblemFile, BadInputGetsItsMessageAndNoProblem)
         {"1 #2 AllSolutions", "Error parsing problem 1: Unexpected end of file."},
         {"1 #2\n//!VARIANTS\n//!{a} e2-e4", "Error parsing problem 1: Unexpected end of file."},
         {"1 #2\n{\n\tW: Ke1, Ra1", "Error parsing problem 1: Unexpected end of file."},
-        {"UTF-8\n1 #2\n{\n\tD: caf\xC3", "Error parsing problem 1: Invalid UTF-8 text"},
+        // Text that is not valid UTF-8 is reported as the conversion's failure, without the problem's number.
+        {"UTF-8\n1 #2\n{\n\tD: caf\xC3", "bad conversion"},
         {"1 #2\n{\n\tW: Ke1 B: ke8\n\tMoves: e2-e4\n}", "Error parsing problem 1: A Moves section is allowed only in a game position."},
         {"1\n{\n\tFEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n\tMoves: e2-e5\n}",
          "Error parsing problem 1: Illegal move in the Moves section: e2-e5"},
@@ -343,8 +349,13 @@ TEST(ProblemFile, BadInputGetsItsMessageAndNoProblem)
          "Error parsing problem 1: Colon expected after Moves section start."},
         {"1 #2\n//@SortIndications: e2-e4;\n" + p, "Error parsing problem 1: Invalid description of SortIndication"},
         {"1 #2\n//!VARIANTS\n//!{a} e2e4\n//!ENDVARIANTS\n" + p, "Error parsing problem 1: Improper string length"},
-        {"UTF-8\n1 #2\n{\n\tDescription: \xC3(\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n", "Error parsing problem 1: Invalid UTF-8 text"},
-        {"UTF-8\n1 #2\n//#TAGS\n//#\xFF\n" + p, "Error parsing problem 1: Invalid UTF-8 text"},
+        {"UTF-8\n1 #2\n{\n\tDescription: \xC3(\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n", "bad conversion"},
+        {"UTF-8\n1 #2\n//#TAGS\n//#\xFF\n" + p, "bad conversion"},
+        {"UTF-8\n1 #2\n//!VARIANTS\n//!{\xFF} e2-e4\n//!ENDVARIANTS\n" + p, "bad conversion"},
+        // The encoding mark is the word UTF-8 only: a byte-order mark is no blank space and no problem number.
+        {"\xEF\xBB\xBFUTF-8\n1 #2\n" + p, "Error parsing problem 0: Alphanumeric identifier expected. Found: \xEF"},
+        // The self-mate is written with a lower-case s: "S" is read as an option word.
+        {"1 S#3\n" + p, "Error parsing problem 1: Opening bracket expected { or unrecognized option encountered: S"},
         {std::string("1 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n\0002 #2\n", 40), "The file holds a zero byte at offset 35."},
         {"//!default #2 Foo\n1 #2\n" + p, "Error parsing problem 1: Unrecognizable option: Foo"},
         {"//!default #x AllSolutions\n", "Error in 'default' clause."},
@@ -361,6 +372,8 @@ TEST(ProblemFile, BadInputGetsItsMessageAndNoProblem)
             ReadProblemText(c.Text, map);
         } catch (const std::string& e) {
             message = e;
+        } catch (const std::exception& e) {
+            message = e.what();
         }
         EXPECT_EQ(message, c.Message) << c.Text;
         if (c.Message != "(no error)") {

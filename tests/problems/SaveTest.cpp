@@ -340,6 +340,14 @@ TEST(ProblemSave, TemplateAndOpeningErrors)
         EXPECT_EQ(e, "Error parsing problem 1: Opening bracket expected { or unrecognized option encountered: BOGUS"
                      "\nwhen loading file " + WideToAnsi(folder.File("bad.cp")));
     }
+    // Text that is not valid UTF-8 in a file with the UTF-8 mark: the conversion's failure and the file's name.
+    Put(folder.File("badutf8.cp"), "UTF-8\n1 #2\n{\n\tDescription: caf\xC3(\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n");
+    try {
+        ReadProblemFile(folder.File("badutf8.cp"), none, false);
+        ADD_FAILURE();
+    } catch (const std::string& e) {
+        EXPECT_EQ(e, "bad conversion\nwhen loading file " + WideToAnsi(folder.File("badutf8.cp")));
+    }
     // CR LF line ends read like line feeds.
     Put(folder.File("crlf.cp"), "UTF-8\r\n1 #2\r\n{\r\n\tDescription: d \r\n\tFEN: 4k3/8/8/8/8/8/8/4K3\r\n}\r\n");
     ReadProblemFile(folder.File("crlf.cp"), none, false);

@@ -42,7 +42,7 @@ TEST(SortIndications, ParsesEveryField)
         {"e2>e4", 0, 12, 28, 0, 0, 0, 0, 0},
         {" Pe4 ", WPAWN, 255, 28, 255, 0, 0, 0, 0},
         {"Hd1-d8", WQUEEN, 3, 59, 255, 0, 0, 0, 0},
-        {"12.E2-E4", 0, 12, 28, 255, 0, 0, 12, 0},
+        {"12.e2-e4", 0, 12, 28, 255, 0, 0, 12, 0},
         {"Ke1>g1", WKING, 4, 6, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -85,8 +85,10 @@ TEST(SortIndications, Errors)
     EXPECT_EQ(ErrorOf(" 5. "), "Invalid description of SortIndication:  5. ");
     EXPECT_EQ(ErrorOf("e2e4"), "Unknown figure letter: e");
     EXPECT_EQ(ErrorOf("Xe4"), "Unknown figure letter: X");
-    // Squares off the board and pawn promotions would not read back from the written text: refused.
-    for (const char* offBoard : {"e9-e4", "e2-e9", "e2-i4", "e2-aQ", "e2-e0", "e7-e8P", "e7-e8p+", "99999.e4"})
+    // Squares off the board and pawn promotions would not read back from the written text: refused. A file
+    // letter is a lower-case one: upper case names no square (its sum would land elsewhere, E5 on e1).
+    for (const char* offBoard : {"e9-e4", "e2-e9", "e2-i4", "e2-aQ", "e2-e0", "e7-e8P", "e7-e8p+", "99999.e4",
+                                 "12.E2-E4", "e2-E4", "E5-e6", "i1-a3", "Ni1"})
         EXPECT_EQ(ErrorOf(offBoard), std::string("Invalid description of SortIndication: ") + offBoard) << offBoard;
     LanguageId = 0;
     EXPECT_EQ(ErrorOf("0-0x"), "Niepoprawny opis SortIndication: 0-0x");
