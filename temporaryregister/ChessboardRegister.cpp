@@ -63,7 +63,11 @@ u32 TChessboardRegister<bool>::Clear()
 {
     DepthMaps.clear();
     SummaryMoves.clear();
-    Summary = TSolvedProblemSummary{};
+    // Only the two result marks: with both at 0 the rest of the summary (the results of the position tied
+    // before) is read by nothing, and each record of a solve writes its own fields before it sets its mark.
+    // A constructed register holds a summary of zeros; a cleared one keeps the old fields behind the marks.
+    Summary.HasPartialResult = 0;
+    Summary.HasCompleteResult = 0;
     const u32 old = ElementsIn.exchange(0);
     DoubtfulElementsIn.store(0);
     bStoreShortEntries.store(1);

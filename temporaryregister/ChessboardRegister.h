@@ -110,7 +110,8 @@ public:
     // The same from a given budget in bytes (tests and callers that set their own quota).
     void SetMemoryBudget(u64 bytes);
 
-    // Empties the per-depth maps and the summary moves; returns the old ElementsIn. Takes no lock.
+    // Empties the per-depth maps and the summary moves and sets both result marks of the summary to 0;
+    // returns the old ElementsIn. Takes no lock.
     u32 Clear();
 
     // Records a result for an odd depth (Insert) or an even depth (InsertDefence). A result that

@@ -80,6 +80,25 @@ TEST_F(SolvedProblemRegisterTest, ContradictionsThrowInTheChosenLanguage)
         std::string);
 }
 
+// A clear sets only the two result marks of the summary; the fields behind them are read by nothing then.
+TEST_F(SolvedProblemRegisterTest, ClearSetsOnlyTheResultMarks)
+{
+    Reg.RecordCompleteResult(9, 1234, {0x0C1C}, 1);
+    const TMove key{12, 28, 0, 0};
+    Reg.RecordPartialResult(9, 50, &key);
+    Reg.Insert(5, P.data(), true, nullptr, false);
+    Reg.bStoreShortEntries.store(0);
+    EXPECT_EQ(Reg.Clear(), 1u);
+    EXPECT_EQ(Reg.Summary.HasPartialResult, 0);
+    EXPECT_EQ(Reg.Summary.HasCompleteResult, 0);
+    EXPECT_EQ(Reg.Summary.Plies, 9);
+    EXPECT_EQ(Reg.Summary.CompleteMilliseconds, 1234u);
+    EXPECT_EQ(Reg.Summary.PartialKeyFrom, 12);
+    EXPECT_TRUE(Reg.SummaryMoves.empty());
+    EXPECT_TRUE(Reg.DepthMaps.empty());
+    EXPECT_EQ(Reg.bStoreShortEntries.load(), 1);
+}
+
 TEST_F(SolvedProblemRegisterTest, DefenceResultsAndValues)
 {
     const u32 move = 0x00000C34;
