@@ -29,8 +29,9 @@ void ScoreTracedFigure(const TReplyFilterNode& node, TReplyScore& s)
     const TMove& m = *s.Reply;
     if (node.DiagonalFigureSquare != m.From) return;
     if (s.CapturedType) s.Main -= GetFigureRank(b, node, s.CapturedType, false);
-    const TChessboard& c = *s.Child;
-    if (AbsInt(SquareFile(m.To) - c.BlackKingFile) != AbsInt(SquareRank(m.To) - c.BlackKingRank)) s.Main -= 20;
+    // The diagonal through the black king of the node's board: when the traced figure is the king itself,
+    // its step leaves that diagonal or stays on it.
+    if (AbsInt(SquareFile(m.To) - b.BlackKingFile) != AbsInt(SquareRank(m.To) - b.BlackKingRank)) s.Main -= 20;
 }
 
 void ScoreCaptureWeight(const TReplyFilterNode& node, TReplyScore& s)

@@ -20,12 +20,18 @@
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/shortsearches/KingZoneMeasures.h"
 #include "search/boardfacts/SafeWhitePromotion.h"
+#include "search/boardtests/OffLineMoves.h"
 #include "search/replyfilters/ReplyFilterRules.h"
 #include "search/shortsearches/WhiteOtherFigureMoves.h"
 
 namespace {
 
-bool BlackPinAllows(const TChessboard& b, int from, int to) { return !IsPinnedForCapture(b, false, from, to); }
+// The pin test of a black figure's move, edge mode included: on an edge the board's edge mode lets the
+// figure go, pinned or not.
+bool BlackPinAllows(const TChessboard& b, int from, int to)
+{
+    return MayBlackFigureMove(b, SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to));
+}
 
 // A rank-2 black pawn runs when White can take on none of its promotion squares: the push first,
 // then the captures (a-side first); a target the pawn may not take for a pin is passed over.
