@@ -269,8 +269,9 @@ public:
     alignas(64) TSolvePhaseMark Phase;
     // A test's hook called when a phase starts.
     TPhaseHook PhaseHook = nullptr;
-    // Per move number (plies left / 2): StampCounter values of the defence-analysis search. Nothing stamps
-    // them at present; they stay zero.
+    // Per move number (plies left / 2): the defence node counter as the defence-analysis nodes of mode 2 saw
+    // it, on entry (after the register stages; A) and when the move being tried began (B). A node that finds
+    // a mate takes the nodes between the two back off the counter. Written only by the analysis thread.
     u64 MoveStampsA[300] = {};
     u64 MoveStampsB[300] = {};
     // 1 for a single-thread start board, 5 for a multithreaded one; read by no solve at present.

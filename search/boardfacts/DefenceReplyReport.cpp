@@ -4,6 +4,8 @@
 #include "platform/Sync.h"
 #include "problems/ProblemContext.h"
 
+// Only in the exact search: a reply that escapes under special heuristics may still be mated by the exact
+// search; flagged off and reported, it would never be searched again and would stand as a refutation for good.
 bool IsDefenceReportOpen(const TChessboard& node) { return node.Pass == 2 || node.Heur == 0; }
 
 void ReportDefenceReply(const TChessboard& node, const TMove& reply)

@@ -401,8 +401,10 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::BuildCandidates()
         }
     }
     // The steps of the position test try their candidates as generated: its question is a short forced
-    // mate, asked of positions that a search already prepares.
-    constexpr bool prepares = !(Self == FFMPositionTestThreatStep || Self == FFMPositionTestCheckingStep);
+    // mate, asked of positions that a search already prepares. The level-3 relaxation of its checking step
+    // (the heuristic sub-test search) does the same.
+    constexpr bool prepares = !(Self == FFMPositionTestThreatStep || Self == FFMPositionTestCheckingStep ||
+                                Self == FFMRelaxationStep(FFMPositionTestCheckingStep));
     // An empty list is prepared too: the heuristics the preparation arms on the board stay there, and a caller
     // that goes on with the same board after this step (the level-3 relaxation, the heuristics fallback of
     // levels 7 to 9) searches under them.
@@ -573,7 +575,8 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard
         }
         if (mated) continue;
         // The reply is mated only when the capture fallback proves it; the replies after it are searched
-        // all the same. It runs after a stop too: its core search answers no mate at every White move it
+        // all the same: taking the whole candidate on the fallback's word would count the replies not yet
+        // searched as mated, a mate nobody proved. It runs after a stop too: its core search answers no mate at every White move it
         // leaves on the stop, and the stop ends this node at its next wait before a move.
         if (!CaptureFallback(c, g)) return true;
     }

@@ -119,6 +119,7 @@ private:
     TSearchResult RunLoop();
     // Mode 1: the defence statistics and the refutations.
     void ClearStatistics();
+    void ClearStatisticsOnStop();
     void FinishRecorder() { Recorder.reset(); }
     bool IsHeldUnflagged(const TMove& reply);
     void FlagOff(const TMove& reply);
@@ -172,6 +173,14 @@ void TDefenderNode<Mode, LogMoves>::ClearStatistics()
     }
 }
 
+// A poll ended the loop: a stop (of the thread, its stop level or its own) leaves no measure of the defences;
+// a skip or a used-up move share hands the statistics over as they stand.
+template <int Mode, bool LogMoves>
+void TDefenderNode<Mode, LogMoves>::ClearStatisticsOnStop()
+{
+    if (IsThreadStopped(B)) ClearStatistics();
+}
+
 // The problem's defence-move list holds the reply without its flag: an earlier analysis found it refuted.
 // The reply is then taken off the list when it holds it flagged.
 template <int Mode, bool LogMoves>
@@ -214,12 +223,9 @@ bool TDefenderNode<Mode, LogMoves>::IsRequestForAllThreadsPending() const
 template <int Mode, bool LogMoves>
 TSearchResult TDefenderNode<Mode, LogMoves>::Run()
 {
-    const TSearchResult r = RunLoop();
-    if constexpr (Mode == SM_DEFENCEROOT) {
-        // A stop or skip ended the loop: what it measured is no measure of the defences.
-        if (r == SR_NOMATE && !Refuted && IsRequestForAllThreadsPending()) ClearStatistics();
-    }
-    return r;
+    // Only a stop found while polling empties the statistics (in the loop); any other early exit hands them
+    // over as they stand.
+    return RunLoop();
 }
 
 template <int Mode, bool LogMoves>
@@ -244,7 +250,7 @@ TSearchResult TDefenderNode<Mode, LogMoves>::RunLoop()
         int index = Count;
         const int poll = PollSolveStateBetweenMoves(B, false, false, Replies, Count, index);
         if (poll != PollGoOn) {
-            ClearStatistics();
+            ClearStatisticsOnStop();
             return (TSearchResult)poll;
         }
         if (LastBatch) break;
@@ -276,7 +282,10 @@ bool TDefenderNode<Mode, LogMoves>::TakeFilterVerdict(int verdict, TSearchResult
 {
     ClearStatistics();
     const TSolveState& st = Problem.SolveState;
-    if (st.GetState() == SS_SKIPMOVE && st.Addresses(ContextNumberOf(S)) && D < st.SkipDepth.load()) {
+    // A skip ends the node at once when the board the running depth-limited deepening started on lies below
+    // the skip depth: the whole deepening is put off, not only this node.
+    if (st.GetState() == SS_SKIPMOVE && st.Addresses(ContextNumberOf(S)) && S.MateProbeNesting != 0 &&
+        S.MateProbeStartPlies < st.SkipDepth.load()) {
         Problem.SolveState.SkipCuts.fetch_add(1, std::memory_order_relaxed);
         result = SR_NOMATE;
         return true;
@@ -358,7 +367,7 @@ bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
         FinishRecorder();
         const int poll = PollSolveStateBetweenMoves(B, false, true, Replies, Count, i);
         if (poll != PollGoOn) {
-            ClearStatistics();
+            ClearStatisticsOnStop();
             result = (TSearchResult)poll;
             return true;
         }

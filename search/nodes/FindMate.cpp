@@ -143,13 +143,10 @@ private:
     // (a node that started in quick mode ends as quick mode ends, with its own repetition count).
     const bool SafeMode;
     const u32 EntrySkipCuts;
-    // The best-defence analysis (modes 1 and 2): this thread's defence nodes on entry, and in mode 2 when
-    // the moves began (after the register stages and the pre-tests) and when the move being tried began.
-    // Only this thread's own nodes (ThreadDefenceNodeTally) are measured, so a take-back never touches what
-    // another thread counted meanwhile.
+    // The best-defence analysis (modes 1 and 2): this thread's defence nodes on entry. Mode 2 also keeps the
+    // defence node counter after the register stages and when the move being tried began, in the problem's
+    // entry and move snapshots of index D / 2 (MoveStampsA, MoveStampsB).
     const u64 EntryStamp;
-    u64 EntrySnapshot = 0;
-    u64 MoveSnapshot = 0;
     TMove Moves[WhiteMoveListCapacity];
     u8 Count = 0;
     u8 PreparedCount = 0;
@@ -176,7 +173,10 @@ TSearchResult TFindMateNode<Mode, LogMoves>::Run()
         // Mode 1 makes the register stage whatever its caller asks.
         if ((UseTemporaryRegister || Mode == SM_DEFENCEROOT) && ProbeTemporaryRegister(result)) return result;
     }
-    if constexpr (Mode == SM_DEFENCE) EntrySnapshot = MoveSnapshot = ThreadDefenceNodeTally;
+    // A nested search of this position at the same plies (the strict-edge pre-test, the one-colour
+    // verification) writes both snapshots of this index again before the moves begin; a mate found here
+    // then takes back from the nested search's entry on.
+    if constexpr (Mode == SM_DEFENCE) Problem.MoveStampsA[D / 2] = Problem.DefenceNodeCounter.load();
     if (D < 4) CountSmallNode();
     if (D == 1) {
         if (RegisterFree) return HasWhiteMateInOneWithRefusedSquares(B) ? SR_MATE : SR_NOMATE;
@@ -508,7 +508,7 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
     if (ShouldUseScheduler()) return SearchBatchWithScheduler(result);
     if (GivesMovesInTurns()) return SearchBatchInTurns(result);
     for (int i = 0; i < Count; ++i) {
-        if constexpr (Mode == SM_DEFENCE) MoveSnapshot = ThreadDefenceNodeTally;
+        if constexpr (Mode == SM_DEFENCE) Problem.MoveStampsB[D / 2] = Problem.DefenceNodeCounter.load();
         const TChildStep step = PrepareChild(i, true, result);
         if (step == TChildStep::Decided) return true;
         if (step == TChildStep::Skipped) continue;
@@ -844,18 +844,20 @@ void TFindMateNode<Mode, LogMoves>::CountSmallNode()
     }
 }
 
-// Mode 2, on a mate: the nodes this thread counted from the start of the moves to the start of the mating
-// move (the moves that did not mate) leave the defence node counter; the mating move's own subtree stays, so
-// the counter keeps only the proof, whatever order the moves were tried in. Only this thread's own nodes are
-// taken back, by compare-and-swap: what other threads counted meanwhile stays.
+// Mode 2, on a mate: the nodes counted from the entry snapshot to the start of the mating move (the moves
+// that did not mate) leave the defence node counter; the mating move's own subtree stays, so the counter
+// keeps only the proof, whatever order the moves were tried in. The counter is read and then stored: the
+// analysis never splits its nodes over threads, so nothing else counts defence nodes meanwhile.
 template <int Mode, bool LogMoves>
 void TFindMateNode<Mode, LogMoves>::TakeBackRefutedMoves()
 {
     if constexpr (Mode == SM_DEFENCE) {
-        if (MoveSnapshot <= EntrySnapshot) return;
-        const u64 refuted = MoveSnapshot - EntrySnapshot;
-        TakeNodesBack(Problem.DefenceNodeCounter, refuted);
-        ThreadDefenceNodeTally -= std::min(ThreadDefenceNodeTally, refuted);
+        const u64 entry = Problem.MoveStampsA[D / 2];
+        const u64 move = Problem.MoveStampsB[D / 2];
+        const u64 present = Problem.DefenceNodeCounter.load();
+        // Never below zero: a wrapped counter would read as an enormous count.
+        Problem.DefenceNodeCounter.store(present + entry >= move ? present + entry - move : 0);
+        if (move > entry) ThreadDefenceNodeTally -= std::min(ThreadDefenceNodeTally, move - entry);
     }
 }
 

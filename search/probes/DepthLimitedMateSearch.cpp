@@ -54,14 +54,15 @@ bool MustLeave(const TChessboard& b)
 }
 
 // A child that left with 3 for a skip: the skip ends the whole probe when the board the outermost running
-// deepening started on lies below the skip depth. Otherwise the node goes on (the next poll leaves while the
-// skip stands); what the cut child left open proves nothing, and the cut counts keep it out of the register.
+// deepening started on lies below the skip depth. Otherwise (no deepening running, or its board at or above
+// the skip depth) the node goes on (the next poll leaves while the skip stands); what the cut child left open
+// proves nothing, and the cut counts keep it out of the register.
 bool IsSkipBelowProbe(const TChessboard& b)
 {
     const TSearchStateData& s = StateOf(b);
     const TSolveState& st = b.Problem->SolveState;
     if (st.GetState() != SS_SKIPMOVE || !st.Addresses(ContextNumberOf(s))) return false;
-    if (s.MateProbeNesting == 0) return true;
+    if (s.MateProbeNesting == 0) return false;
     return s.MateProbeStartPlies < st.SkipDepth.load(std::memory_order_acquire);
 }
 

@@ -40,6 +40,7 @@ bool DeepeningSearch(TChessboard& board)
     ++s.DeepeningNesting;
     const TDeepeningEntry entry{s.DepthReduction, s.AdditionalMovesAllowance, s.InDeepeningSearch, s.DeepeningDepth};
     const u64 entryTally = ThreadNodeTally;
+    const u64 entryNodes = problem.NodeCounter.load();
     const int d0 = board.PliesLeft;
     const int last = std::min(MaxPlies, d0);
     const bool outermost = s.DeepeningNesting == 1;
@@ -95,9 +96,11 @@ bool DeepeningSearch(TChessboard& board)
         }
     }
     board.PliesLeft = (u16)d0;
-    // Probe nodes are not the solve's work: this thread's nodes since the entry are taken back off the counter
-    // (and its tally, so that an enclosing probe does not take them off twice); other threads' counts stay.
-    TakeBackOwnNodes(problem.NodeCounter, entryTally);
+    // Probe nodes are not the solve's work: the counter gets its value from the entry back in one exchange,
+    // so every node counted meanwhile, by other threads as well, leaves it; the tally goes back too, so that
+    // an enclosing probe does not take this probe's nodes off twice.
+    problem.NodeCounter.exchange(entryNodes);
+    ThreadNodeTally = entryTally;
     s.DepthReduction = outermost ? 0 : entry.Reduction;
     s.AdditionalMovesAllowance = outermost ? 0 : entry.Allowance;
     s.InDeepeningSearch = entry.InSearch;

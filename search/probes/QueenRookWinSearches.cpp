@@ -42,10 +42,13 @@ bool IsRefutation(TChessboard& c)
 {
     const TSearchStateData& s = StateOf(c);
     const int to = c.LastMove.To;
-    if ((c.Heur & SH_KEEPKINGONTHEEDGE) && s.KeepKingOnTheEdgeAdded && c.BlackKingSquare() == to) return !c.HasWhiteMateInOne();
+    // The rules are tried in order and the first that holds refutes; a rule that does not hold (a mate in one
+    // answers the king move, a safe capture takes the new queen) hands the reply on to the later rules.
+    if ((c.Heur & SH_KEEPKINGONTHEEDGE) && s.KeepKingOnTheEdgeAdded && c.BlackKingSquare() == to && !c.HasWhiteMateInOne())
+        return true;
     if (c.LastMove.PromotionType() == FT_QUEEN && c.LastMove.From != c.LastMove.To) {
         u8 list[17];
-        return !c.FindSafeWhiteCaptureOnField(SquareFile(to), SquareRank(to), list) && !c.HasWhiteMateInOne();
+        if (!c.FindSafeWhiteCaptureOnField(SquareFile(to), SquareRank(to), list) && !c.HasWhiteMateInOne()) return true;
     }
     if (c.WhiteKingChecker >= 0) {
         if (c.WhiteKingChecker == DoubleCheck) return true;
@@ -61,8 +64,9 @@ bool IsRefutation(TChessboard& c)
         }
     }
     // The pawn-aware form's one more test comes after the material tests, before the repetition rule.
-    if (PawnAware && s.TargetPawnField >= 0 && c.LastMove.From == s.TargetPawnField && c.LastMove.From != c.LastMove.To)
-        return !c.HasWhiteMateInOne();
+    if (PawnAware && s.TargetPawnField >= 0 && c.LastMove.From == s.TargetPawnField && c.LastMove.From != c.LastMove.To &&
+        !c.HasWhiteMateInOne())
+        return true;
     return RepeatsEarlierPosition(c);
 }
 

@@ -59,15 +59,16 @@ bool HasWhitePawnOnSeventhRank(const TChessboard& b)
 }
 
 // The ply-stack bookkeeping and the counters of one check, put back on every exit (a thrown error
-// included): the board's plies, the node counter (this thread's nodes taken back), in mode 2 the defence
-// node counter, the depth reduction and the allowance (0 after an outermost check) and the deepening
-// nesting count.
+// included): the board's plies, the node counter and in mode 2 the defence node counter (each set back to
+// its entry value in one exchange, so that what any thread counted meanwhile leaves it), the depth
+// reduction and the allowance (0 after an outermost check) and the deepening nesting count.
 template <int Mode>
 class TDefenceCheckFrame {
 public:
     explicit TDefenceCheckFrame(TChessboard& board)
         : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), Plies(board.PliesLeft),
-          Tally(ThreadNodeTally), DefenceTally(ThreadDefenceNodeTally),
+          Tally(ThreadNodeTally), DefenceTally(ThreadDefenceNodeTally), Nodes(board.Problem->NodeCounter.load()),
+          DefenceNodes(board.Problem->DefenceNodeCounter.load()),
           Reduction(S.DepthReduction), Allowance(S.AdditionalMovesAllowance)
     {
         Level = ++S.DeepeningNesting;
@@ -76,8 +77,12 @@ public:
     {
         B.PliesLeft = Plies;
         if (Searched) {
-            TakeBackOwnNodes(Problem.NodeCounter, Tally);
-            if constexpr (Mode == SM_DEFENCE) TakeBackOwnDefenceNodes(Problem.DefenceNodeCounter, DefenceTally);
+            Problem.NodeCounter.exchange(Nodes);
+            ThreadNodeTally = Tally;
+            if constexpr (Mode == SM_DEFENCE) {
+                Problem.DefenceNodeCounter.exchange(DefenceNodes);
+                ThreadDefenceNodeTally = DefenceTally;
+            }
         }
         S.DepthReduction = Level == 1 ? 0 : Reduction;
         S.AdditionalMovesAllowance = Level == 1 ? 0 : Allowance;
@@ -97,6 +102,8 @@ private:
     const u16 Plies;
     const u64 Tally;
     const u64 DefenceTally;
+    const u64 Nodes;
+    const u64 DefenceNodes;
     const i16 Reduction;
     const i16 Allowance;
     u8 Level = 0;

@@ -44,14 +44,15 @@ bool Search(TChessboard& board, u16 moves, TLookAhead kind);
 // would be the plain one, which the search reads as a proved fact of the position, while the look-ahead
 // left Black's filtered replies untried: an unproved mate would then read as proved. Fewer than 3 plies, a
 // search root too short for the register, a one-colour mode and a board whose register key is not exact
-// (IsRegisterApplicable) are the register's own limits for every short search. A thread called back, a stop level above 1 or a raised cancel count mean the look-ahead may
-// have been cut short, and a cut search never reads as a mate; the store veto is the caller's word that
-// the line's results must not be kept.
+// (IsRegisterApplicable) are the register's own limits for every short search. A thread called back, a stop
+// level above 1 or a raised cancel count mean the look-ahead may have been cut short, and a cut search never
+// reads as a mate. The register store of a found mate does not ask the register-store veto: the mate is a
+// mate under the heuristics it is kept under, whatever the line's own results (RememberLookAheadMate does).
 bool MayKeepLookAheadMate(const TChessboard& b)
 {
     if (!TemporaryRegisterOf(b) || b.Heur == 0 || b.PliesLeft < 3 || !IsRegisterApplicable(b)) return false;
     const TSearchStateData& s = StateOf(b);
-    return !IsThreadCalledBack(b) && LoadStopLevel(s) <= 1 && LoadCancelCount(s) == 0 && !s.RegisterStoreVeto;
+    return !IsThreadCalledBack(b) && LoadStopLevel(s) <= 1 && LoadCancelCount(s) == 0;
 }
 
 // A mate accepted within the additional-moves allowance took up to two plies more per allowed move than
@@ -276,6 +277,7 @@ bool LookAheadThreatSearch(TChessboard& board, u16 moves) { return Search(board,
 // mate as proved; remembering it with the bare ply limit would enter a longer mate as a shorter one.
 void RememberLookAheadMate(const TChessboard& board, u16 plies)
 {
-    if (!board.Problem || !MayKeepLookAheadMate(board)) return;
+    // The remembered positions follow the caller's store veto as well.
+    if (!board.Problem || !MayKeepLookAheadMate(board) || StateOf(board).RegisterStoreVeto) return;
     RememberEvaluatedPosition(*board.Problem, board.Fields, LookAheadMateDepth(board, plies), board.Heur, board.HeurParams);
 }

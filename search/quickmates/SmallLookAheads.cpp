@@ -109,7 +109,11 @@ u8 CollectForcingWhiteMoves(TChessboard& b, u8, TMove* out)
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyIntoChildSlot(b);
         TMove m = moves[i];
-        const u8 captured = b.Fields[moves[i].To];
+        // An en-passant capture takes the black pawn beside the empty to-square: it counts as a capture of a
+        // pawn.
+        const bool enPassant = b.Fields[moves[i].From] == WPAWN && b.Fields[moves[i].To] == EMPTY &&
+                               SquareFile(moves[i].From) != SquareFile(moves[i].To);
+        const u8 captured = enPassant ? (u8)BPAWN : b.Fields[moves[i].To];
         if (!child.MakeWhiteMove(&m)) continue;
         if (child.BlackKingChecker >= 0 || HasBlackExactlyOneLegalMove(child)) {
             out[kept++] = moves[i];

@@ -1,5 +1,7 @@
 #include "search/shortsearches/CandidateEvaluatorProbes.h"
 
+#include <algorithm>
+
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
@@ -46,19 +48,30 @@ void RecordMateInTwo(const TChessboard& board, bool isMate)
 u8 HasRookPairConfiguration(const TChessboard& board)
 {
     const int kf = board.BlackKingFile, kr = board.BlackKingRank;
-    u8 count = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        if (board.Fields[sq] != WROOK) continue;
+    const auto counts = [&](int sq) -> bool {
         const int f = SquareFile(sq), r = SquareRank(sq), df = AbsInt(f - kf), dr = AbsInt(r - kr);
         if (df < 2) {
             // Up or down the rook's file to the rank next to the king, on the rook's side.
             const int target = kr + Sign(r - kr);
-            count += dr < 3 || IsLineBetweenEmpty(board.Fields, f, r, f, target);
-        } else if (dr < 2) {
-            const int target = kf + Sign(f - kf);
-            count += df <= 2 || IsLineBetweenEmpty(board.Fields, f, r, target, r);
+            return dr < 3 || IsLineBetweenEmpty(board.Fields, f, r, f, target);
         }
+        if (dr < 2) {
+            const int target = kf + Sign(f - kf);
+            return df <= 2 || IsLineBetweenEmpty(board.Fields, f, r, target, r);
+        }
+        return false;
+    };
+    u8 count = 0;
+    if (board.FigureFieldsValid) {
+        // The tracked fields name the white rooks (at most two while the tracking holds).
+        for (int i = 0; i < std::min<int>(board.WhiteRooks, 2); ++i) {
+            const int sq = board.WhiteRookFields[i];
+            if (sq >= 0 && sq < 64) count += counts(sq);
+        }
+        return count;
     }
+    for (int sq = 0; sq < 64; ++sq)
+        if (board.Fields[sq] == WROOK) count += counts(sq);
     return count;
 }
 

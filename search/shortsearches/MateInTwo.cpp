@@ -32,7 +32,8 @@ u8 GenerateWhiteMoves(const TChessboard& b, TMove* out)
 bool HasWhiteMateInTwo(TChessboard& board)
 {
     if (board.HasWhiteMateInOne()) return true;
-    // Two White moves need three plies and three free slots below this board.
+    // Two White moves need three plies and three free slots below this board: below three plies only the
+    // mate in one answers, since a mate in two found there would be a mate longer than the board's depth.
     if (board.PliesLeft < 3 || !board.PlyStack) return false;
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateWhiteMoves(board, moves);

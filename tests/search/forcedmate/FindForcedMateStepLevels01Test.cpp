@@ -795,12 +795,24 @@ u8 RecordPreparedCount(TChessboard&, u8 count, TMove*, i32* tablebase)
     return count;
 }
 
-// The checking step of the position test tries its candidates as generated, also at a node deep enough for
-// the move preparation, where the level-0 step of a pass prepares them.
-TEST(FFMLevels01Preparation, PositionTestCheckingStepTriesItsCandidatesUnprepared)
+// The steps of the position test (the checking step and its level-3 relaxation, the heuristic sub-test
+// search) try their candidates as generated, also at a node deep enough for the move preparation, where the
+// steps of a pass prepare them.
+TEST(FFMLevels01Preparation, PositionTestStepsTryTheirCandidatesUnprepared)
 {
-    for (const bool positionTest : {true, false}) {
-        SCOPED_TRACE(positionTest ? "position test" : "pass");
+    using TStepFn = bool (*)(TChessboard&, u16);
+    const struct {
+        const char* Name;
+        TStepFn Step;
+        bool Prepares;
+    } rows[] = {
+        {"position test checking step", &FindForcedMateThreadLevel<0, 0, false, true, true, 0>, false},
+        {"its level-3 relaxation", &FindForcedMateThreadLevel<3, 0, false, true, true, 0>, false},
+        {"level-0 step of a pass", &FindForcedMateThreadLevel<0, 0, false, true, false, 9>, true},
+        {"level-3 step of a pass", &FindForcedMateThreadLevel<3, 0, false, true, false, 9>, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
         TStubbedCallees stubs;
         FFMStepCallees.PrepareMoves = &RecordPreparedCount;
         TStepProblem t("4k3/8/2n2n2/8/8/8/8/Q3K2R w - - 0 1", 7, 0, 0);
@@ -809,10 +821,8 @@ TEST(FFMLevels01Preparation, PositionTestCheckingStepTriesItsCandidatesUnprepare
         PreparedCount = -1;
         int searched = 0;
         stubs.Values.ChildMated = [&searched](TChessboard&) { return ++searched, false; };
-        const bool mate = positionTest ? FindForcedMateThreadLevel<0, 0, false, true, true, 0>(t.Root(), 10)
-                                       : FindForcedMateThreadLevel<0, 0, false, true, false, 9>(t.Root(), 10);
-        EXPECT_FALSE(mate);
-        EXPECT_EQ(PreparedCount, positionTest ? -1 : 2);
+        EXPECT_FALSE(row.Step(t.Root(), 10));
+        EXPECT_EQ(PreparedCount, row.Prepares ? 2 : -1);
         EXPECT_GE(searched, 2) << "both candidates are searched";
     }
 }

@@ -1,7 +1,8 @@
 // The search nodes of the best-defence analysis (modes 1 and 2) against plain exhaustive play and the
 // ordinary exact search: the analysis root judges every Black defence as exhaustive play does and reports
 // exactly the escaping ones; the deeper loop answers as the ordinary loop does; the defence node counter
-// keeps only the nodes of a proof and loses nothing another thread counts meanwhile; the heuristic-position
+// keeps only the nodes of a proof, through the problem's snapshots, and two analyses of different problems
+// at once keep their own counts; the heuristic-position
 // map decides which register answers the analysis takes and credits their cost; the register-free nodes
 // never answer their own position from a register.
 #include <atomic>
@@ -323,10 +324,38 @@ TEST(DefenceAnalysisNodes, MateKeepsOnlyTheNodesOfItsProof)
     EXPECT_GT(afterRefutedMoves, 5);
 }
 
-// Two threads search in mode 2 for one problem at once: the shared counters end with the sum of what each
-// search counts alone. A take-back by read and store would drop the other thread's counts. (Mate-in-two
-// problems with many men: long enough searches to overlap.)
-TEST(DefenceAnalysisNodes, TwoThreadsCountingAtOnceLoseNothing)
+// The entry and move snapshots of a mode-2 node are the problem's, at index plies / 2: the entry holds the
+// defence node counter as the node began, the move snapshot the counter as the mating move began, and the
+// mate takes the nodes between the two back off whatever the counter held before.
+TEST(DefenceAnalysisNodes, SnapshotsAreTheProblemsPerMoveNumber)
+{
+    int checked = 0;
+    for (const auto& [text, n] : MatingRoots()) {
+        if (checked == 8) break;
+        const char* fen = text.c_str();
+        std::string error;
+        TSearchProblem fresh;
+        ASSERT_TRUE(fresh.SetUp(fen, n, error)) << error;
+        if (FindMateNoRegister<SM_DEFENCE>(fresh.Root(), true) != SR_MATE) continue;
+        const u64 alone = fresh.Problem.DefenceNodeCounter.load();
+
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp(fen, n, error)) << error;
+        const int index = p.Root().PliesLeft / 2;
+        p.Problem.DefenceNodeCounter.store(100);
+        ASSERT_EQ(FindMateNoRegister<SM_DEFENCE>(p.Root(), true), SR_MATE) << fen;
+        EXPECT_EQ(p.Problem.MoveStampsA[index], 100u) << fen;
+        EXPECT_GE(p.Problem.MoveStampsB[index], p.Problem.MoveStampsA[index]) << fen;
+        EXPECT_EQ(p.Problem.DefenceNodeCounter.load(), 100 + alone) << fen;
+        ++checked;
+    }
+    EXPECT_GT(checked, 3);
+}
+
+// Two threads search in mode 2 at once, each for a problem of its own (the analysis of one problem runs on
+// one thread; its snapshots and counters are the problem's): each problem's counters end with what its search
+// counts alone. (Mate-in-two problems with many men: long enough searches to overlap.)
+TEST(DefenceAnalysisNodes, TwoAnalysesAtOnceKeepTheirOwnCounts)
 {
     const char* fens[2] = {"6b1/Qp1PPqp1/n2K1pPB/2N3R1/4p1P1/1P2k1nB/1PR1pN1b/4r1r1 w - - 0 1",
                            "2Q1b2K/2p3B1/1R6/4N1pp/2rk4/1pNp2P1/2pp2P1/8 w - - 0 1"};
@@ -343,8 +372,6 @@ TEST(DefenceAnalysisNodes, TwoThreadsCountingAtOnceLoseNothing)
         TSearchProblem p[2];
         std::string error;
         for (int k = 0; k < 2; ++k) ASSERT_TRUE(p[k].SetUp(fens[k], 2, error)) << error;
-        TProblemContext& shared = p[0].Problem;
-        p[1].Root().Problem = &shared;
         std::atomic<int> ready{0};
         TSearchResult results[2] = {};
         std::vector<std::thread> threads;
@@ -359,8 +386,10 @@ TEST(DefenceAnalysisNodes, TwoThreadsCountingAtOnceLoseNothing)
         for (std::thread& t : threads) t.join();
         EXPECT_EQ(results[0], SR_MATE);
         EXPECT_EQ(results[1], SR_MATE);
-        EXPECT_EQ(shared.DefenceNodeCounter.load(), 5 * (aloneDefence[0] + aloneDefence[1])) << "round " << round;
-        EXPECT_EQ(shared.NodeCounter.load(), 5 * (aloneNodes[0] + aloneNodes[1])) << "round " << round;
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(p[k].Problem.DefenceNodeCounter.load(), 5 * aloneDefence[k]) << "round " << round << ", problem " << k;
+            EXPECT_EQ(p[k].Problem.NodeCounter.load(), 5 * aloneNodes[k]) << "round " << round << ", problem " << k;
+        }
     }
 }
 

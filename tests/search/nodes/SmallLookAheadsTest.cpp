@@ -149,6 +149,33 @@ TEST(SmallLookAheads, ForcingWhiteMovesAreForcing)
     EXPECT_GT(listed, 0);
 }
 
+// An en-passant capture is a capture (of a pawn): exd6 takes the pawn beside its empty to-square, far from
+// the black king and out of Black's reach, so the long threat test decides, and after a black pass White
+// mates in two (Kg6 and Ra8), though not in one. The same quiet king move does not threaten so much.
+TEST(SmallLookAheads, AnEnPassantCaptureCountsAsACapture)
+{
+    const struct {
+        const char* Fen;
+        const char* Move;
+        bool Listed;
+    } cases[] = {
+        {"7k/8/5K2/3pP3/8/8/8/R7 w - d6 0 1", "e5d6", true},
+        {"7k/8/5K2/3pP3/8/8/8/R7 w - - 0 1", "e5e6", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Fen) + " " + c.Move);
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << error;
+        TMove out[MaxMovesPerPosition];
+        const u8 n = CollectForcingWhiteMoves(p.Root(), 0, out);
+        const std::string move = c.Move;
+        const u8 from = Sq(move.substr(0, 2).c_str()), to = Sq(move.substr(2, 2).c_str());
+        const bool listed = std::any_of(out, out + n, [&](const TMove& x) { return x.From == from && x.To == to; });
+        EXPECT_EQ(listed, c.Listed);
+    }
+}
+
 struct TSafeMoveCase {
     const char* Fen;
     u8 Figures;   // CountBlackFiguresWithSafeMove

@@ -33,6 +33,10 @@ TEST(QueenRookSearches, BlackReplyRefutationSteps)
         {"far kings, one rook White takes", "7k/8/8/8/8/1r6/8/KQ6 b - -", "h8g8", false, false},
         {"far kings, one rook out of reach", "7k/8/8/8/8/1r6/8/K5Q1 b - -", "h8h7", false, true},
         {"kings three apart: the rook does not count", "8/8/8/8/4k3/2r5/8/1K5Q b - -", "e4d4", false, false},
+        // A rule that does not hold hands the reply on to the later ones.
+        {"king move met by a rook mate, but White has no queen", "k7/2K5/8/8/8/8/8/1R6 b - -", "a8a7", true, true},
+        {"promotion White takes safely, far kings with queen and rook", "7k/7r/8/8/8/8/p7/1Q1K4 b - -", "a2a1q", false,
+         true},
     };
     for (const auto& c : cases) {
         TFenBoard root(c.Fen, 6);
