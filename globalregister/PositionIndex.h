@@ -20,8 +20,8 @@ u64 GetPositionIndexMapped(const TGlobalSubregister& subregister, const TChessbo
 u64 GetPositionIndexOfType(const TGlobalSubregister& subregister, const TChessboard& board);
 
 // Fill the 64 fields and the king fields; false for an index that stands for no position (kings on one
-// or neighbouring fields, two men on one field, an index at or beyond the type's index count). The
-// counters and other derived fields are not set.
+// or neighbouring fields, two men on one field). An index at or beyond the type's index count decodes like
+// its remainder. The counters and other derived fields are not set.
 bool IndexToBoard(const TGlobalSubregister& subregister, u64 index, TChessboard& board);
 bool IndexToBoardMapped(const TGlobalSubregister& subregister, u64 index, TChessboard& board);
 // As above, and they also record White's queen, rooks, bishops and knights in the tracked fields.
