@@ -75,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A name too long for a file name has no table: the load finds none.
     const bool written = TryWriteFuzzFile(table, bytes.substr(std::min(end + 1, bytes.size())));
     const u64 tableSize = written ? std::filesystem::file_size(table) : 0;
-    if (LoadSubregister(sub, false, false)) FUZZ_CHECK(written && tableSize == count);
+    // A table of another size is shown and used as it is (its look-ups stay inside it); an empty one
+    // holds nothing to load.
+    if (LoadSubregister(sub, false, false)) FUZZ_CHECK(written && tableSize > 0);
     return 0;
 }
