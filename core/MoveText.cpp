@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/TextUtils.h"
+#include "core/Chessboard.h"
 #include "core/FigureLetters.h"
 
 namespace {
@@ -134,4 +135,11 @@ u8 String2Field(const char* text)
     if (t[0] == '\0' || !ParseSquareChars(t[0], t[1], square))
         throw std::string("Error in String2Field() ") + t;
     return square;
+}
+
+void BoardMoveText(const TChessboard& board, const TMove& move, char* buffer)
+{
+    const u8 figure = board.Fields[move.From];
+    const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To);
+    Move2String(move, buffer, figure, board.Fields[move.To] != EMPTY || enPassant);
 }

@@ -7,6 +7,8 @@
 #include "core/ChessException.h"
 #include "core/Types.h"
 
+struct TChessboard;
+
 // Comparators for std::qsort over TMove arrays: by sort key read unsigned (0 first, 255 last) or
 // signed (-128 first, 127 last, so keys of 128 and above sort before 0).
 int CompareMoveSortKeysUnsigned(const void* a, const void* b);
@@ -18,6 +20,9 @@ bool IsSameMove(TMove a, TMove b);
 // Writes the text of a move into `buffer` (at least 7 bytes). `movingFigure` is the code of the
 // figure that moves (its letter is put in front unless it is a pawn); `capture` gives ':' instead of '-'.
 void Move2String(const TMove& move, char* buffer, u8 movingFigure, bool capture);
+// The text of a move on the board it is played from, with its capture mark. An en-passant capture lands on
+// an empty square: it is marked all the same, or the key would read as a plain pawn move.
+void BoardMoveText(const TChessboard& board, const TMove& move, char* buffer);
 
 // Parses a move text into `out`. Throws ChessException "Empty string", "Improper string length" or
 // "Improper full description of move", and the text "Unknown figure letter: " + letter for a bad

@@ -370,11 +370,7 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::ReportKey(const TMove& m)
 {
     if (!P.SolutionFoundCallback) return;
     char text[8];
-    const u8 figure = B.Fields[m.From];
-    // An en-passant capture lands on an empty square: without the mark the key's notation would show it as
-    // a plain move.
-    const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(m.From) != SquareFile(m.To);
-    Move2String(m, text, figure, B.Fields[m.To] != EMPTY || enPassant);
+    BoardMoveText(B, m, text);
     P.RecordFoundKeyMove(m);
     P.SolutionFoundCallback(MoveAsU32(m), text, (u32)P.Id, nullptr);
 }

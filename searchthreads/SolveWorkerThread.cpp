@@ -381,11 +381,7 @@ bool TSolveWorker<LogMoves>::FoundKey(int job, u8 jobLevel)
     if (P.StopRelaxHeuristicsOnFirstSolution) __atomic_store_n(&P.StopRelaxingHeuristics, (u8)1, __ATOMIC_RELEASE);
     if (P.SolutionFoundCallback) {
         char text[8];
-        const u8 figure = B.Fields[move.From];
-        // An en-passant capture lands on an empty square: without the mark the key's notation would show it
-        // as a plain move.
-        const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To);
-        Move2String(move, text, figure, B.Fields[move.To] != EMPTY || enPassant);
+        BoardMoveText(B, move, text);
         P.SolutionFoundCallback(MoveAsU32(move), text, (u32)P.Id, P.Description.c_str());
     }
     P.RecordFoundKeyMove(move);
@@ -469,10 +465,7 @@ void TSolveWorker<LogMoves>::TakeLevelSearchKeys(const std::vector<TMove>& keys)
     for (const TMove& m : keys) {
         if (P.SolutionFoundCallback) {
             char text[8];
-            const u8 figure = B.Fields[m.From];
-            // En passant marked as a capture, as for every key of the solve.
-            const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(m.From) != SquareFile(m.To);
-            Move2String(m, text, figure, B.Fields[m.To] != EMPTY || enPassant);
+            BoardMoveText(B, m, text);
             P.SolutionFoundCallback(MoveAsU32(m), text, (u32)P.Id, P.Description.c_str());
         }
         P.RecordFoundKeyMove(m);

@@ -56,14 +56,6 @@ u32 MoveAsU32(const TMove& m)
     return v;
 }
 
-// The move's own text on the board it is played from.
-void FirstMoveText(const TChessboard& board, const TMove& m, char* text)
-{
-    const u8 figure = board.Fields[m.From];
-    const bool enPassant = FigureType(figure) == FT_PAWN && SquareFile(m.From) != SquareFile(m.To);
-    Move2String(m, text, figure, board.Fields[m.To] != EMPTY || enPassant);
-}
-
 // What the handling of one first move tells the pass loop.
 enum class TMoveOutcome { Next, EndPass, Return };
 
@@ -358,7 +350,7 @@ bool TSolveDriver<LogMoves>::TakeProvedMoves(u8 proved, i8& result)
     if (P.SolutionFoundCallback) {
         for (const TMove& m : Keys->Moves) {
             char text[8];
-            FirstMoveText(B, m, text);
+            BoardMoveText(B, m, text);
             P.RecordFoundKeyMove(m);
             P.SolutionFoundCallback(MoveAsU32(m), text, (u32)P.Id, nullptr);
         }
@@ -723,7 +715,7 @@ void TSolveDriver<LogMoves>::ReportKey(const TMove& m, const wchar_t* descriptio
 {
     if (!P.SolutionFoundCallback) return;
     char text[8];
-    FirstMoveText(B, m, text);
+    BoardMoveText(B, m, text);
     P.SolutionFoundCallback(MoveAsU32(m), text, (u32)P.Id, description);
 }
 
