@@ -21,13 +21,6 @@ namespace {
 constexpr u16 TwoMovePlies = 3;
 constexpr u16 ThreeMovePlies = 5;
 
-int CountBlackKingFreeFieldsLifted(const TChessboard& board)
-{
-    TChessboard b = board;
-    b.Fields[b.BlackKingSquare()] = EMPTY;
-    return CountBlackKingFreeFields(b);
-}
-
 u8 GenerateBlackReplies(const TChessboard& board, TMove* out) { return GenerateFullBlackMoveList(board, out); }
 
 // White's second move of the extension: a check after which Black has at most two legal replies, each
@@ -198,8 +191,8 @@ template <bool LogMoves>
 bool CheckAssertBlackKingSurrounded(TChessboard& board)
 {
     if (!board.PlyStack) return false;
-    // The test's own mate probes run with the probe-nesting counter raised, as in the silent twin
-    // ViolatesAssertBlackKingSurrounded, so that both leave the same state to the probes.
+    // The test's own mate probes run with the probe-nesting counter raised, with the moves log on or off,
+    // so that both leave the same state to the probes.
     TSearchStateData& data = board.PlyStack->SearchState.Data;
     ++data.MateProbeNesting;
     struct TLeave {
@@ -233,34 +226,6 @@ bool CheckAssertBlackKingSurrounded(TChessboard& board)
     // it reports no node result of its own.
     data.LastPruneReason = SH_ASSERTBLACKKINGSURROUNDED;
     return true;
-}
-
-bool ViolatesAssertBlackKingSurrounded(TChessboard& board)
-{
-    if (!(board.Heur & SH_ASSERTBLACKKINGSURROUNDED) || !board.PlyStack) return false;
-    u8& nesting = board.PlyStack->SearchState.Data.MateProbeNesting;
-    ++nesting;
-    struct TLower {
-        u8& N;
-        ~TLower() { --N; }
-    } lower{nesting};
-    if (CountBlackKingFreeFieldsLifted(board) <= 4) return false;
-    if (board.Parent && CountBlackKingFreeFieldsLifted(*board.Parent) <= 4) return false;
-    bool mate;
-    if (board.PliesLeft == 1) {
-        mate = board.HasWhiteMateInOne();
-    } else if (board.PliesLeft > 3) {
-        TChessboard& copy = *board.PlyStack->ChildSlot(board.PliesLeft);
-        copy = board;
-        copy.Parent = board.Parent;
-        copy.PliesLeft = 3;
-        mate = HasWhiteMateInTwoWithCastling(copy);
-    } else {
-        // The same probe as the logging twin CheckAssertBlackKingSurrounded<true>: checking first moves only,
-        // so that switching the moves log on changes no verdict.
-        mate = HasWhiteMateInTwoWithCastling(board);
-    }
-    return !mate;
 }
 
 template bool CheckAssertBlackKingSurrounded<true>(TChessboard&);

@@ -31,6 +31,3 @@ bool HasWhiteMateWithSingleEscapes(TChessboard& board, u16 depthLimit);
 // the ply stack's LastPruneReason.
 template <bool LogMoves>
 bool CheckAssertBlackKingSurrounded(TChessboard& board);
-// Its silent twin: the same verdict (the same probes, the same probe-nesting counter), without naming the
-// prune reason.
-bool ViolatesAssertBlackKingSurrounded(TChessboard& board);

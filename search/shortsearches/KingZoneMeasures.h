@@ -17,5 +17,5 @@ bool HasBlackPawnLostProtectionNearBlackKing(const TChessboard& board);
 // Low byte: white knights, bishops, rooks and queens next to the black king; high byte: how many of
 // them are loose (unprotected, or protected only by loose ones), 0 when there are fewer than two.
 u16 CountBlackKingNeighbourSquaresOfWhiteFigures(const TChessboard& board);
-// (ViolatesAssertBlackKingSurrounded lives beside its logging twin in search/probes/RegisterBackedMates.h:
-// its mate probe, HasWhiteMateInTwoWithCastling, is one of the probes.)
+// (The SH_ASSERTBLACKKINGSURROUNDED test, CheckAssertBlackKingSurrounded, lives in
+// search/probes/RegisterBackedMates.h: its mate probe, HasWhiteMateInTwoWithCastling, is one of the probes.)

@@ -103,22 +103,22 @@ TEST(HasBlackPawnLostProtectionNearBlackKing, AfterTheDefenderLeaves)
     EXPECT_TRUE(HasBlackPawnLostProtectionNearBlackKing(achild));
 }
 
-TEST(ViolatesAssertBlackKingSurrounded, NeedsItsHeuristic)
+TEST(CheckAssertBlackKingSurrounded, NeedsItsHeuristic)
 {
     TFenBoard b("8/8/8/3k4/8/8/8/K6R w - - 0 1");
     u8& nesting = b->PlyStack->SearchState.Data.MateProbeNesting;
     const u8 before = nesting;
     b->Heur = 0;
-    EXPECT_FALSE(ViolatesAssertBlackKingSurrounded(*b));
+    EXPECT_FALSE(CheckAssertBlackKingSurrounded<false>(*b));
     EXPECT_EQ(nesting, before);
     b->Heur = SH_ASSERTBLACKKINGSURROUNDED;
-    EXPECT_TRUE(ViolatesAssertBlackKingSurrounded(*b)) << "a free king in the centre and no quick mate";
+    EXPECT_TRUE(CheckAssertBlackKingSurrounded<false>(*b)) << "a free king in the centre and no quick mate";
     EXPECT_EQ(nesting, before);
 }
 
-// The silent test and its logging twin run the same probe (checking first moves only) under the same
-// counter: switching the moves log on changes no verdict.
-TEST(ViolatesAssertBlackKingSurrounded, AgreesWithItsLoggingTwin)
+// The test runs the same probe (checking first moves only) under the same counter with the moves log on or
+// off: switching the moves log on changes no verdict.
+TEST(CheckAssertBlackKingSurrounded, TheMovesLogChangesNoVerdict)
 {
     const char* fens[] = {
         "8/8/8/3k4/8/8/8/K6R w - - 0 1",
@@ -131,7 +131,7 @@ TEST(ViolatesAssertBlackKingSurrounded, AgreesWithItsLoggingTwin)
             TFenBoard b(fen, plies);
             b->Heur = SH_ASSERTBLACKKINGSURROUNDED;
             const u8 before = b->PlyStack->SearchState.Data.MateProbeNesting;
-            const bool silent = ViolatesAssertBlackKingSurrounded(*b);
+            const bool silent = CheckAssertBlackKingSurrounded<false>(*b);
             EXPECT_EQ(silent, CheckAssertBlackKingSurrounded<true>(*b)) << fen << " with " << plies << " plies";
             EXPECT_EQ(b->PlyStack->SearchState.Data.MateProbeNesting, before) << fen;
         }
