@@ -13,7 +13,6 @@
 #include "search/boardtests/FirstMoveCutTests.h"
 #include "search/quickermate/SingleQueenLevelSearch.h"
 #include "search/shortsearches/HeuristicParams.h"
-#include "search/probes/MoveLevelHeuristicTests.h"
 #include "search/boardfacts/MovesLog.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "search/boardtests/SolveDriverServices.h"
@@ -348,7 +347,7 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
     if constexpr (LogMoves) LogMoveToMovesLog(child, move, 1);
     if ((B.Heur & MoveLevelTestMask) && B.Pass == 1) {
         u32 reason = 0;
-        if (IsFirstMoveCut(child, &reason) || !PassesMoveLevelHeuristicTests(B, child, &reason)) {
+        if (IsFirstMoveCut(child, &reason)) {
             if constexpr (LogMoves) {
                 S.DoubtfulReason = reason;
                 LogNodeResultToMovesLog(child, SR_DOUBTFUL);
