@@ -86,7 +86,7 @@ private:
         if (B.Pass >= FinalPass || B.Heur == 0) return TSolvePhase::ExactPass;
         return (B.Heur & SH_FINDFORCEDMATE) && B.PliesLeft > 1 ? TSolvePhase::ForcedMate : TSolvePhase::HeuristicPass;
     }
-    bool FoundKey(int job, u8 jobLevel);
+    bool FoundKey(int job);
     bool RunSingleQueenLevels();
     void TakeLevelSearchKeys(const std::vector<TMove>& keys);
     void CallProgressHook();
@@ -111,6 +111,13 @@ bool TSolveWorker<LogMoves>::Run()
     if (RunSingleQueenLevels()) return true;
     TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
     if (B.Heur != 0 && reg) reg->AddDoubtful(B.Heur, B.HeurParams);
+    // The progress counts the jobs of one pass: each worker takes their number as the first moves of a pass.
+    size_t jobCount = 0;
+    {
+        TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
+        jobCount = Jobs.Moves.size();
+    }
+    P.ProgressUnitTotal.store((u8)jobCount);
     bool shareJobs = EngineSettings.LetAnalyzeTheSameMoveInTwoThreads;
     for (;;) {
         u8 jobLevel = 0;
@@ -151,7 +158,7 @@ bool TSolveWorker<LogMoves>::Run()
         // FindForcedMate root has judged its own proof.
         const bool skipCut = P.SolveState.SkipCuts.load(std::memory_order_acquire) != cuts;
         if (r == SR_MATE && (!skipCut || forcedMatePass)) {
-            if (FoundKey(job, jobLevel)) return true;
+            if (FoundKey(job)) return true;
             continue;
         }
         // A search ended from outside answers nothing about the move: the job stays as it was.
@@ -165,9 +172,8 @@ bool TSolveWorker<LogMoves>::Run()
         // An illegal first move is no mate in every pass: that is a fact of the position, not a finding of
         // the search.
         if (IllegalMove) result = SR_NOMATE;
-        // The job's level counts its passes: this search is its pass jobLevel + 1. A job another worker decided
-        // meanwhile was counted by that worker.
-        if (EndJob(job, result, IllegalMove ? 0u : B.Heur)) P.CountFirstMoveSearch(jobLevel + 1u, result >= 0);
+        EndJob(job, result, IllegalMove ? 0u : B.Heur);
+        P.UpdateProgressPercent();
     }
     C.Result.store(Found ? WorkerFoundKey : WorkerEnded);
     return Found;
@@ -366,12 +372,13 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
 
 // True when the worker ends here (the problem stops at its first key).
 template <bool LogMoves>
-bool TSolveWorker<LogMoves>::FoundKey(int job, u8 jobLevel)
+bool TSolveWorker<LogMoves>::FoundKey(int job)
 {
     const TMove move = Jobs.Moves[job];
     Found = true;
     C.Found.Add(move);
-    if (EndJob(job, SR_MATE, B.Heur)) P.CountFirstMoveSearch(jobLevel + 1u, true);
+    EndJob(job, SR_MATE, B.Heur);
+    P.UpdateProgressPercent();
     P.RecordSolvingHeuristics(B);
     if (P.SolvingMode & SMF_SINGLESOLUTION) {
         C.Result.store(WorkerFoundKey);

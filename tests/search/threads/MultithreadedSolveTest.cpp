@@ -107,6 +107,38 @@ TEST(SolveWorker, AnIllegalFirstMoveIsNoMateInEveryPass)
     }
 }
 
+// Each worker takes the number of jobs as the first moves of a pass and counts every job it searches once,
+// whatever the search found, the key that ends a single-solution worker included.
+TEST(SolveWorker, CountsEveryJobItSearchesInTheProgress)
+{
+    struct TCase {
+        u8 Mode;
+    };
+    for (const TCase c : {TCase{SMF_ALLSOLUTIONS}, TCase{SMF_SINGLESOLUTION}}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 1, error)) << error;
+        p.Problem.SolvingMode = c.Mode;
+        p.Problem.ProgressUnitScale = 1;
+        p.Problem.ProgressUnitTotal = 99;
+        TChessboard& root = p.Root();
+        root.Heur = 0;
+        root.HeurParams = 0;
+        root.Pass = 1;
+        // The key last, so that every job is searched in either mode.
+        TMove moves[3] = {{Sq("a1"), Sq("a7"), 0, 0}, {Sq("g6"), Sq("f6"), 0, 0}, {Sq("a1"), Sq("a8"), 0, 0}};
+        TSolveJobs jobs;
+        jobs.Reset(moves, 3);
+        TSolverThreadContext context;
+        InitSolverThreadContext(context, root, jobs, 0, 1);
+        EXPECT_TRUE(SolveThreadBody<false>(context)) << (int)c.Mode;
+        EXPECT_EQ(p.Problem.ProgressUnitTotal.load(), 3u) << (int)c.Mode << ": the jobs of a pass";
+        EXPECT_EQ(p.Problem.ProgressUnitsDone.load(), 3u) << (int)c.Mode << ": one unit per job searched";
+        EXPECT_FLOAT_EQ(p.Problem.ProgressPercent.load(), 100.0f) << (int)c.Mode;
+        EXPECT_EQ(jobs.Results[2], (i8)SR_MATE) << (int)c.Mode;
+    }
+}
+
 // Under SH_SINGLEQUEENMATE a worker runs the level search on its share of the root moves before its first
 // job. A single-solution worker ends with what it proved, no job taken; an all-solutions worker closes the
 // proved moves' jobs as mates and searches the other jobs, so that every key is found (also those no queen
