@@ -2,9 +2,11 @@
 // eight threads find exactly the keys (all solutions) or one of them (single solution); the launcher that
 // deals a node's moves to threads answers as the node searched alone; kvbench's thread settings.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/SolveCommands.h"
@@ -136,6 +138,57 @@ TEST(SolveWorker, CountsEveryJobItSearchesInTheProgress)
         EXPECT_EQ(p.Problem.ProgressUnitsDone.load(), 3u) << (int)c.Mode << ": one unit per job searched";
         EXPECT_FLOAT_EQ(p.Problem.ProgressPercent.load(), 100.0f) << (int)c.Mode;
         EXPECT_EQ(jobs.Results[2], (i8)SR_MATE) << (int)c.Mode;
+    }
+}
+
+// A skip for every thread, pending when a worker is about to take up its move: the worker waits half a second
+// (the workers in the middle of a move see the skip meanwhile), puts the saved state back and searches the
+// move. A stop during that wait ends the worker at once, its job untouched.
+TEST(SolveWorker, ASkipForAllThreadsIsWaitedOnAndAStopMeanwhileEndsTheWorkerAtOnce)
+{
+    for (const bool stop : {false, true}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 1, error)) << error;
+        p.Problem.SolvingMode = SMF_ALLSOLUTIONS;
+        TChessboard& root = p.Root();
+        root.Heur = 0;
+        root.HeurParams = 0;
+        root.Pass = 1;
+        TMove moves[2] = {{Sq("a1"), Sq("a7"), 0, 0}, {Sq("a1"), Sq("a8"), 0, 0}};
+        TSolveJobs jobs;
+        jobs.Reset(moves, 2);
+        TSolverThreadContext context;
+        InitSolverThreadContext(context, root, jobs, 0, 1);
+        TSolveState& st = p.Problem.SolveState;
+        ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, root.PliesLeft, 0)) << stop;
+        const auto start = std::chrono::steady_clock::now();
+        std::atomic<bool> done{false};
+        std::chrono::steady_clock::time_point end;
+        std::thread worker([&] {
+            SolveThreadBody<false>(context);
+            end = std::chrono::steady_clock::now();
+            done.store(true);
+        });
+        if (stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            st.RequestStop();
+        }
+        worker.join();
+        ASSERT_TRUE(done.load());
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();
+        if (stop) {
+            EXPECT_LT(ms, 400) << "the stop waited for the skip's half second";
+            EXPECT_EQ(context.Result.load(), (u32)WorkerEnded);
+            EXPECT_EQ(jobs.Results[0], JobNotSearched) << "a stopped worker decides nothing";
+            EXPECT_EQ(jobs.Takers[0], 0);
+            EXPECT_EQ(jobs.Levels[0], 0);
+        } else {
+            EXPECT_GE(ms, 450) << "the skip for all threads was not waited on";
+            EXPECT_EQ(st.GetState(), SS_RUN) << "the saved state goes back";
+            EXPECT_EQ(jobs.Results[0], (i8)SR_NOMATE);
+            EXPECT_EQ(jobs.Results[1], (i8)SR_MATE);
+        }
     }
 }
 
