@@ -109,6 +109,31 @@ TEST(SolveWorker, AnIllegalFirstMoveIsNoMateInEveryPass)
     }
 }
 
+// In the pass with special heuristics a first move goes to Black's replies unless the first-move cut tests
+// cut it. The rook's move to d7 (or d8), which the core node's sweeping-rook test would set aside for the
+// black pawns below the rook's new rank, mates in two: the worker proves it in the job's first pass.
+TEST(SolveWorker, AFirstMoveIsSetAsideOnlyByTheFirstMoveCutTests)
+{
+    for (const char* key : {"d2d7", "d2d8"}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("4n3/7p/4p3/8/5R2/8/2KR4/k7 w - - 0 1", 2, error)) << error;
+        p.Problem.SolvingMode = SMF_SINGLESOLUTION;
+        TChessboard& root = p.Root();
+        root.Heur = SH_SWEEPINGWHITEROOK;
+        root.HeurParams = ComputeHeurParams(root);
+        root.Pass = 1;
+        TMove moves[1] = {{Sq(key), Sq(key + 2), 0, 0}};
+        TSolveJobs jobs;
+        jobs.Reset(moves, 1);
+        TSolverThreadContext context;
+        InitSolverThreadContext(context, root, jobs, 0, 1);
+        EXPECT_TRUE(SolveThreadBody<false>(context)) << key;
+        EXPECT_EQ(jobs.Results[0], (i8)SR_MATE) << key;
+        EXPECT_EQ(jobs.Levels[0], 1) << key << ": the mate waited for a relaxed pass";
+    }
+}
+
 // Each worker takes the number of jobs as the first moves of a pass and counts every job it searches once,
 // whatever the search found, the key that ends a single-solution worker included.
 TEST(SolveWorker, CountsEveryJobItSearchesInTheProgress)
