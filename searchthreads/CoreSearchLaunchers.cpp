@@ -7,7 +7,9 @@
 // aimed at the launching thread, or a hold of it, holds them, and a skip aimed at it is passed on
 // (searchthreads/LauncherRequests.h). A worker launched in turn polls its thread the same way, so a stop
 // reaches the whole subtree, and the user's stop and pause requests stay in the shared state untouched by
-// the launchers.
+// the launchers. A sibling stop written into the shared state (stop, target the worker, then run again once
+// it ended) would overwrite a pause or a skip the user asked for meanwhile, which would be lost, and would
+// keep every other launcher spinning while it stands; a stop level is the worker's own and costs neither.
 #include "searchthreads/FindMateLaunchers.h"
 
 #include <algorithm>

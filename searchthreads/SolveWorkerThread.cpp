@@ -13,7 +13,6 @@
 #include "search/boardtests/FirstMoveCutTests.h"
 #include "search/quickermate/SingleQueenLevelSearch.h"
 #include "search/shortsearches/HeuristicParams.h"
-#include "search/probes/MoveLevelHeuristicTests.h"
 #include "search/boardfacts/MovesLog.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "search/boardtests/SolveDriverServices.h"
@@ -28,8 +27,13 @@ constexpr u32 MoveLevelTestMask = SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE | 
                                   SH_DONTLETPROMOTEDQUEENMOVE | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETPROMOTEDFIGUREMOVE;
 static_assert(MoveLevelTestMask == 0x20808A6u);
 
-// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+// A paused or waiting worker looks again in 10 ms steps rather than 100 ms ones: a stop that comes meanwhile
+// must have ended the worker within 100 ms, and a 100 ms sleep alone uses that up before the worker has
+// given its job back and left.
 constexpr u32 PauseSleepMs = 10;
+// A skip for every thread waits half a second before this worker puts the saved state back, so that the
+// workers in the middle of a move see it. The wait is slept in 10 ms steps and ends early for a stop: one
+// 500 ms sleep would let a stop land up to half a second late.
 constexpr u32 SkipForAllSleepMs = 500;
 constexpr u32 SkipForAllStepMs = 10;
 constexpr u8 FinalPass = 2;
@@ -70,11 +74,6 @@ public:
 private:
     int TakeJob(bool shareJobs, u8& jobLevel);
     void GiveBack(int job, bool undoLevel);
-    bool IsStillOpen(int job)
-    {
-        TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
-        return Jobs.IsOpen(job);
-    }
     // `heur`: the heuristics the verdict was found under (0 for a fact of the position).
     bool EndJob(int job, i8 result, u32 heur);
     bool CatchUp(int job, u8 jobLevel, bool& retake);
@@ -87,7 +86,7 @@ private:
         if (B.Pass >= FinalPass || B.Heur == 0) return TSolvePhase::ExactPass;
         return (B.Heur & SH_FINDFORCEDMATE) && B.PliesLeft > 1 ? TSolvePhase::ForcedMate : TSolvePhase::HeuristicPass;
     }
-    bool FoundKey(int job, u8 jobLevel);
+    bool FoundKey(int job);
     bool RunSingleQueenLevels();
     void TakeLevelSearchKeys(const std::vector<TMove>& keys);
     void CallProgressHook();
@@ -98,6 +97,8 @@ private:
     TProblemContext& P;
     TSolveJobs& Jobs;
     u8 CurrentLevel = 0;
+    // The worker's heuristics as it started, before the single-queen level search and any relaxation.
+    u32 SavedHeur = 0;
     bool Found = false;
     bool IllegalMove = false;  // the last job's first move is illegal
 };
@@ -108,10 +109,18 @@ bool TSolveWorker<LogMoves>::Run()
     if (B.PliesLeft == B.RootPliesLeft) S.RootBoard = &B;
     C.Result.store(WorkerRunning);
     B.UpdateGlobalRegisterCoverage();
+    SavedHeur = B.Heur;
     S.PassHeur = B.Heur;
     if (RunSingleQueenLevels()) return true;
     TAggregatedTemporaryChessboardRegister* reg = P.TemporaryRegister;
     if (B.Heur != 0 && reg) reg->AddDoubtful(B.Heur, B.HeurParams);
+    // The progress counts the jobs of one pass: each worker takes their number as the first moves of a pass.
+    size_t jobCount = 0;
+    {
+        TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
+        jobCount = Jobs.Moves.size();
+    }
+    P.ProgressUnitTotal.store((u8)jobCount);
     bool shareJobs = EngineSettings.LetAnalyzeTheSameMoveInTwoThreads;
     for (;;) {
         u8 jobLevel = 0;
@@ -123,11 +132,11 @@ bool TSolveWorker<LogMoves>::Run()
             shareJobs = false;
             continue;
         }
-        // Another worker may have closed the job while this one relaxed its heuristics.
-        if (!IsStillOpen(job)) {
-            GiveBack(job, false);
-            continue;
-        }
+        // A worker that ends here gives its job back. Left counted as taken, the job would be taken by no
+        // other worker while `LetAnalyzeTheSameMoveInTwoThreads` is off (its move never searched, a key lost
+        // when a stop for this worker alone leaves the others running), and its taker, counted off its level
+        // by `GetLowestPendingJobLevel`, would hold the sea-snake wait of every other worker at level 0 for
+        // good.
         if (B.Pass >= FinalPass && S.FinalPassFlag == 0) {
             GiveBack(job, true);
             break;
@@ -152,7 +161,7 @@ bool TSolveWorker<LogMoves>::Run()
         // FindForcedMate root has judged its own proof.
         const bool skipCut = P.SolveState.SkipCuts.load(std::memory_order_acquire) != cuts;
         if (r == SR_MATE && (!skipCut || forcedMatePass)) {
-            if (FoundKey(job, jobLevel)) return true;
+            if (FoundKey(job)) return true;
             continue;
         }
         // A search ended from outside answers nothing about the move: the job stays as it was.
@@ -166,9 +175,8 @@ bool TSolveWorker<LogMoves>::Run()
         // An illegal first move is no mate in every pass: that is a fact of the position, not a finding of
         // the search.
         if (IllegalMove) result = SR_NOMATE;
-        // The job's level counts its passes: this search is its pass jobLevel + 1. A job another worker decided
-        // meanwhile was counted by that worker.
-        if (EndJob(job, result, IllegalMove ? 0u : B.Heur)) P.CountFirstMoveSearch(jobLevel + 1u, result >= 0);
+        EndJob(job, result, IllegalMove ? 0u : B.Heur);
+        P.UpdateProgressPercent();
     }
     C.Result.store(Found ? WorkerFoundKey : WorkerEnded);
     return Found;
@@ -230,7 +238,7 @@ bool TSolveWorker<LogMoves>::CatchUp(int job, u8 jobLevel, bool& retake)
     while (CurrentLevel < jobLevel) {
         if (reg) reg->RemoveDoubtful(B.Heur, B.HeurParams);
         ++CurrentLevel;
-        if (S.PassHeur & SH_SEASNAKE) WaitForFirstLevelJobs();
+        if (S.bRelaxationEnabled && (SavedHeur & SH_SEASNAKE)) WaitForFirstLevelJobs();
         if (__atomic_load_n(&P.StopRelaxingHeuristics, __ATOMIC_ACQUIRE)) continue;
         i8 relaxed;
         {
@@ -238,7 +246,9 @@ bool TSolveWorker<LogMoves>::CatchUp(int job, u8 jobLevel, bool& retake)
             relaxed = TryRelaxSpecialHeuristics(B);
         }
         if (relaxed == 0) {
-            // Nothing left to relax: the last pass runs without any heuristic, so that it is exact.
+            // Nothing left to relax: the last pass runs without any heuristic, so that it is exact. Under the
+            // heuristics still standing, its "no mate" would close the job for good (the pass result of the
+            // last pass), while those heuristics may have pruned White's way to mate.
             B.Heur = 0;
             B.HeurParams = 0;
             B.Pass = FinalPass;
@@ -293,20 +303,23 @@ bool TSolveWorker<LogMoves>::PollSolveState()
         if (state == SS_RUN || !st.Addresses(context)) return true;
         if (state >= SS_STOP) return false;
         if (state == SS_PAUSE) {
-            SleepMilliseconds(PauseSleepMs);
-            continue;
+            while (st.GetState() == SS_PAUSE && st.Addresses(context) && !IsThreadStopped(B)) SleepMilliseconds(PauseSleepMs);
+            return !IsThreadStopped(B);
         }
-        // A skip at the first-move level: the move this worker is about to take is the one put off. A skip
-        // for every thread waits a moment first, so that the workers in the middle of a move see it.
+        // A skip at the first-move level: the move this worker is about to take is the one put off. Read
+        // together with its target, so that the put-back below restores this request and no newer one.
         const TSolveState::TRequestView seen = st.ReadRequest();
         if (seen.State != SS_SKIPMOVE || (seen.Target != SS_ALL_THREADS && seen.Target != context)) continue;
-        if (seen.Target == SS_ALL_THREADS) {
-            // In short steps: a stop that comes meanwhile is seen at once.
-            for (u32 slept = 0; slept < SkipForAllSleepMs && st.GetState() == SS_SKIPMOVE; slept += SkipForAllStepMs)
+        if (seen.Target == SS_ALL_THREADS)
+            for (u32 slept = 0; slept < SkipForAllSleepMs && !IsThreadStopped(B); slept += SkipForAllStepMs)
                 SleepMilliseconds(SkipForAllStepMs);
-        }
-        // Only the request read is put back; a newer one is met by the next round of the loop.
-        st.RestoreAfterSkipIfStill(seen);
+        // A skip another thread has put back already leaves the request that came after it standing.
+        if (st.RestoreAfterSkipIfStill(seen) || !st.IsStopped()) return true;
+        // A stop came meanwhile. One for this worker (or its stop level) lets it go on with the move: the
+        // search meets the stop at its first poll, and a stopped search decides nothing (see Run). One for
+        // another thread is waited out, and the skip's saved state put back once it is lifted.
+        if (!IsThreadStopped(B)) WaitOutOtherThreadsStop(B);
+        return true;
     }
 }
 
@@ -348,7 +361,7 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
     if constexpr (LogMoves) LogMoveToMovesLog(child, move, 1);
     if ((B.Heur & MoveLevelTestMask) && B.Pass == 1) {
         u32 reason = 0;
-        if (IsFirstMoveCut(child, &reason) || !PassesMoveLevelHeuristicTests(B, child, &reason)) {
+        if (IsFirstMoveCut(child, &reason)) {
             if constexpr (LogMoves) {
                 S.DoubtfulReason = reason;
                 LogNodeResultToMovesLog(child, SR_DOUBTFUL);
@@ -367,12 +380,13 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
 
 // True when the worker ends here (the problem stops at its first key).
 template <bool LogMoves>
-bool TSolveWorker<LogMoves>::FoundKey(int job, u8 jobLevel)
+bool TSolveWorker<LogMoves>::FoundKey(int job)
 {
     const TMove move = Jobs.Moves[job];
     Found = true;
     C.Found.Add(move);
-    if (EndJob(job, SR_MATE, B.Heur)) P.CountFirstMoveSearch(jobLevel + 1u, true);
+    EndJob(job, SR_MATE, B.Heur);
+    P.UpdateProgressPercent();
     P.RecordSolvingHeuristics(B);
     if (P.SolvingMode & SMF_SINGLESOLUTION) {
         C.Result.store(WorkerFoundKey);

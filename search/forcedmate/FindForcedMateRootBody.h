@@ -86,6 +86,10 @@ TFFMRootPoll PollBeforeKeptMove(TChessboard& board, TMove* moves, int count, int
     TSolveState& st = board.Problem->SolveState;
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     const u16 context = ContextNumberOf(s);
+    // The thread's own stop (a node of the line decided it, or the thread's move share ran out, which this
+    // poll counts as one of the thread's polls) is a stop of this thread: like every poll of the thread,
+    // the root leaves at it, so that the stop lands at once and not only after the kept move's search has
+    // been set up and left again.
     if (!s.OwnStop && CountPollAgainstShare(s)) return TFFMRootPoll::Leave;
     for (;;) {
         if (s.OwnStop) return TFFMRootPoll::Leave;
@@ -110,11 +114,17 @@ TFFMRootPoll PollBeforeKeptMove(TChessboard& board, TMove* moves, int count, int
                 --index;
                 published.Publish(moves, count);
             }
-            // Only the request read is put back; a newer one is met by the next round of the loop.
-            if (!st.RestoreAfterSkipIfStill(seen) && st.AimOfStop(context) == TSolveState::StopForAnotherThread &&
-                WaitOutOtherThreadsStop(board) != PollGoOn)
-                return TFFMRootPoll::Leave;
-            continue;
+            // Only the request read is put back: a skip another thread served already leaves the request that
+            // came after it standing, which putting the saved state over it would lose. A stop that refuses
+            // the restore: one for this thread leaves, one for another thread is waited out.
+            if (!st.RestoreAfterSkipIfStill(seen)) {
+                const TSolveState::TStopAim aim = st.AimOfStop(context);
+                if (aim == TSolveState::StopForThisThread) return TFFMRootPoll::Leave;
+                if (aim == TSolveState::StopForAnotherThread && WaitOutOtherThreadsStop(board) != PollGoOn) return TFFMRootPoll::Leave;
+            }
+            // The kept move, now at the (possibly lowered) index, is searched; a pause the skip had saved takes
+            // hold at the first poll below.
+            return TFFMRootPoll::Search;
         }
         if ((state == SS_PAUSE && addressed) || stopLevel == 1) {
             TCallees::Sleep(10);
@@ -271,8 +281,9 @@ bool FindForcedMateRootWith(TChessboard& board)
 
     TMove candidates[WhiteMoveListCapacity];
     u8 count;
-    if (handedOver && handedMoves) {
-        count = handedCount;
+    if (handedOver) {
+        // A hand-over without a list gives no candidate: its count would be read through a null pointer.
+        count = handedMoves ? handedCount : 0;
         for (int i = 0; i < count; ++i) candidates[i] = handedMoves[i];
     } else {
         count = TCallees::template BuildCandidates<Level, Group>(board, candidates, &kept, knightCycle);

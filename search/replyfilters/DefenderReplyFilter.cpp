@@ -141,6 +141,7 @@ private:
     int ScoreReplyByRuleChain(TReplyScore& score, const TMove& reply);
     // The rule for a reply whose child repeats `earlier`, found `steps` plies up.
     int TestRepetition(TChessboard& child, int i, const TChessboard* earlier, bool& skipReply);
+    const TChessboard* BoardOfLineWithPlies(u16 plies) const;
     int TestCheckVerdicts(TChessboard& child, const TMove& reply);
     void DemoteRepliesSafeFromCheckingMate();
     bool TakeSecondPass();
@@ -331,6 +332,28 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::FailsPartialHeuristicsTest(
     return violates;
 }
 
+// The board with `plies` plies left on the node's line (the node itself first). Above 13 plies the slot
+// that holds the line's boards of that many plies is looked at first; it is taken only while its board
+// stands on the node's line: a slot keeps the last board built in it, and one of another line (a probe's
+// or an earlier sibling's) would bring that line's repetitions in as this one's, and its parents may be
+// boards that are gone.
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+const TChessboard* TReplyFilter<Mode, VerifyHeuristics, LogMoves>::BoardOfLineWithPlies(u16 plies) const
+{
+    const auto onLine = [&](const TChessboard* board) {
+        for (const TChessboard* x = &B; x; x = x->Parent == x ? nullptr : x->Parent)
+            if (x == board) return true;
+        return false;
+    };
+    if (plies > 13 && plies + 1 < PlyStackSlots && B.PlyStack) {
+        const TChessboard* slot = B.PlyStack->ChildSlot((u16)(plies + 1));
+        if (slot->PliesLeft == plies && onLine(slot)) return slot;
+    }
+    for (const TChessboard* x = &B; x; x = x->Parent == x ? nullptr : x->Parent)
+        if (x->PliesLeft == plies) return x;
+    return nullptr;
+}
+
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& child, int i, const TChessboard* earlier, bool& skipReply)
 {
@@ -345,8 +368,11 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& 
         return VerdictRepetition;
     }
     if (D < CloseRepetitionPlies && (distance > CloseRepetitionDistance || deepening)) {
+        // A third occurrence: the board of this line with the repeated position's plies must itself repeat
+        // an earlier one.
+        const TChessboard* again = BoardOfLineWithPlies(e);
         int furtherSteps = 0;
-        if (!FindRepeatedPositionOfLine(*earlier, furtherSteps)) return 0;
+        if (!again || !FindRepeatedPositionOfLine(*again, furtherSteps)) return 0;
     }
     skipReply = true;
     if (distance < 5) {

@@ -351,6 +351,52 @@ TEST_P(FindForcedMateRootHazards, PauseSleepsAndResumes)
     EXPECT_GT(Script().StepCalls, 0);
 }
 
+// A skip at the root that had saved a pause: served, it puts the pause back and the root goes on with the
+// kept move at once; the pause takes hold at the first poll below it (here the step sees it), not at the
+// root's own sleep.
+TEST_P(FindForcedMateRootHazards, ASkipServedAtTheRootGoesOnWithTheKeptMove)
+{
+    Load(kQueenCapture, 3);
+    TSolveState& st = P.Problem.SolveState;
+    const u16 root = P.Root().PliesLeft;
+    st.BeginSolve();
+    ASSERT_TRUE(st.Pause(SS_ALL_THREADS));
+    ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, root, 0));
+    u8 seenAtStep = 255;
+    Script().Step = [&st, &seenAtStep](int, TChessboard&) {
+        if (seenAtStep == 255) seenAtStep = st.GetState();
+        return true;
+    };
+    Script().Sleep = [&st] { st.Resume(); };
+    EXPECT_TRUE(RunRoot<3>(P, "d1d5"));
+    EXPECT_EQ(Script().SleepCalls, 0) << "the root slept in the pause the skip put back";
+    EXPECT_EQ(seenAtStep, SS_PAUSE);
+    st.BeginSolve();
+}
+
+// A hand-over gives the candidates, the builder is not asked: one without a list gives none, and no move is
+// searched.
+TEST_P(FindForcedMateRootHazards, AHandOverWithoutAListGivesNoCandidate)
+{
+    Load(kQueenCapture, 3);
+    TSearchStateData& s = P.State();
+    TMove kept = ParseMove("d1d5");
+    struct TRow {
+        TMove* List;
+        bool Expected;
+    } rows[] = {{&kept, true}, {nullptr, false}};
+    for (const TRow& row : rows) {
+        Script() = TStubScript{};
+        Script().KeptMoveIsCandidate = !row.List;  // the builder would list it
+        s.HandOverMode = 2;
+        s.HandedOverCount = 1;
+        s.HandedOverMoves = row.List;
+        EXPECT_EQ(RunRoot<3>(P, "d1d5"), row.Expected) << (row.List ? "list" : "no list");
+        EXPECT_EQ(s.HandOverMode, 0) << "the hand-over is used once";
+        EXPECT_EQ(Script().StepCalls > 0, row.Expected);
+    }
+}
+
 // Hazard: the level-7 to 9 pre-check proves mate for the root position by whatever move, and the root
 // answered 1 for its kept move: every first move would become a key. Only the kept move's own search
 // counts.

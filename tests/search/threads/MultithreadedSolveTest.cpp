@@ -2,9 +2,11 @@
 // eight threads find exactly the keys (all solutions) or one of them (single solution); the launcher that
 // deals a node's moves to threads answers as the node searched alone; kvbench's thread settings.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/SolveCommands.h"
@@ -104,6 +106,114 @@ TEST(SolveWorker, AnIllegalFirstMoveIsNoMateInEveryPass)
         EXPECT_EQ(jobs.Results[0], (i8)SR_NOMATE) << heur;
         EXPECT_EQ(jobs.Levels[0], 1) << heur << ": decided in its first pass";
         EXPECT_EQ(jobs.Takers[0], 0) << heur;
+    }
+}
+
+// In the pass with special heuristics a first move goes to Black's replies unless the first-move cut tests
+// cut it. The rook's move to d7 (or d8), which the core node's sweeping-rook test would set aside for the
+// black pawns below the rook's new rank, mates in two: the worker proves it in the job's first pass.
+TEST(SolveWorker, AFirstMoveIsSetAsideOnlyByTheFirstMoveCutTests)
+{
+    for (const char* key : {"d2d7", "d2d8"}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("4n3/7p/4p3/8/5R2/8/2KR4/k7 w - - 0 1", 2, error)) << error;
+        p.Problem.SolvingMode = SMF_SINGLESOLUTION;
+        TChessboard& root = p.Root();
+        root.Heur = SH_SWEEPINGWHITEROOK;
+        root.HeurParams = ComputeHeurParams(root);
+        root.Pass = 1;
+        TMove moves[1] = {{Sq(key), Sq(key + 2), 0, 0}};
+        TSolveJobs jobs;
+        jobs.Reset(moves, 1);
+        TSolverThreadContext context;
+        InitSolverThreadContext(context, root, jobs, 0, 1);
+        EXPECT_TRUE(SolveThreadBody<false>(context)) << key;
+        EXPECT_EQ(jobs.Results[0], (i8)SR_MATE) << key;
+        EXPECT_EQ(jobs.Levels[0], 1) << key << ": the mate waited for a relaxed pass";
+    }
+}
+
+// Each worker takes the number of jobs as the first moves of a pass and counts every job it searches once,
+// whatever the search found, the key that ends a single-solution worker included.
+TEST(SolveWorker, CountsEveryJobItSearchesInTheProgress)
+{
+    struct TCase {
+        u8 Mode;
+    };
+    for (const TCase c : {TCase{SMF_ALLSOLUTIONS}, TCase{SMF_SINGLESOLUTION}}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 1, error)) << error;
+        p.Problem.SolvingMode = c.Mode;
+        p.Problem.ProgressUnitScale = 1;
+        p.Problem.ProgressUnitTotal = 99;
+        TChessboard& root = p.Root();
+        root.Heur = 0;
+        root.HeurParams = 0;
+        root.Pass = 1;
+        // The key last, so that every job is searched in either mode.
+        TMove moves[3] = {{Sq("a1"), Sq("a7"), 0, 0}, {Sq("g6"), Sq("f6"), 0, 0}, {Sq("a1"), Sq("a8"), 0, 0}};
+        TSolveJobs jobs;
+        jobs.Reset(moves, 3);
+        TSolverThreadContext context;
+        InitSolverThreadContext(context, root, jobs, 0, 1);
+        EXPECT_TRUE(SolveThreadBody<false>(context)) << (int)c.Mode;
+        EXPECT_EQ(p.Problem.ProgressUnitTotal.load(), 3u) << (int)c.Mode << ": the jobs of a pass";
+        EXPECT_EQ(p.Problem.ProgressUnitsDone.load(), 3u) << (int)c.Mode << ": one unit per job searched";
+        EXPECT_FLOAT_EQ(p.Problem.ProgressPercent.load(), 100.0f) << (int)c.Mode;
+        EXPECT_EQ(jobs.Results[2], (i8)SR_MATE) << (int)c.Mode;
+    }
+}
+
+// A skip for every thread, pending when a worker is about to take up its move: the worker waits half a second
+// (the workers in the middle of a move see the skip meanwhile), puts the saved state back and searches the
+// move. A stop during that wait ends the worker at once, its job untouched.
+TEST(SolveWorker, ASkipForAllThreadsIsWaitedOnAndAStopMeanwhileEndsTheWorkerAtOnce)
+{
+    for (const bool stop : {false, true}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 1, error)) << error;
+        p.Problem.SolvingMode = SMF_ALLSOLUTIONS;
+        TChessboard& root = p.Root();
+        root.Heur = 0;
+        root.HeurParams = 0;
+        root.Pass = 1;
+        TMove moves[2] = {{Sq("a1"), Sq("a7"), 0, 0}, {Sq("a1"), Sq("a8"), 0, 0}};
+        TSolveJobs jobs;
+        jobs.Reset(moves, 2);
+        TSolverThreadContext context;
+        InitSolverThreadContext(context, root, jobs, 0, 1);
+        TSolveState& st = p.Problem.SolveState;
+        ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, root.PliesLeft, 0)) << stop;
+        const auto start = std::chrono::steady_clock::now();
+        std::atomic<bool> done{false};
+        std::chrono::steady_clock::time_point end;
+        std::thread worker([&] {
+            SolveThreadBody<false>(context);
+            end = std::chrono::steady_clock::now();
+            done.store(true);
+        });
+        if (stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            st.RequestStop();
+        }
+        worker.join();
+        ASSERT_TRUE(done.load());
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();
+        if (stop) {
+            EXPECT_LT(ms, 400) << "the stop waited for the skip's half second";
+            EXPECT_EQ(context.Result.load(), (u32)WorkerEnded);
+            EXPECT_EQ(jobs.Results[0], JobNotSearched) << "a stopped worker decides nothing";
+            EXPECT_EQ(jobs.Takers[0], 0);
+            EXPECT_EQ(jobs.Levels[0], 0);
+        } else {
+            EXPECT_GE(ms, 450) << "the skip for all threads was not waited on";
+            EXPECT_EQ(st.GetState(), SS_RUN) << "the saved state goes back";
+            EXPECT_EQ(jobs.Results[0], (i8)SR_NOMATE);
+            EXPECT_EQ(jobs.Results[1], (i8)SR_MATE);
+        }
     }
 }
 
