@@ -377,6 +377,8 @@ bool TSolveDriver<LogMoves>::TryBlockedPawnsSearch(i8& result)
         result = SP_KEY_FOUND;
         return true;
     }
+    // The key is marked found as one that a pass found, for the solving control that asked for the mark.
+    if (P.KeyFoundRequest) P.KeyFoundMark = 1;
     ReportKey(key, P.Description.c_str());
     if (StopsOnKeyCount()) {
         result = SP_KEY_FOUND;
