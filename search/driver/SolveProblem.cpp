@@ -45,7 +45,9 @@ constexpr u32 EdgeHeuristicsMask = SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURR
 // earlier solve that was already split over threads.
 constexpr u8 KeyMoveSplitMark = 0x40;
 
-// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+// A paused driver looks again in steps of 10 ms, not 100 ms: a stop must land within 100 ms of its request,
+// and one that came during a 100 ms sleep would take hold only at its end, with the rest of the step before
+// the pass ends on top. A resume that comes meanwhile takes hold at once too.
 constexpr u32 PauseSleepMs = 10;
 constexpr u8 FinalStage = 2;
 
