@@ -570,8 +570,18 @@ bool TSolveDriver<LogMoves>::PollBeforeMove(int& i)
             continue;
         }
         // A skip request puts off the move before this one, whatever the skip depth; its per-move result
-        // moves with it. A stop that came meanwhile is seen by the next round of the loop.
-        if (ServeSkipRequest(st, true, i, Count, Moves, Results)) PublishMoveList(S, RootPly(), Moves, Count);
+        // moves with it. Then the solve runs again: the driver does not put back the state the request saved
+        // (a pause in force when the user skipped). The state goes to run only while it still is the skip,
+        // under the spin byte: written over directly, a stop that came meanwhile would be lost and the solve
+        // would go on searching. Such a stop is seen by the next round of the loop.
+        const u8 mode = st.SkipMode.load(std::memory_order_acquire);
+        if (mode != 0 && i > 0 && i < Count) {
+            PutOffListEntry(Moves, Count, i, mode);
+            PutOffListEntry(Results, Count, i, mode);
+            --i;
+            PublishMoveList(S, RootPly(), Moves, Count);
+        }
+        st.ClearSkipRequest();
     }
 }
 
