@@ -588,15 +588,21 @@ bool TSolveDriver<LogMoves>::PollBeforeMove(int& i)
 template <bool LogMoves>
 TMoveOutcome TSolveDriver<LogMoves>::HandleMove(int i)
 {
-    // A move an earlier pass decided (a key, or refuted by an exact search) is not searched again, by a
-    // FindForcedMate pass neither: a key would be reported twice.
-    if (Results[i] >= 0) return TMoveOutcome::Next;
     const bool heuristicStage = B.Pass >= 1;
-    if (heuristicStage && (B.Heur & SH_FINDFORCEDMATE) && Plies >= 4) return RunFindForcedMatePass(i);
+    if (heuristicStage && (B.Heur & SH_FINDFORCEDMATE) && Plies >= 4) {
+        // A move an earlier pass decided (a key, or refuted by an exact search) is not searched again by a
+        // FindForcedMate pass: a key would be reported twice.
+        if (Results[i] >= 0) return TMoveOutcome::Next;
+        return RunFindForcedMatePass(i);
+    }
+    // The SH_ZUGZWANG filter comes before the look at the move's result: a move it sets aside counts
+    // doubtful, a decided one too (its result stays; the count only lets another pass run).
     if (heuristicStage && (B.Heur & SH_ZUGZWANG) && !P.IsMoveInFirstMoveMap(Moves[i]) && !P.HasRealFirstMoveEntry()) {
         ++Doubtful;
         return TMoveOutcome::Next;
     }
+    // Only a move still open is searched: a key or a refuted move is not searched again.
+    if (Results[i] >= 0) return TMoveOutcome::Next;
 
     TChessboard& child = *B.PlyStack->ChildSlot(RootPly());
     child = B;
