@@ -36,6 +36,10 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.AdditionalMovesAllowance = 0;
     d.AdditionalMovesUsed = 0;
     d.AllowanceRestricted = 0;
+    // The unfiltered look-up of the global register is off: no deepening runs yet, and its board's plies
+    // go with it.
+    d.InDeepeningSearch = 0;
+    d.DeepeningDepth = 0;
     // A switch its caller sets for the whole solve: kept when the solve starts on a board it prepared.
     if (!keep) d.QuickerMateOff = 0;
     d.EdgeSearch = 1;

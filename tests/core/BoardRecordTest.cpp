@@ -362,6 +362,8 @@ TEST(PlyStack, ResetGivesTheSearchFieldsTheirStartValues)
     d.LevelTargetMode = 0;
     d.ThreadCountRequestBlocking = 1;
     d.MoveIndex[10] = 3;
+    d.InDeepeningSearch = 1;
+    d.DeepeningDepth = 17;
     ResetSearchState(state, true);
     const struct {
         const char* Name;
@@ -376,6 +378,8 @@ TEST(PlyStack, ResetGivesTheSearchFieldsTheirStartValues)
         {"single-queen-mate variant", d.LevelTargetMode, 255},
         {"thread-count request blocking", d.ThreadCountRequestBlocking, 0},
         {"index of the move searched", d.MoveIndex[10], 255},
+        {"unfiltered look-up of the global register", d.InDeepeningSearch, 0},
+        {"plies of the unfiltered look-up's board", d.DeepeningDepth, 0},
     };
     for (const auto& f : fields) EXPECT_EQ(f.Value, f.Start) << f.Name;
 }
