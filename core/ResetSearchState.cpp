@@ -7,9 +7,10 @@
 void ResetSearchState(TSearchState& state, bool keep)
 {
     TSearchStateData& d = state.Data;
-    // As in TSearchState::Release: a scheduler worker's handle, or one copied from another ply stack
-    // (opened for another context number), belongs to that stack and stays open there. The check needs
-    // the context number the state had, so it comes before the reset.
+    // The handle is closed, not only forgotten: a log forgotten open would never write out the lines still
+    // in its buffer, and they would be lost. As in TSearchState::Release: a scheduler worker's handle, or one
+    // copied from another ply stack (opened for another context number), belongs to that stack and stays
+    // open there. The check needs the context number the state had, so it comes before the reset.
     if (d.MovesLogFile && d.SchedulerKey == 0 && d.MovesLogContext == d.ContextNumber) std::fclose(d.MovesLogFile);
     d.MovesLogFile = nullptr;
     d.SecondBlockLimit = SecondBlockUnused;
@@ -35,6 +36,10 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.AdditionalMovesAllowance = 0;
     d.AdditionalMovesUsed = 0;
     d.AllowanceRestricted = 0;
+    // The unfiltered look-up of the global register is off: no deepening runs yet, and its board's plies
+    // go with it.
+    d.InDeepeningSearch = 0;
+    d.DeepeningDepth = 0;
     // A switch its caller sets for the whole solve: kept when the solve starts on a board it prepared.
     if (!keep) d.QuickerMateOff = 0;
     d.EdgeSearch = 1;
@@ -43,7 +48,10 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.PromotionCaptureFlag = 0;
     d.KeepKingOnTheEdgeAdded = 0;
     d.TargetField = -1;
-    d.KeyLineField = 255;  // no key figure found yet
+    // The three SH_KEYWHITEFIGURE squares: none until the choice of heuristics finds a key figure.
+    d.KeyWhiteFigureField = 255;
+    d.KeyBlockedFigureField = 255;
+    d.KeyLineField = 255;
     d.TargetPawnField = -1;
     d.ShortWinMove = TMove{0, 0, 0, 0};
     d.MaterialSearchLeafTest = nullptr;

@@ -26,12 +26,6 @@ u8 LetterToFigureCode(char c)
     return (u8)((upper ? FC_WHITE : FC_BLACK) | type);
 }
 
-char FigureCodeToLetter(u8 code)
-{
-    if (code == kUnknownFigure) return 'E';
-    return (char)LetterByFigureCode[code];
-}
-
 std::vector<std::string> SplitRanks(const char* placement)
 {
     std::vector<std::string> ranks(1);
@@ -52,39 +46,66 @@ std::string JoinRanks(const std::vector<std::string>& ranks)
     return out;
 }
 
-std::string EncodeRank(const u8 fields[8])
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// One rank one file to the right, as a text: the first character, a digit d, becomes d + 1 (an '8' stays '8');
+// a figure gets a "1" in front. The last character, a digit d, becomes d - 1 and goes when d is 1; a figure
+// goes and counts as lost. Characters between them are copied.
+std::string ShiftRankRight(const std::string& rank, u8& lost)
 {
+    if (rank.empty()) return rank;
     std::string out;
-    int empties = 0;
-    for (int f = 0; f < 8; ++f) {
-        if (fields[f] == EMPTY) {
-            ++empties;
-            continue;
-        }
-        if (empties) out.push_back((char)('0' + empties));
-        empties = 0;
-        out.push_back(FigureCodeToLetter(fields[f]));
+    const char first = rank.front();
+    if (IsDigit(first)) out.push_back(first == '8' ? '8' : (char)(first + 1));
+    else out = std::string("1") + first;
+    // A rank of one character is its first one only (the empty rank "8").
+    if (rank.size() == 1) return out;
+    out.append(rank, 1, rank.size() - 2);
+    const char last = rank.back();
+    if (IsDigit(last)) {
+        if (last != '1') out.push_back((char)(last - 1));
+    } else {
+        ++lost;
     }
-    if (empties) out.push_back((char)('0' + empties));
     return out;
 }
 
-// Moves every figure of every rank `step` files (positive: towards h).
-std::string ShiftFiles(const char* placement, int step, u8& lost)
+// One rank one file to the left, as a text: the first character, a digit d, becomes d - 1 and goes when d is 1
+// (an '8' that is the whole rank stays '8'); a figure goes and counts as lost. The last character, a digit d,
+// becomes d + 1; a figure gets a "1" after it. Characters between them are copied.
+std::string ShiftRankLeft(const std::string& rank, u8& lost)
+{
+    if (rank.empty()) return rank;
+    if (rank.size() == 1) {
+        if (rank == "8") return rank;
+        if (IsDigit(rank.front())) return rank.front() == '1' ? std::string() : std::string(1, (char)(rank.front() - 1));
+        ++lost;
+        return std::string();
+    }
+    std::string out;
+    const char first = rank.front();
+    if (IsDigit(first)) {
+        if (first != '1') out.push_back((char)(first - 1));
+    } else {
+        ++lost;
+    }
+    out.append(rank, 1, rank.size() - 2);
+    const char last = rank.back();
+    if (IsDigit(last)) {
+        out.push_back((char)(last + 1));
+    } else {
+        out.push_back(last);
+        out.push_back('1');
+    }
+    return out;
+}
+
+// Shifts every rank of the placement with `shiftRank`; '/' is copied.
+std::string ShiftRanks(const char* placement, u8& lost, std::string (*shiftRank)(const std::string&, u8&))
 {
     lost = 0;
     std::vector<std::string> ranks = SplitRanks(placement);
-    for (std::string& rank : ranks) {
-        u8 fields[8], shifted[8] = {};
-        DecodeFENRank(rank.c_str(), 0, fields);
-        for (int f = 0; f < 8; ++f) {
-            if (fields[f] == EMPTY) continue;
-            const int to = f + step;
-            if (to < 0 || to > 7) ++lost;
-            else shifted[to] = fields[f];
-        }
-        rank = EncodeRank(shifted);
-    }
+    for (std::string& rank : ranks) rank = shiftRank(rank, lost);
     return JoinRanks(ranks);
 }
 
@@ -140,12 +161,12 @@ std::string ShiftFENDown(const char* placement, u8& lost)
 
 std::string ShiftFENRight(const char* placement, u8& lost)
 {
-    return ShiftFiles(placement, 1, lost);
+    return ShiftRanks(placement, lost, ShiftRankRight);
 }
 
 std::string ShiftFENLeft(const char* placement, u8& lost)
 {
-    return ShiftFiles(placement, -1, lost);
+    return ShiftRanks(placement, lost, ShiftRankLeft);
 }
 
 u8 CountPositionDifferences(const TChessboard& board, const char* placement, bool withTransforms)

@@ -47,9 +47,12 @@ std::string ReadVariantBlock(TProblemContext& problem, const char*& text, bool u
     }
 }
 
-// The rest of the line after "Description:", decoded and stripped of blanks. A carriage return inside it is
-// the blank the writer makes of it: read as it stands, a description of a lone one would be written as a
-// blank and read back as none.
+// The rest of the line after "Description:", up to its line feed, decoded and stripped of leading and
+// trailing blanks. A lone carriage return inside it is read as the blank the writer makes of it, not kept as
+// a character of the text: kept, a save would lose it. The writer puts the description on one line (a
+// carriage return, too, becomes a blank), and a carriage return at the line's end would read back as part of
+// the line end; so a description of a lone one would be written as a blank and read back as none, and one
+// that ends in one would come back without it: a saved collection would not read back as it was.
 std::wstring ReadDescriptionLine(const char*& text, bool utf8)
 {
     const char* end = std::strchr(text, '\n');
@@ -326,7 +329,7 @@ const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8,
     const char* const blockStart = text;
     const char* body = nullptr;
     // The problem is left out with its message when its body can be told apart; the end of its body, or null.
-    const auto refuse = [&](const std::string& message) -> const char* {
+    const auto refuse = [&](const std::string& message, bool withPrefix = true) -> const char* {
         if (!refusals || !body || message.rfind("Error parsing problem ", 0) == 0) return nullptr;
         const char* end = FindBodyEnd(body);
         if (!end) return nullptr;
@@ -334,7 +337,7 @@ const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8,
         while (start < end && IsLexerBlank(*start)) ++start;
         std::string raw(start, end);
         raw = utf8 ? raw : EncodeProblemText(DecodeProblemText(raw, false));
-        refusals->push_back(TRefusedProblem{problem.Id, BlockPrefix(problem) + message, raw});
+        refusals->push_back(TRefusedProblem{problem.Id, withPrefix ? BlockPrefix(problem) + message : message, raw});
         *bRefused = true;
         return end;
     };
@@ -343,9 +346,9 @@ const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8,
         return text;
     } catch (const TBadConversion& e) {
         // A description, tag or variant text that is not valid UTF-8 leaves the block as it is: the file
-        // reader reports it with the file's name only. The reader that leaves unreadable problems out keeps
-        // this one as it stands, as it does any other.
-        if (const char* end = refuse(e.what())) return end;
+        // reader reports it with the file's name only, without the problem's number. The reader that leaves
+        // unreadable problems out keeps this one as it stands, as it does any other, with the same message.
+        if (const char* end = refuse(e.what(), false)) return end;
         throw;
     } catch (const std::string& message) {
         if (const char* end = refuse(message)) return end;

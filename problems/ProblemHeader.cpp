@@ -215,11 +215,9 @@ i32 FindSpecialHeuristicByName(const char* name)
     if (!name) return -1;
     for (int i = 0; i < 32; ++i) {
         const u32 bit = 1u << i;
-        const char* known = GetSpecialHeuristicName(bit);
-        // "..." is the text of the bits without a heuristic (0x100, 0x10000000, 0x20000000), not a name: taken
-        // as one, the word "..." in a file would switch on bit 0x100, a heuristic bit the file never names, so
-        // the unnamed bits are passed over and the word is refused as any unknown name.
-        if (std::strcmp(known, "...") != 0 && EqualsNoCase(known, name)) return (i32)bit;
+        // Every bit's text is compared, that of the bits without a heuristic ("...") too: the first of them,
+        // 0x100, is the bit of that text.
+        if (EqualsNoCase(GetSpecialHeuristicName(bit), name)) return (i32)bit;
     }
     return -1;
 }

@@ -71,9 +71,12 @@ void CompareExpectedMoves(TProblemContext& problem, const TMove* moves, u8 count
             wanted.To = MirrorFile(wanted.To);
         }
         if (k < count && IsSameMove(wanted, moves[k])) continue;
-        // The miss is marked beside the list: the expected moves keep their squares, which the problem
-        // file writer and a later comparison read.
+        // The miss is marked beside the list, not by adding 64 to the move's squares: the expected moves keep
+        // their squares, which the problem file writer and a later comparison read. Squares off the board would
+        // be written into the file as such, and the expected order would be lost.
         problem.ExpectedSortWhiteMovesFlag = (u8)std::min<size_t>(k + 1, 255);
+        // The stop is written under the spin byte, not directly: a skip request taken at the same moment would
+        // save the state before the stop and put it back once served, and the stop would be lost.
         problem.SolveState.StopAllThreads();
         return;
     }

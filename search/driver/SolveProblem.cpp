@@ -45,7 +45,9 @@ constexpr u32 EdgeHeuristicsMask = SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURR
 // earlier solve that was already split over threads.
 constexpr u8 KeyMoveSplitMark = 0x40;
 
-// A paused thread looks again in short steps, so that a stop or a resume that comes meanwhile takes hold at once.
+// A paused driver looks again in steps of 10 ms, not 100 ms: a stop must land within 100 ms of its request,
+// and one that came during a 100 ms sleep would take hold only at its end, with the rest of the step before
+// the pass ends on top. A resume that comes meanwhile takes hold at once too.
 constexpr u32 PauseSleepMs = 10;
 constexpr u8 FinalStage = 2;
 
@@ -377,6 +379,8 @@ bool TSolveDriver<LogMoves>::TryBlockedPawnsSearch(i8& result)
         result = SP_KEY_FOUND;
         return true;
     }
+    // The key is marked found as one that a pass found, for the solving control that asked for the mark.
+    if (P.KeyFoundRequest) P.KeyFoundMark = 1;
     ReportKey(key, P.Description.c_str());
     if (StopsOnKeyCount()) {
         result = SP_KEY_FOUND;
@@ -566,23 +570,39 @@ bool TSolveDriver<LogMoves>::PollBeforeMove(int& i)
             continue;
         }
         // A skip request puts off the move before this one, whatever the skip depth; its per-move result
-        // moves with it. A stop that came meanwhile is seen by the next round of the loop.
-        if (ServeSkipRequest(st, true, i, Count, Moves, Results)) PublishMoveList(S, RootPly(), Moves, Count);
+        // moves with it. Then the solve runs again: the driver does not put back the state the request saved
+        // (a pause in force when the user skipped). The state goes to run only while it still is the skip,
+        // under the spin byte: written over directly, a stop that came meanwhile would be lost and the solve
+        // would go on searching. Such a stop is seen by the next round of the loop.
+        const u8 mode = st.SkipMode.load(std::memory_order_acquire);
+        if (mode != 0 && i > 0 && i < Count) {
+            PutOffListEntry(Moves, Count, i, mode);
+            PutOffListEntry(Results, Count, i, mode);
+            --i;
+            PublishMoveList(S, RootPly(), Moves, Count);
+        }
+        st.ClearSkipRequest();
     }
 }
 
 template <bool LogMoves>
 TMoveOutcome TSolveDriver<LogMoves>::HandleMove(int i)
 {
-    // A move an earlier pass decided (a key, or refuted by an exact search) is not searched again, by a
-    // FindForcedMate pass neither: a key would be reported twice.
-    if (Results[i] >= 0) return TMoveOutcome::Next;
     const bool heuristicStage = B.Pass >= 1;
-    if (heuristicStage && (B.Heur & SH_FINDFORCEDMATE) && Plies >= 4) return RunFindForcedMatePass(i);
+    if (heuristicStage && (B.Heur & SH_FINDFORCEDMATE) && Plies >= 4) {
+        // A move an earlier pass decided (a key, or refuted by an exact search) is not searched again by a
+        // FindForcedMate pass: a key would be reported twice.
+        if (Results[i] >= 0) return TMoveOutcome::Next;
+        return RunFindForcedMatePass(i);
+    }
+    // The SH_ZUGZWANG filter comes before the look at the move's result: a move it sets aside counts
+    // doubtful, a decided one too (its result stays; the count only lets another pass run).
     if (heuristicStage && (B.Heur & SH_ZUGZWANG) && !P.IsMoveInFirstMoveMap(Moves[i]) && !P.HasRealFirstMoveEntry()) {
         ++Doubtful;
         return TMoveOutcome::Next;
     }
+    // Only a move still open is searched: a key or a refuted move is not searched again.
+    if (Results[i] >= 0) return TMoveOutcome::Next;
 
     TChessboard& child = *B.PlyStack->ChildSlot(RootPly());
     child = B;

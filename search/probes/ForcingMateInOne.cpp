@@ -39,9 +39,19 @@ int PreTestWhiteChecksByFreeFields(TChessboard& b) { return MateInOneCandidates:
 
 namespace {
 
+// DoesWhiteFileRankMoveMateOrForceMateRecorded: the forcing test of a figure's move given by files and
+// ranks; on success the move (promotion 0) goes to the ply stack's MateInOneMove, and nothing else is written.
+bool TestFileRankMoveAndRecordMateInOne(TChessboard& b, int fromFile, int fromRank, int toFile, int toRank)
+{
+    const int from = MakeSquare(fromFile, fromRank), to = MakeSquare(toFile, toRank);
+    if (!RunForcingTest(b, TMove{(u8)from, (u8)to, 0, 0})) return false;
+    if (b.PlyStack) b.PlyStack->SearchState.Data.MateInOneMove = TMove{(u8)from, (u8)to, 0, 0};
+    return true;
+}
+
 // The forcing testers for the candidates of the mate in one: every candidate is made in full, the quiet
 // figure checks too. A search that records its move tries a figure's move by files and ranks with the
-// recording tester, which keeps the move in FoundWhiteMove too.
+// recording tester, which writes MateInOneMove only (FoundWhiteMove stays as it was).
 struct TForcingTester {
     TChessboard& B;
     bool Record;
@@ -50,7 +60,7 @@ struct TForcingTester {
     bool Move(int from, int to) { return TestWhiteCheckingMove(B, from, to); }
     bool FileRank(int f, int r, int tf, int tr)
     {
-        return Record ? TestWhiteCheckingMoveAndRecord(B, f, r, tf, tr) : TestWhiteCheckingMoveByFileRank(B, f, r, tf, tr);
+        return Record ? TestFileRankMoveAndRecordMateInOne(B, f, r, tf, tr) : TestWhiteCheckingMoveByFileRank(B, f, r, tf, tr);
     }
     bool FromE1(int to) { return Castling && TestWhiteCastlingCheck(B, to); }
     bool InPlace(int from, int to) { return FileRank(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }

@@ -347,4 +347,41 @@ TEST(PlyStack, ResetClosesOnlyTheMovesLogTheStateOwns)
     }
 }
 
+// The reset before a solve gives the search fields their start values, whatever an earlier solve left
+// there: among them the three SH_KEYWHITEFIGURE squares, none (255) until a key figure is chosen.
+TEST(PlyStack, ResetGivesTheSearchFieldsTheirStartValues)
+{
+    TSearchState state;
+    TSearchStateData& d = state.Data;
+    d.KeyWhiteFigureField = 12;
+    d.KeyBlockedFigureField = 20;
+    d.KeyLineField = 28;
+    d.FFMThreatLevel = 7;
+    d.FinalPassFlag = 0;
+    d.EdgeSearch = 0;
+    d.LevelTargetMode = 0;
+    d.ThreadCountRequestBlocking = 1;
+    d.MoveIndex[10] = 3;
+    d.InDeepeningSearch = 1;
+    d.DeepeningDepth = 17;
+    ResetSearchState(state, true);
+    const struct {
+        const char* Name;
+        int Value, Start;
+    } fields[] = {
+        {"key white figure square", d.KeyWhiteFigureField, 255},
+        {"blocked figure square", d.KeyBlockedFigureField, 255},
+        {"key line square", d.KeyLineField, 255},
+        {"FindForcedMate threat level", d.FFMThreatLevel, 2},
+        {"final-pass flag", d.FinalPassFlag, 1},
+        {"edge-search flag", d.EdgeSearch, 1},
+        {"single-queen-mate variant", d.LevelTargetMode, 255},
+        {"thread-count request blocking", d.ThreadCountRequestBlocking, 0},
+        {"index of the move searched", d.MoveIndex[10], 255},
+        {"unfiltered look-up of the global register", d.InDeepeningSearch, 0},
+        {"plies of the unfiltered look-up's board", d.DeepeningDepth, 0},
+    };
+    for (const auto& f : fields) EXPECT_EQ(f.Value, f.Start) << f.Name;
+}
+
 } // namespace

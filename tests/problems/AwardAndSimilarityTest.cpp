@@ -183,6 +183,32 @@ TEST(PositionSimilarity, ShiftsAndRanks)
     EXPECT_EQ(ShiftFENDown("8/8/8/8/8/8/8/K6k", lost), "8/8/8/8/8/8/8/8");
     EXPECT_EQ(lost, 2);
 
+    // The file shifts work on the text of each rank, its first and last characters: the letters stay as
+    // they are written (a Polish one too), and the digits between them are copied.
+    const struct {
+        const char* Placement;
+        bool Right;
+        const char* Shifted;
+        u8 Lost;
+    } fileShifts[] = {
+        {"H7/8", true, "1H6/8", 0},
+        {"1h6/8", false, "h7/8", 0},
+        {"K6Q/8", true, "1K6/8", 1},
+        {"K6Q/8", false, "6Q1/8", 1},
+        {"44/8", true, "53/8", 0},
+        {"44/8", false, "35/8", 0},
+        {"3K3Q/7K", true, "4K3/8", 2},
+        {"Q3K3/K7", false, "3K4/8", 2},
+        {"8/8", true, "8/8", 0},
+        {"8/8", false, "8/8", 0},
+    };
+    for (const auto& c : fileShifts) {
+        u8 shiftLost = 255;
+        EXPECT_EQ(c.Right ? ShiftFENRight(c.Placement, shiftLost) : ShiftFENLeft(c.Placement, shiftLost), c.Shifted)
+            << c.Placement << (c.Right ? " right" : " left");
+        EXPECT_EQ(shiftLost, c.Lost) << c.Placement << (c.Right ? " right" : " left");
+    }
+
     u8 fields[8];
     EXPECT_EQ(DecodeFENRank("2Kq4/8", 0, fields), 5);
     EXPECT_EQ(fields[2], WKING);

@@ -308,7 +308,7 @@ TEST(SpecialHeuristicNames, TableAndLookUp)
     EXPECT_EQ(FindSpecialHeuristicByName("SH_AREKINGSNEAR"), 1);
     EXPECT_EQ(FindSpecialHeuristicByName("sh_zugzwang"), (i32)0x80000000u);
     EXPECT_EQ(FindSpecialHeuristicByName("SH_NOTHING"), -1);
-    EXPECT_EQ(FindSpecialHeuristicByName("..."), -1);  // the unnamed bits are not found by their placeholder
+    EXPECT_EQ(FindSpecialHeuristicByName("..."), 0x100);  // the text of the unnamed bits gives the first of them
 }
 
 } // namespace

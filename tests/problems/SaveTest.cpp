@@ -348,6 +348,35 @@ TEST(ProblemSave, TemplateAndOpeningErrors)
     } catch (const std::string& e) {
         EXPECT_EQ(e, "bad conversion\nwhen loading file " + WideToAnsi(folder.File("badutf8.cp")));
     }
+    // The reader that leaves unreadable problems out gives the same message, without the problem's number:
+    // for the file refused as a whole, and for the problem it leaves out beside a readable one.
+    const std::string good = "2 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n";
+    const struct {
+        const char* Name;
+        std::string Text;
+        std::string Thrown;  // empty: the file reads, the bad problem left out
+    } badConversions[] = {
+        {"alone", "UTF-8\n1 #2\n{\n\tDescription: caf\xC3(\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n",
+         "bad conversion\nwhen loading file " + WideToAnsi(folder.File("badutf8.cp"))},
+        {"beside a readable one", "UTF-8\n1 #2\n{\n\tDescription: caf\xC3(\n\tFEN: 4k3/8/8/8/8/8/8/4K3\n}\n" + good, ""},
+    };
+    for (const auto& c : badConversions) {
+        Put(folder.File("badutf8.cp"), c.Text);
+        TProblemMap map;
+        std::vector<TRefusedProblem> refused;
+        std::string thrown;
+        try {
+            ReadProblemFileSkippingRefused(folder.File("badutf8.cp"), map, false, refused);
+        } catch (const std::string& e) {
+            thrown = e;
+        }
+        EXPECT_EQ(thrown, c.Thrown) << c.Name;
+        if (!c.Thrown.empty()) continue;
+        ASSERT_EQ(refused.size(), 1u) << c.Name;
+        EXPECT_EQ(refused[0].Id, 1) << c.Name;
+        EXPECT_EQ(refused[0].Reason, "bad conversion") << c.Name;
+        EXPECT_EQ(map.count(2), 1u) << c.Name;
+    }
     // CR LF line ends read like line feeds.
     Put(folder.File("crlf.cp"), "UTF-8\r\n1 #2\r\n{\r\n\tDescription: d \r\n\tFEN: 4k3/8/8/8/8/8/8/4K3\r\n}\r\n");
     ReadProblemFile(folder.File("crlf.cp"), none, false);

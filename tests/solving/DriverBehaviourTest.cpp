@@ -67,14 +67,20 @@ TEST(SolveDriver, StopBeforeTheStartEndsEveryPassAtOnce)
 int SkipAtCall = 0;
 u8 SkipMode = 0;
 bool PauseInstead = false;
+// Before the skip request, a pause of another thread (5), which the request saves.
+bool PauseBeforeSkip = false;
 int ProgressCalls = 0;
 TProblemContext* SkipProblem = nullptr;
 
 void RaiseSkipAtCall(const TChessboard*, unsigned long long)
 {
     if (++ProgressCalls != SkipAtCall || !SkipProblem) return;
-    if (PauseInstead) SkipProblem->SolveState.Pause(7);
-    else SkipProblem->SolveState.RequestSkip(SS_ALL_THREADS, 7, SkipMode);
+    if (PauseInstead) {
+        SkipProblem->SolveState.Pause(7);
+        return;
+    }
+    if (PauseBeforeSkip) SkipProblem->SolveState.Pause(5);
+    SkipProblem->SolveState.RequestSkip(SS_ALL_THREADS, 7, SkipMode);
 }
 
 // A pause of another thread does not hold this driver.
@@ -109,6 +115,33 @@ TEST(SolveDriver, SkipRequestPutsOffTheMoveAndKeepsEveryKey)
         p.Solve();
         EXPECT_EQ(p.KeyNames(), SplitWords("b1b7 b1g1 f5f6 f5g6")) << "mode " << (int)mode;
         EXPECT_EQ(p.Problem().SolveState.GetState(), SS_RUN) << "mode " << (int)mode;
+        EXPECT_GT(ProgressCalls, 5);
+    }
+}
+
+// The driver serves a skip request at its first-move level and then runs on: the state goes back to run,
+// whatever state the request saved (here a pause of another thread, in force when the user skipped), and
+// whatever the skip mode.
+TEST(SolveDriver, ASkipServedByTheDriverLeavesTheSolveRunning)
+{
+    const struct {
+        u8 Mode;
+        bool PauseFirst;
+    } cases[] = {{0, false}, {0, true}, {1, true}, {2, true}};
+    for (const auto& c : cases) {
+        TDriverProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(CookedFen, 4, true, false, error)) << error;
+        const TGlobalGuard skipProblem(SkipProblem, &p.Problem());
+        const TGlobalGuard pauseFirst(PauseBeforeSkip, c.PauseFirst);
+        SkipMode = c.Mode;
+        SkipAtCall = 5;
+        ProgressCalls = 0;
+        const TGlobalGuard progressHook(ProgressCallback, RaiseSkipAtCall);
+        p.Solve();
+        EXPECT_EQ(p.KeyNames(), SplitWords("b1b7 b1g1 f5f6 f5g6")) << "mode " << (int)c.Mode;
+        EXPECT_EQ(p.Problem().SolveState.GetState(), SS_RUN) << "mode " << (int)c.Mode << " pause " << c.PauseFirst;
+        EXPECT_EQ(p.Problem().SolveState.GetTarget(), SS_ALL_THREADS) << "mode " << (int)c.Mode;
         EXPECT_GT(ProgressCalls, 5);
     }
 }

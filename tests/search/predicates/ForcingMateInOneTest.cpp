@@ -82,8 +82,8 @@ TEST(ForcingMateInOne, MateInOneMoveKeptAfterAFalseAnswer)
     EXPECT_EQ(none->PlyStack->SearchState.Data.MateInOneMove.To, Sq("d8"));
 }
 
-// The recording search tries a piece's move with the recording tester, which leaves the move in
-// FoundWhiteMove as well; the plain search records nothing.
+// The recording search tries a piece's move with the recording tester, which writes MateInOneMove and
+// leaves FoundWhiteMove as it was; the plain search records nothing.
 TEST(ForcingMateInOne, APieceMoveIsRecordedByItsTester)
 {
     const TMove earlier{Sq("h1"), Sq("h2"), 0, 0};
@@ -98,8 +98,8 @@ TEST(ForcingMateInOne, APieceMoveIsRecordedByItsTester)
     const TSearchStateData& d = recorded->PlyStack->SearchState.Data;
     EXPECT_EQ(d.MateInOneMove.From, Sq("a1"));
     EXPECT_EQ(d.MateInOneMove.To, Sq("a8"));
-    EXPECT_EQ(d.FoundWhiteMove.From, Sq("a1"));
-    EXPECT_EQ(d.FoundWhiteMove.To, Sq("a8"));
+    EXPECT_EQ(d.FoundWhiteMove.From, Sq("h1"));
+    EXPECT_EQ(d.FoundWhiteMove.To, Sq("h2"));
 }
 
 // The candidates come in the mate in one's order: of two promotion captures that both mate, the one
