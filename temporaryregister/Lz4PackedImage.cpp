@@ -189,6 +189,8 @@ struct TDecoder {
                 for (u64 k = 0; k < length; ++k, ++OutPos) Out[OutPos] = Out[OutPos - offset];
             }
         }
+        // A stream that gives fewer bytes than the stated size is refused: the rest of the output would be
+        // uninitialised bytes, read by the register loader as records.
         return OutPos == Unpacked;
     }
 };
@@ -267,11 +269,15 @@ bool EncodeLz4PackedImage(const u8* source, u64 size, std::vector<u8>& image)
 bool DecodeLz4PackedImage(const u8* image, u64 imageSize, u8** output, u64* unpackedSize, u64 outputCapacity)
 {
     *unpackedSize = 0;
+    // Refused: the header of a shorter image would be read past its end.
     if (imageSize < Lz4ImageHeaderSize) return false;
+    // Every variant byte but 'e' has plain sequences; only '2' keeps the size at bytes 12-15.
     const char variant = (char)image[3];
     const u64 unpacked = ReadLE32(image + (variant == '2' ? 12 : 4));
     *unpackedSize = unpacked;
-    if (std::memcmp(image, "LZ4", 3) != 0 || (variant != ' ' && variant != 'e' && variant != '2')) return false;
+    if (std::memcmp(image, "LZ4", 3) != 0) return false;
+    // Refused before the output is allocated: a stated size above what the stream can give (256 bytes a
+    // stream byte) would make an allocation of up to 4 GB that the data can never fill.
     if (unpacked > (imageSize - Lz4ImageHeaderSize) * MaxExpansionPerByte) return false;
     const bool allocated = *output == nullptr;
     if (allocated) {
