@@ -186,9 +186,10 @@ public:
     bool SaveAllLevelsToMemory(u8* buffer, u64 bufferSize, u64* byteCount, i16 topLevel, u16* levelReached);
     bool SaveExactToMemory(u8* buffer, u64 bufferSize, u64* byteCount, u16 level);
     // Loads a plain or packed file from its start, after setting the bucket count (kept with its entries when
-    // it is the same). Every whole record enters the register; a read that gets fewer than a record's bytes
-    // ends the load. False when a position held a byte that is no figure code (loaded all the same) and when
-    // a packed image cannot be decoded (nothing loaded); a read error or a lack of memory throws a text.
+    // it is the same). Every whole record enters the register. False when a position held a byte that is no
+    // figure code (loaded all the same), when the data end inside a header or a record (the records before it
+    // loaded) and when a packed image cannot be decoded (nothing loaded); a read error (also where the bytes
+    // that complete a header's record run out) or a lack of memory throws a text.
     bool Load(FILE* file, u32 bucketCount, u64 fileSize);
     bool LoadWithoutLog(FILE* file, u32 bucketCount, u64 fileSize);
 

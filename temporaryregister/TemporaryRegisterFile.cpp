@@ -2,9 +2,9 @@
 //
 // A register file is outside input. The loader reads it 68 bytes at a time and enters every whole record: a
 // position with a square that holds no figure code marks the load as read with errors (it is entered all the
-// same), a record with both counts 0 enters nothing, and a read that gets fewer bytes ends the load. No value
-// of a record indexes anything: the counts are only compared with the plies of a search, and the position is
-// a key of the hash table.
+// same), a record with both counts 0 enters nothing, and data that end inside a header or a record end the load
+// read with errors (the records before stay). No value of a record indexes anything: the counts are only
+// compared with the plies of a search, and the position is a key of the hash table.
 #include "temporaryregister/TemporaryRegisterFile.h"
 
 #include <algorithm>
@@ -196,27 +196,42 @@ bool TAggregatedTemporaryChessboardRegister::LoadRecords(FILE* file, u32 bucketC
     bool bFaulty = false;
     u64 key = 0;
     u8 record[RegisterFileRecordSize];
-    if (source.Read(record, sizeof record) < sizeof record) return true;
+    // The bytes of `record` that came from the data: a whole record, or fewer where the data end.
+    size_t held = source.Read(record, sizeof record);
     // A leading record of zeros carries nothing (files of earlier programs may start with one).
-    if (std::all_of(record, record + 66, [](u8 b) { return b == 0; }) && source.Read(record, sizeof record) < sizeof record)
-        return true;
+    if (held == sizeof record && std::all_of(record, record + 66, [](u8 b) { return b == 0; }))
+        held = source.Read(record, sizeof record);
+    // Every save ends after a whole header or record, often with the headers of a few levels without records,
+    // fewer bytes than a record. A header's record is therefore completed with at most the bytes the data still
+    // hold: twelve bytes asked for in any case would make such a file (records followed by four or more empty
+    // levels) end in a read error. Only bytes left over after the last whole header or record tell a cut file.
+    bool bHeaderCompletionShort = false;
     for (;;) {
-        bool bEnded = false;
-        while (ReadLE32(record) == RegisterFileHeaderMark) {
+        while (held >= 4 && ReadLE32(record) == RegisterFileHeaderMark) {
+            if (held < RegisterFileHeaderSize) break;  // a header cut by the end of the data
             key = ReadLE64(record + 4);
             std::memmove(record, record + RegisterFileHeaderSize, sizeof record - RegisterFileHeaderSize);
-            const u64 left = source.Left();
-            if (left == 0) {
-                bEnded = true;
-                break;
+            held -= RegisterFileHeaderSize;
+            if (held == sizeof record - RegisterFileHeaderSize) {
+                // At most the bytes the data still hold; fewer than those is a read error.
+                const size_t wanted = (size_t)std::min<u64>(RegisterFileHeaderSize, source.Left());
+                const size_t got = wanted > 0 ? source.Read(record + held, wanted) : 0;
+                if (got < wanted) throw std::string("Error reading file in TAggregatedTemporaryChessboardRegister::Load");
+                if (got > 0 && got < RegisterFileHeaderSize) bHeaderCompletionShort = true;
+                held += got;
             }
-            // Fewer bytes than the record lacks would leave the rest of it the bytes of the record before:
-            // a record the file never held.
-            if (left < RegisterFileHeaderSize ||
-                source.Read(record + sizeof record - RegisterFileHeaderSize, RegisterFileHeaderSize) != RegisterFileHeaderSize)
-                throw std::string("Error reading file in TAggregatedTemporaryChessboardRegister::Load");
         }
-        if (bEnded) break;
+        if (held == 0) break;  // the data ended after a whole header or record
+        if (held < sizeof record) {
+            // The data end inside a header or a record; the records before it stay in the register. Where the
+            // bytes that complete a header's record run out, that is the read error of the caller. A plain read
+            // of fewer bytes than a record would end the load quietly, as if the file had been read whole: a
+            // cut file (a copy broken off) would report a complete load with the rest of its results missing.
+            // It is read with errors instead.
+            if (bHeaderCompletionShort) throw std::string("Error reading file in TAggregatedTemporaryChessboardRegister::Load");
+            bFaulty = true;
+            break;
+        }
         const u16 firstCount = ReadLE16(record), secondCount = ReadLE16(record + 2);
         const u8* position = record + 4;
         // A square that holds no figure code: the position cannot come from a search; it is loaded all the
@@ -231,7 +246,7 @@ bool TAggregatedTemporaryChessboardRegister::LoadRecords(FILE* file, u32 bucketC
         insert(firstCount, true);
         insert(secondCount, false);
         if (withLog) LogTmpRegLoadLine((i16)firstCount, (i16)secondCount, (i32)heur, (i32)heurParams, position);
-        if (source.Read(record, sizeof record) < sizeof record) break;
+        held = source.Read(record, sizeof record);
     }
     return !bFaulty;
 }
@@ -332,8 +347,8 @@ TTmpRegLoadResult LoadTemporaryRegisterFile(TAggregatedTemporaryChessboardRegist
     try {
         result.Loaded = withLog ? reg.Load(file, buckets, size) : reg.LoadWithoutLog(file, buckets, size);
         if (!result.Loaded)
-            result.Error = "Register file read with errors (a position with a square that holds no figure code), or a packed "
-                           "image that cannot be unpacked: " + DescribeRegisterPath(path);
+            result.Error = "Register file read with errors (a position with a square that holds no figure code, or a file "
+                           "that ends inside a record), or a packed image that cannot be unpacked: " + DescribeRegisterPath(path);
     } catch (const std::string& text) {
         result.Error = text;
     }

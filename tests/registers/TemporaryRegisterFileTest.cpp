@@ -140,6 +140,28 @@ TEST_F(RegisterFileTest, PlainAndPackedRoundTrips)
     }
 }
 
+// Results of the top level alone: the file ends with the headers of the four levels below, without records,
+// and loads back whole.
+TEST_F(RegisterFileTest, RoundTripsEndingWithLevelsWithoutRecords)
+{
+    for (u32 i = 0; i < 40; ++i) {
+        if (i % 2) Reg.AddWithFlag(9, MakePosition(i).data(), HeurK, ParamsK, 1);
+        else Reg.InsertEntryInMode(9, MakePosition(i).data(), i % 4 == 0, true);
+    }
+    const TDump original = DumpRegister(Reg);
+    for (bool packed : {false, true}) {
+        const TTmpRegSaveResult saved = SaveTemporaryRegisterFile(Reg, "top.tmpReg", 1ull << 30, 9, packed);
+        ASSERT_TRUE(saved.Written) << saved.Error;
+        EXPECT_EQ(saved.Bytes, 5 * 2 * 12u + 40 * 68);
+        TAggregatedTemporaryChessboardRegister loaded;
+        PrepareRegister(loaded);
+        const TTmpRegLoadResult result = LoadTemporaryRegisterFile(loaded, "top.tmpReg", 9, false);
+        EXPECT_TRUE(result.Loaded) << (packed ? "packed: " : "plain: ") << result.Error;
+        EXPECT_EQ(DumpRegister(loaded), original) << (packed ? "packed" : "plain");
+        EXPECT_EQ(loaded.GetElementsCount(), Reg.GetElementsCount());
+    }
+}
+
 TEST_F(RegisterFileTest, LoadingTwiceMergesIntoOneEntry)
 {
     Reg.InsertLoadedEntry(9, P.data(), true);
@@ -176,9 +198,10 @@ TEST_F(RegisterFileTest, LeadingZeroRecordAndShortTails)
     EXPECT_EQ(c.GetElementsCount(), 0u);
 }
 
-// A damaged file is read record by record: a read that gets fewer than 68 bytes ends the load (the records
-// before it stay), a record with both counts 0 enters nothing, a position with a byte that is no figure code is
-// entered and marks the load as read with errors, and counts have no upper limit.
+// A damaged file is read record by record: data that end inside a header or a record end the load as read with
+// errors (the records before stay), a record with both counts 0 enters nothing, a position with a byte that is
+// no figure code is entered and marks the load as read with errors, and counts have no upper limit. The headers
+// of levels without records after the last record are whole blocks, however many there are.
 TEST_F(RegisterFileTest, DamagedFilesAreReadRecordByRecord)
 {
     const std::string good = Header(0) + Record(9, 0, MakePosition(1)) + Record(7, 0, MakePosition(2));
@@ -194,14 +217,20 @@ TEST_F(RegisterFileTest, DamagedFilesAreReadRecordByRecord)
         u32 RecordsRead;
         bool Loaded;
     } cases[] = {
-        {"ends inside a record", good.substr(0, good.size() - 1), 1, true},
-        {"ends inside a header", good + Header(0).substr(0, 7), 2, true},
+        {"ends inside a record", good.substr(0, good.size() - 1), 1, false},
+        {"ends inside a header", good + Header(0).substr(0, 7), 2, false},
+        {"two empty levels after the last record", good + Header(KeyK) + Header(0) + Header(KeyK), 2, true},
+        {"four empty levels after the last record", good + Header(KeyK) + Header(0) + Header(KeyK) + Header(0) +
+                                                        Header(KeyK) + Header(0) + Header(KeyK) + Header(0) + Header(KeyK),
+         2, true},
+        {"six headers alone", Header(0) + Header(KeyK) + Header(0) + Header(KeyK) + Header(0) + Header(KeyK), 0, true},
+        {"empty levels, then a cut header", good + Header(KeyK) + Header(0) + Header(KeyK) + Header(0).substr(0, 5), 2, false},
         {"a square without a figure code", good + Record(5, 0, bad) + Record(5, 0, MakePosition(8)), 4, false},
         {"a record without counts", good + Record(0, 0, MakePosition(4)) + Record(5, 0, MakePosition(8)), 3, true},
         {"a count above any stipulation", good + Record(5000, 0, MakePosition(4)), 3, true},
         {"variant 'e' read as plain records", variantE, 1, true},
         {"too short for a block", "LZ", 0, true},
-        {"a text shorter than a record", text.substr(0, 67), 0, true},
+        {"a text shorter than a record", text.substr(0, 67), 0, false},
         {"a text of whole records", text + text, 1, false},
     };
     for (const auto& c : cases) {
