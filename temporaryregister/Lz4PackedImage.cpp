@@ -199,7 +199,10 @@ struct TDecoder {
 
 u64 Lz4PackedImageBound(u64 size)
 {
-    // Literal runs cost one extension byte per 255 literals on top of the literals themselves.
+    // Five per cent over the source and the header are not enough for small sources: an empty source packs to
+    // 17 bytes (the header and one token byte), and n bytes without a match take the header, a token, n / 255
+    // extension bytes and the n literals. Packed into the smaller buffer, such an image would be written past
+    // its end.
     return std::max(size * 105 / 100 + 16, Lz4ImageHeaderSize + size + size / 255 + 64);
 }
 

@@ -124,6 +124,8 @@ void TChessboardRegister<bool>::LoadSolvedProblemRecords()
 bool TChessboardRegister<bool>::SaveSolvedProblemFile()
 {
     if (bTemporary) return false;
+    // As with the summary (SaveCpdbFile): the new file stands complete before the old one becomes the ".BAK"
+    // copy, so that a failed write never leaves a half-written file in place of the stored results.
     TExclusiveSpinLockGuard guard(Lock);
     std::string bytes;
     for (const auto& [depth, map] : DepthMaps)
@@ -141,6 +143,8 @@ bool TChessboardRegister<bool>::LoadCpdbFile()
         FILE* File;
         ~TCloser() { std::fclose(File); }
     } closer{file};
+    // Read apart and taken only whole: a short file read straight into the summary would leave its first bytes
+    // there, the two result marks among them, and a mark set by a broken file would read as a stored solve.
     u8 head[SummarySize];
     if (std::fread(head, 1, sizeof head, file) != sizeof head) return false;
     // Bytes after the key moves are not read.
