@@ -1,8 +1,10 @@
 // Solved-problem files: the ".cspdb" file of a position's solved sub-problems and its ".cpdb" summary, read
 // when a problem is opened for solving. The first two bytes give the length of the ".cspdb" part (little-
-// endian); the rest is the ".cpdb" file. A refused ".cspdb" file throws a text and leaves the register empty;
-// accepted files are saved, read again and saved again to the same bytes (a summary keeps its key moves only
-// with a complete result). The register holds few results, so that files that fill it are common.
+// endian); the rest is the ".cpdb" file. A ".cspdb" file with a contradiction (or a defence move off the board)
+// throws a text, the records before it kept; an accepted file is saved and read again, and that register's save
+// reads back to the same bytes (a record implied by one written before it adds nothing on the first read back).
+// A summary keeps its key moves only with a complete result. The register holds few results, so that files
+// that fill it are common.
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -35,7 +37,7 @@ bool Load(TChessboardRegister<bool>& reg, const u8* root)
         return true;
     } catch (const std::string& text) {
         FUZZ_CHECK(!text.empty());
-        FUZZ_CHECK(reg.GetElementsCount() == 0 && reg.DepthMaps.empty());
+        FUZZ_CHECK(reg.bPruneImpliedEntries == 1);
         return false;
     }
 }
@@ -67,11 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!summary) FUZZ_CHECK(first.SummaryMoves.empty());
     if (solved) {
         FUZZ_CHECK(first.SaveSolvedProblemFile());
-        const std::string saved = ReadFuzzFile(cspdb);
         TChessboardRegister<bool> second;
         FUZZ_CHECK(Load(second, root));
-        FUZZ_CHECK(second.GetElementsCount() == first.GetElementsCount());
+        FUZZ_CHECK(second.GetElementsCount() <= first.GetElementsCount());
         FUZZ_CHECK(second.SaveSolvedProblemFile());
+        const std::string saved = ReadFuzzFile(cspdb);
+        TChessboardRegister<bool> third;
+        FUZZ_CHECK(Load(third, root));
+        FUZZ_CHECK(third.GetElementsCount() == second.GetElementsCount());
+        FUZZ_CHECK(third.SaveSolvedProblemFile());
         FUZZ_CHECK(ReadFuzzFile(cspdb) == saved);
     }
     if (summary) {

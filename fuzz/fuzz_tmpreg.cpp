@@ -1,6 +1,6 @@
 // Temporary-register files (".tmpReg", plain or a packed image), loaded as the window's load command does,
 // with its load log ("TmpRegLoad.log") or without, as the first byte says (bit 0); bits 1-2 choose the
-// stipulation. A file not read whole gives a reason (the records before its first fault stay in). What a
+// stipulation. A file read with errors gives a reason (the records read stay in). What a
 // load accepts is saved, loaded and saved again (plain and packed): the saves hold the same records in the
 // same blocks.
 #include <algorithm>

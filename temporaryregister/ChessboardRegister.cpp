@@ -59,16 +59,15 @@ void TChessboardRegister<bool>::SetMemoryBudget(u64 bytes)
     Capacity.store((u32)std::min<u64>(entries, std::numeric_limits<u32>::max()));
 }
 
-void TChessboardRegister<bool>::ResetSummary()
-{
-    Summary = TSolvedProblemSummary{};
-    SummaryMoves.clear();
-}
-
 u32 TChessboardRegister<bool>::Clear()
 {
     DepthMaps.clear();
-    ResetSummary();
+    SummaryMoves.clear();
+    // Only the two result marks: with both at 0 the rest of the summary (the results of the position tied
+    // before) is read by nothing, and each record of a solve writes its own fields before it sets its mark.
+    // A constructed register holds a summary of zeros; a cleared one keeps the old fields behind the marks.
+    Summary.HasPartialResult = 0;
+    Summary.HasCompleteResult = 0;
     const u32 old = ElementsIn.exchange(0);
     DoubtfulElementsIn.store(0);
     bStoreShortEntries.store(1);
@@ -82,7 +81,7 @@ bool TChessboardRegister<bool>::IsFullAfterCleanup()
     const u32 capacity = Capacity.load();
     if (counted->GetElementsCount() < capacity) return false;
     TAggregatedTemporaryChessboardRegister* target = Owner ? Owner : AsAggregate();
-    if (target && capacity != 0) EmptySomeDataWhenRegisterFull(*target, 0);
+    if (target) EmptySomeDataWhenRegisterFull(*target, 0);
     return counted->GetElementsCount() >= capacity;
 }
 
@@ -114,25 +113,24 @@ void TChessboardRegister<bool>::InsertResult(u16 depth, const u8* position, bool
 
     TExclusiveSpinLockGuard guard(Lock);
     const u8 known = defence ? FindDefence(depth, position, nullptr) : Find(depth, position);
-    if (known != ProbeNoAnswer) {
-        if ((known == 1) != result) throw MakeIncoherenceText(defence);
-        // A file that loads keeps its records as they stand, also one that another of them implies: whether
-        // that one came first depends on the order of the file, and a save writes the records in another
-        // order, so only keeping them all reads a saved file back as it was written.
-        if (bPruneImpliedEntries) return;
+    bool bAdded = false;
+    if (known == ProbeNoAnswer) {
+        const TChessboardRegisterItem item = TChessboardRegisterItem::FromFields(position);
+        TInfo info;
+        info.Depth = depth;
+        info.Value = value ? *value : 0;
+        info.Result = result;
+        try {
+            bAdded = DepthMaps[depth].emplace(item, info).second;
+        } catch (const std::bad_alloc&) {
+            // No room: the result is dropped like that of a full register.
+        }
+        if (bAdded && !defence) ElementsIn.fetch_add(1);
+        if (bAdded && bPruneImpliedEntries) PruneImpliedEntries(item, depth, result, defence);
+    } else if ((known == 1) != result) {
+        throw MakeIncoherenceText(defence);
     }
-    const TChessboardRegisterItem item = TChessboardRegisterItem::FromFields(position);
-    TInfo info;
-    info.Depth = depth;
-    info.Value = value ? *value : 0;
-    info.Result = result;
-    try {
-        if (!DepthMaps[depth].emplace(item, info).second) return;  // the same record twice in a file
-    } catch (const std::bad_alloc&) {
-        return;  // no room: the result is dropped like that of a full register
-    }
-    if (!defence) ElementsIn.fetch_add(1);
-    if (bPruneImpliedEntries) PruneImpliedEntries(item, depth, result, defence);
+    // A result the register already answers the same way adds nothing, also while a file loads.
     if (save) SaveSolvedProblemFile();
 }
 

@@ -24,8 +24,6 @@ class TAggregatedTemporaryChessboardRegister;
 constexpr u16 RegisterRevisionStamp = 970;
 // Bytes reckoned per register entry when the capacity is derived from the memory budget.
 constexpr u32 RegisterBytesPerEntry = 96;
-// Longest count of plies a stored result may carry; longer counts in a file mark it as corrupt.
-constexpr u16 MaxRegisterDepth = 1000;
 
 template <class TResult>
 struct TSubproblemRegisterInfo;
@@ -74,7 +72,7 @@ public:
 
     std::map<u16, TDepthMap> DepthMaps;     // guarded by Lock
     TChessboardRegisterItem RootPosition{};  // the position the solved-problem files belong to
-    u8 bPruneImpliedEntries = 1;            // 0 only while a ".cspdb" file loads: its records are kept as they stand
+    u8 bPruneImpliedEntries = 1;            // 0 only while a ".cspdb" file loads: a record erases none it implies
     u8 bTemporary = 0;                      // 1: temporary register or sub-register, no files
     std::atomic<u8> bStoreShortEntries{1};  // 0: results of at most 3 plies are dropped (set by the clean-up)
     TChessboardId RootId;
@@ -112,7 +110,8 @@ public:
     // The same from a given budget in bytes (tests and callers that set their own quota).
     void SetMemoryBudget(u64 bytes);
 
-    // Empties the per-depth maps and the summary moves; returns the old ElementsIn. Takes no lock.
+    // Empties the per-depth maps and the summary moves and sets both result marks of the summary to 0;
+    // returns the old ElementsIn. Takes no lock.
     u32 Clear();
 
     // Records a result for an odd depth (Insert) or an even depth (InsertDefence). A result that
@@ -128,22 +127,20 @@ public:
     u8 FindDefence(u16 depth, const u8* position, u32* value) const;
 
     // Ties the register to a position and loads that position's solved-problem files; nothing happens
-    // when the position is the one already tied. A corrupt ".cspdb" file or a contradiction in it throws
-    // a text, and the register is left empty.
+    // when the position is the one already tied. The ".cspdb" records are read until a read fails; a
+    // contradiction (or a defence move off the board) ends the load with a text, the records before it kept.
     void SetPositionAndLoad(const u8* position);
     // Rewrites the ".cspdb" file: the new file is complete before the old one becomes the ".BAK" copy.
     bool SaveSolvedProblemFile();
-    // Reads the ".cpdb" file into Summary and SummaryMoves; false (and a zero summary) when it is
-    // missing, short or corrupt.
+    // Reads the ".cpdb" file into Summary and SummaryMoves; false when it is missing or shorter than the
+    // summary, or its key moves cannot be read (then SummaryMoves is empty and the complete mark 0). A partial
+    // result whose key leaves the board gets the mark 0.
     bool LoadCpdbFile();
     // Writes the ".cpdb" file the same safe way; false for a temporary register or a failed write.
     bool SaveCpdbFile();
     // What the solving control records after a solve, then writes with SaveCpdbFile.
     void RecordPartialResult(u16 plies, u32 milliseconds, const TMove* keyMove);
     void RecordCompleteResult(u16 plies, u32 milliseconds, const std::vector<u32>& keyMoves, u8 movesFlag);
-
-protected:
-    void ResetSummary();
 
 private:
     void InsertResult(u16 depth, const u8* position, bool result, const u32* value, bool save, bool defence);

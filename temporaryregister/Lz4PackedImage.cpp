@@ -189,6 +189,8 @@ struct TDecoder {
                 for (u64 k = 0; k < length; ++k, ++OutPos) Out[OutPos] = Out[OutPos - offset];
             }
         }
+        // A stream that gives fewer bytes than the stated size is refused: the rest of the output would be
+        // uninitialised bytes, read by the register loader as records.
         return OutPos == Unpacked;
     }
 };
@@ -197,7 +199,10 @@ struct TDecoder {
 
 u64 Lz4PackedImageBound(u64 size)
 {
-    // Literal runs cost one extension byte per 255 literals on top of the literals themselves.
+    // Five per cent over the source and the header are not enough for small sources: an empty source packs to
+    // 17 bytes (the header and one token byte), and n bytes without a match take the header, a token, n / 255
+    // extension bytes and the n literals. Packed into the smaller buffer, such an image would be written past
+    // its end.
     return std::max(size * 105 / 100 + 16, Lz4ImageHeaderSize + size + size / 255 + 64);
 }
 
@@ -267,11 +272,15 @@ bool EncodeLz4PackedImage(const u8* source, u64 size, std::vector<u8>& image)
 bool DecodeLz4PackedImage(const u8* image, u64 imageSize, u8** output, u64* unpackedSize, u64 outputCapacity)
 {
     *unpackedSize = 0;
+    // Refused: the header of a shorter image would be read past its end.
     if (imageSize < Lz4ImageHeaderSize) return false;
+    // Every variant byte but 'e' has plain sequences; only '2' keeps the size at bytes 12-15.
     const char variant = (char)image[3];
     const u64 unpacked = ReadLE32(image + (variant == '2' ? 12 : 4));
     *unpackedSize = unpacked;
-    if (std::memcmp(image, "LZ4", 3) != 0 || (variant != ' ' && variant != 'e' && variant != '2')) return false;
+    if (std::memcmp(image, "LZ4", 3) != 0) return false;
+    // Refused before the output is allocated: a stated size above what the stream can give (256 bytes a
+    // stream byte) would make an allocation of up to 4 GB that the data can never fill.
     if (unpacked > (imageSize - Lz4ImageHeaderSize) * MaxExpansionPerByte) return false;
     const bool allocated = *output == nullptr;
     if (allocated) {

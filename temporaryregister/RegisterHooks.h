@@ -5,8 +5,9 @@
 #include <atomic>
 #include <string>
 
-// Repaints the main window at once (invalidate, then paint). Installed once the main window exists;
-// clearing a large register calls it now and then so that the progress display stays alive.
+// Repaints the main window (invalidate, then paint). Installed by the window at start-up, it does nothing while
+// there is no main window; clearing a large register calls it now and then so that the progress display stays
+// alive.
 using TRegisterRepaintHook = void (*)();
 // The icon of a register message.
 enum class TRegisterMessageIcon : unsigned char { None, Information, Warning, Error };

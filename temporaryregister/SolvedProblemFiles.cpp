@@ -1,9 +1,12 @@
 // The solved-problem files of a problem's start position: ".cspdb" (the entries of the plain register)
 // and ".cpdb" (the summary of the last solve).
 //
-// Neither file has room for a header, so every record is checked before anything is used: a file that is
-// truncated or holds a record this program cannot have written is refused whole.
+// Neither file has room for a header. The records of a ".cspdb" file are read until a read fails; a record
+// that contradicts an earlier one ends the load with the register's text, the records before it kept. The only
+// values checked are those that reach a board: the squares of defence moves and of key moves.
 #include <cstddef>
+#include <cstdio>
+#include <filesystem>
 #include <ctime>
 #include <vector>
 
@@ -21,28 +24,9 @@ static_assert(offsetof(TSolvedProblemSummary, PartialKeyFrom) == 24);
 static_assert(offsetof(TSolvedProblemSummary, CompleteDate) == 28);
 static_assert(offsetof(TSolvedProblemSummary, CompleteMoveCount) == 44);
 
-// One 76-byte record of a ".cspdb" file, read in place: position, depth, move, result.
-struct TSolvedProblemRecord {
-    const u8* Position;
-    u16 Depth;
-    u32 Value;
-    bool Result;
-};
-
-TSolvedProblemRecord ReadSolvedRecord(const u8* p)
-{
-    return TSolvedProblemRecord{p, ReadLE16(p + 64), ReadLE32(p + 68), p[72] != 0};
-}
-
-// Empty when the record may have been written by this program; else why not.
-std::string CheckSolvedRecord(const u8* p)
-{
-    const u16 depth = ReadLE16(p + 64);
-    if (depth == 0 || depth > MaxRegisterDepth) return "depth " + std::to_string(depth) + " out of range";
-    if (p[72] > 1) return "result byte " + std::to_string(p[72]);
-    if (!AreValidRegisterSquares(p)) return "a square holds no figure code";
-    return {};
-}
+// A defence move of a ".cspdb" record is handed to the best-defence analysis as a move of the position (from
+// square in byte 0, to square in byte 1).
+bool IsMoveOnTheBoard(u32 move) { return (move & 0xFF) < 64 && ((move >> 8) & 0xFF) < 64; }
 
 void AppendSolvedRecord(std::string& out, const TChessboardRegisterItem& item, const TSubproblemRegisterInfo<bool>& info)
 {
@@ -98,43 +82,50 @@ void TChessboardRegister<bool>::SetPositionAndLoad(const u8* position)
 
 void TChessboardRegister<bool>::LoadSolvedProblemRecords()
 {
-    std::string bytes;
-    if (!ReadWholeFile(ToRegisterFilePath(SolvedFileName), bytes)) return;
-    const u8* data = reinterpret_cast<const u8*>(bytes.data());
-    if (bytes.size() % SolvedRecordSize != 0) {
-        FileError = MakeCorruptFileText(SolvedFileName, "the file ends inside a record");
-        throw FileError;
-    }
-    for (size_t offset = 0; offset < bytes.size(); offset += SolvedRecordSize) {
-        const std::string reason = CheckSolvedRecord(data + offset);
-        if (reason.empty()) continue;
-        FileError = MakeCorruptFileText(SolvedFileName, reason + " in the record at byte " + std::to_string(offset));
-        throw FileError;
-    }
+    FILE* file = OpenRegisterFile(ToRegisterFilePath(SolvedFileName), "rb");
+    if (!file) return;  // no file: the register stays empty
+    struct TLoadScope {
+        TChessboardRegister<bool>& Reg;
+        FILE* File;
+        ~TLoadScope()
+        {
+            std::fclose(File);
+            Reg.bPruneImpliedEntries = 1;
+        }
+    } scope{*this, file};
     bPruneImpliedEntries = 0;
-    try {
-        // The defences first: they do not count against the capacity, but a full register takes no more of
-        // them. Read after the results that filled it, the file's defences would be lost or kept by the
-        // order of its records, and a save (which writes by depth) would read back as something else.
-        for (const bool defences : {true, false})
-            for (size_t offset = 0; offset < bytes.size(); offset += SolvedRecordSize) {
-                const TSolvedProblemRecord r = ReadSolvedRecord(data + offset);
-                if (((r.Depth & 1) == 0) != defences) continue;
-                if (defences) InsertDefence(r.Depth, r.Position, r.Result, &r.Value, false);
-                else Insert(r.Depth, r.Position, r.Result, &r.Value, false);
-            }
-    } catch (...) {
-        // A file that contradicts itself is not used at all.
-        bPruneImpliedEntries = 1;
-        ClearUnderLock();
-        throw;
+    std::string offMoves;
+    u64 offset = 0;
+    u8 position[64];
+    u8 info[12];
+    // A file that ends inside a record ends the load after the last whole one.
+    while (std::fread(position, 1, sizeof position, file) == sizeof position &&
+           std::fread(info, 1, sizeof info, file) == sizeof info) {
+        const u16 depth = ReadLE16(info);
+        const u32 value = ReadLE32(info + 4);
+        const bool result = info[8] != 0;
+        if (depth % 2 != 0) {
+            Insert(depth, position, result, &value, false);
+        } else if (!IsMoveOnTheBoard(value)) {
+            // Left out, and reported once the rest is read: the analysis would index past the board when it
+            // shows or plays this move as the stored defence.
+            if (offMoves.empty()) offMoves = "a defence move leaves the board in the record at byte " + std::to_string(offset);
+        } else {
+            InsertDefence(depth, position, result, &value, false);
+        }
+        offset += SolvedRecordSize;
     }
-    bPruneImpliedEntries = 1;
+    if (!offMoves.empty()) {
+        FileError = MakeCorruptFileText(SolvedFileName, offMoves);
+        throw FileError;
+    }
 }
 
 bool TChessboardRegister<bool>::SaveSolvedProblemFile()
 {
     if (bTemporary) return false;
+    // As with the summary (SaveCpdbFile): the new file stands complete before the old one becomes the ".BAK"
+    // copy, so that a failed write never leaves a half-written file in place of the stored results.
     TExclusiveSpinLockGuard guard(Lock);
     std::string bytes;
     for (const auto& [depth, map] : DepthMaps)
@@ -145,31 +136,52 @@ bool TChessboardRegister<bool>::SaveSolvedProblemFile()
 bool TChessboardRegister<bool>::LoadCpdbFile()
 {
     if (bTemporary) return false;
-    std::string bytes;
-    if (!ReadWholeFile(ToRegisterFilePath(SummaryFileName), bytes)) return false;
-    const u8* data = reinterpret_cast<const u8*>(bytes.data());
+    const std::filesystem::path path = ToRegisterFilePath(SummaryFileName);
+    FILE* file = OpenRegisterFile(path, "rb");
+    if (!file) return false;
+    struct TCloser {
+        FILE* File;
+        ~TCloser() { std::fclose(File); }
+    } closer{file};
+    // Read apart and taken only whole: a short file read straight into the summary would leave its first bytes
+    // there, the two result marks among them, and a mark set by a broken file would read as a stored solve.
+    u8 head[SummarySize];
+    if (std::fread(head, 1, sizeof head, file) != sizeof head) return false;
+    // Bytes after the key moves are not read.
+    std::error_code error;
+    const u64 fileSize = std::filesystem::file_size(path, error);
+    const u64 rest = !error && fileSize > SummarySize ? fileSize - SummarySize : 0;
+    const u32 count = ReadLE32(head + 44);
+    std::vector<u32> moves;
     std::string reason;
-    u64 count = 0;
-    if (bytes.size() < SummarySize) {
-        reason = "shorter than its summary";
-    } else {
-        count = ReadLE32(data + 44);
-        if (data[2] > 1 || data[3] > 1) reason = "invalid result marks";
-        else if (bytes.size() - SummarySize != 4 * count) reason = "the number of key moves does not match the file size";
+    if (count > rest / 4) {
+        reason = "the file ends before its key moves";
+    } else if (count > 0) {
+        std::vector<u8> bytes(4 * (size_t)count);
+        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) reason = "the file ends before its key moves";
+        for (u32 i = 0; reason.empty() && i < count; ++i) moves.push_back(ReadLE32(bytes.data() + 4 * i));
     }
-    for (u64 i = 0; reason.empty() && i < count; ++i) {
-        const u8* move = data + SummarySize + 4 * i;
-        if (move[0] >= 64 || move[1] >= 64) reason = "a key move leaves the board";
-    }
+    // The key moves are played on the start position when the stored result is used: a square of 64 or more
+    // would index past the board.
+    for (const u32 move : moves)
+        if (reason.empty() && !IsMoveOnTheBoard(move)) reason = "a key move leaves the board";
     TExclusiveSpinLockGuard guard(Lock);
+    std::memcpy(&Summary, head, SummarySize);
+    const bool bPartialKeyOff = Summary.PartialHasKeyMove != 0 && (Summary.PartialKeyFrom >= 64 || Summary.PartialKeyTo >= 64);
+    if (bPartialKeyOff) {
+        // The same for the key of a partial result: that result is not used (the file was read all the same).
+        Summary.HasPartialResult = 0;
+        FileError = MakeCorruptFileText(SummaryFileName, "the key move of the partial result leaves the board");
+    }
     if (!reason.empty()) {
-        ResetSummary();
+        SummaryMoves.clear();
+        // Left set without its moves, the mark would read as a complete solve that found no key: a file whose
+        // moves cannot be read would answer "no solution" without a search.
+        Summary.HasCompleteResult = 0;
         FileError = MakeCorruptFileText(SummaryFileName, reason);
         return false;
     }
-    std::memcpy(&Summary, data, SummarySize);
-    SummaryMoves.assign(count, 0);
-    for (u64 i = 0; i < count; ++i) SummaryMoves[i] = ReadLE32(data + SummarySize + 4 * i);
+    SummaryMoves = std::move(moves);
     return true;
 }
 

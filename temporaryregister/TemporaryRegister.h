@@ -185,10 +185,11 @@ public:
     bool SaveExact(FILE* file, i64 sizeLimit, u64* byteCount, u16 level);
     bool SaveAllLevelsToMemory(u8* buffer, u64 bufferSize, u64* byteCount, i16 topLevel, u16* levelReached);
     bool SaveExactToMemory(u8* buffer, u64 bufferSize, u64* byteCount, u16 level);
-    // Loads a plain or packed file from its start. Each record enters the register once it passed its checks;
-    // at the first fault (a truncated or invalid record or header) the load ends with false, the records
-    // before it kept. A packed image that cannot be decoded gives false and loads nothing; a read error or a
-    // lack of memory throws a text.
+    // Loads a plain or packed file from its start, after setting the bucket count (kept with its entries when
+    // it is the same). Every whole record enters the register. False when a position held a byte that is no
+    // figure code (loaded all the same), when the data end inside a header or a record (the records before it
+    // loaded) and when a packed image cannot be decoded (nothing loaded); a read error (also where the bytes
+    // that complete a header's record run out) or a lack of memory throws a text.
     bool Load(FILE* file, u32 bucketCount, u64 fileSize);
     bool LoadWithoutLog(FILE* file, u32 bucketCount, u64 fileSize);
 

@@ -1,14 +1,15 @@
 // Saving and loading the temporary register (".tmpReg" files).
 //
-// A register file is outside input. The layout has no room for a signature, so the loader checks every
-// header and record (against the file size, the count range and the figure codes) and enters each record only
-// once it passed: the records before the first fault are read, nothing after it, and the load then reports
-// the file as read with errors. A file that is not a register at all fails at its first bytes and changes
-// nothing.
+// A register file is outside input. The loader reads it 68 bytes at a time and enters every whole record: a
+// position with a square that holds no figure code marks the load as read with errors (it is entered all the
+// same), a record with both counts 0 enters nothing, and data that end inside a header or a record end the load
+// read with errors (the records before stay). No value of a record indexes anything: the counts are only
+// compared with the plies of a search, and the position is a key of the hash table.
 #include "temporaryregister/TemporaryRegisterFile.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -29,53 +30,48 @@ void MakeBlockHeader(u8* out, u64 key)
     WriteLE64(out + 4, key);
 }
 
-// One 68-byte record of a register file, read in place, with the key of the block it stands in.
-struct TRegisterFileRecord {
-    u64 Key;
-    u16 First;
-    u16 Second;
-    const u8* Position;
+// Where the records of a load come from: the open file itself (a plain file), or the decoded bytes of a packed one.
+class TRegisterLoadSource {
+public:
+    TRegisterLoadSource(FILE* file, u64 fileSize) : m_File(file), m_Size(fileSize) {}
+    explicit TRegisterLoadSource(const std::vector<u8>& bytes) : m_Data(bytes.data()), m_Size(bytes.size()) {}
+
+    // Up to n bytes; fewer at the end of the data.
+    size_t Read(u8* out, size_t n)
+    {
+        size_t got;
+        if (m_File) {
+            got = std::fread(out, 1, n, m_File);
+        } else {
+            got = (size_t)std::min<u64>(n, m_Size - m_Consumed);
+            if (got) std::memcpy(out, m_Data + m_Consumed, got);
+        }
+        m_Consumed += got;
+        return got;
+    }
+    // Bytes of the data not yet consumed (of a file: of its size as the caller gave it).
+    u64 Left() const { return m_Consumed < m_Size ? m_Size - m_Consumed : 0; }
+
+private:
+    FILE* m_File = nullptr;
+    const u8* m_Data = nullptr;
+    u64 m_Size = 0;
+    u64 m_Consumed = 0;
 };
 
-// Walks a plain register image: empty text when it is well formed, else the fault. `use` gets each record.
-template <class TUse>
-std::string ParseRegisterImage(const u8* data, u64 size, TUse&& use)
+// The packed path: the whole file, its first four bytes already read, in a buffer 16 bytes larger than the file.
+std::vector<u8> ReadPackedFile(FILE* file, const u8* firstFour, u64 fileSize)
 {
-    if (size > 0 && size < 4) return "the file is too short to hold a block";
-    u64 pos = 0;
-    // A leading record of zeros carries nothing (files of earlier programs may start with one).
-    if (size >= RegisterFileRecordSize && std::all_of(data, data + 66, [](u8 b) { return b == 0; }))
-        pos = RegisterFileRecordSize;
-    u64 key = 0;
-    while (pos < size) {
-        const u64 left = size - pos;
-        const std::string where = " at byte " + std::to_string(pos);
-        if (left >= 4 && ReadLE32(data + pos) == RegisterFileHeaderMark) {
-            if (left < RegisterFileHeaderSize) return "the file ends inside a block header" + where;
-            key = ReadLE64(data + pos + 4);
-            pos += RegisterFileHeaderSize;
-            continue;
-        }
-        if (left < RegisterFileRecordSize) return "the file ends inside a record" + where;
-        const TRegisterFileRecord r{key, ReadLE16(data + pos), ReadLE16(data + pos + 2), data + pos + 4};
-        if (r.First == 0 && r.Second == 0) return "a record without counts" + where;
-        if (r.First > MaxRegisterDepth || r.Second > MaxRegisterDepth) return "a count out of range" + where;
-        if (!AreValidRegisterSquares(r.Position)) return "a square holds no figure code" + where;
-        use(r);
-        pos += RegisterFileRecordSize;
-    }
-    return {};
-}
-
-std::vector<u8> ReadWholeOpenFile(FILE* file, u64 size)
-{
+    // The four bytes were read from the file, so it holds at least four whatever size the caller gave.
+    const u64 size = std::max<u64>(fileSize, 4);
     std::vector<u8> bytes;
     try {
-        bytes.resize(size + 16);  // room the packed path may use beyond the image
+        bytes.resize(size + 16);
     } catch (const std::bad_alloc&) {
         throw std::string("Error allocating memory");
     }
-    if (size && std::fread(bytes.data(), 1, size, file) != size) throw std::string("Error reading file");
+    std::memcpy(bytes.data(), firstFour, 4);
+    if (size > 4 && std::fread(bytes.data() + 4, 1, size - 4, file) != size - 4) throw std::string("Error reading file");
     bytes.resize(size);
     return bytes;
 }
@@ -180,34 +176,79 @@ bool TAggregatedTemporaryChessboardRegister::LoadWithoutLog(FILE* file, u32 buck
 
 bool TAggregatedTemporaryChessboardRegister::LoadRecords(FILE* file, u32 bucketCount, u64 fileSize, bool withLog)
 {
-    std::vector<u8> bytes = ReadWholeOpenFile(file, fileSize);
-    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "LZ4 ", 4) == 0) {
-        // The packer records the image size in the header: a packed register file fills its file exactly.
-        if (bytes.size() < Lz4ImageHeaderSize || ReadLE32(bytes.data() + 8) != bytes.size()) return false;
-        std::vector<u8> decoded;
-        if (!DecodeLz4PackedImage(bytes.data(), bytes.size(), decoded)) return false;
-        bytes.swap(decoded);
-        if (withLog) WriteDecodedDump(bytes);
+    // A register of the same size keeps its entries and the file is merged into them.
+    SetBucketCount(bucketCount, true);
+    u8 first[4];
+    if (std::fread(first, 1, 4, file) < 4) return true;  // a file of fewer than 4 bytes holds no record
+    std::vector<u8> decoded;
+    const bool packed = std::memcmp(first, "LZ4 ", 4) == 0;
+    if (packed) {
+        // The image size at bytes 8-11 is not compared with the file: the decoder needs the image only up to
+        // the file's end, and the stream must give exactly the stated unpacked size.
+        const std::vector<u8> image = ReadPackedFile(file, first, fileSize);
+        if (!DecodeLz4PackedImage(image.data(), image.size(), decoded)) return false;
+        if (withLog) WriteDecodedDump(decoded);
+    } else if (std::fseek(file, 0, SEEK_SET) != 0) {
+        throw std::string("Error reading file");
     }
-    // The bucket count is set with the first record that passed, so that a file with none changes nothing.
-    bool bBucketsSet = false;
-    const std::string fault = ParseRegisterImage(bytes.data(), bytes.size(), [&](const TRegisterFileRecord& r) {
-        if (!bBucketsSet) {
-            SetBucketCount(bucketCount, true);
-            bBucketsSet = true;
+    TRegisterLoadSource source = packed ? TRegisterLoadSource(decoded) : TRegisterLoadSource(file, fileSize);
+
+    bool bFaulty = false;
+    u64 key = 0;
+    u8 record[RegisterFileRecordSize];
+    // The bytes of `record` that came from the data: a whole record, or fewer where the data end.
+    size_t held = source.Read(record, sizeof record);
+    // A leading record of zeros carries nothing (files of earlier programs may start with one).
+    if (held == sizeof record && std::all_of(record, record + 66, [](u8 b) { return b == 0; }))
+        held = source.Read(record, sizeof record);
+    // Every save ends after a whole header or record, often with the headers of a few levels without records,
+    // fewer bytes than a record. A header's record is therefore completed with at most the bytes the data still
+    // hold: twelve bytes asked for in any case would make such a file (records followed by four or more empty
+    // levels) end in a read error. Only bytes left over after the last whole header or record tell a cut file.
+    bool bHeaderCompletionShort = false;
+    for (;;) {
+        while (held >= 4 && ReadLE32(record) == RegisterFileHeaderMark) {
+            if (held < RegisterFileHeaderSize) break;  // a header cut by the end of the data
+            key = ReadLE64(record + 4);
+            std::memmove(record, record + RegisterFileHeaderSize, sizeof record - RegisterFileHeaderSize);
+            held -= RegisterFileHeaderSize;
+            if (held == sizeof record - RegisterFileHeaderSize) {
+                // At most the bytes the data still hold; fewer than those is a read error.
+                const size_t wanted = (size_t)std::min<u64>(RegisterFileHeaderSize, source.Left());
+                const size_t got = wanted > 0 ? source.Read(record + held, wanted) : 0;
+                if (got < wanted) throw std::string("Error reading file in TAggregatedTemporaryChessboardRegister::Load");
+                if (got > 0 && got < RegisterFileHeaderSize) bHeaderCompletionShort = true;
+                held += got;
+            }
         }
-        const u32 heur = (u32)r.Key, heurParams = (u32)(r.Key >> 32);
+        if (held == 0) break;  // the data ended after a whole header or record
+        if (held < sizeof record) {
+            // The data end inside a header or a record; the records before it stay in the register. Where the
+            // bytes that complete a header's record run out, that is the read error of the caller. A plain read
+            // of fewer bytes than a record would end the load quietly, as if the file had been read whole: a
+            // cut file (a copy broken off) would report a complete load with the rest of its results missing.
+            // It is read with errors instead.
+            if (bHeaderCompletionShort) throw std::string("Error reading file in TAggregatedTemporaryChessboardRegister::Load");
+            bFaulty = true;
+            break;
+        }
+        const u16 firstCount = ReadLE16(record), secondCount = ReadLE16(record + 2);
+        const u8* position = record + 4;
+        // A square that holds no figure code: the position cannot come from a search; it is loaded all the
+        // same (no position of a board ever meets it) and the load reports the file as read with errors.
+        if (!AreValidRegisterSquares(position)) bFaulty = true;
+        const u32 heur = (u32)key, heurParams = (u32)(key >> 32);
         auto insert = [&](u16 count, bool isMate) {
             if (count == 0) return;
-            if (r.Key != 0) AddWithFlag(count, r.Position, heur, heurParams, isMate ? 0 : 1);
-            else if (MakeRoomForEntry()) InsertLoadedEntry(count, r.Position, isMate);
+            if (key != 0) AddWithFlag(count, position, heur, heurParams, isMate ? 0 : 1);
+            else if (MakeRoomForEntry()) InsertLoadedEntry(count, position, isMate);
         };
-        insert(r.First, true);
-        insert(r.Second, false);
-        if (withLog) LogTmpRegLoadLine((i16)r.First, (i16)r.Second, (i32)heur, (i32)heurParams, r.Position);
-    });
-    if (!bBucketsSet && fault.empty()) SetBucketCount(bucketCount, true);
-    return fault.empty();
+        insert(firstCount, true);
+        insert(secondCount, false);
+        if (withLog) LogTmpRegLoadLine((i16)firstCount, (i16)secondCount, (i32)heur, (i32)heurParams, position);
+        held = source.Read(record, sizeof record);
+    }
+    return !bFaulty;
 }
 
 namespace {
@@ -306,7 +347,8 @@ TTmpRegLoadResult LoadTemporaryRegisterFile(TAggregatedTemporaryChessboardRegist
     try {
         result.Loaded = withLog ? reg.Load(file, buckets, size) : reg.LoadWithoutLog(file, buckets, size);
         if (!result.Loaded)
-            result.Error = "Corrupt register file (read up to its first invalid record, or not unpacked): " + DescribeRegisterPath(path);
+            result.Error = "Register file read with errors (a position with a square that holds no figure code, or a file "
+                           "that ends inside a record), or a packed image that cannot be unpacked: " + DescribeRegisterPath(path);
     } catch (const std::string& text) {
         result.Error = text;
     }

@@ -38,8 +38,8 @@ TTmpRegSaveResult SaveTemporaryRegisterFile(TAggregatedTemporaryChessboardRegist
                                             u64 sizeLimitBytes, i16 topLevel, bool packed);
 
 struct TTmpRegLoadResult {
-    bool Loaded = false;  // every record entered the register
-    std::string Error;    // why the file was not read whole (empty when it loaded); records before a fault are in
+    bool Loaded = false;  // read without fault
+    std::string Error;    // the fault (empty when it loaded); the records read before it stay in the register
 };
 
 // The load command of the main window: the bucket count follows the stipulation; withLog selects Load

@@ -88,14 +88,16 @@ template <int N>
 bool TTemporaryChessboardRegister<N>::InsertWithRule(u16 n, const u8* position, bool isMate, TMergeRule rule,
                                                      bool safeMode)
 {
-    // A count of 0 says nothing; short results are dropped after a clean-up that found too few to remove.
-    if (n == 0 || (n < 4 && !bStoreShortEntries.load(std::memory_order_relaxed))) return false;
+    // Short results are dropped after a clean-up that found too few to remove. A count of 0 is entered like any
+    // other: a new entry of two zero counts answers nothing, and a file never holds one.
+    if (n < 4 && !bStoreShortEntries.load(std::memory_order_relaxed)) return false;
     const TChessboardRegisterItem item = TChessboardRegisterItem::FromFields(position);
     const u32 hash = ChessboardHash(position);
     std::string contradiction;
     bool added = false;
     {
         TExclusiveSpinLockGuard guard(TableLock);
+        // A guard against a crash: a table whose bucket count was never set has no bucket array to index.
         if (!Table.HasBuckets()) return false;
         TRegisterCounts* counts;
         try {
@@ -126,7 +128,11 @@ bool TTemporaryChessboardRegister<N>::InsertWithRule(u16 n, const u8* position, 
             if (Owner) Owner->DoubtfulElementsIn.fetch_add(1);
         }
     }
-    // Shown after the table lock is released: the other search threads go on while the box is up.
+    // Shown after TableLock is released. Shown while it is held, the box could hang the program: the window's
+    // own short searches (the threat shown after a move) insert here on the GUI thread, whose box runs the
+    // window's message loop with the lock held. A solve started from that loop clears the register first and
+    // waits for this lock while it holds `Lock` (and its threads wait for it without looking at a stop), and the
+    // window's next look-up waits for `Lock`: the loop stops, and the box can no longer be closed.
     if (!contradiction.empty()) ShowRegisterMessage(AnsiToWide(contradiction), L"Error");
     return added;
 }

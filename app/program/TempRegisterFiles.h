@@ -35,9 +35,10 @@ TTempRegisterSaveResult SaveTemporaryRegisterFile(TAggregatedTemporaryChessboard
 
 enum class TTempRegisterLoadStatus : u8 { Loaded, LoadedWithErrors, OpenFailed, ReadFailed };
 
-// Loads the file into the register (bucket count by the stipulation). LoadedWithErrors: the file was read up
-// to its first invalid record (those before it are in the register). ReadFailed: the load threw, with its
-// narrow text when it had one.
+// Loads the file into the register (bucket count by the stipulation). LoadedWithErrors: a position held a
+// square without a figure code (entered all the same), the file ended inside a record (the records before it
+// are in the register), or a packed image could not be unpacked (nothing entered). ReadFailed: the load
+// threw, with its narrow text when it had one; what was read before stays.
 TTempRegisterLoadStatus LoadTemporaryRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
                                                   u32 bucketCount, bool bWithLog, std::string& errorText);
 

@@ -73,6 +73,19 @@ void ShowRegisterMessageBox(const std::wstring& text, const std::wstring& captio
     ShowMessage(ownedByMainWindow ? MainWindow : nullptr, text, caption, flags);
 }
 
+// The repaints while a large register table is emptied (every 1,024 buckets, once 600 ms have passed), so that
+// the progress display stays alive: the window is invalidated and, on the GUI thread, painted at once. A clear on
+// another thread (a solve that starts by clearing its register) only invalidates, and the GUI thread paints when
+// it is free: a paint sent from there waits for the GUI thread, which may itself wait for the register being
+// cleared (its clear command, a look-up after a move), and the two threads would hang each other.
+void RepaintMainWindowWhileClearing()
+{
+    HWND window = MainWindow;
+    if (!window) return;
+    InvalidateRect(window, nullptr, FALSE);
+    if (IsGuiThread()) SendMessageW(window, WM_PAINT, 0, 0);
+}
+
 void ShowStartFailure(TMsg text) { ShowMessage(nullptr, Tr(text), Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION); }
 
 std::wstring ReadCurrentFolder() { return GetProgramFolder().wstring(); }
@@ -217,6 +230,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     PrecalcQuestionHook = AskPrecalcQuestionBox;
     RegisterMessageHook = ShowRegisterMessageBox;
     RegisterClipboardHook = CopyTextToClipboard;
+    RegisterRepaintHook = RepaintMainWindowWhileClearing;
     // A scheduler worker's end hands the progress panel that watched it on to its owner's search.
     SetSchedulerWorkerEndHook(&RetargetWatchedSearchState);
     DeveloperKeysHook = [] { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0 && (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; };

@@ -1,6 +1,6 @@
 // The temporary register's files as the window's commands save and load them: a complete file or none (the
-// old one kept), an empty register writes a file without records, and a damaged file is read up to its first
-// fault.
+// old one kept), an empty register writes a file without records, and a damaged file is read record by record
+// and reported as read with errors.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -103,7 +103,7 @@ TEST(TempRegisterFiles, AFileThatCannotBeCreatedIsAnOpenFailure)
     }
 }
 
-TEST(TempRegisterFiles, DamagedFilesAreReadUpToTheirFirstFault)
+TEST(TempRegisterFiles, DamagedFilesAreReadWithErrors)
 {
     TTempProgramFolder folder;
     TAggregatedTemporaryChessboardRegister reg;
@@ -113,11 +113,14 @@ TEST(TempRegisterFiles, DamagedFilesAreReadUpToTheirFirstFault)
     std::string error;
     EXPECT_EQ(LoadTemporaryRegisterFile(reg, folder.Path() / "none.tmpReg", 16384, false, error), TTempRegisterLoadStatus::OpenFailed);
 
-    // A file that is no register at all: read with errors, nothing enters, nothing crashes.
+    // A file that is no register at all: read with errors, nothing crashes, and what the register held stays.
+    // Its seven whole records hold one position of bytes that are no figure codes, entered once (no board
+    // ever meets it); the 24 bytes after them are no whole record.
     const std::filesystem::path text = folder.Path() / "text.tmpReg";
     ASSERT_TRUE(WriteFileReplacing(text, std::string(500, 'x')));
     EXPECT_EQ(LoadTemporaryRegisterFile(reg, text, 16384, false, error), TTempRegisterLoadStatus::LoadedWithErrors);
-    EXPECT_EQ(reg.GetElementsCount(), count);
+    EXPECT_EQ(reg.GetElementsCount(), count + 1);
+    EXPECT_EQ(reg.Find(9, MakePosition(4).data(), HeurK, ParamsK), TR_DOUBTFUL);
 
     // A good file cut short in the middle of its records: the records before the cut are read.
     TAggregatedTemporaryChessboardRegister source;
@@ -128,9 +131,10 @@ TEST(TempRegisterFiles, DamagedFilesAreReadUpToTheirFirstFault)
     const std::string bytes = FileBytes(good);
     const std::filesystem::path cut = folder.Path() / "cut.tmpReg";
     ASSERT_TRUE(WriteFileReplacing(cut, std::string_view(bytes).substr(0, bytes.size() / 2 + 3)));
+    const u32 before = reg.GetElementsCount();
     EXPECT_EQ(LoadTemporaryRegisterFile(reg, cut, 16384, false, error), TTempRegisterLoadStatus::LoadedWithErrors);
-    EXPECT_GT(reg.GetElementsCount(), count);
-    EXPECT_LT(reg.GetElementsCount(), count + 30);
+    EXPECT_GT(reg.GetElementsCount(), before);
+    EXPECT_LT(reg.GetElementsCount(), before + 30);
 }
 
 TEST(TempRegisterFiles, DefaultFilesFollowThePosition)

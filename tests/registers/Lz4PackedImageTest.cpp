@@ -105,6 +105,19 @@ TEST(Lz4PackedImage, VariantTwoTakesTheSizeFromBytes12To15)
     EXPECT_EQ(std::string(unpacked.begin(), unpacked.end()), "wxyz");
 }
 
+// Only 'e' has the extended sequences: any other variant byte reads plain sequences with the size at bytes 4-7.
+TEST(Lz4PackedImage, EveryOtherVariantHasPlainSequences)
+{
+    const std::string text = "abcdabcdabcdabcd";
+    for (const char variant : {' ', 'x', 'E', '\0', (char)0xFF}) {
+        std::vector<u8> image = Pack(text);
+        image[3] = (u8)variant;
+        std::vector<u8> unpacked;
+        ASSERT_TRUE(DecodeLz4PackedImage(image.data(), image.size(), unpacked)) << (int)variant;
+        EXPECT_EQ(std::string(unpacked.begin(), unpacked.end()), text) << (int)variant;
+    }
+}
+
 TEST(Lz4PackedImage, RoundTripsOfMixedData)
 {
     std::mt19937 random(12345);

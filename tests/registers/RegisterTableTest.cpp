@@ -309,6 +309,47 @@ TEST_F(TemporaryTableTest, LoadedAndHeuristicMergeRules)
     EXPECT_EQ(counts.MovesMate, 9);
 }
 
+// A count of 0 is entered as any other: a new position gets an entry of two zero counts (which answers nothing),
+// and a mate count of 0 is the smallest mate count.
+TEST_F(TemporaryTableTest, CountZeroIsEntered)
+{
+    enum class TKind { Search, Loaded, Heuristic };
+    const struct {
+        const char* Name;
+        TKind Kind;
+        u16 StoredMate, StoredNoMate;  // 0, 0: no entry before
+        bool IsMate;
+        u16 Mate, NoMate;
+    } cases[] = {
+        {"new position, mate", TKind::Search, 0, 0, true, 0, 0},
+        {"new position, no mate", TKind::Search, 0, 0, false, 0, 0},
+        {"mate count 5 meets mate 0", TKind::Search, 5, 0, true, 0, 0},
+        {"no-mate count 5 meets no mate 0", TKind::Search, 0, 5, false, 0, 5},
+        {"loaded: mate count 5 meets mate 0", TKind::Loaded, 5, 0, true, 0, 0},
+        {"heuristic: mate count 5 meets mate 0", TKind::Heuristic, 5, 0, true, 5, 0},
+    };
+    u32 i = 100;
+    for (const auto& c : cases) {
+        TAggregatedTemporaryChessboardRegister::TSubRegister sub;
+        sub.SetMemoryBudget(64ull << 20);
+        sub.Table.SetBucketCount(64, false);
+        const TPosition p = MakePosition(i++);
+        auto insert = [&](u16 n, bool isMate) {
+            if (c.Kind == TKind::Search) sub.InsertEntryInMode(n, p.data(), isMate, true);
+            else if (c.Kind == TKind::Loaded) sub.InsertLoadedEntry(n, p.data(), isMate);
+            else sub.InsertHeuristicEntry(n, p.data(), isMate);
+        };
+        if (c.StoredMate) insert(c.StoredMate, true);
+        if (c.StoredNoMate) insert(c.StoredNoMate, false);
+        insert(0, c.IsMate);
+        TRegisterCounts counts;
+        ASSERT_TRUE(sub.Table.Find(TChessboardRegisterItem::FromFields(p.data()), ChessboardHash(p.data()), counts)) << c.Name;
+        EXPECT_EQ(counts.MovesMate, c.Mate) << c.Name;
+        EXPECT_EQ(counts.MovesNoMate, c.NoMate) << c.Name;
+        EXPECT_EQ(sub.TableCount.load(), 1u) << c.Name;
+    }
+}
+
 TEST_F(TemporaryTableTest, ProbesInDepthRange)
 {
     Reg.InsertEntryInMode(9, P.data(), true, true);

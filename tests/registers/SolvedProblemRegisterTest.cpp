@@ -80,6 +80,25 @@ TEST_F(SolvedProblemRegisterTest, ContradictionsThrowInTheChosenLanguage)
         std::string);
 }
 
+// A clear sets only the two result marks of the summary; the fields behind them are read by nothing then.
+TEST_F(SolvedProblemRegisterTest, ClearSetsOnlyTheResultMarks)
+{
+    Reg.RecordCompleteResult(9, 1234, {0x0C1C}, 1);
+    const TMove key{12, 28, 0, 0};
+    Reg.RecordPartialResult(9, 50, &key);
+    Reg.Insert(5, P.data(), true, nullptr, false);
+    Reg.bStoreShortEntries.store(0);
+    EXPECT_EQ(Reg.Clear(), 1u);
+    EXPECT_EQ(Reg.Summary.HasPartialResult, 0);
+    EXPECT_EQ(Reg.Summary.HasCompleteResult, 0);
+    EXPECT_EQ(Reg.Summary.Plies, 9);
+    EXPECT_EQ(Reg.Summary.CompleteMilliseconds, 1234u);
+    EXPECT_EQ(Reg.Summary.PartialKeyFrom, 12);
+    EXPECT_TRUE(Reg.SummaryMoves.empty());
+    EXPECT_TRUE(Reg.DepthMaps.empty());
+    EXPECT_EQ(Reg.bStoreShortEntries.load(), 1);
+}
+
 TEST_F(SolvedProblemRegisterTest, DefenceResultsAndValues)
 {
     const u32 move = 0x00000C34;
@@ -187,32 +206,6 @@ TEST_F(SolvedProblemFilesTest, MissingFolderMakesSavesFail)
     EXPECT_FALSE(temporary.LoadCpdbFile());
 }
 
-TEST_F(SolvedProblemFilesTest, CorruptOrContradictoryFilesAreNotUsed)
-{
-    Reg.SetPositionAndLoad(P.data());
-    Reg.Insert(5, MakePosition(1).data(), true, nullptr, true);
-    const std::string good = TScratchFolder::ReadBytes(CspdbPath());
-    std::string badSquare = good;
-    badSquare[10] = 0x13;
-    std::string badResult = good;
-    badResult[72] = 2;
-    std::string badDepth = good;
-    badDepth[64] = 0;
-    std::string contradiction = good;
-    contradiction.append(good.substr(0, 64));
-    contradiction += Bytes({3, 0, 0xCA, 0x03, 0, 0, 0, 0, 0, 0, 0, 0});  // no mate in 3 after a mate in 5: fine
-    contradiction.append(good.substr(0, 64));
-    contradiction += Bytes({7, 0, 0xCA, 0x03, 0, 0, 0, 0, 0, 0, 0, 0});  // no mate in 7 after a mate in 5
-    const std::string cases[] = {good.substr(0, 75), good + "x", badSquare, badResult, badDepth, contradiction};
-    for (const std::string& bytes : cases) {
-        TScratchFolder::WriteBytes(CspdbPath(), bytes);
-        PlainRegister other;
-        EXPECT_THROW(other.SetPositionAndLoad(P.data()), std::string);
-        EXPECT_TRUE(other.DepthMaps.empty() || other.Find(5, MakePosition(1).data()) == ProbeNoAnswer);
-        EXPECT_EQ(other.GetElementsCount(), 0u);
-    }
-}
-
 // One record of a ".cspdb" file: the 64 squares, then depth, revision, value and result.
 std::string SolvedRecord(std::initializer_list<std::pair<int, u8>> men, u16 depth, u32 value, bool result)
 {
@@ -227,13 +220,88 @@ std::string SolvedRecord(std::initializer_list<std::pair<int, u8>> men, u16 dept
     return record;
 }
 
-// A file that reads is saved, and the save reads back to the same records: also where one record implies
-// another that came before it in the file, and where the file fills the register.
-TEST_F(SolvedProblemFilesTest, SavedFileReadsBackAsSaved)
+std::string SolvedRecord(const TPosition& p, u16 depth, u32 value, bool result, u8 resultByte = 255)
+{
+    std::string record(p.begin(), p.end());
+    record += Bytes({depth & 0xFF, depth >> 8, 0xCA, 0x03, (int)(value & 0xFF), (int)((value >> 8) & 0xFF),
+                     (int)((value >> 16) & 0xFF), (int)(value >> 24), resultByte != 255 ? resultByte : (result ? 1 : 0), 0, 0, 0});
+    return record;
+}
+
+// A ".cspdb" file is read record by record in file order until a read fails: no record is checked but for
+// the squares of a defence move (a stored defence is played on the board), a record the register already
+// answers the same way adds nothing, and a contradiction ends the load with its text, the records before it
+// kept.
+TEST_F(SolvedProblemFilesTest, DamagedFilesAreReadRecordByRecord)
+{
+    Reg.SetPositionAndLoad(P.data());
+    const TPosition p1 = MakePosition(1), p2 = MakePosition(2), p3 = MakePosition(3);
+    TPosition noFigure = p1;
+    noFigure[10] = 0x13;
+    const std::string good = SolvedRecord(p1, 5, 0, true);
+    struct TAnswer {
+        const TPosition* Position;
+        u16 Depth;
+        u8 Expected;
+    };
+    struct TCase {
+        const char* Name;
+        std::string Bytes;
+        bool Throws;
+        u32 Results;
+        std::vector<TAnswer> Answers;
+        u64 Budget = 64ull << 20;
+    };
+    const TCase cases[] = {
+        {"ends inside a record", good.substr(0, 75), false, 0, {{&p1, 5, ProbeNoAnswer}}},
+        {"a byte after the last record", good + "x", false, 1, {{&p1, 5, 1}}},
+        {"a square without a figure code", SolvedRecord(noFigure, 5, 0, true), false, 1, {{&noFigure, 5, 1}}},
+        {"a result byte of 2", SolvedRecord(p1, 5, 0, true, 2), false, 1, {{&p1, 5, 1}}},
+        {"depth 0", SolvedRecord(p1, 0, 0, true), false, 0, {{&p1, 0, 1}}},
+        {"contradiction: the records before it stay, none after it",
+         good + SolvedRecord(p1, 3, 0, false) + SolvedRecord(p1, 7, 0, false) + SolvedRecord(p2, 9, 0, true), true, 2,
+         {{&p1, 5, 1}, {&p1, 3, 0}, {&p2, 9, ProbeNoAnswer}}},
+        {"a defence move off the board is left out, the rest read",
+         SolvedRecord(p2, 6, 0x4000, false) + SolvedRecord(p3, 6, 0x0C1C, false) + good, true, 1,
+         {{&p2, 6, ProbeNoAnswer}, {&p3, 6, 0}, {&p1, 5, 1}}},
+        {"implied records add nothing", good + SolvedRecord(p1, 9, 0, true) + SolvedRecord(p2, 9, 0, false) +
+         SolvedRecord(p2, 7, 0, false), false, 2, {{&p1, 9, 1}, {&p2, 7, 0}}},
+        {"file order: a full register takes nothing after the result that filled it",
+         good + SolvedRecord(p2, 6, 0, false), false, 1, {{&p1, 5, 1}, {&p2, 6, ProbeNoAnswer}},
+         (u64)(RegisterBytesPerEntry / 0.73) + 1},
+    };
+    for (const TCase& c : cases) {
+        TScratchFolder::WriteBytes(CspdbPath(), c.Bytes);
+        PlainRegister other;
+        other.SetMemoryBudget(c.Budget);
+        bool thrown = false;
+        try {
+            other.SetPositionAndLoad(P.data());
+        } catch (const std::string& text) {
+            thrown = true;
+            EXPECT_FALSE(text.empty()) << c.Name;
+        }
+        EXPECT_EQ(thrown, c.Throws) << c.Name;
+        EXPECT_EQ(other.bPruneImpliedEntries, 1) << c.Name;
+        EXPECT_EQ(other.GetElementsCount(), c.Results) << c.Name;
+        for (const TAnswer& a : c.Answers) {
+            const u8 answer = a.Depth % 2 ? other.Find(a.Depth, a.Position->data()) : other.FindDefence(a.Depth, a.Position->data(), nullptr);
+            EXPECT_EQ(answer, a.Expected) << c.Name << ", depth " << a.Depth;
+        }
+    }
+    // Loaded, the records that later ones imply stay: a mate in 9 plies, then in 5.
+    TScratchFolder::WriteBytes(CspdbPath(), SolvedRecord(p1, 9, 0, true) + good);
+    PlainRegister both;
+    both.SetPositionAndLoad(P.data());
+    EXPECT_EQ(both.GetElementsCount(), 2u);
+}
+
+// A file that reads is saved; read back, the save gives the same answers, and its own save reads back as saved.
+TEST_F(SolvedProblemFilesTest, SavedFileReadsBackWithTheSameAnswers)
 {
     Reg.SetPositionAndLoad(P.data());
     // The ".cspdb" part of a fuzzer's input: a mate in 239 plies, later the same position's mate in 5, which
-    // implies it. The save writes the shorter mate first; read back, it used to hide the longer one.
+    // implies it. The save writes the shorter mate first, and read back the longer one adds nothing.
     const std::initializer_list<std::pair<int, u8>> a = {{0, WKING}, {1, BKING}, {2, WQUEEN}};
     const std::initializer_list<std::pair<int, u8>> b = {{0, WQUEEN}, {1, WKING}, {2, BKING}};
     const std::initializer_list<std::pair<int, u8>> c = {{0, WQUEEN}, {2, WKING}, {3, BKING}};
@@ -241,36 +309,56 @@ TEST_F(SolvedProblemFilesTest, SavedFileReadsBackAsSaved)
     const std::string fuzzed = SolvedRecord(a, 2, 0, true) + SolvedRecord(b, 239, 0x101, true) +
                                SolvedRecord(c, 70, 0x202, false) + SolvedRecord(a, 2, 0, true) +
                                SolvedRecord(b, 5, 0x101, true) + SolvedRecord(d, 70, 0x202, false);
-    // A defence before the result that fills a register of one result: the save writes it after that result.
-    const std::string full = SolvedRecord(a, 6, 0, false) + SolvedRecord(b, 5, 0, true);
-    struct TCase {
+    auto positionOf = [](std::initializer_list<std::pair<int, u8>> men) {
+        TPosition p{};
+        for (const auto& [square, code] : men) p[square] = code;
+        return p;
+    };
+    const TPosition positions[] = {positionOf(a), positionOf(b), positionOf(c), positionOf(d)};
+    auto answers = [&](const PlainRegister& reg) {
+        std::vector<u8> all;
+        for (const TPosition& p : positions)
+            for (u16 depth = 1; depth <= 241; ++depth)
+                all.push_back(depth % 2 ? reg.Find(depth, p.data()) : reg.FindDefence(depth, p.data(), nullptr));
+        return all;
+    };
+    const struct {
         const char* Name;
         std::string Bytes;
-        u64 Budget;
         u32 Results;
         size_t Records;
+    } cases[] = {
+        {"implied mate after the one it implies", fuzzed, 2, 5},
+        {"no mate after one it implies", SolvedRecord(b, 9, 0, false) + SolvedRecord(b, 7, 0, false), 1, 1},
     };
-    const TCase cases[] = {
-        {"implied mate after the one it implies", fuzzed, 64ull << 20, 2, 5},
-        {"no mate after one it implies", SolvedRecord(b, 9, 0, false) + SolvedRecord(b, 7, 0, false), 64ull << 20, 2, 2},
-        {"defence before the result that fills the register", full, (u64)(RegisterBytesPerEntry / 0.73) + 1, 1, 2},
-    };
-    for (const TCase& c : cases) {
-        TScratchFolder::WriteBytes(CspdbPath(), c.Bytes);
+    for (const auto& k : cases) {
+        TScratchFolder::WriteBytes(CspdbPath(), k.Bytes);
         PlainRegister first;
-        first.SetMemoryBudget(c.Budget);
-        ASSERT_NO_THROW(first.SetPositionAndLoad(P.data())) << c.Name;
-        EXPECT_EQ(first.GetElementsCount(), c.Results) << c.Name;
-        ASSERT_TRUE(first.SaveSolvedProblemFile()) << c.Name;
-        const std::string saved = TScratchFolder::ReadBytes(CspdbPath());
-        EXPECT_EQ(saved.size(), 76 * c.Records) << c.Name;
+        ASSERT_NO_THROW(first.SetPositionAndLoad(P.data())) << k.Name;
+        EXPECT_EQ(first.GetElementsCount(), k.Results) << k.Name;
+        ASSERT_TRUE(first.SaveSolvedProblemFile()) << k.Name;
+        EXPECT_EQ(TScratchFolder::ReadBytes(CspdbPath()).size(), 76 * k.Records) << k.Name;
         PlainRegister second;
-        second.SetMemoryBudget(c.Budget);
-        ASSERT_NO_THROW(second.SetPositionAndLoad(P.data())) << c.Name;
-        EXPECT_EQ(second.GetElementsCount(), c.Results) << c.Name;
-        ASSERT_TRUE(second.SaveSolvedProblemFile()) << c.Name;
-        EXPECT_EQ(TScratchFolder::ReadBytes(CspdbPath()), saved) << c.Name;
+        ASSERT_NO_THROW(second.SetPositionAndLoad(P.data())) << k.Name;
+        EXPECT_EQ(answers(second), answers(first)) << k.Name;
+        ASSERT_TRUE(second.SaveSolvedProblemFile()) << k.Name;
+        const std::string saved = TScratchFolder::ReadBytes(CspdbPath());
+        PlainRegister third;
+        ASSERT_NO_THROW(third.SetPositionAndLoad(P.data())) << k.Name;
+        ASSERT_TRUE(third.SaveSolvedProblemFile()) << k.Name;
+        EXPECT_EQ(TScratchFolder::ReadBytes(CspdbPath()), saved) << k.Name;
     }
+}
+
+// The save flag rewrites the file also when the result adds nothing.
+TEST_F(SolvedProblemFilesTest, SaveFlagWritesEvenWhenNothingIsAdded)
+{
+    Reg.SetPositionAndLoad(P.data());
+    Reg.Insert(5, MakePosition(1).data(), true, nullptr, false);
+    ASSERT_FALSE(std::filesystem::exists(CspdbPath()));
+    Reg.Insert(7, MakePosition(1).data(), true, nullptr, true);  // implied by the mate in 5
+    EXPECT_EQ(Reg.GetElementsCount(), 1u);
+    EXPECT_EQ(TScratchFolder::ReadBytes(CspdbPath()).size(), 76u);
 }
 
 TEST_F(SolvedProblemFilesTest, SummaryFile)
@@ -283,14 +371,45 @@ TEST_F(SolvedProblemFilesTest, SummaryFile)
     EXPECT_EQ(Reg.Summary.Plies, 9);
     EXPECT_TRUE(Reg.SummaryMoves.empty());
 
-    summary[3] = 1;
-    summary[44] = 3;
-    TScratchFolder::WriteBytes(CpdbPath(), summary + std::string(8, '\x01'));
-    EXPECT_FALSE(Reg.LoadCpdbFile());
-    EXPECT_TRUE(Reg.SummaryMoves.empty());
-    EXPECT_FALSE(Reg.FileError.empty());
-    EXPECT_EQ(Reg.Summary.Plies, 0) << "a refused summary is not used";
-    EXPECT_EQ(Reg.Summary.CompleteRevision, RegisterRevisionStamp);
+    auto withMoves = [&](std::string head, u8 count, std::initializer_list<u32> moves) {
+        head[44] = (char)count;
+        for (const u32 m : moves) head += Bytes({(int)(m & 0xFF), (int)((m >> 8) & 0xFF), (int)((m >> 16) & 0xFF), (int)(m >> 24)});
+        return head;
+    };
+    std::string complete = summary;
+    complete[3] = 1;
+    std::string partialOff = summary;
+    partialOff[2] = 1;
+    partialOff[20] = 1;   // a key move was given
+    partialOff[24] = 70;  // from a square off the board
+    std::string oddMarks = summary;
+    oddMarks[2] = 7;
+    oddMarks[3] = 0;
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        bool Loaded;
+        std::vector<u32> Moves;
+        u8 PartialMark, CompleteMark;
+    } cases[] = {
+        {"three moves announced, two follow", withMoves(complete, 3, {0x0C1C, 0x0814}), false, {}, 0, 0},
+        {"bytes after the moves are ignored", withMoves(complete, 1, {0x0C1C}) + "junk", true, {0x0C1C}, 0, 1},
+        {"marks are not checked", oddMarks + "xyz", true, {}, 7, 0},
+        {"a key move off the board", withMoves(complete, 2, {0x0C1C, 0x0840}), false, {}, 0, 0},
+        {"the partial key off the board: that result is not used", partialOff, true, {}, 0, 0},
+        {"shorter than the summary", summary.substr(0, 47), false, {}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        PlainRegister reg;
+        reg.SetPositionAndLoad(P.data());
+        TScratchFolder::WriteBytes(CpdbPath(), c.Bytes);
+        EXPECT_EQ(reg.LoadCpdbFile(), c.Loaded) << c.Name;
+        EXPECT_EQ(reg.SummaryMoves, c.Moves) << c.Name;
+        EXPECT_EQ(reg.Summary.HasPartialResult, c.PartialMark) << c.Name;
+        // A complete mark without its moves would read as a solve that found no key.
+        EXPECT_EQ(reg.Summary.HasCompleteResult, c.CompleteMark) << c.Name;
+        if (c.Bytes.size() >= 48) EXPECT_EQ(reg.Summary.Plies, 9) << c.Name << ": the 48 bytes read stay";
+    }
 
     TScratchFolder::WriteBytes(CpdbPath(), "previous");
     Reg.RecordCompleteResult(9, 1234, {0x0C1C, 0x0814}, 1);

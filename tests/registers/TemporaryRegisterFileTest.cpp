@@ -140,6 +140,28 @@ TEST_F(RegisterFileTest, PlainAndPackedRoundTrips)
     }
 }
 
+// Results of the top level alone: the file ends with the headers of the four levels below, without records,
+// and loads back whole.
+TEST_F(RegisterFileTest, RoundTripsEndingWithLevelsWithoutRecords)
+{
+    for (u32 i = 0; i < 40; ++i) {
+        if (i % 2) Reg.AddWithFlag(9, MakePosition(i).data(), HeurK, ParamsK, 1);
+        else Reg.InsertEntryInMode(9, MakePosition(i).data(), i % 4 == 0, true);
+    }
+    const TDump original = DumpRegister(Reg);
+    for (bool packed : {false, true}) {
+        const TTmpRegSaveResult saved = SaveTemporaryRegisterFile(Reg, "top.tmpReg", 1ull << 30, 9, packed);
+        ASSERT_TRUE(saved.Written) << saved.Error;
+        EXPECT_EQ(saved.Bytes, 5 * 2 * 12u + 40 * 68);
+        TAggregatedTemporaryChessboardRegister loaded;
+        PrepareRegister(loaded);
+        const TTmpRegLoadResult result = LoadTemporaryRegisterFile(loaded, "top.tmpReg", 9, false);
+        EXPECT_TRUE(result.Loaded) << (packed ? "packed: " : "plain: ") << result.Error;
+        EXPECT_EQ(DumpRegister(loaded), original) << (packed ? "packed" : "plain");
+        EXPECT_EQ(loaded.GetElementsCount(), Reg.GetElementsCount());
+    }
+}
+
 TEST_F(RegisterFileTest, LoadingTwiceMergesIntoOneEntry)
 {
     Reg.InsertLoadedEntry(9, P.data(), true);
@@ -176,37 +198,72 @@ TEST_F(RegisterFileTest, LeadingZeroRecordAndShortTails)
     EXPECT_EQ(c.GetElementsCount(), 0u);
 }
 
-// A damaged file is read up to its first fault: the records before it enter the register, nothing after it,
-// and the load reports the file as not read whole. A file that is no register fails at once and changes nothing.
-TEST_F(RegisterFileTest, CorruptFilesAreReadUpToTheirFirstFault)
+// A damaged file is read record by record: data that end inside a header or a record end the load as read with
+// errors (the records before stay), a record with both counts 0 enters nothing, a position with a byte that is
+// no figure code is entered and marks the load as read with errors, and counts have no upper limit. The headers
+// of levels without records after the last record are whole blocks, however many there are.
+TEST_F(RegisterFileTest, DamagedFilesAreReadRecordByRecord)
 {
     const std::string good = Header(0) + Record(9, 0, MakePosition(1)) + Record(7, 0, MakePosition(2));
     TPosition bad = MakePosition(3);
     bad[17] = 0x43;  // no figure code
-    std::string packedVariantE = good;
-    packedVariantE.replace(0, 4, "LZ4e");
+    // A record whose counts read "LZ4e": a packed image of variant 'e' is no packed register file.
+    const std::string variantE = Record(0x5A4C, 0x6534, MakePosition(6));
+    ASSERT_EQ(variantE.substr(0, 4), "LZ4e");
+    const std::string text = "This is a text file, not a register of solved positions at all.\r\n";
     const struct {
+        const char* Name;
         std::string Bytes;
         u32 RecordsRead;
+        bool Loaded;
     } cases[] = {
-        {good.substr(0, good.size() - 1), 1},                                 // ends inside a record
-        {good + Header(0).substr(0, 7), 2},                                   // ends inside a header
-        {good + Record(5, 0, bad) + Record(5, 0, MakePosition(5)), 2},        // a square without a figure code
-        {good + Record(0, 0, MakePosition(4)), 2},                            // a record without counts
-        {good + Record(5000, 0, MakePosition(4)), 2},                         // an impossible count
-        {packedVariantE, 0},                                                  // only variant ' ' is a packed register file
-        {"LZ", 0},                                                            // too short for a block
-        {"This is a text file, not a register of solved positions at all.\r\n", 0},
+        {"ends inside a record", good.substr(0, good.size() - 1), 1, false},
+        {"ends inside a header", good + Header(0).substr(0, 7), 2, false},
+        {"two empty levels after the last record", good + Header(KeyK) + Header(0) + Header(KeyK), 2, true},
+        {"four empty levels after the last record", good + Header(KeyK) + Header(0) + Header(KeyK) + Header(0) +
+                                                        Header(KeyK) + Header(0) + Header(KeyK) + Header(0) + Header(KeyK),
+         2, true},
+        {"six headers alone", Header(0) + Header(KeyK) + Header(0) + Header(KeyK) + Header(0) + Header(KeyK), 0, true},
+        {"empty levels, then a cut header", good + Header(KeyK) + Header(0) + Header(KeyK) + Header(0).substr(0, 5), 2, false},
+        {"a square without a figure code", good + Record(5, 0, bad) + Record(5, 0, MakePosition(8)), 4, false},
+        {"a record without counts", good + Record(0, 0, MakePosition(4)) + Record(5, 0, MakePosition(8)), 3, true},
+        {"a count above any stipulation", good + Record(5000, 0, MakePosition(4)), 3, true},
+        {"variant 'e' read as plain records", variantE, 1, true},
+        {"too short for a block", "LZ", 0, true},
+        {"a text shorter than a record", text.substr(0, 67), 0, false},
+        {"a text of whole records", text + text, 1, false},
     };
     for (const auto& c : cases) {
         TAggregatedTemporaryChessboardRegister reg;
         PrepareRegister(reg, ChooseRegisterBucketCount(9));
         reg.InsertLoadedEntry(5, P.data(), true);
         const TTmpRegLoadResult result = LoadInto(reg, c.Bytes);
-        EXPECT_FALSE(result.Loaded) << c.Bytes.size();
-        EXPECT_NE(result.Error.find("Corrupt register file"), std::string::npos) << result.Error;
-        EXPECT_EQ(reg.TableCount.load(), 1u + c.RecordsRead) << "the records before the fault, and no more";
-        if (c.RecordsRead >= 1) EXPECT_EQ(reg.Find(9, MakePosition(1).data(), 0, 0), TR_MATE);
+        EXPECT_EQ(result.Loaded, c.Loaded) << c.Name;
+        EXPECT_EQ(result.Error.empty(), c.Loaded) << c.Name << ": " << result.Error;
+        EXPECT_EQ(reg.TableCount.load(), 1u + c.RecordsRead) << c.Name;
+        if (c.RecordsRead >= 1 && c.Bytes.rfind(Header(0), 0) == 0)
+            EXPECT_EQ(reg.Find(9, MakePosition(1).data(), 0, 0), TR_MATE) << c.Name;
+    }
+    {
+        TAggregatedTemporaryChessboardRegister reg;
+        PrepareRegister(reg, ChooseRegisterBucketCount(9));
+        ASSERT_TRUE(LoadInto(reg, variantE).Loaded);
+        TRegisterCounts counts;
+        const TPosition six = MakePosition(6);
+        ASSERT_TRUE(reg.Table.Find(TChessboardRegisterItem::FromFields(six.data()), ChessboardHash(six.data()), counts));
+        EXPECT_EQ(counts.MovesMate, 0x5A4C);
+        EXPECT_EQ(counts.MovesNoMate, 0x5A4C - 2) << "a loaded no-mate count gives way to the mate count";
+    }
+    // A header whose record the file cannot complete: the read error goes to the caller, what was read stays.
+    {
+        TAggregatedTemporaryChessboardRegister reg;
+        PrepareRegister(reg, ChooseRegisterBucketCount(9));
+        const std::string cut = Header(0) + Record(9, 0, MakePosition(1)) + Header(KeyK) + Record(0, 7, P).substr(0, 60);
+        const TTmpRegLoadResult result = LoadInto(reg, cut);
+        EXPECT_FALSE(result.Loaded);
+        EXPECT_EQ(result.Error, "Error reading file in TAggregatedTemporaryChessboardRegister::Load");
+        EXPECT_EQ(reg.TableCount.load(), 1u);
+        EXPECT_EQ(reg.DoubtfulElementsIn.load(), 0u);
     }
     std::vector<u8> image;
     ASSERT_TRUE(EncodeLz4PackedImage(reinterpret_cast<const u8*>(good.data()), good.size(), image));
@@ -217,25 +274,23 @@ TEST_F(RegisterFileTest, CorruptFilesAreReadUpToTheirFirstFault)
     EXPECT_EQ(Reg.TableCount.load(), 0u) << "a packed image that cannot be unpacked loads nothing";
 }
 
-// The packer records the image size in the header; a packed register file must fill its file exactly.
-TEST_F(RegisterFileTest, PackedFileOfTheWrongSizeIsRefused)
+// The image size the packer records at bytes 8-11 is not compared with the file: an image that unpacks to its
+// stated size loads, also with another size recorded there.
+TEST_F(RegisterFileTest, PackedFileIsReadWhateverItsRecordedImageSize)
 {
     const std::string plain = Header(0) + Record(9, 0, MakePosition(1));
     std::vector<u8> image;
     ASSERT_TRUE(EncodeLz4PackedImage(reinterpret_cast<const u8*>(plain.data()), plain.size(), image));
     const std::string packed(image.begin(), image.end());
-    for (const std::string& bytes : {packed + std::string(1, '\0'), packed + Record(9, 0, MakePosition(2))}) {
+    std::string otherSize = packed;
+    WriteLE32(reinterpret_cast<u8*>(otherSize.data()) + 8, 12345);
+    for (const std::string& bytes : {packed, otherSize}) {
         TAggregatedTemporaryChessboardRegister reg;
         PrepareRegister(reg);
         const TTmpRegLoadResult result = LoadInto(reg, bytes);
-        EXPECT_FALSE(result.Loaded);
-        EXPECT_FALSE(result.Error.empty());
-        EXPECT_EQ(reg.GetElementsCount(), 0u);
+        EXPECT_TRUE(result.Loaded) << bytes.size() << ": " << result.Error;
+        EXPECT_EQ(reg.TableCount.load(), 1u) << bytes.size();
     }
-    TAggregatedTemporaryChessboardRegister reg;
-    PrepareRegister(reg);
-    EXPECT_TRUE(LoadInto(reg, packed).Loaded);
-    EXPECT_EQ(reg.TableCount.load(), 1u);
 }
 
 // Packed, the plain form may take five times the size limit before it is packed.
