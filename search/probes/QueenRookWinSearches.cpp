@@ -59,7 +59,11 @@ bool IsRefutation(TChessboard& c)
     }
     if (c.WhiteKingChecker >= 0) {
         if (c.WhiteKingChecker == DoubleCheck) return true;
-        if (c.Fields[to] == BROOK && !CanWhiteCaptureOnFieldIndex(c, to)) return true;
+        // The watched form asks for the checking figure itself: a black rook on the reply's target square
+        // that gives the check. A rook move that uncovers the check of another figure is no rook check there.
+        // The plain form refutes on any black rook on the target square while the white king is in check.
+        const bool rookChecks = PawnAware ? c.WhiteKingChecker == to && c.Fields[to] == BROOK : c.Fields[to] == BROOK;
+        if (rookChecks && !CanWhiteCaptureOnFieldIndex(c, to)) return true;
     }
     if (c.WhiteQueens == 0) return true;
     if (KingDistance(c.WhiteKingFile, c.WhiteKingRank, c.BlackKingFile, c.BlackKingRank) >= 4) {
