@@ -55,16 +55,6 @@ constexpr u16 NodeFlagWideShortMate = 0x20;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
-// The analysis' quicker-mate check puts the defence node counter back as it found it: so does this thread's
-// tally of its own defence nodes, which the analysis nodes take back from on a found mate.
-bool ProveQuickerMateInAnalysis(TChessboard& child)
-{
-    const u64 tally = ThreadDefenceNodeTally;
-    const bool proved = CheckQuickerMateInDefenceAnalysis<SM_DEFENCE>(child);
-    ThreadDefenceNodeTally = tally;
-    return proved;
-}
-
 template <int Mode, bool LogMoves>
 class TDefenderNode {
 public:
@@ -474,7 +464,7 @@ bool TDefenderNode<Mode, LogMoves>::ConfirmRegisterMate(TChessboard& child, bool
     const int limit = (B.NodeFlags & NodeFlagWideShortMate) ? ShortMatePliesWide : ShortMatePlies;
     if (known > limit) {
         if (!(child.Heur & SH_ZUGZWANGTRIANGLES) && child.OneColourMode() == 0 &&
-            ProveQuickerMateInAnalysis(child)) {
+            CheckQuickerMateInDefenceAnalysis<SM_DEFENCE>(child)) {
             quickerMate = true;
             return true;
         }
@@ -503,7 +493,7 @@ bool TDefenderNode<Mode, LogMoves>::IsMatedByQuickerMate(TChessboard& child)
     if constexpr (Mode == SM_SOLVE) {
         if (!FindQuickerMateWithAdditionalMoves(child)) return false;
     } else {
-        if (!ProveQuickerMateInAnalysis(child)) return false;
+        if (!CheckQuickerMateInDefenceAnalysis<SM_DEFENCE>(child)) return false;
     }
     if constexpr (LogMoves) {
         if (S.AdditionalMovesUsed)
