@@ -67,7 +67,6 @@ bool CreditSolvedPosition(TProblemContext& problem, const TChessboard& board, u3
         ThreadNodeTally += count;
         if (defence) {
             problem.DefenceNodeCounter.fetch_add(count, std::memory_order_relaxed);
-            ThreadDefenceNodeTally += count;
         }
         return true;
     } catch (const std::bad_alloc&) {

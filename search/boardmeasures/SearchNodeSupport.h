@@ -31,7 +31,7 @@ u64 GetAllocationFailureCount();
 // Counts one allocation failure that a caller absorbed instead of passing it on.
 void CountAllocationFailure();
 
-// (ThreadNodeTally and ThreadDefenceNodeTally: search/searchstate/ThreadNodeTally.h)
+// (ThreadNodeTally: search/searchstate/ThreadNodeTally.h)
 
 // (board with White to move) Black's last move took his king from an inner field to the edge, in an ending
 // without queens and rooks where Black has one bishop (of the other colour than White's only bishop) or,

@@ -94,6 +94,10 @@ public:
     static constexpr TFFMStepKey Self{T, G, Log, Reg, Cap, Q};
     static constexpr bool DeepEntry = Q == -11;
     static constexpr bool VerifyGroup = G == 1;
+    // The heuristic sub-test search (the level-3 relaxation of the position test's checking step) keeps no
+    // per-ply bookkeeping of its own: its candidate count and list are written only when a skip reorders
+    // them, and neither the indices of the moves being searched nor Black's reply lists are written.
+    static constexpr bool KeepsPlyBookkeeping = !(Self == FFMRelaxationStep(FFMPositionTestCheckingStep));
 
     TForcedMateStep(TChessboard& board, u16 depth)
         : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), St(board.Problem->SolveState),
@@ -104,7 +108,9 @@ public:
 
     bool Run()
     {
-        // The list that the node publishes for its ply is taken back when it returns.
+        // The list that the node publishes for its ply is taken back when it returns. The heuristic sub-test
+        // search takes it back too: the list it publishes after a skip reorders its candidates lives in this
+        // frame, and left on the ply it would send the progress panel and the next skip into a returned frame.
         const TPublishedMoveList published(S, P);
         const bool mate = Search();
         // Whatever the searches below set, the caller finds the allowance mark as it left it.
@@ -190,7 +196,7 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Search()
     BuildCandidates();
     const int split = SplitOverThreads();
     if (split >= 0) return split == 1;
-    PublishMoveList(S, P, Moves, Count);
+    if constexpr (KeepsPlyBookkeeping) PublishMoveList(S, P, Moves, Count);
     if (Count == 0) {
         if constexpr (Log) LogNodeResultToMovesLog(B, SR_DOUBTFUL);
         return false;
@@ -500,7 +506,7 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
         if constexpr (T == 0) {
             if (c.BlackKingChecker < 0) continue;
         }
-        S.MoveIndex[P] = S.ReplyIndex[P] = (u8)i;
+        if constexpr (KeepsPlyBookkeeping) S.MoveIndex[P] = S.ReplyIndex[P] = (u8)i;
         if constexpr (Log) LogMoveToMovesLog(c, Moves[i], 1);
         if (RepeatsEarlierPosition(c)) continue;
         bool mates = false, unproved = false;
@@ -550,7 +556,7 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard
         r = std::min(f, r);
     }
     TPublishedMoveList published(S, (u16)(P - 1));
-    published.Publish(replies, r);
+    if constexpr (KeepsPlyBookkeeping) published.Publish(replies, r);
     int made = 0;
     for (int j = 0; j < r; ++j) {
         TChessboard& g = CopyIntoChildSlot(c);
@@ -558,7 +564,7 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard
         if (k == 0) continue;
         ++made;
         if (k < 0) return true;
-        S.MoveIndex[P - 1] = S.ReplyIndex[P - 1] = (u8)std::min(j, 255);
+        if constexpr (KeepsPlyBookkeeping) S.MoveIndex[P - 1] = S.ReplyIndex[P - 1] = (u8)std::min(j, 255);
         if constexpr (Log) LogMoveToMovesLog(g, replies[j], 1);
         u16 childDepth = DeepEntry ? DeepEntryChildDepth : (u16)(Depth - 1);
         if constexpr (Cap) {

@@ -38,7 +38,6 @@
 #include "search/quickermate/DefenceQuickerMate.h"
 #include "search/boardfacts/DefenceReplyReport.h"
 #include "platform/Sync.h"
-#include "search/probes/BarrenSearchMemo.h"
 
 namespace {
 
@@ -55,38 +54,6 @@ constexpr u16 NodeFlagWideShortMate = 0x20;
 
 
 int Sign(int v) { return (v > 0) - (v < 0); }
-
-// The quicker-mate analyses of reply positions that found no mate, remembered with the ply stack. Such an answer
-// decides nothing here (the reply is then searched for itself), so the analysis of a reply position that an
-// equal one (the same board, White's move before the reply, the depth cap and the nesting of the thread's
-// searches) found barren is not run again.
-bool FindQuickerMateUnlessBarren(TChessboard& child)
-{
-    const TSearchStateData& s = child.PlyStack->SearchState.Data;
-    TBarrenSearchMemo& memo = BarrenSearchMemoOf(*child.PlyStack, TBarrenMemorySlot::QuickerMates);
-    memo.Refresh(child);
-    const TMove white = child.Parent ? child.Parent->LastMove : TMove{255, 255, 0, 0};
-    const u64 first = (u64)white.From | (u64)white.To << 8 | (u64)white.Promotion << 16 | (u64)white.SortKey << 24 |
-                      (u64)s.EvaluatorDepthCap << 32 | (u64)s.AllowanceRestricted << 48 | (u64)s.SpecialHeuristicsTestDepth << 56;
-    const u64 second = (u64)s.DeepeningNesting | (u64)s.MateProbeNesting << 8 | (u64)s.ZugzwangTriangles.bTriangleSearchRunning << 16 |
-                       (u64)(s.BlockBlackPawnsPly >= 0) << 24 | (u64)s.RootBlockedBlackFigureCount << 32 |
-                       (u64)s.QuickerMateOff << 40;
-    const u64 key = TBarrenSearchMemo::Key(child, first, second);
-    if (memo.Knows(key)) return false;
-    const bool mated = FindQuickerMateWithAdditionalMoves(child);
-    if (!mated && !IsThreadCalledBack(child)) memo.Remember(key);
-    return mated;
-}
-
-// The analysis' quicker-mate check puts the defence node counter back as it found it: so does this thread's
-// tally of its own defence nodes, which the analysis nodes take back from on a found mate.
-bool ProveQuickerMateInAnalysis(TChessboard& child)
-{
-    const u64 tally = ThreadDefenceNodeTally;
-    const bool proved = CheckQuickerMateInDefenceAnalysis<SM_DEFENCE>(child);
-    ThreadDefenceNodeTally = tally;
-    return proved;
-}
 
 template <int Mode, bool LogMoves>
 class TDefenderNode {
@@ -497,7 +464,7 @@ bool TDefenderNode<Mode, LogMoves>::ConfirmRegisterMate(TChessboard& child, bool
     const int limit = (B.NodeFlags & NodeFlagWideShortMate) ? ShortMatePliesWide : ShortMatePlies;
     if (known > limit) {
         if (!(child.Heur & SH_ZUGZWANGTRIANGLES) && child.OneColourMode() == 0 &&
-            ProveQuickerMateInAnalysis(child)) {
+            CheckQuickerMateInDefenceAnalysis<SM_DEFENCE>(child)) {
             quickerMate = true;
             return true;
         }
@@ -520,10 +487,13 @@ bool TDefenderNode<Mode, LogMoves>::IsMatedByQuickerMate(TChessboard& child)
             return false;
         }
     }
+    // Every reply position the global register does not cover gets its own quicker-mate analysis, also one
+    // that an equal position answered without a mate before: the analysis may prove the mate from what the
+    // register has learnt since.
     if constexpr (Mode == SM_SOLVE) {
-        if (!FindQuickerMateUnlessBarren(child)) return false;
+        if (!FindQuickerMateWithAdditionalMoves(child)) return false;
     } else {
-        if (!ProveQuickerMateInAnalysis(child)) return false;
+        if (!CheckQuickerMateInDefenceAnalysis<SM_DEFENCE>(child)) return false;
     }
     if constexpr (LogMoves) {
         if (S.AdditionalMovesUsed)

@@ -85,7 +85,7 @@ public:
         : B(board), Problem(*board.Problem), S(board.PlyStack->SearchState.Data), D(board.PliesLeft),
           UseTemporaryRegister(useTemporaryRegister), RegisterFree(registerFree), SafeMode(board.Problem->SafeMode.load() != 0),
           EntrySkipCuts(board.Problem->SolveState.SkipCuts.load(std::memory_order_relaxed)),
-          EntryStamp(ThreadDefenceNodeTally)
+          EntryStamp(Mode == SM_SOLVE ? 0 : board.Problem->DefenceNodeCounter.load())
     {
         TakeHandedOverMoves();
     }
@@ -143,7 +143,8 @@ private:
     // (a node that started in quick mode ends as quick mode ends, with its own repetition count).
     const bool SafeMode;
     const u32 EntrySkipCuts;
-    // The best-defence analysis (modes 1 and 2): this thread's defence nodes on entry. Mode 2 also keeps the
+    // The best-defence analysis (modes 1 and 2): the defence node counter on entry (the analysis runs its nodes
+    // on one thread, so the counter's advance is what the node cost). Mode 2 also keeps the
     // defence node counter after the register stages and when the move being tried began, in the problem's
     // entry and move snapshots of index D / 2 (MoveStampsA, MoveStampsB).
     const u64 EntryStamp;
@@ -840,7 +841,6 @@ void TFindMateNode<Mode, LogMoves>::CountSmallNode()
     ++ThreadNodeTally;
     if constexpr (Mode == SM_DEFENCE) {
         Problem.DefenceNodeCounter.fetch_add(1, std::memory_order_relaxed);
-        ++ThreadDefenceNodeTally;
     }
 }
 
@@ -857,7 +857,6 @@ void TFindMateNode<Mode, LogMoves>::TakeBackRefutedMoves()
         const u64 present = Problem.DefenceNodeCounter.load();
         // Never below zero: a wrapped counter would read as an enormous count.
         Problem.DefenceNodeCounter.store(present + entry >= move ? present + entry - move : 0);
-        if (move > entry) ThreadDefenceNodeTally -= std::min(ThreadDefenceNodeTally, move - entry);
     }
 }
 
@@ -866,8 +865,12 @@ template <int Mode, bool LogMoves>
 void TFindMateNode<Mode, LogMoves>::RecordInHeuristicPositions(u32 heur, u32 heurParams)
 {
     if constexpr (Mode != SM_SOLVE) {
-        const u64 now = ThreadDefenceNodeTally;
-        if (now > EntryStamp) InsertHeuristicPosition(Problem, D, B, heur, heurParams, now - EntryStamp);
+        // The cost is what the defence node counter advanced by since the node's entry, whatever counted it
+        // (the node's own subtree, the counts a map look-up credited, a level search below). A counter that
+        // stands below the entry stamp (never in a running analysis) would wrap round to an enormous cost
+        // that every later look-up credits: it costs nothing then, and a cost of nothing records nothing.
+        const u64 now = Problem.DefenceNodeCounter.load();
+        InsertHeuristicPosition(Problem, D, B, heur, heurParams, now > EntryStamp ? now - EntryStamp : 0);
     }
 }
 

@@ -1,8 +1,8 @@
 // A memory of searches that ran to their end without proving a mate, for the searches whose
-// "no mate" decides nothing (a probe that only fills the register, a quicker-mate test after which the
-// node searches the position itself). Such a search on an equal board (squares, plies, heuristics, pass,
-// flags and the caller's own words) is not run again while the solve and its register are the same and the
-// register has dropped nothing since the last look: all it could leave behind is in the register already.
+// "no mate" decides nothing (a probe of the reply filter that only fills the register). Such a search on an
+// equal board (squares, plies, heuristics, pass, flags and the caller's own words) is not run again while the
+// solve and its register are the same and the register has dropped nothing since the last look: all it could
+// leave behind is in the register already.
 // Skipping one never invents or loses a proof of the node: at worst a register entry is missing.
 #pragma once
 #include <algorithm>
@@ -79,14 +79,13 @@ private:
     u32 Count = 0;
 };
 
-// The memories of a ply stack (and so of the one thread searching on it): the kept-reply probes and the
-// quicker-mate analyses. They live with the stack, not in thread-local storage, so that a thread's end runs
-// no destructor of its own.
-enum class TBarrenMemorySlot { MateProbes = 0, QuickerMates = 1 };
+// The memory of a ply stack (and so of the one thread searching on it): the kept-reply probes. It lives with
+// the stack, not in thread-local storage, so that a thread's end runs no destructor of its own.
+enum class TBarrenMemorySlot { MateProbes = 0 };
 
 inline TBarrenSearchMemo& BarrenSearchMemoOf(TPlyStack& stack, TBarrenMemorySlot slot)
 {
-    static_assert(TPlyStack::SearchMemorySlots >= 2);
+    static_assert(TPlyStack::SearchMemorySlots >= 1);
     TPlyStack::TSearchMemory& memory = stack.SearchMemories[(int)slot];
     if (!memory.Object) {
         memory.Object = new TBarrenSearchMemo();

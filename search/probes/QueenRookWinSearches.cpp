@@ -44,7 +44,14 @@ bool IsRefutation(TChessboard& c)
     const int to = c.LastMove.To;
     // The rules are tried in order and the first that holds refutes; a rule that does not hold (a mate in one
     // answers the king move, a safe capture takes the new queen) hands the reply on to the later rules.
-    if ((c.Heur & SH_KEEPKINGONTHEEDGE) && s.KeepKingOnTheEdgeAdded && c.BlackKingSquare() == to && !c.HasWhiteMateInOne())
+    // The king-move rule reads a different mark in the two forms. The watched form, the one of the target-move
+    // line searches, holds the king on the edge whenever SH_KEEPKINGONTHEEDGE runs in its strict form (the
+    // strictness flag, whoever set it); the plain form refutes a king step only while a retry wrapper has
+    // added the heuristic for its try (KeepKingOnTheEdgeAdded). Where the two differ, each test keeps the rule
+    // of its own routine: the watched test is the target-move line searches' own, the plain one belongs to
+    // the queen-against-rook searches, which do not look at the strictness flag.
+    const bool edgeRuleActive = PawnAware ? s.KeepKingOnTheEdgeStrict != 0 : s.KeepKingOnTheEdgeAdded != 0;
+    if ((c.Heur & SH_KEEPKINGONTHEEDGE) && edgeRuleActive && c.BlackKingSquare() == to && !c.HasWhiteMateInOne())
         return true;
     if (c.LastMove.PromotionType() == FT_QUEEN && c.LastMove.From != c.LastMove.To) {
         u8 list[17];
@@ -52,7 +59,11 @@ bool IsRefutation(TChessboard& c)
     }
     if (c.WhiteKingChecker >= 0) {
         if (c.WhiteKingChecker == DoubleCheck) return true;
-        if (c.Fields[to] == BROOK && !CanWhiteCaptureOnFieldIndex(c, to)) return true;
+        // The watched form asks for the checking figure itself: a black rook on the reply's target square
+        // that gives the check. A rook move that uncovers the check of another figure is no rook check there.
+        // The plain form refutes on any black rook on the target square while the white king is in check.
+        const bool rookChecks = PawnAware ? c.WhiteKingChecker == to && c.Fields[to] == BROOK : c.Fields[to] == BROOK;
+        if (rookChecks && !CanWhiteCaptureOnFieldIndex(c, to)) return true;
     }
     if (c.WhiteQueens == 0) return true;
     if (KingDistance(c.WhiteKingFile, c.WhiteKingRank, c.BlackKingFile, c.BlackKingRank) >= 4) {

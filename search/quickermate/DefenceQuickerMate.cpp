@@ -67,7 +67,7 @@ class TDefenceCheckFrame {
 public:
     explicit TDefenceCheckFrame(TChessboard& board)
         : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), Plies(board.PliesLeft),
-          Tally(ThreadNodeTally), DefenceTally(ThreadDefenceNodeTally), Nodes(board.Problem->NodeCounter.load()),
+          Tally(ThreadNodeTally), Nodes(board.Problem->NodeCounter.load()),
           DefenceNodes(board.Problem->DefenceNodeCounter.load()),
           Reduction(S.DepthReduction), Allowance(S.AdditionalMovesAllowance)
     {
@@ -81,7 +81,6 @@ public:
             ThreadNodeTally = Tally;
             if constexpr (Mode == SM_DEFENCE) {
                 Problem.DefenceNodeCounter.exchange(DefenceNodes);
-                ThreadDefenceNodeTally = DefenceTally;
             }
         }
         S.DepthReduction = Level == 1 ? 0 : Reduction;
@@ -101,7 +100,6 @@ private:
     TProblemContext& Problem;
     const u16 Plies;
     const u64 Tally;
-    const u64 DefenceTally;
     const u64 Nodes;
     const u64 DefenceNodes;
     const i16 Reduction;

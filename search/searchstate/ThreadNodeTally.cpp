@@ -2,4 +2,3 @@
 #include "search/searchstate/ThreadNodeTally.h"
 
 constinit thread_local u64 ThreadNodeTally = 0;
-constinit thread_local u64 ThreadDefenceNodeTally = 0;

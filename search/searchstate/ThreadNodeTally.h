@@ -8,9 +8,6 @@
 // The nodes this thread has added to its problems' node counters: a probe whose nodes are not the solve's
 // work takes its own share back off the shared counter, leaving the other threads' counts alone.
 extern constinit thread_local u64 ThreadNodeTally;
-// The same for the defence node counter of the best-defence analysis: the analysis nodes take back, on a found
-// mate, only what this thread counted for the moves that did not mate.
-extern constinit thread_local u64 ThreadDefenceNodeTally;
 
 // Takes this thread's nodes since `tally` (a value of ThreadNodeTally read before the probe) back off the
 // shared counter, never below zero, and puts the tally back. The other threads' counts stay as they are:
@@ -28,11 +25,4 @@ inline void TakeBackOwnNodes(std::atomic<u64>& counter, u64 tally)
 {
     TakeNodesBack(counter, ThreadNodeTally - tally);
     ThreadNodeTally = tally;
-}
-
-// The same for the defence node counter, with this thread's ThreadDefenceNodeTally.
-inline void TakeBackOwnDefenceNodes(std::atomic<u64>& counter, u64 tally)
-{
-    TakeNodesBack(counter, ThreadDefenceNodeTally - tally);
-    ThreadDefenceNodeTally = tally;
 }

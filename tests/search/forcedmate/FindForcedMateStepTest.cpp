@@ -673,6 +673,77 @@ TEST(FFMStepDepthCap, QueenMoveCapsTheChildDepthWhereTheInstanceSaysSo)
     }
 }
 
+// The per-ply bookkeeping that a child's search finds at the node's plies: the threat step of the position
+// test publishes its candidates, the index of the move being searched and Black's replies; the heuristic
+// sub-test search (the relaxation of the checking step) writes none of them, so the ply keeps what it held.
+// Either way the ply holds its earlier list again once the node has returned.
+struct TBookkeepingSeen {
+    u16 Plies = 0;
+    bool Seen = false;
+    const TMove* Candidates = nullptr;
+    u8 CandidateCount = 0;
+    u8 CandidateIndex = 0;
+    const TMove* Replies = nullptr;
+};
+TBookkeepingSeen BookkeepingSeen;
+bool RecordBookkeeping(TChessboard& g, u16)
+{
+    const TSearchStateData& s = g.PlyStack->SearchState.Data;
+    const u16 p = BookkeepingSeen.Plies;
+    BookkeepingSeen.Seen = true;
+    BookkeepingSeen.Candidates = s.MoveList[p];
+    BookkeepingSeen.CandidateCount = s.MoveCount[p];
+    BookkeepingSeen.CandidateIndex = s.MoveIndex[p];
+    BookkeepingSeen.Replies = s.MoveList[p - 1];
+    return false;
+}
+
+struct TBookkeepingRow {
+    const char* Name;
+    TInstanceRun Run;
+    bool Writes;
+};
+const TBookkeepingRow kBookkeepingRows[] = {
+    {"position_test_threat_step", &FindForcedMateThreadLevel<3, 0, false, true, false, 3>, true},
+    {"heuristic_subtest_search", &FindForcedMateThreadLevel<3, 0, false, true, true, 0>, false},
+};
+
+TEST(FFMStepBookkeeping, HeuristicSubtestSearchLeavesThePlyBookkeepingAlone)
+{
+    static_assert(TFFMStepKey{3, 0, false, true, true, 0} == FFMRelaxationStep(FFMPositionTestCheckingStep));
+    constexpr u8 kUntouchedIndex = 200;
+    for (const TBookkeepingRow& row : kBookkeepingRows) {
+        SCOPED_TRACE(row.Name);
+        TStubbedCallees stubs;
+        FFMStepCallees.SearchChild = &RecordBookkeeping;
+        TStepProblem t("4k3/8/4K3/8/8/8/8/Q7 w - - 0 1", 5, 3);
+        stubs.Values.Candidates = {t.Move("a1a4")};
+        TSearchStateData& s = t.P.State();
+        const u16 p = t.Root().PliesLeft;
+        s.MoveList[p] = nullptr;
+        s.MoveCount[p] = 0;
+        s.MoveIndex[p] = kUntouchedIndex;
+        s.MoveList[p - 1] = nullptr;
+        BookkeepingSeen = TBookkeepingSeen{};
+        BookkeepingSeen.Plies = p;
+        EXPECT_FALSE(row.Run(t.Root(), kRootDepth));
+        ASSERT_TRUE(BookkeepingSeen.Seen);
+        if (row.Writes) {
+            EXPECT_NE(BookkeepingSeen.Candidates, nullptr);
+            EXPECT_EQ(BookkeepingSeen.CandidateCount, 1);
+            EXPECT_EQ(BookkeepingSeen.CandidateIndex, 0);
+            EXPECT_NE(BookkeepingSeen.Replies, nullptr);
+        } else {
+            EXPECT_EQ(BookkeepingSeen.Candidates, nullptr);
+            EXPECT_EQ(BookkeepingSeen.CandidateCount, 0);
+            EXPECT_EQ(BookkeepingSeen.CandidateIndex, kUntouchedIndex);
+            EXPECT_EQ(BookkeepingSeen.Replies, nullptr);
+        }
+        EXPECT_EQ(s.MoveList[p], nullptr);
+        EXPECT_EQ(s.MoveList[p - 1], nullptr);
+    }
+}
+
 TEST(FFMPositionTestMembers, SkipAboveTheNodeIsNeverAMate)
 {
     for (const TPositionTestMember& member : kPositionTestMembers)

@@ -19,8 +19,10 @@
 #include "temporaryregister/TemporaryRegister.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardmeasures/SearchNodeSupport.h"
+#include "search/searchstate/ProgressCallback.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/CorpusMates.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -433,6 +435,49 @@ TEST(DefenceAnalysisNodes, MapCreditsTheCostOfARegisterAnswer)
     EXPECT_EQ(WhiteNode2(b, true), SR_MATE);
     EXPECT_EQ(p.Problem.DefenceNodeCounter.load(), 4 * cost);
     EXPECT_EQ(p.Problem.NodeCounter.load(), 2 * nodes + 2 * cost);
+}
+
+// What a node records in the map is the advance of the defence node counter while it ran, whatever added to
+// the counter: the nodes of its subtree, and also counts that other code adds to the counter meanwhile (here
+// the progress hook at the node's progress point, as a search of other code that counts defence nodes would).
+// The node below has no mate (a lone knight cannot mate): every reply ends White's hopes at once, so those
+// counts are all that the node cost, and a look-up credits exactly them.
+constexpr u64 kOutsideDefenceNodes = 1000;
+void AddOutsideDefenceNodes(const TChessboard* board, unsigned long long)
+{
+    if (board && board->Problem) board->Problem->DefenceNodeCounter.fetch_add(kOutsideDefenceNodes, std::memory_order_relaxed);
+}
+
+TEST(DefenceAnalysisNodes, MapRecordsTheCounterAdvanceOfTheNode)
+{
+    const char* fen = "k7/8/1K6/8/8/8/8/N7 w - - 0 1";
+    for (const u64 start : {0ull, 100ull}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 5, error)) << error;
+        TChessboard& b = p.Root();
+        ASSERT_EQ(b.PliesLeft, 9);  // the White nodes with 9 plies left pass their progress point
+        b.RootPliesLeft = 11;
+        b.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
+        SetTemporaryRegisterBucketCount(p.Problem, 1u << 16);
+        p.Problem.TemporaryRegister->SetMemoryBudget(64ull << 20);
+        p.Problem.DefenceAnalysisActive = 1;
+        p.Problem.DefenceNodeCounter.store(start);
+        {
+            const TGlobalGuard progressHook(ProgressCallback, AddOutsideDefenceNodes);
+            ASSERT_LE(WhiteNode2(b, true), SR_NOMATE);
+        }
+        const u64 cost = p.Problem.DefenceNodeCounter.load() - start;
+        ASSERT_GE(cost, kOutsideDefenceNodes) << start;
+
+        p.Problem.DefenceNodeCounter.store(0);
+        p.Problem.NodeCounter.store(0);
+        const bool known = LookupSolvedPositionInHeurMap(p.Problem, 9, b, 0, 0) ||
+                           LookupSolvedPositionInHeurMap(p.Problem, 9, b, b.Heur, b.HeurParams);
+        EXPECT_TRUE(known) << start;
+        EXPECT_EQ(p.Problem.DefenceNodeCounter.load(), cost) << start;
+        EXPECT_EQ(p.Problem.NodeCounter.load(), cost) << start;
+    }
 }
 
 // A no-mate entry for a position White mates: the nodes that look the position up answer from it (mode 1

@@ -73,6 +73,43 @@ TEST(QueenRookSearches, WatchedReplyTestComesAfterTheMaterialTests)
     }
 }
 
+TEST(QueenRookSearches, PlainAndWatchedFormsReadTheirOwnMarks)
+{
+    // The king-move rule: the plain form refutes while a retry has added SH_KEEPKINGONTHEEDGE, the watched
+    // form while the heuristic runs in its strict form. The rook-check rule: the watched form asks for the
+    // rook on the target square to be the checking figure; the plain form takes any rook there while the
+    // white king is in check (here the rook's move uncovers the bishop's check and White cannot take on d8).
+    struct TCase {
+        const char* Name;
+        const char* Fen;  // Black to move
+        const char* Reply;
+        bool Added;
+        bool Strict;
+        bool PlainRefutes;
+        bool WatchedRefutes;
+    } cases[] = {
+        {"king step, heuristic added for a retry", "k7/8/2K5/8/8/8/7Q/8 b - -", "a8a7", true, false, true, false},
+        {"king step, heuristic in its strict form", "k7/8/2K5/8/8/8/7Q/8 b - -", "a8a7", false, true, false, true},
+        {"king step, added and strict", "k7/8/2K5/8/8/8/7Q/8 b - -", "a8a7", true, true, true, true},
+        {"king step, neither mark", "k7/8/2K5/8/8/8/7Q/8 b - -", "a8a7", false, false, false, false},
+        {"rook move uncovers the bishop's check", "7b/8/8/7Q/3r4/8/8/K1k5 b - -", "d4d8", false, false, true, false},
+        {"the rook itself checks, out of reach", "8/8/8/8/8/8/r2Q4/3K1k2 b - -", "a2a1", false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        TFenBoard root(c.Fen, 6);
+        root->Heur |= SH_KEEPKINGONTHEEDGE;
+        TSearchStateData& s = root->PlyStack->SearchState.Data;
+        s.KeepKingOnTheEdgeAdded = c.Added ? 1 : 0;
+        s.KeepKingOnTheEdgeStrict = c.Strict ? 1 : 0;
+        TChessboard* after = PlayLine(*root, {c.Reply});
+        ASSERT_NE(after, nullptr) << c.Name;
+        EXPECT_EQ(IsBlackReplyRefutation(*after), c.PlainRefutes) << c.Name;
+        EXPECT_EQ(IsBlackReplyRefutationWatched(*after), c.WatchedRefutes) << c.Name;
+        s.KeepKingOnTheEdgeAdded = 0;
+        s.KeepKingOnTheEdgeStrict = 0;
+    }
+}
+
 TEST(QueenRookSearches, RepetitionRefutesWithinTheStipulation)
 {
     TProblemContext problem;
