@@ -269,15 +269,18 @@ TEST(CustomPositionTypes, BadDefinitionsAreRefusedWithTheirReason)
 
 class CustomTypeLoading : public TPrecalcFixture {};
 
-TEST_F(CustomTypeLoading, RefusedDefinitionIsNotLoadedAndSaysWhy)
+// A refused definition loads nothing, in silence like a type without data; the definition check gives the reason.
+TEST_F(CustomTypeLoading, RefusedDefinitionIsNotLoaded)
 {
     const TChessboard board = Placement(ExampleBoard);
     const TCustomType t = Describe(board);
     TGlobalSubregister sub(t.Key, board, t.FixedSet);
     sub.m_sPosType = "Qkp(b7)+Kh1+Rc2+Pa2a2+pa3";
     EXPECT_FALSE(LoadSubregister(sub, false, false));
-    ASSERT_EQ(PrecalcMessages.size(), 1u);
-    EXPECT_NE(PrecalcMessages[0].find(L"share a field"), std::wstring::npos);
+    EXPECT_TRUE(PrecalcMessages.empty());
+    std::string error;
+    EXPECT_FALSE(CheckCustomTypeDefinition(sub, error));
+    EXPECT_NE(error.find("share a field"), std::string::npos) << error;
 }
 
 // The fuzzer's input: the name, a NUL, then the table file.
@@ -290,8 +293,10 @@ TEST_F(CustomTypeLoading, TypeWhoseTableCannotHoldItsPositionsIsRefusedWhenRead)
     const std::vector<u8> table = {0, 0, 1, 0, 0, 1, 0x40, 0x29, 0x2B};
     WriteFile(m_Folder->Path() / "CustomPrecalc" / (PosTypeToFileStem(sub.m_sPosType) + ".precalc"), table);
     EXPECT_FALSE(LoadSubregister(sub, false, false));
-    ASSERT_EQ(PrecalcMessages.size(), 1u);
-    EXPECT_NE(PrecalcMessages[0].find(L"cannot hold its positions"), std::wstring::npos);
+    EXPECT_TRUE(PrecalcMessages.empty());
+    std::string error;
+    EXPECT_FALSE(CheckCustomTypeDefinition(sub, error));
+    EXPECT_NE(error.find("cannot hold its positions"), std::string::npos) << error;
     // Its board of index 0 (pawns b8 and b2, the black king a1) would have read the entry of index 708 of 590.
     TChessboard decoded = board;
     ASSERT_TRUE(CustomIndexToBoard(sub, 0, decoded));
