@@ -115,7 +115,11 @@ bool LoadPlain(TLoadState& st, const fs::path& path)
     s.m_nEntryWidth = width;
     const u64 n = s.GetIndexCount();
     const u64 size = FileSize(path);
-    const bool twoBit = size == n / 4 && !s.IsCustom();
+    // A file of N / 4 bytes is a 2-bit table with its ".details" companion, for a custom type too: the loader
+    // decides the layout from the file's size, and the rule that a custom type has no 2-bit entries speaks of
+    // the sub-register as it is built, before any file is seen. The look-up reads the codes of a custom table
+    // like those of any other, each index checked against the table's bytes.
+    const bool twoBit = size == n / 4;
     if (twoBit) {
         if (!OpenTwoBitCompanion(st, nameLength)) return false;
     } else {
