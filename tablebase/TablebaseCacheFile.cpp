@@ -36,13 +36,6 @@ void ShowTablebaseMessage(const std::string& caption, const std::string& text)
 
 u16 ReadU16(const unsigned char* p) { return (u16)(p[0] | (p[1] << 8)); }
 
-// A record's promotion byte must be one an answer can carry: a damaged file then gets its clear "Error reading
-// file" rather than moves that promote to a figure no answer names.
-bool IsKnownPromotion(u8 promotion)
-{
-    return promotion == 0 || promotion == 4 || promotion == 8 || promotion == 12 || promotion == 16;
-}
-
 // A board with its own ply stack on which the keys of a file are parsed, made once per file.
 class TScratchBoard {
 public:
@@ -76,7 +69,7 @@ bool IsValidRecord(const TTablebaseCacheRecord& record, u8 countByte, i16 moveCo
     if ((u16)moveCount > kMaxLiChessMoves || (u16)moveCount != countByte) return false;
     return std::all_of(answer.Moves.begin(), answer.Moves.end(), [](const TLiChessMove& move) {
         return move.Category >= kLiChessNoValue && move.Category <= kLiChessWin && move.From != move.To &&
-               move.From < 64 && move.To < 64 && IsKnownPromotion(move.Promotion);
+               move.From < 64 && move.To < 64;
     });
 }
 

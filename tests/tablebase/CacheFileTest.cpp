@@ -122,7 +122,6 @@ TEST_F(TablebaseCacheFile, RecordRulesOnReading)
         {"category 3", kKeyA, [](std::string& r, size_t L) { r[8 + L + 4] = 3; }},
         {"from equals to", kKeyA, [](std::string& r, size_t L) { r[8 + L + 1] = r[8 + L]; }},
         {"square 64", kKeyA, [](std::string& r, size_t L) { r[8 + L + 1] = 64; }},
-        {"promotion 3", kKeyA, [](std::string& r, size_t L) { r[8 + L + 2] = 3; }},
     };
     for (const TCase& c : cases) {
         std::string record = EncodeTablebaseCacheRecord(c.key, AnswerWithMoves(1));
@@ -131,6 +130,13 @@ TEST_F(TablebaseCacheFile, RecordRulesOnReading)
         EXPECT_FALSE(DecodeTablebaseCacheRecords(record, true, records)) << c.what;
         EXPECT_TRUE(records.empty()) << c.what;
     }
+    // The promotion byte is not among the rules: it names a figure type, and nothing indexes by it.
+    std::string record = EncodeTablebaseCacheRecord(kKeyA, AnswerWithMoves(1));
+    record[8 + kKeyA.size() + 2] = 3;
+    std::vector<TTablebaseCacheRecord> records;
+    EXPECT_TRUE(DecodeTablebaseCacheRecords(record, true, records));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Answer.Moves[0].Promotion, 3);
 }
 
 TEST_F(TablebaseCacheFile, CutFileLoadsTheWholeRecordsBeforeTheCut)
