@@ -25,10 +25,10 @@ TPlatformLock TablebaseFileLock;
 // file again is not reported again.
 std::string LastFailedAppendFile;
 
-void ShowTablebaseMessage(const std::string& caption, const std::string& text)
+void ShowTablebaseMessage(TTablebaseMessageOwner owner, const std::string& caption, const std::string& text)
 {
     if (const TTablebaseMessageHook hook = MessageHook.load()) {
-        hook(caption, text);
+        hook(owner, caption, text);
         return;
     }
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
@@ -236,9 +236,9 @@ bool LoadFileLocked(const std::string& fileName, bool validate, std::vector<TTab
     return whole;
 }
 
-void ShowMessages(const std::vector<TTablebaseMessage>& messages)
+void ShowMessages(TTablebaseMessageOwner owner, const std::vector<TTablebaseMessage>& messages)
 {
-    for (const TTablebaseMessage& message : messages) ShowTablebaseMessage(message.Caption, message.Text);
+    for (const TTablebaseMessage& message : messages) ShowTablebaseMessage(owner, message.Caption, message.Text);
 }
 
 }  // namespace
@@ -250,22 +250,22 @@ bool AppendTablebaseCacheEntry(const std::string& key, const TLiChessResult& ans
     if (record.empty()) return false;
     std::vector<TTablebaseMessage> messages;
     const bool written = AppendRecordLocked(record, fileName, messages);
-    ShowMessages(messages);
+    ShowMessages(TTablebaseMessageOwner::None, messages);
     return written;
 }
 
-bool LoadTablebaseCacheFileNamed(const std::string& fileName, bool validate)
+bool LoadTablebaseCacheFileNamed(const std::string& fileName, bool validate, TTablebaseMessageOwner owner)
 {
     std::vector<TTablebaseMessage> messages;
     const bool whole = LoadFileLocked(fileName, validate, messages);
-    ShowMessages(messages);
+    ShowMessages(owner, messages);
     return whole;
 }
 
-bool LoadTablebaseCacheFile(const TChessboard& startBoard, bool validate)
+bool LoadTablebaseCacheFile(TTablebaseMessageOwner owner, const TChessboard& startBoard, bool validate)
 {
     try {
-        return LoadTablebaseCacheFileNamed(GetTablebaseCacheFileName(startBoard), validate);
+        return LoadTablebaseCacheFileNamed(GetTablebaseCacheFileName(startBoard), validate, owner);
     } catch (const std::string&) {
         return false;  // no position id for this board: it has no cache file
     }

@@ -98,7 +98,7 @@ TEST_F(TablebaseLookup, SyncLookupStoresTheAnswerAndItsFileRecord)
     // A restart: the cache is empty, the problem's file brings the answer back without a request.
     ClearTablebaseCache();
     EXPECT_FALSE(FindTablebaseCacheEntry(board));
-    ASSERT_TRUE(LoadTablebaseCacheFile(m_Start, true));
+    ASSERT_TRUE(LoadTablebaseCacheFile(TTablebaseMessageOwner::None, m_Start, true));
     const auto reloaded = FindTablebaseCacheEntry(board);
     ASSERT_TRUE(reloaded);
     EXPECT_EQ(reloaded->MoveCount, 4);
