@@ -23,7 +23,7 @@ fs::path& Folder()
 
 void QuietNotice(const std::wstring&, const std::wstring&) {}
 void QuietRegisterMessage(const std::wstring&, const std::wstring&, TRegisterMessageIcon, bool) {}
-void QuietTablebaseMessage(const std::string&, const std::string&) {}
+void QuietTablebaseMessage(TTablebaseMessageOwner, const std::string&, const std::string&) {}
 
 // A folder in memory where the machine has one: the readers' files are written, flushed and read again on every
 // run, which on a disk costs far more than the reading itself.

@@ -1,5 +1,6 @@
-// Whole-table ".lz4" data files, loaded through LoadLz4DataFile as the register does: the stated size against
-// the type's table and the memory quota before anything is allocated, the decoded size after. The first byte
+// Whole-table ".lz4" data files, loaded through LoadLz4DataFile as the register does: the index count against
+// the memory quota and the stated size against the index count before anything is allocated, the decoded size
+// against the stated one after; a table of any length up to the index count is used. The first byte
 // chooses the type (low bits) and, with bit 4, a quota too small for the table. A table that loads, written
 // again as one run of literals (an image the program's sequence writer makes, unlike the fuzzer's) and loaded
 // again, is the same. The packer's own search for matches is fuzzed by fuzz_lz4_image: over a whole table it
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(!sub.m_pData);
         return 0;
     }
-    FUZZ_CHECK(sub.m_pData && sub.m_uDataSize == sub.GetIndexCount() * sub.m_nEntryWidth);
+    FUZZ_CHECK(sub.m_pData && sub.m_uDataSize <= sub.GetIndexCount());
     std::vector<u8> image(Lz4PackedImageBound(sub.m_uDataSize));
     std::memcpy(image.data(), "LZ4 ", 4);
     WriteLE32(image.data() + 4, (u32)sub.m_uDataSize);

@@ -1,8 +1,9 @@
 // ".packed.lzw" containers of precalculated data, loaded through LoadPackedSubregister as the register does:
 // the header's flags (combination index, two-byte elements, dictionary), bucket size and element count against
 // the type. The first byte chooses the type (low bits), the buckets kept on disk (bit 4) and the skipped quota
-// check (bit 5). A container that loads has the type's element count; its entries, packed again by the
-// program's own packer and loaded again, are the same, unless they code too long to pack.
+// check (bit 5). A container that loads has at most the type's element count (every read past its elements
+// answers never computed); one of exactly that count, packed again by the program's own packer and loaded again,
+// has the same entries, unless they code too long to pack.
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -32,11 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CRandomAccessPackedBufferBase* buffer = sub.GetPackedBuffer();
     FUZZ_CHECK(buffer != nullptr);
     const u64 count = buffer->GetElementCount();
-    FUZZ_CHECK(count == sub.GetIndexCount());
+    FUZZ_CHECK(count <= sub.GetIndexCount());
     buffer->Get(0);
     buffer->Get(count - 1);
     buffer->Get(count / 2, true);
-    if (count > RoundTripLimit) return 0;
+    buffer->Get(sub.GetIndexCount() - 1);
+    if (count != sub.GetIndexCount() || count > RoundTripLimit) return 0;
     RandomAccessLZWBuffer::TUnpackedData unpacked = buffer->UnpackAll();
     if (!unpacked.Data) return 0;  // a bucket that does not decode: its entries read as never computed
     FUZZ_CHECK(unpacked.Count == count);

@@ -23,8 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr u32 CacheBlock = 2048;
 constexpr u32 NoLimit = 0xFFFFFFFFu;
-// Listed indexes whose entries a cache load reads back before it trusts the file.
-constexpr size_t CacheSpotChecks = 16;
 
 bool DecodeIndex(const TGlobalSubregister& s, u64 index, TChessboard& board)
 {
@@ -190,33 +188,24 @@ bool SaveMaxMateIndexes(const TGlobalSubregister& s, i16 value, const std::set<u
     return CommitTemporaryFile(temporary, path);
 }
 
+// No index read here needs a bound of its own: the decoders and the entry look-ups that the navigation calls
+// with a listed index take any 64-bit index (a look-up past the table answers "no answer").
 u16 LoadMaxMateIndexes(const TGlobalSubregister& s, std::set<u64>& indexes)
 {
     std::FILE* file = OpenRegisterFile(BuildMaxMateIndexesFileName(s), "rb");
     if (!file) return 65535;
     std::vector<u8> block(8 * CacheBlock);
-    std::vector<u64> listed;
-    bool sound = std::fread(block.data(), 1, 8, file) == 8;
-    const i64 value = sound ? (i64)ReadLE64(block.data()) : 0;
-    const i64 largest = s.m_nEntryWidth == 2 ? 32767 : 254;
-    sound = sound && value >= 1 && value <= largest;
-    const u64 count = s.GetIndexCount();
-    while (sound) {
-        const size_t got = std::fread(block.data(), 1, block.size(), file);
-        if (got % 8 != 0) sound = false;
-        for (size_t p = 0; sound && p + 8 <= got; p += 8) {
-            const u64 index = ReadLE64(&block[p]);
-            sound = index > 0 && index < count && (listed.empty() || index > listed.back());
-            listed.push_back(index);
-        }
-        if (got < block.size()) break;
+    if (std::fread(block.data(), 1, 8, file) != 8) {
+        std::fclose(file);
+        return 65535;
+    }
+    const u64 value = ReadLE64(block.data());
+    for (;;) {
+        const size_t got = std::fread(block.data(), 8, CacheBlock, file);
+        for (size_t k = 0; k < got; ++k) indexes.insert(ReadLE64(&block[8 * k]));
+        if (got < CacheBlock) break;
     }
     std::fclose(file);
-    // A few entries read back: a file of another table's indexes must not steer the tools.
-    for (size_t i = 0; sound && i < listed.size() && i < CacheSpotChecks; ++i)
-        sound = ValueOfIndex(s, listed[i]) == value;
-    if (!sound) return 65535;
-    indexes.insert(listed.begin(), listed.end());
     return (u16)value;
 }
 

@@ -56,25 +56,16 @@ std::vector<TUnloadCandidate> BuildUnloadCandidates(TGlobalRegister& reg)
     return out;
 }
 
+// Passed over: a sub-register in use, one loaded while the register kept everything, and one whose type is being
+// loaded. References are counted in every mode (a table a thread reads is never freed), so a sub-register
+// loaded while the register keeps everything carries its own mark instead of the use count its ignored releases
+// would leave it.
 bool IsUnloadable(TGlobalRegister& reg, TGlobalSubregister* sub)
 {
     const auto it = reg.m_mapReferences.find(sub);
     if (it != reg.m_mapReferences.end() && (it->second.m_nUseCount != 0 || it->second.m_bPinned)) return false;
     TPlatformLockGuard guard(PendingLoadLock);
     return PendingLoadMap.count(sub->m_uKey) == 0;
-}
-
-// Under m_csLoaded and m_csReferences, for a sub-register nobody references: nobody can take a reference
-// before it is gone from the loaded map.
-void UnloadUnreferenced(TGlobalRegister& reg, TGlobalSubregister* sub)
-{
-    for (auto it = reg.m_mapLoaded.begin(); it != reg.m_mapLoaded.end(); ++it)
-        if (it->second == sub) {
-            reg.m_mapLoaded.erase(it);
-            break;
-        }
-    reg.m_mapReferences.erase(sub);
-    delete sub;
 }
 
 } // namespace
@@ -117,7 +108,7 @@ bool CheckSubregisterMemoryQuota(u64 size, u64 typeKey)
                 if (unloaded[i]) continue;
                 TGuard refs(reg->m_csReferences);
                 if (!IsUnloadable(*reg, candidates[i].Subregister)) continue;
-                UnloadUnreferenced(*reg, candidates[i].Subregister);
+                UnloadSubregister(*reg, candidates[i].Subregister, false);
                 unloaded[i] = true;
                 need -= (i64)candidates[i].Size;
             }

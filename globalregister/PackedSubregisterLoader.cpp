@@ -1,10 +1,10 @@
-// A ".packed.lzw" container as a sub-register's packed buffer. Its header is outside input: the element
-// count must be the type's index count, so that every position index of the type lies inside the buffer.
+// A ".packed.lzw" container as a sub-register's packed buffer. Its header is outside input: the buffer answers
+// "undecided" for an index past its elements, and a container of more elements than the type's index count is
+// refused (unpacking it in full would allocate for the file's count).
 #include <cstdio>
 
 #include "globalregister/CombinationMapping.h"
 #include "globalregister/GlobalSubregister.h"
-#include "globalregister/PrecalcMessages.h"
 #include "globalregister/PrecalcSettings.h"
 #include "globalregister/SubregisterLoader.h"
 #include "temporaryregister/RegisterFileUtils.h"
@@ -16,10 +16,7 @@ bool LoadPackedSubregister(TGlobalSubregister& s, const std::filesystem::path& p
     if (!file) return false;
     const size_t read = std::fread(header, 1, sizeof(header), file);
     std::fclose(file);
-    if (read != sizeof(header)) {
-        ShowImproperDataFileMessage(path, read, sizeof(header));
-        return false;
-    }
+    if (read != sizeof(header)) return false;
     const u64 sizeWord = ReadLE64(header);
     const bool plainDictionary = (sizeWord & RandomAccessLZWBuffer::PackedDictionaryFlag) != 0;
     const u64 imageSize = sizeWord & ~RandomAccessLZWBuffer::PackedDictionaryFlag;
@@ -31,15 +28,11 @@ bool LoadPackedSubregister(TGlobalSubregister& s, const std::filesystem::path& p
     std::unique_ptr<CRandomAccessPackedBufferBase> buffer = CreateRandomAccessLzwBuffer(twoBytes, bucketSize, plainDictionary);
     s.m_nEntryWidth = twoBytes ? 2 : 1;
     const u64 quota = ReadPrecalcSettings().MemoryQuotaBytes;
-    if (!buffer || !buffer->Load(path, bOnDisk || imageSize > quota / 4)) {
-        ShowImproperDataFileMessage(path, imageSize, 0);
-        return false;
-    }
-    const u64 expected = s.GetIndexCount();
-    if (buffer->GetElementCount() != expected) {
-        ShowImproperDataFileMessage(path, buffer->GetElementCount(), expected);
-        return false;
-    }
+    if (!buffer || !buffer->Load(path, bOnDisk || imageSize > quota / 4)) return false;
+    // The element count comes from the file. Fewer elements than the type has indexes are used as they are
+    // (every read past them answers undecided); more would make the unpacking in full allocate what the file
+    // asks for, beyond the table the type can have.
+    if (buffer->GetElementCount() > s.GetIndexCount()) return false;
     if (!bSkipQuota && !CheckSubregisterMemoryQuota(buffer->GetMemoryUsage(), s.m_uKey)) return false;
     s.m_pPackedBuffer = std::move(buffer);
     s.m_b2BitEntries = 0;

@@ -1,6 +1,7 @@
 // Every data file is outside input. A plain file of the wrong size is shown to the user and used as it is:
 // every look-up checks its index against the bytes of the table it reads (in memory or in the file), so no read
-// goes past the table. An ".lz4" image must decode to the table's exact size, or it is refused with a message.
+// goes past the table. An ".lz4" image is used with whatever decoded length it holds, up to the index count that
+// the unpacking limit and the quota were asked for.
 #include "globalregister/SubregisterLoader.h"
 
 #include <cstdio>
@@ -114,7 +115,11 @@ bool LoadPlain(TLoadState& st, const fs::path& path)
     s.m_nEntryWidth = width;
     const u64 n = s.GetIndexCount();
     const u64 size = FileSize(path);
-    const bool twoBit = size == n / 4 && !s.IsCustom();
+    // A file of N / 4 bytes is a 2-bit table with its ".details" companion, for a custom type too: the loader
+    // decides the layout from the file's size, and the rule that a custom type has no 2-bit entries speaks of
+    // the sub-register as it is built, before any file is seen. The look-up reads the codes of a custom table
+    // like those of any other, each index checked against the table's bytes.
+    const bool twoBit = size == n / 4;
     if (twoBit) {
         if (!OpenTwoBitCompanion(st, nameLength)) return false;
     } else {
@@ -162,6 +167,7 @@ bool LoadPlain(TLoadState& st, const fs::path& path)
     const u8 readWidth = s.IsCustom() ? 1 : (header & PH_TWO_BYTE_ENTRIES) ? 2 : 1;
     if (readWidth == s.m_nEntryWidth || size != (u64)s.m_nEntryWidth * n) s.m_nEntryWidth = readWidth;
     if (!twoBit && !st.KeepAll) WarnOnUndecidedEntries(s);
+    OfferPackedDataVersion(s, path, 0);
     return true;
 }
 
@@ -232,12 +238,12 @@ bool UnpackPackedInFull(TLoadState& st)
 bool LoadSubregister(TGlobalSubregister& s, bool bKeepAll, bool bIgnoreForceDisk)
 {
     if (s.m_sPosType.empty()) return false;
+    // A custom type's name is outside input: a definition whose index could leave the table (more free men
+    // than the index holds, pawn ranges off the board) is refused before any of its files is read, in silence
+    // like a type without data.
     if (s.IsCustom()) {
         std::string error;
-        if (!CheckCustomTypeDefinition(s, error)) {
-            ShowCustomTypeRefusedMessage(error);
-            return false;
-        }
+        if (!CheckCustomTypeDefinition(s, error)) return false;
     }
     TLoadState st(s, bKeepAll);
     for (int location = 0; location < 2; ++location)
@@ -278,46 +284,46 @@ bool LoadLz4DataFile(TGlobalSubregister& s, const std::filesystem::path& path)
     // Both bounds are asked for the index count, also for a table of 2-bit codes that decodes to N / 4 bytes.
     if (n > GetUnpackLimit()) return false;
     if (!CheckSubregisterMemoryQuota(n, s.m_uKey)) return false;
-    // The image holds the whole table: 1-byte entries, or 2-bit codes for the big material types.
-    const u64 expected = s.m_b2BitEntries ? n / 4 : n * s.m_nEntryWidth;
+    s.m_pData.reset();
+    s.m_uDataSize = 0;
     std::unique_ptr<u8[]> image;
     u64 capacity = 0, length = 0;
     if (!ReadWholeFile(path, image, capacity, length) || length == 0) return false;
-    // An image that does not hold exactly the table is refused, with the message of a data file of the wrong
-    // size: the decoder allocates what the image states, which the quota test never saw (a damaged length can
-    // ask for gigabytes for a small type), and a stream that decodes to another length than it states is damaged.
-    if (length < Lz4ImageHeaderSize) {
-        ShowImproperDataFileMessage(path, length, expected);
-        return false;
-    }
-    // The stated length is checked before anything is allocated for it.
+    // The decoded length is read from the image's header: an image shorter than the header has none, and
+    // reading it would go past the image.
+    if (length < Lz4ImageHeaderSize) return false;
+    // The stated length drives the allocation: beyond the index count it would ask for memory that neither the
+    // unpacking limit nor the quota was asked for (a damaged header can ask for gigabytes for a small type).
+    // Any length up to it is used as it is; a shorter table answers undecided past its end.
     const u64 stated = ReadLE32(image.get() + (image[3] == '2' ? 12 : 4));
-    if (stated != expected) {
-        ShowImproperDataFileMessage(path, stated, expected);
-        return false;
-    }
-    u64 unpacked = 0;
+    if (stated > n) return false;
+    u64 decoded = 0;
     u8* output = nullptr;
-    if (!DecodeLz4PackedImage(image.get(), length, &output, &unpacked) || unpacked != expected) {
+    // The decoder refuses a stream that would read past the image or write past the stated length, and one
+    // that ends short of it: the bytes it left unwritten would be read as entries.
+    if (!DecodeLz4PackedImage(image.get(), length, &output, &decoded) || decoded != stated) {
         std::free(output);
-        ShowImproperDataFileMessage(path, unpacked, expected);
         return false;
     }
-    std::unique_ptr<u8[]> data(new (std::nothrow) u8[expected]);
+    image.reset();
+    std::unique_ptr<u8[]> data(new (std::nothrow) u8[decoded ? decoded : 1]);
     if (!data) {
         std::free(output);
         return false;
     }
-    std::memcpy(data.get(), output, expected);
+    std::memcpy(data.get(), output, decoded);
     std::free(output);
+    // The entry layout stays as the sub-register was built: 1-byte entries for types of up to five men and for
+    // custom types, 2-bit entries for the other types of six or more men; the image's header byte is not read.
+    s.m_pData = std::move(data);
+    s.m_uDataSize = decoded;
+    OfferPackedDataVersion(s, path, 0);
     const TDeveloperKeysHook keys = DeveloperKeysHook.load();
     if (EngineSettings.CustomizedVersion && keys && keys()) {
         std::filesystem::path copy = path;
         copy += ".unpacked";
-        (void)WriteFileReplacing(copy, std::string_view(reinterpret_cast<const char*>(data.get()), expected));
+        (void)WriteFileReplacing(copy, std::string_view(reinterpret_cast<const char*>(s.m_pData.get()), decoded));
     }
-    s.m_pData = std::move(data);
-    s.m_uDataSize = expected;
     return true;
 }
 

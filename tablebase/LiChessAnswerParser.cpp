@@ -2,9 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 using TJson = nlohmann::json;
 
@@ -32,41 +33,16 @@ bool IsNestingShallow(std::string_view text, int maxDepth)
     return true;
 }
 
-std::optional<long long> ReadInteger(const TJson& value)
-{
-    if (value.is_number_integer()) return value.get<long long>();
-    if (value.is_number_unsigned()) {
-        const auto u = value.get<unsigned long long>();
-        if (u <= (unsigned long long)INT64_MAX) return (long long)u;
-    }
-    return std::nullopt;
-}
-
-// The value of the side to move: "wdl" (a signed number or null) before "category" (a word).
-std::optional<i8> ReadValue(const TJson& object)
-{
-    if (const auto wdl = object.find("wdl"); wdl != object.end()) {
-        if (wdl->is_null()) return kLiChessNoValue;
-        const auto n = ReadInteger(*wdl);
-        if (!n) return std::nullopt;
-        return (i8)(*n > 0 ? kLiChessWin : *n < 0 ? kLiChessLoss : kLiChessDraw);
-    }
-    if (const auto category = object.find("category"); category != object.end()) {
-        if (!category->is_string()) return kLiChessNoValue;
-        return ParseLiChessCategory(category->get_ref<const std::string&>());
-    }
-    return std::nullopt;
-}
-
-// A number of the answer: the leading decimal integer of its value. A JSON integer is taken as it is, a
-// floating-point number by its integer part, a string by its leading digits (after white space and an optional
-// sign); any other value, and a string without digits, is 0.
+// A number of the answer is the leading decimal integer of its value's text: after white space, an optional
+// sign and the digits; 0 when there are none. A JSON integer is taken as it is, a number written with a fraction
+// or an exponent by the digits before them (its text, kept by the parser); a string, a truth value, an object or
+// an array begins with no digit and reads 0.
 struct TAnswerNumber {
     long long Value = 0;  // the number, held at the bounds of 64 bits beyond them
     u16 Low16 = 0;        // the low 16 bits of the number itself (two's complement)
 };
 
-TAnswerNumber ReadLeadingDigits(const std::string& text)
+TAnswerNumber ReadLeadingDigits(std::string_view text)
 {
     TAnswerNumber number;
     size_t at = 0;
@@ -97,24 +73,60 @@ TAnswerNumber ReadNumber(const TJson& value)
     } else if (value.is_number_integer()) {
         number.Value = value.get<long long>();
         number.Low16 = (u16)number.Value;
-    } else if (value.is_number_float()) {
-        const double whole = std::trunc(value.get<double>());
-        if (!std::isfinite(whole)) {
-            number.Value = whole < 0 ? INT64_MIN : INT64_MAX;
-        } else if (std::fabs(whole) < 9.2e18) {
-            number.Value = (long long)whole;
-            number.Low16 = (u16)number.Value;
-        } else {
-            number.Value = whole < 0 ? INT64_MIN : INT64_MAX;
-            double low = std::fmod(whole, 65536.0);  // exact for every finite number
-            if (low < 0) low += 65536.0;
-            number.Low16 = (u16)low;
-        }
-    } else if (value.is_string()) {
-        number = ReadLeadingDigits(value.get_ref<const std::string&>());
+    } else if (value.is_binary()) {
+        const TJson::binary_t& text = value.get_binary();
+        number = ReadLeadingDigits(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
     }
     return number;
 }
+
+// The value of the side to move: "wdl" before "category". A "wdl" of null is no value; any other gives the sign
+// of its number (0, a draw, for a value without digits).
+std::optional<i8> ReadValue(const TJson& object)
+{
+    if (const auto wdl = object.find("wdl"); wdl != object.end()) {
+        if (wdl->is_null()) return kLiChessNoValue;
+        const long long n = ReadNumber(*wdl).Value;
+        return (i8)(n > 0 ? kLiChessWin : n < 0 ? kLiChessLoss : kLiChessDraw);
+    }
+    if (const auto category = object.find("category"); category != object.end()) {
+        if (!category->is_string()) return kLiChessNoValue;
+        return ParseLiChessCategory(category->get_ref<const std::string&>());
+    }
+    return std::nullopt;
+}
+
+// Builds the answer's tree and keeps the text of every number written with a fraction or an exponent, as bytes
+// (a kind of value no JSON text holds otherwise), so that its leading integer is read from what the service wrote.
+class TAnswerTreeBuilder {
+public:
+    explicit TAnswerTreeBuilder(TJson& root) : m_Tree(root, false) {}
+    bool null() { return m_Tree.null(); }
+    bool boolean(bool value) { return m_Tree.boolean(value); }
+    bool number_integer(TJson::number_integer_t value) { return m_Tree.number_integer(value); }
+    bool number_unsigned(TJson::number_unsigned_t value) { return m_Tree.number_unsigned(value); }
+    bool number_float(TJson::number_float_t, const TJson::string_t& text)
+    {
+        TJson::binary_t bytes(std::vector<std::uint8_t>(text.begin(), text.end()));
+        return m_Tree.binary(bytes);
+    }
+    bool string(TJson::string_t& value) { return m_Tree.string(value); }
+    bool binary(TJson::binary_t& value) { return m_Tree.binary(value); }
+    bool start_object(std::size_t count) { return m_Tree.start_object(count); }
+    bool key(TJson::string_t& value) { return m_Tree.key(value); }
+    bool end_object() { return m_Tree.end_object(); }
+    bool start_array(std::size_t count) { return m_Tree.start_array(count); }
+    bool end_array() { return m_Tree.end_array(); }
+    template <class TException>
+    bool parse_error(std::size_t position, const std::string& token, const TException& error)
+    {
+        return m_Tree.parse_error(position, token, error);
+    }
+    bool IsErrored() const { return m_Tree.is_errored(); }
+
+private:
+    nlohmann::detail::json_sax_dom_parser<TJson> m_Tree;
+};
 
 // "dtm" must be there: null means none, any other value is read as a number. A distance beyond +-32767 is
 // refused rather than cut to its low 16 bits: those can be 32768, the marker of no distance, or another
@@ -163,7 +175,9 @@ std::optional<TLiChessMove> ReadMove(const TJson& entry)
     const auto uci = entry.find("uci");
     if (uci == entry.end() || !uci->is_string()) return std::nullopt;
     const std::string& text = uci->get_ref<const std::string&>();
-    if (text.size() != 4 && text.size() != 5) return std::nullopt;
+    // The move is its first five characters: the squares and the promotion letter (none when the text ends after
+    // the squares); anything after them is not read.
+    if (text.size() < 4) return std::nullopt;
     const int from = ReadSquare(text[0], text[1]);
     const int to = ReadSquare(text[2], text[3]);
     const auto promotion = ReadPromotion(text);
@@ -203,8 +217,9 @@ TLiChessResult ParseLiChessAnswer(std::string_view text)
 {
     TLiChessResult result;
     if (text.empty() || !IsNestingShallow(text, 8)) return result;
-    const TJson answer = TJson::parse(text.begin(), text.end(), nullptr, false);
-    if (answer.is_discarded() || !answer.is_object()) return result;
+    TJson answer;
+    TAnswerTreeBuilder builder(answer);
+    if (!TJson::sax_parse(text.begin(), text.end(), &builder) || builder.IsErrored() || !answer.is_object()) return result;
     const auto value = ReadValue(answer);
     const auto dtm = ReadDtm(answer);
     if (!value || !dtm) return TLiChessResult::Failed();

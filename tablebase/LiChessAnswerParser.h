@@ -6,9 +6,10 @@
 // ("uci", "wdl" or "category", "dtm", "dtz") are read; a move's keys come from its own object only, since a key
 // missing there and taken from a later move would give this move that move's distance (wrong data).
 //
-// A number ("dtm", "dtz") is the leading decimal integer of its value: a JSON integer as it is, a floating-point
-// number by its integer part, a string by its leading digits, 0 for any other value. A text that is not JSON, a
-// dtm beyond +-32767, or a move that cannot be read makes the answer failed (MoveCount -1); nothing here throws.
+// A number ("wdl", "dtm", "dtz") is the leading decimal integer of its value's text: a JSON integer as it is, a
+// number with a fraction or an exponent by the digits before them (3.5e1 reads 3), and 0 for a value that begins
+// with no digit (a string, a truth value, an object, an array). A text that is not JSON, a dtm beyond +-32767, or
+// a move that cannot be read makes the answer failed (MoveCount -1); nothing here throws.
 #pragma once
 #include <string_view>
 

@@ -53,10 +53,13 @@ size_t TTablebaseCache::GetSize() const
     return m_Entries.size();
 }
 
-bool TTablebaseCache::ClaimForRequest(const std::string& key)
+bool TTablebaseCache::ClaimForRequest(const std::string& key, const std::function<void()>& whileKnown)
 {
     TPlatformLockGuard guard(m_Lock);
-    if (FindTablebaseCacheEntryLocked(key) != m_Entries.end()) return false;
+    if (FindTablebaseCacheEntryLocked(key) != m_Entries.end()) {
+        if (whileKnown) whileKnown();
+        return false;
+    }
     m_Entries[key] = TTablebaseCacheEntry{};
     return true;
 }

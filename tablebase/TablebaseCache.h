@@ -4,6 +4,7 @@
 // cleared at any time, so no reader ever holds a pointer into the cache.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,8 +42,9 @@ public:
     size_t GetSize() const;
 
     // Stores a pending entry under the key unless the position is known (answered or pending, also after a
-    // failed request): true when the caller is to ask.
-    bool ClaimForRequest(const std::string& key);
+    // failed request): true when the caller is to ask. For a known position `whileKnown` (if given) runs while
+    // the cache's lock is held; it must not take that lock itself.
+    bool ClaimForRequest(const std::string& key, const std::function<void()>& whileKnown = {});
     void StoreAnswer(const std::string& key, const TLiChessResult& answer);
     // A record read from a cache file, stored under its exact key; returns the entry it replaced, if any.
     std::optional<TTablebaseCacheEntry> StoreLoaded(const std::string& key, const TLiChessResult& answer);

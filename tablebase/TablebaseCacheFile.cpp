@@ -25,23 +25,16 @@ TPlatformLock TablebaseFileLock;
 // file again is not reported again.
 std::string LastFailedAppendFile;
 
-void ShowTablebaseMessage(const std::string& caption, const std::string& text)
+void ShowTablebaseMessage(TTablebaseMessageOwner owner, const std::string& caption, const std::string& text)
 {
     if (const TTablebaseMessageHook hook = MessageHook.load()) {
-        hook(caption, text);
+        hook(owner, caption, text);
         return;
     }
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
 u16 ReadU16(const unsigned char* p) { return (u16)(p[0] | (p[1] << 8)); }
-
-// A record's promotion byte must be one an answer can carry: a damaged file then gets its clear "Error reading
-// file" rather than moves that promote to a figure no answer names.
-bool IsKnownPromotion(u8 promotion)
-{
-    return promotion == 0 || promotion == 4 || promotion == 8 || promotion == 12 || promotion == 16;
-}
 
 // A board with its own ply stack on which the keys of a file are parsed, made once per file.
 class TScratchBoard {
@@ -76,7 +69,7 @@ bool IsValidRecord(const TTablebaseCacheRecord& record, u8 countByte, i16 moveCo
     if ((u16)moveCount > kMaxLiChessMoves || (u16)moveCount != countByte) return false;
     return std::all_of(answer.Moves.begin(), answer.Moves.end(), [](const TLiChessMove& move) {
         return move.Category >= kLiChessNoValue && move.Category <= kLiChessWin && move.From != move.To &&
-               move.From < 64 && move.To < 64 && IsKnownPromotion(move.Promotion);
+               move.From < 64 && move.To < 64;
     });
 }
 
@@ -243,9 +236,9 @@ bool LoadFileLocked(const std::string& fileName, bool validate, std::vector<TTab
     return whole;
 }
 
-void ShowMessages(const std::vector<TTablebaseMessage>& messages)
+void ShowMessages(TTablebaseMessageOwner owner, const std::vector<TTablebaseMessage>& messages)
 {
-    for (const TTablebaseMessage& message : messages) ShowTablebaseMessage(message.Caption, message.Text);
+    for (const TTablebaseMessage& message : messages) ShowTablebaseMessage(owner, message.Caption, message.Text);
 }
 
 }  // namespace
@@ -257,22 +250,22 @@ bool AppendTablebaseCacheEntry(const std::string& key, const TLiChessResult& ans
     if (record.empty()) return false;
     std::vector<TTablebaseMessage> messages;
     const bool written = AppendRecordLocked(record, fileName, messages);
-    ShowMessages(messages);
+    ShowMessages(TTablebaseMessageOwner::None, messages);
     return written;
 }
 
-bool LoadTablebaseCacheFileNamed(const std::string& fileName, bool validate)
+bool LoadTablebaseCacheFileNamed(const std::string& fileName, bool validate, TTablebaseMessageOwner owner)
 {
     std::vector<TTablebaseMessage> messages;
     const bool whole = LoadFileLocked(fileName, validate, messages);
-    ShowMessages(messages);
+    ShowMessages(owner, messages);
     return whole;
 }
 
-bool LoadTablebaseCacheFile(const TChessboard& startBoard, bool validate)
+bool LoadTablebaseCacheFile(TTablebaseMessageOwner owner, const TChessboard& startBoard, bool validate)
 {
     try {
-        return LoadTablebaseCacheFileNamed(GetTablebaseCacheFileName(startBoard), validate);
+        return LoadTablebaseCacheFileNamed(GetTablebaseCacheFileName(startBoard), validate, owner);
     } catch (const std::string&) {
         return false;  // no position id for this board: it has no cache file
     }

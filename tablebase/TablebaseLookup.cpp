@@ -19,8 +19,7 @@ namespace {
 
 constexpr int kMaxTablebaseMen = 7;
 constexpr int kYieldsBeforeSleeping = 4097;
-// Short steps: a stop of the solve ends the wait at the next one.
-constexpr uint32_t kSlotStepMs = 5;
+constexpr uint32_t kSlotStepMs = 50;
 constexpr uint32_t kSlotWaitMs = 1500;
 
 std::mutex BackgroundLock;
@@ -46,18 +45,19 @@ void ReleaseSlot() { TablebaseRequestsInFlight.fetch_sub(1); }
 // The solve the board belongs to was stopped: a look-up waits no longer.
 bool IsSolveStopped(const TChessboard& board) { return board.Problem && board.Problem->SolveState.IsStopped(); }
 
-// Yields first, then sleeps in steps; false once the wait is over without a free slot, or the board's solve
-// was stopped.
+// Yields first, then sleeps in steps of 50 ms, up to 30 of them (1.5 s); false once the wait is over without a
+// free slot. The board's solve is also asked before each sleep: a stop of the solve must take hold within
+// 100 ms, and a wait of up to 1.5 s for the slot would keep a stopped search thread from returning. A stopped
+// look-up gives up like one that found no slot, so nothing is asked and the search reads no answer.
 bool WaitForSlot(const TChessboard& board)
 {
     for (int i = 0; i < kYieldsBeforeSleeping && TablebaseRequestsInFlight.load() != 0; ++i) std::this_thread::yield();
-    // The bound is wall time: on a busy machine a sleep can last much longer than asked, and the engine
-    // must not wait for the service longer than it was told.
-    const uint64_t start = GetTickCountMs();
-    for (;;) {
+    for (uint32_t waited = 0;;) {
         if (TablebaseRequestsInFlight.load() == 0 && ClaimSlot()) return true;
-        if (GetTickCountMs() - start >= kSlotWaitMs || IsSolveStopped(board)) return false;
+        if (IsSolveStopped(board)) return false;
         SleepMilliseconds(kSlotStepMs);
+        waited += kSlotStepMs;
+        if (waited >= kSlotWaitMs) return false;
     }
 }
 
@@ -72,12 +72,29 @@ std::string CacheFileOfProblem(const TChessboard& board)
     }
 }
 
+void CallBack(const TLiChessLookupCallback& callback, const std::string& key, int code)
+{
+    if (!callback) return;
+    try {
+        callback(key, code);
+    } catch (...) {
+    }
+}
+
 // Asks about a key the cache does not know yet. A failed request or a refused answer leaves the pending entry in
-// the cache for good: the position reads as not answered and is not asked again until the cache is emptied.
-int AskAndStore(CLiChessHTTP& client, const std::string& key, const std::string& cacheFileName)
+// the cache for good: the position reads as not answered and is not asked again until the cache is emptied. A
+// key the cache knows ends the look-up under the cache's lock: the callback hears of it and the slot is released
+// before the lock is (`finished` then tells the caller that both are done).
+int AskAndStore(CLiChessHTTP& client, const std::string& key, const std::string& cacheFileName,
+                const TLiChessLookupCallback& callback, bool& finished)
 {
     TTablebaseCache& cache = GetTablebaseCache();
-    if (!cache.ClaimForRequest(key)) return kLookupAlreadyKnown;
+    const auto whileKnown = [&] {
+        CallBack(callback, key, kLookupAlreadyKnown);
+        ReleaseSlot();
+        finished = true;
+    };
+    if (!cache.ClaimForRequest(key, whileKnown)) return kLookupAlreadyKnown;
     const TLiChessResult answer = RequestLiChessAnswer(client, key);
     if (!IsAcceptableLiChessAnswer(answer)) {
         std::this_thread::yield();
@@ -87,15 +104,6 @@ int AskAndStore(CLiChessHTTP& client, const std::string& key, const std::string&
     if (!EngineSettings.Tablebase.IsSecondInstance && !cacheFileName.empty())
         AppendTablebaseCacheEntry(key, answer, cacheFileName);
     return kLookupAnswered;
-}
-
-void CallBack(const TLiChessLookupCallback& callback, const std::string& key, int code)
-{
-    if (!callback) return;
-    try {
-        callback(key, code);
-    } catch (...) {
-    }
 }
 
 }  // namespace
@@ -115,12 +123,14 @@ int LiChessLookupThread(CLiChessHTTP& client, const std::string& key, const std:
         return kLookupNothingNew;
     }
     int code = kLookupNothingNew;
+    bool finished = false;
     try {
-        code = AskAndStore(client, key, cacheFileName);
+        code = AskAndStore(client, key, cacheFileName, callback, finished);
     } catch (...) {
         // An error (a failed allocation) is nothing new; a pending entry it leaves stays like a refused answer's.
         code = kLookupNothingNew;
     }
+    if (finished) return code;
     // The slot is still held while the callback runs: the callbacks only post work to the window or count a
     // wait down, and none of them starts a look-up (it would wait for the slot it holds itself).
     CallBack(callback, key, code);
@@ -182,6 +192,9 @@ int8_t StartLiChessLookupAsync(const TChessboard& board, TLiChessLookupCallback 
     } catch (...) {
         started = false;
     }
+    // A thread that cannot be started is told by the code, not raised as an error: the starters are called by
+    // search threads and by the window's message handling, neither of which has a handler for it, and an error
+    // escaping them would end the program. The slot is released as for the error.
     if (!started) {
         ReleaseSlot();
         std::lock_guard guard(BackgroundLock);

@@ -37,9 +37,10 @@ int8_t LiChessLookupSync(const TChessboard& board);
 int8_t StartLiChessLookupAsync(const TChessboard& board, TLiChessLookupCallback callback);
 
 // The look-up body: asks about the key unless it is known, stores an accepted answer in the cache and appends it
-// to the cache file (when named). Calls the callback (if any) exactly once, with no lock held, and releases the
-// slot after it (before it when the look-ups are switched off). The slot is held while the callback runs, so a
-// callback must not start a look-up. Never throws.
+// to the cache file (when named). Calls the callback (if any) exactly once and releases the slot after it (before
+// it when the look-ups are switched off). For a position the cache knows, the callback runs and the slot is
+// released under the cache's lock, so a callback must not take that lock; every other callback runs with no lock
+// held. The slot is held while the callback runs, so a callback must not start a look-up. Never throws.
 int LiChessLookupThread(CLiChessHTTP& client, const std::string& key, const std::string& cacheFileName,
                         const TLiChessLookupCallback& callback);
 

@@ -264,7 +264,7 @@ void NewProblem()
     // solve reads it, then filled from the cache file of the start position (two kings, always few enough men).
     if (!IsAnyProblemBeingSolved()) ClearTablebaseCache();
     if (CurrentProblem && CurrentProblem->StartBoard && CountTablebaseMen(*CurrentProblem->StartBoard) <= 7)
-        LoadTablebaseCacheFile(*CurrentProblem->StartBoard, true);
+        LoadTablebaseCacheFile(TTablebaseMessageOwner::MainWindow, *CurrentProblem->StartBoard, true);
 }
 
 void NewGameProblem()

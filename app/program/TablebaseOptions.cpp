@@ -1,5 +1,7 @@
 #include "app/program/TablebaseOptions.h"
 
+#include <atomic>
+
 #include "platform/TextUtils.h"
 #include "platform/Options.h"
 #include "platform/UserNotice.h"
@@ -24,7 +26,17 @@ void ApplyTablebaseOptions(bool bSecondInstance)
     ReconnectLiChessClient();
 }
 
-void ShowTablebaseNotice(const std::string& caption, const std::string& text)
+namespace {
+std::atomic<TTablebaseBoxHook> TablebaseBoxHook{nullptr};
+}
+
+void SetTablebaseBoxHook(TTablebaseBoxHook hook) { TablebaseBoxHook.store(hook); }
+
+void ShowTablebaseNotice(TTablebaseMessageOwner owner, const std::string& caption, const std::string& text)
 {
+    if (const TTablebaseBoxHook hook = TablebaseBoxHook.load()) {
+        hook(owner == TTablebaseMessageOwner::MainWindow, AnsiToWide(caption), AnsiToWide(text));
+        return;
+    }
     ShowUserNotice(AnsiToWide(caption), AnsiToWide(text));
 }

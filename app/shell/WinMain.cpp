@@ -86,6 +86,17 @@ void RepaintMainWindowWhileClearing()
     if (IsGuiThread()) SendMessageW(window, WM_PAINT, 0, 0);
 }
 
+// The tablebase client's file messages: the information icon, owned by the main window when one of the window's
+// own loads of a cache file raised them (on the GUI thread), by none otherwise, on the thread that raised them.
+void ShowTablebaseMessageBox(bool bOwnedByMainWindow, const std::wstring& caption, const std::wstring& text)
+{
+    if (bOwnedByMainWindow && GuiThreadId && !IsGuiThread()) {
+        PostToGuiThread([caption, text] { ShowMessage(MainWindow, text, caption, MB_OK | MB_ICONINFORMATION); });
+        return;
+    }
+    ShowMessage(bOwnedByMainWindow ? MainWindow : nullptr, text, caption, MB_OK | MB_ICONINFORMATION);
+}
+
 void ShowStartFailure(TMsg text) { ShowMessage(nullptr, Tr(text), Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION); }
 
 std::wstring ReadCurrentFolder() { return GetProgramFolder().wstring(); }
@@ -235,6 +246,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     SetSchedulerWorkerEndHook(&RetargetWatchedSearchState);
     DeveloperKeysHook = [] { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0 && (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; };
     LoadOptions();
+    SetTablebaseBoxHook(ShowTablebaseMessageBox);
     ApplyTablebaseOptions(IsSecondInstance);
     ApplyDatabaseHostOptions(GetOptionsFilePath());
     ApplyDefaultThreadSettings(PhysicalCoreCount, LogicalProcessorCount);

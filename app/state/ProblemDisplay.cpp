@@ -45,7 +45,7 @@ void RefreshTablebaseForDisplayedBoard(const TChessboard* board, bool bNoTableba
             if (!IsAnyProblemBeingSolved()) ClearTablebaseCache();
             const TChessboard* start = board->Problem ? board->Problem->StartBoard : nullptr;
             if (start && EngineSettings.LichessLevels >= 0 && CountTablebaseMen(*start) <= kMaxTablebaseMen)
-                LoadTablebaseCacheFile(*start, true);
+                LoadTablebaseCacheFile(TTablebaseMessageOwner::MainWindow, *start, true);
         }
     }
     if (!bNoTablebaseLookup && !bPassingThrough) StartLiChessLookupAsync(*board, OnLiChessAnswerReceived);

@@ -78,7 +78,7 @@ uint64_t LookUpStartPositionInTablebase(TProblemContext& problem, uint32_t maxWa
         problem.StartBoard->UpdateGlobalRegisterCoverage();
         if (problem.StartBoard->NodeFlags & NF_GLOBAL_REGISTER_COVERED) return 0;
     }
-    LoadTablebaseCacheFile(*problem.StartBoard, true);
+    LoadTablebaseCacheFile(TTablebaseMessageOwner::None, *problem.StartBoard, true);
     TPendingStartPositionLookup pending{problem};
     {
         std::lock_guard<std::mutex> lock(PendingStartPositionLookupsLock);
@@ -115,7 +115,7 @@ bool IsTablebaseAnswerAtHand(const TProblemContext& problem)
         // batch run before emptied the cache: a problem that was current already would read as unanswered
         // although its file holds the answer that its run loads itself. Reading the file again adds nothing
         // else.
-        LoadTablebaseCacheFile(*problem.StartBoard, true);
+        LoadTablebaseCacheFile(TTablebaseMessageOwner::None, *problem.StartBoard, true);
         const std::optional<TLiChessResult> answer = FindTablebaseCacheEntry(*problem.StartBoard);
         return answer && !answer->IsFailed();
     } catch (...) {

@@ -259,6 +259,7 @@ protected:
     {
         EngineSettings.Tablebase = TTablebaseSettings{};
         SetTablebaseMessageHook(nullptr);
+        SetTablebaseBoxHook(nullptr);
         ReconnectLiChessClient();
         OptionsTest::TearDown();
     }
@@ -275,9 +276,23 @@ TEST_F(TablebaseOptionsTest, OptionsReachTheTablebaseClient)
     EXPECT_EQ(FormatTablebaseServiceAddress(EngineSettings.Tablebase.Service), "https://127.0.0.1:8443");
     EXPECT_TRUE(Notices.empty());
     // The client's file messages reach the user through the notice hook.
-    ShowTablebaseNotice("Error", "Error reading file y");
+    ShowTablebaseNotice(TTablebaseMessageOwner::MainWindow, "Error", "Error reading file y");
     ASSERT_EQ(Notices.size(), 1u);
     EXPECT_EQ(Notices[0], L"Error reading file y");
+}
+
+// With the window's box hook the owner the client names reaches the box: the main window, or none.
+TEST_F(TablebaseOptionsTest, TablebaseBoxesGetTheOwnerTheClientNames)
+{
+    static std::vector<std::pair<bool, std::wstring>> boxes;
+    boxes.clear();
+    SetTablebaseBoxHook([](bool bOwned, const std::wstring& caption, const std::wstring& text) { boxes.emplace_back(bOwned, caption + L"|" + text); });
+    ShowTablebaseNotice(TTablebaseMessageOwner::MainWindow, "Warning", "Duplicate entry k");
+    ShowTablebaseNotice(TTablebaseMessageOwner::None, "", "Error writing do file f");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], std::make_pair(true, std::wstring(L"Warning|Duplicate entry k")));
+    EXPECT_EQ(boxes[1], std::make_pair(false, std::wstring(L"|Error writing do file f")));
+    EXPECT_TRUE(Notices.empty()) << "the boxes replace the notices";
 }
 
 TEST_F(TablebaseOptionsTest, BadServiceAddressKeepsThePublicService)

@@ -10,6 +10,8 @@
 #include "globalregister/CustomPositionType.h"
 #include "globalregister/GlobalRegisterMateIndex.h"
 #include "globalregister/PositionIndex.h"
+#include "globalregister/PrecalcFiles.h"
+#include "globalregister/PrecalcSettings.h"
 #include "globalregister/SubregisterLoader.h"
 #include "search/boardmeasures/BlockingUnitSquares.h"
 #include "core/PlyStack.h"
@@ -269,15 +271,18 @@ TEST(CustomPositionTypes, BadDefinitionsAreRefusedWithTheirReason)
 
 class CustomTypeLoading : public TPrecalcFixture {};
 
-TEST_F(CustomTypeLoading, RefusedDefinitionIsNotLoadedAndSaysWhy)
+// A refused definition loads nothing, in silence like a type without data; the definition check gives the reason.
+TEST_F(CustomTypeLoading, RefusedDefinitionIsNotLoaded)
 {
     const TChessboard board = Placement(ExampleBoard);
     const TCustomType t = Describe(board);
     TGlobalSubregister sub(t.Key, board, t.FixedSet);
     sub.m_sPosType = "Qkp(b7)+Kh1+Rc2+Pa2a2+pa3";
     EXPECT_FALSE(LoadSubregister(sub, false, false));
-    ASSERT_EQ(PrecalcMessages.size(), 1u);
-    EXPECT_NE(PrecalcMessages[0].find(L"share a field"), std::wstring::npos);
+    EXPECT_TRUE(PrecalcMessages.empty());
+    std::string error;
+    EXPECT_FALSE(CheckCustomTypeDefinition(sub, error));
+    EXPECT_NE(error.find("share a field"), std::string::npos) << error;
 }
 
 // The fuzzer's input: the name, a NUL, then the table file.
@@ -290,8 +295,10 @@ TEST_F(CustomTypeLoading, TypeWhoseTableCannotHoldItsPositionsIsRefusedWhenRead)
     const std::vector<u8> table = {0, 0, 1, 0, 0, 1, 0x40, 0x29, 0x2B};
     WriteFile(m_Folder->Path() / "CustomPrecalc" / (PosTypeToFileStem(sub.m_sPosType) + ".precalc"), table);
     EXPECT_FALSE(LoadSubregister(sub, false, false));
-    ASSERT_EQ(PrecalcMessages.size(), 1u);
-    EXPECT_NE(PrecalcMessages[0].find(L"cannot hold its positions"), std::wstring::npos);
+    EXPECT_TRUE(PrecalcMessages.empty());
+    std::string error;
+    EXPECT_FALSE(CheckCustomTypeDefinition(sub, error));
+    EXPECT_NE(error.find("cannot hold its positions"), std::string::npos) << error;
     // Its board of index 0 (pawns b8 and b2, the black king a1) would have read the entry of index 708 of 590.
     TChessboard decoded = board;
     ASSERT_TRUE(CustomIndexToBoard(sub, 0, decoded));
@@ -336,6 +343,36 @@ TEST_F(CustomTypeLoading, GoodDefinitionReadsItsTableFromCustomPrecalc)
     const TChessboard moved = Placement("4k3/8/8/8/1p6/pP6/P2R4/3Q3K");
     ASSERT_EQ(Describe(moved).Key, t.Key);
     EXPECT_EQ(TGlobalRegister::IsMateByIndex(&sub, moved), GlobalRegisterNoAnswer);
+}
+
+// A file of N / 4 bytes is a 2-bit table for a custom type as for any other: with its ".details" companion it is
+// loaded as 2-bit codes, without one the load fails.
+TEST_F(CustomTypeLoading, FileOfAQuarterOfTheIndexCountIsATwoBitTable)
+{
+    const TChessboard board = Placement(ExampleBoard);
+    const TCustomType t = Describe(board);
+    const std::filesystem::path file = m_Folder->Path() / "CustomPrecalc" / (PosTypeToFileStem(TGlobalSubregister(t.Key, board, t.FixedSet).m_sPosType) + ".precalc");
+    struct TCase {
+        const char* What;
+        bool Companion;
+        bool Loads;
+    };
+    for (const TCase& c : {TCase{"without its companion", false, false}, TCase{"with its companion", true, true}}) {
+        TGlobalSubregister sub(t.Key, board, t.FixedSet);
+        ASSERT_FALSE(sub.m_b2BitEntries) << "a custom type is built with byte entries";
+        const u64 n = sub.GetIndexCount();
+        std::vector<u8> codes(n / 4, 0);
+        codes[931 / 4] = (u8)(2 << (2 * (931 % 4)));
+        WriteFile(file, codes);
+        const std::filesystem::path details = BuildPrecalcFileName(sub, PFK_PLAIN, true, false, ReadPrecalcSettings());
+        std::filesystem::remove(details);
+        if (c.Companion) WriteFile(details, {0});
+        EXPECT_EQ(LoadSubregister(sub, false, true), c.Loads) << c.What;
+        if (!c.Loads) continue;
+        EXPECT_TRUE(sub.m_b2BitEntries) << c.What;
+        EXPECT_EQ(sub.m_uDataSize, n / 4);
+        EXPECT_EQ(TGlobalRegister::IsMateByIndex(&sub, board), 2u) << "the code as it stands";
+    }
 }
 
 } // namespace

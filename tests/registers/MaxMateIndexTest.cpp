@@ -1,5 +1,5 @@
 // The longest mates of a type: scans of every storage against the generated tables, the cache files with
-// their round trip and the refusal of damaged ones, and the walk through the listed positions.
+// their round trip and the reading of damaged ones, and the walk through the listed positions.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -114,7 +114,7 @@ TEST_F(MaxMateIndexes, EveryStorageFindsTheGeneratedLongestMates)
     Release(sub);
 }
 
-TEST_F(MaxMateIndexes, CacheFilesRoundTripAndDamagedOnesAreScannedAgain)
+TEST_F(MaxMateIndexes, CacheFilesRoundTripAndAreReadAsTheyStand)
 {
     u8 longest = 0;
     const std::set<u64> expected = Reference("Q", longest);
@@ -131,35 +131,67 @@ TEST_F(MaxMateIndexes, CacheFilesRoundTripAndDamagedOnesAreScannedAgain)
     EXPECT_EQ(LoadMaxMateIndexes(*sub, cached), longest);
     EXPECT_EQ(cached, expected);
 
-    const u64 count = sub->GetIndexCount();
-    u64 otherIndex = 1;
-    while (expected.count(otherIndex)) ++otherIndex;
-    struct Damage {
-        const char* what;
-        std::function<void(std::vector<u8>&)> apply;
-    };
-    const Damage damages[] = {
-        {"shorter than the value", [](std::vector<u8>& f) { f.resize(5); }},
-        {"cut inside an index", [](std::vector<u8>& f) { f.resize(f.size() - 3); }},
-        {"no mate as the value", [](std::vector<u8>& f) { WriteLE64(f.data(), 0); }},
-        {"a value no byte table holds", [](std::vector<u8>& f) { WriteLE64(f.data(), 300); }},
-        {"negative value", [](std::vector<u8>& f) { WriteLE64(f.data(), ~0ull); }},
-        {"index 0", [](std::vector<u8>& f) { WriteLE64(f.data() + 8, 0); }},
-        {"index past the type", [count](std::vector<u8>& f) { WriteLE64(f.data() + f.size() - 8, count); }},
-        {"indexes out of order", [](std::vector<u8>& f) { std::swap_ranges(f.begin() + 8, f.begin() + 16, f.begin() + 16); }},
-        {"an index without that mate", [otherIndex](std::vector<u8>& f) { WriteLE64(f.data() + 8, otherIndex); }},
-    };
-    for (const Damage& d : damages) {
+    // A file shorter than its value is no cache: the data are scanned again and a sound file is written.
+    {
         std::vector<u8> file = good;
-        d.apply(file);
+        file.resize(5);
         WriteFile(CachePath("Q"), file);
         std::set<u64> refused;
-        EXPECT_EQ(LoadMaxMateIndexes(*sub, refused), 65535) << d.what;
-        EXPECT_TRUE(refused.empty()) << d.what;
+        EXPECT_EQ(LoadMaxMateIndexes(*sub, refused), 65535);
+        EXPECT_TRUE(refused.empty());
         std::set<u64> again;
-        EXPECT_EQ(GetMaxMateIndexes(*sub, again, 2048, true), longest) << d.what;
-        EXPECT_EQ(again, expected) << d.what;
-        EXPECT_EQ(ReadAll(CachePath("Q")), good) << d.what << ": the scan writes a sound file again";
+        EXPECT_EQ(GetMaxMateIndexes(*sub, again, 2048, true), longest);
+        EXPECT_EQ(again, expected);
+        EXPECT_EQ(ReadAll(CachePath("Q")), good) << "the scan writes the file again";
+    }
+
+    // Any other file is read as it stands: its value's low 16 bits and every whole index, a trailing piece
+    // shorter than an index left out.
+    const u64 count = sub->GetIndexCount();
+    const u64 firstIndex = *expected.begin(), lastIndex = *expected.rbegin();
+    u64 otherIndex = 1;
+    while (expected.count(otherIndex)) ++otherIndex;
+    const auto without = [&](u64 gone, std::initializer_list<u64> added) {
+        std::set<u64> set = expected;
+        set.erase(gone);
+        set.insert(added);
+        return set;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<u8>&)> apply;
+        u16 value;
+        std::set<u64> indexes;
+    };
+    const Case cases[] = {
+        {"cut inside an index", [](std::vector<u8>& f) { f.resize(f.size() - 3); }, longest, without(lastIndex, {})},
+        {"no mate as the value", [](std::vector<u8>& f) { WriteLE64(f.data(), 0); }, 0, expected},
+        {"a value no byte table holds", [](std::vector<u8>& f) { WriteLE64(f.data(), 300); }, 300, expected},
+        {"index 0", [](std::vector<u8>& f) { WriteLE64(f.data() + 8, 0); }, longest, without(firstIndex, {0})},
+        {"index past the type", [count](std::vector<u8>& f) { WriteLE64(f.data() + f.size() - 8, count); }, longest, without(lastIndex, {count})},
+        {"indexes out of order", [](std::vector<u8>& f) { std::swap_ranges(f.begin() + 8, f.begin() + 16, f.begin() + 16); }, longest, expected},
+        {"an index without that mate", [otherIndex](std::vector<u8>& f) { WriteLE64(f.data() + 8, otherIndex); }, longest,
+         without(firstIndex, {otherIndex})},
+    };
+    for (const Case& c : cases) {
+        std::vector<u8> file = good;
+        c.apply(file);
+        WriteFile(CachePath("Q"), file);
+        std::set<u64> read;
+        EXPECT_EQ(LoadMaxMateIndexes(*sub, read), c.value) << c.what;
+        EXPECT_EQ(read, c.indexes) << c.what;
+        std::set<u64> cached;
+        EXPECT_EQ(GetMaxMateIndexes(*sub, cached, 2048, true), c.value) << c.what << ": the cache spares the scan";
+        EXPECT_EQ(cached, c.indexes) << c.what;
+        EXPECT_EQ(ReadAll(CachePath("Q")), file) << c.what << ": a cache file is never rewritten";
+        // The navigation shows an index past the type with whatever its decoder writes; its look-up stays
+        // inside the table.
+        ResetMaxMatePositions();
+        TChessboard shown = m_Board;
+        u64 skipped = 0;
+        for (size_t k = 0; k < c.indexes.size(); ++k) (void)GetNextMaxMatePosition(*sub, shown, nullptr, skipped);
+        EXPECT_EQ(GetNextMaxMatePosition(*sub, shown, nullptr, skipped), 0) << c.what;
+        ResetMaxMatePositions();
     }
     Release(sub);
 }

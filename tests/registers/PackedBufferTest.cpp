@@ -366,7 +366,7 @@ TEST_F(PackedBuffers, DamagedContainersAreRefusedOrReadAsUndecided)
         {"cut short", [](std::vector<u8>& f) { f.resize(f.size() - 100); }},
         {"header only", [](std::vector<u8>& f) { f.resize(20); }},
         {"size word too large", [](std::vector<u8>& f) { WriteLE64(f.data(), ReadLE64(f.data()) + 1000); }},
-        {"element count of another type", [](std::vector<u8>& f) { WriteLE64(f.data() + 8, ReadLE64(f.data() + 8) - 1); }},
+        {"element count above the type's", [](std::vector<u8>& f) { WriteLE64(f.data() + 8, ReadLE64(f.data() + 8) + 1); }},
         {"huge element count", [](std::vector<u8>& f) { WriteLE64(f.data() + 8, ~0ull >> 2); }},
         {"offset past the file", [](std::vector<u8>& f) { WriteLE64(f.data() + 40, f.size() + 10); }},
         {"offsets falling", [](std::vector<u8>& f) { WriteLE64(f.data() + 48, ReadLE64(f.data() + 32)); WriteLE64(f.data() + 40, f.size() - 9); }},
@@ -385,7 +385,21 @@ TEST_F(PackedBuffers, DamagedContainersAreRefusedOrReadAsUndecided)
         TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(b);
         EXPECT_EQ(sub, nullptr) << d.what;
         ReleaseGlobalSubregister(sub);
-        EXPECT_EQ(PrecalcMessages.size(), 1u) << d.what;
+        EXPECT_TRUE(PrecalcMessages.empty()) << d.what << ": refused in silence, like a type without data";
+        UnloadSubregisterOfBoard(b);
+    }
+    // A container of fewer elements than the type has indexes is used as it is: past its last element every
+    // look-up answers undecided.
+    {
+        std::vector<u8> file = good;
+        const u64 count = ReadLE64(file.data() + 8);
+        WriteLE64(file.data() + 8, count - 1);
+        WriteFile(packed, file);
+        TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(b);
+        ASSERT_NE(sub, nullptr) << "fewer elements";
+        EXPECT_EQ(sub->m_pPackedBuffer->GetElementCount(), count - 1);
+        EXPECT_EQ(ReadMateByIndex(*sub, count - 1), GlobalRegisterNoAnswer);
+        ReleaseGlobalSubregister(sub);
         UnloadSubregisterOfBoard(b);
     }
     // Garbage inside every bucket: the container loads, each look-up answers undecided or some value, and

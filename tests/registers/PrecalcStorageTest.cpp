@@ -233,10 +233,10 @@ TEST_F(PrecalcFiles, TheDeveloperCopyOfADecodedImage)
     fs::remove(copy);
 }
 
-struct TBadFile {
+struct TImageCase {
     const char* Name;
     std::vector<u8> (*Make)(const std::vector<u8>& table);
-    bool Lz4;
+    u64 Loaded;  // bytes of the loaded table, 0 when the image is refused
 };
 
 std::vector<u8> ShortImage(const std::vector<u8>& t)
@@ -245,11 +245,19 @@ std::vector<u8> ShortImage(const std::vector<u8>& t)
     EncodeLz4PackedImage(t.data(), t.size() - 100, image);
     return image;
 }
+std::vector<u8> LongImage(const std::vector<u8>& t)
+{
+    std::vector<u8> longer = t;
+    longer.resize(t.size() + 100, 0);
+    std::vector<u8> image;
+    EncodeLz4PackedImage(longer.data(), longer.size(), image);
+    return image;
+}
 std::vector<u8> LyingImage(const std::vector<u8>& t)
 {
     std::vector<u8> image;
     EncodeLz4PackedImage(t.data(), t.size(), image);
-    image[4] ^= 0x10;  // a stated length that is not the table's
+    image[4] ^= 0x10;  // a stated length that the stream does not decode to
     return image;
 }
 std::vector<u8> CutImage(const std::vector<u8>& t)
@@ -276,22 +284,39 @@ TEST_F(PrecalcFiles, Lz4ImageOfTwoBitCodesIsBoundedByItsIndexCount)
     EXPECT_FALSE(big.m_pData);
 }
 
-TEST_F(PrecalcFiles, CorruptFilesAreRefusedWithAMessage)
+// A well-formed image is used with the length it decodes to, shorter than the table or not (past its end every
+// look-up answers undecided); one stating more than the index count, or whose stream does not decode to what it
+// states, is refused. None of them shows a message.
+TEST_F(PrecalcFiles, Lz4ImagesAreUsedWithTheirOwnLengthAndDamagedOnesRefused)
 {
-    const TBadFile cases[] = {{"image of a shorter table", ShortImage, true}, {"image stating a wrong length", LyingImage, true},
-                              {"image cut in half", CutImage, true}, {"image shorter than its header", HeaderOnly, true}};
     const std::vector<u8>& table = SharedGenerator().Find("Q")->White;
-    for (const TBadFile& c : cases) {
+    const TImageCase cases[] = {{"image of a shorter table", ShortImage, table.size() - 100},
+                                {"image of a longer table", LongImage, 0},
+                                {"image stating a wrong length", LyingImage, 0},
+                                {"image cut in half", CutImage, 0},
+                                {"image shorter than its header", HeaderOnly, 0}};
+    for (const TImageCase& c : cases) {
         ReleaseGlobalRegisterBuffers(m_Register, false);
         fs::remove_all(m_Folder->Path() / "Precalc");
         PrecalcMessages.clear();
-        WriteFile(c.Lz4 ? fs::path(PlainPath("Q").string() + ".lz4") : PlainPath("Q"), c.Make(table));
-        const TChessboard b = BoardFromPlacement("7Q/8/8/8/2k5/8/8/K7");
-        TChessboard board = b;
+        WriteFile(fs::path(PlainPath("Q").string() + ".lz4"), c.Make(table));
+        TChessboard board = BoardFromPlacement("7Q/8/8/8/2k5/8/8/K7");
         board.RecomputeFromSquares(false);
-        EXPECT_EQ(GetOrLoadSubregisterByMaterial(board), nullptr) << c.Name;
-        EXPECT_FALSE(PrecalcMessages.empty()) << c.Name;
-        EXPECT_EQ(GetOrLoadSubregisterByMaterial(board), nullptr) << c.Name << ": remembered as unavailable";
+        TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(board);
+        EXPECT_TRUE(PrecalcMessages.empty()) << c.Name;
+        if (!c.Loaded) {
+            EXPECT_EQ(sub, nullptr) << c.Name;
+            EXPECT_EQ(GetOrLoadSubregisterByMaterial(board), nullptr) << c.Name << ": remembered as unavailable";
+            continue;
+        }
+        ASSERT_NE(sub, nullptr) << c.Name;
+        EXPECT_EQ(sub->m_uDataSize, c.Loaded) << c.Name;
+        const u64 index = GetPositionIndexOfType(*sub, board);
+        const u16 expected = index < c.Loaded ? (table[index] == 0 ? 0 : table[index] == 255 ? GlobalRegisterNoAnswer : (u16)(2 * table[index] - 1))
+                                              : GlobalRegisterNoAnswer;
+        EXPECT_EQ(TGlobalRegister::IsMateByIndex(sub, board), expected) << c.Name;
+        EXPECT_EQ(ReadMateByIndex(*sub, table.size() - 1), GlobalRegisterNoAnswer) << c.Name << ": past the decoded end";
+        ReleaseGlobalSubregister(sub);
     }
 }
 

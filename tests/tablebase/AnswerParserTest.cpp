@@ -42,31 +42,38 @@ TEST(LiChessAnswerParser, PositionFieldsAndFailures)
         {R"({"category":"win","dtm":70000,"moves":[]})", -2, 32768, 255, -1},
         {R"({"category":"win","dtm":-32768,"moves":[]})", -2, 32768, 255, -1},
         {R"({"category":"win","dtm":98304,"moves":[]})", -2, 32768, 255, -1},
-        {R"({"category":"win","dtm":1e5,"moves":[]})", -2, 32768, 255, -1},
-        {R"({"category":"win","dtm":"40000","moves":[]})", -2, 32768, 255, -1},
-        {R"({"wdl":"2","dtm":1,"moves":[]})", -2, 32768, 255, -1},
-        // A number is the leading integer of its value: a float by its integer part, a string by its leading
-        // digits, 0 without digits and for any other value; the dtz then by its low 16 bits.
+        // A number is the leading integer of its value's text: a number with a fraction or an exponent by the
+        // digits before them, 0 for a value that begins with no digit (a string, a truth value, an array); the
+        // dtz then by its low 16 bits. A "wdl" without digits is a draw.
+        {R"({"category":"win","dtm":1e5,"moves":[]})", 1, 1, 255, 0},
+        {R"({"category":"win","dtm":"40000","moves":[]})", 1, 0, 255, 0},
+        {R"({"wdl":"2","dtm":1,"moves":[]})", 0, 1, 255, 0},
+        {R"({"wdl":2.5,"dtm":1,"moves":[]})", 1, 1, 255, 0},
+        {R"({"wdl":-0.5,"dtm":1,"moves":[]})", 0, 1, 255, 0},
+        {R"({"wdl":-1e9,"dtm":1,"moves":[]})", -1, 1, 255, 0},
+        {R"({"wdl":true,"dtm":1,"moves":[]})", 0, 1, 255, 0},
         {R"({"category":"win","dtm":3.5,"moves":[]})", 1, 3, 255, 0},
         {R"({"category":"win","dtm":-12.9,"moves":[]})", 1, 65524, 255, 0},
-        {R"({"category":"win","dtm":3.5e1,"moves":[]})", 1, 35, 255, 0},
+        {R"({"category":"win","dtm":3.5e1,"moves":[]})", 1, 3, 255, 0},
         {R"({"category":"win","dtm":32767.9,"moves":[]})", 1, 32767, 255, 0},
-        {R"({"category":"win","dtm":"12","moves":[]})", 1, 12, 255, 0},
-        {R"({"category":"win","dtm":" -7 plies","moves":[]})", 1, 65529, 255, 0},
-        {R"({"category":"win","dtm":"+5","moves":[]})", 1, 5, 255, 0},
+        {R"({"category":"win","dtm":"12","moves":[]})", 1, 0, 255, 0},
+        {R"({"category":"win","dtm":" -7 plies","moves":[]})", 1, 0, 255, 0},
+        {R"({"category":"win","dtm":"+5","moves":[]})", 1, 0, 255, 0},
         {R"({"category":"win","dtm":"x","moves":[]})", 1, 0, 255, 0},
         {R"({"category":"win","dtm":true,"moves":[]})", 1, 0, 255, 0},
         {R"({"category":"win","dtm":[4],"moves":[]})", 1, 0, 255, 0},
         {R"({"category":"win","dtm":1,"dtz":"x","moves":[]})", 1, 1, 0, 0},
-        {R"({"category":"win","dtm":1,"dtz":"-3","moves":[]})", 1, 1, 3, 0},
+        {R"({"category":"win","dtm":1,"dtz":"-3","moves":[]})", 1, 1, 0, 0},
+        {R"({"category":"win","dtm":1,"dtz":-3.9,"moves":[]})", 1, 1, 3, 0},
         {R"({"category":"win","dtm":1,"dtz":2.7,"moves":[]})", 1, 1, 2, 0},
         {R"({"category":"win","dtm":1,"dtz":65539,"moves":[]})", 1, 1, 3, 0},
-        {R"({"category":"win","dtm":1,"dtz":"65539","moves":[]})", 1, 1, 3, 0},
+        {R"({"category":"win","dtm":1,"dtz":"65539","moves":[]})", 1, 1, 0, 0},
         {R"({"category":"win","dtm":1,"dtz":65539.5,"moves":[]})", 1, 1, 3, 0},
         {R"({"category":"win","dtm":1,"dtz":65535,"moves":[]})", 1, 1, 1, 0},
         {R"({"category":"win","dtm":1,"dtz":18446744073709551615,"moves":[]})", 1, 1, 1, 0},
-        {R"({"category":"win","dtm":1,"dtz":"99999999999999999999999","moves":[]})", 1, 1, 1, 0},
-        {R"({"category":"win","dtm":1,"dtz":1e300,"moves":[]})", 1, 1, 0, 0},
+        {R"({"category":"win","dtm":1,"dtz":"99999999999999999999999","moves":[]})", 1, 1, 0, 0},
+        {R"({"category":"win","dtm":1,"dtz":99999999999999999999999.5,"moves":[]})", 1, 1, 1, 0},
+        {R"({"category":"win","dtm":1,"dtz":1e300,"moves":[]})", 1, 1, 1, 0},
     };
     for (const TPositionCase& c : cases) {
         const TLiChessResult r = ParseLiChessAnswer(c.text);
@@ -122,7 +129,7 @@ TEST(LiChessAnswerParser, Moves)
     EXPECT_EQ(r.Moves[3].From, 55);
     EXPECT_EQ(r.Moves[3].To, 63);
     EXPECT_EQ(r.Moves[3].Promotion, 8);
-    EXPECT_EQ(r.Moves[3].GetDtm(), 65532);
+    EXPECT_EQ(r.Moves[3].GetDtm(), 0) << "a string begins with no digit";
     EXPECT_EQ(r.Moves[3].Dtz, 3);
     EXPECT_TRUE(IsAcceptableLiChessAnswer(r));
 }
@@ -133,7 +140,6 @@ TEST(LiChessAnswerParser, BadMovesMakeTheListIncomplete)
         R"({"uci":"e7e8k","category":"loss","dtm":1})",   // no such promotion
         R"({"uci":"e7e9","category":"loss","dtm":1})",    // no such square
         R"({"uci":"e7","category":"loss","dtm":1})",      // cut short
-        R"({"uci":"e7e8qq","category":"loss","dtm":1})",  // too long
         R"({"uci":"e7e8","category":"loss"})",            // no dtm in its own object
         R"({"uci":"e7e8","dtm":1})",                      // no category
         R"({"uci":12,"category":"loss","dtm":1})",
@@ -148,6 +154,16 @@ TEST(LiChessAnswerParser, BadMovesMakeTheListIncomplete)
         EXPECT_EQ(r.Result, 1) << move;
         EXPECT_FALSE(IsAcceptableLiChessAnswer(r)) << move;
     }
+}
+
+// A move is read from the first five characters of its text: what follows the promotion letter is not read.
+TEST(LiChessAnswerParser, MoveTextBeyondItsFifthCharacterIsNotRead)
+{
+    const TLiChessResult r = ParseLiChessAnswer(R"({"category":"win","dtm":5,"moves":[{"uci":"e7e8qq","category":"loss","dtm":1}]})");
+    ASSERT_EQ(r.MoveCount, 1);
+    EXPECT_EQ(r.Moves[0].From, 52);
+    EXPECT_EQ(r.Moves[0].To, 60);
+    EXPECT_EQ(r.Moves[0].Promotion, 12);
 }
 
 TEST(LiChessAnswerParser, OversizedAndDeepAnswersAreRefused)

@@ -75,7 +75,7 @@ TEST_F(TablebaseCacheFile, AnswersSurviveARestartThroughTheFile)
     ASSERT_TRUE(AppendTablebaseCacheEntry(kKeyB, AnswerWithMoves(0, 0), fileName));
     EXPECT_FALSE(FindTablebaseCacheEntry(start));
 
-    ASSERT_TRUE(LoadTablebaseCacheFile(start, true));
+    ASSERT_TRUE(LoadTablebaseCacheFile(TTablebaseMessageOwner::None, start, true));
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(GetTablebaseCache().GetSize(), 2u);
     // Found whatever move number the board derives.
@@ -103,11 +103,19 @@ TEST_F(TablebaseCacheFile, BadRecordStopsTheReadingWithAMessage)
                         EncodeTablebaseCacheRecord("8/8/8/8/8/8/8/K1k5_w_-_-_0_64", AnswerWithMoves(0, 0));
     TTestFolder::WriteBytes(fileName, bytes);
 
-    EXPECT_FALSE(LoadTablebaseCacheFile(start, true));
-    ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(Messages()[0], "Error|Error reading file " + fileName);
-    EXPECT_EQ(GetTablebaseCache().GetSize(), 1u);
-    EXPECT_TRUE(GetTablebaseCache().Find(kKeyA));
+    // The box belongs to the window that asked for the load: the main window's own loads, none for the solving
+    // start-up.
+    for (const TTablebaseMessageOwner owner : {TTablebaseMessageOwner::MainWindow, TTablebaseMessageOwner::None}) {
+        ClearTablebaseCache();
+        Messages().clear();
+        Owners().clear();
+        EXPECT_FALSE(LoadTablebaseCacheFile(owner, start, true));
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Messages()[0], "Error|Error reading file " + fileName);
+        EXPECT_EQ(Owners()[0], owner);
+        EXPECT_EQ(GetTablebaseCache().GetSize(), 1u);
+        EXPECT_TRUE(GetTablebaseCache().Find(kKeyA));
+    }
 }
 
 TEST_F(TablebaseCacheFile, RecordRulesOnReading)
@@ -122,7 +130,6 @@ TEST_F(TablebaseCacheFile, RecordRulesOnReading)
         {"category 3", kKeyA, [](std::string& r, size_t L) { r[8 + L + 4] = 3; }},
         {"from equals to", kKeyA, [](std::string& r, size_t L) { r[8 + L + 1] = r[8 + L]; }},
         {"square 64", kKeyA, [](std::string& r, size_t L) { r[8 + L + 1] = 64; }},
-        {"promotion 3", kKeyA, [](std::string& r, size_t L) { r[8 + L + 2] = 3; }},
     };
     for (const TCase& c : cases) {
         std::string record = EncodeTablebaseCacheRecord(c.key, AnswerWithMoves(1));
@@ -131,6 +138,13 @@ TEST_F(TablebaseCacheFile, RecordRulesOnReading)
         EXPECT_FALSE(DecodeTablebaseCacheRecords(record, true, records)) << c.what;
         EXPECT_TRUE(records.empty()) << c.what;
     }
+    // The promotion byte is not among the rules: it names a figure type, and nothing indexes by it.
+    std::string record = EncodeTablebaseCacheRecord(kKeyA, AnswerWithMoves(1));
+    record[8 + kKeyA.size() + 2] = 3;
+    std::vector<TTablebaseCacheRecord> records;
+    EXPECT_TRUE(DecodeTablebaseCacheRecords(record, true, records));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].Answer.Moves[0].Promotion, 3);
 }
 
 TEST_F(TablebaseCacheFile, CutFileLoadsTheWholeRecordsBeforeTheCut)
@@ -144,7 +158,7 @@ TEST_F(TablebaseCacheFile, CutFileLoadsTheWholeRecordsBeforeTheCut)
         Messages().clear();
         std::filesystem::create_directories(std::filesystem::path(fileName).parent_path());
         TTestFolder::WriteBytes(fileName, whole + next.substr(0, cut));
-        EXPECT_FALSE(LoadTablebaseCacheFile(start, true)) << cut;
+        EXPECT_FALSE(LoadTablebaseCacheFile(TTablebaseMessageOwner::None, start, true)) << cut;
         EXPECT_EQ(Messages().size(), 1u) << cut;
         EXPECT_EQ(GetTablebaseCache().GetSize(), 1u) << cut;
     }
@@ -168,7 +182,7 @@ TEST_F(TablebaseCacheFile, LongFileIsReadWhole)
         ++stored;
     }
     ASSERT_GT(std::filesystem::file_size(fileName), 16384u);
-    ASSERT_TRUE(LoadTablebaseCacheFile(start, true));
+    ASSERT_TRUE(LoadTablebaseCacheFile(TTablebaseMessageOwner::None, start, true));
     EXPECT_EQ(GetTablebaseCache().GetSize(), (size_t)stored);
 }
 
@@ -179,7 +193,7 @@ TEST_F(TablebaseCacheFile, DuplicateKeysWarnWhenAskedAndTheLastWins)
     const std::string fileName = GetTablebaseCacheFileName(start);
     ASSERT_TRUE(AppendTablebaseCacheEntry(kKeyA, AnswerWithMoves(2), fileName));
     ASSERT_TRUE(AppendTablebaseCacheEntry(kKeyA, AnswerWithMoves(2), fileName));
-    ASSERT_TRUE(LoadTablebaseCacheFile(start, true));
+    ASSERT_TRUE(LoadTablebaseCacheFile(TTablebaseMessageOwner::None, start, true));
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], "Warning|Duplicate entry " + kKeyA + "\nwhile reading file " + fileName +
                                  "\n\nBoth entries are the same");
@@ -188,7 +202,7 @@ TEST_F(TablebaseCacheFile, DuplicateKeysWarnWhenAskedAndTheLastWins)
     ASSERT_TRUE(AppendTablebaseCacheEntry(kKeyA, AnswerWithMoves(5), fileName));
     ClearTablebaseCache();
     Messages().clear();
-    ASSERT_TRUE(LoadTablebaseCacheFile(start, true));
+    ASSERT_TRUE(LoadTablebaseCacheFile(TTablebaseMessageOwner::None, start, true));
     ASSERT_EQ(Messages().size(), 2u);
     EXPECT_NE(Messages()[1].find("\n\nEntries differ"), std::string::npos);
     EXPECT_EQ(GetTablebaseCache().Find(kKeyA)->Answer.MoveCount, 5);
@@ -196,7 +210,7 @@ TEST_F(TablebaseCacheFile, DuplicateKeysWarnWhenAskedAndTheLastWins)
     EngineSettings.WarningOnLichessDataRepetition = false;
     ClearTablebaseCache();
     Messages().clear();
-    ASSERT_TRUE(LoadTablebaseCacheFile(start, true));
+    ASSERT_TRUE(LoadTablebaseCacheFile(TTablebaseMessageOwner::None, start, true));
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -218,6 +232,7 @@ TEST_F(TablebaseCacheFile, FailedAppendIsReportedUnlessTheLastFailureWasTheSameF
         if (!appends[i].bReported) continue;
         const std::string expected = "|Error writing do file " + appends[i].file + "\n\nCurrent directory = ";
         EXPECT_EQ(Messages()[reported].rfind(expected, 0), 0u) << i;
+        EXPECT_EQ(Owners()[reported], TTablebaseMessageOwner::None) << i << ": an append's box has no owner";
         ++reported;
     }
     EXPECT_EQ(TTestFolder::ReadBytes("SavedTmpSyzygyData"), "in the way");
@@ -233,7 +248,7 @@ TEST_F(TablebaseCacheFile, SecondInstanceReadsButNeverWrites)
     EngineSettings.Tablebase.IsSecondInstance = true;
     EXPECT_FALSE(AppendTablebaseCacheEntry(kKeyB, AnswerWithMoves(1), fileName));
     EXPECT_EQ(TTestFolder::ReadBytes(fileName), before);
-    EXPECT_TRUE(LoadTablebaseCacheFile(start, true));
+    EXPECT_TRUE(LoadTablebaseCacheFile(TTablebaseMessageOwner::None, start, true));
     EXPECT_TRUE(GetTablebaseCache().Find(kKeyA));
     EXPECT_TRUE(Messages().empty());
 }
@@ -261,18 +276,18 @@ TEST_F(TablebaseCacheFile, FileThatDoesNotOpenIsQuiet)
             rlimit none = limit;
             none.rlim_cur = 0;
             ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
-            const bool loaded = LoadTablebaseCacheFile(start, true);
+            const bool loaded = LoadTablebaseCacheFile(TTablebaseMessageOwner::None, start, true);
             ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
             EXPECT_FALSE(loaded);
             EXPECT_TRUE(Messages().empty());
             EXPECT_EQ(GetTablebaseCache().GetSize(), 0u);
             // With descriptors again the same file loads.
-            EXPECT_TRUE(LoadTablebaseCacheFile(start, true));
+            EXPECT_TRUE(LoadTablebaseCacheFile(TTablebaseMessageOwner::None, start, true));
             EXPECT_EQ(GetTablebaseCache().GetSize(), 1u);
             continue;
 #endif
         }
-        EXPECT_FALSE(LoadTablebaseCacheFile(start, true)) << (int)c;
+        EXPECT_FALSE(LoadTablebaseCacheFile(TTablebaseMessageOwner::None, start, true)) << (int)c;
         EXPECT_TRUE(Messages().empty()) << (int)c;
     }
 }

@@ -2,13 +2,17 @@
 // background thread and its callback, and the answer's way into the problem's cache file.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
 #include "platform/Files.h"
+#include "platform/System.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "solving/run/StartPositionLookup.h"
+#include "tablebase/TablebaseCache.h"
 #include "tablebase/TablebaseLookup.h"
 #include "tests/tablebase/TablebaseTestServer.h"
 #include "tests/tablebase/TablebaseTestSupport.h"
@@ -98,7 +102,7 @@ TEST_F(TablebaseLookup, SyncLookupStoresTheAnswerAndItsFileRecord)
     // A restart: the cache is empty, the problem's file brings the answer back without a request.
     ClearTablebaseCache();
     EXPECT_FALSE(FindTablebaseCacheEntry(board));
-    ASSERT_TRUE(LoadTablebaseCacheFile(m_Start, true));
+    ASSERT_TRUE(LoadTablebaseCacheFile(TTablebaseMessageOwner::None, m_Start, true));
     const auto reloaded = FindTablebaseCacheEntry(board);
     ASSERT_TRUE(reloaded);
     EXPECT_EQ(reloaded->MoveCount, 4);
@@ -161,7 +165,7 @@ TEST_F(TablebaseLookup, BackgroundLookupCallsBackOnce)
 TEST_F(TablebaseLookup, PendingPositionIsNotAskedTwice)
 {
     // The server holds the answer back until the test lets it go, so the slot stays held for longer than the
-    // engine waits for it (1.5 s of wall time) however slow the machine is; the answer then fails.
+    // engine waits for it (30 sleeps of 50 ms) however slow the machine is; the answer then fails.
     TTablebaseTestServer::SetMode("hold");
     EngineSettings.Tablebase.Limits.TotalTimeoutMs = 600000;
     TCallbackLog log;
@@ -282,6 +286,53 @@ TEST_F(TablebaseLookup, CallbackRunsBeforeTheSlotIsReleased)
         EXPECT_EQ(seenCode, c.code) << c.what;
         EXPECT_EQ(seenSlots, c.slotsDuringCallback) << c.what;
         EXPECT_EQ(TablebaseRequestsInFlight.load(), 0) << c.what;
+    }
+}
+
+// A position the cache knows ends the look-up under the cache's lock: the callback hears of it while a reader of
+// the cache waits.
+TEST_F(TablebaseLookup, KnownPositionCallsBackUnderTheCacheLock)
+{
+    const TChessboard board = ProblemBoard(kSevenMen);
+    const std::string key = MakeTablebaseKey(board);
+    ASSERT_TRUE(GetTablebaseCache().ClaimForRequest(key));
+    bool readerWaited = false;
+    std::future<size_t> reader;
+    ASSERT_TRUE(TablebaseRequestsInFlight.exchange(1) == 0);
+    const int code = LiChessLookupThread(GetLiChessClient(), key, "", [&](const std::string&, int) {
+        reader = std::async(std::launch::async, [] { return GetTablebaseCache().GetSize(); });
+        readerWaited = reader.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout;
+    });
+    EXPECT_EQ(code, kLookupAlreadyKnown);
+    EXPECT_TRUE(readerWaited) << "the reader finished while the callback ran";
+    EXPECT_EQ(reader.get(), 1u);
+    EXPECT_EQ(TablebaseRequestsInFlight.load(), 0);
+    EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 0);
+}
+
+// A look-up of a stopped solve waits no longer for the slot: the stop takes hold within 100 ms, and nothing is
+// asked. A solve that runs waits the 30 sleeps of 50 ms.
+TEST_F(TablebaseLookup, StoppedSolveLeavesTheSlotWaitAtOnce)
+{
+    struct TCase {
+        const char* what;
+        bool stopped;
+        uint64_t atLeastMs, belowMs;
+    } cases[] = {
+        {"running", false, 1500, 60000},
+        {"stopped", true, 0, 100},
+    };
+    for (const TCase& c : cases) {
+        const TChessboard board = ProblemBoard(kSevenMen);
+        if (c.stopped) m_Problem.SolveState.RequestStop();
+        ASSERT_TRUE(TablebaseRequestsInFlight.exchange(1) == 0) << c.what;  // a request of someone else
+        const uint64_t start = GetTickCountMs();
+        EXPECT_EQ(LiChessLookupSync(board), kLookupNoSlot) << c.what;
+        const uint64_t took = GetTickCountMs() - start;
+        TablebaseRequestsInFlight.store(0);
+        EXPECT_GE(took, c.atLeastMs) << c.what;
+        EXPECT_LT(took, c.belowMs) << c.what;
+        EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 0) << c.what;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "tests/support/TestFolder.h"
 #include "tablebase/TablebaseCache.h"
 #include "tablebase/TablebaseCacheFile.h"
+#include "tablebase/TablebaseCacheFile.h"
 #include "tablebase/TablebaseSettings.h"
 
 // A board of the placement, derived fields computed; White to move unless whiteToMove is false.
@@ -36,6 +37,7 @@ protected:
         EngineSettings.Tablebase = TTablebaseSettings{};
         ClearTablebaseCache();
         Messages().clear();
+        Owners().clear();
         m_PreviousHook = SetTablebaseMessageHook(CollectMessage);
     }
     void TearDown() override
@@ -54,12 +56,20 @@ protected:
         return messages;
     }
 
+    // The owner window of each message, in the order of Messages().
+    static std::vector<TTablebaseMessageOwner>& Owners()
+    {
+        static std::vector<TTablebaseMessageOwner> owners;
+        return owners;
+    }
+
 private:
-    static void CollectMessage(const std::string& caption, const std::string& text)
+    static void CollectMessage(TTablebaseMessageOwner owner, const std::string& caption, const std::string& text)
     {
         static std::mutex lock;
         std::lock_guard guard(lock);
         Messages().push_back(caption + "|" + text);
+        Owners().push_back(owner);
     }
 
     std::unique_ptr<TTestFolder> m_Folder;

@@ -152,7 +152,7 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "garbage":
             return self.send_body(200, bytes(range(256)) * 8, "application/octet-stream")
         if mode == "badnumber":
-            return self.send_body(200, body.replace(b'"dtm": 37', b'"dtm": 1e5').replace(b'"dtm": 21', b'"dtm": 99999'))
+            return self.send_body(200, body.replace(b'"dtm": 37', b'"dtm": 70000').replace(b'"dtm": 21', b'"dtm": 99999'))
         if mode == "manymoves":
             return self.send_body(200, json.dumps(many_moves_answer()).encode())
         if mode == "deep":
