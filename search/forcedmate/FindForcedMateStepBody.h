@@ -421,8 +421,9 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::BuildCandidates()
 }
 
 // -1 when the node searches its moves itself, else the launcher's verdict (1 mate, 0 none). Only 1 is a
-// proved mate: any code but 1 and 0 (no thread started, or a value the launcher does not give for a proof)
-// leaves the moves to this node.
+// proved mate: any code but 1 and 0 (no thread started, or a value the launcher does not give for a proof,
+// 253 among them: the launcher answers 1, 0 or 128, and taking another code as a mate would count a mate no
+// worker proved) leaves the moves to this node.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
 {
