@@ -443,12 +443,12 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
 }
 
 // The wait before each White move: pause, skip and stop requests addressed to this thread, and the hold
-// of the worker scheduler.
+// of the worker scheduler. The thread's own stop (its line decided elsewhere, or its move share used up)
+// ends the node as a stop does; the poll counts nothing against a move share of its own.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Log, Reg, Cap, Q>::WaitBeforeMove(int& i)
 {
     const u16 context = ContextNumberOf(S);
-    if (!S.OwnStop && CountPollAgainstShare(S)) return TWait::Leave;
     for (;;) {
         if (S.OwnStop) return TWait::Leave;
         u8 state = St.GetState();
@@ -467,6 +467,10 @@ typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Lo
         if (!addressed && hold == 0) return TWait::GoOn;
         if (addressed && state >= SS_STOP) return TWait::Leave;
         if (hold >= 2) return TWait::Leave;
+        // A skip for another thread, met while the stop level holds this node, is left to that thread: served
+        // here, its saved state would go back before that thread saw it, and the move the user put off there
+        // would be searched on as if no skip had come (or this node would put off its own move for a request
+        // that names another thread's node). The held node sleeps as under a pause.
         if (!addressed || state != SS_SKIPMOVE) {
             SleepMilliseconds(PauseStepMs);
             continue;
@@ -485,9 +489,13 @@ typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Lo
             PublishMoveList(S, P, Moves, Count);
         }
         if (St.RestoreAfterSkipIfStill(seen)) return TWait::GoOn;
-        // The skip is no longer in force as it was (a stop came, another node served it, a newer one came):
-        // look again, after a pause step while a stop for another thread holds the state.
-        if (St.GetState() == SS_SKIPMOVE || St.IsStopped()) SleepMilliseconds(PauseStepMs);
+        // A stop for another thread that refuses the restore is waited out: the restore is tried again at
+        // once, without sleeping, until that stop is lifted (the state the skip saved, a pause say, comes back
+        // then; left undone, the thread would go on as if it had been lifted). A stop for this thread, or its
+        // stop level, leaves. Otherwise the skip is no longer in force as it was (another node served it, a
+        // newer one came): the next round looks again.
+        if (St.AimOfStop(context) == TSolveState::StopForAnotherThread && WaitOutOtherThreadsStop(B) != PollGoOn)
+            return TWait::Leave;
     }
 }
 
