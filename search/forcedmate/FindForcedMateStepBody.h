@@ -511,7 +511,7 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
         }
         S.MoveIndex[P] = S.ReplyIndex[P] = (u8)i;
         if constexpr (Log) LogMoveToMovesLog(c, Moves[i], 1);
-        if (RepeatsEarlierPosition(c)) continue;
+        if (IsRepeatedInLine(c)) continue;
         bool mates = false, unproved = false;
         if (!SearchCandidateReplies(c, mates, unproved)) return false;
         // A reply that a skip cut short leaves the move unproved: the node goes on with its other moves.
@@ -574,7 +574,7 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard
             if (c.Fields[c.LastMove.To] == WQUEEN && CountUnlistedBlackFiguresOffEdge(B) < 3 && childDepth > QueenMoveDepthCap)
                 childDepth = QueenMoveDepthCap;
         }
-        if (RepeatsEarlierPosition(g)) return true;
+        if (IsRepeatedInLine(g)) return true;
         const u32 countedDone = S.SkipRepliesCountedDone;
         const bool mated = SearchChild(g, childDepth);
         if (S.SkipRepliesCountedDone != countedDone) {
