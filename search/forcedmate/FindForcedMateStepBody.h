@@ -434,6 +434,11 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
     // defence analysis) or inside White's move preparation: their positions live in slots of this thread.
     if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning) return -1;
     if (GetPreparationThreadState().Nesting != 0) return -1;
+    // Thirteen plies still, or eleven at a node flagged NF_EARLY_SPLIT (the heuristics choice flags a
+    // position whose subtrees are large already there). The lowered threshold belongs to the rule of the
+    // step itself, which every threat level keeps, the level-0 members among them: a threshold of 13 for
+    // those alone would search the flagged nodes of 11 and 12 plies on one thread at level 0 while the same
+    // node is split at every other level.
     if (!(P >= SplitPlies || (P >= EarlySplitPlies && (B.NodeFlags & NF_EARLY_SPLIT)))) return -1;
     const u8 a = FindMateMultithreadingLevelFFM<T, G, Log, Reg, Cap, Q>(B, Count, Moves, DeepEntry ? 0x7FFF : Depth);
     // Only a proved mate is one; a worker that failed, or any other code, leaves the moves to this node.
