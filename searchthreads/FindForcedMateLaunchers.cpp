@@ -89,10 +89,13 @@ private:
 
 bool TFFMLaunch::CreateSlots(int threads, u32 base)
 {
+    // The slot table first, with its default slots: memory it cannot have reaches the calling step as the
+    // allocation failure it is (no thread exists yet, and nothing was searched).
+    Slots.resize((size_t)threads);
     try {
-        for (int t = 0; t < threads; ++t) {
-            TFFMThreadParams& slot = Slots.emplace_back();
-            slot.ContextNumber = (u16)(base + t);
+        int t = 0;
+        for (TFFMThreadParams& slot : Slots) {
+            slot.ContextNumber = (u16)(base + t++);
             slot.Board = CloneWorkerContext(slot.RootCopy, *S.RootBoard, B, slot.ContextNumber);
             // The lists the node's ancestors published belong to this thread's frames: after the first
             // worker's copy the launcher takes them off its own ply stack, so the later workers copy none.
@@ -134,7 +137,11 @@ void TFFMLaunch::Collect()
         int t = 0;
         for (TFFMThreadParams& slot : Slots) running[t++] = slot.State.load(std::memory_order_acquire) != FFMSlotFinished;
         // A mate decides the node; a stop of the launching thread, or a skip that ends its node, reaches its
-        // workers. The user's pause and skip aimed at the launching thread alone are passed on to them.
+        // workers. The user's pause and skip aimed at the launching thread alone are passed on to them as well:
+        // the launching thread searches nothing while its workers run, so a pause left with it would never
+        // land (the workers doing its work would go on), and a skipped move would be searched to its end
+        // before anything looked at the request. Passed on from this loop, which looks every millisecond,
+        // the user's pause or skip of the watched thread reaches the workers well within 100 ms.
         if (!stopped && (AnyMate() || IsThreadStopped(B) || RouteLauncherSkip(B, workers))) {
             StopAll();
             stopped = true;
@@ -172,21 +179,24 @@ u8 TFFMLaunch::Run()
     }
     Collect();
 
-    bool mate = false, failed = false, ownStop = false;
+    // A worker's step answers mate or no mate, so the launch answers 1, 0 or 128: no worker reports a bound
+    // beside a third verdict, and nothing is written into the launching thread's per-ply values.
+    bool mate = false, failed = false;
     for (TFFMThreadParams& slot : Slots) {
         slot.Thread.Join();
         if (slot.Failed.load(std::memory_order_relaxed)) {
             failed = true;
             continue;
         }
-        // A worker whose line was decided stopped itself: the line is the node's line too.
-        if (WorkerState(slot).OwnStop) ownStop = true;
         if (slot.Result == FFMMateProved) mate = true;
     }
+    // Once per worker, with no board and the worker's thread key: the snapshot block of its ply stack.
     if (TProgressCallback hook = ProgressCallback)
-        for (TFFMThreadParams& slot : Slots) hook(nullptr, (unsigned long long)(uintptr_t)slot.RootCopy->PlyStack);
+        for (TFFMThreadParams& slot : Slots) hook(nullptr, (unsigned long long)(uintptr_t)slot.RootCopy->PlyStack->Snapshots);
+    // A mate a worker proved stands, also when a stop of the launching thread ended the launch: a stopped
+    // step answers no mate, never mate, so the worker's true rests on a search that ran to its end. Answering
+    // 0 for it would throw a proved mate of the node away.
     if (mate) return FFMMateProved;
-    if (ownStop) StopOwnThread(B);
     // A worker that failed proved nothing about its moves: the node searches them all itself.
     if (failed) return IsThreadStopped(B) ? 0 : FFMThreadsNotStarted;
     return 0;
@@ -245,13 +255,6 @@ void DealFFMMoves(const TMove* moves, u8 count, TFFMThreadParams* const* slots, 
 
 u8 FindForcedMateMultithreadingLevel(TChessboard& board, u8 count, TMove* moves, u16, const TFFMLaunchValues& values)
 {
-    // The slot table takes memory before any thread exists (the deque's first block among it). When it cannot
-    // be had the launch proved nothing: the node searches its moves itself, and the failure does not end the
-    // pass above it.
-    try {
-        TFFMLaunch launch(board, count, moves, values);
-        return launch.Run();
-    } catch (...) {
-        return FFMThreadsNotStarted;
-    }
+    TFFMLaunch launch(board, count, moves, values);
+    return launch.Run();
 }

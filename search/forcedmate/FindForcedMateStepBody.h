@@ -427,8 +427,9 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::BuildCandidates()
 }
 
 // -1 when the node searches its moves itself, else the launcher's verdict (1 mate, 0 none). Only 1 is a
-// proved mate: any code but 1 and 0 (no thread started, or a value the launcher does not give for a proof)
-// leaves the moves to this node.
+// proved mate: any code but 1 and 0 (no thread started, or a value the launcher does not give for a proof,
+// 253 among them: the launcher answers 1, 0 or 128, and taking another code as a mate would count a mate no
+// worker proved) leaves the moves to this node.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
 {
@@ -439,6 +440,11 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
     // defence analysis) or inside White's move preparation: their positions live in slots of this thread.
     if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning) return -1;
     if (GetPreparationThreadState().Nesting != 0) return -1;
+    // Thirteen plies still, or eleven at a node flagged NF_EARLY_SPLIT (the heuristics choice flags a
+    // position whose subtrees are large already there). The lowered threshold belongs to the rule of the
+    // step itself, which every threat level keeps, the level-0 members among them: a threshold of 13 for
+    // those alone would search the flagged nodes of 11 and 12 plies on one thread at level 0 while the same
+    // node is split at every other level.
     if (!(P >= SplitPlies || (P >= EarlySplitPlies && (B.NodeFlags & NF_EARLY_SPLIT)))) return -1;
     const u8 a = FindMateMultithreadingLevelFFM<T, G, Log, Reg, Cap, Q>(B, Count, Moves, DeepEntry ? 0x7FFF : Depth);
     // Only a proved mate is one; a worker that failed, or any other code, leaves the moves to this node.
@@ -448,12 +454,12 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
 }
 
 // The wait before each White move: pause, skip and stop requests addressed to this thread, and the hold
-// of the worker scheduler.
+// of the worker scheduler. The thread's own stop (its line decided elsewhere, or its move share used up)
+// ends the node as a stop does; the poll counts nothing against a move share of its own.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Log, Reg, Cap, Q>::WaitBeforeMove(int& i)
 {
     const u16 context = ContextNumberOf(S);
-    if (!S.OwnStop && CountPollAgainstShare(S)) return TWait::Leave;
     for (;;) {
         if (S.OwnStop) return TWait::Leave;
         u8 state = St.GetState();
@@ -472,6 +478,10 @@ typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Lo
         if (!addressed && hold == 0) return TWait::GoOn;
         if (addressed && state >= SS_STOP) return TWait::Leave;
         if (hold >= 2) return TWait::Leave;
+        // A skip for another thread, met while the stop level holds this node, is left to that thread: served
+        // here, its saved state would go back before that thread saw it, and the move the user put off there
+        // would be searched on as if no skip had come (or this node would put off its own move for a request
+        // that names another thread's node). The held node sleeps as under a pause.
         if (!addressed || state != SS_SKIPMOVE) {
             SleepMilliseconds(PauseStepMs);
             continue;
@@ -490,9 +500,13 @@ typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Lo
             PublishMoveList(S, P, Moves, Count);
         }
         if (St.RestoreAfterSkipIfStill(seen)) return TWait::GoOn;
-        // The skip is no longer in force as it was (a stop came, another node served it, a newer one came):
-        // look again, after a pause step while a stop for another thread holds the state.
-        if (St.GetState() == SS_SKIPMOVE || St.IsStopped()) SleepMilliseconds(PauseStepMs);
+        // A stop for another thread that refuses the restore is waited out: the restore is tried again at
+        // once, without sleeping, until that stop is lifted (the state the skip saved, a pause say, comes back
+        // then; left undone, the thread would go on as if it had been lifted). A stop for this thread, or its
+        // stop level, leaves. Otherwise the skip is no longer in force as it was (another node served it, a
+        // newer one came): the next round looks again.
+        if (St.AimOfStop(context) == TSolveState::StopForAnotherThread && WaitOutOtherThreadsStop(B) != PollGoOn)
+            return TWait::Leave;
     }
 }
 
@@ -508,7 +522,7 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
         }
         if constexpr (KeepsPlyBookkeeping) S.MoveIndex[P] = S.ReplyIndex[P] = (u8)i;
         if constexpr (Log) LogMoveToMovesLog(c, Moves[i], 1);
-        if (RepeatsEarlierPosition(c)) continue;
+        if (IsRepeatedInLine(c)) continue;
         bool mates = false, unproved = false;
         if (!SearchCandidateReplies(c, mates, unproved)) return false;
         // A reply that a skip cut short leaves the move unproved: the node goes on with its other moves.
@@ -571,7 +585,7 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard
             if (c.Fields[c.LastMove.To] == WQUEEN && CountUnlistedBlackFiguresOffEdge(B) < 3 && childDepth > QueenMoveDepthCap)
                 childDepth = QueenMoveDepthCap;
         }
-        if (RepeatsEarlierPosition(g)) return true;
+        if (IsRepeatedInLine(g)) return true;
         const u32 countedDone = S.SkipRepliesCountedDone;
         const bool mated = SearchChild(g, childDepth);
         if (S.SkipRepliesCountedDone != countedDone) {

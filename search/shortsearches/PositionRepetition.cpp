@@ -16,6 +16,17 @@ constexpr int E8 = 60, A8 = 56, H8 = 63;
 
 bool IsReversible(const TChessboard& board) { return TChildRepetitionCandidates::IsReversibleLastMove(board); }
 
+// A quiet move, the move the FindForcedMate step's walk and the tempo walk go over: no pawn of either colour
+// stands on its to square after the move, and that square was empty before. A promotion without capture is
+// quiet: no board above it can equal a board below it (the material differs), so a walk goes on across it
+// and finds what it would find there anyway.
+bool IsQuietMove(const TChessboard& board)
+{
+    const TMove& m = board.LastMove;
+    if (m.From > 63 || m.To > 63) return false;
+    return FigureType(board.Fields[m.To]) != FT_PAWN && board.Parent->Fields[m.To] == EMPTY;
+}
+
 bool HasBlackCastlingSetUp(const TChessboard& b)
 {
     return b.Fields[E8] == BKING && (b.Fields[A8] == BROOK || b.Fields[H8] == BROOK);
@@ -90,15 +101,18 @@ bool IsSamePosition(const TChessboard& a, const TChessboard& b, bool wholeLine =
 
 // The first position 4, 6, 8 ... plies above the board, over reversible moves only, that equals it
 // and lies within the stipulation; null when there is none. steps: plies walked up to it.
-const TChessboard* FindEarlierEqualPosition(const TChessboard& board, u16 horizon, int& steps, bool wholeLine = false)
+// With `quietPromotion` the moves walked over are those of IsQuietMove.
+const TChessboard* FindEarlierEqualPosition(const TChessboard& board, u16 horizon, int& steps, bool wholeLine = false,
+                                            bool quietPromotion = false)
 {
+    const auto walkable = quietPromotion ? &IsQuietMove : &IsReversible;
     const TChessboard* x = &board;
     steps = 0;
     for (;;) {
         const TChessboard* parent = x->Parent;
-        if (!parent || !IsReversible(*x)) return nullptr;
+        if (!parent || !walkable(*x)) return nullptr;
         const TChessboard* grandparent = parent->Parent;
-        if (!grandparent || !IsReversible(*parent)) return nullptr;
+        if (!grandparent || !walkable(*parent)) return nullptr;
         x = grandparent;
         steps += 2;
         if (steps < 4 || !IsSamePosition(*x, board, wholeLine)) continue;
@@ -170,6 +184,13 @@ bool RepeatsEarlierPosition(const TChessboard& child)
     return FindEarlierEqualPosition(child, RepetitionHorizon(child), steps) != nullptr;
 }
 
+bool IsRepeatedInLine(const TChessboard& board)
+{
+    if (!board.Problem) return false;
+    int steps = 0;
+    return FindEarlierEqualPosition(board, RepetitionHorizon(board), steps, false, true) != nullptr;
+}
+
 bool RepeatsEarlierPositionOverWholeLine(const TChessboard& child)
 {
     if (!child.Problem) return false;
@@ -194,20 +215,6 @@ const TChessboard* FindRepeatedPositionOfLine(const TChessboard& child, int& ste
     return FindEarlierEqualPosition(child, RepetitionHorizon(child), steps);
 }
 
-namespace {
-
-// A move that can be taken back for the tempo walk: no pawn of either colour stands on its to field and that
-// field was empty before. A promotion counts: it changes the material, so no board across it can equal the
-// walk's board, and the walk goes on to its end instead of giving up there.
-bool IsReversibleForTempo(const TChessboard& board)
-{
-    const TMove& m = board.LastMove;
-    if (m.From > 63 || m.To > 63) return false;
-    return FigureType(board.Fields[m.To]) != FT_PAWN && board.Parent->Fields[m.To] == EMPTY;
-}
-
-} // namespace
-
 int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal, bool ownMoveWaivedAtRoot, bool ownMoveWaived)
 {
     equal = nullptr;
@@ -215,7 +222,9 @@ int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal, boo
     // The move into the search root came from the game before it: the walk may start across it.
     const bool waived = ownMoveWaived || (ownMoveWaivedAtRoot && board.PliesLeft == board.RootPliesLeft);
     for (int distance = 1; distance <= 9; ++distance) {
-        if (!x->Parent || (!(waived && distance == 1) && !IsReversibleForTempo(*x))) return -1;
+        // The moves walked over are the quiet ones, a promotion among them: it changes the material, so no
+        // board across it can equal the walk's board, and the walk goes on to its end instead of giving up there.
+        if (!x->Parent || (!(waived && distance == 1) && !IsQuietMove(*x))) return -1;
         x = x->Parent;
         if (distance < 3 || (distance & 1) == 0) continue;
         if (IsSamePosition(*x, board)) {

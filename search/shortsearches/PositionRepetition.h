@@ -12,6 +12,10 @@ bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16&
 // line over reversible moves only (same squares, same black castling rights), with the same side to
 // move and between 1 and the stipulation's plies left.
 bool RepeatsEarlierPosition(const TChessboard& child);
+// The FindForcedMate step's form of the same rule, after White's move and after Black's reply: the walk goes
+// over quiet moves (no pawn on the to square after the move, that square empty before), a promotion without
+// capture among them.
+bool IsRepeatedInLine(const TChessboard& board);
 // The queen return search's form of the same rule: the black castling values compared count every move of
 // the line, the last move of its topmost board included.
 bool RepeatsEarlierPositionOverWholeLine(const TChessboard& child);

@@ -33,6 +33,11 @@ u8 CastlingRightsOfSide(const TChessboard& board, bool white)
     const u8 king = white ? WKING : BKING;
     const u8 rook = white ? WROOK : BROOK;
     const TChessboard& root = RootBoardOf(board);
+    // The board's own king is asked too: a king that stepped off its square has lost castling even while no
+    // move of the line has ended on that square yet (it went e8-d8 and stays there). Rights taken from the
+    // root and the line alone would give it rights it no longer has. Where the callers compare rights (the
+    // register's eligibility, the repetition walks) the king stands at home on both boards, so their answers
+    // are those of the line alone.
     if (board.Fields[base + 4] != king || root.Fields[base + 4] != king || WasSquareEnteredOnLine(board, base + 4)) return 0;
     u8 rights = 0;
     for (const int corner : {base, base + 7}) {

@@ -1,7 +1,7 @@
 // The White node's repetition test walks the line above the node once for all its moves: for every White
 // move it must give the same verdict and the same earlier plies as the plain walk from the child, in quick
 // and in safe mode, on lines that come back to earlier positions at several distances, through castling
-// rights and past irreversible moves.
+// rights and past irreversible moves. The FindForcedMate step's own walk goes over a promotion too.
 #include <string>
 #include <vector>
 
@@ -89,6 +89,62 @@ TEST(WhiteChildRepetition, SameVerdictAsThePlainWalk)
         }
         // Safe mode cuts only long lines: the long shuttle's early nodes have returns it counts.
         EXPECT_GT(repeated, 0) << "safe " << safeMode;
+    }
+}
+
+// The FindForcedMate step's walk goes over quiet moves (no pawn on the to square after the move, that square
+// empty before): a promotion without capture among them, while the plain walk stops at every pawn move. The
+// made-up line below has equal squares across a promotion (no real line has), so that the walk's reach shows;
+// a capture and a pawn move stop both walks.
+TEST(StepLineRepetition, APromotionWithoutCaptureIsAQuietMove)
+{
+    enum class TMoveKind { Quiet, Promotion, Capture, PawnMove };
+    const struct {
+        const char* Name;
+        TMoveKind Kind;  // of the move into the board two plies below the earlier position
+        bool StepWalk;
+        bool PlainWalk;
+    } rows[] = {
+        {"quiet moves only", TMoveKind::Quiet, true, true},
+        {"a promotion without capture", TMoveKind::Promotion, true, false},
+        {"a capture", TMoveKind::Capture, false, false},
+        {"a pawn move", TMoveKind::PawnMove, false, false},
+    };
+    constexpr int A7 = 48, A8 = 56, C3 = 18, D3 = 19, E3 = 20;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TSearchProblem problem;
+        std::string error;
+        ASSERT_TRUE(problem.SetUp("4k3/8/8/8/8/8/8/4K3 w - - 0 1", 5, error)) << error;
+        const TChessboard& root = problem.Root();
+        // line[0] is the earlier position, two plies below the root; line[4] the board tested, four plies on.
+        TChessboard line[5];
+        for (int k = 0; k < 5; ++k) {
+            line[k] = root;
+            line[k].Parent = k ? &line[k - 1] : nullptr;
+            line[k].PliesLeft = (u16)(root.PliesLeft - 2 - k);
+            line[k].LastMove = TMove{D3, E3, 0, 0};
+        }
+        TChessboard& moved = line[2];
+        switch (row.Kind) {
+        case TMoveKind::Quiet: break;
+        case TMoveKind::Promotion:
+            line[1].Fields[A7] = WPAWN;
+            moved.Fields[A8] = WQUEEN;
+            moved.LastMove = TMove{A7, A8, 0, 0};
+            break;
+        case TMoveKind::Capture:
+            line[1].Fields[C3] = BKNIGHT;
+            moved.LastMove = TMove{D3, C3, 0, 0};
+            break;
+        case TMoveKind::PawnMove:
+            line[1].Fields[D3] = WPAWN;
+            moved.Fields[C3] = WPAWN;
+            moved.LastMove = TMove{D3, C3, 0, 0};
+            break;
+        }
+        EXPECT_EQ(IsRepeatedInLine(line[4]), row.StepWalk);
+        EXPECT_EQ(RepeatsEarlierPosition(line[4]), row.PlainWalk);
     }
 }
 

@@ -1,13 +1,15 @@
 // The launcher of the FindForcedMate steps on stand-in steps: the deal, the verdicts (only a proved mate
 // is a mate; a failed worker leaves the moves to the caller), the nodes it refuses (also blocks of worker
 // numbers that would reach 65535 or wrap), the user's requests it leaves alone, allocation failures while it
-// builds its slots, nested launchers that stop each other, and random stop, pause, resume and skip requests
-// on eight threads and three levels.
+// builds its slots (those of the slot table itself reach the calling step), the progress hook's keys, how a
+// worker's end reaches the launch, nested launchers that stop each other, and random stop, pause, resume and
+// skip requests on eight threads and three levels.
 // The stand-in steps wait for events and counts only. Also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "problems/ProblemContext.h"
 #include "problems/SolveState.h"
 #include "search/boardfacts/SearchExtensions.h"
+#include "search/searchstate/ProgressCallback.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardfacts/ThreadNumbering.h"
 #include "searchthreads/FindForcedMateLauncher.h"
@@ -919,10 +922,12 @@ bool CountedStep(TChessboard& board, u16)
     return false;
 }
 
-TEST(FFMLauncher, AllocationFailureWhileBuildingTheSlotsLeavesTheMovesToTheNode)
+TEST(FFMLauncher, AllocationFailureWhileBuildingTheSlots)
 {
-    // Four workers, and the one worker of one thread per level: a worker that cannot be had leaves the
-    // moves to the node, never a verdict.
+    // Four workers, and the one worker of one thread per level. The slot table comes first: memory it cannot
+    // have reaches the calling step as the allocation failure it is; a worker that cannot be had after it
+    // (its ply-stack clone, its thread, the deal's rows) leaves the moves to the node. Never a verdict, and
+    // nothing is searched either way.
     for (const u8 workers : {4, 1}) {
         SCOPED_TRACE((int)workers);
         // What the launch allocates on the launching thread, all of it before any worker searches.
@@ -937,19 +942,152 @@ TEST(FFMLauncher, AllocationFailureWhileBuildingTheSlotsLeavesTheMovesToTheNode)
             EXPECT_EQ(CountedCalls.load(), workers);
         }
         ASSERT_GT(made, (int)workers);
-        // Each allocation in turn fails (0: the slot table's first block; then the slots, the ply-stack clones,
-        // the threads and the deal's rows).
+        // Each allocation in turn fails (0: the slot table's first block).
+        int thrown = 0, notStarted = 0;
         for (int failAt = 0; failAt < made; ++failAt) {
             SCOPED_TRACE(failAt);
             TLaunchNode node(workers);
             std::vector<TMove> moves = MovesUpTo(4);
             CountedCalls = 0;
             AllocationsBeforeFailure = failAt;
-            const u8 r = Launch(node.Board(), moves, &CountedStep);
+            bool threw = false;
+            u8 r = 0;
+            try {
+                r = Launch(node.Board(), moves, &CountedStep);
+            } catch (const std::bad_alloc&) {
+                threw = true;
+            }
             AllocationsBeforeFailure = -1;
-            EXPECT_EQ(r, FFMThreadsNotStarted);
+            if (threw) {
+                EXPECT_EQ(notStarted, 0) << "the slot table is made before any worker";
+                ++thrown;
+            } else {
+                EXPECT_EQ(r, FFMThreadsNotStarted);
+                ++notStarted;
+            }
             EXPECT_EQ(CountedCalls.load(), 0);
         }
+        EXPECT_GE(thrown, 1);
+        EXPECT_GE(notStarted, (int)workers);
+    }
+}
+
+// The progress hook hears of every worker of a launch that started its workers, once each, with no board
+// and the worker's thread key (the snapshot block of its ply stack), and of nothing after a launch that
+// started none.
+struct TProgressKeys {
+    std::mutex Lock;
+    std::multiset<u64> Dropped;  // the keys the hook got with no board
+    std::set<u64> Workers;       // the snapshot blocks of the workers' ply stacks
+    int Boards = 0;
+};
+TProgressKeys& ProgressKeys()
+{
+    static TProgressKeys keys;
+    return keys;
+}
+void RecordProgress(const TChessboard* board, unsigned long long key)
+{
+    TProgressKeys& keys = ProgressKeys();
+    std::lock_guard<std::mutex> lock(keys.Lock);
+    if (board) ++keys.Boards;
+    else keys.Dropped.insert(key);
+}
+bool SnapshotBlockStep(TChessboard& board, u16)
+{
+    (void)TakeShare(board);
+    TProgressKeys& keys = ProgressKeys();
+    std::lock_guard<std::mutex> lock(keys.Lock);
+    keys.Workers.insert((u64)(uintptr_t)board.PlyStack->Snapshots);
+    return false;
+}
+
+TEST(FFMLauncher, TheProgressHookHearsOfEveryWorkerByItsSnapshotBlock)
+{
+    const struct {
+        const char* Name;
+        u8 Threads;
+        int Moves;
+        bool Refused;  // a node the launcher leaves to its own thread (128)
+        size_t Workers;
+    } rows[] = {
+        {"four workers", 4, 6, false, 4},
+        {"one thread per level", 1, 3, false, 1},
+        {"a launch that started none", 4, 6, true, 0},
+    };
+    const TProgressCallback saved = ProgressCallback.load();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TProgressKeys& keys = ProgressKeys();
+        keys.Dropped.clear();
+        keys.Workers.clear();
+        keys.Boards = 0;
+        TLaunchNode node(row.Threads);
+        std::vector<TMove> moves = MovesUpTo(row.Moves);
+        ProgressCallback = &RecordProgress;
+        const u8 r = Launch(row.Refused ? node.P.Root() : node.Board(), moves, &SnapshotBlockStep);
+        ProgressCallback = saved;
+        EXPECT_EQ(r, row.Refused ? FFMThreadsNotStarted : 0);
+        ASSERT_EQ(keys.Workers.size(), row.Workers);
+        EXPECT_EQ(keys.Dropped, std::multiset<u64>(keys.Workers.begin(), keys.Workers.end()));
+        EXPECT_EQ(keys.Boards, 0);
+    }
+}
+
+// How a worker ends and what the launch answers: a proved mate stands also when a stop of the launching
+// thread ended the launch, and a worker's own stop (its line decided elsewhere) stays with the worker.
+enum class TWorkerEnd { MatesAsTheStopComes, StopsItself };
+std::atomic<TWorkerEnd> WorkerEnd{TWorkerEnd::StopsItself};
+bool WorkerEndStep(TChessboard& board, u16 depth)
+{
+    TSearchStateData& d = StateOf(board);
+    const bool first = d.HandOverMode != 0 && d.HandedOverCount >= 1 && IdOfMove(d.HandedOverMoves[0]) == 0;
+    if (!first) return WaitForLeaveStep(board, depth);
+    (void)TakeShare(board);
+    Control().Started.fetch_add(1);
+    if (WorkerEnd.load() == TWorkerEnd::StopsItself) {
+        EXPECT_TRUE(StopOwnThread(board));
+        return false;
+    }
+    // The mate was proved; the stop of the launching thread reaches the worker before it returns.
+    WaitUntil([&] { return LoadStopLevel(d) >= 2; });
+    return true;
+}
+
+TEST(FFMLauncher, WhatAWorkersEndGivesTheLaunch)
+{
+    const struct {
+        const char* Name;
+        TWorkerEnd End;
+        bool StopTheLaunchingThread;
+        u8 Expected;
+    } rows[] = {
+        {"a mate proved as the stop of the launching thread comes", TWorkerEnd::MatesAsTheStopComes, true, FFMMateProved},
+        {"a worker whose line was decided elsewhere stops itself", TWorkerEnd::StopsItself, false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TLaunchNode node(3);
+        TControl& control = Control();
+        control.Started = 0;
+        control.Left = 0;
+        WorkerEnd = row.End;
+        std::vector<TMove> moves = MovesUpTo(3);
+        std::atomic<int> result{-1};
+        std::thread launcher([&] { result = Launch(node.Board(), moves, &WorkerEndStep); });
+        WaitUntil([&] { return control.Started.load() == 3 || (row.End == TWorkerEnd::StopsItself && control.Started.load() >= 1); });
+        if (row.StopTheLaunchingThread) {
+            ASSERT_TRUE(node.State().Raise(SS_STOP, 0));
+        } else {
+            // The siblings search on: the launching thread's own stop is its own, and they end by the user's.
+            WaitUntil([&] { return control.Started.load() == 3; });
+            EXPECT_EQ(StateOf(node.Board()).OwnStop, 0);
+            ASSERT_TRUE(node.State().Raise(SS_STOP, 0));
+        }
+        launcher.join();
+        EXPECT_EQ(result.load(), row.Expected);
+        EXPECT_EQ(StateOf(node.Board()).OwnStop, 0) << "the worker's own stop stays with the worker";
+        EXPECT_EQ(control.Left.load(), 2);
     }
 }
 
