@@ -102,7 +102,7 @@ TFFMRootPoll PollBeforeKeptMove(TChessboard& board, TMove* moves, int count, int
             const TSolveState::TRequestView seen = st.ReadRequest();
             if (seen.State != SS_SKIPMOVE || (seen.Target != SS_ALL_THREADS && seen.Target != context)) continue;
             if (board.PliesLeft < seen.SkipDepth) {
-                st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
+                CountSkipCut(st, s);
                 return TFFMRootPoll::Leave;
             }
             if (seen.SkipMode != 0 && index > 0 && index < count) {
@@ -283,9 +283,10 @@ bool FindForcedMateRootWith(TChessboard& board)
 
     // What may turn a proof into no verdict while the root runs: a skip that cut a reply's search short, a
     // mate accepted within a deepening allowance by a node of this search. A skip cut elsewhere in the solve
-    // (on another thread, or under a move of a node below that its search then left) leaves the proof as
-    // it is; it only keeps the doubtful line of a root without a mate out of the log.
-    const u32 skipCuts = problem.SolveState.SkipCuts.load(std::memory_order_acquire);
+    // leaves the proof as it is. A skip that cut a search of this thread (or of a worker it joined) keeps
+    // the doubtful line of a root without a mate out of the log: that search reached no result; a skip on
+    // another thread says nothing about this root's search and leaves its line in.
+    const u32 skipCutsMet = s.SkipCutsMet;
     const u8 allowanceUsedBefore = s.AdditionalMovesUsed;
     s.AdditionalMovesUsed = 0;
 
@@ -317,8 +318,7 @@ bool FindForcedMateRootWith(TChessboard& board)
     if (!mate || cutShort) {
         if constexpr (Log) {
             // No mate under a stop is no verdict either: no line.
-            if (!cutShort && !IsThreadStopped(board) && problem.SolveState.SkipCuts.load(std::memory_order_acquire) == skipCuts)
-                LogNodeResultToMovesLog(board, SR_DOUBTFUL);
+            if (!cutShort && !IsThreadStopped(board) && s.SkipCutsMet == skipCutsMet) LogNodeResultToMovesLog(board, SR_DOUBTFUL);
         }
         return false;
     }

@@ -474,7 +474,7 @@ typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Lo
             // Below the node whose move is put off: this search is cut short and answers no mate. One ply
             // below a put-off Black reply the reply counts as done: the step above searches the other
             // replies, but the White move it searched is not proved by this visit.
-            St.SkipCuts.fetch_add(1, std::memory_order_acq_rel);
+            CountSkipCut(St, S);
             if (skipDepth - P == 1) ++S.SkipRepliesCountedDone;
             return TWait::Leave;
         }

@@ -4,7 +4,9 @@
 // scratch folder): the log changes no answer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -544,6 +546,59 @@ TEST_P(FindForcedMateRootHazards, SharedSecondBlockSlotProvesNothing)
     P.State().SecondBlockLimit = SecondBlockUnused;
     Script() = TStubScript{};
     EXPECT_TRUE(RunRoot<3>(P, "d1d5"));
+}
+
+// The root's doubtful line after a kept move that is not proved: a skip that cut a search of this thread
+// short keeps it out of the log (that search reached no result), a skip cut on another thread leaves it in.
+// The root lies two plies below the search root, where the log writes a root's result line.
+TEST_P(FindForcedMateRootHazards, DoubtfulLineLeftOutOnlyForThisThreadsSkipCut)
+{
+    Load("4k3/pp6/8/3q4/8/8/7R/K2R3R w - - 0 1", 4);
+    TChessboard& start = P.Root();
+    TChessboard& afterWhite = *start.PlyStack->ChildSlot(start.PliesLeft);
+    afterWhite = start;
+    afterWhite.Parent = &start;
+    TMove capture = ParseMove("d1d5");
+    ASSERT_TRUE(afterWhite.MakeWhiteMove(&capture));
+    TChessboard& root = *start.PlyStack->ChildSlot(afterWhite.PliesLeft);
+    root = afterWhite;
+    root.Parent = &afterWhite;
+    TMove reply = ParseMove("a7a6");
+    ASSERT_EQ(root.MakeBlackMove(&reply, false), 1);
+    TSolveState& st = P.Problem.SolveState;
+    TSearchStateData& s = P.State();
+    const auto doubtfulLines = [&] {
+        if (s.MovesLogFile) std::fflush(s.MovesLogFile);
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder.Path())) {
+            std::ifstream in(entry.path());
+            for (std::string line; std::getline(in, line);) n += line.find("doubtful") != std::string::npos ? 1 : 0;
+        }
+        return n;
+    };
+    enum class TCut { None, OtherThread, ThisThread };
+    struct TRow {
+        const char* Name;
+        TCut Cut;
+        bool Line;
+    } rows[] = {{"no skip", TCut::None, true}, {"a skip cut on another thread", TCut::OtherThread, true},
+                {"a skip cut of this thread's search", TCut::ThisThread, false}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Script() = TStubScript{};
+        st.BeginSolve();
+        const TCut cut = row.Cut;
+        Script().Step = [&st, cut](int, TChessboard& r) {
+            if (cut == TCut::OtherThread) st.SkipCuts.fetch_add(1, std::memory_order_acq_rel);
+            if (cut == TCut::ThisThread) CountSkipCut(st, r.PlyStack->SearchState.Data);
+            return false;
+        };
+        P.State().KeptMove = ParseMove("h2h3");
+        const int before = doubtfulLines();
+        EXPECT_FALSE((RunRootOn<3, 1>(root)));
+        EXPECT_GT(Script().StepCalls, 0);
+        EXPECT_EQ(doubtfulLines() - before, LoggingRoot() && row.Line ? 1 : 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndLogged, FindForcedMateRootHazards, ::testing::Bool(),
