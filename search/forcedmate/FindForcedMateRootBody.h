@@ -48,10 +48,10 @@ constexpr int FFMRootReplyCapacity = ReplyListCapacity;
 // not to be searched at all, as a shortened list would leave replies unrefuted.
 int CollectFFMRootReplies(const TChessboard& child, TMove* out, int capacity);
 
-// The depth in plies with which a proved root position may enter the register, or 0 when it may not:
-// the root's plies, unless a node of the root's search accepted a mate within the deepening allowance;
-// such a mate is longer than the root's plies and is recorded nowhere.
-u16 FindForcedMateRegisterDepth(u16 rootPlies, bool allowanceUsed);
+// The depth in plies with which a proved root position enters the register: the root's plies, plus the
+// plies of the additional moves when a node of the root's search accepted a mate within the deepening
+// allowance (FFMAdditionalMovesPlies): such a mate may be that much longer than the root's plies.
+u16 FindForcedMateRegisterDepth(u16 rootPlies, u16 additionalPlies);
 
 // The root board's line calls for the heuristics-fallback pre-check of levels 7 to 9: White's last move
 // took a black queen that was no promoted pawn (origin asked more than 2 plies below the search root). The
@@ -282,7 +282,7 @@ bool FindForcedMateRootWith(TChessboard& board)
     }
 
     // What may turn a proof into no verdict while the root runs: a skip that cut a reply's search short, a
-    // mate accepted within a deepening allowance by a node of this search. A skip cut elsewhere in the solve
+    // mate accepted within a deepening allowance outside any deepening. A skip cut elsewhere in the solve
     // leaves the proof as it is. A skip that cut a search of this thread (or of a worker it joined) keeps
     // the doubtful line of a root without a mate out of the log: that search reached no result; a skip on
     // another thread says nothing about this root's search and leaves its line in.
@@ -308,6 +308,7 @@ bool FindForcedMateRootWith(TChessboard& board)
     }
 
     const bool allowanceUsed = s.AdditionalMovesUsed != 0;
+    const u16 additionalPlies = FFMAdditionalMovesPlies(s);
     s.AdditionalMovesUsed = (u8)(allowanceUsedBefore | s.AdditionalMovesUsed);
     // A search that a stop or a skip cut short reached no result: it writes none. A mate found while a stop
     // holds is a proof all the same: every search that the stop cuts short answers no mate at White's moves
@@ -322,11 +323,15 @@ bool FindForcedMateRootWith(TChessboard& board)
         }
         return false;
     }
-    // A mate is no verdict when it went beyond the root's plies.
+    // A mate that a node accepted within the additional moves of a deepening is a mate within the root's
+    // plies plus those moves. Without a running deepening whose allowance is positive there is no count of
+    // those moves: the mate may be any length beyond the root's plies, and counted as 1 it would read as a
+    // mate by the kept move within the stipulation, one nobody proved. Such a mate is no verdict.
     const bool inAllowance = s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0;
     if (allowanceUsed && !inAllowance) return false;
 
-    u16 depth = FindForcedMateRegisterDepth(board.PliesLeft, allowanceUsed);
+    // The root's plies, plus twice the additional moves when a node of this search used them.
+    u16 depth = FindForcedMateRegisterDepth(board.PliesLeft, additionalPlies);
     const TSolveState& st = problem.SolveState;
     const bool addressed = ffm_root::IsAddressed(st, ContextNumberOf(s));
     if (board.RootPliesLeft <= 9 || board.PliesLeft < 3 || (st.GetState() >= SS_SKIPMOVE && addressed) ||

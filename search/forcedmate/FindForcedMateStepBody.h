@@ -509,7 +509,9 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
         if (mates && !unproved) {
             // A child's true is a mate within its plies, which may be more than its depth bound (a quicker
             // mate that took a deepening's additional moves, the capture fallback's full search): what the
-            // node proved is a mate within its own plies, whatever its bound.
+            // node proved is a mate within its own plies, whatever its bound. Recorded with the smaller of
+            // the plies and the bound, it would be stored as a mate shorter than the one proved. The
+            // additional moves are added in Record.
             (void)Record(P);
             // The mate line stands under the mating move, as the move line above it.
             if constexpr (Log) LogNodeResultToMovesLog(c, SR_MATE);
@@ -688,14 +690,15 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::IsRecordingRefused() const
     return !CanUseTemporaryRegister(B);
 }
 
-// The node is mated within min(p, cap) plies: stored when the position and the solve allow it.
+// The node is mated within min(p, cap) plies, plus twice the additional moves when a search of the node
+// accepted a mate within them: stored when the position and the solve allow it.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Record(u16 cap)
 {
     if constexpr (Reg) {
         TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
         if (!reg || IsRecordingRefused() || !reg->MakeRoomForEntry()) return true;
-        const u16 plies = std::min(P, cap);
+        const u16 plies = (u16)(std::min(P, cap) + FFMAdditionalMovesPlies(S));
         reg->InsertEntry(plies, B, true);
         AuditProof(B, FFMProofRecord, plies);
     }

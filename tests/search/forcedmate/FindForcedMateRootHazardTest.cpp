@@ -417,9 +417,9 @@ TEST_P(FindForcedMateRootHazards, AllowanceMatesNeverEnterTheRegister)
         EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), 1), -1) << row.Name << ": no mate in one";
         EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), row.RecordedPlies), 1) << row.Name;
     }
-    // A node of the root's own search accepts a mate within the allowance: the mate is longer than the
-    // root's plies. Outside a deepening it is no verdict; inside one it stands for the deepening but is
-    // recorded nowhere.
+    // A node of the root's own search accepts a mate within the allowance: the mate may be longer than the
+    // root's plies. Outside a deepening it is no verdict; inside one it stands for the deepening and is
+    // recorded with the root's plies plus twice the additional moves (11 + 4), never shorter.
     Load("4k3/8/4K3/8/8/8/8/R7 w - - 0 1", 6);
     sp = &P.State();
     for (const u8 nesting : {0, 1}) {
@@ -434,8 +434,10 @@ TEST_P(FindForcedMateRootHazards, AllowanceMatesNeverEnterTheRegister)
         s.DeepeningNesting = nesting;
         s.AdditionalMovesAllowance = 2;
         EXPECT_EQ(RunRoot<3>(P, "a1a7"), nesting != 0) << "nesting " << (int)nesting;
-        for (u16 n = 1; n <= 15; n += 2)
-            EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), n), -1) << "nesting " << (int)nesting << " n " << n;
+        const u16 recorded = nesting != 0 ? 15 : 0;
+        for (u16 n = 1; n <= 17; n += 2)
+            EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), n), recorded != 0 && n >= recorded ? 1 : -1)
+                << "nesting " << (int)nesting << " n " << n;
     }
     sp->DeepeningNesting = 0;
     sp->AdditionalMovesAllowance = 0;
