@@ -645,10 +645,13 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::RunFallbackSearch(TChessboard& g)
     return mate && St.SkipCuts.load(std::memory_order_acquire) == cuts;
 }
 
-// The ordinary search of a child after White has won Black's last active material.
+// The ordinary search of a child after White has won Black's last active material. Its mate refutes the
+// escaping reply only (SearchCandidateReplies searches the replies after it).
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::CaptureFallback(const TChessboard& c, TChessboard& g)
 {
+    // The re-check asks for at least 2 plies left on the reply board.
+    if (g.PliesLeft < 2) return false;
     const int to = c.LastMove.To;
     const bool queenWon = to < 64 && B.Fields[to] == BQUEEN && c.BlackQueens == 0;
     if (!queenWon && !DidCaptureLeaveBlackFiguresTrapped(c)) return false;
@@ -680,13 +683,17 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::CaptureFallback(const TChessboard&
     return ok;
 }
 
+// The conditions in their order: root plies, plies left, a skip or a stop for this thread or all, the stop
+// level, the scheduler's stop count, the position's eligibility (one-colour mode included). The thread's own
+// stop refuses nothing: a mate the node reached under it was proved in full (every search that a stop cuts
+// short answers no mate at White's moves, so a stop never lets a reply read as mated).
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::IsRecordingRefused() const
 {
     if (B.RootPliesLeft <= RegisterRootPlies || P < 3) return true;
     const u8 state = St.GetState();
     if (state >= SS_SKIPMOVE && St.Addresses(ContextNumberOf(S))) return true;
-    if (LoadStopLevel(S) >= 2 || LoadCancelCount(S) != 0 || S.OwnStop) return true;
+    if (LoadStopLevel(S) >= 2 || LoadCancelCount(S) != 0) return true;
     return !CanUseTemporaryRegister(B);
 }
 

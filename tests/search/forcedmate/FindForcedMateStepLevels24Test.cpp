@@ -634,11 +634,12 @@ TEST_P(FFMLevels24, AllowanceQuickerMateIsStoredWithTheAdditionalMoves)
 }
 
 // A mate of the move loop is stored with the node's plies, plus twice the additional moves (here 2) when a
-// child's mate took them; a worker its scheduler stopped stores nothing.
+// child's mate took them; a worker its scheduler stopped stores nothing, a thread that stopped itself (its
+// line decided elsewhere) stores the mate it proved all the same.
 TEST_P(FFMLevels24, LoopMateIsStoredWithTheAdditionalMoves)
 {
     const TStepInstance& step = GetParam();
-    enum class TStop { None, Scheduler };
+    enum class TStop { None, Scheduler, Own };
     struct TRow {
         const char* Name;
         bool ChildUsesAllowance;
@@ -646,7 +647,8 @@ TEST_P(FFMLevels24, LoopMateIsStoredWithTheAdditionalMoves)
         int Added;  // plies beyond the node's with which the mate is stored; -1 nothing stored
     } rows[] = {{"a running thread", false, TStop::None, 0},
                 {"a child's mate within the additional moves", true, TStop::None, 4},
-                {"a worker its scheduler stopped", true, TStop::Scheduler, -1}};
+                {"a worker its scheduler stopped", true, TStop::Scheduler, -1},
+                {"a thread that stopped itself", false, TStop::Own, 0}};
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
         TStubbedCallees stubs;
@@ -660,6 +662,7 @@ TEST_P(FFMLevels24, LoopMateIsStoredWithTheAdditionalMoves)
         const TRow* r = &row;
         stubs.Values.ChildMated = [r](TChessboard& g) {
             if (r->ChildUsesAllowance) g.PlyStack->SearchState.Data.AdditionalMovesUsed = 1;
+            if (r->Stop == TStop::Own) EXPECT_TRUE(StopOwnThread(g));
             return true;
         };
         const u16 p = t.Root().PliesLeft;
@@ -671,6 +674,7 @@ TEST_P(FFMLevels24, LoopMateIsStoredWithTheAdditionalMoves)
             EXPECT_TRUE(StoredAsMate(t, t.Root(), (u16)(p + row.Added))) << step.Name;
             EXPECT_FALSE(StoredAsMate(t, t.Root(), (u16)(p + row.Added - 2))) << step.Name << ": stored shorter than proved";
         }
+        LiftOwnThreadStop(t.Root());
     }
 }
 
