@@ -72,14 +72,30 @@ inline bool IsAddressed(const TSolveState& st, u16 context)
     return target == SS_ALL_THREADS || target == context;
 }
 
-// The poll before the kept move at `index` of the root's list: a stop leaves, a pause (or a hold by the stop
-// level) sleeps, a skip above the root leaves (the put-off node is an ancestor: this root's answer is no
-// verdict, and the 1 that would count a put-off reply as done would read as a proof of the kept move), a
-// skip at or below the root is served: with a skip mode not 0 and a move before the kept one, the move
-// searched before the poll changes places with the next one (mode 1) or goes to the end of the list, the
-// index steps back and the list is published for the root's ply (`published`); then the saved state goes
-// back, only while it still is that skip. A stop for another thread that refuses the restore is waited out
-// (the state the skip saved comes back once it is lifted); one for this thread leaves.
+// The poll before the kept move at `index` of the root's list, repeated until it goes on or leaves: with
+// the state run (or aimed at another thread) and the stop level 0 the root goes on; a stop for this thread
+// or for all leaves, and so does a stop level of 2 or more; a skip is served (below) and the root goes on
+// with the move; anything else (a pause for this thread or all, a hold by the stop level) sleeps 10 ms and
+// polls again. Serving a skip: when the root lies below the skip depth the root leaves with 0; otherwise,
+// with a skip mode not 0 and a move before the kept one, the move searched before the poll changes places
+// with the next one (mode 1) or goes to the end of the list, the index steps back and the list is published
+// for the root's ply (`published`); then the saved state goes back.
+//
+// Where this poll keeps a form of its own, for these faults:
+// - a skip with the root below its depth leaves with 0 also one ply below it: the 1 that would count a
+//   put-off reply as done reaches the solve driver, which counts it as a mate by the kept move, a mate
+//   nobody proved;
+// - the thread's own stop (its line is decided elsewhere, or its move share ran out) is a stop of this
+//   thread: the root leaves as at any stop, and the poll counts against the share like the steps' polls;
+// - state, target, skip depth and skip mode are read as one request: read apart, a state could meet the
+//   target or the skip depth of the request that followed it;
+// - a skip is served only when it is aimed at this thread or at all: one for another thread, met while the
+//   stop level holds this root, would be ended here before that thread saw it, and its put-off move would
+//   be searched on as if no skip had come;
+// - the saved state goes back only while the request is still the one read: put back in any case, it would
+//   overwrite a request made meanwhile (a pause or a skip the user asked for would be lost). When the put-back
+//   fails the poll looks again, so that the newer request is met; a stop for another thread that refuses it
+//   is waited out (the state the skip saved comes back once it is lifted), one for this thread leaves.
 template <class TCallees>
 TFFMRootPoll PollBeforeKeptMove(TChessboard& board, TMove* moves, int count, int& index, TPublishedMoveList& published)
 {
@@ -110,9 +126,10 @@ TFFMRootPoll PollBeforeKeptMove(TChessboard& board, TMove* moves, int count, int
                 --index;
                 published.Publish(moves, count);
             }
-            // Only the request read is put back; a newer one is met by the next round of the loop.
-            if (!st.RestoreAfterSkipIfStill(seen) && st.AimOfStop(context) == TSolveState::StopForAnotherThread &&
-                WaitOutOtherThreadsStop(board) != PollGoOn)
+            // Only the request read is put back, and the root goes on with the move; a newer one is met by the
+            // next round of the loop.
+            if (st.RestoreAfterSkipIfStill(seen)) return TFFMRootPoll::Search;
+            if (st.AimOfStop(context) == TSolveState::StopForAnotherThread && WaitOutOtherThreadsStop(board) != PollGoOn)
                 return TFFMRootPoll::Leave;
             continue;
         }
@@ -271,7 +288,9 @@ bool FindForcedMateRootWith(TChessboard& board)
 
     TMove candidates[WhiteMoveListCapacity];
     u8 count;
-    if (handedOver && handedMoves) {
+    // A set hand-over flag with moves but no list is no hand-over the copy could read: it would read through
+    // a null list. The root then builds its candidates itself, which lists the kept move as a hand-over would.
+    if (handedOver && (handedMoves || handedCount == 0)) {
         count = handedCount;
         for (int i = 0; i < count; ++i) candidates[i] = handedMoves[i];
     } else {

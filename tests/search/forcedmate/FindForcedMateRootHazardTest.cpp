@@ -603,6 +603,37 @@ TEST_P(FindForcedMateRootHazards, DoubtfulLineLeftOutOnlyForThisThreadsSkipCut)
     }
 }
 
+// A hand-over: its list replaces the candidates; an empty one gives no candidate and leaves the doubt word
+// alone; a set flag with moves but no list cannot be copied, and the root builds its candidates itself.
+TEST_P(FindForcedMateRootHazards, HandedOverLists)
+{
+    Load(kQueenCapture, 3);
+    TSearchStateData& s = P.State();
+    TMove handed[1] = {ParseMove("d1d5")};
+    struct TRow {
+        const char* Name;
+        u8 Count;
+        TMove* List;
+        bool Expected;
+    } rows[] = {{"the kept move handed over", 1, handed, true}, {"an empty list", 0, handed, false},
+                {"an empty list without a list", 0, nullptr, false}, {"moves without a list", 1, nullptr, true}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Script() = TStubScript{};
+        // The builder would list no move: only a hand-over or the root's own build on a list finds the kept move.
+        Script().KeptMoveIsCandidate = row.List == nullptr && row.Count != 0;
+        s.DoubtfulReason = 0;
+        s.HandOverMode = 1;
+        s.HandedOverCount = row.Count;
+        s.HandedOverMoves = row.List;
+        EXPECT_EQ(RunRoot<3>(P, "d1d5"), row.Expected);
+        EXPECT_EQ(s.HandOverMode, 0) << "the flag is cleared on entry";
+        EXPECT_EQ(s.DoubtfulReason, 0u);
+    }
+    s.HandedOverCount = 0;
+    s.HandedOverMoves = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(PlainAndLogged, FindForcedMateRootHazards, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? std::string("Logged") : std::string("Plain"); });
 
