@@ -242,7 +242,8 @@ bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle
         }
         if (refuted) continue;
         // An unrefuted reply: in a narrow endgame the ordinary mate search may still refute it. Its success
-        // refutes this reply only; the replies after it are searched as every other. That search keeps no
+        // refutes this reply only; the replies after it are searched as every other: taking the kept move as
+        // mating at once would count those replies as mated unsearched, a mate nobody proved. That search keeps no
         // mark of a reply a skip counted as done: its mate while a skip cut a search anywhere is no proof.
         if (!IsFFMCaptureFallbackDue(board, child, reply)) return false;
         const u32 cuts = board.Problem->SolveState.SkipCuts.load(std::memory_order_acquire);

@@ -78,6 +78,9 @@ constexpr u16 EarlySplitPlies = 11;
 constexpr u16 PreparePlies = 13;
 constexpr u16 RepetitionTestPlies = 13;
 constexpr u16 RegisterRootPlies = 9;
+// The launcher's verdict when the smallest result of its workers was -3 as a signed byte: a position
+// repetition, no mate.
+constexpr u8 LauncherRepetitionVerdict = 253;
 
 // Helpers of the step that are no templates (FindForcedMateStep.cpp).
 int KingsDistance(const TChessboard& b);
@@ -438,11 +441,22 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
     // Only a proved mate is one; a worker that failed, or any other code, leaves the moves to this node.
     if (a == FFMMateProved) return 1;
     if (a == 0) return 0;
+    // 253 is the launcher's smallest worker result, -3: a worker met a position repetition, and none proved
+    // a mate. The launcher's own account of its verdicts decides what it means here: taken as a mate, as the
+    // step's table of verdicts has it, it would count a mate no worker proved. The node takes over the
+    // repetition bound the launcher left on the ply below and answers no mate.
+    if (a == LauncherRepetitionVerdict) {
+        S.PerPlyWord[P] = S.PerPlyWord[P - 1];
+        return 0;
+    }
     return -1;
 }
 
 // The wait before each White move: pause, skip and stop requests addressed to this thread, and the hold
-// of the worker scheduler.
+// of the worker scheduler. Besides the requests of the solve state the wait leaves on the thread's own stop
+// (its line is decided elsewhere, or its move share ran out) and counts against the move share: that stop is
+// a mark of this thread, not a state of the solve, and a node that did not leave on it would search on
+// through a line that is already decided, a stop that never lands.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Log, Reg, Cap, Q>::WaitBeforeMove(int& i)
 {
@@ -577,9 +591,10 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard
         }
         if (mated) continue;
         // The reply is mated only when the capture fallback proves it; the replies after it are searched
-        // all the same: taking the whole candidate on the fallback's word would count the replies not yet
-        // searched as mated, a mate nobody proved. It runs after a stop too: its core search answers no mate at every White move it
-        // leaves on the stop, and the stop ends this node at its next wait before a move.
+        // all the same. Accepting the White move at once on the fallback's mate, without the replies that
+        // follow the escaping one, would count those replies as mated unsearched: a mate nobody proved. It
+        // runs after a stop too: its core search answers no mate at every White move it leaves on the stop,
+        // and the stop ends this node at its next wait before a move.
         if (!CaptureFallback(c, g)) return true;
     }
     mates = T == 0 || c.BlackKingChecker >= 0 || made >= 1;

@@ -477,8 +477,9 @@ static_assert(FFMChildStep(TFFMStepKey{4, 255, true, true, false, 9}) == TFFMSte
 static_assert(!FFMHasHeuristicsFallback(TFFMStepKey{4, 1, false, true, false, 9}));
 
 // ---------------------------------------------------------------------------------------------------
-// The launcher at a node of a multithreading level: only 1 is a proved mate and 0 no mate; every other
-// code (threads not started, a repetition code, any other value) leaves the moves to the node. The workers
+// The launcher at a node of a multithreading level: only 1 is a proved mate, 0 no mate and 253 (the workers'
+// repetition code) no mate either; every other code (threads not started, any other value) leaves the moves
+// to the node. The workers
 // run the node's own instance. The entry step splits whatever its depth argument, handing on no bound.
 
 struct TLaunch {
@@ -506,7 +507,7 @@ TEST_P(FFMLevels24, OnlyALauncherOneIsAMate)
         bool SearchesItself;
     };
     const TCase cases[] = {{1, false, true, false},   {0, true, false, false},  {FFMThreadsNotStarted, true, true, true},
-                           {FFMThreadsNotStarted, false, false, true}, {253, false, false, true}, {2, false, false, true},
+                           {FFMThreadsNotStarted, false, false, true}, {253, false, false, false}, {2, false, false, true},
                            {255, false, false, true}};
     for (const TCase& c : cases) {
         SCOPED_TRACE((int)c.Answer);
