@@ -184,6 +184,8 @@ u8 TFFMLaunch::Run()
     bool mate = false, failed = false;
     for (TFFMThreadParams& slot : Slots) {
         slot.Thread.Join();
+        // A skip that cut a worker's search short cut the node's search short.
+        if (slot.RootCopy && slot.RootCopy->PlyStack) S.SkipCutsMet += WorkerState(slot).SkipCutsMet;
         if (slot.Failed.load(std::memory_order_relaxed)) {
             failed = true;
             continue;

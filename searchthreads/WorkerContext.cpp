@@ -14,6 +14,8 @@ TChessboard* CloneWorkerContext(std::unique_ptr<TChessboard>& rootCopy, const TC
     cd.StopLevel.store(0, std::memory_order_relaxed);
     cd.CancelCount.store(0, std::memory_order_relaxed);
     cd.OwnStop = 0;
+    // The worker counts the skip cuts of its own search; a launcher that joins it adds them to its node's.
+    cd.SkipCutsMet = 0;
     cd.HandOverMode = 0;
     cd.HandOverLevel = node.PliesLeft;
     cd.HandOverParent = &node.PlyStack->SearchState;

@@ -48,10 +48,10 @@ constexpr int FFMRootReplyCapacity = ReplyListCapacity;
 // not to be searched at all, as a shortened list would leave replies unrefuted.
 int CollectFFMRootReplies(const TChessboard& child, TMove* out, int capacity);
 
-// The depth in plies with which a proved root position may enter the register, or 0 when it may not:
-// the root's plies, unless a node of the root's search accepted a mate within the deepening allowance;
-// such a mate is longer than the root's plies and is recorded nowhere.
-u16 FindForcedMateRegisterDepth(u16 rootPlies, bool allowanceUsed);
+// The depth in plies with which a proved root position enters the register: the root's plies, plus the
+// plies of the additional moves when a node of the root's search accepted a mate within the deepening
+// allowance (FFMAdditionalMovesPlies): such a mate may be that much longer than the root's plies.
+u16 FindForcedMateRegisterDepth(u16 rootPlies, u16 additionalPlies);
 
 // The root board's line calls for the heuristics-fallback pre-check of levels 7 to 9: White's last move
 // took a black queen that was no promoted pawn (origin asked more than 2 plies below the search root). The
@@ -72,14 +72,30 @@ inline bool IsAddressed(const TSolveState& st, u16 context)
     return target == SS_ALL_THREADS || target == context;
 }
 
-// The poll before the kept move at `index` of the root's list: a stop leaves, a pause (or a hold by the stop
-// level) sleeps, a skip above the root leaves (the put-off node is an ancestor: this root's answer is no
-// verdict, and the 1 that would count a put-off reply as done would read as a proof of the kept move), a
-// skip at or below the root is served: with a skip mode not 0 and a move before the kept one, the move
-// searched before the poll changes places with the next one (mode 1) or goes to the end of the list, the
-// index steps back and the list is published for the root's ply (`published`); then the saved state goes
-// back, only while it still is that skip. A stop for another thread that refuses the restore is waited out
-// (the state the skip saved comes back once it is lifted); one for this thread leaves.
+// The poll before the kept move at `index` of the root's list, repeated until it goes on or leaves: with
+// the state run (or aimed at another thread) and the stop level 0 the root goes on; a stop for this thread
+// or for all leaves, and so does a stop level of 2 or more; a skip is served (below) and the root goes on
+// with the move; anything else (a pause for this thread or all, a hold by the stop level) sleeps 10 ms and
+// polls again. Serving a skip: when the root lies below the skip depth the root leaves with 0; otherwise,
+// with a skip mode not 0 and a move before the kept one, the move searched before the poll changes places
+// with the next one (mode 1) or goes to the end of the list, the index steps back and the list is published
+// for the root's ply (`published`); then the saved state goes back.
+//
+// Where this poll keeps a form of its own, for these faults:
+// - a skip with the root below its depth leaves with 0 also one ply below it: the 1 that would count a
+//   put-off reply as done reaches the solve driver, which counts it as a mate by the kept move, a mate
+//   nobody proved;
+// - the thread's own stop (its line is decided elsewhere, or its move share ran out) is a stop of this
+//   thread: the root leaves as at any stop, and the poll counts against the share like the steps' polls;
+// - state, target, skip depth and skip mode are read as one request: read apart, a state could meet the
+//   target or the skip depth of the request that followed it;
+// - a skip is served only when it is aimed at this thread or at all: one for another thread, met while the
+//   stop level holds this root, would be ended here before that thread saw it, and its put-off move would
+//   be searched on as if no skip had come;
+// - the saved state goes back only while the request is still the one read: put back in any case, it would
+//   overwrite a request made meanwhile (a pause or a skip the user asked for would be lost). When the put-back
+//   fails the poll looks again, so that the newer request is met; a stop for another thread that refuses it
+//   is waited out (the state the skip saved comes back once it is lifted), one for this thread leaves.
 template <class TCallees>
 TFFMRootPoll PollBeforeKeptMove(TChessboard& board, TMove* moves, int count, int& index, TPublishedMoveList& published)
 {
@@ -106,7 +122,7 @@ TFFMRootPoll PollBeforeKeptMove(TChessboard& board, TMove* moves, int count, int
             const TSolveState::TRequestView seen = st.ReadRequest();
             if (seen.State != SS_SKIPMOVE || (seen.Target != SS_ALL_THREADS && seen.Target != context)) continue;
             if (board.PliesLeft < seen.SkipDepth) {
-                st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
+                CountSkipCut(st, s);
                 return TFFMRootPoll::Leave;
             }
             if (seen.SkipMode != 0 && index > 0 && index < count) {
@@ -235,7 +251,8 @@ bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle
         }
         if (refuted) continue;
         // An unrefuted reply: in a narrow endgame the ordinary mate search may still refute it. Its success
-        // refutes this reply only; the replies after it are searched as every other. That search keeps no
+        // refutes this reply only; the replies after it are searched as every other: taking the kept move as
+        // mating at once would count those replies as mated unsearched, a mate nobody proved. That search keeps no
         // mark of a reply a skip counted as done: its mate while a skip cut a search anywhere is no proof.
         if (!IsFFMCaptureFallbackDue(board, child, reply)) return false;
         const u32 cuts = board.Problem->SolveState.SkipCuts.load(std::memory_order_acquire);
@@ -281,9 +298,10 @@ bool FindForcedMateRootWith(TChessboard& board)
 
     TMove candidates[WhiteMoveListCapacity];
     u8 count;
-    if (handedOver) {
-        // A hand-over without a list gives no candidate: its count would be read through a null pointer.
-        count = handedMoves ? handedCount : 0;
+    // A set hand-over flag with moves but no list is no hand-over the copy could read: it would read through
+    // a null list. The root then builds its candidates itself, which lists the kept move as a hand-over would.
+    if (handedOver && (handedMoves || handedCount == 0)) {
+        count = handedCount;
         for (int i = 0; i < count; ++i) candidates[i] = handedMoves[i];
     } else {
         count = TCallees::template BuildCandidates<Level, Group>(board, candidates, &kept, knightCycle);
@@ -293,10 +311,11 @@ bool FindForcedMateRootWith(TChessboard& board)
     }
 
     // What may turn a proof into no verdict while the root runs: a skip that cut a reply's search short, a
-    // mate accepted within a deepening allowance by a node of this search. A skip cut elsewhere in the solve
-    // (on another thread, or under a move of a node below that its search then left) leaves the proof as
-    // it is; it only keeps the doubtful line of a root without a mate out of the log.
-    const u32 skipCuts = problem.SolveState.SkipCuts.load(std::memory_order_acquire);
+    // mate accepted within a deepening allowance outside any deepening. A skip cut elsewhere in the solve
+    // leaves the proof as it is. A skip that cut a search of this thread (or of a worker it joined) keeps
+    // the doubtful line of a root without a mate out of the log: that search reached no result; a skip on
+    // another thread says nothing about this root's search and leaves its line in.
+    const u32 skipCutsMet = s.SkipCutsMet;
     const u8 allowanceUsedBefore = s.AdditionalMovesUsed;
     s.AdditionalMovesUsed = 0;
 
@@ -318,6 +337,7 @@ bool FindForcedMateRootWith(TChessboard& board)
     }
 
     const bool allowanceUsed = s.AdditionalMovesUsed != 0;
+    const u16 additionalPlies = FFMAdditionalMovesPlies(s);
     s.AdditionalMovesUsed = (u8)(allowanceUsedBefore | s.AdditionalMovesUsed);
     // A search that a stop or a skip cut short reached no result: it writes none. A mate found while a stop
     // holds is a proof all the same: every search that the stop cuts short answers no mate at White's moves
@@ -328,16 +348,19 @@ bool FindForcedMateRootWith(TChessboard& board)
     if (!mate || cutShort) {
         if constexpr (Log) {
             // No mate under a stop is no verdict either: no line.
-            if (!cutShort && !IsThreadStopped(board) && problem.SolveState.SkipCuts.load(std::memory_order_acquire) == skipCuts)
-                LogNodeResultToMovesLog(board, SR_DOUBTFUL);
+            if (!cutShort && !IsThreadStopped(board) && s.SkipCutsMet == skipCutsMet) LogNodeResultToMovesLog(board, SR_DOUBTFUL);
         }
         return false;
     }
-    // A mate is no verdict when it went beyond the root's plies.
+    // A mate that a node accepted within the additional moves of a deepening is a mate within the root's
+    // plies plus those moves. Without a running deepening whose allowance is positive there is no count of
+    // those moves: the mate may be any length beyond the root's plies, and counted as 1 it would read as a
+    // mate by the kept move within the stipulation, one nobody proved. Such a mate is no verdict.
     const bool inAllowance = s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0;
     if (allowanceUsed && !inAllowance) return false;
 
-    u16 depth = FindForcedMateRegisterDepth(board.PliesLeft, allowanceUsed);
+    // The root's plies, plus twice the additional moves when a node of this search used them.
+    u16 depth = FindForcedMateRegisterDepth(board.PliesLeft, additionalPlies);
     const TSolveState& st = problem.SolveState;
     const bool addressed = ffm_root::IsAddressed(st, ContextNumberOf(s));
     if (board.RootPliesLeft <= 9 || board.PliesLeft < 3 || (st.GetState() >= SS_SKIPMOVE && addressed) ||

@@ -42,7 +42,7 @@ int CollectFFMRootReplies(const TChessboard& child, TMove* out, int capacity)
     return count;
 }
 
-u16 FindForcedMateRegisterDepth(u16 rootPlies, bool allowanceUsed) { return allowanceUsed ? 0 : rootPlies; }
+u16 FindForcedMateRegisterDepth(u16 rootPlies, u16 additionalPlies) { return (u16)(rootPlies + additionalPlies); }
 
 bool IsFFMHeuristicsFallbackDue(const TChessboard& root)
 {

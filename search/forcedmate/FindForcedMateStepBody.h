@@ -78,6 +78,9 @@ constexpr u16 EarlySplitPlies = 11;
 constexpr u16 PreparePlies = 13;
 constexpr u16 RepetitionTestPlies = 13;
 constexpr u16 RegisterRootPlies = 9;
+// The launcher's verdict when the smallest result of its workers was -3 as a signed byte: a position
+// repetition, no mate.
+constexpr u8 LauncherRepetitionVerdict = 253;
 
 // Helpers of the step that are no templates (FindForcedMateStep.cpp).
 int KingsDistance(const TChessboard& b);
@@ -450,12 +453,22 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
     // Only a proved mate is one; a worker that failed, or any other code, leaves the moves to this node.
     if (a == FFMMateProved) return 1;
     if (a == 0) return 0;
+    // 253 is the launcher's smallest worker result, -3: a worker met a position repetition, and none proved
+    // a mate. The launcher's own account of its verdicts decides what it means here: taken as a mate, as the
+    // step's table of verdicts has it, it would count a mate no worker proved. The node takes over the
+    // repetition bound the launcher left on the ply below and answers no mate.
+    if (a == LauncherRepetitionVerdict) {
+        S.PerPlyWord[P] = S.PerPlyWord[P - 1];
+        return 0;
+    }
     return -1;
 }
 
 // The wait before each White move: pause, skip and stop requests addressed to this thread, and the hold
 // of the worker scheduler. The thread's own stop (its line decided elsewhere, or its move share used up)
-// ends the node as a stop does; the poll counts nothing against a move share of its own.
+// ends the node as a stop does: that stop is a mark of this thread, not a state of the solve, and a node that
+// did not leave on it would search on through a line already decided, a stop that never lands. The poll
+// counts nothing against a move share of its own.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Log, Reg, Cap, Q>::WaitBeforeMove(int& i)
 {
@@ -490,7 +503,7 @@ typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Lo
             // Below the node whose move is put off: this search is cut short and answers no mate. One ply
             // below a put-off Black reply the reply counts as done: the step above searches the other
             // replies, but the White move it searched is not proved by this visit.
-            St.SkipCuts.fetch_add(1, std::memory_order_acq_rel);
+            CountSkipCut(St, S);
             if (skipDepth - P == 1) ++S.SkipRepliesCountedDone;
             return TWait::Leave;
         }
@@ -529,7 +542,9 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
         if (mates && !unproved) {
             // A child's true is a mate within its plies, which may be more than its depth bound (a quicker
             // mate that took a deepening's additional moves, the capture fallback's full search): what the
-            // node proved is a mate within its own plies, whatever its bound.
+            // node proved is a mate within its own plies, whatever its bound. Recorded with the smaller of
+            // the plies and the bound, it would be stored as a mate shorter than the one proved. The
+            // additional moves are added in Record.
             (void)Record(P);
             // The mate line stands under the mating move, as the move line above it.
             if constexpr (Log) LogNodeResultToMovesLog(c, SR_MATE);
@@ -595,9 +610,10 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard
         }
         if (mated) continue;
         // The reply is mated only when the capture fallback proves it; the replies after it are searched
-        // all the same: taking the whole candidate on the fallback's word would count the replies not yet
-        // searched as mated, a mate nobody proved. It runs after a stop too: its core search answers no mate at every White move it
-        // leaves on the stop, and the stop ends this node at its next wait before a move.
+        // all the same. Accepting the White move at once on the fallback's mate, without the replies that
+        // follow the escaping one, would count those replies as mated unsearched: a mate nobody proved. It
+        // runs after a stop too: its core search answers no mate at every White move it leaves on the stop,
+        // and the stop ends this node at its next wait before a move.
         if (!CaptureFallback(c, g)) return true;
     }
     mates = T == 0 || c.BlackKingChecker >= 0 || made >= 1;
@@ -663,10 +679,13 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::RunFallbackSearch(TChessboard& g)
     return mate && St.SkipCuts.load(std::memory_order_acquire) == cuts;
 }
 
-// The ordinary search of a child after White has won Black's last active material.
+// The ordinary search of a child after White has won Black's last active material. Its mate refutes the
+// escaping reply only (SearchCandidateReplies searches the replies after it).
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::CaptureFallback(const TChessboard& c, TChessboard& g)
 {
+    // The re-check asks for at least 2 plies left on the reply board.
+    if (g.PliesLeft < 2) return false;
     const int to = c.LastMove.To;
     const bool queenWon = to < 64 && B.Fields[to] == BQUEEN && c.BlackQueens == 0;
     if (!queenWon && !DidCaptureLeaveBlackFiguresTrapped(c)) return false;
@@ -698,24 +717,29 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::CaptureFallback(const TChessboard&
     return ok;
 }
 
+// The conditions in their order: root plies, plies left, a skip or a stop for this thread or all, the stop
+// level, the scheduler's stop count, the position's eligibility (one-colour mode included). The thread's own
+// stop refuses nothing: a mate the node reached under it was proved in full (every search that a stop cuts
+// short answers no mate at White's moves, so a stop never lets a reply read as mated).
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::IsRecordingRefused() const
 {
     if (B.RootPliesLeft <= RegisterRootPlies || P < 3) return true;
     const u8 state = St.GetState();
     if (state >= SS_SKIPMOVE && St.Addresses(ContextNumberOf(S))) return true;
-    if (LoadStopLevel(S) >= 2 || LoadCancelCount(S) != 0 || S.OwnStop) return true;
+    if (LoadStopLevel(S) >= 2 || LoadCancelCount(S) != 0) return true;
     return !CanUseTemporaryRegister(B);
 }
 
-// The node is mated within min(p, cap) plies: stored when the position and the solve allow it.
+// The node is mated within min(p, cap) plies, plus twice the additional moves when a search of the node
+// accepted a mate within them: stored when the position and the solve allow it.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Record(u16 cap)
 {
     if constexpr (Reg) {
         TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
         if (!reg || IsRecordingRefused() || !reg->MakeRoomForEntry()) return true;
-        const u16 plies = std::min(P, cap);
+        const u16 plies = (u16)(std::min(P, cap) + FFMAdditionalMovesPlies(S));
         reg->InsertEntry(plies, B, true);
         AuditProof(B, FFMProofRecord, plies);
     }

@@ -253,7 +253,7 @@ bool TDefenderNode<Mode, LogMoves>::TakeFilterVerdict(int verdict, TSearchResult
     // the skip depth: the whole deepening is put off, not only this node.
     if (st.GetState() == SS_SKIPMOVE && st.Addresses(ContextNumberOf(S)) && S.MateProbeNesting != 0 &&
         S.MateProbeStartPlies < st.SkipDepth.load()) {
-        Problem.SolveState.SkipCuts.fetch_add(1, std::memory_order_relaxed);
+        CountSkipCut(Problem.SolveState, S);
         result = SR_NOMATE;
         return true;
     }

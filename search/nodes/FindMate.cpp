@@ -704,7 +704,7 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
             // with the put-off reply counted as done.
             const u16 skipDepth = st.SkipDepth.load(std::memory_order_acquire);
             if (D < skipDepth) {
-                st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
+                CountSkipCut(st, S);
                 result = skipDepth - D == 1 ? SR_MATE : SR_NOMATE;
                 return true;
             }

@@ -453,7 +453,7 @@ void TScheduler::ApplySkipRule(u8 slot)
         // The move is put off: its worker is no longer waited for and proves nothing.
         s.Done.store(1, std::memory_order_release);
         StateOf(*worker).StopLevel.store(2, std::memory_order_release);
-        st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
+        CountSkipCut(st, StateOf(*m_Owner));
     }
     st.RestoreAfterSkipIfStill(seen);
 }

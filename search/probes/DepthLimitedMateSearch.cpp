@@ -38,7 +38,7 @@ TSearchStateData& StateOf(const TChessboard& b) { return b.PlyStack->SearchState
 // Leaving for a skip is counted, so that no node above stores a verdict that this cut took part in.
 bool MustLeave(const TChessboard& b)
 {
-    const TSearchStateData& s = StateOf(b);
+    TSearchStateData& s = StateOf(b);
     TSolveState& st = b.Problem->SolveState;
     for (;;) {
         if (s.OwnStop || LoadStopLevel(s) >= 2) return true;
@@ -48,7 +48,7 @@ bool MustLeave(const TChessboard& b)
             SleepMilliseconds(PauseSleepMs);
             continue;
         }
-        if (state == SS_SKIPMOVE) st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
+        if (state == SS_SKIPMOVE) CountSkipCut(st, s);
         return true;
     }
 }

@@ -6,6 +6,15 @@
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
 
+// The plies that a proved mate is recorded with beyond the node's bound: twice the additional moves of the
+// running deepening when a search of the node accepted a mate within them (the additional-moves mark),
+// else 0. An allowance of 0 or below adds nothing: a negative one would file the mate as one within fewer
+// plies than were proved, and the register would answer a mate nobody proved.
+inline u16 FFMAdditionalMovesPlies(const TSearchStateData& s)
+{
+    return s.AdditionalMovesUsed != 0 && s.AdditionalMovesAllowance > 0 ? (u16)(2 * s.AdditionalMovesAllowance) : 0;
+}
+
 // At least `fullMoves` full moves since the root, every Black move of them answering a check and
 // taking nothing, White having taken something and moved a knight, and the board equal to one of
 // them (Black's figures taken on the way may be missing). Every caller passes 8.

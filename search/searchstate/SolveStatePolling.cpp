@@ -56,7 +56,7 @@ int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder,
         }
         const u16 skipDepth = st.SkipDepth.load(std::memory_order_acquire);
         if (plies < skipDepth) {
-            st.SkipCuts.fetch_add(1, std::memory_order_relaxed);
+            CountSkipCut(st, s);
             return whiteNode && skipDepth - plies == 1 ? SR_MATE : SR_NOMATE;
         }
         // The list is reordered in place; a node that never published it leaves its ply as it is. Published

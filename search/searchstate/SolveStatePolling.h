@@ -24,6 +24,13 @@ inline void RaiseCancelCount(TSearchStateData& s)
     }
 }
 inline u16 ContextNumberOf(const TSearchStateData& s) { return (u16)s.ContextNumber; }
+// A search of the thread whose search state is `s` leaves early because of a skip request: the cut is
+// counted for the whole solve (TSolveState::SkipCuts) and for the thread (SkipCutsMet).
+inline void CountSkipCut(TSolveState& st, TSearchStateData& s)
+{
+    st.SkipCuts.fetch_add(1, std::memory_order_acq_rel);
+    ++s.SkipCutsMet;
+}
 bool ShouldLeaveProbeSlowPath(const TChessboard& board);
 
 // A skip or a stop addresses the thread, or its stop level says leave: the node leaves without

@@ -4,7 +4,9 @@
 // scratch folder): the log changes no answer.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -461,9 +463,9 @@ TEST_P(FindForcedMateRootHazards, AllowanceMatesNeverEnterTheRegister)
         EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), 1), -1) << row.Name << ": no mate in one";
         EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), row.RecordedPlies), 1) << row.Name;
     }
-    // A node of the root's own search accepts a mate within the allowance: the mate is longer than the
-    // root's plies. Outside a deepening it is no verdict; inside one it stands for the deepening but is
-    // recorded nowhere.
+    // A node of the root's own search accepts a mate within the allowance: the mate may be longer than the
+    // root's plies. Outside a deepening it is no verdict; inside one it stands for the deepening and is
+    // recorded with the root's plies plus twice the additional moves (11 + 4), never shorter.
     Load("4k3/8/4K3/8/8/8/8/R7 w - - 0 1", 6);
     sp = &P.State();
     for (const u8 nesting : {0, 1}) {
@@ -478,8 +480,10 @@ TEST_P(FindForcedMateRootHazards, AllowanceMatesNeverEnterTheRegister)
         s.DeepeningNesting = nesting;
         s.AdditionalMovesAllowance = 2;
         EXPECT_EQ(RunRoot<3>(P, "a1a7"), nesting != 0) << "nesting " << (int)nesting;
-        for (u16 n = 1; n <= 15; n += 2)
-            EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), n), -1) << "nesting " << (int)nesting << " n " << n;
+        const u16 recorded = nesting != 0 ? 15 : 0;
+        for (u16 n = 1; n <= 17; n += 2)
+            EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), n), recorded != 0 && n >= recorded ? 1 : -1)
+                << "nesting " << (int)nesting << " n " << n;
     }
     sp->DeepeningNesting = 0;
     sp->AdditionalMovesAllowance = 0;
@@ -590,6 +594,90 @@ TEST_P(FindForcedMateRootHazards, SharedSecondBlockSlotProvesNothing)
     P.State().SecondBlockLimit = SecondBlockUnused;
     Script() = TStubScript{};
     EXPECT_TRUE(RunRoot<3>(P, "d1d5"));
+}
+
+// The root's doubtful line after a kept move that is not proved: a skip that cut a search of this thread
+// short keeps it out of the log (that search reached no result), a skip cut on another thread leaves it in.
+// The root lies two plies below the search root, where the log writes a root's result line.
+TEST_P(FindForcedMateRootHazards, DoubtfulLineLeftOutOnlyForThisThreadsSkipCut)
+{
+    Load("4k3/pp6/8/3q4/8/8/7R/K2R3R w - - 0 1", 4);
+    TChessboard& start = P.Root();
+    TChessboard& afterWhite = *start.PlyStack->ChildSlot(start.PliesLeft);
+    afterWhite = start;
+    afterWhite.Parent = &start;
+    TMove capture = ParseMove("d1d5");
+    ASSERT_TRUE(afterWhite.MakeWhiteMove(&capture));
+    TChessboard& root = *start.PlyStack->ChildSlot(afterWhite.PliesLeft);
+    root = afterWhite;
+    root.Parent = &afterWhite;
+    TMove reply = ParseMove("a7a6");
+    ASSERT_EQ(root.MakeBlackMove(&reply, false), 1);
+    TSolveState& st = P.Problem.SolveState;
+    TSearchStateData& s = P.State();
+    const auto doubtfulLines = [&] {
+        if (s.MovesLogFile) std::fflush(s.MovesLogFile);
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder.Path())) {
+            std::ifstream in(entry.path());
+            for (std::string line; std::getline(in, line);) n += line.find("doubtful") != std::string::npos ? 1 : 0;
+        }
+        return n;
+    };
+    enum class TCut { None, OtherThread, ThisThread };
+    struct TRow {
+        const char* Name;
+        TCut Cut;
+        bool Line;
+    } rows[] = {{"no skip", TCut::None, true}, {"a skip cut on another thread", TCut::OtherThread, true},
+                {"a skip cut of this thread's search", TCut::ThisThread, false}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Script() = TStubScript{};
+        st.BeginSolve();
+        const TCut cut = row.Cut;
+        Script().Step = [&st, cut](int, TChessboard& r) {
+            if (cut == TCut::OtherThread) st.SkipCuts.fetch_add(1, std::memory_order_acq_rel);
+            if (cut == TCut::ThisThread) CountSkipCut(st, r.PlyStack->SearchState.Data);
+            return false;
+        };
+        P.State().KeptMove = ParseMove("h2h3");
+        const int before = doubtfulLines();
+        EXPECT_FALSE((RunRootOn<3, 1>(root)));
+        EXPECT_GT(Script().StepCalls, 0);
+        EXPECT_EQ(doubtfulLines() - before, LoggingRoot() && row.Line ? 1 : 0);
+    }
+}
+
+// A hand-over: its list replaces the candidates; an empty one gives no candidate and leaves the doubt word
+// alone; a set flag with moves but no list cannot be copied, and the root builds its candidates itself.
+TEST_P(FindForcedMateRootHazards, HandedOverLists)
+{
+    Load(kQueenCapture, 3);
+    TSearchStateData& s = P.State();
+    TMove handed[1] = {ParseMove("d1d5")};
+    struct TRow {
+        const char* Name;
+        u8 Count;
+        TMove* List;
+        bool Expected;
+    } rows[] = {{"the kept move handed over", 1, handed, true}, {"an empty list", 0, handed, false},
+                {"an empty list without a list", 0, nullptr, false}, {"moves without a list", 1, nullptr, true}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Script() = TStubScript{};
+        // The builder would list no move: only a hand-over or the root's own build on a list finds the kept move.
+        Script().KeptMoveIsCandidate = row.List == nullptr && row.Count != 0;
+        s.DoubtfulReason = 0;
+        s.HandOverMode = 1;
+        s.HandedOverCount = row.Count;
+        s.HandedOverMoves = row.List;
+        EXPECT_EQ(RunRoot<3>(P, "d1d5"), row.Expected);
+        EXPECT_EQ(s.HandOverMode, 0) << "the flag is cleared on entry";
+        EXPECT_EQ(s.DoubtfulReason, 0u);
+    }
+    s.HandedOverCount = 0;
+    s.HandedOverMoves = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndLogged, FindForcedMateRootHazards, ::testing::Bool(),

@@ -706,8 +706,10 @@ TEST(FFMLevels01DepthCap, QueenCheckCapsTheChildDepth)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The launcher at a node of a multithreading level: only 1 is a proved mate, 0 no mate; any other code (no
-// thread started, or a code the launcher gives for no proof, 253 among them) leaves the moves to the node.
+// The launcher at a node of a multithreading level: only 1 is a proved mate, 0 no mate, and 253 (its workers'
+// smallest result, a position repetition) no mate either, the node taking over the repetition bound of the
+// ply below; any other code (no thread started, or a code the launcher gives for no proof) leaves the moves
+// to the node.
 
 struct TLauncherRow {
     u8 Answer;
@@ -716,7 +718,7 @@ struct TLauncherRow {
     bool SearchesItself;
 };
 const TLauncherRow kLauncherRows[] = {{1, false, true, false},   {0, true, false, false},   {FFMThreadsNotStarted, true, true, true},
-                                      {253, false, false, true}, {253, true, true, true},   {254, false, false, true},
+                                      {253, false, false, false}, {253, true, false, false}, {254, false, false, true},
                                       {255, false, false, true}};
 
 class FFMLevels01Launcher : public ::testing::TestWithParam<TStepInstance> {};
@@ -736,7 +738,10 @@ TEST_P(FFMLevels01Launcher, OnlyOneIsAMate)
         stubs.Values.Candidates = {WhiteMoveOn(g, "g3h3"), WhiteMoveOn(g, "d1h5")};
         int childCalls = 0;
         stubs.Values.ChildMated = [&](TChessboard&) { return ++childCalls, row.ChildrenMated; };
+        t.P.State().PerPlyWord[g.PliesLeft] = 0;
+        t.P.State().PerPlyWord[g.PliesLeft - 1] = 5;
         EXPECT_EQ(in.Run(g, kRootDepth - 1), row.Expected);
+        if (row.Answer == 253) EXPECT_EQ(t.P.State().PerPlyWord[g.PliesLeft], 5) << "the repetition bound of the ply below";
         EXPECT_EQ(launcher.Call.Calls, 1);
         EXPECT_EQ(launcher.Call.Values.ThreatLevel, in.Level);
         EXPECT_EQ(launcher.Call.Values.VerifyHeuristics, in.Group);

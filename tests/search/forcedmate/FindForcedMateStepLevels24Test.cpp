@@ -477,8 +477,9 @@ static_assert(FFMChildStep(TFFMStepKey{4, 255, true, true, false, 9}) == TFFMSte
 static_assert(!FFMHasHeuristicsFallback(TFFMStepKey{4, 1, false, true, false, 9}));
 
 // ---------------------------------------------------------------------------------------------------
-// The launcher at a node of a multithreading level: only 1 is a proved mate and 0 no mate; every other
-// code (threads not started, a repetition code, any other value) leaves the moves to the node. The workers
+// The launcher at a node of a multithreading level: only 1 is a proved mate, 0 no mate and 253 (the workers'
+// repetition code) no mate either; every other code (threads not started, any other value) leaves the moves
+// to the node. The workers
 // run the node's own instance. The entry step splits whatever its depth argument, handing on no bound.
 
 struct TLaunch {
@@ -506,7 +507,7 @@ TEST_P(FFMLevels24, OnlyALauncherOneIsAMate)
         bool SearchesItself;
     };
     const TCase cases[] = {{1, false, true, false},   {0, true, false, false},  {FFMThreadsNotStarted, true, true, true},
-                           {FFMThreadsNotStarted, false, false, true}, {253, false, false, true}, {2, false, false, true},
+                           {FFMThreadsNotStarted, false, false, true}, {253, false, false, false}, {2, false, false, true},
                            {255, false, false, true}};
     for (const TCase& c : cases) {
         SCOPED_TRACE((int)c.Answer);
@@ -605,9 +606,10 @@ TEST_P(FFMLevels24, RegisterProbeAndRecord)
     }
 }
 
-// A quicker mate that took the check's own additional moves is stored with the node's plies, never with
-// more; inside an enclosing deepening it is no answer at all (it may be longer than the node's plies).
-TEST_P(FFMLevels24, AllowanceQuickerMateIsStoredWithTheNodesPlies)
+// A quicker mate that took additional moves is stored with the node's plies plus twice the additional moves
+// still in force (here 2), never shorter; inside an enclosing deepening it is no answer at all (it may be
+// longer than the node's plies).
+TEST_P(FFMLevels24, AllowanceQuickerMateIsStoredWithTheAdditionalMoves)
 {
     const TStepInstance& step = GetParam();
     for (const bool nested : {false, true}) {
@@ -625,34 +627,55 @@ TEST_P(FFMLevels24, AllowanceQuickerMateIsStoredWithTheNodesPlies)
         const u16 p = t.Root().PliesLeft;
         EXPECT_EQ(step.Run(t.Root(), kRootDepth), HasQuickerMateCheck(step.Key) && !nested) << step.Name;
         EXPECT_EQ(s.AdditionalMovesUsed, 0);
-        EXPECT_EQ(StoredAsMate(t, t.Root(), p), HasQuickerMateCheck(step.Key) && !nested) << step.Name;
-        EXPECT_FALSE(StoredAsMate(t, t.Root(), (u16)(p - 2))) << step.Name;
+        EXPECT_EQ(StoredAsMate(t, t.Root(), (u16)(p + 4)), HasQuickerMateCheck(step.Key) && !nested) << step.Name;
+        EXPECT_FALSE(StoredAsMate(t, t.Root(), (u16)(p + 2))) << step.Name << ": stored shorter than proved";
         s.DeepeningNesting = 0;
+        s.AdditionalMovesAllowance = 0;
     }
 }
 
-TEST_P(FFMLevels24, LoopMateIsStoredWithTheNodesPliesOnly)
+// A mate of the move loop is stored with the node's plies, plus twice the additional moves (here 2) when a
+// child's mate took them; a worker its scheduler stopped stores nothing, a thread that stopped itself (its
+// line decided elsewhere) stores the mate it proved all the same.
+TEST_P(FFMLevels24, LoopMateIsStoredWithTheAdditionalMoves)
 {
     const TStepInstance& step = GetParam();
-    for (const int stops : {0, 1}) {
-        SCOPED_TRACE(stops ? "a worker its scheduler stopped" : "a running thread");
+    enum class TStop { None, Scheduler, Own };
+    struct TRow {
+        const char* Name;
+        bool ChildUsesAllowance;
+        TStop Stop;
+        int Added;  // plies beyond the node's with which the mate is stored; -1 nothing stored
+    } rows[] = {{"a running thread", false, TStop::None, 0},
+                {"a child's mate within the additional moves", true, TStop::None, 4},
+                {"a worker its scheduler stopped", true, TStop::Scheduler, -1},
+                {"a thread that stopped itself", false, TStop::Own, 0}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
         TStubbedCallees stubs;
         TStepProblem t(kOneReplyFen, 6);
         EnableRegister(t.P);
         TSearchStateData& s = t.P.State();
-        if (stops) RaiseCancelCount(s);
+        if (row.Stop == TStop::Scheduler) RaiseCancelCount(s);
         s.AdditionalMovesAllowance = 2;
         stubs.Values.Candidates = {t.Move("h1h2")};
-        // Every reply is mated by a child whose mate took the additional moves of a deepening.
-        stubs.Values.ChildMated = [](TChessboard& g) {
-            g.PlyStack->SearchState.Data.AdditionalMovesUsed = 1;
+        // Every reply is mated by the child; with the row's flag its mate took the additional moves of a deepening.
+        const TRow* r = &row;
+        stubs.Values.ChildMated = [r](TChessboard& g) {
+            if (r->ChildUsesAllowance) g.PlyStack->SearchState.Data.AdditionalMovesUsed = 1;
+            if (r->Stop == TStop::Own) EXPECT_TRUE(StopOwnThread(g));
             return true;
         };
         const u16 p = t.Root().PliesLeft;
         EXPECT_TRUE(step.Run(t.Root(), kRootDepth)) << step.Name;
         EXPECT_EQ(s.AdditionalMovesUsed, 0) << "the allowance mark leaked out of the node";
-        EXPECT_EQ(StoredAsMate(t, t.Root(), p), stops == 0) << step.Name << ": stored with more plies than the node's";
-        EXPECT_FALSE(StoredAsMate(t, t.Root(), (u16)(p - 2))) << step.Name;
+        if (row.Added < 0) {
+            EXPECT_FALSE(StoredAsMate(t, t.Root(), (u16)(p + 4))) << step.Name;
+        } else {
+            EXPECT_TRUE(StoredAsMate(t, t.Root(), (u16)(p + row.Added))) << step.Name;
+            EXPECT_FALSE(StoredAsMate(t, t.Root(), (u16)(p + row.Added - 2))) << step.Name << ": stored shorter than proved";
+        }
+        LiftOwnThreadStop(t.Root());
     }
 }
 

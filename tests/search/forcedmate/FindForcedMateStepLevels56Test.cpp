@@ -632,8 +632,9 @@ TEST(FFMStepLevels56Polling, PendingSkipBelowTheNodeAfterTheChild)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// A node of a multithreading level: only the launcher's 1 is a mate and its 0 no mate; with any other code
-// (threads not started, a value the launcher gives for no proof) the node searches its moves itself. The
+// A node of a multithreading level: only the launcher's 1 is a mate, its 0 no mate and its 253 (the workers'
+// repetition code) no mate either; with any other code (threads not started, a value the launcher gives for
+// no proof) the node searches its moves itself. The
 // launcher is handed the node's own instance.
 
 struct TLaunchRow {
@@ -643,7 +644,7 @@ struct TLaunchRow {
     bool SearchesItself;
 };
 const TLaunchRow kLaunchRows[] = {{1, false, true, false},   {0, true, false, false},   {FFMThreadsNotStarted, true, true, true},
-                                  {FFMThreadsNotStarted, false, false, true}, {2, false, false, true}, {253, false, false, true},
+                                  {FFMThreadsNotStarted, false, false, true}, {2, false, false, true}, {253, false, false, false},
                                   {255, true, true, true}};
 
 TEST(FFMStepLevels56Launcher, OnlyOneIsAMateAndTheWorkersRunTheSameInstance)

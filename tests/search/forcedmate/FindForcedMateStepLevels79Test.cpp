@@ -418,8 +418,9 @@ TEST_P(FFMLevels79Faults, RepetitionOfTheLine)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The launcher at a node of a multithreading level: only 1 is a proved mate, 0 no mate; any other code
-// (no thread started, 253, 254, 255) leaves the moves to the node. Its workers run the node's instance.
+// The launcher at a node of a multithreading level: only 1 is a proved mate, 0 no mate and 253 (the workers'
+// repetition code) no mate either; any other code (no thread started, 254, 255) leaves the moves to the node.
+// Its workers run the node's instance.
 
 struct TLauncherRow {
     u8 Answer;
@@ -430,7 +431,7 @@ struct TLauncherRow {
 
 const TLauncherRow kLauncherRows[] = {
     {1, false, true, false},   {0, true, false, false},   {FFMThreadsNotStarted, true, true, true}, {FFMThreadsNotStarted, false, false, true},
-    {253, false, false, true}, {253, true, true, true},   {254, false, false, true},                 {255, false, false, true},
+    {253, false, false, false}, {253, true, false, false}, {254, false, false, true},                 {255, false, false, true},
 };
 
 TEST_P(FFMLevels79Faults, LauncherAnswer)

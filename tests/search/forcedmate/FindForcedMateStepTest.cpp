@@ -432,9 +432,9 @@ TEST(FFMStepProofAudit, EveryTrueAndEveryStoredMateIsAMate)
 }
 
 // ---------------------------------------------------------------------------------------------------
-// The launcher's answer at a node of a multithreading level: only 1 is a proved mate and 0 is no mate;
-// every other code (no thread started, a value the launcher gives for no proof) makes the node search its
-// moves itself. The launcher is given the node's own instance.
+// The launcher's answer at a node of a multithreading level: only 1 is a proved mate, 0 is no mate and 253
+// (the workers' repetition code) no mate either; every other code (no thread started, a value the launcher
+// gives for no proof) makes the node search its moves itself. The launcher is given the node's own instance.
 
 struct TLauncherRow {
     u8 Answer;
@@ -488,9 +488,9 @@ TEST_P(FFMStepLauncherAnswer, OnlyOneIsAMate)
 INSTANTIATE_TEST_SUITE_P(Codes, FFMStepLauncherAnswer,
                          ::testing::Values(TLauncherRow{1, false, true, false}, TLauncherRow{0, true, false, false},
                                            TLauncherRow{FFMThreadsNotStarted, true, true, true},
-                                           TLauncherRow{FFMThreadsNotStarted, false, false, true}, TLauncherRow{253, false, false, true},
+                                           TLauncherRow{FFMThreadsNotStarted, false, false, true}, TLauncherRow{253, false, false, false},
                                            TLauncherRow{254, false, false, true}, TLauncherRow{255, false, false, true},
-                                           TLauncherRow{253, true, true, true}));
+                                           TLauncherRow{253, true, false, false}));
 
 // A node inside a side search of its line (the block-black-pawns re-search, the queen-line search of the
 // defence analysis) or inside White's move preparation on this thread searches its moves itself: those

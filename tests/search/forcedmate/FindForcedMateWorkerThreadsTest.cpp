@@ -13,8 +13,9 @@
 namespace {
 
 // ---------------------------------------------------------------------------------------------------------
-// What a step makes of its launcher's answer: only a proved mate is a mate. Any other code (a failed
-// worker, a repetition or doubtful code, threads not started) leaves the moves to the step itself.
+// What a step makes of its launcher's answer: only a proved mate is a mate; 0 and the workers' repetition
+// code 253 are no mate. Any other code (a failed worker, a doubtful code, threads not started) leaves the
+// moves to the step itself.
 
 struct TSplitStubs {
     u8 Answer = 0;
@@ -104,7 +105,7 @@ TEST_P(FFMStepOnLauncherAnswer, OnlyAProvedMateIsAMate)
 
 INSTANTIATE_TEST_SUITE_P(Answers, FFMStepOnLauncherAnswer,
                          testing::Values(TSplitCase{FFMMateProved, true, false}, TSplitCase{0, false, false},
-                                         TSplitCase{FFMThreadsNotStarted, false, true}, TSplitCase{253, false, true},
+                                         TSplitCase{FFMThreadsNotStarted, false, true}, TSplitCase{253, false, false},
                                          TSplitCase{254, false, true}, TSplitCase{255, false, true}, TSplitCase{252, false, true}));
 
 using TLauncherCall = u8 (*)(TChessboard&, u8, TMove*, u16);
