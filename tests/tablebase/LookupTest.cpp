@@ -311,8 +311,9 @@ TEST_F(TablebaseLookup, KnownPositionCallsBackUnderTheCacheLock)
 }
 
 // A look-up of a stopped solve waits no longer for the slot, and nothing is asked; a solve that runs waits the
-// 30 sleeps of 50 ms. (The stopped look-up is only asked to end before those sleeps are out: a tighter bound
-// would fail on a busy machine.)
+// 30 sleeps of 50 ms. (Both bounds leave room: a sleep may end a little early on a coarse clock, and the
+// stopped look-up is only asked to end well before those sleeps are out, which a tighter bound would not on a
+// busy machine.)
 TEST_F(TablebaseLookup, StoppedSolveLeavesTheSlotWaitAtOnce)
 {
     struct TCase {
@@ -320,8 +321,8 @@ TEST_F(TablebaseLookup, StoppedSolveLeavesTheSlotWaitAtOnce)
         bool stopped;
         uint64_t atLeastMs, belowMs;
     } cases[] = {
-        {"running", false, 1500, 60000},
-        {"stopped", true, 0, 1500},
+        {"running", false, 1200, 60000},
+        {"stopped", true, 0, 1200},
     };
     for (const TCase& c : cases) {
         const TChessboard board = ProblemBoard(kSevenMen);

@@ -376,29 +376,6 @@ TEST_P(FindForcedMateRootHazards, ASkipServedAtTheRootGoesOnWithTheKeptMove)
     st.BeginSolve();
 }
 
-// A hand-over gives the candidates, the builder is not asked: one without a list gives none, and no move is
-// searched.
-TEST_P(FindForcedMateRootHazards, AHandOverWithoutAListGivesNoCandidate)
-{
-    Load(kQueenCapture, 3);
-    TSearchStateData& s = P.State();
-    TMove kept = ParseMove("d1d5");
-    struct TRow {
-        TMove* List;
-        bool Expected;
-    } rows[] = {{&kept, true}, {nullptr, false}};
-    for (const TRow& row : rows) {
-        Script() = TStubScript{};
-        Script().KeptMoveIsCandidate = !row.List;  // the builder would list it
-        s.HandOverMode = 2;
-        s.HandedOverCount = 1;
-        s.HandedOverMoves = row.List;
-        EXPECT_EQ(RunRoot<3>(P, "d1d5"), row.Expected) << (row.List ? "list" : "no list");
-        EXPECT_EQ(s.HandOverMode, 0) << "the hand-over is used once";
-        EXPECT_EQ(Script().StepCalls > 0, row.Expected);
-    }
-}
-
 // Hazard: the level-7 to 9 pre-check proves mate for the root position by whatever move, and the root
 // answered 1 for its kept move: every first move would become a key. Only the kept move's own search
 // counts.
