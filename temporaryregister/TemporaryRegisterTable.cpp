@@ -38,7 +38,9 @@ TTemporaryChessboardRegister<N>::TTemporaryChessboardRegister()
 template <int N>
 TAggregatedTemporaryChessboardRegister* TTemporaryChessboardRegister<N>::GetCleanupTarget()
 {
-    return Owner ? Owner : this->AsAggregate();
+    if (Owner) return Owner;
+    if constexpr (N == 0) return dynamic_cast<TAggregatedTemporaryChessboardRegister*>(this);
+    return nullptr;
 }
 
 template <int N>
