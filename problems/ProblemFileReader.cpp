@@ -91,6 +91,8 @@ void ReadGameMoves(TProblemContext& problem, const char*& text)
     TChessboard* current = board;
     TMove move;
     for (bool white = true; ParseMoveText(*current, text, move, white); white = !white) {
+        // The guard of the ply stack: each move is made in the slot of the next ply, and a line longer than
+        // the game's plies would write past the stack's last slot.
         if (current->PliesLeft <= 1) throw std::string("Too many moves in the Moves section.");
         TChessboard* child = current->PlyStack->ChildSlot(current->PliesLeft);
         bool made = IsGeneratedMove(*current, move, white);
@@ -98,6 +100,10 @@ void ReadGameMoves(TProblemContext& problem, const char*& text)
             *child = *current;
             child->Parent = current;
             if (white) {
+                // The window's maker, not the search's `TChessboard::MakeWhiteMove`: the search's maker refuses
+                // a legal capture of Black's last man when White's remaining force cannot mate, so a legal game
+                // line that the writer wrote would not read back: the saved file would no longer load (lost
+                // data).
                 made = child->MakeWhiteMoveForGUI(&move);
             } else {
                 TMove played = move;
@@ -147,72 +153,9 @@ bool ReadAnswerSection(TProblemContext& problem, const char*& text, const std::s
     return true;
 }
 
-bool IsSideToMoveField(const std::string& field) { return field == "w" || field == "b"; }
-
-bool IsCountField(const std::string& field)
-{
-    return !field.empty() && field.size() <= 6 && field.find_first_not_of("0123456789") == std::string::npos;
-}
-
-bool IsCastlingField(const std::string& field)
-{
-    if (field == "-") return true;
-    if (field.empty() || field.size() > 4) return false;
-    for (size_t i = 0; i < field.size(); ++i)
-        if (std::strchr("KQkq", field[i]) == nullptr || field.find(field[i], i + 1) != std::string::npos) return false;
-    return true;
-}
-
-bool IsEnPassantField(const std::string& field)
-{
-    return field == "-" || (field.size() == 2 && field[0] >= 'a' && field[0] <= 'h' && (field[1] == '3' || field[1] == '6'));
-}
-
-// What ends a field of a full FEN: blank space, a closing brace, or a comment's slash (the fields after the
-// placement hold none).
-bool EndsFenField(char c) { return !c || IsLexerBlank(c) || c == '}' || c == '/'; }
-
-// The fields of a full FEN that may follow the placement on its line, each in its place: the side to move,
-// the castling rights, the en-passant square and the two move counters. The reading stops at the first word
-// that is not the next field (a comment, the answer, the closing brace, or anything else on the line), and
-// leaves it to the body grammar; the text is left after the last field taken.
-std::vector<std::string> ReadFenLineFields(const char*& text)
-{
-    static bool (*const kFieldKinds[])(const std::string&) = {IsSideToMoveField, IsCastlingField, IsEnPassantField,
-                                                              IsCountField, IsCountField};
-    std::vector<std::string> fields;
-    for (const auto isField : kFieldKinds) {
-        const char* p = text;
-        while (*p == ' ' || *p == '\t') ++p;
-        const char* start = p;
-        while (!EndsFenField(*p)) ++p;
-        std::string field(start, p);
-        if (!isField(field)) break;
-        fields.push_back(std::move(field));
-        text = p;
-    }
-    return fields;
-}
-
-// A problem file keeps the placement only: White to move, every castling that the position allows, no
-// en-passant capture on the first move. What the rest of a full FEN line says is taken where it agrees with
-// that; where the problem would be another one, the line is refused with the reason.
-void CheckFenLineFields(TChessboard& board, const std::string& placement, const std::vector<std::string>& fields)
-{
-    if (fields.empty()) return;
-    if (fields[0] == "b") throw std::string("The FEN line gives Black to move; a direct mate starts with White's move.");
-    std::string full = placement;
-    for (const std::string& field : fields) full += " " + field;
-    bool restricted = false, enPassant = false;
-    if (!ParseFEN(board, full.c_str(), restricted, enPassant)) throw std::string("Improper FEN code");
-    if (restricted)
-        throw std::string("The FEN line denies a castling that the position allows; a problem file cannot keep that.");
-    if (enPassant)
-        throw std::string("The FEN line names an en-passant square; a problem file cannot keep that.");
-}
-
-// The position: a FEN placement (alone, or with the fields of a full FEN that follow it on its line) or the
-// two piece lists. Returns the lexem after it.
+// The position: a FEN placement or the two piece lists. Returns the lexem after it. The FEN item holds the
+// piece placement only, all that the writer writes: White is to move, every castling the position allows
+// stands, and no en-passant capture starts a problem.
 std::string ReadPosition(TProblemContext& problem, const char*& text, const std::string& identifier)
 {
     TChessboard& board = *problem.StartBoard;
@@ -222,7 +165,6 @@ std::string ReadPosition(TProblemContext& problem, const char*& text, const std:
         bool restricted = false, enPassant = false;
         if (word.empty() || !ParseFEN(board, word.c_str(), restricted, enPassant))
             throw std::string("Improper FEN code");
-        CheckFenLineFields(board, word, ReadFenLineFields(text));
         return GetNextLexem(text, true, false);
     }
     if (!IsWhiteListIdentifier(identifier)) throw std::string("White figures identifier expected (W, WH or WHITE).");
@@ -358,10 +300,6 @@ const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8,
         throw AnsiToWide(BlockPrefix(problem)) + message;
     } catch (const ChessException& e) {
         throw BlockPrefix(problem) + e.Message;
-    } catch (const std::bad_alloc&) {
-        throw BlockPrefix(problem) + "Cannot allocate memory";
-    } catch (const std::exception& e) {
-        throw BlockPrefix(problem) + e.what();
     }
 }
 

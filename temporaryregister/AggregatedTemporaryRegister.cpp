@@ -148,7 +148,6 @@ TAggregatedTemporaryChessboardRegister::TSubRegister* TAggregatedTemporaryChessb
     }
     auto sub = std::make_unique<TSubRegister>();
     sub->Owner = this;
-    sub->SetMemoryBudget(MemoryBudget.load());
     sub->Table.SetBucketCount(BucketCount, false);
     TSubRegister* created = sub.get();
     TExclusiveSpinLockGuard guard(Lock);

@@ -80,7 +80,8 @@ bool TChessboardRegister<bool>::IsFullAfterCleanup()
     const TChessboardRegister<bool>* counted = Owner ? static_cast<const TChessboardRegister<bool>*>(Owner) : this;
     const u32 capacity = Capacity.load();
     if (counted->GetElementsCount() < capacity) return false;
-    TAggregatedTemporaryChessboardRegister* target = Owner ? Owner : AsAggregate();
+    TAggregatedTemporaryChessboardRegister* target =
+        Owner ? Owner : dynamic_cast<TAggregatedTemporaryChessboardRegister*>(this);
     if (target) EmptySomeDataWhenRegisterFull(*target, 0);
     return counted->GetElementsCount() >= capacity;
 }

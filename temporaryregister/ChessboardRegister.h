@@ -95,6 +95,10 @@ public:
     std::string FileError;
 
     TChessboardRegister();
+    // Virtual: the solved-problem register is held and deleted through a `TChessboardRegister<bool>*` (the
+    // problem's pointer), and this class has derived registers. Deleted through that pointer without a virtual
+    // destructor, a derived register would not run its own destructor: undefined behaviour, with its tables
+    // and sub-registers leaked.
     virtual ~TChessboardRegister();
     TChessboardRegister(const TChessboardRegister&) = delete;
     TChessboardRegister& operator=(const TChessboardRegister&) = delete;
@@ -102,8 +106,6 @@ public:
     virtual u32 GetElementsCount() const;
     virtual u32 GetDoubtfulElementsCount() const;
     virtual u32 RemoveAllDoubtful();
-    // The temporary register itself, null for the other registers.
-    virtual TAggregatedTemporaryChessboardRegister* AsAggregate() { return nullptr; }
 
     // Budget from the option TempRegBudgetMB, limited to the physical memory.
     void ComputeCapacity();

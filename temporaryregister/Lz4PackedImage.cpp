@@ -181,7 +181,10 @@ struct TDecoder {
             u64 length = 0, offset = 0;
             if (!ReadMatch(token, length, offset)) return false;
             if (offset == 0 || offset > OutPos || length > Unpacked - OutPos) return false;
-            // Forward, as if byte by byte: a near offset repeats the bytes just written.
+            // Forward, as if byte by byte: a near offset repeats the bytes just written. The output is byte for
+            // byte that of copies in 16-byte steps; those steps would read up to 16 bytes past the image's end,
+            // and the images given here (a caller's vector, a file read whole) are not 16 bytes larger than the
+            // image: a read past the buffer.
             if (offset >= length) {
                 std::memcpy(Out + OutPos, Out + OutPos - offset, length);
                 OutPos += length;
@@ -231,6 +234,9 @@ bool EncodeLz4PackedImage(const u8* source, u64 size, u8** output, u64* outputSi
         *output = static_cast<u8*>(std::malloc(capacity));
         if (!*output) return false;
     }
+    // On failure the output pointer is set to null only where the packer allocated the buffer (and frees it).
+    // A buffer the caller gave stays the caller's: its pointer set to null, the caller could no longer free it
+    // (a leak), and a caller that keeps its own copy of the pointer would find a pointer changed under it.
     auto fail = [&] {
         if (allocated) {
             std::free(*output);

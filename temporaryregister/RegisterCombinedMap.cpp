@@ -16,13 +16,7 @@ constexpr u64 RepaintIntervalMs = 600;
 
 void SubtractCounter(std::atomic<u32>* counter, u64 amount)
 {
-    if (!counter || amount == 0) return;
-    // Never below zero: the owners reset their counters after a clear anyway.
-    u32 current = counter->load();
-    u32 next;
-    do {
-        next = amount >= current ? 0 : current - (u32)amount;
-    } while (!counter->compare_exchange_weak(current, next));
+    if (counter) counter->fetch_sub((u32)amount);
 }
 
 } // namespace
@@ -36,6 +30,9 @@ void WriteRegisterFileRecord(u8* out, u16 first, u16 second, const TChessboardRe
     std::memcpy(out + 4, position.Fields, 64);
 }
 
+// Emptied without repaints: a table is destroyed together with its register (a problem's register is deleted
+// through the problem's pointer, which stays set until the delete returns). A paint sent from here would draw
+// the register count and read that register while it is being destroyed: a read of a destroyed object.
 TRegisterCombinedMap::~TRegisterCombinedMap() { Clear(false, nullptr, nullptr, true); }
 
 u64 TRegisterCombinedMap::MakeWord(u64 oldWord, const void* address, bool isMap)

@@ -5,6 +5,7 @@
 #include "platform/TextUtils.h"
 
 std::atomic<TRegisterRepaintHook> RegisterRepaintHook{nullptr};
+std::atomic<TRegisterMainWindowHook> RegisterMainWindowHook{nullptr};
 std::atomic<TRegisterMessageHook> RegisterMessageHook{nullptr};
 std::atomic<TRegisterClipboardHook> RegisterClipboardHook{nullptr};
 std::atomic<TBoardSafeModeHook> BoardSafeModeHook{nullptr};
@@ -28,4 +29,9 @@ void RepaintMainWindowForRegister()
     if (const TRegisterRepaintHook hook = RegisterRepaintHook.load()) hook();
 }
 
-bool IsRegisterRepaintAvailable() { return RegisterRepaintHook.load() != nullptr; }
+bool IsRegisterRepaintAvailable()
+{
+    if (RegisterRepaintHook.load() == nullptr) return false;
+    const TRegisterMainWindowHook windowExists = RegisterMainWindowHook.load();
+    return windowExists != nullptr && windowExists();
+}

@@ -9,6 +9,8 @@
 // there is no main window; clearing a large register calls it now and then so that the progress display stays
 // alive.
 using TRegisterRepaintHook = void (*)();
+// Whether the main window exists. Installed by the window at start-up; without it there is no main window.
+using TRegisterMainWindowHook = bool (*)();
 // The icon of a register message.
 enum class TRegisterMessageIcon : unsigned char { None, Information, Warning, Error };
 // Shows a message to the user (a message box with an OK button) and returns when it is closed. It runs on the
@@ -25,6 +27,7 @@ struct TChessboard;
 using TBoardSafeModeHook = bool (*)(const TChessboard& board);
 
 extern std::atomic<TRegisterRepaintHook> RegisterRepaintHook;
+extern std::atomic<TRegisterMainWindowHook> RegisterMainWindowHook;
 extern std::atomic<TRegisterMessageHook> RegisterMessageHook;
 extern std::atomic<TRegisterClipboardHook> RegisterClipboardHook;
 extern std::atomic<TBoardSafeModeHook> BoardSafeModeHook;
@@ -34,4 +37,6 @@ void ShowRegisterMessage(const std::wstring& text, const std::wstring& caption,
 // Without the hook (no window) nothing is copied.
 void CopyRegisterTextToClipboard(const std::string& text);
 void RepaintMainWindowForRegister();
+// True while the main window exists and a repaint hook is installed: only then do the clearing loops repaint
+// and lower the counters they were given.
 bool IsRegisterRepaintAvailable();

@@ -139,7 +139,6 @@ public:
     u32 GetElementsCount() const override;
     u32 GetDoubtfulElementsCount() const override { return DoubtfulElementsIn.load(); }
     u32 RemoveAllDoubtful() override;
-    TAggregatedTemporaryChessboardRegister* AsAggregate() override { return this; }
 
     // Look-ups of the search: TR_MATE, TR_NO_MATE, TR_DOUBTFUL or TR_NO_ANSWER (and TR_LONGER_MATE from
     // FindWithinDepths).

@@ -224,10 +224,12 @@ bool TAggregatedTemporaryChessboardRegister::LoadRecords(FILE* file, u32 bucketC
         if (held == 0) break;  // the data ended after a whole header or record
         if (held < sizeof record) {
             // The data end inside a header or a record; the records before it stay in the register. Where the
-            // bytes that complete a header's record run out, that is the read error of the caller. A plain read
-            // of fewer bytes than a record would end the load quietly, as if the file had been read whole: a
-            // cut file (a copy broken off) would report a complete load with the rest of its results missing.
-            // It is read with errors instead.
+            // bytes that complete a header's record run out, that is the read error of the caller. Ending here
+            // quietly with success would hide lost data: a file cut short (a copy broken off) has lost the
+            // records after the cut, and the window's "File has been read" would report that failure as a
+            // complete load. It is read with errors instead. Every save ends after a whole header or record,
+            // so a whole file never ends here: one of 4 to 67 bytes that holds only headers (an empty register
+            // saved with few levels) ends after its last header above and still loads as read.
             if (bHeaderCompletionShort) throw std::string("Error reading file in TAggregatedTemporaryChessboardRegister::Load");
             bFaulty = true;
             break;
@@ -236,6 +238,10 @@ bool TAggregatedTemporaryChessboardRegister::LoadRecords(FILE* file, u32 bucketC
         const u8* position = record + 4;
         // A square that holds no figure code: the position cannot come from a search; it is loaded all the
         // same (no position of a board ever meets it) and the load reports the file as read with errors.
+        // The squares are tested against the figure codes themselves, not for an 'e' in the FEN placement: the
+        // blocked black pawn 0xA2 is a figure code of the board and is written 'e' there, so a file of a solve
+        // with blocked pawns would be reported as read with errors; and a byte without the colour bits is
+        // written 'E', so such a damaged record would pass as sound.
         if (!AreValidRegisterSquares(position)) bFaulty = true;
         const u32 heur = (u32)key, heurParams = (u32)(key >> 32);
         auto insert = [&](u16 count, bool isMate) {

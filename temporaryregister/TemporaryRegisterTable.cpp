@@ -38,7 +38,9 @@ TTemporaryChessboardRegister<N>::TTemporaryChessboardRegister()
 template <int N>
 TAggregatedTemporaryChessboardRegister* TTemporaryChessboardRegister<N>::GetCleanupTarget()
 {
-    return Owner ? Owner : this->AsAggregate();
+    if (Owner) return Owner;
+    if constexpr (N == 0) return dynamic_cast<TAggregatedTemporaryChessboardRegister*>(this);
+    return nullptr;
 }
 
 template <int N>
@@ -103,6 +105,11 @@ bool TTemporaryChessboardRegister<N>::InsertWithRule(u16 n, const u8* position, 
         try {
             counts = Table.FindOrAdd(item, hash, added);
         } catch (const std::bad_alloc&) {
+            // Only this insertion's own level of TableLock is released, not the lock at once with every level
+            // of its recursion: the other levels belong to callers on this thread that still work in the table.
+            // Opening the lock under them would let other threads insert and convert buckets while those
+            // callers read and change them (a torn bucket, a crash), and each caller's own release would then
+            // open a lock that another thread holds, so that two threads write the table at once.
             guard.Release();
             WriteInfoLog("Exception caught in method TChessboardRegister::Insert", 0);
             if (TAggregatedTemporaryChessboardRegister* target = GetCleanupTarget())

@@ -86,6 +86,8 @@ void RepaintMainWindowWhileClearing()
     if (IsGuiThread()) SendMessageW(window, WM_PAINT, 0, 0);
 }
 
+bool DoesMainWindowExist() { return MainWindow != nullptr; }
+
 // The tablebase client's file messages: the information icon, owned by the main window when one of the window's
 // own loads of a cache file raised them (on the GUI thread), by none otherwise, on the thread that raised them.
 void ShowTablebaseMessageBox(bool bOwnedByMainWindow, const std::wstring& caption, const std::wstring& text)
@@ -242,6 +244,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     RegisterMessageHook = ShowRegisterMessageBox;
     RegisterClipboardHook = CopyTextToClipboard;
     RegisterRepaintHook = RepaintMainWindowWhileClearing;
+    RegisterMainWindowHook = DoesMainWindowExist;
     // A scheduler worker's end hands the progress panel that watched it on to its owner's search.
     SetSchedulerWorkerEndHook(&RetargetWatchedSearchState);
     DeveloperKeysHook = [] { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0 && (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; };

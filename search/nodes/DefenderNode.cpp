@@ -370,7 +370,9 @@ bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
             result = SR_NOMATE;
             return true;
         }
-        // Only the answer of this reply's own node may pass over its sibling promotions.
+        // Only the answer of this reply's own node may pass over its sibling promotions. A flag left over from
+        // another node would pass over sibling promotions that were never searched: unsearched replies would
+        // read as mated, a mate that no search proved.
         if (Replies[i].PromotionType() != 0) S.PromotionCaptureFlag = 0;
         if ((B.Heur & SH_ZUGZWANGTRIANGLES) && !MatchesZugzwangTrianglePosition(child)) {
             child.Heur &= ~SH_ZUGZWANGTRIANGLES;
@@ -642,7 +644,10 @@ TSearchResult SearchDefenderRepliesWithEdgeRetry(TChessboard& board)
         s.KeepKingOnTheEdgeStrict = strict;
         s.KeepKingOnTheEdgeAdded = added;
     };
-    // The tests that know the edge rule was only added for this try refute a king step off the edge at once.
+    // Besides `Heur`, `HeurParams` and the strictness flag, the retry also keeps `KeepKingOnTheEdgeAdded`: the
+    // reply tests of the short searches read that flag as "a retry wrapper runs with SH_KEEPKINGONTHEEDGE
+    // added", and refute a king step off the edge at once only then. Set here while the stricter try runs, it
+    // is put back for the plain run and afterwards, so that it never outlives the try it describes.
     if (!(heur & SH_KEEPKINGONTHEEDGE)) s.KeepKingOnTheEdgeAdded = 1;
     board.Heur |= SH_KEEPKINGONTHEEDGE;
     s.KeepKingOnTheEdgeStrict = 1;

@@ -91,6 +91,9 @@ i8 ReplyKey(const TChessboard& x, const TChessboard& child, const TMove& move)
     const u8 moved = x.Fields[move.From];
     int base = check - FigureValue(x.Fields[move.To]);
     if (move.PromotionType() != 0) base -= move.PromotionType() == FT_QUEEN ? 2 : 1;
+    // Both scorers add the king's edge-distance term: the watched scorer is `TChessboard::ScoreAndSortBlackReplies`
+    // with the watched refutation test, and that scorer keys a black king move by 8 times the change of its edge
+    // distance.
     if (moved == BKING) return (i8)(base + 8 * (x.BlackKingEdgeDistance() - child.BlackKingEdgeDistance()));
     if (moved > 130 && moved != BPAWN &&
         (TestFieldGuardedByWhitePawn(child, move.To) ||

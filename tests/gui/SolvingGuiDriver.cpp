@@ -746,9 +746,9 @@ unsigned long ProcessMegabytes(DWORD processId)
     return bRead ? (unsigned long)(bytes >> 20) : 0;
 }
 
-// A file as users make it: problem 1 with a full FEN line that agrees with it, problem 2 whose FEN line gives
-// Black to move, problem 3 plain. The read stops at problem 2: the window names it with its reason, has the
-// keyboard afterwards, starts with the starter problem and no file name, and the file stays as it was.
+// A file as users make it: problems 1 and 2 with full FEN lines (a problem file keeps the placement only),
+// problem 3 plain. The read stops at problem 1: the window names it, has the keyboard afterwards, starts with
+// the starter problem and no file name, and the file stays as it was.
 const char* const kFullFenFile =
     "UTF-8\n\n"
     "1 #2\n{\n\tDescription: full FEN\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1\n}\n\n"
@@ -766,9 +766,8 @@ void CheckFullFenFile(const std::wstring& program, const std::wstring& folder)
     const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 10000);
     const std::wstring note = box ? MessageBoxText(box) : L"";
     std::printf("      note: %ls\n", note.c_str());
-    Check(note.find(L"Error parsing problem 2: The FEN line gives Black to move") != std::wstring::npos,
-          "the note names problem 2 and its reason");
-    Check(note.find(L"problem 1") == std::wstring::npos && note.find(L"problem 3") == std::wstring::npos,
+    Check(note.find(L"Error parsing problem 1: ") != std::wstring::npos, "the note names problem 1");
+    Check(note.find(L"problem 2") == std::wstring::npos && note.find(L"problem 3") == std::wstring::npos,
           "the note names no other problem");
     if (box) AnswerDialog(box, IDOK);
     const bool bActive = WaitUntil([&] {

@@ -446,56 +446,37 @@ std::string OneProblem(int id, const std::string& fenLine)
 
 }  // namespace
 
-// A full FEN line, as users paste it: read where the rest of the line agrees with what a problem file keeps
-// (White to move, the castlings the position allows, no en-passant square); refused with its reason where the
-// problem would be another one. The placement is all the writer writes, so a read and a write lose nothing.
+// The FEN item holds the piece placement only, all that the writer writes: the fields of a full FEN after it
+// are no part of a problem file, and the problem is refused with its number.
 TEST(ProblemFile, FullFenLines)
 {
-    struct Case {
-        const char* Line;
-        const char* Refusal;  // nullptr: read
-    } cases[] = {
-        {"5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1", nullptr},
-        {"5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w", nullptr},
-        {"5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2   w  -  -  12  40 ", nullptr},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", nullptr},
-        {"4k3/8/8/8/8/8/8/R3K2R w KQkq - 0 1", nullptr},  // a right the position lacks grants nothing
-        {"5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 b - - 0 1", "gives Black to move"},
-        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", "denies a castling"},
-        {"4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", "denies a castling"},
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "names an en-passant square"},
-        {"4k3/8/8/8/8/8/8/4K3 x - - 0 1", "Closing bracket expected."},
-        {"4k3/8/8/8/8/8/8/4K3 w KK - 0 1", "Closing bracket expected."},
-        {"4k3/8/8/8/8/8/8/4K3 w - e9 0 1", "Closing bracket expected."},
-        {"4k3/8/8/8/8/8/8/4K3 w - - zero 1", "Closing bracket expected."},
-        {"4k3/8/8/8/8/8/8/4K3 w - - 0 1 more", "Closing bracket expected."},
-        // A word that is not the next field is left to the body grammar, also after a side to move.
-        {"4k3/8/8/8/8/8/8/4K3 b Answer: e1-e2", "gives Black to move"},
+    const char* const lines[] = {
+        "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1",
+        "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w",
+        "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2   w  -  -  12  40 ",
+        "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+        "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 b - - 0 1",
+        "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Line);
-        const std::string text = "UTF-8\n\n" + OneProblem(1, c.Line);
-        if (!c.Refusal) {
-            TProblemMap map = ReadText(text);
-            ASSERT_EQ(map.size(), 1u);
-            const std::string placement = std::string(c.Line).substr(0, std::string(c.Line).find(' '));
-            const std::string written = FormatProblemFileText(map, true);
-            EXPECT_NE(written.find("FEN: " + placement + "\n"), std::string::npos) << written;
-            EXPECT_EQ(FormatProblemFileText(ReadText(written), true), written);
-            continue;
-        }
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
         try {
-            ReadText(text);
+            ReadText("UTF-8\n\n" + OneProblem(1, line));
             ADD_FAILURE() << "read";
         } catch (const std::string& message) {
             EXPECT_EQ(message.rfind("Error parsing problem 1: ", 0), 0u) << message;
-            EXPECT_NE(message.find(c.Refusal), std::string::npos) << message;
         }
     }
+    const std::string placement = "r3k2r/8/8/8/8/8/8/R3K2R";
+    TProblemMap map = ReadText("UTF-8\n\n" + OneProblem(1, placement));
+    ASSERT_EQ(map.size(), 1u);
+    const std::string written = FormatProblemFileText(map, true);
+    EXPECT_NE(written.find("FEN: " + placement + "\n"), std::string::npos) << written;
+    EXPECT_EQ(FormatProblemFileText(ReadText(written), true), written);
 }
 
 // More after the placement on the FEN line: a comment or the next item of the body is read as the body
-// grammar reads it, and only the fields of a full FEN are taken as such.
+// grammar reads it.
 TEST(ProblemFile, FenLinesWithMoreAfterThePlacement)
 {
     const std::string magazine = "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2";
@@ -508,13 +489,6 @@ TEST(ProblemFile, FenLinesWithMoreAfterThePlacement)
         {promotion + " Answer: e7-e8N", true},
         {promotion + " /* checked */", false},
         {promotion + "\t/* checked */ Answer: e7-e8N", true},
-        {magazine + " w - - 0 1", false},
-        {magazine + " w - - 0 1 // from a magazine", false},
-        {magazine + " w - - 0 1//from a magazine", false},
-        {promotion + " w - - 0 1 /* checked */", false},
-        {promotion + " w - - 0 1 Answer: e7-e8N", true},
-        {promotion + " w - Answer: e7-e8N", true},
-        {magazine + " w // from a magazine", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Line);
@@ -535,7 +509,8 @@ TEST(ProblemFile, FenLinesWithMoreAfterThePlacement)
         EXPECT_NE(written.find("FEN: " + placement + "\n"), std::string::npos) << written;
         EXPECT_EQ(FormatProblemFileText(ReadText(written), true), written);
     }
-    // The fields of a full FEN stand on the placement's line: on the next one they are ordinary lexems.
+    // The fields of a full FEN are no part of the body, on the placement's line or the next one.
+    EXPECT_THROW(ReadText("1 #2\n{\n\tFEN: " + magazine + " w - - 0 1\n}\n"), std::string);
     EXPECT_THROW(ReadText("1 #2\n{\n\tFEN: " + magazine + "\n\tw - - 0 1\n}\n"), std::string);
 }
 
@@ -588,12 +563,12 @@ TEST(ProblemFile, RefusedProblemsAreNamedAndTheOthersRead)
 {
     const std::string text = "UTF-8\n\n" + OneProblem(1, "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 b - - 0 1") +
                              OneProblem(2, "8/8/8/8/R7/2k5/8/4K2R") + OneProblem(3, "4k3/8/8/8/8/8/8/KK5k") +
-                             OneProblem(4, "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1");
+                             OneProblem(4, "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2");
     TProblemMap map;
     const std::vector<TRefusedProblem> refusals = ReadProblemTextSkippingRefused(text, map);
     ASSERT_EQ(refusals.size(), 2u);
     EXPECT_EQ(refusals[0].Id, 1);
-    EXPECT_EQ(refusals[0].Reason.rfind("Error parsing problem 1: The FEN line gives Black to move", 0), 0u) << refusals[0].Reason;
+    EXPECT_EQ(refusals[0].Reason.rfind("Error parsing problem 1: ", 0), 0u) << refusals[0].Reason;
     EXPECT_EQ(refusals[1].Reason, "Error parsing problem 3: Improper FEN code");
     EXPECT_EQ(refusals[1].Text, "3 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/KK5k\n}");
     ASSERT_EQ(map.size(), 2u);

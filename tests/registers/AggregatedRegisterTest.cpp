@@ -39,6 +39,24 @@ TEST(RegisterCapacity, FollowsTheBudget)
     EXPECT_EQ(reg.MemoryBudget.load(), 1u << 20);
 }
 
+// A new sub-register takes its memory figures from the options, as every register does when it is built, not
+// the budget the temporary register was given: the temporary register's budget bounds all its entries together.
+TEST(RegisterCapacity, NewSubRegisterComputesItsOwnCapacity)
+{
+    const TGlobalGuard quota(EngineSettings.TempRegMemoryQuotaMB, 3);
+    TAggregatedTemporaryChessboardRegister reg;
+    PrepareRegister(reg, SmallRegisterBucketCount, 1ull << 20);
+    const TPosition p = MakePosition(1);
+    reg.Add(9, p.data(), HeurK, ParamsK);
+    ASSERT_EQ(reg.SubRegisters.size(), 1u);
+    const TChessboardRegister<bool> plain;
+    EXPECT_EQ(plain.MemoryBudget.load(), 3u << 20);
+    const auto& sub = *reg.SubRegisters.begin()->second;
+    EXPECT_EQ(sub.MemoryBudget.load(), plain.MemoryBudget.load());
+    EXPECT_EQ(sub.Capacity.load(), plain.Capacity.load());
+    EXPECT_EQ(reg.MemoryBudget.load(), 1u << 20);
+}
+
 TEST(RegisterCapacity, ZeroCapacityStoresNothing)
 {
     TAggregatedTemporaryChessboardRegister reg;

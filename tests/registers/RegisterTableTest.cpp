@@ -2,6 +2,7 @@
 // one temporary register's table.
 #include <atomic>
 #include <thread>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,33 @@ TEST(RegisterCombinedMap, ClearWithoutWindowNeverRepaints)
     RegisterRepaintHook.store(nullptr);
     EXPECT_EQ(repaints.load(), 0);
     EXPECT_FALSE(table.HasBuckets());
+}
+
+// The clearing loops repaint, and lower the counters they were given, only while the main window exists: a
+// repaint hook installed without a main window (before it is created, after it is closed) does not count.
+TEST(RegisterCombinedMap, RepaintsNeedTheMainWindow)
+{
+    static bool windowExists = false;
+    const struct {
+        TRegisterRepaintHook Repaint;
+        TRegisterMainWindowHook Window;
+        bool Exists;
+        bool Available;
+    } cases[] = {
+        {nullptr, nullptr, false, false},
+        {nullptr, [] { return windowExists; }, true, false},
+        {[] {}, nullptr, false, false},
+        {[] {}, [] { return windowExists; }, false, false},
+        {[] {}, [] { return windowExists; }, true, true},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        RegisterRepaintHook.store(cases[i].Repaint);
+        RegisterMainWindowHook.store(cases[i].Window);
+        windowExists = cases[i].Exists;
+        EXPECT_EQ(IsRegisterRepaintAvailable(), cases[i].Available) << "case " << i;
+    }
+    RegisterRepaintHook.store(nullptr);
+    RegisterMainWindowHook.store(nullptr);
 }
 
 class TemporaryTableTest : public ::testing::Test {

@@ -207,6 +207,8 @@ TEST_F(RegisterFileTest, DamagedFilesAreReadRecordByRecord)
     const std::string good = Header(0) + Record(9, 0, MakePosition(1)) + Record(7, 0, MakePosition(2));
     TPosition bad = MakePosition(3);
     bad[17] = 0x43;  // no figure code
+    TPosition blocked = MakePosition(5);
+    blocked[17] = 0xA2;  // a blocked black pawn: a figure code, written 'e' in a FEN placement
     // A record whose counts read "LZ4e": a packed image of variant 'e' is no packed register file.
     const std::string variantE = Record(0x5A4C, 0x6534, MakePosition(6));
     ASSERT_EQ(variantE.substr(0, 4), "LZ4e");
@@ -224,6 +226,11 @@ TEST_F(RegisterFileTest, DamagedFilesAreReadRecordByRecord)
                                                         Header(KeyK) + Header(0) + Header(KeyK) + Header(0) + Header(KeyK),
          2, true},
         {"six headers alone", Header(0) + Header(KeyK) + Header(0) + Header(KeyK) + Header(0) + Header(KeyK), 0, true},
+        {"one header alone", Header(0), 0, true},
+        {"five headers alone, shorter than a record", Header(0) + Header(KeyK) + Header(0) + Header(KeyK) + Header(0), 0, true},
+        {"the first four bytes of a record alone", Record(5, 0, P).substr(0, 4), 0, false},
+        {"a header and a record cut short", Header(0) + Record(5, 0, MakePosition(8)).substr(0, 40), 0, false},
+        {"a blocked black pawn", good + Record(5, 0, blocked), 3, true},
         {"empty levels, then a cut header", good + Header(KeyK) + Header(0) + Header(KeyK) + Header(0).substr(0, 5), 2, false},
         {"a square without a figure code", good + Record(5, 0, bad) + Record(5, 0, MakePosition(8)), 4, false},
         {"a record without counts", good + Record(0, 0, MakePosition(4)) + Record(5, 0, MakePosition(8)), 3, true},

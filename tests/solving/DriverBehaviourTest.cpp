@@ -456,7 +456,7 @@ TEST(SolveDriver, ConsoleSolvesExitNonZeroWhenAProblemEndsInAnError)
 
     const std::string magazine = "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2", promotion = "7n/2p1Pp2/2PppRp1/2pk2P1/B1Np4/3Kp3/4P3/8";
     const std::string lines[] = {magazine + " // from a magazine", promotion + " Answer: e7-e8N", promotion + " /* checked */",
-                                 magazine + " w - - 0 1", magazine + " w - - 0 1 // from a magazine"};
+                                 magazine, magazine + " // w - - 0 1 from a magazine"};
     std::string file = "UTF-8\n";
     int id = 0;
     for (const std::string& line : lines) file += "\n" + std::to_string(++id) + " #2\n{\n\tFEN: " + line + "\n}\n";
