@@ -128,15 +128,20 @@ bool TSolveWorker<LogMoves>::Run()
         jobCount = Jobs.Moves.size();
     }
     P.ProgressUnitTotal.store((u8)jobCount);
-    bool shareJobs = EngineSettings.LetAnalyzeTheSameMoveInTwoThreads;
+    // A worker that gave its job back to the others holding it makes its next choice among the jobs no worker
+    // holds; the choices after that one follow `LetAnalyzeTheSameMoveInTwoThreads` again. Taking a shared job
+    // again cannot go round for good: each give-back follows a step up of the worker's level, which only grows,
+    // and a job at the worker's level is searched without a give-back.
+    bool gaveBackShared = false;
     for (;;) {
         u8 jobLevel = 0;
-        const int job = TakeJob(shareJobs, jobLevel);
+        const int job = TakeJob(EngineSettings.LetAnalyzeTheSameMoveInTwoThreads && !gaveBackShared, jobLevel);
+        gaveBackShared = false;
         if (job == NoJob) break;
         bool retake = false;
         if (!CatchUp(job, jobLevel, retake)) {
             if (!retake) break;
-            shareJobs = false;
+            gaveBackShared = true;
             continue;
         }
         // A worker that ends here gives its job back. Left counted as taken, the job would be taken by no
