@@ -232,8 +232,9 @@ bool TSolveWorker<LogMoves>::EndJob(int job, i8 result, u32 heur)
     bool decided = false;
     {
         TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
-        if (Jobs.Takers[job] > 0) --Jobs.Takers[job];
+        // A job decided already keeps its takers: no choice looks at a decided job's takers again.
         if (Jobs.IsOpen(job)) {
+            if (Jobs.Takers[job] > 0) --Jobs.Takers[job];
             Jobs.Results[job] = result;
             move = Jobs.Moves[job];
             decided = true;
@@ -388,7 +389,8 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
         if (!IsMoveInProblemMoveSet(child, move)) return PassResult();
     }
     const TSearchResult r = SearchDefenderReplies<SM_SOLVE, LogMoves>(child);
-    CallProgressHook();
+    // A found key calls the hook once it is recorded (FoundKey); any other result calls it here.
+    if (r != SR_MATE) CallProgressHook();
     return r;
 }
 

@@ -20,6 +20,7 @@
 #include "searchthreads/MultithreadedSolve.h"
 #include "searchthreads/SolveWorkerThread.h"
 #include "search/shortsearches/HeuristicParams.h"
+#include "search/searchstate/ProgressCallback.h"
 #include "tests/search/KeySetTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/search/SingleQueenTestSupport.h"
@@ -163,6 +164,51 @@ TEST(SolveWorker, CountsEveryJobItSearchesInTheProgress)
         EXPECT_EQ(p.Problem.ProgressUnitsDone.load(), 3u) << (int)c.Mode << ": one unit per job searched";
         EXPECT_FLOAT_EQ(p.Problem.ProgressPercent.load(), 100.0f) << (int)c.Mode;
         EXPECT_EQ(jobs.Results[2], (i8)SR_MATE) << (int)c.Mode;
+    }
+}
+
+// The progress hook is called once for each job a worker searches: after the search of a move that is no key,
+// and for a key once it is recorded (an all-solutions solve goes on; a single-solution worker ends with the key
+// and calls nothing more).
+namespace progresshook {
+const TChessboard* Root = nullptr;
+std::atomic<int> Calls{0};
+void Count(const TChessboard* board, unsigned long long)
+{
+    if (board && board == Root) ++Calls;
+}
+}  // namespace progresshook
+
+TEST(SolveWorker, CallsTheProgressHookOncePerJob)
+{
+    const struct {
+        u8 Mode;
+        int Calls;
+    } rows[] = {{SMF_ALLSOLUTIONS, 3}, {SMF_SINGLESOLUTION, 2}};
+    const TProgressCallback saved = ProgressCallback.load();
+    for (const auto& row : rows) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 1, error)) << error;
+        p.Problem.SolvingMode = row.Mode;
+        TChessboard& root = p.Root();
+        root.Heur = 0;
+        root.HeurParams = 0;
+        root.Pass = 1;
+        // The key last, so that every job is searched in either mode.
+        TMove moves[3] = {{Sq("a1"), Sq("a7"), 0, 0}, {Sq("g6"), Sq("f6"), 0, 0}, {Sq("a1"), Sq("a8"), 0, 0}};
+        TSolveJobs jobs;
+        jobs.Reset(moves, 3);
+        TSolverThreadContext context;
+        InitSolverThreadContext(context, root, jobs, 0, 1);
+        progresshook::Root = &root;
+        progresshook::Calls = 0;
+        ProgressCallback = &progresshook::Count;
+        const bool found = SolveThreadBody<false>(context);
+        ProgressCallback = saved;
+        EXPECT_TRUE(found) << (int)row.Mode;
+        EXPECT_EQ(jobs.Results[2], (i8)SR_MATE) << (int)row.Mode;
+        EXPECT_EQ(progresshook::Calls.load(), row.Calls) << (int)row.Mode;
     }
 }
 
