@@ -49,9 +49,10 @@ constexpr int FFMRootReplyCapacity = ReplyListCapacity;
 int CollectFFMRootReplies(const TChessboard& child, TMove* out, int capacity);
 
 // The depth in plies with which a proved root position may enter the register, or 0 when it may not:
-// the root's plies, unless a node of the root's search accepted a mate within the deepening allowance;
-// such a mate is longer than the root's plies and is recorded nowhere.
-u16 FindForcedMateRegisterDepth(u16 rootPlies, bool allowanceUsed);
+// the root's plies, unless a node of the root's search accepted a mate within the deepening allowance of
+// `allowance` moves; such a mate is longer than the root's plies and enters the register only with the
+// length it was proved in (see the definition for the allowances that record nothing).
+u16 FindForcedMateRegisterDepth(u16 rootPlies, bool allowanceUsed, i16 allowance);
 
 // The root board's line calls for the heuristics-fallback pre-check of levels 7 to 9: White's last move
 // took a black queen that was no promoted pawn (origin asked more than 2 plies below the search root). The
@@ -337,7 +338,7 @@ bool FindForcedMateRootWith(TChessboard& board)
     const bool inAllowance = s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0;
     if (allowanceUsed && !inAllowance) return false;
 
-    u16 depth = FindForcedMateRegisterDepth(board.PliesLeft, allowanceUsed);
+    u16 depth = FindForcedMateRegisterDepth(board.PliesLeft, allowanceUsed, s.AdditionalMovesAllowance);
     const TSolveState& st = problem.SolveState;
     const bool addressed = ffm_root::IsAddressed(st, ContextNumberOf(s));
     if (board.RootPliesLeft <= 9 || board.PliesLeft < 3 || (st.GetState() >= SS_SKIPMOVE && addressed) ||

@@ -42,7 +42,19 @@ int CollectFFMRootReplies(const TChessboard& child, TMove* out, int capacity)
     return count;
 }
 
-u16 FindForcedMateRegisterDepth(u16 rootPlies, bool allowanceUsed) { return allowanceUsed ? 0 : rootPlies; }
+u16 FindForcedMateRegisterDepth(u16 rootPlies, bool allowanceUsed, i16 allowance)
+{
+    if (!allowanceUsed) return rootPlies;
+    // A mate accepted within the deepening allowance of A moves is proved in at most p + 2A plies.
+    const u16 twiceAllowance = (u16)(2 * (allowance > 0 ? allowance : 0));
+    const u16 proved = (u16)(rootPlies + twiceAllowance);
+    // The register depth min(p + 2A, 2A - 3), in 16-bit arithmetic: for A = 1 the second term wraps round and
+    // the depth is p + 2, the mate proved. From A = 2 on it is 2A - 3 (1 for A = 2), a register entry shorter
+    // than the mate proved: a later look-up would read a mate in 2A - 3 plies that no search proved, an
+    // unproved mate counted. Such a mate is recorded nowhere.
+    const u16 depth = std::min<u16>(proved, (u16)(twiceAllowance - 3));
+    return depth < proved ? 0 : depth;
+}
 
 bool IsFFMHeuristicsFallbackDue(const TChessboard& root)
 {
