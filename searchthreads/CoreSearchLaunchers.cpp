@@ -242,12 +242,12 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
     }
     if (TProgressCallback hook = ProgressCallback)
         for (TFindMateThreadParams& slot : Slots) hook(nullptr, (unsigned long long)(uintptr_t)slot.RootCopy->PlyStack);
-    // A mate a worker found stands even when the node's own thread was stopped meanwhile: the worker's search
-    // proved it, and a stop never turns a search's mate into one. Answered as 0 under the stop, the proved mate
-    // would be thrown away: when this node's move was the last one the Black node above needed (every other
-    // reply mated already), that node and the first move above it are proved, and under a stop for all
-    // threads, which ends the solve, the solve worker, which keeps a stopped move only as a mate, would report
-    // no key for it: a lost key.
+    // A mate a worker found stands even when the node's own thread was stopped meanwhile: a stopped search never
+    // answers mate, so the worker's mate was proved. Answered as 0 under the stop, the proved mate would be
+    // thrown away: when this node was the last one the Black node above needed (every other reply mated
+    // already), that node and the first move above it are proved, and under a stop for all threads, which ends
+    // the solve, the solve worker (which keeps the result of a stopped move only when it is a mate) would
+    // report no key for that first move: a lost key.
     if (mate) return SR_MATE;
     if (ownStop) StopOwnThread(B);
     // A worker that failed proved nothing about its moves: the node searches them all itself.
