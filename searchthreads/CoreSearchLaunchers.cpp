@@ -200,10 +200,17 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
 {
     if (Count == 0 || IsThreadStopped(B)) return SR_NOMATE;
     const u16 plies = B.PliesLeft;
-    // The workers copy the node out of its slot of the ply stack; a node built elsewhere stays here.
+    // The workers copy the node out of its slot of the ply stack: each searches the board in its clone's
+    // snapshot of the node's plies + 1. A node built elsewhere (not in that slot) would give them a wrong board
+    // copy, whatever board that slot last held, and their answer would be for another position; a slot index
+    // past the ply stack, or a line without a root board (dereferenced for each worker's root copy), would
+    // crash. Such a node searches its moves itself.
     if (plies + 1 >= PlyStackSlots || &B != &B.PlyStack->Snapshots[plies + 1] || !S.RootBoard) return SR_THREADSNOTRUN;
+    // One thread to give starts one worker, as any other count does.
     u16 threads = (u16)std::min<u32>({(u32)Count, GetChildThreadCountLimit(B), (u32)MaxLauncherThreads});
-    if (threads < 2) return SR_THREADSNOTRUN;
+    // No thread at all (a thread cap of 0): the collection reads the first worker's slot, which would not
+    // exist, a crash.
+    if (threads == 0) return SR_THREADSNOTRUN;
     // Context numbers are 16-bit and 65535 addresses every thread: a node whose block of numbers would not
     // fit is searched by the node itself, so that two threads never share a number.
     const u64 base = GetChildThreadIndexBase(B);
@@ -235,6 +242,12 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
     }
     if (TProgressCallback hook = ProgressCallback)
         for (TFindMateThreadParams& slot : Slots) hook(nullptr, (unsigned long long)(uintptr_t)slot.RootCopy->PlyStack);
+    // A mate a worker found stands even when the node's own thread was stopped meanwhile: a stopped search never
+    // answers mate, so the worker's mate was proved. Answered as 0 under the stop, the proved mate would be
+    // thrown away: when this node was the last one the Black node above needed (every other reply mated
+    // already), that node and the first move above it are proved, and under a stop for all threads, which ends
+    // the solve, the solve worker (which keeps the result of a stopped move only when it is a mate) would
+    // report no key for that first move: a lost key.
     if (mate) return SR_MATE;
     if (ownStop) StopOwnThread(B);
     // A worker that failed proved nothing about its moves: the node searches them all itself.
@@ -252,5 +265,9 @@ TSearchResult FindMateMultithreadingLevel(TChessboard& board, u8 count, TMove* m
     return launcher.Run();
 }
 
+// Only the ordinary solving mode has launchers: the nodes of the best-defence analysis (SM_DEFENCEROOT and
+// SM_DEFENCE) run only while the problem's defence-analysis flag is set, and a node with that flag (or the
+// continuation-analysis flag) set never splits its moves over threads (FindMate's SplitOverThreads). Launchers
+// of those modes could never be called.
 template TSearchResult FindMateMultithreadingLevel<SM_SOLVE, false>(TChessboard&, u8, TMove*, bool);
 template TSearchResult FindMateMultithreadingLevel<SM_SOLVE, true>(TChessboard&, u8, TMove*, bool);

@@ -23,17 +23,24 @@
 
 namespace {
 
+// The heuristics under which a first move goes through the first-move cut tests: the mask 0x20808A6 that the
+// cut tests themselves are gated by (FirstMoveCutMask), seven flags, the same as the core node's move-level
+// test. SH_DONTLOSEANYFIGURES is not among them, though it sits beside them in the worker's list of first-move
+// heuristics: the mask is the cut tests' own, and under that flag alone they would set no first move aside
+// (it only marks a child whose parent has a parent, which the root board has not).
 constexpr u32 MoveLevelTestMask = SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL | SH_DONTLETFIGUREUNBLOCK |
                                   SH_DONTLETPROMOTEDQUEENMOVE | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETPROMOTEDFIGUREMOVE;
-static_assert(MoveLevelTestMask == 0x20808A6u);
+static_assert(MoveLevelTestMask == 0x20808A6u && MoveLevelTestMask == FirstMoveCutMask);
+static_assert((MoveLevelTestMask & SH_DONTLOSEANYFIGURES) == 0);
 
-// A paused or waiting worker looks again in 10 ms steps rather than 100 ms ones: a stop that comes meanwhile
-// must have ended the worker within 100 ms, and a 100 ms sleep alone uses that up before the worker has
-// given its job back and left.
+// A paused or waiting worker looks again in 10 ms steps rather than 100 ms ones, for this project's rule that
+// a stop lands within 100 ms: a 100 ms sleep alone uses that up before the worker has given its job back and
+// left, so a stop that comes during it would land later than 100 ms.
 constexpr u32 PauseSleepMs = 10;
 // A skip for every thread waits half a second before this worker puts the saved state back, so that the
-// workers in the middle of a move see it. The wait is slept in 10 ms steps and ends early for a stop: one
-// 500 ms sleep would let a stop land up to half a second late.
+// workers in the middle of a move see it. The wait is slept in 10 ms steps and ends early for a stop, for
+// this project's rule that a stop lands within 100 ms: one 500 ms sleep would let a stop land up to half a
+// second late.
 constexpr u32 SkipForAllSleepMs = 500;
 constexpr u32 SkipForAllStepMs = 10;
 constexpr u8 FinalPass = 2;
@@ -121,15 +128,20 @@ bool TSolveWorker<LogMoves>::Run()
         jobCount = Jobs.Moves.size();
     }
     P.ProgressUnitTotal.store((u8)jobCount);
-    bool shareJobs = EngineSettings.LetAnalyzeTheSameMoveInTwoThreads;
+    // A worker that gave its job back to the others holding it makes its next choice among the jobs no worker
+    // holds; the choices after that one follow `LetAnalyzeTheSameMoveInTwoThreads` again. Taking a shared job
+    // again cannot go round for good: each give-back follows a step up of the worker's level, which only grows,
+    // and a job at the worker's level is searched without a give-back.
+    bool gaveBackShared = false;
     for (;;) {
         u8 jobLevel = 0;
-        const int job = TakeJob(shareJobs, jobLevel);
+        const int job = TakeJob(EngineSettings.LetAnalyzeTheSameMoveInTwoThreads && !gaveBackShared, jobLevel);
+        gaveBackShared = false;
         if (job == NoJob) break;
         bool retake = false;
         if (!CatchUp(job, jobLevel, retake)) {
             if (!retake) break;
-            shareJobs = false;
+            gaveBackShared = true;
             continue;
         }
         // A worker that ends here gives its job back. Left counted as taken, the job would be taken by no
@@ -170,7 +182,9 @@ bool TSolveWorker<LogMoves>::Run()
             break;
         }
         i8 result = r < 0 && B.Pass >= FinalPass ? (i8)SR_NOMATE : r;
-        // Under special heuristics a refutation is no verdict on the move: it stays open for a later pass.
+        // Under special heuristics a refutation is no verdict on the move (a heuristic verdict never refutes a
+        // first move for good): it stays open for a later pass. Closed as "no mate", a first move that the
+        // special heuristics pruned on its way to mate would stand refuted though it mates: a lost key.
         if (skipCut || (r == SR_NOMATE && B.Heur != 0)) result = SR_DOUBTFUL;
         // An illegal first move is no mate in every pass: that is a fact of the position, not a finding of
         // the search.
@@ -218,8 +232,9 @@ bool TSolveWorker<LogMoves>::EndJob(int job, i8 result, u32 heur)
     bool decided = false;
     {
         TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
-        if (Jobs.Takers[job] > 0) --Jobs.Takers[job];
+        // A job decided already keeps its takers: no choice looks at a decided job's takers again.
         if (Jobs.IsOpen(job)) {
+            if (Jobs.Takers[job] > 0) --Jobs.Takers[job];
             Jobs.Results[job] = result;
             move = Jobs.Moves[job];
             decided = true;
@@ -274,8 +289,8 @@ bool TSolveWorker<LogMoves>::CatchUp(int job, u8 jobLevel, bool& retake)
 
 // A sea-snake pass relaxes only once no open job is still at its first level (each taker counted off):
 // the pattern's planned moves are tried by every worker before any of them loosens the heuristics. A stop,
-// or a skip aimed at this worker above the stipulation, ends the wait; the sleeps are short so that it
-// lands at once.
+// or a skip aimed at this worker above the stipulation, ends the wait; it sleeps in 10 ms steps rather than
+// 100 ms ones, for this project's rule that a stop lands within 100 ms (PauseSleepMs).
 template <bool LogMoves>
 void TSolveWorker<LogMoves>::WaitForFirstLevelJobs()
 {
@@ -374,7 +389,8 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
         if (!IsMoveInProblemMoveSet(child, move)) return PassResult();
     }
     const TSearchResult r = SearchDefenderReplies<SM_SOLVE, LogMoves>(child);
-    CallProgressHook();
+    // A found key calls the hook once it is recorded (FoundKey); any other result calls it here.
+    if (r != SR_MATE) CallProgressHook();
     return r;
 }
 

@@ -42,6 +42,9 @@ int CollectFFMRootReplies(const TChessboard& child, TMove* out, int capacity)
     return count;
 }
 
+// The length proved: p plies plus the plies of the additional moves. (The form min(p + 2A, 2A - 3) would give
+// 2A - 3 from two additional moves on, a register entry shorter than the mate proved: a later look-up would
+// read a mate that no search proved.)
 u16 FindForcedMateRegisterDepth(u16 rootPlies, u16 additionalPlies) { return (u16)(rootPlies + additionalPlies); }
 
 bool IsFFMHeuristicsFallbackDue(const TChessboard& root)

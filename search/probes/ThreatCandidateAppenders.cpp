@@ -92,8 +92,9 @@ u8 AppendAcceptedMoves(TChessboard& board, u8 count, TMove* list, Accept accept)
     const u8 n = GenerateWhiteReplies(board, moves);
     for (int i = 0; i < n && !IsCandidateListFull(count); ++i) {
         // The predicates search: a stop or skip ends the list where it stands (a candidate list proves nothing).
-        // Polled before every move, because a stop must land within 100 ms, and the threat tests of a whole
-        // list of moves may search for far longer.
+        // Polled before every move, for this project's rule that a stop lands within 100 ms: the threat tests
+        // of a whole list of moves may search for far longer, and a list polled only once would let a stop
+        // land later than 100 ms.
         if (ShouldLeaveProbe(board)) break;
         if (IsCandidateListed(list, count, moves[i])) continue;
         TChessboard& child = CopyIntoChildSlot(board);
@@ -132,7 +133,7 @@ template <bool FirstOnly, typename Consider, typename Accept, bool SkipListed = 
 u8 AppendFromMoves(TChessboard& board, u8 count, TMove* list, const TMove* moves, int n, Consider consider, Accept accept)
 {
     for (int i = 0; i < n && !IsCandidateListFull(count); ++i) {
-        // As above: a stop lands within 100 ms only if each move's test is polled for.
+        // As above, this project's rule that a stop lands within 100 ms: each move's test is polled for.
         if (ShouldLeaveProbe(board)) break;
         const TMove& m = moves[i];
         if (!consider(m) || (SkipListed && IsCandidateListed(list, count, m))) continue;

@@ -99,8 +99,7 @@ public:
     TReplyFilter(TChessboard& board, u8 count, TMove* moves)
         : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), Count(count), Moves(moves), D(board.PliesLeft),
           EntryHeur(board.Heur), EntryHeurParams(board.HeurParams),
-          Narrowed(!VerifyHeuristics && (board.Heur & SH_FINDFORCEDMATE) != 0),
-          SafeMode(board.Problem->SafeMode.load() != 0), RepetitionTested(!SafeMode || board.PliesLeft > SafeModeRepetitionPlies)
+          Narrowed(!VerifyHeuristics && (board.Heur & SH_FINDFORCEDMATE) != 0)
     {
         N.Reduced = Reduced;
         N.Mode = (u8)Mode;
@@ -139,8 +138,9 @@ private:
     int ScorePass();
     int ScoreReply(int i);
     int ScoreReplyByRuleChain(TReplyScore& score, const TMove& reply);
-    // The rule for a reply whose child repeats `earlier`, found `steps` plies up.
-    int TestRepetition(TChessboard& child, int i, const TChessboard* earlier, bool& skipReply);
+    // The rule for a reply whose child repeats `earlier`, found `steps` plies up, under the problem's mode
+    // `safe` as this reply found it.
+    int TestRepetition(TChessboard& child, int i, const TChessboard* earlier, bool safe, bool& skipReply);
     const TChessboard* BoardOfLineWithPlies(u16 plies) const;
     int TestCheckVerdicts(TChessboard& child, const TMove& reply);
     void DemoteRepliesSafeFromCheckingMate();
@@ -171,11 +171,6 @@ private:
     // the entry words serve the partial test.
     const u32 EntryHeur, EntryHeurParams;
     const bool Narrowed;
-    // The problem's mode when the filter started: a switch to safe mode by another node's heuristic choice
-    // takes effect from the next node, so that one node's replies are all judged alike.
-    const bool SafeMode;
-    // Safe mode searches the lines near the leaves through: their replies are not tested for repetitions.
-    const bool RepetitionTested;
     TReplyFilterNode N;
     // The line above the node, walked once for the repetition tests of all its replies.
     TChildRepetitionCandidates Repetitions;
@@ -258,11 +253,17 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
         std::swap(Moves[0], Moves[i]);
         return 1;
     }
+    // The problem's mode is read for each reply: safe mode can be switched on while the filter runs (by the
+    // heuristic choice of a node that a probe of an earlier reply searched, or by another thread solving the
+    // problem), and the replies after the switch are judged by it.
+    // Safe mode searches the lines near the leaves through: their replies are not tested for repetitions.
+    const bool safe = Problem.SafeMode.load() != 0;
+    const bool repetitionTested = !safe || D > SafeModeRepetitionPlies;
     // Most replies repeat nothing, and the candidates tell so inline; only a found position goes to the rule.
     int steps = 0;
-    if (const TChessboard* earlier = RepetitionTested ? Repetitions.FindRepeatedPositionOfMadeChild(child, steps) : nullptr) {
+    if (const TChessboard* earlier = repetitionTested ? Repetitions.FindRepeatedPositionOfMadeChild(child, steps) : nullptr) {
         bool skipReply = false;
-        if (const int v = TestRepetition(child, i, earlier, skipReply)) return v;
+        if (const int v = TestRepetition(child, i, earlier, safe, skipReply)) return v;
         if (skipReply) return 0;
     }
     if (const int v = TestCheckVerdicts(child, reply)) return v;
@@ -355,9 +356,8 @@ const TChessboard* TReplyFilter<Mode, VerifyHeuristics, LogMoves>::BoardOfLineWi
 }
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
-int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& child, int i, const TChessboard* earlier, bool& skipReply)
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& child, int i, const TChessboard* earlier, bool safe, bool& skipReply)
 {
-    const bool safe = SafeMode;
     const u16 e = earlier->PliesLeft;
     const bool deepening = S.DeepeningNesting != 0;
     const int distance = deepening ? DeepeningRepetitionDistance(child, e) : e - child.PliesLeft;

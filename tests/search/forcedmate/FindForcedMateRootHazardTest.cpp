@@ -413,7 +413,7 @@ TEST_P(FindForcedMateRootHazards, PreCheckMateIsNoVerdictOnTheKeptMove)
 
 // Hazard: with the allowance-used flag set (by the search, or left over from an earlier one), the register
 // depth came out as min(p + 2A, 2A - 3), 1 for A = 2: a false mate in one entered the shared register.
-TEST_P(FindForcedMateRootHazards, AllowanceMatesNeverEnterTheRegister)
+TEST_P(FindForcedMateRootHazards, AllowanceMatesEnterTheRegisterOnlyWithTheLengthProved)
 {
     // Mate in one (Ra1-a8) in a mate-in-six problem: deep enough for the root to record.
     Load("4k3/8/4K3/8/8/8/8/R7 w - - 0 1", 6);
@@ -441,11 +441,17 @@ TEST_P(FindForcedMateRootHazards, AllowanceMatesNeverEnterTheRegister)
         EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), row.RecordedPlies), 1) << row.Name;
     }
     // A node of the root's own search accepts a mate within the allowance: the mate may be longer than the
-    // root's plies. Outside a deepening it is no verdict; inside one it stands for the deepening and is
-    // recorded with the root's plies plus twice the additional moves (11 + 4), never shorter.
+    // root's plies (11). Outside a deepening it is no verdict; inside one it stands for the deepening and is
+    // recorded with the root's plies plus twice the additional moves (13 for one move, 15 for two), never
+    // shorter.
     Load("4k3/8/4K3/8/8/8/8/R7 w - - 0 1", 6);
     sp = &P.State();
-    for (const u8 nesting : {0, 1}) {
+    struct TAllowanceRow {
+        u8 Nesting;
+        i16 Allowance;
+        u16 RecordedPlies;  // 0: nothing recorded
+    } allowanceRows[] = {{0, 1, 0}, {0, 2, 0}, {1, 1, 13}, {1, 2, 15}};
+    for (const TAllowanceRow& row : allowanceRows) {
         TSearchStateData& s = *sp;
         P.Problem.TemporaryRegister->Clear(1, true);
         Script() = TStubScript{};
@@ -454,13 +460,13 @@ TEST_P(FindForcedMateRootHazards, AllowanceMatesNeverEnterTheRegister)
             return true;
         };
         s.AdditionalMovesUsed = 0;
-        s.DeepeningNesting = nesting;
-        s.AdditionalMovesAllowance = 2;
-        EXPECT_EQ(RunRoot<3>(P, "a1a7"), nesting != 0) << "nesting " << (int)nesting;
-        const u16 recorded = nesting != 0 ? 15 : 0;
+        s.DeepeningNesting = row.Nesting;
+        s.AdditionalMovesAllowance = row.Allowance;
+        const std::string where = "nesting " + std::to_string(row.Nesting) + " allowance " + std::to_string(row.Allowance);
+        EXPECT_EQ(RunRoot<3>(P, "a1a7"), row.Nesting != 0) << where;
         for (u16 n = 1; n <= 17; n += 2)
-            EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), n), recorded != 0 && n >= recorded ? 1 : -1)
-                << "nesting " << (int)nesting << " n " << n;
+            EXPECT_EQ(LookUpRegisterAnswer(*P.Problem.TemporaryRegister, P.Root(), n), row.RecordedPlies != 0 && n >= row.RecordedPlies ? 1 : -1)
+                << where << " n " << n;
     }
     sp->DeepeningNesting = 0;
     sp->AdditionalMovesAllowance = 0;

@@ -19,6 +19,7 @@
 #include "search/replyfilters/ReducedReplyFilter.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/searchstate/RepetitionBounds.h"
+#include "search/searchstate/SearchRecursion.h"
 #include "search/boardfacts/UnblockObstruction.h"
 #include "search/boardfacts/ReplyFilterNode.h"
 #include "tests/search/LinePlayTestSupport.h"
@@ -250,6 +251,66 @@ TEST(ReplyFilter, AReplyBackToAPositionBelowTheRootIsARepetitionAndBackToTheRoot
                 EXPECT_EQ(s.PerPlyWord[node.PliesLeft - 1], c.Bound) << c.Why << ": the bound names the repeated position's plies";
             }
         }
+}
+
+// Safe mode can be switched on while a filter runs (by a heuristic choice of a node that a probe searches, or by
+// another thread): each reply is judged by the mode it finds. Here the special-heuristics test of the first
+// reply switches it on; the second reply, back to the position four plies up at 12 plies left, then finds safe
+// mode on and is no repetition for the filter, which a mode read once at the filter's start would have
+// answered with -3.
+namespace safemodeswitch {
+TProblemContext* Problem = nullptr;
+int Calls = 0;
+int SwitchAtCall = 0;  // 0: never
+TSpecialHeuristicsVerdict SwitchingTest(TChessboard&, TMove*)
+{
+    if (++Calls == SwitchAtCall) Problem->SafeMode.store(1);
+    return 0;
+}
+}  // namespace safemodeswitch
+
+TEST(ReplyFilter, EachReplyIsJudgedByTheSafeModeItFinds)
+{
+    struct TCase {
+        int StartSafe;
+        int SwitchAtCall;
+        int Result;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {0, 0, -3, "quick mode throughout: the return ends the call"},
+        {0, 1, 3, "safe mode switched on during the first reply: no repetition test near the leaves"},
+        {0, 2, -3, "switched on only during the repeating reply's own test: the rule has judged it already"},
+        {1, 0, 3, "safe mode throughout"},
+    };
+    const auto saved = SearchRecursionHooks.CheckSpecialHeuristics[0];
+    for (const TCase& c : cases) {
+        TFilterNode root;
+        ASSERT_TRUE(root.SetUp("7k/8/8/8/8/8/8/R3K3 w - - 0 1", 19));
+        root.Problem.SafeMode = (u8)c.StartSafe;
+        TChessboard* b = &root.Root();
+        // 1.Ra2 Kg8 2.Ra1 Kh8 3.Ra2 Kg8 4.Ra1: Kh8 returns to the position after 2...Kh8, four plies up.
+        for (const char* text : {"a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1"}) {
+            TChessboard* child = b->PlyStack->ChildSlot(b->PliesLeft);
+            const std::string m = text;
+            ASSERT_TRUE(MakeMoveAsChess(*b, *child, TMove{Sq(m.substr(0, 2).c_str()), Sq(m.substr(2, 2).c_str()), 0, 0}));
+            b = child;
+        }
+        TChessboard& node = *b;
+        ASSERT_EQ(node.PliesLeft, 12);
+        node.Heur = 0;
+        node.Pass = 1;
+        node.PlyStack->SearchState.Data.PerPlyWord[node.PliesLeft - 1] = 0;
+        safemodeswitch::Problem = &root.Problem;
+        safemodeswitch::Calls = 0;
+        safemodeswitch::SwitchAtCall = c.SwitchAtCall;
+        SearchRecursionHooks.CheckSpecialHeuristics[0] = &safemodeswitch::SwitchingTest;
+        std::vector<TMove> moves = ParseMoves("g8f8 g8h8 g8g7");
+        const int r = FilterAndOrderDefenderReplies<0, true, false>(node, (u8)moves.size(), moves.data());
+        SearchRecursionHooks.CheckSpecialHeuristics[0] = saved;
+        EXPECT_EQ(r, c.Result) << c.Why;
+        EXPECT_GE(safemodeswitch::Calls, 1) << c.Why << ": the first reply's heuristics test ran";
+    }
 }
 
 // Safe mode, far from the leaves: a reply back to a position eight plies up is searched first (key -128),

@@ -20,6 +20,7 @@
 #include "searchthreads/MultithreadedSolve.h"
 #include "searchthreads/SolveWorkerThread.h"
 #include "search/shortsearches/HeuristicParams.h"
+#include "search/searchstate/ProgressCallback.h"
 #include "tests/search/KeySetTestSupport.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/search/SingleQueenTestSupport.h"
@@ -163,6 +164,51 @@ TEST(SolveWorker, CountsEveryJobItSearchesInTheProgress)
         EXPECT_EQ(p.Problem.ProgressUnitsDone.load(), 3u) << (int)c.Mode << ": one unit per job searched";
         EXPECT_FLOAT_EQ(p.Problem.ProgressPercent.load(), 100.0f) << (int)c.Mode;
         EXPECT_EQ(jobs.Results[2], (i8)SR_MATE) << (int)c.Mode;
+    }
+}
+
+// The progress hook is called once for each job a worker searches: after the search of a move that is no key,
+// and for a key once it is recorded (an all-solutions solve goes on; a single-solution worker ends with the key
+// and calls nothing more).
+namespace progresshook {
+const TChessboard* Root = nullptr;
+std::atomic<int> Calls{0};
+void Count(const TChessboard* board, unsigned long long)
+{
+    if (board && board == Root) ++Calls;
+}
+}  // namespace progresshook
+
+TEST(SolveWorker, CallsTheProgressHookOncePerJob)
+{
+    const struct {
+        u8 Mode;
+        int Calls;
+    } rows[] = {{SMF_ALLSOLUTIONS, 3}, {SMF_SINGLESOLUTION, 2}};
+    const TProgressCallback saved = ProgressCallback.load();
+    for (const auto& row : rows) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 1, error)) << error;
+        p.Problem.SolvingMode = row.Mode;
+        TChessboard& root = p.Root();
+        root.Heur = 0;
+        root.HeurParams = 0;
+        root.Pass = 1;
+        // The key last, so that every job is searched in either mode.
+        TMove moves[3] = {{Sq("a1"), Sq("a7"), 0, 0}, {Sq("g6"), Sq("f6"), 0, 0}, {Sq("a1"), Sq("a8"), 0, 0}};
+        TSolveJobs jobs;
+        jobs.Reset(moves, 3);
+        TSolverThreadContext context;
+        InitSolverThreadContext(context, root, jobs, 0, 1);
+        progresshook::Root = &root;
+        progresshook::Calls = 0;
+        ProgressCallback = &progresshook::Count;
+        const bool found = SolveThreadBody<false>(context);
+        ProgressCallback = saved;
+        EXPECT_TRUE(found) << (int)row.Mode;
+        EXPECT_EQ(jobs.Results[2], (i8)SR_MATE) << (int)row.Mode;
+        EXPECT_EQ(progresshook::Calls.load(), row.Calls) << (int)row.Mode;
     }
 }
 
@@ -438,13 +484,14 @@ TEST(KvbenchThreadSettings, EightThreadsDealFindForcedMateLevels)
 }
 
 // The launcher's answer for a White node equals the node's own search: on the nodes two plies below the
-// root of mates in three and four, after every first move and every Black reply, with 2 and 5 threads.
+// root of mates in three and four, after every first move and every Black reply, with 1, 2 and 5 threads (a
+// single thread to give starts one worker, which searches every move).
 TEST(CoreSearchLauncher, AnswersAsTheNodeSearchedAlone)
 {
     const TMateCase cases[] = {kCorpusMates[5], kCorpusMates[6], kCorpusMates[1], kCorpusMates[3]};
     int compared = 0;
     for (const TMateCase& c : cases) {
-        for (const int threads : {2, 5}) {
+        for (const int threads : {1, 2, 5}) {
             TSearchProblem p;
             std::string error;
             ASSERT_TRUE(p.SetUp(c.Fen, c.N, error)) << error;
@@ -483,8 +530,9 @@ TEST(CoreSearchLauncher, AnswersAsTheNodeSearchedAlone)
     EXPECT_GT(compared, 100);
 }
 
-// A launcher with a single thread to give, or none to search, starts nothing.
-TEST(CoreSearchLauncher, StartsNoThreadForOneThreadOrNoMove)
+// A launcher with no move to search, or on a node whose line has no root board, starts nothing; with no
+// thread to give it starts nothing either, and with a single one it starts one worker.
+TEST(CoreSearchLauncher, StartsNoThreadForNoMoveNoRootBoardOrNoThread)
 {
     TSearchProblem p;
     std::string error;
@@ -492,10 +540,37 @@ TEST(CoreSearchLauncher, StartsNoThreadForOneThreadOrNoMove)
     TChessboard& root = p.Root();
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateFullWhiteMoveList(root, moves);
-    p.State().ThreadCap = 1;
-    EXPECT_EQ((FindMateMultithreadingLevel<SM_SOLVE, false>(root, n, moves, true)), SR_THREADSNOTRUN);
     p.State().ThreadCap = 4;
+    p.State().RootBoard = nullptr;
+    EXPECT_EQ((FindMateMultithreadingLevel<SM_SOLVE, false>(root, n, moves, true)), SR_THREADSNOTRUN);
     EXPECT_EQ((FindMateMultithreadingLevel<SM_SOLVE, false>(root, 0, moves, true)), SR_NOMATE);
+    // A node below the root, in its slot of the ply stack.
+    p.State().RootBoard = &root;
+    TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+    child = root;
+    child.Parent = &root;
+    TMove first = p.LegalFirstMoves().front();
+    ASSERT_TRUE(child.MakeWhiteMove(&first));
+    TMove replies[MaxMovesPerPosition];
+    const u8 count = GenerateFullBlackMoveList(child, replies);
+    TChessboard& node = *root.PlyStack->ChildSlot(child.PliesLeft);
+    for (int r = 0; r < count; ++r) {
+        node = child;
+        node.Parent = &child;
+        TMove reply = replies[r];
+        if (node.MakeBlackMove(&reply, false) > 0) break;
+    }
+    const u8 nodeMoves = GenerateFullWhiteMoveList(node, moves);
+    ASSERT_GT(nodeMoves, 1);
+    const struct {
+        u8 Cap;
+        bool Started;
+    } rows[] = {{0, false}, {1, true}, {2, true}};
+    for (const auto& row : rows) {
+        p.State().ThreadCap = row.Cap;
+        EXPECT_EQ((FindMateMultithreadingLevel<SM_SOLVE, false>(node, nodeMoves, moves, true)) != SR_THREADSNOTRUN, row.Started)
+            << "thread cap " << (int)row.Cap;
+    }
 }
 
 // Context numbers never wrap into each other: a node whose workers' numbers would pass the 16-bit range
