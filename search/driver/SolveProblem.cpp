@@ -21,7 +21,6 @@
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardfacts/LegalityFilters.h"
-#include "search/boardtests/FirstMoveCutTests.h"
 #include "search/probes/MoveLevelHeuristicTests.h"
 #include "search/shortsearches/OneColourPlay.h"
 #include "search/shortsearches/PositionPredicateServices.h"
@@ -635,7 +634,8 @@ TMoveOutcome TSolveDriver<LogMoves>::HandleMove(int i)
     }
     if (B.Pass == 1 && (B.Heur & MoveLevelTestMask)) {
         u32 reason = 0;
-        if (IsFirstMoveCut(child, &reason) || !PassesMoveLevelHeuristicTests(B, child, &reason)) {
+        // The move-level test of the core node, as a node of the search runs it on each of its moves.
+        if (!PassesMoveLevelHeuristicTests(B, child, &reason)) {
             if constexpr (LogMoves) {
                 S.DoubtfulReason = reason;
                 LogNodeResultToMovesLog(child, SR_DOUBTFUL);
