@@ -432,7 +432,7 @@ void TSolveDriver<LogMoves>::SetUpPasses()
         P.InsertPositionIntoRegister(B);
     }
     PublishMoveList(S, RootPly(), Moves, Count);
-    if (AtRoot && !P.ContinuationAnalysisActive) P.ProgressUnitTotal = Count;
+    if (!P.ContinuationAnalysisActive) P.ProgressUnitTotal = Count;
     B.Pass = startStage;
 }
 
@@ -558,8 +558,8 @@ void TSolveDriver<LogMoves>::RunPass(bool& returned)
             return;
         }
         if (outcome == TMoveOutcome::EndPass) return;
-        // A move cut short by a skip request is put off, to be searched again in this pass: it counts then.
-        if (CountsProgress() && P.SolveState.SkipCuts.load(std::memory_order_acquire) == EntrySkipCuts) P.UpdateProgressPercent();
+        // Every move of the heuristic and final passes counts in the progress, also one a skip cut short.
+        if (B.Pass >= 1) P.UpdateProgressPercent();
     }
 }
 
