@@ -25,6 +25,7 @@
 #include "search/shortsearches/OneColourPlay.h"
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/boardtests/SolveDriverHelpers.h"
+#include "search/boardtests/GlobalRegisterCoverage.h"
 #include "search/shortsearches/ShortMateSearches.h"
 #include "search/boardtests/SolveDriverServices.h"
 #include "search/searchstate/SolveStatePolling.h"
@@ -258,7 +259,9 @@ void TSolveDriver<LogMoves>::SetUpSolve()
     else if (AtRoot) P.ProgressUnitsDone.store(0);
     S.ContextNumber = 0;
     S.ThreadCap = 1;
-    B.UpdateGlobalRegisterCoverage();
+    // The driver's own coverage rule: at least 11 plies, the filtered look-up, and a sub-register that reads
+    // its data from disk covers only with 13 plies or more.
+    ComputeRootGlobalRegisterCoverage(B);
 }
 
 // A root without the choice of heuristics (a short problem) plans the pass with the heuristics it has and
