@@ -249,8 +249,11 @@ void TSolveDriver<LogMoves>::SetUpSolve()
     B.PliesLeft = Plies;
     if (AtRoot) B.RootPliesLeft = Plies;
     B.Pass = 1;
-    // A stop that arrived before the driver runs is kept: only pause and skip go back to run.
-    P.SolveState.ResetToRunIfNotStopped();
+    // A stop that arrived before the driver runs is kept: only pause and skip go back to run (written over,
+    // the stop would be lost and the stopped solve would search on). The target is written back as it was
+    // read: while the state is run no request reads it, and every request writes its own target with its
+    // state.
+    P.SolveState.SetIfNotStopped(SS_RUN, P.SolveState.GetTarget());
     P.FinishedThreads = 0;
     if (AtRoot) P.KingWalk.store(0, std::memory_order_release);
     // The progress is the root's: a solve of a position below it (an analysis's sub-solve) counts nothing. The
