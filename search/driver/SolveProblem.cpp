@@ -21,11 +21,11 @@
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardfacts/LegalityFilters.h"
-#include "search/boardtests/FirstMoveCutTests.h"
 #include "search/probes/MoveLevelHeuristicTests.h"
 #include "search/shortsearches/OneColourPlay.h"
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/boardtests/SolveDriverHelpers.h"
+#include "search/boardtests/GlobalRegisterCoverage.h"
 #include "search/shortsearches/ShortMateSearches.h"
 #include "search/boardtests/SolveDriverServices.h"
 #include "search/searchstate/SolveStatePolling.h"
@@ -45,9 +45,10 @@ constexpr u32 EdgeHeuristicsMask = SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURR
 // earlier solve that was already split over threads.
 constexpr u8 KeyMoveSplitMark = 0x40;
 
-// A paused driver looks again in steps of 10 ms, not 100 ms: a stop must land within 100 ms of its request,
-// and one that came during a 100 ms sleep would take hold only at its end, with the rest of the step before
-// the pass ends on top. A resume that comes meanwhile takes hold at once too.
+// A paused driver looks again in steps of 10 ms, not 100 ms: a stop, skip or pause must land within 100 ms
+// of its request, and a 100 ms sleep alone uses that up: a stop that came at the start of such a sleep would
+// take hold only at its end, with the rest of the step before the pass ends on top, later than 100 ms. A
+// resume that comes meanwhile takes hold at once too.
 constexpr u32 PauseSleepMs = 10;
 constexpr u8 FinalStage = 2;
 
@@ -194,7 +195,9 @@ i8 TSolveDriver<LogMoves>::Run()
 }
 
 // Without the final pass, a first move that the heuristic passes left open is neither a key nor refuted:
-// it is reported as undecided, and "no key" becomes "undecided".
+// it is reported as undecided, and "no key" becomes "undecided". Answered with 0, such a move (left
+// unsearched by the skipped final pass, or cut short by a skip) would read as refuted, and the problem as
+// having no solution though a key may be among those moves.
 template <bool LogMoves>
 i8 TSolveDriver<LogMoves>::CollectUndecidedMoves()
 {
@@ -246,8 +249,11 @@ void TSolveDriver<LogMoves>::SetUpSolve()
     B.PliesLeft = Plies;
     if (AtRoot) B.RootPliesLeft = Plies;
     B.Pass = 1;
-    // A stop that arrived before the driver runs is kept: only pause and skip go back to run.
-    P.SolveState.ResetToRunIfNotStopped();
+    // A stop that arrived before the driver runs is kept: only pause and skip go back to run (written over,
+    // the stop would be lost and the stopped solve would search on). The target is written back as it was
+    // read: while the state is run no request reads it, and every request writes its own target with its
+    // state.
+    P.SolveState.SetIfNotStopped(SS_RUN, P.SolveState.GetTarget());
     P.FinishedThreads = 0;
     if (AtRoot) P.KingWalk.store(0, std::memory_order_release);
     // The progress is the root's: a solve of a position below it (an analysis's sub-solve) counts nothing. The
@@ -256,7 +262,9 @@ void TSolveDriver<LogMoves>::SetUpSolve()
     else if (AtRoot) P.ProgressUnitsDone.store(0);
     S.ContextNumber = 0;
     S.ThreadCap = 1;
-    B.UpdateGlobalRegisterCoverage();
+    // The driver's own coverage rule: at least 11 plies, the filtered look-up, and a sub-register that reads
+    // its data from disk covers only with 13 plies or more.
+    ComputeRootGlobalRegisterCoverage(B);
 }
 
 // A root without the choice of heuristics (a short problem) plans the pass with the heuristics it has and
@@ -289,6 +297,10 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
     // with (the stored record when one was applied, else its own: none on a position set up by hand, which
     // searches exactly), so that every depth of the analysis searches under the same set.
     if (!P.ContinuationAnalysisActive) {
+        // SolvePosition answers, besides the new count, how many leading moves its look-ups already proved
+        // mating (its out count): those are taken as keys below, as the proved moves of the continuation
+        // analysis's preparation are. The out count is SolvePosition's own interface; the driver only
+        // passes it on.
         i32 provedCount = 0;
         const i32 n = SolvePosition(B, Count, Moves, provedCount);
         Count = (u8)std::clamp<i32>(n, 0, Count);
@@ -426,7 +438,7 @@ void TSolveDriver<LogMoves>::SetUpPasses()
         P.InsertPositionIntoRegister(B);
     }
     PublishMoveList(S, RootPly(), Moves, Count);
-    if (AtRoot && !P.ContinuationAnalysisActive) P.ProgressUnitTotal = Count;
+    if (!P.ContinuationAnalysisActive) P.ProgressUnitTotal = Count;
     B.Pass = startStage;
 }
 
@@ -471,6 +483,10 @@ template <bool LogMoves>
 void TSolveDriver<LogMoves>::UndoOneColourSimplification()
 {
     if (!OneColour) return;
+    // Only what the simplification changed goes back: the squares (the bishop returns), Black's bishop
+    // counter, the one-colour mode and the HeurParams computed from it. The copy was taken before the passes
+    // began, with the pass stage at 1: put back whole in the final pass's prologue it would set the stage
+    // back to the heuristic pass, which would then run again in place of the final pass.
     std::memcpy(B.Fields, SavedRoot.Fields, sizeof B.Fields);
     B.BlackBishops = SavedRoot.BlackBishops;
     B.ModeFlags = SavedRoot.ModeFlags;
@@ -499,9 +515,10 @@ bool TSolveDriver<LogMoves>::RunPassPrologue()
                 S.PassHeur = B.Heur;
                 B.Pass = 1;
             } else {
-                // Nothing left to relax: the last pass runs without any heuristic, so that it is exact. A final
-                // pass under special heuristics would refute keys for good: a move it refutes is not searched
-                // again, while the heuristics may have pruned White's way to mate.
+                // Nothing left to relax: the last pass runs with Heur 0, not under the heuristics kept. A final
+                // pass under special heuristics would refute for good first moves whose way to mate the
+                // heuristics pruned: a move the last pass refutes is searched by no later pass, so an
+                // all-solutions solve would lose those keys.
                 B.Heur = 0;
                 B.HeurParams = 0;
             }
@@ -547,8 +564,8 @@ void TSolveDriver<LogMoves>::RunPass(bool& returned)
             return;
         }
         if (outcome == TMoveOutcome::EndPass) return;
-        // A move cut short by a skip request is put off, to be searched again in this pass: it counts then.
-        if (CountsProgress() && P.SolveState.SkipCuts.load(std::memory_order_acquire) == EntrySkipCuts) P.UpdateProgressPercent();
+        // Every move of the heuristic and final passes counts in the progress, also one a skip cut short.
+        if (B.Pass >= 1) P.UpdateProgressPercent();
     }
 }
 
@@ -623,7 +640,8 @@ TMoveOutcome TSolveDriver<LogMoves>::HandleMove(int i)
     }
     if (B.Pass == 1 && (B.Heur & MoveLevelTestMask)) {
         u32 reason = 0;
-        if (IsFirstMoveCut(child, &reason) || !PassesMoveLevelHeuristicTests(B, child, &reason)) {
+        // The move-level test of the core node, as a node of the search runs it on each of its moves.
+        if (!PassesMoveLevelHeuristicTests(B, child, &reason)) {
             if constexpr (LogMoves) {
                 S.DoubtfulReason = reason;
                 LogNodeResultToMovesLog(child, SR_DOUBTFUL);
@@ -645,8 +663,9 @@ TMoveOutcome TSolveDriver<LogMoves>::HandleMove(int i)
         Results[i] = 1;
         return FoundKey(i);
     }
-    // Under special heuristics a refutation is no verdict on the move: the heuristics may have pruned
-    // White's way to mate. The move stays open for a later pass.
+    // A refutation found under special heuristics is no proof that the move fails: the heuristics may have
+    // pruned White's way to mate. Standing as refuted, the move would be searched by no later pass and its
+    // key would be lost; it stays doubtful, open for the next pass.
     Results[i] = r == SR_NOMATE && B.Heur != 0 ? (i8)SR_DOUBTFUL : r;
     ReportVerdict(Moves[i], Results[i]);
     if (Results[i] < 0) ++Doubtful;

@@ -14,8 +14,11 @@
 enum : i8 {
     SP_KEY_FOUND = 1,
     SP_NO_KEY = 0,
-    SP_UNDECIDED = 2,                      // no key, but first moves were left undecided (the final pass did
-                                           // not run): they are listed in keyMoves->Undecided
+    // No key, but first moves were left undecided: the final pass did not run, or a skip request cut the
+    // search of a move of the final pass short. They are listed in keyMoves->Undecided. Reporting 0 here
+    // would present the moves that the skip or the left-out final pass left unsearched as refuted: the
+    // problem would read "no solution" though a key may be among them.
+    SP_UNDECIDED = 2,
     SP_PREPARED_ONLY = -1,                 // bPrepareOnly: the heuristics are chosen, nothing searched
     SP_FOUR_THREADS_REQUESTED = -4,        // a resumed long solve asks for four threads
     SP_REQUIRED_HEURISTICS_MISSING = 127,  // the chosen heuristics lack one the problem requires

@@ -8,8 +8,9 @@
 namespace {
 
 // A paused thread looks again in steps of 10 ms, so that a stop or a resume that comes meanwhile takes hold at
-// once. Not in steps of 100 ms: a stop must land within 100 ms of its request, and one that came during such a
-// step would land only when the step ended, later than that once the sleep overruns on a busy machine.
+// once. Not in steps of 100 ms: a stop, skip or pause must land within 100 ms of its request, and a 100 ms sleep
+// alone uses that up: one that came at the start of such a step would land only when the step ended, later than
+// 100 ms once the sleep overruns on a busy machine or the node's way out comes on top.
 constexpr u32 PauseSleepMs = 10;
 constexpr u32 HoldSleepMs = 10;
 

@@ -99,6 +99,24 @@ TEST(SolveDriver, PauseOfAnotherThreadLeavesTheSolveAlone)
     EXPECT_EQ(p.Problem().SolveState.GetState(), SS_PAUSE);
 }
 
+// A pause or a skip left from before the solve goes back to run when the driver starts, the target it was
+// aimed at staying as it was; every key is found.
+TEST(SolveDriver, TheStartGoesBackToRunAndLeavesTheTarget)
+{
+    const struct { u8 State; u16 Target; } kCases[] = {{SS_PAUSE, 3}, {SS_SKIPMOVE, 5}, {SS_PAUSE, SS_ALL_THREADS}};
+    for (const auto& c : kCases) {
+        TDriverProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(CookedFen, 4, true, false, error)) << error;
+        TSolveState& st = p.Problem().SolveState;
+        ASSERT_TRUE(st.Raise(c.State, c.Target));
+        EXPECT_EQ(p.Solve(), SP_KEY_FOUND);
+        EXPECT_EQ(p.KeyNames(), SplitWords("b1b7 b1g1 f5f6 f5g6")) << "state " << (int)c.State;
+        EXPECT_EQ(st.GetState(), SS_RUN) << "state " << (int)c.State;
+        EXPECT_EQ(st.GetTarget(), c.Target) << "state " << (int)c.State;
+    }
+}
+
 // A skip request puts off the move before the next one; the key that takes its place is searched, not
 // judged by the put-off move's result. The rook's moves come first: b2 ... b6, then the key b7.
 TEST(SolveDriver, SkipRequestPutsOffTheMoveAndKeepsEveryKey)
