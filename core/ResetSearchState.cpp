@@ -44,19 +44,6 @@ void ResetSearchState(TSearchState& state, bool keep)
     if (!keep) d.QuickerMateOff = 0;
     d.EdgeSearch = 1;
     d.EdgeRunCount = 0;
-    // The settings of the edge heuristics that the solving-heuristics record carries: the strict form of
-    // SH_KEEPKINGONTHEEDGE with the edge relaxation after captures off, a checking queen promotion keeping
-    // the edge heuristics, and no exception allowance to the king's edge rule yet.
-    d.KeepKingOnTheEdgeStrict = 1;
-    d.EdgeRelaxEnabled = 0;
-    d.EdgeRelaxStepOne = 0;
-    d.EdgeRelaxStepTwo = 0;
-    d.KeepEdgeAfterQueenPromotion = 1;
-    d.KingEdgeExceptionAllowance = 0;
-    d.KingEdgeExceptionDepth = 0;
-    // No SH_KEYFIELD square until the move preparation finds one; the plain rule of SH_SAVEQUEEN/ROOK.
-    d.KeyField = -1;
-    d.SaveQueenRookMode = 0;
     d.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};
     d.PromotionCaptureFlag = 0;
     d.KeepKingOnTheEdgeAdded = 0;
@@ -76,8 +63,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.DynamicUnblockRetry = 0;
     d.DoubtfulReason = 0;
     d.HandOverMode = 0;
-    // Every target byte 255: no target square until the level search finds its pattern.
-    d.LevelTargetFields = 0xFFFFFFFFu;
+    d.LevelTargetFields = 255;
     d.LevelTargetIndex = 0;
     d.LevelTargetMode = 255;
     // Passes of the solve driver and FindForcedMate settings. The initial level and the custom flag
@@ -90,8 +76,6 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.FFMAddCaptures = 1;
     d.VerifyHeuristics = 255;
     d.PreliminaryPass = 0;
-    d.HeurBeforePreliminaryPass = 0;
-    d.EnableHeurFallback = 0;
     d.ThreadCountRequestBlocking = 0;
     d.KingZoneMark = 0;
     // Parameters of the special heuristics, as the choice of heuristics starts from them.
@@ -156,11 +140,6 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.SeaSnakeTrappedBishopPawns.Count = 0;
     d.SeaSnakeReleasedPawnFields.Count = 0;
     d.bCanWhitePromoteSafely = 0;
-
-    // Two start values have no field here. The moves-log switch: whether a search writes the moves log is
-    // chosen by the instance that runs (SolveProblem<true> and the other logging instances), not by a byte of
-    // the state. The square in question of the island analysis: the island cache holds the islands with the
-    // squares they were asked for, and the driver empties the cache at the search root instead.
 
     if (!keep) {
         d.OwnerBoard = nullptr;

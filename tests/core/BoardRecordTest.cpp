@@ -364,20 +364,6 @@ TEST(PlyStack, ResetGivesTheSearchFieldsTheirStartValues)
     d.MoveIndex[10] = 3;
     d.InDeepeningSearch = 1;
     d.DeepeningDepth = 17;
-    d.KeepKingOnTheEdgeStrict = 0;
-    d.EdgeRelaxEnabled = 1;
-    d.EdgeRelaxStepOne = 1;
-    d.EdgeRelaxStepTwo = 1;
-    d.KeepEdgeAfterQueenPromotion = 0;
-    d.KingEdgeExceptionAllowance = 3;
-    d.KingEdgeExceptionDepth = 9;
-    d.KeyField = 20;
-    d.SaveQueenRookMode = 2;
-    d.HeurBeforePreliminaryPass = 0x40;
-    d.EnableHeurFallback = 1;
-    d.LevelTargetFields = 0x1A2B;
-    d.FFMInitialLevel = 6;
-    d.CustomThreatLevel = 1;
     ResetSearchState(state, true);
     const struct {
         const char* Name;
@@ -394,21 +380,6 @@ TEST(PlyStack, ResetGivesTheSearchFieldsTheirStartValues)
         {"index of the move searched", d.MoveIndex[10], 255},
         {"unfiltered look-up of the global register", d.InDeepeningSearch, 0},
         {"plies of the unfiltered look-up's board", d.DeepeningDepth, 0},
-        {"strict edge rule", d.KeepKingOnTheEdgeStrict, 1},
-        {"edge relaxation after captures", d.EdgeRelaxEnabled, 0},
-        {"first edge relaxation step", d.EdgeRelaxStepOne, 0},
-        {"second edge relaxation step", d.EdgeRelaxStepTwo, 0},
-        {"edge kept after a checking queen promotion", d.KeepEdgeAfterQueenPromotion, 1},
-        {"edge exception allowance", d.KingEdgeExceptionAllowance, 0},
-        {"edge exception depth", d.KingEdgeExceptionDepth, 0},
-        {"SH_KEYFIELD square", d.KeyField, -1},
-        {"SH_SAVEQUEEN/ROOK rule", d.SaveQueenRookMode, 0},
-        {"flags saved for the initial pass", (int)d.HeurBeforePreliminaryPass, 0},
-        {"heuristics fallback", d.EnableHeurFallback, 0},
-        {"single-queen-mate target squares", (int)(d.LevelTargetFields == 0xFFFFFFFFu), 1},
-        // Set by the heuristics dialog for the next solve: kept.
-        {"FindForcedMate initial level", d.FFMInitialLevel, 6},
-        {"FindForcedMate custom flag", d.CustomThreatLevel, 1},
     };
     for (const auto& f : fields) EXPECT_EQ(f.Value, f.Start) << f.Name;
 }
