@@ -141,6 +141,16 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.SeaSnakeReleasedPawnFields.Count = 0;
     d.bCanWhitePromoteSafely = 0;
 
+    // Two start values have no field here. The moves-log switch: whether a search writes the moves log is
+    // chosen by the instance that runs (SolveProblem<true> and the other logging instances), not by a byte of
+    // the state. The square in question of the island analysis: the island cache holds the islands with the
+    // squares they were asked for, and the driver empties the cache at the search root instead.
+    // The further start values listed only by their place in a block (a 32-bit limit, a 32-bit 1, five setting
+    // bytes, a run of 255 bytes) describe a block laid out otherwise than this record, and cannot be matched
+    // to its fields with certainty; given to fields guessed by their order they changed the edge and
+    // promotion settings of every pass. The fields this record has for those settings keep the values the
+    // heuristics choice gives them.
+
     if (!keep) {
         d.OwnerBoard = nullptr;
         d.RootBoard = nullptr;
