@@ -33,10 +33,10 @@ bool IsNestingShallow(std::string_view text, int maxDepth)
     return true;
 }
 
-// A category's word is read from the text right after its colon: with a blank (or other white space) there, the
+// A category's word is read from the characters right after its colon: with a blank (or other white space) there, the
 // opening double quote is not the first character and the category is no value (-2). The JSON reader skips that
 // white space, so before parsing, every key "category" whose colon is followed by white space and a string gets
-// that white space moved inside the string, behind its opening quote: the text keeps its length and stays JSON,
+// that white space moved inside the string, behind its opening quote: the answer keeps its length and stays JSON,
 // and the word read (" win") is no category word.
 std::string MarkSpacedCategories(std::string_view text)
 {
