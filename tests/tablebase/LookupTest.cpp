@@ -320,7 +320,9 @@ TEST_F(TablebaseLookup, StoppedSolveLeavesTheSlotWaitAtOnce)
         bool stopped;
         uint64_t atLeastMs, belowMs;
     } cases[] = {
-        {"running", false, 1500, 60000},
+        // The tick counter advances in steps (up to 16 ms on Windows): 30 sleeps of 50 ms can read as a tick short
+        // of 1,500 ms.
+        {"running", false, 1500 - 16, 60000},
         {"stopped", true, 0, 1500},
     };
     for (const TCase& c : cases) {
