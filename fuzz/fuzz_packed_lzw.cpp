@@ -1,7 +1,7 @@
 // ".packed.lzw" containers of precalculated data, loaded through LoadPackedSubregister as the register does:
 // the header's flags (combination index, two-byte elements, dictionary), bucket size and element count against
 // the type. The first byte chooses the type (low bits), the buckets kept on disk (bit 4) and the skipped quota
-// check (bit 5). A container that loads has at most the type's element count (every read past its elements
+// check (bit 5). A container that loads is read at every index of the type (every read past its elements
 // answers never computed); one of exactly that count, packed again by the program's own packer and loaded again,
 // has the same entries, unless they code too long to pack.
 #include <cstring>
@@ -33,9 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CRandomAccessPackedBufferBase* buffer = sub.GetPackedBuffer();
     FUZZ_CHECK(buffer != nullptr);
     const u64 count = buffer->GetElementCount();
-    FUZZ_CHECK(count <= sub.GetIndexCount());
     buffer->Get(0);
-    buffer->Get(count - 1);
+    if (count) buffer->Get(count - 1);
     buffer->Get(count / 2, true);
     buffer->Get(sub.GetIndexCount() - 1);
     if (count != sub.GetIndexCount() || count > RoundTripLimit) return 0;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "core/Chessboard.h"
@@ -66,14 +68,17 @@ u16 ScanDiskEntries(TGlobalSubregister& s, std::set<u64>& out, u32 maxCount, boo
     TPlatformLockGuard guard(PrecalcDiskReadLock);
     std::FILE* file = s.m_pDiskFile.get();
     if (std::fseek(file, 0, SEEK_SET) != 0) return 0;
-    std::vector<u8> buffer(262144);
+    // A read buffer that cannot be had ends the scan with the value 0 and nothing listed.
+    constexpr size_t ReadBufferSize = 262144;
+    std::unique_ptr<u8[]> buffer(new (std::nothrow) u8[ReadBufferSize]);
+    if (!buffer) return 0;
     const u64 total = s.m_nEntryWidth * s.GetIndexCount();
     i32 best = 0;
     std::vector<u64> candidates;
     u64 done = 0, index = 0;
     while (done < total) {
-        const size_t want = (size_t)std::min<u64>(total - done, buffer.size());
-        const size_t got = std::fread(buffer.data(), 1, want, file);
+        const size_t want = (size_t)std::min<u64>(total - done, ReadBufferSize);
+        const size_t got = std::fread(buffer.get(), 1, want, file);
         for (size_t p = 0; p + s.m_nEntryWidth <= got; p += s.m_nEntryWidth, ++index) {
             const i32 v = EntryValue(s, &buffer[p]);
             if (index == 0 || IsUnknown(s, v)) continue;
@@ -262,7 +267,10 @@ i32 GetPreviousMaxMatePosition(TGlobalSubregister& s, TChessboard& board, const 
     if (MaxMateIndexSet.empty()) {
         FillListIfEmpty(s);
         MaxMateCursor = MaxMateIndexSet.end();
-        // Built by a backward step: the step shows the last position, as if standing after it.
+        // Built by a backward step: the step shows the last position, as if the cursor stood after it. Where
+        // the cursor stands after the build is this routine's own choice; placed on the last index, the steps
+        // below would show the third index from the end first and never the last two, which would drop
+        // positions of the longest mate from the walk (lost data).
         if (!MaxMateIndexSet.empty()) {
             const u64 last = *MaxMateIndexSet.rbegin();
             DecodeIndex(s, last, board);

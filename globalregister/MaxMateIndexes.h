@@ -16,8 +16,10 @@ class TGlobalSubregister;
 u16 GetMaxMateIndexes(TGlobalSubregister& subregister, std::set<u64>& indexes, u32 maxCount, bool bUseCache);
 // Writes the cache file (complete under a temporary name first); false when it cannot be written.
 bool SaveMaxMateIndexes(const TGlobalSubregister& subregister, i16 value, const std::set<u64>& indexes);
-// Adds the cached indexes and returns the cached value; 65535 without a sound cache file (missing, cut, a
-// value that is no mate length of the type, indexes outside the type, out of order, or not holding it).
+// Adds the cached indexes and returns the low 16 bits of the cached value; 65535 when the cache file is missing
+// or shorter than its 8-byte value. The value and the indexes are taken as the file holds them (a trailing piece
+// shorter than an index is left out): the navigation that shows them takes any index, and a look-up past the
+// table answers "no answer".
 u16 LoadMaxMateIndexes(const TGlobalSubregister& subregister, std::set<u64>& indexes);
 std::filesystem::path BuildMaxMateIndexesFileName(const TGlobalSubregister& subregister);
 

@@ -1,6 +1,8 @@
 // The memory quota of precalculated data: what a sub-register holds, what all hold together with the
 // claims of the loads in progress, and room made by unloading sub-registers nobody uses, longest unused
 // first.
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -74,7 +76,8 @@ u64 GetUnpackLimit()
 {
     const u64 physical = GetTotalPhysicalMemory();
     const TGlobalRegister* reg = GlobalRegisterInstance;
-    return reg && KeepsAll(*reg) ? physical / 4 * 3 : physical / 2;
+    // Three quarters of the physical memory, capped at the largest signed 64-bit value.
+    return reg && KeepsAll(*reg) ? std::min<u64>(physical / 4 * 3, (u64)INT64_MAX) : physical / 2;
 }
 
 bool HasRoomForSubregister(u64 typeKey, u64 size)

@@ -1,6 +1,7 @@
 // A ".packed.lzw" container as a sub-register's packed buffer. Its header is outside input: the buffer answers
-// "undecided" for an index past its elements, and a container of more elements than the type's index count is
-// refused (unpacking it in full would allocate for the file's count).
+// "undecided" for an index past its elements and reads only the buckets an index below the type's count falls
+// in; what it allocates on loading is bounded by the file's size. Only the unpacking in full allocates from the
+// element count, so a container of more elements than the type's index count is refused there (the loader).
 #include <cstdio>
 
 #include "globalregister/CombinationMapping.h"
@@ -29,10 +30,6 @@ bool LoadPackedSubregister(TGlobalSubregister& s, const std::filesystem::path& p
     s.m_nEntryWidth = twoBytes ? 2 : 1;
     const u64 quota = ReadPrecalcSettings().MemoryQuotaBytes;
     if (!buffer || !buffer->Load(path, bOnDisk || imageSize > quota / 4)) return false;
-    // The element count comes from the file. Fewer elements than the type has indexes are used as they are
-    // (every read past them answers undecided); more would make the unpacking in full allocate what the file
-    // asks for, beyond the table the type can have.
-    if (buffer->GetElementCount() > s.GetIndexCount()) return false;
     if (!bSkipQuota && !CheckSubregisterMemoryQuota(buffer->GetMemoryUsage(), s.m_uKey)) return false;
     s.m_pPackedBuffer = std::move(buffer);
     s.m_b2BitEntries = 0;

@@ -7,6 +7,7 @@
 
 namespace {
 
+// The type names and reasons are ASCII texts of this program.
 std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 } // namespace
@@ -19,7 +20,7 @@ void ShowQuotaExceededMessage()
 
 void ShowImproperDataFileMessage(const std::filesystem::path& path, u64 size, u64 expected)
 {
-    ShowRegisterMessage(L"Data file size and/or its header seems improper:\n\n" + Widen(DescribeRegisterPath(path)) +
+    ShowRegisterMessage(L"Data file size and/or its header seems improper:\n\n" + DescribeRegisterPathWide(path) +
                             L"\n\nFile size=" + std::to_wstring(size) + L"\nExpected file size=" + std::to_wstring(expected),
                         Tr(TMsg::CaptionWarning), TRegisterMessageIcon::Warning);
 }
@@ -37,13 +38,13 @@ void ShowCustomTypeRefusedMessage(const std::string& reason)
 
 bool AskToSaveUnpackedData(const std::filesystem::path& path)
 {
-    return AskPrecalcQuestion(L"Save full decompressed data file " + Widen(DescribeRegisterPath(path)) + L"?");
+    return AskPrecalcQuestion(L"Save full decompressed data file " + DescribeRegisterPathWide(path) + L"?");
 }
 
 void ShowUnpackedDataSaved(const std::filesystem::path& path, bool saved)
 {
     if (saved) ShowRegisterMessage(L"File saved.", L"Info");
-    else ShowRegisterMessage(L"Error saving file " + Widen(DescribeRegisterPath(path)), Tr(TMsg::CaptionInformation));
+    else ShowRegisterMessage(L"Error saving file " + DescribeRegisterPathWide(path), Tr(TMsg::CaptionInformation));
 }
 
 bool AskToKeepDataPacked()

@@ -104,7 +104,10 @@ bool LoadPlain(TLoadState& st, const fs::path& path)
     u8 header = 255;
     const bool headerRead = ReadHeaderByte(path, header);
     // The pawn scheme decides the index, its count and the mappings of pawn groups, so it is taken from the
-    // header before them.
+    // header before them, on every path. Set only once the table has been read into memory, a table kept in its
+    // file would keep the sub-register's 48-field scheme: a pawn table of 64 fields a pawn would then be read at
+    // the entries of the 48-field index, other positions' values (a plainly wrong mate length).
+    const u8 pawnFieldsAsBuilt = s.m_bPawnFields48;
     if (headerRead && s.m_bHasPawns) s.m_bPawnFields48 = header & PH_PAWN_FIELDS_48;
     if (IsBigMaterialType(s)) {
         s.m_bCombinationIndex = headerRead && (header & PH_COMBINATION_INDEX) ? 1 : 0;
@@ -115,6 +118,16 @@ bool LoadPlain(TLoadState& st, const fs::path& path)
     s.m_nEntryWidth = width;
     const u64 n = s.GetIndexCount();
     const u64 size = FileSize(path);
+    // The expected size of the warning is counted with the pawn scheme the sub-register held before this file's
+    // header was seen, so a pawn table of 64 fields a pawn is shown as of another size than expected (its header
+    // leaves the usual 48-field scheme), and then used at its own size.
+    u64 expectedEntries = n;
+    if (s.m_bPawnFields48 != pawnFieldsAsBuilt) {
+        const u8 ownScheme = s.m_bPawnFields48;
+        s.m_bPawnFields48 = pawnFieldsAsBuilt;
+        expectedEntries = s.GetIndexCount();
+        s.m_bPawnFields48 = ownScheme;
+    }
     // A file of N / 4 bytes is a 2-bit table with its ".details" companion, for a custom type too: the loader
     // decides the layout from the file's size, and the rule that a custom type has no 2-bit entries speaks of
     // the sub-register as it is built, before any file is seen. The look-up reads the codes of a custom table
@@ -125,7 +138,7 @@ bool LoadPlain(TLoadState& st, const fs::path& path)
     } else {
         s.m_b2BitEntries = 0;
         // The wrong size is shown, and the file is used as it is: read whole or kept on disk by the rules below.
-        if (size != (u64)width * n) ShowImproperDataFileMessage(path, size, (u64)width * n);
+        if (size != (u64)width * expectedEntries) ShowImproperDataFileMessage(path, size, (u64)width * expectedEntries);
     }
     const u64 quota = st.Settings.MemoryQuotaBytes;
     if (!twoBit && !st.KeepAll && size != 0 && size >= quota / 4) return KeepOnDisk(s, path, size);
@@ -216,11 +229,18 @@ bool UnpackPackedInFull(TLoadState& st)
                         (IsExistingDataFile(second) && LoadPackedSubregister(st.S, second, st.MemoryShort, st.KeepAll));
     if (!loaded) return false;
     TGlobalSubregister& s = st.S;
-    RandomAccessLZWBuffer::TUnpackedData unpacked = s.m_pPackedBuffer->UnpackAll();
+    // The element count comes from the file, and the unpacking in full allocates for it: a count above the
+    // type's index count would allocate what the file asks for (up to thousands of times its own size), beyond
+    // any table the type can have. Such a container is not unpacked, as if its data could not be.
+    RandomAccessLZWBuffer::TUnpackedData unpacked;
+    if (s.m_pPackedBuffer->GetElementCount() <= s.GetIndexCount()) unpacked = s.m_pPackedBuffer->UnpackAll();
     if (!unpacked.Data) {
         // While the register keeps everything the entries may stay packed and be decoded on demand, when the
         // user allows it (asked once per run); otherwise the type is not served.
         if (st.KeepAll && MayKeepDataPacked()) return true;
+        // The buffer goes with the failed load: left attached, it would keep its memory (and the open
+        // container) held by a sub-register recorded as having no data, a leak until that sub-register is
+        // unloaded, and with packing kind 2 still set the look-up would go on reading entries from it.
         s.m_pPackedBuffer.reset();
         s.m_nPackingKind = 0;
         return false;

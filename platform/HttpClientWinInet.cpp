@@ -66,6 +66,9 @@ THttpOutcome ReadBody(HINTERNET request, const THttpLimits& limits, ULONGLONG de
         if (!InternetReadFile(request, buffer, sizeof buffer, &read)) return FailureOf(GetLastError());
         if (read == 0) return THttpOutcome::Ok;
         if (body.size() + read > limits.MaxBodyBytes) return THttpOutcome::TooLarge;
+        // Every byte is kept, a NUL too: cutting a chunk at its first NUL and appending the next chunk behind it
+        // would splice two pieces of the body into one text, which the reader could then take for an answer
+        // (values nobody computed); kept whole, a body with a NUL is no JSON and the answer fails.
         body.append(buffer, read);
         if (GetTickCount64() > deadline) return THttpOutcome::TimedOut;
     }
@@ -90,7 +93,8 @@ THttpConnection::THttpConnection(const THttpTarget& target, const char* userAgen
     m_Impl->bSecure = target.Scheme == "https";
     m_Impl->Internet = InternetOpenA(userAgent ? userAgent : "", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
     if (!m_Impl->Internet) return;
-    m_Impl->Connection = InternetConnectA(m_Impl->Internet, target.Host.c_str(), target.Port, nullptr, nullptr,
+    // A single blank as user name and as password: a placeholder, no account is used.
+    m_Impl->Connection = InternetConnectA(m_Impl->Internet, target.Host.c_str(), target.Port, " ", " ",
                                           INTERNET_SERVICE_HTTP, 0, 0);
 }
 
@@ -112,9 +116,14 @@ THttpResponse THttpConnection::Get(const std::string& path, const THttpLimits& l
     if (!IsValidHttpPath(path)) return response;
     std::lock_guard guard(m_Impl->RequestLock);
     const ULONGLONG deadline = GetTickCount64() + limits.TotalTimeoutMs;
-    // No redirect is followed: it would let the peer steer where the request goes.
-    DWORD flags = INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_RELOAD |
-                  INTERNET_FLAG_NO_AUTO_REDIRECT | INTERNET_FLAG_NO_COOKIES | INTERNET_FLAG_NO_UI;
+    // No redirect is followed: it would let the peer steer where the request goes. The answer is always fetched
+    // from the peer (RELOAD): served from the system's internet cache, a position asked again after the answer
+    // cache was emptied would get the stored body of an earlier request (a failed or outdated answer) instead of
+    // the service's. No dialog is raised (NO_UI): the requests run on search and look-up threads with no window,
+    // and a box waiting there for the user (a proxy's log-on, a certificate question) would hold a stopped search
+    // thread far beyond the 100 ms in which a stop must land.
+    DWORD flags = INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT |
+                  INTERNET_FLAG_NO_UI;
     if (m_Impl->bSecure) flags |= INTERNET_FLAG_SECURE;
     TInternetHandle request(
         HttpOpenRequestA(m_Impl->Connection, "GET", path.c_str(), nullptr, nullptr, nullptr, flags, 0));

@@ -33,6 +33,56 @@ bool IsNestingShallow(std::string_view text, int maxDepth)
     return true;
 }
 
+// A category's word is read from the characters right after its colon: with a blank (or other white space) there, the
+// opening double quote is not the first character and the category is no value (-2). The JSON reader skips that
+// white space, so before parsing, every key "category" whose colon is followed by white space and a string gets
+// that white space moved inside the string, behind its opening quote: the answer keeps its length and stays JSON,
+// and the word read (" win") is no category word.
+std::string MarkSpacedCategories(std::string_view text)
+{
+    static constexpr std::string_view kKey = "\"category\"";
+    std::string marked(text);
+    bool inString = false, escaped = false;
+    size_t start = 0;
+    for (size_t at = 0; at < marked.size(); ++at) {
+        const char c = marked[at];
+        if (!inString) {
+            if (c == '"') {
+                inString = true;
+                start = at;
+            }
+            continue;
+        }
+        if (escaped) {
+            escaped = false;
+            continue;
+        }
+        if (c == '\\') {
+            escaped = true;
+            continue;
+        }
+        if (c != '"') continue;
+        inString = false;
+        // A key text of exactly "category" with its colon right behind it.
+        if (std::string_view(marked).substr(start, at + 1 - start) != kKey || at + 1 >= marked.size() ||
+            marked[at + 1] != ':')
+            continue;
+        const size_t colon = at + 1;
+        size_t quote = colon + 1;
+        while (quote < marked.size() &&
+               (marked[quote] == ' ' || marked[quote] == '\t' || marked[quote] == '\n' || marked[quote] == '\r'))
+            ++quote;
+        if (quote == colon + 1 || quote >= marked.size() || marked[quote] != '"') continue;
+        marked[colon + 1] = '"';
+        for (size_t blank = colon + 2; blank <= quote; ++blank) marked[blank] = ' ';
+        // The string's own text is scanned on from behind its opening quote.
+        at = colon + 1;
+        inString = true;
+        start = at;
+    }
+    return marked;
+}
+
 // A number of the answer is the leading decimal integer of its value's text: after white space, an optional
 // sign and the digits; 0 when there are none. A JSON integer is taken as it is, a number written with a fraction
 // or an exponent by the digits before them (its text, kept by the parser); a string, a truth value, an object or
@@ -217,9 +267,14 @@ TLiChessResult ParseLiChessAnswer(std::string_view text)
 {
     TLiChessResult result;
     if (text.empty() || !IsNestingShallow(text, 8)) return result;
+    const std::string marked = MarkSpacedCategories(text);
     TJson answer;
     TAnswerTreeBuilder builder(answer);
-    if (!TJson::sax_parse(text.begin(), text.end(), &builder) || builder.IsErrored() || !answer.is_object()) return result;
+    // A text that is not valid JSON (cut short, or no answer of the service at all) fails as a whole: the fields
+    // read before the fault would be half an answer, values the service never computed for this position as a
+    // whole, and a failed answer is asked again later instead.
+    if (!TJson::sax_parse(marked.begin(), marked.end(), &builder) || builder.IsErrored() || !answer.is_object())
+        return result;
     const auto value = ReadValue(answer);
     const auto dtm = ReadDtm(answer);
     if (!value || !dtm) return TLiChessResult::Failed();
@@ -227,7 +282,14 @@ TLiChessResult ParseLiChessAnswer(std::string_view text)
     result.Dtm = *dtm;
     result.Dtz = ReadDtz(answer);
     const auto moves = answer.find("moves");
-    if (moves == answer.end() || !moves->is_array() || moves->size() > (size_t)kMaxLiChessMoves) return result;
+    if (moves == answer.end()) return result;  // no move list: MoveCount stays -1
+    if (!moves->is_array()) {
+        // An empty object or any other value that is no list holds no move record: no moves, and the list is
+        // complete.
+        result.MoveCount = 0;
+        return result;
+    }
+    if (moves->size() > (size_t)kMaxLiChessMoves) return result;
     std::vector<TLiChessMove> read;
     read.reserve(moves->size());
     for (const TJson& entry : *moves) {

@@ -1,15 +1,22 @@
 // Reading the tablebase service's JSON answer into a TLiChessResult.
 //
-// The answer is parsed as JSON, not searched for key texts: a search would take a "wdl" inside a move's object
-// for the position's own result (a wrong result), and would read a valid answer that has a blank after a colon
-// as failed. Only the position's own keys ("wdl" or "category", "dtm", "dtz", "moves") and each move's own keys
-// ("uci", "wdl" or "category", "dtm", "dtz") are read; a move's keys come from its own object only, since a key
-// missing there and taken from a later move would give this move that move's distance (wrong data).
+// The answer is parsed as JSON by nlohmann/json, not searched for key texts, for two reasons. This project reads
+// generic formats such as JSON with a well-kept library, not with a reader of its own. And a plain substring
+// search has faults of its own: it takes the first "wdl" of the whole answer, which for an answer whose position
+// has no "wdl" is a move's "wdl" (that move's value read as the position's result: a wrong result), and it
+// searches a move's keys up to the end of the whole answer, so a key missing from one move's object is taken
+// from a later move (wrong data). Only the position's own keys ("wdl" or "category", "dtm", "dtz", "moves") and
+// each move's own keys ("uci", "wdl" or "category", "dtm", "dtz") are read; a move's keys come from its own object
+// only, since a key missing there and taken from a later move would give this move that move's distance.
 //
 // A number ("wdl", "dtm", "dtz") is the leading decimal integer of its value's text: a JSON integer as it is, a
 // number with a fraction or an exponent by the digits before them (3.5e1 reads 3), and 0 for a value that begins
 // with no digit (a string, a truth value, an object, an array). A text that is not JSON, a dtm beyond +-32767, or
 // a move that cannot be read makes the answer failed (MoveCount -1); nothing here throws.
+//
+// A category is read from the characters right after its colon: a blank between the colon and the opening double
+// quote gives no value (-2). A "moves" that is an empty object or no array at all holds no move record: the
+// move count is 0.
 #pragma once
 #include <string_view>
 

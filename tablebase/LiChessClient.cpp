@@ -48,8 +48,14 @@ CLiChess& GetLiChessClient()
     return client;
 }
 
+// The client is connected on first use, which can come before the options are read. Connected only then, it
+// would keep asking the default host after the options name another service: the setting would be read and
+// ignored, and the answers would come from a service the user did not choose.
 void ReconnectLiChessClient() { GetLiChessClient().Reconnect(EngineSettings.Tablebase.Service); }
 
+// A key is a FEN text with '_' for blanks, all of it plain characters. Any other character is percent-encoded:
+// sent raw, a '#', '&', '%', '+' or blank would change the query, and the service would answer about another
+// text than the key the answer is stored under (an answer stored for the wrong position).
 std::string MakeLiChessObject(const std::string& key)
 {
     static const char kHex[] = "0123456789ABCDEF";

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "core/ChessboardId.h"
 #include "platform/Files.h"
-#include "platform/Sync.h"
 #include "problems/FenReader.h"
 #include "tablebase/TablebaseCache.h"
 #include "tablebase/TablebaseSettings.h"
@@ -19,8 +19,27 @@ namespace {
 constexpr size_t kRecordHead = 8;  // L, count byte, result, dtm (2), dtz, count (2) beside the key
 
 std::atomic<TTablebaseMessageHook> MessageHook{nullptr};
+
 // No two threads of the process read or append cache files at the same time; taken before the cache's lock.
-TPlatformLock TablebaseFileLock;
+// A spin lock: 0 free. A waiter spins while it is held, and after 4,000 spins yields the processor on every
+// further spin.
+std::atomic<int32_t> TablebaseFileLock{0};
+
+class TTablebaseFileLockGuard {
+public:
+    TTablebaseFileLockGuard()
+    {
+        for (;;) {
+            for (u32 spins = 0; TablebaseFileLock.load() > 0; ++spins)
+                if (spins >= 4000) std::this_thread::yield();
+            if (TablebaseFileLock.fetch_add(1) + 1 <= 1) return;
+            TablebaseFileLock.fetch_sub(1);
+        }
+    }
+    ~TTablebaseFileLockGuard() { TablebaseFileLock.fetch_sub(1); }
+    TTablebaseFileLockGuard(const TTablebaseFileLockGuard&) = delete;
+    TTablebaseFileLockGuard& operator=(const TTablebaseFileLockGuard&) = delete;
+};
 // The name of the last file whose opening for append failed (under the file lock): a failure to open the same
 // file again is not reported again.
 std::string LastFailedAppendFile;
@@ -36,7 +55,10 @@ void ShowTablebaseMessage(TTablebaseMessageOwner owner, const std::string& capti
 
 u16 ReadU16(const unsigned char* p) { return (u16)(p[0] | (p[1] << 8)); }
 
-// A board with its own ply stack on which the keys of a file are parsed, made once per file.
+// A board with its own ply stack on which the keys of a file are parsed, made once per file. The board the
+// caller hands in is left untouched: its ply stack is the one the caller's searches and the window read, and a
+// key parsed into its root would stand there in place of their position until it was restored (a wrong board
+// for every reader meanwhile), and for good when the parser's error ended the reading before the restore.
 class TScratchBoard {
 public:
     TScratchBoard()
@@ -123,24 +145,24 @@ std::string EncodeTablebaseCacheRecord(const std::string& key, const TLiChessRes
     return record;
 }
 
-bool DecodeTablebaseCacheRecords(std::string_view bytes, bool validate, std::vector<TTablebaseCacheRecord>& records)
+namespace {
+
+// The whole records at the start of the bytes: true when every one of them is sound (or no check was asked for);
+// `used` tells how many bytes they take, the rest being the start of a record that runs past the bytes. False at
+// the first bad record (a key length of 0, or with validate one breaking the record rules).
+bool DecodeWholeRecords(std::string_view bytes, TScratchBoard* scratch, std::vector<TTablebaseCacheRecord>& records,
+                        size_t& used)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    std::unique_ptr<TScratchBoard> scratch;
-    if (validate && !bytes.empty()) {
-        try {
-            scratch = std::make_unique<TScratchBoard>();
-        } catch (...) {
-            return false;  // no memory to check the keys with: nothing is taken
-        }
-    }
     size_t at = 0;
+    used = 0;
     while (at < bytes.size()) {
         const size_t left = bytes.size() - at;
-        if (left < 2) return false;
+        if (left < 2) return true;
         const size_t keyLength = data[at];
         const u8 countByte = data[at + 1];
-        if (keyLength == 0 || left < kRecordHead + keyLength + 8 * (size_t)countByte) return false;
+        if (keyLength == 0) return false;
+        if (left < kRecordHead + keyLength + 8 * (size_t)countByte) return true;
         const unsigned char* p = data + at + 2;
         TTablebaseCacheRecord record;
         record.Key.assign(reinterpret_cast<const char*>(p), keyLength);
@@ -151,12 +173,38 @@ bool DecodeTablebaseCacheRecords(std::string_view bytes, bool validate, std::vec
         const i16 moveCount = (i16)ReadU16(p + 4);
         record.Answer.Moves.resize(countByte);
         if (countByte > 0) std::memcpy(record.Answer.Moves.data(), p + 6, 8 * (size_t)countByte);
+        // The record holds as many moves as its low count byte says, and so many are counted. A validated record
+        // has its 16-bit move count equal to that byte; in an unchecked one a different count would make the
+        // answer's readers index its moves past the array (a read past a buffer) or leave moves uncounted.
         record.Answer.MoveCount = countByte;
-        if (validate && !IsValidRecord(record, countByte, moveCount, *scratch)) return false;
+        if (scratch && !IsValidRecord(record, countByte, moveCount, *scratch)) return false;
         records.push_back(std::move(record));
         at += kRecordHead + keyLength + 8 * (size_t)countByte;
+        used = at;
     }
     return true;
+}
+
+std::unique_ptr<TScratchBoard> MakeScratchBoard(bool validate)
+{
+    if (!validate) return nullptr;
+    return std::make_unique<TScratchBoard>();
+}
+
+}  // namespace
+
+bool DecodeTablebaseCacheRecords(std::string_view bytes, bool validate, std::vector<TTablebaseCacheRecord>& records)
+{
+    std::unique_ptr<TScratchBoard> scratch;
+    if (validate && !bytes.empty()) {
+        try {
+            scratch = MakeScratchBoard(true);
+        } catch (...) {
+            return false;  // no memory to check the keys with: nothing is taken
+        }
+    }
+    size_t used = 0;
+    return DecodeWholeRecords(bytes, scratch.get(), records, used) && used == bytes.size();
 }
 
 namespace {
@@ -172,7 +220,7 @@ struct TTablebaseMessage {
 // The work of an append under the file lock; the message, if any, is shown by the caller after the lock.
 bool AppendRecordLocked(const std::string& record, const std::string& fileName, std::vector<TTablebaseMessage>& messages)
 {
-    TPlatformLockGuard guard(TablebaseFileLock);
+    const TTablebaseFileLockGuard guard;
     const std::filesystem::path path(fileName);
     if (path.has_parent_path() && !DoesFolderExist(path.parent_path())) CreateFolder(path.parent_path());
     std::FILE* file = std::fopen(fileName.c_str(), "ab");
@@ -194,35 +242,11 @@ bool AppendRecordLocked(const std::string& record, const std::string& fileName, 
     return false;
 }
 
-// Reads the whole of an open file in blocks; false on a read error.
-bool ReadOpenFile(std::FILE* file, std::string& bytes)
-{
-    char block[16384];
-    for (;;) {
-        const size_t read = std::fread(block, 1, sizeof block, file);
-        bytes.append(block, read);
-        if (read < sizeof block) return std::ferror(file) == 0;
-    }
-}
+constexpr size_t kReadBlock = 16384;
 
-bool LoadFileLocked(const std::string& fileName, bool validate, std::vector<TTablebaseMessage>& messages)
+void StoreRecords(const std::vector<TTablebaseCacheRecord>& records, const std::string& fileName,
+                  std::vector<TTablebaseMessage>& messages)
 {
-    TPlatformLockGuard guard(TablebaseFileLock);
-    // A file that does not open (most problems have none) is no error; a folder of its name counts as such a file
-    // on every system.
-    if (DoesFolderExist(fileName)) return false;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"), std::fclose);
-    if (!file) return false;
-    std::string bytes;
-    const bool read = ReadOpenFile(file.get(), bytes);
-    // A file that opens and then cannot be read is not read to its end: it is reported like a bad record, as
-    // the records after the failed read would be lost without a word.
-    if (!read) {
-        messages.push_back({"Error", "Error reading file " + fileName});
-        return false;
-    }
-    std::vector<TTablebaseCacheRecord> records;
-    const bool whole = DecodeTablebaseCacheRecords(bytes, validate, records);
     TTablebaseCache& cache = GetTablebaseCache();
     for (const TTablebaseCacheRecord& record : records) {
         const auto previous = cache.StoreLoaded(record.Key, record.Answer);
@@ -232,8 +256,49 @@ bool LoadFileLocked(const std::string& fileName, bool validate, std::vector<TTab
                                                     ? "\n\nBoth entries are the same"
                                                     : "\n\nEntries differ")});
     }
-    if (!whole) messages.push_back({"Error", "Error reading file " + fileName});
-    return whole;
+}
+
+// The file is read in blocks of 16,384 bytes; each record is decoded once it lies whole in the buffer, and the
+// piece of a record that runs past a block waits in the buffer for the next one. The buffer never holds more than
+// a block and one record, whatever the file's size.
+bool LoadFileLocked(const std::string& fileName, bool validate, std::vector<TTablebaseMessage>& messages)
+{
+    const TTablebaseFileLockGuard guard;
+    // A file that does not open (most problems have none) is no error; a folder of its name counts as such a file
+    // on every system.
+    if (DoesFolderExist(fileName)) return false;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"), std::fclose);
+    if (!file) return false;
+    std::unique_ptr<TScratchBoard> scratch;
+    try {
+        scratch = MakeScratchBoard(validate);
+    } catch (...) {
+        messages.push_back({"Error", "Error reading file " + fileName});
+        return false;  // no memory to check the keys with: nothing is taken
+    }
+    std::string buffer;
+    char block[kReadBlock];
+    for (;;) {
+        const size_t read = std::fread(block, 1, sizeof block, file.get());
+        // A file that opens and then cannot be read is not read to its end: it is reported like a bad record, as
+        // the records after the failed read would be lost without a word.
+        if (read < sizeof block && std::ferror(file.get())) {
+            messages.push_back({"Error", "Error reading file " + fileName});
+            return false;
+        }
+        buffer.append(block, read);
+        std::vector<TTablebaseCacheRecord> records;
+        size_t used = 0;
+        const bool sound = DecodeWholeRecords(buffer, scratch.get(), records, used);
+        StoreRecords(records, fileName, messages);
+        buffer.erase(0, used);
+        // A bad record, or one cut by the end of the file: the reading stops there; the records before it stay.
+        if (!sound || (read < sizeof block && !buffer.empty())) {
+            messages.push_back({"Error", "Error reading file " + fileName});
+            return false;
+        }
+        if (read < sizeof block) return true;
+    }
 }
 
 void ShowMessages(TTablebaseMessageOwner owner, const std::vector<TTablebaseMessage>& messages)

@@ -46,9 +46,10 @@ void ReleaseSlot() { TablebaseRequestsInFlight.fetch_sub(1); }
 bool IsSolveStopped(const TChessboard& board) { return board.Problem && board.Problem->SolveState.IsStopped(); }
 
 // Yields first, then sleeps in steps of 50 ms, up to 30 of them (1.5 s); false once the wait is over without a
-// free slot. The board's solve is also asked before each sleep: a stop of the solve must take hold within
-// 100 ms, and a wait of up to 1.5 s for the slot would keep a stopped search thread from returning. A stopped
-// look-up gives up like one that found no slot, so nothing is asked and the search reads no answer.
+// free slot. The board's solve is also asked before each sleep, because this project's rule is that a stop of
+// the solve lands within 100 ms: the full wait of up to 1.5 s for the slot would overrun it, keeping a stopped
+// search thread from returning for fifteen times as long. A stopped look-up gives up like one that found no
+// slot, so nothing is asked and the search reads no answer (a stop never reads as an answer).
 bool WaitForSlot(const TChessboard& board)
 {
     for (int i = 0; i < kYieldsBeforeSleeping && TablebaseRequestsInFlight.load() != 0; ++i) std::this_thread::yield();

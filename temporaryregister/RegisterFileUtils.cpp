@@ -30,6 +30,21 @@ std::string DescribeRegisterPath(const fs::path& path)
 #endif
 }
 
+std::wstring DescribeRegisterPathWide(const fs::path& path)
+{
+#ifdef _WIN32
+    return path.wstring();
+#else
+    // POSIX names are bytes, usually UTF-8; a name that is not UTF-8 is shown byte for byte.
+    const std::string& native = path.native();
+    try {
+        return Utf8ToWide(native);
+    } catch (...) {
+        return AnsiToWide(native);
+    }
+#endif
+}
+
 FILE* OpenRegisterFile(const fs::path& path, const char* mode)
 {
 #ifdef _WIN32

@@ -13,6 +13,9 @@ std::filesystem::path ToRegisterFilePath(const std::string& name);
 
 // The path as narrow text for messages; never throws for names the ANSI code page cannot hold.
 std::string DescribeRegisterPath(const std::filesystem::path& path);
+// The path as wide text for messages, every character kept (no round trip through the ANSI code page, which
+// would turn the letters it cannot hold into '?'); never throws.
+std::wstring DescribeRegisterPathWide(const std::filesystem::path& path);
 
 // fopen for a path of this platform (wide names on Windows).
 FILE* OpenRegisterFile(const std::filesystem::path& path, const char* mode);

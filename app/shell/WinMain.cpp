@@ -53,10 +53,13 @@ void ShowNoticeBox(const std::wstring& caption, const std::wstring& text)
 // The global register's questions (the offer to pack a table while it loads): Yes and No, without an owner
 // window, on the loading thread itself. Asked on the GUI thread while the loading thread waited for the
 // answer, the two threads could hang each other: a repaint on the GUI thread that reads the same type waits
-// for its load to end, and the load waits for the box the GUI thread would show.
+// for its load to end, and the load waits for the box the GUI thread would show. The questions captioned
+// "Question" (saving an unpacked table, the offers to pack one) carry the question icon; the one captioned
+// "Information" (whether entries may stay packed when memory is short) has none.
 bool AskPrecalcQuestionBox(const std::wstring& text, const std::wstring& caption)
 {
-    return ShowMessage(nullptr, text, caption, MB_YESNO) == IDYES;
+    const UINT icon = caption == Tr(TMsg::CaptionQuestion) ? MB_ICONQUESTION : 0;
+    return ShowMessage(nullptr, text, caption, MB_YESNO | icon) == IDYES;
 }
 
 // The registers' messages: a box on the thread that raised it (the one that loads, packs or checks the data),

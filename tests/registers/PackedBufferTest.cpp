@@ -366,7 +366,6 @@ TEST_F(PackedBuffers, DamagedContainersAreRefusedOrReadAsUndecided)
         {"cut short", [](std::vector<u8>& f) { f.resize(f.size() - 100); }},
         {"header only", [](std::vector<u8>& f) { f.resize(20); }},
         {"size word too large", [](std::vector<u8>& f) { WriteLE64(f.data(), ReadLE64(f.data()) + 1000); }},
-        {"element count above the type's", [](std::vector<u8>& f) { WriteLE64(f.data() + 8, ReadLE64(f.data() + 8) + 1); }},
         {"huge element count", [](std::vector<u8>& f) { WriteLE64(f.data() + 8, ~0ull >> 2); }},
         {"offset past the file", [](std::vector<u8>& f) { WriteLE64(f.data() + 40, f.size() + 10); }},
         {"offsets falling", [](std::vector<u8>& f) { WriteLE64(f.data() + 48, ReadLE64(f.data() + 32)); WriteLE64(f.data() + 40, f.size() - 9); }},
@@ -386,6 +385,31 @@ TEST_F(PackedBuffers, DamagedContainersAreRefusedOrReadAsUndecided)
         EXPECT_EQ(sub, nullptr) << d.what;
         ReleaseGlobalSubregister(sub);
         EXPECT_TRUE(PrecalcMessages.empty()) << d.what << ": refused in silence, like a type without data";
+        UnloadSubregisterOfBoard(b);
+    }
+    // A container of more elements than the type has indexes is read with random access at the type's indexes,
+    // but never unpacked in full (that would allocate for the file's count): with the unpacking in full asked
+    // for, the load fails, while the sound container unpacks.
+    {
+        std::vector<u8> file = good;
+        WriteLE64(file.data() + 8, ReadLE64(file.data() + 8) + 1);
+        WriteFile(packed, file);
+        TGlobalSubregister* sub = GetOrLoadSubregisterByMaterial(b);
+        ASSERT_NE(sub, nullptr) << "more elements, random access";
+        EXPECT_NE(sub->GetPackedBuffer(), nullptr);
+        ReleaseGlobalSubregister(sub);
+        UnloadSubregisterOfBoard(b);
+        const TGlobalGuard forceDisk(EngineSettings.GlobalRegisterForceDiskAccess, false);
+        const TGlobalGuard randomAccess(EngineSettings.UseDataPackedForRandomAccess, (u8)1);
+        sub = GetOrLoadSubregisterByMaterial(b);
+        EXPECT_EQ(sub, nullptr) << "more elements, unpacked in full";
+        ReleaseGlobalSubregister(sub);
+        UnloadSubregisterOfBoard(b);
+        WriteFile(packed, good);
+        sub = GetOrLoadSubregisterByMaterial(b);
+        ASSERT_NE(sub, nullptr) << "the sound container, unpacked in full";
+        EXPECT_EQ(sub->GetPackedBuffer(), nullptr);
+        ReleaseGlobalSubregister(sub);
         UnloadSubregisterOfBoard(b);
     }
     // A container of fewer elements than the type has indexes is used as it is: past its last element every

@@ -9,7 +9,9 @@
 #include "globalregister/GlobalRegisterLookups.h"
 #include "globalregister/GlobalRegisterMateIndex.h"
 #include "globalregister/PositionIndex.h"
+#include "globalregister/PackingOffer.h"
 #include "globalregister/PrecalcFiles.h"
+#include "globalregister/PrecalcMessages.h"
 #include "globalregister/PrecalcSettings.h"
 #include "platform/EngineSettings.h"
 #include "globalregister/SubregisterLoader.h"
@@ -167,8 +169,9 @@ TEST_F(PrecalcFiles, PlainTablesAnswerFromMemoryAndFromDisk)
     EXPECT_TRUE(PrecalcMessages.empty());
 }
 
-// A pawn table whose header byte leaves the 48-field pawn scheme out holds 64 fields a pawn: it loads at that
-// size and answers from the entry of the position itself.
+// A pawn table whose header byte leaves the 48-field pawn scheme out holds 64 fields a pawn: it is shown as of
+// another size than the usual 48-field table, loads at its own size, in memory and kept in its file alike, and
+// answers from the entry of the position itself.
 TEST_F(PrecalcFiles, PawnTableOfSixtyFourFieldsAnswersItsOwnEntries)
 {
     const TChessboard board = Placement("4k3/8/8/8/8/8/4P3/4K3");
@@ -178,12 +181,45 @@ TEST_F(PrecalcFiles, PawnTableOfSixtyFourFieldsAnswersItsOwnEntries)
     table[index] = 2;
     table[(3u * 64 + 59) * 32 + 3] = 7;  // where the 48-field index of the board would read
     WriteFile(PlainPath("P"), table);
-    TGlobalSubregister sub(PosTypeToMaterialKey("P"));
-    ASSERT_TRUE(LoadSubregister(sub, true, false));
-    EXPECT_EQ(sub.m_bPawnFields48, 0);
-    EXPECT_EQ(sub.GetIndexCount(), table.size());
-    EXPECT_EQ(GetPositionIndexOfType(sub, board), index);
-    EXPECT_EQ(TGlobalRegister::IsMateByIndex(&sub, board), 3u);
+    for (const bool onDisk : {false, true}) {
+        PrecalcMessageBoxes.clear();
+        EngineSettings.GlobalRegisterForceDiskAccess = onDisk;
+        TGlobalSubregister sub(PosTypeToMaterialKey("P"));
+        ASSERT_TRUE(LoadSubregister(sub, !onDisk, false)) << onDisk;
+        EXPECT_EQ(sub.IsOnDisk(), onDisk);
+        EXPECT_EQ(sub.m_bPawnFields48, 0) << onDisk;
+        EXPECT_EQ(sub.GetIndexCount(), table.size()) << onDisk;
+        EXPECT_EQ(GetPositionIndexOfType(sub, board), index) << onDisk;
+        EXPECT_EQ(TGlobalRegister::IsMateByIndex(&sub, board), 3u) << onDisk;
+        ASSERT_EQ(PrecalcMessageBoxes.size(), 1u) << onDisk;
+        const std::wstring sizes = L"\n\nFile size=" + std::to_wstring(table.size()) + L"\nExpected file size=" +
+                                   std::to_wstring(table.size() / 4 * 3);
+        const std::wstring& text = PrecalcMessageBoxes[0].Text;
+        EXPECT_TRUE(text.size() > sizes.size() && text.compare(text.size() - sizes.size(), sizes.size(), sizes) == 0)
+            << onDisk;
+    }
+}
+
+// The messages that name a data file keep every letter of its path, also those no single-byte code page holds.
+TEST_F(PrecalcFiles, MessagesKeepANonAsciiPathWhole)
+{
+    const fs::path path(std::u8string(u8"dane/Za\u017c\u00f3\u0142\u0107 \u0436\u043e\u0432\u0442\u0438\u0439/Q_.precalc"));
+    const std::wstring wide = L"dane/Za\u017c\u00f3\u0142\u0107 \u0436\u043e\u0432\u0442\u0438\u0439/Q_.precalc";
+    static std::wstring asked;
+    asked.clear();
+    const TGlobalGuard hook(PrecalcQuestionHook, [](const std::wstring& text, const std::wstring&) {
+        asked = text;
+        return false;
+    });
+    PrecalcMessageBoxes.clear();
+    ShowImproperDataFileMessage(path, 3, 4);
+    EXPECT_FALSE(AskToSaveUnpackedData(path));
+    ShowUnpackedDataSaved(path, false);
+    EXPECT_EQ(asked, L"Save full decompressed data file " + wide + L"?");
+    ASSERT_EQ(PrecalcMessageBoxes.size(), 2u);
+    EXPECT_EQ(PrecalcMessageBoxes[0].Text,
+              L"Data file size and/or its header seems improper:\n\n" + wide + L"\n\nFile size=3\nExpected file size=4");
+    EXPECT_EQ(PrecalcMessageBoxes[1].Text, L"Error saving file " + wide);
 }
 
 TEST_F(PrecalcFiles, Lz4ImageComesBeforeThePlainFile)

@@ -30,7 +30,17 @@ TEST(LiChessAnswerParser, PositionFieldsAndFailures)
         {R"({"wdl":null,"dtm":4,"moves":[]})", -2, 4, 255, 0},
         // Without "moves" the position's fields stay and the move list is missing.
         {R"({"category":"win","dtm":9})", 1, 9, 255, -1},
-        {R"({"category":"win","dtm":9,"moves":{}})", 1, 9, 255, -1},
+        // A "moves" that is no list holds no move: the list is there and empty.
+        {R"({"category":"win","dtm":9,"moves":{}})", 1, 9, 255, 0},
+        {R"({"category":"win","dtm":9,"moves":null})", 1, 9, 255, 0},
+        {R"({"category":"win","dtm":9,"moves":7})", 1, 9, 255, 0},
+        // White space between a category's colon and its opening quote: no value.
+        {R"({"category": "win","dtm":null,"moves":[]})", -2, 32768, 255, 0},
+        {R"({"category":  "draw","dtm":3,"moves":[]})", -2, 3, 255, 0},
+        {"{\"category\":\t\"loss\",\"dtm\":3,\"moves\":[]}", -2, 3, 255, 0},
+        {R"({"category":"win" ,"dtm":null,"moves":[]})", 1, 32768, 255, 0},
+        {R"({"note":"\"category\": \"x","category":"win","dtm":1,"moves":[]})", 1, 1, 255, 0},
+        {R"({"wdl":1,"category": "draw","dtm":1,"moves":[]})", 1, 1, 255, 0},
         // Failed: no value key, no dtm, not JSON, not an object, empty, malformed or out-of-range numbers.
         {R"({"dtm":9,"moves":[]})", -2, 32768, 255, -1},
         {R"({"category":"win","moves":[{"uci":"e2e4","category":"loss","dtm":-3}]})", -2, 32768, 255, -1},
@@ -132,6 +142,17 @@ TEST(LiChessAnswerParser, Moves)
     EXPECT_EQ(r.Moves[3].GetDtm(), 0) << "a string begins with no digit";
     EXPECT_EQ(r.Moves[3].Dtz, 3);
     EXPECT_TRUE(IsAcceptableLiChessAnswer(r));
+}
+
+TEST(LiChessAnswerParser, MoveCategoryAfterABlankIsNoValue)
+{
+    const TLiChessResult r = ParseLiChessAnswer(
+        R"({"category":"win","dtm":5,"moves":[{"uci":"e2e4","category": "loss","dtm":-4},
+                                               {"uci":"e2e3","category":"loss","dtm":-6}]})");
+    ASSERT_EQ(r.MoveCount, 2);
+    EXPECT_EQ(r.Result, 1);
+    EXPECT_EQ(r.Moves[0].Category, -2);
+    EXPECT_EQ(r.Moves[1].Category, -1);
 }
 
 TEST(LiChessAnswerParser, BadMovesMakeTheListIncomplete)

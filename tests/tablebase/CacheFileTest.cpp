@@ -184,6 +184,23 @@ TEST_F(TablebaseCacheFile, LongFileIsReadWhole)
     ASSERT_GT(std::filesystem::file_size(fileName), 16384u);
     ASSERT_TRUE(LoadTablebaseCacheFile(TTablebaseMessageOwner::None, start, true));
     EXPECT_EQ(GetTablebaseCache().GetSize(), (size_t)stored);
+
+    // A bad record behind the first block, or a cut one at the end: every whole record before it is in the cache,
+    // from the earlier blocks and from its own, and the reading stops there with its message.
+    const std::string good = TTestFolder::ReadBytes(fileName);
+    std::string bad = EncodeTablebaseCacheRecord(kKeyB, AnswerWithMoves(1));
+    bad[2 + kKeyB.size()] = 5;  // result byte
+    const std::string after = EncodeTablebaseCacheRecord(kKeyA, AnswerWithMoves(0, 0));
+    for (const std::string& tail : {bad + after, after.substr(0, after.size() - 3)}) {
+        ClearTablebaseCache();
+        Messages().clear();
+        TTestFolder::WriteBytes(fileName, good + tail);
+        EXPECT_FALSE(LoadTablebaseCacheFile(TTablebaseMessageOwner::None, start, true));
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(Messages()[0], "Error|Error reading file " + fileName);
+        EXPECT_EQ(GetTablebaseCache().GetSize(), (size_t)stored);
+        EXPECT_FALSE(GetTablebaseCache().Find(kKeyA));
+    }
 }
 
 TEST_F(TablebaseCacheFile, DuplicateKeysWarnWhenAskedAndTheLastWins)

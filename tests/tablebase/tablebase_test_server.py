@@ -4,7 +4,7 @@
   tablebase_test_server.py --start PORT_FILE PID_FILE   serve in the background; the port is written to PORT_FILE
   tablebase_test_server.py --stop PID_FILE              end the server started with that PID_FILE
 
-GET /standard?fen=KEY answers in the service's JSON: the positions of ANSWERS as written there, any other position
+GET /standard?fen=KEY answers in the service's compact JSON (no blank after a colon): the positions of ANSWERS as written there, any other position
 a draw without moves. GET /control?mode=NAME makes every later answer misbehave (see MODES); mode=normal ends
 that. Mode "hold" keeps every answer back until GET /control?release=1 (at most HOLD_SECONDS) and then fails it
 with status 500. GET /count gives the number of /standard requests since the last GET /control?reset=1, GET /last the last
@@ -24,6 +24,11 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 IDLE_SECONDS = 1800
 LIFETIME_SECONDS = 3600
 HOLD_SECONDS = 120
+
+
+def encode(answer):
+    """The answer as the service writes it: compact, with no blank after a colon."""
+    return json.dumps(answer, separators=(",", ":")).encode()
 
 
 def move(uci, category, dtm, dtz):
@@ -124,7 +129,7 @@ class Handler(BaseHTTPRequestHandler):
         self.answer(mode, fen)
 
     def answer(self, mode, fen):
-        body = json.dumps(answer_for(fen)).encode()
+        body = encode(answer_for(fen))
         if mode == "slow":
             time.sleep(8)
             return self.send_body(200, body)
@@ -152,9 +157,9 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "garbage":
             return self.send_body(200, bytes(range(256)) * 8, "application/octet-stream")
         if mode == "badnumber":
-            return self.send_body(200, body.replace(b'"dtm": 37', b'"dtm": 70000').replace(b'"dtm": 21', b'"dtm": 99999'))
+            return self.send_body(200, body.replace(b'"dtm":37', b'"dtm":70000').replace(b'"dtm":21', b'"dtm":99999'))
         if mode == "manymoves":
-            return self.send_body(200, json.dumps(many_moves_answer()).encode())
+            return self.send_body(200, encode(many_moves_answer()))
         if mode == "deep":
             return self.send_body(200, b"[" * 100000 + b"]" * 100000)
         return self.send_body(200, body)
