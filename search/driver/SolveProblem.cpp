@@ -658,7 +658,11 @@ TMoveOutcome TSolveDriver<LogMoves>::HandleMove(int i)
         }
     }
     const TSearchResult r = SearchDefenderReplies<SM_SOLVE, LogMoves>(child);
-    if (IsCutShort(i)) return ShortCutOutcome();
+    if (IsCutShort(i)) {
+        // The move reached the defender search: the progress display hears of it, though it has no verdict.
+        CallProgressHook();
+        return ShortCutOutcome();
+    }
     if (r > 0) {
         Results[i] = 1;
         return FoundKey(i);
