@@ -16,7 +16,11 @@
 //   nothing, while a White move searched in full proves its mate whatever a skip did to the node's other
 //   moves or on another thread;
 // - only mates enter the temporary register, with the length that was proved;
-// - a tablebase answer only orders and cuts the list: the moves it keeps are searched.
+// - a tablebase answer only orders and cuts the list: the moves it keeps are searched, and its count of
+//   moves that mate in time never answers the node. That count is read from the online tablebase's answer,
+//   input from outside that the program does not check move by move (an answer given for another position
+//   or side to move, castling rights the service does not see, a damaged cache file): a true taken from it
+//   would report a key, or refute a Black defence, that no search proved.
 #pragma once
 #include "search/forcedmate/FindForcedMateStep.h"
 
@@ -424,8 +428,13 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::BuildCandidates()
             Count = FFMStepCallees.PrepareMoves(B, Count, Moves, &tablebase);
         else
             Count = PrepareWhiteMoveList(B, Count, Moves, &tablebase, &marked, false, nullptr);
-        // A tablebase answer (which may be a win without a distance) has cut the list to the winning moves;
-        // whether one of them mates within the plies left is for the move loop to prove.
+        // A non-zero count of tablebase mates does not end the node with true: the count comes from the
+        // online tablebase's answer (its distances to mate; the distance-to-zeroing bytes only order the
+        // moves), outside input that nothing here checks move by move: an answer given for another position
+        // or side to move, castling rights the service does not see, a damaged cache file. A true taken from
+        // it would report a key, or refute a Black defence, that no search proved. The answer has cut the
+        // list to the moves it rates as winning; whether one of them mates within the plies left is for the
+        // move loop to prove.
     }
 }
 
