@@ -85,6 +85,8 @@ constexpr u16 RegisterRootPlies = 9;
 // The launcher's verdict when the smallest result of its workers was -3 as a signed byte: a position
 // repetition, no mate.
 constexpr u8 LauncherRepetitionVerdict = 253;
+// The generator a raised level calls: levels above 9 take the level-9 list, as the selector does.
+constexpr int FFMRaisedGeneratorLevel(int level) { return level > 9 ? 9 : level; }
 
 // Helpers of the step that are no templates (FindForcedMateStep.cpp).
 int KingsDistance(const TChessboard& b);
@@ -403,9 +405,17 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::BuildCandidates()
         if (FFMStepCallees.GenerateCandidates) {
             Count = FFMStepCallees.GenerateCandidates(B, Moves);
         } else if (PositionRepeated) {
-            Count = SelectFFMCandidateGenerator<gen.RaisedVerify>(B, (u8)(gen.Level + 2), Moves, KnightCheckCycle);
+            // The register-backed members reach the raised level through the selector, the others call its
+            // generator directly: the same list either way.
+            if constexpr (Reg)
+                Count = SelectFFMCandidateGenerator<gen.RaisedVerify>(B, (u8)(gen.Level + 2), Moves, KnightCheckCycle);
+            else
+                Count = GenerateFFMCandidates<FFMRaisedGeneratorLevel(gen.Level + 2), gen.RaisedVerify>(B, Moves, KnightCheckCycle);
         } else if (GrandparentRepeated) {
-            Count = SelectFFMCandidateGenerator<gen.RaisedVerify>(B, (u8)(gen.Level + 1), Moves, KnightCheckCycle);
+            if constexpr (Reg)
+                Count = SelectFFMCandidateGenerator<gen.RaisedVerify>(B, (u8)(gen.Level + 1), Moves, KnightCheckCycle);
+            else
+                Count = GenerateFFMCandidates<FFMRaisedGeneratorLevel(gen.Level + 1), gen.RaisedVerify>(B, Moves, KnightCheckCycle);
         } else {
             Count = GenerateFFMCandidates<gen.Level, gen.Verify>(B, Moves, KnightCheckCycle);
         }
