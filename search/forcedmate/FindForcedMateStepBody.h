@@ -143,7 +143,7 @@ private:
     bool MoveLoop();
     enum class TWait { GoOn, Leave };
     TWait WaitBeforeMove(int& i);
-    bool SearchCandidateReplies(TChessboard& c, bool& mates, bool& unproved);
+    bool SearchCandidateReplies(TChessboard& c, bool& mates, bool& unproved, bool& mateInOne);
     bool SearchChild(TChessboard& g, u16 childDepth);
     bool CaptureFallback(const TChessboard& c, TChessboard& g);
     bool RunFallbackSearch(TChessboard& g);
@@ -555,15 +555,22 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
         if constexpr (KeepsPlyBookkeeping) S.MoveIndex[P] = S.ReplyIndex[P] = (u8)i;
         if constexpr (Log) LogMoveToMovesLog(c, Moves[i], 1);
         if (IsRepeatedInLine(c)) continue;
-        bool mates = false, unproved = false;
-        if (!SearchCandidateReplies(c, mates, unproved)) return false;
+        bool mates = false, unproved = false, mateInOne = false;
+        if (!SearchCandidateReplies(c, mates, unproved, mateInOne)) return false;
         // A reply that a skip cut short leaves the move unproved: the node goes on with its other moves.
+        if (mates && !unproved && mateInOne) {
+            // White's check cannot be parried: a mate in one, recorded with the node's bound (the smaller
+            // of its plies and its depth bound), which the one ply is within.
+            (void)Record(L);
+            if constexpr (Log) LogNodeResultToMovesLog(c, SR_MATE);
+            return true;
+        }
         if (mates && !unproved) {
-            // A child's true is a mate within its plies, which may be more than its depth bound (a quicker
-            // mate that took a deepening's additional moves, the capture fallback's full search): what the
-            // node proved is a mate within its own plies, whatever its bound. Recorded with the smaller of
-            // the plies and the bound, it would be stored as a mate shorter than the one proved. The
-            // additional moves are added in Record.
+            // After Black's replies, a child's true is a mate within its plies, which may be more than its
+            // depth bound (a quicker mate that took a deepening's additional moves, the capture fallback's
+            // full search): what the node proved is a mate within its own plies, whatever its bound. Recorded
+            // with the smaller of the plies and the bound, it would be stored as a mate shorter than the one
+            // proved. The additional moves are added in Record.
             (void)Record(P);
             // The mate line stands under the mating move, as the move line above it.
             if constexpr (Log) LogNodeResultToMovesLog(c, SR_MATE);
@@ -575,15 +582,16 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
 }
 
 // Black's replies to the candidate on `c`: `mates` when none escapes, `unproved` when a skip cut the search
-// of one of them short (it counts as done, and the move is not proved). False when the node is to leave.
+// of one of them short (it counts as done, and the move is not proved), `mateInOne` when Black cannot parry
+// White's check. False when the node is to leave.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
-bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard& c, bool& mates, bool& unproved)
+bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard& c, bool& mates, bool& unproved, bool& mateInOne)
 {
     TMove replies[ReplyCapacity];
     int r = 0;
     if (T == 0 || c.BlackKingChecker >= 0) {
         if (!c.CanBlackParryCheck()) {
-            mates = true;
+            mates = mateInOne = true;
             return true;
         }
         r = c.GenerateBlackCheckEvasions(replies);

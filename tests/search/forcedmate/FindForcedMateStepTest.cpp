@@ -211,6 +211,31 @@ TEST(FFMStepRecording, AllowanceMateIsStoredWithTheNodesPlies)
     EXPECT_EQ(t.P.State().AdditionalMovesUsed, 0);
 }
 
+// A candidate whose check Black cannot parry is a mate in one: the node stores it with its bound, the smaller
+// of its plies and twice its depth less one. A depth of 0 sets no bound of its own (the board's plies bound
+// the node), so the mate is answered and stored with the node's plies.
+TEST(FFMStepRecording, MateInOneIsStoredWithTheNodesBound)
+{
+    const std::string fen = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+    struct TRow {
+        u16 Depth;
+        u16 Stored;
+    } rows[] = {{4, 7}, {5, 9}, {kRootDepth, 13}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Depth);
+        TStubbedCallees stubs;
+        TStepProblem t(fen, 7);
+        EnableRegister(t.P);
+        stubs.Values.Candidates = {t.Move("a1a8")};
+        ASSERT_EQ(t.Root().PliesLeft, 13);
+        EXPECT_TRUE((FindForcedMateThreadLevel<3, 0, false, true, false, 9>(t.Root(), row.Depth)));
+        EXPECT_EQ(t.P.Problem.TemporaryRegister->Find(row.Stored, t.Root(), 0, 0), TR_MATE);
+        if (row.Stored > 3)
+            EXPECT_NE(t.P.Problem.TemporaryRegister->Find((u16)(row.Stored - 2), t.Root(), 0, 0), TR_MATE)
+                << "stored as a shorter mate than the bound";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The skip of a White move at the node that is searching it: the put-off move is dropped (mode 0), tried
 // again after the next move (mode 1) or after all the others (other modes); the state goes back to what it
