@@ -181,8 +181,9 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Search()
         Count = S.HandedOverCount;
         std::memcpy(Moves, S.HandedOverMoves, sizeof(TMove) * Count);
     }
-    // A depth of no White move allows no mate (its ply bound would wrap round to no bound at all).
-    if (P == 0 || (!DeepEntry && Depth == 0)) return false;
+    // A depth of 0 wraps its ply bound round to 65535, no bound of its own: the board's plies still to search
+    // bound the node, so any mate it answers is one within them, and a depth of 0 is never split over threads.
+    if (P == 0) return false;
     if (P <= 3 || L <= 3) return AnswerShallow();
     if (ChildrenShareASlot(B)) return false;
     if constexpr (Reg) {
@@ -462,6 +463,9 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
     // defence analysis) or inside White's move preparation: their positions live in slots of this thread.
     if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning) return -1;
     if (GetPreparationThreadState().Nesting != 0) return -1;
+    // Nor inside the root analysis (`SolvePosition`): a search reached from inside it keeps to its thread, as
+    // one reached from inside the preparation does.
+    if (S.bInsideSolvePosition != 0) return -1;
     // Thirteen plies still, or eleven at a node flagged NF_EARLY_SPLIT (the heuristics choice flags a
     // position whose subtrees are large already there). The lowered threshold belongs to the rule of the
     // step itself, which every threat level keeps, the level-0 members among them: a threshold of 13 for

@@ -220,7 +220,7 @@ TEST(FFMStepRecording, MateInOneIsStoredWithTheNodesBound)
     struct TRow {
         u16 Depth;
         u16 Stored;
-    } rows[] = {{4, 7}, {5, 9}, {kRootDepth, 13}};
+    } rows[] = {{4, 7}, {5, 9}, {0, 13}, {kRootDepth, 13}};
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Depth);
         TStubbedCallees stubs;
@@ -518,12 +518,15 @@ INSTANTIATE_TEST_SUITE_P(Codes, FFMStepLauncherAnswer,
                                            TLauncherRow{253, true, false, false}));
 
 // A node inside a side search of its line (the block-black-pawns re-search, the queen-line search of the
-// defence analysis) or inside White's move preparation on this thread searches its moves itself: those
-// searches keep their positions in slots of this thread that workers would not see.
+// defence analysis), inside White's move preparation or inside the root analysis (`SolvePosition`) on this
+// thread searches its moves itself: those searches keep their positions in slots of this thread that workers
+// would not see.
 TEST(FFMStepLauncherAnswer, SideSearchAndMovePreparationKeepTheNodeToItsThread)
 {
-    enum class TInside { Nothing, BlockBlackPawns, MovePreparation };
-    for (const TInside inside : {TInside::Nothing, TInside::BlockBlackPawns, TInside::MovePreparation}) {
+    // A node of depth 0 has no depth bound and is bounded by its plies: it is never split either.
+    enum class TInside { Nothing, BlockBlackPawns, MovePreparation, SolvePosition, DepthZero };
+    for (const TInside inside :
+         {TInside::Nothing, TInside::BlockBlackPawns, TInside::MovePreparation, TInside::SolvePosition, TInside::DepthZero}) {
         SCOPED_TRACE((int)inside);
         TStubbedCallees stubs;
         TFakeLauncherScope launcher;
@@ -540,8 +543,11 @@ TEST(FFMStepLauncherAnswer, SideSearchAndMovePreparationKeepTheNodeToItsThread)
         u8& nesting = GetPreparationThreadState().Nesting;
         if (inside == TInside::BlockBlackPawns) s.BlockBlackPawnsPly = 7;
         if (inside == TInside::MovePreparation) ++nesting;
-        EXPECT_FALSE((FindForcedMateThreadLevel<5, 0, false, true, false, 9>(g, kRootDepth - 1)));
+        if (inside == TInside::SolvePosition) s.bInsideSolvePosition = 1;
+        const u16 depth = inside == TInside::DepthZero ? 0 : (u16)(kRootDepth - 1);
+        EXPECT_FALSE((FindForcedMateThreadLevel<5, 0, false, true, false, 9>(g, depth)));
         if (inside == TInside::MovePreparation) --nesting;
+        s.bInsideSolvePosition = 0;
         s.BlockBlackPawnsPly = level;
         EXPECT_EQ(launcher.Call.Calls, inside == TInside::Nothing ? 1 : 0);
         EXPECT_EQ(childCalls > 0, inside != TInside::Nothing);
