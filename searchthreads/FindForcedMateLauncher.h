@@ -27,6 +27,8 @@ struct TFFMThreadParams {
     std::unique_ptr<TChessboard> RootCopy;  // owner of the worker's ply stack
     TChessboard* Board = nullptr;           // the worker's copy of the node, in that ply stack
     u8 Result = FFMSlotNotRun;              // 1 mate proved, 0 none; written before the state goes to finished
+    u16 Value = 0;                          // the worker's per-ply value at the node's plies (the launcher of these
+                                            // steps reads none: its workers answer only mate or no mate)
     std::atomic<u8> State{FFMSlotCreated};
     std::atomic<bool> Failed{false};        // the step threw, or the slot names no step: nothing proved
     u16 ContextNumber = 65535;

@@ -199,7 +199,9 @@ u8 TFFMLaunch::Run()
     // step answers no mate, never mate, so the worker's true rests on a search that ran to its end. Answering
     // 0 for it would throw a proved mate of the node away.
     if (mate) return FFMMateProved;
-    // A worker that failed proved nothing about its moves: the node searches them all itself.
+    // A worker that failed proved nothing about its moves: the node searches them all itself. Read as a
+    // result 0, the thrown error would answer "no mate" for the worker's moves, a refutation no search made:
+    // in an exact pass a key among those moves would be lost.
     if (failed) return IsThreadStopped(B) ? 0 : FFMThreadsNotStarted;
     return 0;
 }
@@ -237,7 +239,12 @@ void FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
     } catch (...) {
         failed = true;
     }
+    // A thrown error is marked as a failed slot, not left as a result 0: read as "no mate", it would refute
+    // the worker's moves without a search, and a key among them would be lost.
     if (failed) slot.Failed.store(true, std::memory_order_relaxed);
+    // The per-ply value at the node's plies, as the worker's step left it.
+    if (slot.Board && slot.Board->PlyStack && slot.Board->PliesLeft < PlyStackSlots)
+        slot.Value = slot.Board->PlyStack->SearchState.Data.PerPlyWord[slot.Board->PliesLeft];
     slot.Result = mate && !failed ? FFMMateProved : 0;
     slot.State.store(FFMSlotFinished, std::memory_order_release);
     if (std::atomic<u32>* finished = slot.Finished) {

@@ -32,7 +32,8 @@ struct TFFMLaunchValues {
 };
 // (board, move count, moves, depth, instance): FFMMateProved when a worker proved a mate, 0 when every
 // worker ended without one (or a stop addresses the thread), FFMThreadsNotStarted when no thread started
-// or a worker failed (threw): the node then searches the moves itself. Only FFMMateProved is a mate. The
+// or a worker failed (threw): the node then searches the moves itself (a thrown error read as 0 would be a
+// "no mate" for that worker's moves that no search gave, a key lost). Only FFMMateProved is a mate. The
 // slot table that cannot be had throws std::bad_alloc to the calling step (no thread exists then).
 using TFFMLauncher = u8 (*)(TChessboard& board, u8 count, TMove* moves, u16 depth, const TFFMLaunchValues& values);
 constexpr u8 FFMMateProved = 1;

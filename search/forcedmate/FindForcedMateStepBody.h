@@ -16,7 +16,11 @@
 //   nothing, while a White move searched in full proves its mate whatever a skip did to the node's other
 //   moves or on another thread;
 // - only mates enter the temporary register, with the length that was proved;
-// - a tablebase answer only orders and cuts the list: the moves it keeps are searched.
+// - a tablebase answer only orders and cuts the list: the moves it keeps are searched, and its count of
+//   moves that mate in time never answers the node. That count is read from the online tablebase's answer,
+//   input from outside that the program does not check move by move (an answer given for another position
+//   or side to move, castling rights the service does not see, a damaged cache file): a true taken from it
+//   would report a key, or refute a Black defence, that no search proved.
 #pragma once
 #include "search/forcedmate/FindForcedMateStep.h"
 
@@ -81,6 +85,8 @@ constexpr u16 RegisterRootPlies = 9;
 // The launcher's verdict when the smallest result of its workers was -3 as a signed byte: a position
 // repetition, no mate.
 constexpr u8 LauncherRepetitionVerdict = 253;
+// The generator a raised level calls: levels above 9 take the level-9 list, as the selector does.
+constexpr int FFMRaisedGeneratorLevel(int level) { return level > 9 ? 9 : level; }
 
 // Helpers of the step that are no templates (FindForcedMateStep.cpp).
 int KingsDistance(const TChessboard& b);
@@ -137,7 +143,7 @@ private:
     bool MoveLoop();
     enum class TWait { GoOn, Leave };
     TWait WaitBeforeMove(int& i);
-    bool SearchCandidateReplies(TChessboard& c, bool& mates, bool& unproved);
+    bool SearchCandidateReplies(TChessboard& c, bool& mates, bool& unproved, bool& mateInOne);
     bool SearchChild(TChessboard& g, u16 childDepth);
     bool CaptureFallback(const TChessboard& c, TChessboard& g);
     bool RunFallbackSearch(TChessboard& g);
@@ -175,8 +181,9 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Search()
         Count = S.HandedOverCount;
         std::memcpy(Moves, S.HandedOverMoves, sizeof(TMove) * Count);
     }
-    // A depth of no White move allows no mate (its ply bound would wrap round to no bound at all).
-    if (P == 0 || (!DeepEntry && Depth == 0)) return false;
+    // A depth of 0 wraps its ply bound round to 65535, no bound of its own: the board's plies still to search
+    // bound the node, so any mate it answers is one within them, and a depth of 0 is never split over threads.
+    if (P == 0) return false;
     if (P <= 3 || L <= 3) return AnswerShallow();
     if (ChildrenShareASlot(B)) return false;
     if constexpr (Reg) {
@@ -399,9 +406,17 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::BuildCandidates()
         if (FFMStepCallees.GenerateCandidates) {
             Count = FFMStepCallees.GenerateCandidates(B, Moves);
         } else if (PositionRepeated) {
-            Count = SelectFFMCandidateGenerator<gen.RaisedVerify>(B, (u8)(gen.Level + 2), Moves, KnightCheckCycle);
+            // The register-backed members reach the raised level through the selector, the others call its
+            // generator directly: the same list either way.
+            if constexpr (Reg)
+                Count = SelectFFMCandidateGenerator<gen.RaisedVerify>(B, (u8)(gen.Level + 2), Moves, KnightCheckCycle);
+            else
+                Count = GenerateFFMCandidates<FFMRaisedGeneratorLevel(gen.Level + 2), gen.RaisedVerify>(B, Moves, KnightCheckCycle);
         } else if (GrandparentRepeated) {
-            Count = SelectFFMCandidateGenerator<gen.RaisedVerify>(B, (u8)(gen.Level + 1), Moves, KnightCheckCycle);
+            if constexpr (Reg)
+                Count = SelectFFMCandidateGenerator<gen.RaisedVerify>(B, (u8)(gen.Level + 1), Moves, KnightCheckCycle);
+            else
+                Count = GenerateFFMCandidates<FFMRaisedGeneratorLevel(gen.Level + 1), gen.RaisedVerify>(B, Moves, KnightCheckCycle);
         } else {
             Count = GenerateFFMCandidates<gen.Level, gen.Verify>(B, Moves, KnightCheckCycle);
         }
@@ -424,8 +439,13 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::BuildCandidates()
             Count = FFMStepCallees.PrepareMoves(B, Count, Moves, &tablebase);
         else
             Count = PrepareWhiteMoveList(B, Count, Moves, &tablebase, &marked, false, nullptr);
-        // A tablebase answer (which may be a win without a distance) has cut the list to the winning moves;
-        // whether one of them mates within the plies left is for the move loop to prove.
+        // A non-zero count of tablebase mates does not end the node with true: the count comes from the
+        // online tablebase's answer (its distances to mate; the distance-to-zeroing bytes only order the
+        // moves), outside input that nothing here checks move by move: an answer given for another position
+        // or side to move, castling rights the service does not see, a damaged cache file. A true taken from
+        // it would report a key, or refute a Black defence, that no search proved. The answer has cut the
+        // list to the moves it rates as winning; whether one of them mates within the plies left is for the
+        // move loop to prove.
     }
 }
 
@@ -443,6 +463,9 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
     // defence analysis) or inside White's move preparation: their positions live in slots of this thread.
     if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning) return -1;
     if (GetPreparationThreadState().Nesting != 0) return -1;
+    // Nor inside the root analysis (`SolvePosition`): a search reached from inside it keeps to its thread, as
+    // one reached from inside the preparation does.
+    if (S.bInsideSolvePosition != 0) return -1;
     // Thirteen plies still, or eleven at a node flagged NF_EARLY_SPLIT (the heuristics choice flags a
     // position whose subtrees are large already there). The lowered threshold belongs to the rule of the
     // step itself, which every threat level keeps, the level-0 members among them: a threshold of 13 for
@@ -536,15 +559,22 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
         if constexpr (KeepsPlyBookkeeping) S.MoveIndex[P] = S.ReplyIndex[P] = (u8)i;
         if constexpr (Log) LogMoveToMovesLog(c, Moves[i], 1);
         if (IsRepeatedInLine(c)) continue;
-        bool mates = false, unproved = false;
-        if (!SearchCandidateReplies(c, mates, unproved)) return false;
+        bool mates = false, unproved = false, mateInOne = false;
+        if (!SearchCandidateReplies(c, mates, unproved, mateInOne)) return false;
         // A reply that a skip cut short leaves the move unproved: the node goes on with its other moves.
+        if (mates && !unproved && mateInOne) {
+            // White's check cannot be parried: a mate in one, recorded with the node's bound (the smaller
+            // of its plies and its depth bound), which the one ply is within.
+            (void)Record(L);
+            if constexpr (Log) LogNodeResultToMovesLog(c, SR_MATE);
+            return true;
+        }
         if (mates && !unproved) {
-            // A child's true is a mate within its plies, which may be more than its depth bound (a quicker
-            // mate that took a deepening's additional moves, the capture fallback's full search): what the
-            // node proved is a mate within its own plies, whatever its bound. Recorded with the smaller of
-            // the plies and the bound, it would be stored as a mate shorter than the one proved. The
-            // additional moves are added in Record.
+            // After Black's replies, a child's true is a mate within its plies, which may be more than its
+            // depth bound (a quicker mate that took a deepening's additional moves, the capture fallback's
+            // full search): what the node proved is a mate within its own plies, whatever its bound. Recorded
+            // with the smaller of the plies and the bound, it would be stored as a mate shorter than the one
+            // proved. The additional moves are added in Record.
             (void)Record(P);
             // The mate line stands under the mating move, as the move line above it.
             if constexpr (Log) LogNodeResultToMovesLog(c, SR_MATE);
@@ -556,15 +586,16 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::MoveLoop()
 }
 
 // Black's replies to the candidate on `c`: `mates` when none escapes, `unproved` when a skip cut the search
-// of one of them short (it counts as done, and the move is not proved). False when the node is to leave.
+// of one of them short (it counts as done, and the move is not proved), `mateInOne` when Black cannot parry
+// White's check. False when the node is to leave.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
-bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard& c, bool& mates, bool& unproved)
+bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard& c, bool& mates, bool& unproved, bool& mateInOne)
 {
     TMove replies[ReplyCapacity];
     int r = 0;
     if (T == 0 || c.BlackKingChecker >= 0) {
         if (!c.CanBlackParryCheck()) {
-            mates = true;
+            mates = mateInOne = true;
             return true;
         }
         r = c.GenerateBlackCheckEvasions(replies);

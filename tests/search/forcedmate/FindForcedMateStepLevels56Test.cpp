@@ -1,5 +1,5 @@
 // The FindForcedMate steps of threat levels 5 and 6 (every group, with and without the moves log): the
-// answers at short depths and under a depth of no move, the short ordinary mate search that comes first
+// answers at short depths and under a depth of 0, the short ordinary mate search that comes first
 // (which plies it asks for, the heuristics it runs with and puts back, the mates it stores), the candidates
 // of the level, the move loop under skip, pause, hold and stop requests, the launcher's answers and a
 // worker's handed-over share, the capture fallback, the register probe and record, the moves log, and the
@@ -65,8 +65,8 @@ const char* const kSmallMateInThree = "8/8/8/8/R7/2k5/8/4K2R w K - 0 1";
 // ---------------------------------------------------------------------------------------------------
 // Entry and short depths: a node of at most three plies, or with a ply bound of at most three, is answered
 // by the mate tests on the board (on a three-ply copy when only the bound is short); the board keeps its
-// plies. A depth of no White move allows no mate at all (its ply bound would wrap round to no bound), where
-// the node's own search would find one.
+// plies. A depth of 0 wraps its ply bound round to no bound of its own: the board's plies bound the node,
+// and its own search finds the mate within them.
 
 struct TShortRow {
     const char* Name;
@@ -81,12 +81,13 @@ const TShortRow kShortRows[] = {
     {"nine plies, depth two: mate in two on a copy", kPromotionMateInTwo, 5, 2, true},
     {"nine plies, depth one", kPromotionMateInTwo, 5, 1, false},
     {"nine plies, depth one, mate in one", kRookMateInOne, 5, 1, true},
-    {"nine plies, depth of no move", kPromotionMateInTwo, 5, 0, false},
-    {"nine plies, depth of no move, mate in one", kRookMateInOne, 5, 0, false},
+    {"nine plies, depth 0", kPromotionMateInTwo, 5, 0, true},
+    {"nine plies, depth 0, mate in one", kRookMateInOne, 5, 0, true},
+    {"three plies, depth 0, mate in two", kPromotionMateInTwo, 2, 0, true},
     {"nine plies, full depth", kPromotionMateInTwo, 5, kRootDepth, true},
 };
 
-TEST(FFMStepLevels56Entry, ShortDepthsAndTheDepthOfNoMove)
+TEST(FFMStepLevels56Entry, ShortDepthsAndTheDepthWithoutABound)
 {
     TScratchFolder scratch;
     for (const TStep56& s : kOnePerGroup)

@@ -211,6 +211,31 @@ TEST(FFMStepRecording, AllowanceMateIsStoredWithTheNodesPlies)
     EXPECT_EQ(t.P.State().AdditionalMovesUsed, 0);
 }
 
+// A candidate whose check Black cannot parry is a mate in one: the node stores it with its bound, the smaller
+// of its plies and twice its depth less one. A depth of 0 sets no bound of its own (the board's plies bound
+// the node), so the mate is answered and stored with the node's plies.
+TEST(FFMStepRecording, MateInOneIsStoredWithTheNodesBound)
+{
+    const std::string fen = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+    struct TRow {
+        u16 Depth;
+        u16 Stored;
+    } rows[] = {{4, 7}, {5, 9}, {0, 13}, {kRootDepth, 13}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Depth);
+        TStubbedCallees stubs;
+        TStepProblem t(fen, 7);
+        EnableRegister(t.P);
+        stubs.Values.Candidates = {t.Move("a1a8")};
+        ASSERT_EQ(t.Root().PliesLeft, 13);
+        EXPECT_TRUE((FindForcedMateThreadLevel<3, 0, false, true, false, 9>(t.Root(), row.Depth)));
+        EXPECT_EQ(t.P.Problem.TemporaryRegister->Find(row.Stored, t.Root(), 0, 0), TR_MATE);
+        if (row.Stored > 3)
+            EXPECT_NE(t.P.Problem.TemporaryRegister->Find((u16)(row.Stored - 2), t.Root(), 0, 0), TR_MATE)
+                << "stored as a shorter mate than the bound";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The skip of a White move at the node that is searching it: the put-off move is dropped (mode 0), tried
 // again after the next move (mode 1) or after all the others (other modes); the state goes back to what it
@@ -493,12 +518,15 @@ INSTANTIATE_TEST_SUITE_P(Codes, FFMStepLauncherAnswer,
                                            TLauncherRow{253, true, false, false}));
 
 // A node inside a side search of its line (the block-black-pawns re-search, the queen-line search of the
-// defence analysis) or inside White's move preparation on this thread searches its moves itself: those
-// searches keep their positions in slots of this thread that workers would not see.
+// defence analysis), inside White's move preparation or inside the root analysis (`SolvePosition`) on this
+// thread searches its moves itself: those searches keep their positions in slots of this thread that workers
+// would not see.
 TEST(FFMStepLauncherAnswer, SideSearchAndMovePreparationKeepTheNodeToItsThread)
 {
-    enum class TInside { Nothing, BlockBlackPawns, MovePreparation };
-    for (const TInside inside : {TInside::Nothing, TInside::BlockBlackPawns, TInside::MovePreparation}) {
+    // A node of depth 0 has no depth bound and is bounded by its plies: it is never split either.
+    enum class TInside { Nothing, BlockBlackPawns, MovePreparation, SolvePosition, DepthZero };
+    for (const TInside inside :
+         {TInside::Nothing, TInside::BlockBlackPawns, TInside::MovePreparation, TInside::SolvePosition, TInside::DepthZero}) {
         SCOPED_TRACE((int)inside);
         TStubbedCallees stubs;
         TFakeLauncherScope launcher;
@@ -515,8 +543,11 @@ TEST(FFMStepLauncherAnswer, SideSearchAndMovePreparationKeepTheNodeToItsThread)
         u8& nesting = GetPreparationThreadState().Nesting;
         if (inside == TInside::BlockBlackPawns) s.BlockBlackPawnsPly = 7;
         if (inside == TInside::MovePreparation) ++nesting;
-        EXPECT_FALSE((FindForcedMateThreadLevel<5, 0, false, true, false, 9>(g, kRootDepth - 1)));
+        if (inside == TInside::SolvePosition) s.bInsideSolvePosition = 1;
+        const u16 depth = inside == TInside::DepthZero ? 0 : (u16)(kRootDepth - 1);
+        EXPECT_FALSE((FindForcedMateThreadLevel<5, 0, false, true, false, 9>(g, depth)));
         if (inside == TInside::MovePreparation) --nesting;
+        s.bInsideSolvePosition = 0;
         s.BlockBlackPawnsPly = level;
         EXPECT_EQ(launcher.Call.Calls, inside == TInside::Nothing ? 1 : 0);
         EXPECT_EQ(childCalls > 0, inside != TInside::Nothing);

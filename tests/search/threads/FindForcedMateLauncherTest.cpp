@@ -881,12 +881,15 @@ TEST(FFMLauncher, ASlotWithoutAStepIsAFailedWorker)
     TLaunchNode node;
     TFFMThreadParams slot;
     slot.Board = &node.Board();
+    // The per-ply value at the node's plies goes into the slot beside the result, a failed worker's too.
+    node.Board().PlyStack->SearchState.Data.PerPlyWord[node.Board().PliesLeft] = 0x1234;
     std::atomic<u32> finished{0};
     slot.Finished = &finished;
     slot.State.store(FFMSlotRunning);
     FindMateMultithreadingLevelThreadProcFFM(slot);
     EXPECT_TRUE(slot.Failed.load());
     EXPECT_NE(slot.Result, FFMMateProved);
+    EXPECT_EQ(slot.Value, 0x1234);
     EXPECT_EQ(slot.State.load(), FFMSlotFinished);
     EXPECT_EQ(finished.load(), 1u);
 }
