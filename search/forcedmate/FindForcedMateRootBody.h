@@ -362,11 +362,9 @@ bool FindForcedMateRootWith(TChessboard& board)
     // The root's plies, plus twice the additional moves when a node of this search used them.
     u16 depth = FindForcedMateRegisterDepth(board.PliesLeft, additionalPlies);
     const TSolveState& st = problem.SolveState;
-    // The thread's own stop refuses nothing: it only makes the searches under it answer no mate, so a mate
-    // the root reached under it was proved in full, as the step records its own.
     const bool addressed = ffm_root::IsAddressed(st, ContextNumberOf(s));
     if (board.RootPliesLeft <= 9 || board.PliesLeft < 3 || (st.GetState() >= SS_SKIPMOVE && addressed) ||
-        LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || !CanUseTemporaryRegister(board))
+        LoadStopLevel(s) > 1 || LoadCancelCount(s) != 0 || s.OwnStop || !CanUseTemporaryRegister(board))
         depth = 0;
     TAggregatedTemporaryChessboardRegister* reg = problem.TemporaryRegister;
     if (depth != 0 && reg && reg->MakeRoomForEntry()) reg->InsertEntry(depth, board, true);

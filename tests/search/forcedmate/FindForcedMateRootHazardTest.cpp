@@ -272,8 +272,7 @@ TEST_P(FindForcedMateRootHazards, HeldRootLeavesAnotherThreadsSkip)
 }
 
 // A mate the root's search proves while a stop holds is answered, and recorded only when no stop concerns
-// the thread; the thread's own stop (its line decided elsewhere) refuses no record, as it cuts no search
-// short into a mate.
+// the thread.
 TEST_P(FindForcedMateRootHazards, MateProvedUnderAStopIsAnsweredNotRecorded)
 {
     Load("4k3/8/4K3/8/8/8/8/R7 w - - 0 1", 6);
@@ -286,7 +285,7 @@ TEST_P(FindForcedMateRootHazards, MateProvedUnderAStopIsAnsweredNotRecorded)
         bool Recorded;
     } rows[] = {{"no stop", TStop::None, true},           {"stop for every thread", TStop::All, false},
                 {"stop for this thread", TStop::ThisThread, false}, {"stop for another thread", TStop::OtherThread, true},
-                {"stop level 2", TStop::StopLevel, false},    {"own stop", TStop::Own, true}};
+                {"stop level 2", TStop::StopLevel, false},    {"own stop", TStop::Own, false}};
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
         Script() = TStubScript{};
