@@ -541,8 +541,10 @@ typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Lo
         // then; left undone, the thread would go on as if it had been lifted). A stop for this thread, or its
         // stop level, leaves. Otherwise the skip is no longer in force as it was (another node served it, a
         // newer one came): the next round looks again.
-        if (St.AimOfStop(context) == TSolveState::StopForAnotherThread && WaitOutOtherThreadsStop(B) != PollGoOn)
-            return TWait::Leave;
+        // Once that stop is lifted and the saved state is back, move i is played without another poll: a pause
+        // the skip had saved takes hold at the first poll below.
+        if (St.AimOfStop(context) == TSolveState::StopForAnotherThread)
+            return WaitOutOtherThreadsStop(B) == PollGoOn ? TWait::GoOn : TWait::Leave;
     }
 }
 
@@ -748,17 +750,17 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::CaptureFallback(const TChessboard&
     return ok;
 }
 
-// The conditions in their order: root plies, plies left, a skip or a stop for this thread or all, the stop
-// level, the scheduler's stop count, the position's eligibility (one-colour mode included). The thread's own
-// stop refuses nothing: a mate the node reached under it was proved in full (every search that a stop cuts
-// short answers no mate at White's moves, so a stop never lets a reply read as mated).
+// The conditions in their order: root plies, a skip or a stop for this thread or all (the thread's own stop,
+// OwnStop, is the stop aimed at this thread's own context), the stop level, the scheduler's stop count, the
+// ply stack's register veto, the position's eligibility (one-colour mode included).
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::IsRecordingRefused() const
 {
-    if (B.RootPliesLeft <= RegisterRootPlies || P < 3) return true;
+    if (B.RootPliesLeft <= RegisterRootPlies) return true;
     const u8 state = St.GetState();
-    if (state >= SS_SKIPMOVE && St.Addresses(ContextNumberOf(S))) return true;
+    if (S.OwnStop || (state >= SS_SKIPMOVE && St.Addresses(ContextNumberOf(S)))) return true;
     if (LoadStopLevel(S) >= 2 || LoadCancelCount(S) != 0) return true;
+    if (S.RegisterStoreVeto != 0) return true;
     return !CanUseTemporaryRegister(B);
 }
 

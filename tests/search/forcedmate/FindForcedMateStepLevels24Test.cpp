@@ -635,8 +635,8 @@ TEST_P(FFMLevels24, AllowanceQuickerMateIsStoredWithTheAdditionalMoves)
 }
 
 // A mate of the move loop is stored with the node's plies, plus twice the additional moves (here 2) when a
-// child's mate took them; a worker its scheduler stopped stores nothing, a thread that stopped itself (its
-// line decided elsewhere) stores the mate it proved all the same.
+// child's mate took them; a worker its scheduler stopped stores nothing, nor does a thread that stopped
+// itself (its own stop is the stop aimed at its own context).
 TEST_P(FFMLevels24, LoopMateIsStoredWithTheAdditionalMoves)
 {
     const TStepInstance& step = GetParam();
@@ -649,7 +649,7 @@ TEST_P(FFMLevels24, LoopMateIsStoredWithTheAdditionalMoves)
     } rows[] = {{"a running thread", false, TStop::None, 0},
                 {"a child's mate within the additional moves", true, TStop::None, 4},
                 {"a worker its scheduler stopped", true, TStop::Scheduler, -1},
-                {"a thread that stopped itself", false, TStop::Own, 0}};
+                {"a thread that stopped itself", false, TStop::Own, -1}};
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.Name);
         TStubbedCallees stubs;
