@@ -39,6 +39,8 @@ bool TChessboard::IsWhiteMateInTwoProbeSuccessful()
     // so the line is kept.
     if (!PlyStack) return true;
     if (PliesLeft == 3) return CoreHook::HasWhiteMateInTwo(*this);
+    // Where the slot of its own ply is the board itself (the ply stack's second block in use) the copy is one
+    // of its own: made there, it would overwrite the board it is made from.
     TChessboard local;
     TChessboard* copy = PlyStack->ChildSlot(PliesLeft);
     if (copy == this) copy = &local;

@@ -487,6 +487,8 @@ void ReadProblemFileWith(const std::wstring& path, TProblemMap& map, bool bCreat
     if (EngineSettings.CommentCompatibilityMode) ToggleCompatibilityFileSuffix(name, true);
     std::string bytes;
     if (!ReadWholeFile(name, bytes)) {
+        // A path that names a folder gets no template: the template file cannot be written over the folder
+        // (and, the folder removed first, its files would be lost); the open below fails with its message.
         if (bCreateIfMissing && !DoesFileExist(name) && !DoesFolderExist(name))
             CreateProblemFileTemplate(path, nullptr, 2);
         if (!ReadWholeFile(name, bytes)) throw L"Error opening file: " + name;

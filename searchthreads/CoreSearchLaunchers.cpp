@@ -250,8 +250,10 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
     // report no key for that first move: a lost key.
     if (mate) return SR_MATE;
     if (ownStop) StopOwnThread(B);
+    // A stop of the node's own thread ends the launch with no mate, whatever the workers' other answers.
+    if (IsThreadStopped(B)) return SR_NOMATE;
     // A worker that failed proved nothing about its moves: the node searches them all itself.
-    if (failed) return IsThreadStopped(B) ? SR_NOMATE : SR_THREADSNOTRUN;
+    if (failed) return SR_THREADSNOTRUN;
     if (best == SR_REPETITION) S.PerPlyWord[plies - 1] = bound;
     return best;
 }

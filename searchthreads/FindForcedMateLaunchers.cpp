@@ -6,8 +6,13 @@
 // level of every worker still running; a pause aimed at the launching thread, or a hold of it, holds its
 // workers until it ends, and a skip aimed at it is passed on (searchthreads/LauncherRequests.h). A worker
 // that launches in turn passes all of it on to its own workers, and the user's stop and pause requests stay
-// in the shared state, untouched by any launcher. The launcher
-// itself never waits for the shared state, so a launcher that found a mate cannot wait for its parent.
+// in the shared state, untouched by any launcher. Stopping the siblings through the shared state (a stop aimed
+// at each, then the state set back to run) would overwrite the user's pause, skip or stop given meanwhile:
+// the solve would run on after the user paused it, or a stop would be lost. All workers are stopped at once
+// for the same reason a stop lands within 100 ms (this project's rule): stopped one at a time, each waited for,
+// the last would run on long after. The launcher itself never waits for the shared state, so a launcher that
+// found a mate cannot wait for its parent. The waiting is a count of ended workers polled every millisecond
+// (the portable thread layer has no wait on many handles), which notices a worker's end as soon.
 #include "searchthreads/FindForcedMateLauncher.h"
 
 #include <algorithm>
@@ -192,9 +197,10 @@ u8 TFFMLaunch::Run()
         }
         if (slot.Result == FFMMateProved) mate = true;
     }
-    // Once per worker, with no board and the worker's thread key: the snapshot block of its ply stack.
-    if (TProgressCallback hook = ProgressCallback)
-        for (TFFMThreadParams& slot : Slots) hook(nullptr, (unsigned long long)(uintptr_t)slot.RootCopy->PlyStack->Snapshots);
+    // Once per worker, with no board and the worker's thread key: the snapshot block of its ply stack. The hook
+    // is read anew for each call (the window may take it away meanwhile).
+    for (TFFMThreadParams& slot : Slots)
+        if (TProgressCallback hook = ProgressCallback) hook(nullptr, (unsigned long long)(uintptr_t)slot.RootCopy->PlyStack->Snapshots);
     // A mate a worker proved stands, also when a stop of the launching thread ended the launch: a stopped
     // step answers no mate, never mate, so the worker's true rests on a search that ran to its end. Answering
     // 0 for it would throw a proved mate of the node away.

@@ -45,7 +45,8 @@ void TChessboardRegister<bool>::ComputeCapacity()
 {
     u64 budget = (u64)EngineSettings.TempRegMemoryQuotaMB << 20;
     const u64 total = GetTotalPhysicalMemory();
-    // A platform that cannot tell its memory (0) leaves the option's budget as it is.
+    // A platform that cannot tell its memory (0) leaves the option's budget as it is: the minimum with 0 would
+    // give the register no room at all, and every solve would run without it.
     if (total != 0) budget = std::min(budget, total);
     SetMemoryBudget(budget);
 }
@@ -56,6 +57,8 @@ void TChessboardRegister<bool>::SetMemoryBudget(u64 bytes)
     MemoryBudget.store(bytes);
     UsableMemory.store(usable);
     const u64 entries = usable / RegisterBytesPerEntry;
+    // Held at the largest 32-bit count: cut to 32 bits, a budget of hundreds of gigabytes would wrap round to a
+    // register of a few entries.
     Capacity.store((u32)std::min<u64>(entries, std::numeric_limits<u32>::max()));
 }
 

@@ -88,6 +88,7 @@ void WriteDecodedDump(const std::vector<u8>& bytes)
 
 void LogTmpRegLoadLine(i16 first, i16 second, i32 heur, i32 heurParams, const u8* position)
 {
+    // Loads on several threads (a solve's workers) write lines here: without the lock two lines would mix.
     static std::mutex lock;
     static FILE* file = nullptr;
     static u64 lines = 0;
@@ -120,6 +121,8 @@ bool TAggregatedTemporaryChessboardRegister::SaveAllLevels(FILE* file, i64 sizeL
 
 bool TAggregatedTemporaryChessboardRegister::SaveExact(FILE* file, i64 sizeLimit, u64* byteCount, u16 level)
 {
+    // The register and each table are held shared while they are written: a solve inserting meanwhile would
+    // grow or rehash a bucket under the writer, which would read freed entries (a crash or a torn file).
     TSharedSpinLockGuard guard(Lock);
     auto saveTable = [&](u64 key, const TRegisterCombinedMap& table, TRecursiveRWSpinLock& tableLock) {
         u8 header[RegisterFileHeaderSize];

@@ -21,14 +21,16 @@ using TFFMStep = bool (*)(TChessboard& board, u16 depth);
 // The FindForcedMate step instance whose level is dealt to worker threads, with its six values: every
 // worker runs the instance its six values choose (the instance itself, Step, where they name none of the
 // dispatch) on its share of the moves.
+// The six values stand in their slot order, with the start values of a new slot; the launching instance
+// follows them.
 struct TFFMLaunchValues {
-    TFFMStep Step;
-    u8 ThreatLevel;
-    u8 VerifyHeuristics;
-    u8 LogMoves;
-    u8 UseTemporaryRegister;
-    u8 CapDepthAfterQueenMove;
-    i16 LookForQuickerMateDepth;
+    u8 LogMoves = 0;
+    i16 LookForQuickerMateDepth = -9;
+    u8 UseTemporaryRegister = 1;
+    u8 ThreatLevel = 0;
+    u8 VerifyHeuristics = 255;
+    u8 CapDepthAfterQueenMove = 0;
+    TFFMStep Step = nullptr;
 };
 // (board, move count, moves, depth, instance): FFMMateProved when a worker proved a mate, 0 when every
 // worker ended without one (or a stop addresses the thread), FFMThreadsNotStarted when no thread started

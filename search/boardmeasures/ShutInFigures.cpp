@@ -16,6 +16,9 @@ bool IsKnightShutIn(const TChessboard& b, int sq)
     return true;
 }
 
+// The queen's square, or -1 for "no single queen": with more than one white queen the test has no queen of
+// its own to judge and answers 0 (a square of 0 would be read as a queen on a1, which may not stand there).
+// The tracked square is used only while it still holds the queen.
 int QueenSquare(const TChessboard& b)
 {
     if (b.FigureFieldsValid && b.WhiteQueenField >= 0 && b.Fields[b.WhiteQueenField] == WQUEEN) return b.WhiteQueenField;

@@ -50,7 +50,7 @@ bool AreBlackFiguresWalledIn(const TChessboard& b)
     for (int sq = 0; sq < 64; ++sq) {
         const u8 code = b.Fields[sq];
         if (!IsBlackFigure(code) || code == BKING) continue;
-        if (code == BPAWN) {
+        if (IsBlackPawnCode(code)) {
             const int f = SquareFile(sq), r = SquareRank(sq);
             if (r == 0) return false;
             const u8 below = b.Fields[sq - 8];
@@ -71,7 +71,7 @@ bool AreBlackFiguresWalledInAlt(const TChessboard& b)
     for (int sq = 0; sq < 64; ++sq) {
         const u8 code = b.Fields[sq];
         if (!IsBlackFigure(code) || code == BKING) continue;
-        const bool held = code == BPAWN ? IsBlackPawnStopped(b, SquareFile(sq), SquareRank(sq)) : IsBlackOfficerWalledIn(b, sq, code);
+        const bool held = IsBlackPawnCode(code) ? IsBlackPawnStopped(b, SquareFile(sq), SquareRank(sq)) : IsBlackOfficerWalledIn(b, sq, code);
         if (!held) return false;
     }
     return true;
@@ -164,8 +164,12 @@ bool SixthRankPawnOpens(TChessboard& b, int sq)
         const bool possible = s == 0 ? b.Fields[step] == EMPTY && b.Fields[promotion] == EMPTY
                                      : IsBlackFigure(b.Fields[step]) && b.Fields[step] != BKING && b.Fields[promotion] == EMPTY;
         if (!possible || b.IsFieldAttackedByBlack(SquareFile(step), SquareRank(step)) || !b.PlyStack) continue;
+        // The trial step is made on the snapshot for the board's children; where that slot is the board itself
+        // (the ply stack's second block in use) it is made on a copy of its own, as made there it would
+        // overwrite the board it is made from.
+        TChessboard local;
         TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
-        if (child == &b) continue;
+        if (child == &b) child = &local;
         *child = b;
         child->Parent = &b;
         TMove move{(u8)sq, (u8)step, 0, 0};

@@ -25,9 +25,11 @@ TFFMStep DispatchFFMThreadLevel(const TFFMLaunchValues& values)
 {
     const int q = values.LookForQuickerMateDepth;
     if (!IsFFMDispatchQuickDepth(q)) {
-        // The launchers of quicker-mate depths 3, 0 and -11 have no step here. The error would make every
-        // worker of such a launcher answer 0 without searching, and the step would read that as "no mate":
-        // a refutation no search proved. Their own step searches instead.
+        // The launchers of quicker-mate depths 3, 0 and -11 (the deep-level entry steps, which passes
+        // reach, among them) have no step here: their own step searches. Thrown, the error would end every
+        // worker of such a launcher as a failed slot, and each node they split would be searched twice, by
+        // workers that could not run and then by the node itself; read as a result 0, as the error once was,
+        // it would answer "no mate" for moves no search tried, a refutation no search proved.
         if (values.Step) return values.Step;
         throw std::runtime_error(FFMNoStepForQuickerMateDepthText);
     }

@@ -13,9 +13,13 @@ inline u8 FindMateMultithreadingLevelFFM(TChessboard& board, u8 count, TMove* mo
     const TFFMLauncher launcher = SearchExtensions.FindForcedMateLauncher.load(std::memory_order_relaxed);
     if (!launcher) return FFMThreadsNotStarted;
     static constexpr TFFMLaunchValues values{
-        &FindForcedMateThreadLevel<FFMThreatLevel, VerifyHeuristics, LogMoves, bUseTemporaryRegister, bCapDepthAfterQueenMove,
-                                   LookForQuickerMateDepth>,
-        (u8)FFMThreatLevel, (u8)VerifyHeuristics, LogMoves, bUseTemporaryRegister,
-                                             bCapDepthAfterQueenMove, (i16)LookForQuickerMateDepth};
+        .LogMoves = LogMoves,
+        .LookForQuickerMateDepth = (i16)LookForQuickerMateDepth,
+        .UseTemporaryRegister = bUseTemporaryRegister,
+        .ThreatLevel = (u8)FFMThreatLevel,
+        .VerifyHeuristics = (u8)VerifyHeuristics,
+        .CapDepthAfterQueenMove = bCapDepthAfterQueenMove,
+        .Step = &FindForcedMateThreadLevel<FFMThreatLevel, VerifyHeuristics, LogMoves, bUseTemporaryRegister, bCapDepthAfterQueenMove,
+                                           LookForQuickerMateDepth>};
     return launcher(board, count, moves, depth, values);
 }

@@ -247,9 +247,10 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
         return 0;
     }
     if (made < 0) {
-        // Swapped rather than copied into entry 0: a copy would overwrite the reply in entry 0 and list
-        // reply i twice, while the list contract has the filter reorder the caller's replies and never add
-        // or remove one.
+        // The one reply that counts goes to entry 0 by a swap, not a copy: copied, the list would lose the
+        // reply in entry 0 and hold reply i twice, and a list that goes on being searched past entry 0 would
+        // search reply i twice and reply 0 never, an unsearched reply read as mated. Swapped, the list keeps
+        // every reply of the node once.
         std::swap(Moves[0], Moves[i]);
         return 1;
     }

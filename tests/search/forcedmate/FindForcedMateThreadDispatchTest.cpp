@@ -19,8 +19,13 @@ using namespace FFMStepTesting;
 
 TFFMLaunchValues ValuesOf(const TFFMStepKey& k, TFFMStep step = nullptr)
 {
-    return TFFMLaunchValues{step,          (u8)k.Level,           (u8)k.Group, (u8)(k.LogMoves ? 1 : 0), (u8)(k.UseRegister ? 1 : 0),
-                            (u8)(k.CapDepth ? 1 : 0), (i16)k.QuickDepth};
+    return TFFMLaunchValues{.LogMoves = (u8)(k.LogMoves ? 1 : 0),
+                            .LookForQuickerMateDepth = (i16)k.QuickDepth,
+                            .UseTemporaryRegister = (u8)(k.UseRegister ? 1 : 0),
+                            .ThreatLevel = (u8)k.Level,
+                            .VerifyHeuristics = (u8)k.Group,
+                            .CapDepthAfterQueenMove = (u8)(k.CapDepth ? 1 : 0),
+                            .Step = step};
 }
 
 std::string Name(const TFFMStepKey& k)
