@@ -104,11 +104,12 @@ bool LoadPlain(TLoadState& st, const fs::path& path)
     u8 header = 255;
     const bool headerRead = ReadHeaderByte(path, header);
     // The pawn scheme decides the index, its count and the mappings of pawn groups, so it is taken from the
-    // header before them, on every path. Set only once the table has been read into memory, a table kept in its
-    // file would keep the sub-register's 48-field scheme: a pawn table of 64 fields a pawn would then be read at
-    // the entries of the 48-field index, other positions' values (a plainly wrong mate length).
+    // header before them, on every path, for every type (the index reads it only for pawn types). Set only once
+    // the table has been read into memory, a table kept in its file would keep the sub-register's 48-field
+    // scheme: a pawn table of 64 fields a pawn would then be read at the entries of the 48-field index, other
+    // positions' values (a plainly wrong mate length).
     const u8 pawnFieldsAsBuilt = s.m_bPawnFields48;
-    if (headerRead && s.m_bHasPawns) s.m_bPawnFields48 = header & PH_PAWN_FIELDS_48;
+    if (headerRead) s.m_bPawnFields48 = header & PH_PAWN_FIELDS_48;
     if (IsBigMaterialType(s)) {
         s.m_bCombinationIndex = headerRead && (header & PH_COMBINATION_INDEX) ? 1 : 0;
         if (s.m_bCombinationIndex && !PrepareCombinationMapping(s)) return false;
@@ -146,7 +147,14 @@ bool LoadPlain(TLoadState& st, const fs::path& path)
     std::FILE* file = OpenRegisterFile(path, "rb");
     if (!file) return false;
     const int first = std::fgetc(file);
-    if (first == EOF || size == 0) {
+    if (first == EOF) {
+        std::fclose(file);
+        return false;
+    }
+    // `m_pData`: any table held before goes now, on every path below (kept on disk, refused or read anew).
+    s.m_pData.reset();
+    s.m_uDataSize = 0;
+    if (size == 0) {
         std::fclose(file);
         return false;
     }
@@ -171,6 +179,7 @@ bool LoadPlain(TLoadState& st, const fs::path& path)
     if (read != size - 1) return false;
     s.m_pData = std::move(data);
     s.m_uDataSize = size;
+    s.m_bPawnFields48 = header & PH_PAWN_FIELDS_48;
     // The width the look-ups read: 1 for a custom type, else 2 when header bit 2 is set, whatever the number of
     // men (a table of 2-byte entries of a smaller type has been shown as of the wrong size and is read as it
     // is). The width of the size test stays only where the table has exactly that width's size and the header

@@ -218,8 +218,9 @@ std::optional<u8> ReadPromotion(const std::string& uci)
 }
 
 // Every key of a move is read from the move's own object: one taken from a later move would give this move the
-// other's value or distance.
-std::optional<TLiChessMove> ReadMove(const TJson& entry)
+// other's value or distance. A move text whose first four characters are no two squares sets badSquare: that
+// is `String2Field`'s error, and it fails the whole request, not only the move list.
+std::optional<TLiChessMove> ReadMove(const TJson& entry, bool& badSquare)
 {
     if (!entry.is_object()) return std::nullopt;
     const auto uci = entry.find("uci");
@@ -230,10 +231,14 @@ std::optional<TLiChessMove> ReadMove(const TJson& entry)
     if (text.size() < 4) return std::nullopt;
     const int from = ReadSquare(text[0], text[1]);
     const int to = ReadSquare(text[2], text[3]);
+    if (from < 0 || to < 0) {
+        badSquare = true;
+        return std::nullopt;
+    }
     const auto promotion = ReadPromotion(text);
     const auto category = ReadValue(entry);
     const auto dtm = ReadDtm(entry);
-    if (from < 0 || to < 0 || !promotion || !category || !dtm) return std::nullopt;
+    if (!promotion || !category || !dtm) return std::nullopt;
     TLiChessMove move;
     move.From = (u8)from;
     move.To = (u8)to;
@@ -270,11 +275,15 @@ TLiChessResult ParseLiChessAnswer(std::string_view text)
     const std::string marked = MarkSpacedCategories(text);
     TJson answer;
     TAnswerTreeBuilder builder(answer);
-    // A text that is not valid JSON (cut short, or no answer of the service at all) fails as a whole: the fields
-    // read before the fault would be half an answer, values the service never computed for this position as a
-    // whole, and a failed answer is asked again later instead.
+    // A text that is not valid JSON (cut short, or no answer of the service at all) fails as a whole instead of
+    // having its keys picked out one by one: a text that is not JSON is no answer the service gives, and values
+    // picked out of it would be values nobody computed. A failed answer is asked again later instead.
     if (!TJson::sax_parse(marked.begin(), marked.end(), &builder) || builder.IsErrored() || !answer.is_object())
         return result;
+    // The position's value, dtm and dtz are read from the top-level object only, never from the first place the
+    // key occurs anywhere: a key found only inside a move is that move's value, not the position's, and taken as
+    // the position's result it would be a plainly wrong result (a "win" position with no dtm of its own would
+    // take the dtm -3 of its move, a "loss", and read as a win with a loser's distance).
     const auto value = ReadValue(answer);
     const auto dtm = ReadDtm(answer);
     if (!value || !dtm) return TLiChessResult::Failed();
@@ -293,7 +302,11 @@ TLiChessResult ParseLiChessAnswer(std::string_view text)
     std::vector<TLiChessMove> read;
     read.reserve(moves->size());
     for (const TJson& entry : *moves) {
-        const auto move = ReadMove(entry);
+        bool badSquare = false;
+        const auto move = ReadMove(entry, badSquare);
+        // A square that is no square ends the request as `String2Field` raises its error: the look-up takes
+        // it as a failed request, like its other failures (result -2, dtm 32768, move count -1).
+        if (badSquare) return TLiChessResult::Failed();
         if (!move) return result;  // incomplete: MoveCount stays -1
         read.push_back(*move);
     }

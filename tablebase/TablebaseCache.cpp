@@ -75,6 +75,11 @@ void TTablebaseCache::StoreAnswer(const std::string& key, const TLiChessResult& 
 std::optional<TTablebaseCacheEntry> TTablebaseCache::StoreLoaded(const std::string& key, const TLiChessResult& answer)
 {
     TPlatformLockGuard guard(m_Lock);
+    return StoreLoadedLocked(key, answer);
+}
+
+std::optional<TTablebaseCacheEntry> TTablebaseCache::StoreLoadedLocked(const std::string& key, const TLiChessResult& answer)
+{
     std::optional<TTablebaseCacheEntry> previous;
     if (const auto found = m_Entries.find(key); found != m_Entries.end()) previous = found->second;
     m_Entries[key] = TTablebaseCacheEntry{answer, TTablebaseEntryState::Answered};

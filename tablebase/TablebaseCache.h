@@ -48,6 +48,11 @@ public:
     void StoreAnswer(const std::string& key, const TLiChessResult& answer);
     // A record read from a cache file, stored under its exact key; returns the entry it replaced, if any.
     std::optional<TTablebaseCacheEntry> StoreLoaded(const std::string& key, const TLiChessResult& answer);
+    // The same for a loader that holds the cache's lock (`TablebaseCacheLock`, from GetLock) while it parses.
+    std::optional<TTablebaseCacheEntry> StoreLoadedLocked(const std::string& key, const TLiChessResult& answer);
+    // `TablebaseCacheLock`: the cache file loader holds it while it parses a file, releasing it only around each
+    // read of the file.
+    TPlatformLock& GetLock() const { return m_Lock; }
 
 private:
     // The key match of every look-up (cut at the query's last '_'); the caller holds m_Lock.

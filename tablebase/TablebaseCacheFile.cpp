@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "core/ChessboardId.h"
@@ -244,12 +245,13 @@ bool AppendRecordLocked(const std::string& record, const std::string& fileName, 
 
 constexpr size_t kReadBlock = 16384;
 
-void StoreRecords(const std::vector<TTablebaseCacheRecord>& records, const std::string& fileName,
-                  std::vector<TTablebaseMessage>& messages)
+// The caller holds `TablebaseCacheLock`. A duplicate's warning is only gathered here, not shown: a box shown
+// under that lock would hang every engine thread and look-up thread that asks the cache until it is closed.
+void StoreRecordsLocked(TTablebaseCache& cache, const std::vector<TTablebaseCacheRecord>& records,
+                        const std::string& fileName, std::vector<TTablebaseMessage>& messages)
 {
-    TTablebaseCache& cache = GetTablebaseCache();
     for (const TTablebaseCacheRecord& record : records) {
-        const auto previous = cache.StoreLoaded(record.Key, record.Answer);
+        const auto previous = cache.StoreLoadedLocked(record.Key, record.Answer);
         if (previous && EngineSettings.WarningOnLichessDataRepetition)
             messages.push_back({"Warning", "Duplicate entry " + record.Key + "\nwhile reading file " + fileName +
                                                (SameAnswer(previous->Answer, record.Answer)
@@ -278,8 +280,16 @@ bool LoadFileLocked(const std::string& fileName, bool validate, std::vector<TTab
     }
     std::string buffer;
     char block[kReadBlock];
+    TTablebaseCache& cache = GetTablebaseCache();
+    // `TablebaseCacheLock` is held while the file is parsed and released only around each read of the file, so
+    // that the cache's other users wait for no disk read. The error and warning boxes are shown by the caller
+    // once both locks are released: under the cache's lock a box left open would hang every solving thread that
+    // asks the cache.
+    std::unique_lock<TPlatformLock> cacheLock(cache.GetLock(), std::defer_lock);
     for (;;) {
+        if (cacheLock.owns_lock()) cacheLock.unlock();
         const size_t read = std::fread(block, 1, sizeof block, file.get());
+        cacheLock.lock();
         // A file that opens and then cannot be read is not read to its end: it is reported like a bad record, as
         // the records after the failed read would be lost without a word.
         if (read < sizeof block && std::ferror(file.get())) {
@@ -290,7 +300,7 @@ bool LoadFileLocked(const std::string& fileName, bool validate, std::vector<TTab
         std::vector<TTablebaseCacheRecord> records;
         size_t used = 0;
         const bool sound = DecodeWholeRecords(buffer, scratch.get(), records, used);
-        StoreRecords(records, fileName, messages);
+        StoreRecordsLocked(cache, records, fileName, messages);
         buffer.erase(0, used);
         // A bad record, or one cut by the end of the file: the reading stops there; the records before it stay.
         if (!sound || (read < sizeof block && !buffer.empty())) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <thread>
 
 #include "core/PlyStack.h"
@@ -198,6 +199,47 @@ TEST_F(PrecalcFiles, PawnTableOfSixtyFourFieldsAnswersItsOwnEntries)
         EXPECT_TRUE(text.size() > sizes.size() && text.compare(text.size() - sizes.size(), sizes.size(), sizes) == 0)
             << onDisk;
     }
+}
+
+// A plain load takes the pawn scheme from header bit 0 for every type (the index of a type without pawns does
+// not read it), and drops a table the sub-register held before, whether it reads the file into memory or keeps
+// it on disk.
+TEST_F(PrecalcFiles, PlainLoadTakesThePawnSchemeAndDropsAHeldTable)
+{
+    WriteGenerated("Q");
+    std::vector<u8> table;
+    {
+        std::ifstream in(PlainPath("Q"), std::ios::binary);
+        table.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_FALSE(table.empty());
+    const TChessboard board = Placement("4k3/8/8/8/8/8/8/3QK3");
+    for (const u8 pawnBit : {0, 1})
+        for (const bool onDisk : {false, true}) {
+            table[0] = (u8)((table[0] & ~1u) | pawnBit);
+            WriteFile(PlainPath("Q"), table);
+            EngineSettings.GlobalRegisterForceDiskAccess = onDisk;
+            TGlobalSubregister sub(PosTypeToMaterialKey("Q"));
+            sub.m_bPawnFields48 = (u8)!pawnBit;
+            SetTable(sub, std::vector<u8>(16, 9));
+            const u8* held = sub.m_pData.get();
+            ASSERT_TRUE(LoadSubregister(sub, false, false)) << (int)pawnBit << onDisk;
+            EXPECT_EQ(sub.IsOnDisk(), onDisk) << (int)pawnBit << onDisk;
+            EXPECT_EQ(sub.m_bPawnFields48, pawnBit) << onDisk;
+            EXPECT_EQ(sub.GetIndexCount(), table.size()) << (int)pawnBit << onDisk;
+            if (onDisk) {
+                EXPECT_EQ(sub.m_pData, nullptr) << (int)pawnBit;
+                EXPECT_EQ(sub.m_uDataSize, 0u) << (int)pawnBit;
+            } else {
+                EXPECT_NE(sub.m_pData.get(), held) << (int)pawnBit;
+                EXPECT_EQ(sub.m_uDataSize, table.size()) << (int)pawnBit;
+            }
+            const u64 index = GetPositionIndexOfType(sub, board);
+            ASSERT_LT(index, table.size());
+            const u16 expected = table[index] == 0 ? 0 : table[index] == 255 ? 65535 : (u16)(2 * table[index] - 1);
+            EXPECT_EQ(TGlobalRegister::IsMateByIndex(&sub, board), expected) << (int)pawnBit << onDisk;
+        }
+    EXPECT_TRUE(PrecalcMessages.empty());
 }
 
 // The messages that name a data file keep every letter of its path, also those no single-byte code page holds.

@@ -155,11 +155,33 @@ TEST(LiChessAnswerParser, MoveCategoryAfterABlankIsNoValue)
     EXPECT_EQ(r.Moves[1].Category, -1);
 }
 
+// A move text whose squares are no squares fails the whole request, the position's fields included, even when
+// the moves before it were read.
+TEST(LiChessAnswerParser, BadSquareFailsTheWholeAnswer)
+{
+    const char* moves[] = {
+        R"({"uci":"e7e9","category":"loss","dtm":1})",
+        R"({"uci":"i7e8","category":"loss","dtm":1})",
+        R"({"uci":"e0e8","category":"loss","dtm":1})",
+        R"({"uci":"e7x8q","category":"loss","dtm":1})",
+        R"({"uci":"a2a3","category":"loss","dtm":-4},{"uci":"e7e9","category":"loss","dtm":1})",
+    };
+    for (const char* move : moves) {
+        const std::string text = std::string(R"({"category":"win","dtm":5,"dtz":2,"moves":[)") + move + "]}";
+        const TLiChessResult r = ParseLiChessAnswer(text);
+        EXPECT_EQ(r.Result, -2) << move;
+        EXPECT_EQ(r.Dtm, 32768) << move;
+        EXPECT_EQ(r.Dtz, 255) << move;
+        EXPECT_EQ(r.MoveCount, -1) << move;
+        EXPECT_TRUE(r.Moves.empty()) << move;
+        EXPECT_FALSE(IsAcceptableLiChessAnswer(r)) << move;
+    }
+}
+
 TEST(LiChessAnswerParser, BadMovesMakeTheListIncomplete)
 {
     const char* moves[] = {
         R"({"uci":"e7e8k","category":"loss","dtm":1})",   // no such promotion
-        R"({"uci":"e7e9","category":"loss","dtm":1})",    // no such square
         R"({"uci":"e7","category":"loss","dtm":1})",      // cut short
         R"({"uci":"e7e8","category":"loss"})",            // no dtm in its own object
         R"({"uci":"e7e8","dtm":1})",                      // no category

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <iterator>
 #include <random>
 #include <thread>
@@ -201,6 +202,45 @@ TEST_F(TablebaseCacheFile, LongFileIsReadWhole)
         EXPECT_EQ(GetTablebaseCache().GetSize(), (size_t)stored);
         EXPECT_FALSE(GetTablebaseCache().Find(kKeyA));
     }
+}
+
+// The loader holds the cache's lock while it parses, but its warning and error boxes come after both locks are
+// released: a box shown under the cache's lock would hold every look-up for as long as it stays open.
+std::atomic<int> BoxesShownWithTheCacheFree{0}, BoxesShown{0};
+void ProbeTheCacheLock(TTablebaseMessageOwner, const std::string&, const std::string&)
+{
+    ++BoxesShown;
+    std::thread probe([] {
+        TPlatformLock& lock = GetTablebaseCache().GetLock();
+        if (lock.try_lock()) {
+            lock.unlock();
+            ++BoxesShownWithTheCacheFree;
+        }
+    });
+    probe.join();
+}
+
+TEST_F(TablebaseCacheFile, LoadBoxesComeAfterTheCacheLockIsReleased)
+{
+    EngineSettings.WarningOnLichessDataRepetition = true;
+    const TChessboard start = TablebaseBoard("4k3/8/8/8/8/8/4P3/3K4");
+    const std::string fileName = GetTablebaseCacheFileName(start);
+    ASSERT_TRUE(AppendTablebaseCacheEntry(kKeyA, AnswerWithMoves(2), fileName));
+    ASSERT_TRUE(AppendTablebaseCacheEntry(kKeyA, AnswerWithMoves(3), fileName));
+    {
+        std::FILE* file = std::fopen(fileName.c_str(), "ab");
+        ASSERT_NE(file, nullptr);
+        std::fputc(0, file);  // a key length of 0: a bad record after the duplicate
+        std::fclose(file);
+    }
+    const TTablebaseMessageHook previous = SetTablebaseMessageHook(ProbeTheCacheLock);
+    BoxesShown = BoxesShownWithTheCacheFree = 0;
+    EXPECT_FALSE(LoadTablebaseCacheFile(TTablebaseMessageOwner::None, start, true));
+    SetTablebaseMessageHook(previous);
+    EngineSettings.WarningOnLichessDataRepetition = false;
+    EXPECT_EQ(BoxesShown.load(), 2);
+    EXPECT_EQ(BoxesShownWithTheCacheFree.load(), 2);
+    EXPECT_EQ(GetTablebaseCache().Find(kKeyA)->Answer.MoveCount, 3);
 }
 
 TEST_F(TablebaseCacheFile, DuplicateKeysWarnWhenAskedAndTheLastWins)
