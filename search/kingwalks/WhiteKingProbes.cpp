@@ -88,12 +88,18 @@ u8 RatePathBetweenFields(const TChessboard& board, int fromFile, int fromRank, i
     return cost;
 }
 
+// The path from the field two steps from the black king towards the field, its start and the field itself
+// left out: the walk begins one field after the start.
 u8 RateApproachToBlackKing(const TChessboard& board, int file, int rank)
 {
     const int bf = board.BlackKingFile, br = board.BlackKingRank;
     if (KingDistance(file, rank, bf, br) <= 2) return 0;
-    if (std::abs(file - bf) <= 1) return RatePathBetweenFields(board, file, br + 2 * Sign(rank - br), file, rank);
-    return RatePathBetweenFields(board, bf + 2 * Sign(file - bf), rank, file, rank);
+    if (std::abs(file - bf) <= 1) {
+        const int start = br + 2 * Sign(rank - br);
+        return RatePathBetweenFields(board, file, start + Sign(rank - start), file, rank);
+    }
+    const int start = bf + 2 * Sign(file - bf);
+    return RatePathBetweenFields(board, start + Sign(file - start), rank, file, rank);
 }
 
 bool HasWhiteMateInFourAfterBlackPass(TChessboard& board)
