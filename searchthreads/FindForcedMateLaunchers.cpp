@@ -54,7 +54,12 @@ public:
     {
     }
     // Every started worker ends before its slot, its boards and its share go (the slots join their threads).
-    ~TFFMLaunch() { StopAll(); }
+    ~TFFMLaunch()
+    {
+        StopAll();
+        // The slots go from the last to the first, each after its thread has ended.
+        while (!Slots.empty()) Slots.pop_back();
+    }
 
     u8 Run();
 

@@ -115,6 +115,8 @@ bool IsBackedBySecondPawn(const TChessboard& lifted, int first, int q)
         const int x = SquareFile(q) + s;
         const int second = MakeSquare(x, 6);
         if (x < 0 || x > 7 || second == first || lifted.Fields[second] != WPAWN) continue;
+        // Only a pawn free to capture on the field is the second pawn that backs the capture.
+        if (!PassesFreeMoveTest<true>(lifted, second, q)) continue;
         u8 list[16];
         if (Lifted(lifted, second).ListBlackFiguresAttackingField(SquareFile(q), SquareRank(q), list) < 2) return true;
     }

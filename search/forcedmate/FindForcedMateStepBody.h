@@ -772,7 +772,11 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Record(u16 cap)
     if constexpr (Reg) {
         TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
         if (!reg || IsRecordingRefused() || !reg->MakeRoomForEntry()) return true;
-        const u16 plies = (u16)(std::min(P, cap) + FFMAdditionalMovesPlies(S));
+        // Twice the additional moves whenever the flag is set, also when it was set before the node began (the
+        // node's checks clear it while they run): the length stored is never shorter than the line's allowance.
+        const bool used = S.AdditionalMovesUsed != 0 || EntryAdditionalMovesUsed != 0;
+        const u16 extra = used && S.AdditionalMovesAllowance > 0 ? (u16)(2 * S.AdditionalMovesAllowance) : 0;
+        const u16 plies = (u16)(std::min(P, cap) + extra);
         reg->InsertEntry(plies, B, true);
         AuditProof(B, FFMProofRecord, plies);
     }
