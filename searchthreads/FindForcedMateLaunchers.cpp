@@ -203,9 +203,12 @@ u8 TFFMLaunch::Run()
         if (slot.Result == FFMMateProved) mate = true;
     }
     // Once per worker, with no board and the worker's thread key: the snapshot block of its ply stack. The hook
-    // is read anew for each call (the window may take it away meanwhile).
-    for (TFFMThreadParams& slot : Slots)
-        if (TProgressCallback hook = ProgressCallback) hook(nullptr, (unsigned long long)(uintptr_t)slot.RootCopy->PlyStack->Snapshots);
+    // is read anew for each call (the window may take it away meanwhile); a launch that answers 128 (the node
+    // searches its moves itself) calls none.
+    const bool answersNotStarted = !mate && failed && !IsThreadStopped(B);
+    if (!answersNotStarted)
+        for (TFFMThreadParams& slot : Slots)
+            if (TProgressCallback hook = ProgressCallback) hook(nullptr, (unsigned long long)(uintptr_t)slot.RootCopy->PlyStack->Snapshots);
     // A mate a worker proved stands, also when a stop of the launching thread ended the launch: a stopped
     // step answers no mate, never mate, so the worker's true rests on a search that ran to its end. Answering
     // 0 for it would throw a proved mate of the node away.
