@@ -51,6 +51,8 @@ bool FindSolutionComment(const std::wstring& description, u32& plies, std::wstri
     std::wstring count = description.substr(start, marker - start);
     const bool star = !count.empty() && count.back() == L'*';
     if (star) count.pop_back();
+    // No count at all names no number of moves; more than six digits would overflow the conversion (an
+    // exception out of a clipboard copy) and name more plies than a line can hold.
     if (count.empty() || count.size() > 6) return false;
     for (const wchar_t c : count)
         if (c < L'0' || c > L'9') return false;

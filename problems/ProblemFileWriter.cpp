@@ -185,7 +185,10 @@ std::string FormatTemplateText()
     return "UTF-8\n1 #2\n{\n\tDesc: " + EncodeProblemText(prompt) + "\n\tWhite: Ke1\n\tBlack: Ke8\n}\n";
 }
 
-// Re-arms the watch on the open file whatever happens to the write.
+// Re-arms the watch on the open file whatever happens to the write. A failed write leaves the old file in
+// place (the new text goes to a file of its own first, and a backup is put back): left unwatched after it, the
+// file could be changed by another program without the window noticing, and a later save would overwrite
+// that change unasked.
 class TFileWatchPause {
 public:
     TFileWatchPause()

@@ -675,7 +675,10 @@ bool TFindMateNode<Mode, LogMoves>::TakeSlotResult(TScheduler& scheduler, u8 slo
     if (value == SR_DOUBTFUL) {
         ++Doubt;
     } else if (value <= SR_REPETITION) {
-        S.PerPlyWord[D] = std::max(S.PerPlyWord[D], scheduler.SlotRepetitionValue(slot));
+        // As after a child searched here: the child's ply takes the worker's bound, and the node's ply is
+        // raised from the child's.
+        S.PerPlyWord[D - 1] = std::max(S.PerPlyWord[D - 1], scheduler.SlotRepetitionValue(slot));
+        S.PerPlyWord[D] = std::max(S.PerPlyWord[D], S.PerPlyWord[D - 1]);
         ++Repetitions;
     }
     return false;
