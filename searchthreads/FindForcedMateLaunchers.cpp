@@ -127,8 +127,9 @@ bool TFFMLaunch::CreateSlots(int threads, u32 base)
         }
     } catch (...) {
         // The workers already started leave without touching their slots; nothing was searched.
+        // Every write of a slot's state is an atomic exchange, a full barrier on either side.
         for (TFFMThreadParams& slot : Slots) {
-            slot.State.store(FFMSlotCancelled, std::memory_order_release);
+            slot.State.exchange(FFMSlotCancelled, std::memory_order_seq_cst);
             slot.State.notify_all();
         }
         Slots.clear();
@@ -184,7 +185,7 @@ u8 TFFMLaunch::Run()
     if (base == 0) return FFMThreadsNotStarted;
     if (!CreateSlots(threads, base)) return FFMThreadsNotStarted;
     for (TFFMThreadParams& slot : Slots) {
-        slot.State.store(FFMSlotRunning, std::memory_order_release);
+        slot.State.exchange(FFMSlotRunning, std::memory_order_seq_cst);
         slot.State.notify_all();
     }
     Collect();
@@ -226,7 +227,7 @@ TFFMThreadParams::~TFFMThreadParams()
 {
     // A worker still waiting for the go leaves at once; the thread ends before the slot and its boards go.
     u8 created = FFMSlotCreated;
-    if (State.compare_exchange_strong(created, FFMSlotCancelled, std::memory_order_acq_rel)) State.notify_all();
+    if (State.compare_exchange_strong(created, FFMSlotCancelled, std::memory_order_seq_cst)) State.notify_all();
     if (Thread.IsStarted()) Thread.Join();
     if (RootCopy && RootCopy->PlyStack) RootCopy->ReleasePlyStack();
 }
@@ -260,7 +261,7 @@ void FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
     if (slot.Board && slot.Board->PlyStack && slot.Board->PliesLeft < PlyStackSlots)
         slot.Value = slot.Board->PlyStack->SearchState.Data.PerPlyWord[slot.Board->PliesLeft];
     slot.Result = mate && !failed ? FFMMateProved : 0;
-    slot.State.store(FFMSlotFinished, std::memory_order_release);
+    slot.State.exchange(FFMSlotFinished, std::memory_order_seq_cst);
     if (std::atomic<u32>* finished = slot.Finished) {
         finished->fetch_add(1, std::memory_order_acq_rel);
         finished->notify_all();
