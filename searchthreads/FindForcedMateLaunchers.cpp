@@ -123,7 +123,9 @@ bool TFFMLaunch::CreateSlots(int threads, u32 base)
         const size_t stack = WorkerStackSize(B.RootPliesLeft);
         for (TFFMThreadParams& slot : Slots) {
             TFFMThreadParams* p = &slot;
-            if (!slot.Thread.Start([p] { FindMateMultithreadingLevelThreadProcFFM(*p); }, stack, priority)) throw std::bad_alloc();
+            // The thread layer runs bodies without an exit code: the procedure's 1 is dropped here.
+            if (!slot.Thread.Start([p] { (void)FindMateMultithreadingLevelThreadProcFFM(*p); }, stack, priority))
+                throw std::bad_alloc();
         }
     } catch (...) {
         // The workers already started leave without touching their slots; nothing was searched.
@@ -232,12 +234,14 @@ TFFMThreadParams::~TFFMThreadParams()
     if (RootCopy && RootCopy->PlyStack) RootCopy->ReleasePlyStack();
 }
 
-void FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
+u32 FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
 {
     // A yielding poll, as the core-search workers wait: the atomic wait of the Windows runtime can miss its
     // wake-up, which left a worker waiting for ever and its launcher with it.
     while (slot.State.load(std::memory_order_acquire) == FFMSlotCreated) std::this_thread::yield();
-    if (slot.State.load(std::memory_order_acquire) == FFMSlotCancelled) return;
+    if (slot.State.load(std::memory_order_acquire) == FFMSlotCancelled) return 1;
+    // The thread marks itself running as it starts its work.
+    slot.State.exchange(FFMSlotRunning, std::memory_order_seq_cst);
     bool mate = false, failed = false;
     try {
         if (!slot.Board) throw std::logic_error("FindForcedMate worker without a board");
@@ -266,6 +270,7 @@ void FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
         finished->fetch_add(1, std::memory_order_acq_rel);
         finished->notify_all();
     }
+    return 1;
 }
 
 void DealFFMMoves(const TMove* moves, u8 count, TFFMThreadParams* const* slots, int threads)
