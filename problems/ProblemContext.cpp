@@ -419,7 +419,7 @@ void TProblemContext::TakeInProgressPass(u64 pass, bool lastPass)
     if (!lastPass) return;
     // The plan may count passes that do not run (a key ends the relaxation, no move is left open): the last
     // pass is to take the figure to its end.
-    ProgressUnitsDone.fetch_add((ProgressUnitScale.load() - pass) * ProgressUnitTotal.load());
+    ProgressUnitsDone.fetch_add((ProgressUnitTotal.load() - pass) * ProgressUnitScale.load());
     PublishProgressLocked();
 }
 
@@ -439,7 +439,7 @@ void TProblemContext::CountFirstMoveSearch(u64 pass, bool decided)
     RaiseProgressScaleLocked(pass);
     u64 units = 1;
     if (decided) {
-        units += ProgressUnitScale.load() - pass;
+        units += ProgressUnitTotal.load() - pass;
         ++ProgressDecidedMoves;
     }
     ProgressUnitsDone.fetch_add(units);
@@ -452,29 +452,30 @@ void TProblemContext::CompleteProgress()
     TPlatformLockGuard<TPlatformLock> guard(ProblemLock);
     // A solve whose preparation left no first move to search has done its work as well.
     RaiseProgressScaleLocked(1);
-    if (ProgressUnitTotal.load() == 0) ProgressUnitTotal.store(1);
-    ProgressUnitsDone.store(ProgressUnitScale.load() * ProgressUnitTotal.load());
+    if (ProgressUnitScale.load() == 0) ProgressUnitScale.store(1);
+    ProgressUnitsDone.store(ProgressUnitTotal.load() * ProgressUnitScale.load());
     PublishProgressLocked();
 }
 
 void TProblemContext::RaiseProgressScaleLocked(u64 passes)
 {
-    const u64 scale = ProgressUnitScale.load();
+    const u64 scale = ProgressUnitTotal.load();
     if (passes <= scale) return;
     // The moves decided earlier are spared the new passes too.
     ProgressUnitsDone.fetch_add(ProgressDecidedMoves * (passes - scale));
-    ProgressUnitScale.store(passes);
+    ProgressUnitTotal.store(passes);
     PublishProgressLocked();
 }
 
 void TProblemContext::PublishProgressLocked()
 {
-    const double units = (double)ProgressUnitScale.load() * (double)ProgressUnitTotal.load();
+    const double units = (double)ProgressUnitTotal.load() * (double)ProgressUnitScale.load();
     // Without a scale or a total there is no meaningful percentage: keep the previous one.
     if (units <= 0.0) return;
-    // The share is capped at 100 %: a relaxation state that a worker thread registers adds one unit to the
-    // total, while every first move is searched again in its pass, so the units done can run past the scale
-    // times the total, and the bare share would show more than 100 % of the work as done.
+    // The share is capped at 100 %: the plan is the passes (total, one more for every relaxation state a
+    // worker thread registers) times the first moves of a pass (scale), but two worker threads may search the
+    // same first move in one pass and each counts it, so the units done can run past the plan, and the bare
+    // share would show more than 100 % of the work as done.
     const float percent = (float)std::min(100.0, 100.0 * (double)ProgressUnitsDone.load() / units);
     ProgressPercent.store(percent);
 }

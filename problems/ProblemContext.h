@@ -243,14 +243,14 @@ public:
     // counts it down (both on different threads).
     std::atomic<u16> PendingRequests{0};
     // The share of the work done that the progress panel shows: the first moves searched in the passes of the
-    // solve (units done) against the passes planned (scale) times the first moves of one pass (total). The
+    // solve (units done) against the passes planned (total) times the first moves of one pass (scale). The
     // search threads count while the window reads, hence the atomics; every change of the count goes through
     // the progress functions below, under ProblemLock.
     std::atomic<u64> ProgressUnitsDone{0};
     std::atomic<u64> ProgressUnitTotal{0};
     std::atomic<u64> ProgressUnitScale{0};
     std::atomic<float> ProgressPercent{0.0f};
-    // The relaxation states whose further pass the scale took in (the threads of a solve relax alike).
+    // The relaxation states whose further pass the total took in (the threads of a solve relax alike).
     std::set<std::pair<u32, u32>> ProgressUnits;
     // First moves decided before the last pass by a driver that does not search them again: each counts as
     // done in every later pass, also one the scale takes in later.

@@ -46,8 +46,8 @@ struct TFFMThreadParams {
 
 // The thread body of a worker: waits for the go (or the cancel), hands the share over to its ply stack,
 // runs the step the slot's values choose with depth 32767 and writes the result; values that name no step
-// and whatever the step throws end as a failed slot, never as "no mate".
-void FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot);
+// and whatever the step throws end as a failed slot, never as "no mate". The exit code is 1 on every path.
+u32 FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot);
 
 // Deals `count` moves round-robin over `threads` slots: slot k gets moves k, k + threads, ... in the
 // caller's order. Each slot keeps its own row, so every layout of at most 255 moves fits.

@@ -123,12 +123,15 @@ bool TFFMLaunch::CreateSlots(int threads, u32 base)
         const size_t stack = WorkerStackSize(B.RootPliesLeft);
         for (TFFMThreadParams& slot : Slots) {
             TFFMThreadParams* p = &slot;
-            if (!slot.Thread.Start([p] { FindMateMultithreadingLevelThreadProcFFM(*p); }, stack, priority)) throw std::bad_alloc();
+            // The thread layer runs bodies without an exit code: the procedure's 1 is dropped here.
+            if (!slot.Thread.Start([p] { (void)FindMateMultithreadingLevelThreadProcFFM(*p); }, stack, priority))
+                throw std::bad_alloc();
         }
     } catch (...) {
         // The workers already started leave without touching their slots; nothing was searched.
+        // Every write of a slot's state is an atomic exchange, a full barrier on either side.
         for (TFFMThreadParams& slot : Slots) {
-            slot.State.store(FFMSlotCancelled, std::memory_order_release);
+            slot.State.exchange(FFMSlotCancelled, std::memory_order_seq_cst);
             slot.State.notify_all();
         }
         Slots.clear();
@@ -184,7 +187,7 @@ u8 TFFMLaunch::Run()
     if (base == 0) return FFMThreadsNotStarted;
     if (!CreateSlots(threads, base)) return FFMThreadsNotStarted;
     for (TFFMThreadParams& slot : Slots) {
-        slot.State.store(FFMSlotRunning, std::memory_order_release);
+        slot.State.exchange(FFMSlotRunning, std::memory_order_seq_cst);
         slot.State.notify_all();
     }
     Collect();
@@ -226,17 +229,19 @@ TFFMThreadParams::~TFFMThreadParams()
 {
     // A worker still waiting for the go leaves at once; the thread ends before the slot and its boards go.
     u8 created = FFMSlotCreated;
-    if (State.compare_exchange_strong(created, FFMSlotCancelled, std::memory_order_acq_rel)) State.notify_all();
+    if (State.compare_exchange_strong(created, FFMSlotCancelled, std::memory_order_seq_cst)) State.notify_all();
     if (Thread.IsStarted()) Thread.Join();
     if (RootCopy && RootCopy->PlyStack) RootCopy->ReleasePlyStack();
 }
 
-void FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
+u32 FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
 {
     // A yielding poll, as the core-search workers wait: the atomic wait of the Windows runtime can miss its
     // wake-up, which left a worker waiting for ever and its launcher with it.
     while (slot.State.load(std::memory_order_acquire) == FFMSlotCreated) std::this_thread::yield();
-    if (slot.State.load(std::memory_order_acquire) == FFMSlotCancelled) return;
+    if (slot.State.load(std::memory_order_acquire) == FFMSlotCancelled) return 1;
+    // The thread marks itself running as it starts its work.
+    slot.State.exchange(FFMSlotRunning, std::memory_order_seq_cst);
     bool mate = false, failed = false;
     try {
         if (!slot.Board) throw std::logic_error("FindForcedMate worker without a board");
@@ -260,11 +265,12 @@ void FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
     if (slot.Board && slot.Board->PlyStack && slot.Board->PliesLeft < PlyStackSlots)
         slot.Value = slot.Board->PlyStack->SearchState.Data.PerPlyWord[slot.Board->PliesLeft];
     slot.Result = mate && !failed ? FFMMateProved : 0;
-    slot.State.store(FFMSlotFinished, std::memory_order_release);
+    slot.State.exchange(FFMSlotFinished, std::memory_order_seq_cst);
     if (std::atomic<u32>* finished = slot.Finished) {
         finished->fetch_add(1, std::memory_order_acq_rel);
         finished->notify_all();
     }
+    return 1;
 }
 
 void DealFFMMoves(const TMove* moves, u8 count, TFFMThreadParams* const* slots, int threads)

@@ -138,7 +138,7 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::Run()
     } else {
         // No choice of heuristics: the pass with the heuristics the root has and the final pass; a relaxation
         // of them adds its passes as they come.
-        P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0);
+        P.ProgressUnitTotal = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0);
     }
     P.ProgressPercent.store(0.0f);
     if (TProgressCallback hook = ProgressCallback) {
@@ -204,7 +204,7 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
         TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
         FinishPassAndRelaxHeuristics(B, relaxation, false);
     }
-    P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
+    P.ProgressUnitTotal = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
     if (TakeKeys(proved, result)) return true;
     // Stopped while the root was analysed: what the analysis proved stands, nothing else is searched.
     if (IsThreadStoppedFromOutside(B)) {
@@ -451,7 +451,7 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
     // Without special heuristics the heuristic pass would search exactly what the final pass searches.
     if (B.Heur == 0 && S.FinalPassFlag != 0) B.Pass = 2;
     // Each pass searches the jobs still open; the progress counts every first move in every pass.
-    P.ProgressUnitTotal = Count;
+    P.ProgressUnitScale = Count;
     // The workers mark the phase of each job they search; between their jobs the pass they start in stands.
     const TSolvePhase phase = B.Pass >= 2 || B.Heur == 0 ? TSolvePhase::ExactPass
                               : (B.Heur & SH_FINDFORCEDMATE) ? TSolvePhase::ForcedMate

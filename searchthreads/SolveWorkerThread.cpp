@@ -127,7 +127,7 @@ bool TSolveWorker<LogMoves>::Run()
         TPlatformLockGuard<TPlatformLock> guard(Jobs.Lock);
         jobCount = Jobs.Moves.size();
     }
-    P.ProgressUnitTotal.store((u8)jobCount);
+    P.ProgressUnitScale.store((u8)jobCount);
     // A worker that gave its job back to the others holding it makes its next choice among the jobs no worker
     // holds; the choices after that one follow `LetAnalyzeTheSameMoveInTwoThreads` again. Taking a shared job
     // again cannot go round for good: each give-back follows a step up of the worker's level, which only grows,

@@ -272,7 +272,7 @@ void TSolveDriver<LogMoves>::SetUpSolve()
 template <bool LogMoves>
 void TSolveDriver<LogMoves>::PlanProgressWithoutChoice()
 {
-    if (AtRoot && !P.ContinuationAnalysisActive) P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0);
+    if (AtRoot && !P.ContinuationAnalysisActive) P.ProgressUnitTotal = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0);
 }
 
 template <bool LogMoves>
@@ -313,7 +313,7 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
             TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
             FinishPassAndRelaxHeuristics(B, relaxation, false);
         }
-        P.ProgressUnitScale = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
+        P.ProgressUnitTotal = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
     } else {
         i32 provedCount = 0;
         Count = PrepareWhiteMoveList(B, Count, Moves, &provedCount, nullptr, false, nullptr);
@@ -438,7 +438,7 @@ void TSolveDriver<LogMoves>::SetUpPasses()
         P.InsertPositionIntoRegister(B);
     }
     PublishMoveList(S, RootPly(), Moves, Count);
-    if (!P.ContinuationAnalysisActive) P.ProgressUnitTotal = Count;
+    if (!P.ContinuationAnalysisActive) P.ProgressUnitScale = Count;
     B.Pass = startStage;
 }
 
@@ -511,7 +511,7 @@ bool TSolveDriver<LogMoves>::RunPassPrologue()
                 B.Heur = 0;
                 B.HeurParams = 0;
             } else if (const i8 relaxed = RelaxHeuristics(); relaxed != 0) {
-                if (relaxed < 0) ++P.ProgressUnitScale;
+                if (relaxed < 0) ++P.ProgressUnitTotal;
                 S.PassHeur = B.Heur;
                 B.Pass = 1;
             } else {

@@ -462,9 +462,14 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
     // Nor inside a side search of the line (the block-black-pawns re-search, the queen-line search of the
     // defence analysis) or inside White's move preparation: their positions live in slots of this thread.
     if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning) return -1;
+    // Nor inside White's move preparation (`PrepareWhiteMoveList`) or the root analysis (`SolvePosition`):
+    // the steps of threat levels 4 and 7 to 9 name the position-solve nesting count, raised by both, among
+    // the conditions of their thread hand-off, and this body is the one split of every level, so one rule
+    // holds for all of them. A search reached from there runs on a trial position of this thread's slots:
+    // a worker takes its board from its copy of the slot for the node's plies, and the launcher takes the
+    // published move lists of the plies above off this thread's ply stack, lists the preparation or the
+    // root analysis above is still working with.
     if (GetPreparationThreadState().Nesting != 0) return -1;
-    // Nor inside the root analysis (`SolvePosition`): a search reached from inside it keeps to its thread, as
-    // one reached from inside the preparation does.
     if (S.bInsideSolvePosition != 0) return -1;
     // Thirteen plies still, or eleven at a node flagged NF_EARLY_SPLIT (the heuristics choice flags a
     // position whose subtrees are large already there). The lowered threshold belongs to the rule of the

@@ -76,7 +76,10 @@ bool CanWhiteRenewThreatAfterEveryBlackMove(TChessboard& board)
     TMove blackMoves[MaxMovesPerPosition]{};
     const u8 n = GenerateBlackReplies(board, blackMoves);
     for (int i = 0; i < n; ++i) {
-        // A stop or skip ends the test with nothing claimed.
+        // A stop or skip ends the test with nothing claimed. The poll is kept because a stop has to land
+        // within 100 ms: every Black move here runs the inner test for each White answer, and an inner test
+        // of up to nine plies (`SingleDepthSearch<9>`, the threat within the remaining plies) can take far
+        // longer than that. False claims no renewed threat, so the stop never reads as a proof.
         if (ShouldLeaveProbe(board)) return false;
         TChessboard& afterBlack = CopyIntoChildSlot(board);
         TMove reply = blackMoves[i];
@@ -113,6 +116,9 @@ bool FindOnlyBlackDefenceAgainstQuickMate(TChessboard& board, TMove& defence)
     const u8 n = GenerateBlackReplies(board, blackMoves);
     int defences = 0;
     for (int i = 0; i < n; ++i) {
+        // A stop or skip ends the test with nothing claimed (no only defence). The poll is kept because a stop
+        // has to land within 100 ms: each Black move runs a mate-in-two search and a checks-only search of 7
+        // plies, which together can take longer than that over all of Black's moves.
         if (ShouldLeaveProbe(board)) return false;
         TChessboard& child = CopyIntoChildSlot(board);
         TMove reply = blackMoves[i];

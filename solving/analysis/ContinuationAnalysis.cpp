@@ -576,8 +576,8 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
         P.SolveState.ResetToRunIfNotStopped();
         TMove moves[MaxMovesPerPosition];
         const u8 count = GenerateWhiteMovesOf(B, moves);
-        P.ProgressUnitTotal = KeepLegalWhiteMoves(B, moves, count);
-        P.ProgressUnitScale = kUnitsPerFirstMove;
+        P.ProgressUnitScale = KeepLegalWhiteMoves(B, moves, count);
+        P.ProgressUnitTotal = kUnitsPerFirstMove;
         // The percentage is held while the depths before the last are searched, unless the stored heuristics
         // were applied.
         P.ContinuationAnalysisPhase = bStoredHeuristics ? 0 : 1;

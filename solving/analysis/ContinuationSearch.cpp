@@ -238,7 +238,7 @@ private:
         FinishPassAndRelaxHeuristics(B, edgeOnly, true);
         FinishPassAndRelaxHeuristics(B, full, false);
         const u64 r1 = edgeOnly.Steps, r0 = full.Steps;
-        P.ProgressUnitScale = (r0 + 1) + (r1 + 1) * (DeepCount > 0 ? DeepCount - 1 : 0) + (s && s->FinalPassFlag ? 1 : 0);
+        P.ProgressUnitTotal = (r0 + 1) + (r1 + 1) * (DeepCount > 0 ? DeepCount - 1 : 0) + (s && s->FinalPassFlag ? 1 : 0);
     }
 
     TProblemContext& P;

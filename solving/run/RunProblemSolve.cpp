@@ -133,7 +133,7 @@ void BeginRunProgress(TProblemContext& problem)
 {
     TPlatformLockGuard<TPlatformLock> guard(problem.ProblemLock);
     problem.ProgressUnitsDone.store(0);
-    problem.ProgressUnitTotal.store(1);
+    problem.ProgressUnitScale.store(1);
     problem.ProgressUnits.clear();
 }
 

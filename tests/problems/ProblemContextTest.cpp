@@ -219,19 +219,44 @@ TEST(ProblemContext, DefenceMovesAndProgress)
     EXPECT_EQ(p.ProgressUnitsDone.load(), 6u);
 }
 
+// The plan of the multithreaded solve: the passes (total) times the jobs of one pass (scale); a relaxation
+// state a worker registers is one pass more, that is one more unit for every job.
+TEST(ProblemContext, ProgressOfARegisteredRelaxationStateIsOnePassOfAllJobs)
+{
+    struct TCase {
+        u64 Passes, Jobs, Registered, Done;
+        float Percent;
+    } const cases[] = {
+        {2, 3, 0, 3, 50.0f},            // 3 of 2 x 3
+        {2, 3, 1, 3, 100.0f / 3.0f},    // 3 of 3 x 3
+        {2, 3, 2, 6, 50.0f},            // 6 of 4 x 3
+        {1, 4, 1, 10, 100.0f},          // 10 of 2 x 4: never more than 100 %
+    };
+    for (const TCase& c : cases) {
+        TProblemContext p;
+        p.ProgressUnitTotal = c.Passes;
+        p.ProgressUnitScale = c.Jobs;
+        for (u32 i = 0; i < c.Registered; ++i) p.RegisterProgressUnit(i + 1, 7);
+        for (u64 i = 0; i < c.Done; ++i) p.UpdateProgressPercent();
+        EXPECT_EQ(p.ProgressUnitTotal.load(), c.Passes + c.Registered);
+        EXPECT_EQ(p.ProgressUnitScale.load(), c.Jobs);
+        EXPECT_FLOAT_EQ(p.ProgressPercent.load(), c.Percent) << c.Passes << " " << c.Jobs << " " << c.Registered;
+    }
+}
+
 // The driver that searches every first move in every pass: before its last pass, the passes its plan counted
 // that are not to run count as done, so that the last pass takes the figure to 100 %.
 TEST(ProblemContext, ProgressOfTheLastPass)
 {
     TProblemContext p;
-    p.ProgressUnitTotal = 2;
-    p.ProgressUnitScale = 4;
+    p.ProgressUnitScale = 2;
+    p.ProgressUnitTotal = 4;
     p.TakeInProgressPass(1, false);
     p.UpdateProgressPercent();
     p.UpdateProgressPercent();
     EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 25.0f);
     p.TakeInProgressPass(2, true);
-    EXPECT_EQ(p.ProgressUnitScale.load(), 4u);
+    EXPECT_EQ(p.ProgressUnitTotal.load(), 4u);
     EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 75.0f);
     p.UpdateProgressPercent();
     p.UpdateProgressPercent();
@@ -245,8 +270,8 @@ TEST(ProblemContext, ProgressOfTheLastPass)
 TEST(ProblemContext, ProgressOfPassesThatLeaveDecidedMovesOut)
 {
     TProblemContext p;
-    p.ProgressUnitTotal = 4;
-    p.ProgressUnitScale = 3;
+    p.ProgressUnitScale = 4;
+    p.ProgressUnitTotal = 3;
     p.CountFirstMoveSearch(1, true);
     EXPECT_EQ(p.ProgressUnitsDone.load(), 3u);
     EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 25.0f);
@@ -254,7 +279,7 @@ TEST(ProblemContext, ProgressOfPassesThatLeaveDecidedMovesOut)
     EXPECT_FLOAT_EQ(p.ProgressPercent.load(), 50.0f);
     // A fourth pass the plan did not count: the decided move is spared it too.
     p.CountFirstMoveSearch(4, false);
-    EXPECT_EQ(p.ProgressUnitScale.load(), 4u);
+    EXPECT_EQ(p.ProgressUnitTotal.load(), 4u);
     EXPECT_EQ(p.ProgressUnitsDone.load(), 8u);
     p.TakeInProgressPass(5, false);
     EXPECT_EQ(p.ProgressUnitsDone.load(), 9u);

@@ -340,12 +340,12 @@ TEST(ContinuationSearch, ProgressUnitsOfTheFullDepth)
     std::string error;
     ASSERT_TRUE(later.SetUp("8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 5, {}, true, error)) << error;
     TProblemContext& p = later.Driver.Problem();
-    p.ProgressUnitScale = 0x8000;
+    p.ProgressUnitTotal = 0x8000;
     p.ContinuationAnalysisPhase = 1;
     const bool finalPass = later.Board->PlyStack->SearchState.Data.FinalPassFlag != 0;
     const auto out = later.Run(LadderFor(9));
     EXPECT_TRUE(out.Found);
-    EXPECT_EQ(p.ProgressUnitScale, 1u + (finalPass ? 1u : 0u));
+    EXPECT_EQ(p.ProgressUnitTotal, 1u + (finalPass ? 1u : 0u));
     EXPECT_EQ(p.ContinuationAnalysisPhase, 0);
 }
 

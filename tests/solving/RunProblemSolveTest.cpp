@@ -624,13 +624,13 @@ TEST_F(RunProblemSolveTest, EveryRunStartsItsProgressAfresh)
         }
         // What an earlier solve left behind.
         problem.ProgressUnitsDone = 40;
-        problem.ProgressUnitTotal = 20;
+        problem.ProgressUnitScale = 20;
         problem.ProgressUnits.insert({3, 4});
         TRunOutcome outcome;
         RunProblemSolve(problem, request, outcome);
         EXPECT_EQ(problem.NodeCounter.load(), 0u) << (int)path << ": no search";
         EXPECT_EQ(problem.ProgressUnitsDone.load(), 0u) << (int)path;
-        EXPECT_EQ(problem.ProgressUnitTotal.load(), 1u) << (int)path;
+        EXPECT_EQ(problem.ProgressUnitScale.load(), 1u) << (int)path;
         EXPECT_TRUE(problem.ProgressUnits.empty()) << (int)path;
     }
 }

@@ -886,12 +886,28 @@ TEST(FFMLauncher, ASlotWithoutAStepIsAFailedWorker)
     std::atomic<u32> finished{0};
     slot.Finished = &finished;
     slot.State.store(FFMSlotRunning);
-    FindMateMultithreadingLevelThreadProcFFM(slot);
+    EXPECT_EQ(FindMateMultithreadingLevelThreadProcFFM(slot), 1u);
     EXPECT_TRUE(slot.Failed.load());
     EXPECT_NE(slot.Result, FFMMateProved);
     EXPECT_EQ(slot.Value, 0x1234);
     EXPECT_EQ(slot.State.load(), FFMSlotFinished);
     EXPECT_EQ(finished.load(), 1u);
+}
+
+// A cancelled slot's thread leaves at once with exit code 1 and writes nothing into the slot.
+TEST(FFMLauncher, ACancelledSlotsThreadLeavesWithExitCodeOne)
+{
+    TFFMThreadParams slot;
+    std::atomic<u32> finished{0};
+    slot.Finished = &finished;
+    slot.Value = 0x77;
+    slot.State.store(FFMSlotCancelled);
+    EXPECT_EQ(FindMateMultithreadingLevelThreadProcFFM(slot), 1u);
+    EXPECT_EQ(slot.State.load(), FFMSlotCancelled);
+    EXPECT_EQ(slot.Result, FFMSlotNotRun);
+    EXPECT_EQ(slot.Value, 0x77);
+    EXPECT_FALSE(slot.Failed.load());
+    EXPECT_EQ(finished.load(), 0u);
 }
 
 // A slot's six values choose its worker's step: values of a row of the dispatch run that row's instance

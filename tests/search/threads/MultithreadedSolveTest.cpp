@@ -147,8 +147,8 @@ TEST(SolveWorker, CountsEveryJobItSearchesInTheProgress)
         std::string error;
         ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 1, error)) << error;
         p.Problem.SolvingMode = c.Mode;
-        p.Problem.ProgressUnitScale = 1;
-        p.Problem.ProgressUnitTotal = 99;
+        p.Problem.ProgressUnitTotal = 1;
+        p.Problem.ProgressUnitScale = 99;
         TChessboard& root = p.Root();
         root.Heur = 0;
         root.HeurParams = 0;
@@ -160,7 +160,7 @@ TEST(SolveWorker, CountsEveryJobItSearchesInTheProgress)
         TSolverThreadContext context;
         InitSolverThreadContext(context, root, jobs, 0, 1);
         EXPECT_TRUE(SolveThreadBody<false>(context)) << (int)c.Mode;
-        EXPECT_EQ(p.Problem.ProgressUnitTotal.load(), 3u) << (int)c.Mode << ": the jobs of a pass";
+        EXPECT_EQ(p.Problem.ProgressUnitScale.load(), 3u) << (int)c.Mode << ": the jobs of a pass";
         EXPECT_EQ(p.Problem.ProgressUnitsDone.load(), 3u) << (int)c.Mode << ": one unit per job searched";
         EXPECT_FLOAT_EQ(p.Problem.ProgressPercent.load(), 100.0f) << (int)c.Mode;
         EXPECT_EQ(jobs.Results[2], (i8)SR_MATE) << (int)c.Mode;
