@@ -122,7 +122,12 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristics(TChessboard& board, TMove* move
     TSpecialHeuristicsTestContext c{board, move};
     const auto prune = [d](TSpecialHeuristicsVerdict verdict, i32 reason) {
         if constexpr (LogMoves) {
-            if (d) d->LastPruneReason = reason;
+            // The reason is also the doubtful reason that the moves log prints behind the doubtful node
+            // result of the pruned reply, so that the line names the heuristic.
+            if (d) {
+                d->LastPruneReason = reason;
+                d->DoubtfulReason = (u32)reason;
+            }
         }
         return verdict;
     };

@@ -7,6 +7,7 @@
 
 // Tests the board (a child made on the ply stack). `move`, when given, is the caller's record of the move
 // that produced the board: some tests mark it in its promotion byte (0x20, 0x80). The logging instance also
-// leaves the reason of a prune in the ply stack's LastPruneReason.
+// leaves the reason of a prune in the ply stack's LastPruneReason and in its DoubtfulReason, which the
+// moves log prints behind a doubtful node result.
 template <bool LogMoves>
 TSpecialHeuristicsVerdict CheckSpecialHeuristics(TChessboard& board, TMove* move);

@@ -191,13 +191,13 @@ template <bool LogMoves>
 bool CheckAssertBlackKingSurrounded(TChessboard& board)
 {
     if (!board.PlyStack) return false;
-    // The test's own mate probes run with the probe-nesting counter raised, with the moves log on or off,
-    // so that both leave the same state to the probes.
+    // The test's own mate probes run as a nested position test: the moves log stays silent while they
+    // run, with the moves log on or off, so that both leave the same state to the probes.
     TSearchStateData& data = board.PlyStack->SearchState.Data;
-    ++data.MateProbeNesting;
+    ++data.SpecialHeuristicsTestDepth;
     struct TLeave {
         TSearchStateData& D;
-        ~TLeave() { --D.MateProbeNesting; }
+        ~TLeave() { --D.SpecialHeuristicsTestDepth; }
     } leave{data};
     if (!(board.Heur & SH_ASSERTBLACKKINGSURROUNDED)) return false;
     auto freeFields = [](TChessboard& b) {
@@ -221,10 +221,10 @@ bool CheckAssertBlackKingSurrounded(TChessboard& board)
         mate = HasWhiteMateInTwoWithCastling(copy);
     }
     if (mate) return false;
-    // The refusal is named as the prune reason only. The doubtful reason that the moves log prints behind a
-    // doubtful node result is left to the routines that report such a result: this test refuses one reply,
-    // it reports no node result of its own.
+    // The refusal is the prune reason, and in the logging form also the doubtful reason that the moves log
+    // prints behind the doubtful node result it leads to, so that the line names this heuristic.
     data.LastPruneReason = SH_ASSERTBLACKKINGSURROUNDED;
+    if constexpr (LogMoves) data.DoubtfulReason = SH_ASSERTBLACKKINGSURROUNDED;
     return true;
 }
 

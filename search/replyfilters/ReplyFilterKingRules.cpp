@@ -123,8 +123,10 @@ struct TKingReply {
     // on the board's edge only the edge line it shares with the king) and is pinned there.
     bool PawnPinnedForPush(const TChessboard& b, int q) const { return q >= 8 && IsPinnedForCapture(b, false, q, q - 8); }
 
-    // A listed pawn beside the king's new field that White does not stop: the king's move either released a
-    // pin on it, or the pawn was free before and is weighed by its promotion square alone.
+    // A listed pawn beside the king's new field that White does not stop: unless it is pinned for its push
+    // both before and after the king's move, the more of the pawn's path the king now stands beside, the
+    // more; a second-rank pawn that Black's threats leave free weighs on the main score, the more so
+    // against few white figures, which also gives back a positive edge term.
     void ListedPawnBeside(int q)
     {
         const int f = SquareFile(q), r = SquareRank(q);
@@ -132,26 +134,20 @@ struct TKingReply {
             S.Fine += C.WhiteRooks + C.WhiteQueens != 0 ? 1 : 4;
             return;
         }
-        const bool pinnedAfter = PawnPinnedForPush(C, q);
-        const bool stepsToPromotion = !N.Near14 && r == 1;
-        if (!PawnPinnedForPush(B, q)) {
-            if (stepsToPromotion && !pinnedAfter && (i8)ClassifyBlackThreatAgainstField(C, f, 1) <= 0) S.Main -= 1;
-            return;
-        }
-        if (pinnedAfter) return;
-        // The pin is released: the more of the pawn's path the king now stands beside, the more.
-        int v = 0;
+        if (PawnPinnedForPush(B, q) && PawnPinnedForPush(C, q)) return;
+        int t = 0;
         if (KingDistance(q - 8, To) == 1) {
-            v = 2;
+            t = 2;
             for (int s = q - 16; s >= 0; s -= 8)
-                if (KingDistance(s, To) != 1) v = 1;
+                if (KingDistance(s, To) != 1) t = 1;
         }
-        S.Fine -= 2 + v;
-        if (stepsToPromotion && (i8)ClassifyBlackThreatAgainstField(C, f, 1) <= 0) {
-            S.Main -= 1;
+        S.Fine -= 2 + t;
+        if (!N.Near14 && r == 1 && (i8)ClassifyBlackThreatAgainstField(C, f, 1) <= 0) {
             if (FewWhiteFiguresOnChild()) {
-                S.Main -= 1;
+                S.Main -= 2;
                 TakeBackEdgeTerm();
+            } else {
+                S.Main -= 1;
             }
         }
     }

@@ -90,9 +90,9 @@ bool DoesThirdRankPawnStepRun(TChessboard& b, int s)
         copy = b;
         copy.Parent = &b;
         TMove step{(u8)s, (u8)MakeSquare(c, 1), 0, 0};
-        // Only a step that is made counts: a refused one (0) and one after which White can no longer
-        // mate (-1) leave the file out alike.
-        if (copy.MakeBlackMove(&step, false) <= 0) continue;
+        // A refused step (0) leaves the file out; a step after which White can no longer mate (-1) is
+        // still a legal step and is tested like a made one.
+        if (copy.MakeBlackMove(&step, false) == 0) continue;
         if (IsFieldAttackedByWhite(copy, c, 0) || HasWhiteLegalMoveWithOtherFigure(copy, c, 0) || CanWhiteGiveCheck(copy)) continue;
         return true;
     }
@@ -102,9 +102,8 @@ bool DoesThirdRankPawnStepRun(TChessboard& b, int s)
 bool DoesThirdRankPawnRun(TChessboard& b, int s)
 {
     const int f = SquareFile(s);
-    // The king case is one of the rook pawns: the a-pawn with the white king on b1, the h-pawn with it
-    // on g1. A pawn of an inner file goes straight to the step test.
-    const bool kingBeside = b.WhiteKingRank == 0 && ((f == 0 && b.WhiteKingFile == 1) || (f == 7 && b.WhiteKingFile == 6));
+    // The white king on the first rank on a file beside the pawn's, whatever the pawn's file.
+    const bool kingBeside = b.WhiteKingRank == 0 && (b.WhiteKingFile == f - 1 || b.WhiteKingFile == f + 1);
     if (kingBeside && DoesThirdRankPawnRunBesideKing(b, s)) return true;
     return DoesThirdRankPawnStepRun(b, s);
 }

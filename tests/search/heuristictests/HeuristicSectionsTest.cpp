@@ -40,6 +40,7 @@ void ExpectVerdicts(u32 heur, u32 bit, const std::vector<TSectionCase>& cases, c
         ASSERT_NE(board, nullptr) << c.Fen;
         for (TChessboard* b = board; b; b = b->Parent) b->Heur = heur;
         p.State().LastPruneReason = 0;
+        p.State().DoubtfulReason = 0;
         TMove record = board->LastMove;
         // None of these positions makes a section write the parent (the writes handed on to the parent's
         // later children have cases of their own).
@@ -48,6 +49,8 @@ void ExpectVerdicts(u32 heur, u32 bit, const std::vector<TSectionCase>& cases, c
         EXPECT_EQ(std::memcmp(&parentBefore, board->Parent, sizeof(TChessboard)), 0) << c.Fen << ": the parent board was written";
         EXPECT_EQ((int)v, (int)c.Expected) << GetSpecialHeuristicName(bit) << " " << c.Fen << ": " << c.Why;
         if (v == SHV_PRUNE) EXPECT_EQ(p.State().LastPruneReason, (i32)bit) << c.Fen << ": " << c.Why;
+        // The moves log names the heuristic behind the doubtful result of a pruned reply.
+        if (v == SHV_PRUNE) EXPECT_EQ(p.State().DoubtfulReason, bit) << c.Fen << ": " << c.Why;
         EXPECT_EQ(board->Heur, heur);
         EXPECT_EQ(p.State().SpecialHeuristicsTestDepth, 0);
     }

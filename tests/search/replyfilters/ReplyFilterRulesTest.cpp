@@ -608,6 +608,31 @@ TEST(ReplyFilterNodeValues, LastWhitePawnAndKeyFigurePin)
     }
 }
 
+// The running pawn of the third rank: beside a white king on the first rank on either neighbouring
+// file, of an inner file as of a rook file, and by a capture of White's last figure that leaves White
+// unable to mate (a legal step all the same).
+TEST(ReplyFilterNodeValues, ThirdRankRunningPawn)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Square;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"3rk3/Q7/8/8/8/3p4/8/2K5 b - - 0 1", "d3", "inner file, the white king on c1: the rook covers d2 and d1"},
+        {"3rk3/Q7/8/8/8/3p4/8/4K3 b - - 0 1", "d3", "inner file, the white king on e1"},
+        {"K7/2k5/2n5/8/8/3p4/4N3/3b4 b - - 0 1", "d3", "dxe2 leaves White a bare king without a move: still a step"},
+        {"3rk3/Q7/8/8/8/3p4/8/6K1 b - - 0 1", nullptr, "the white king two files away: after d2 the queen checks"},
+    };
+    for (const TCase& c : cases) {
+        TRuleNode node;
+        ASSERT_TRUE(node.SetUp(c.Fen, 20)) << c.Fen;
+        const u8 expected = c.Square ? (u8)Sq(c.Square) : NoSquare;
+        EXPECT_EQ(FindRunningBlackPawn(node.Root()), expected) << c.Why;
+        EXPECT_EQ(node.N.RunningBlackPawnSquare, expected) << c.Why;
+    }
+}
+
 // White's one-ply looks through the hand-over list.
 TEST(WhiteMoveLookAheads, SubsetSearchAndRating)
 {

@@ -340,8 +340,8 @@ TEST(ReplyFilterSecondGroupB, EscortSumsWaitBehindTheNeighbourhoodGate)
 
 // A black pawn beside the king's new field (e4-d3 next to c3), listed by hand or not. These rows have
 // the corner delta +1 (centre to the third ring). A pawn that runs (two white rooks, not light): listed,
-// it was pinned neither before nor after and stands on no second rank, so nothing; not listed, -1 for the
-// stranded pawn. A pawn White stops (one rook, light White): listed, +1 and the escort sums -2;
+// it is pinned neither before nor after, and the king beside c2 but not c1 gives fine -(2 + 1); it stands
+// on no second rank, so the main score stays; not listed, -1 for the stranded pawn. A pawn White stops (one rook, light White): listed, +1 and the escort sums -2;
 // not listed, nothing. The reduced instance has neither scan nor sums. A listed pawn on c2 pinned by the
 // bishop on a4 against the king on d1, released by Kd2 beside its promotion square: fine -(2 + 2) and the
 // corner delta -4 (off the edge); on the second rank with nothing to stop it and White's lone bishop, main
@@ -359,7 +359,7 @@ TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
     const char* stopped = "8/8/8/8/4k3/2p5/8/K6R b - - 0 1";
     const char* released = "8/7K/8/8/B7/8/2p5/3k4 b - - 0 1";
     const TRow rows[] = {
-        {runs, true, IFull, 0, 1, "listed runner, never pinned"},
+        {runs, true, IFull, 0, -2, "listed runner, never pinned"},
         {runs, false, IFull, 0, 0, "stranded runner"},
         {stopped, true, IFull, 0, 0, "listed, stopped"},
         {stopped, false, IFull, 0, 1, "not listed, stopped"},

@@ -747,8 +747,9 @@ TEST(ReplyFilterInstances, AProbedMateAfterAKeptReplyNeverEndsTheFilter)
         }
 }
 
-// The partial test of both twins: the same refusal and the enclosure heuristic named as the prune reason
-// (the doubtful reason is not the test's to write); only the logging twin writes its line in the log.
+// The partial test of both twins: the same refusal and the enclosure heuristic named as the prune reason;
+// only the logging twin writes its line in the log and names the heuristic as the doubtful reason that
+// the log prints behind the doubtful node result.
 TEST(ReplyFilterInstances, ThePartialTestNamesTheEnclosureWithAndWithoutTheLog)
 {
     TScratchLog log;
@@ -773,7 +774,8 @@ TEST(ReplyFilterInstances, ThePartialTestNamesTheEnclosureWithAndWithoutTheLog)
         EXPECT_EQ(r, -1) << logging;
         EXPECT_EQ(log.Size() > before, logging);
         EXPECT_EQ(s.LastPruneReason, (i32)SH_ASSERTBLACKKINGSURROUNDED) << logging;
-        EXPECT_EQ(s.DoubtfulReason, 0u);
+        EXPECT_EQ(s.DoubtfulReason, logging ? (u32)SH_ASSERTBLACKKINGSURROUNDED : 0u) << logging;
+        EXPECT_EQ(s.SpecialHeuristicsTestDepth, 0) << logging;
         EXPECT_EQ(b.Heur, (u32)(SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED));
     }
 }
