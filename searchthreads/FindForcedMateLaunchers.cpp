@@ -106,7 +106,9 @@ bool TFFMLaunch::CreateSlots(int threads, u32 base)
         int t = 0;
         for (TFFMThreadParams& slot : Slots) {
             slot.ContextNumber = (u16)(base + t++);
-            slot.Board = CloneWorkerContext(slot.RootCopy, *S.RootBoard, B, slot.ContextNumber);
+            // The record is a copy of the board that owns the caller's ply stack (the board the solve
+            // started from, or a worker's copy of it), not of the node.
+            slot.Board = CloneWorkerContext(slot.RootCopy, *S.OwnerBoard, B, slot.ContextNumber);
             // The lists the node's ancestors published belong to this thread's frames: after the first
             // worker's copy the launcher takes them off its own ply stack, so the later workers copy none.
             for (int ply = B.PliesLeft + 1; ply < PlyStackSlots; ++ply) {
@@ -214,7 +216,9 @@ u8 TFFMLaunch::Run()
             if (TProgressCallback hook = ProgressCallback) hook(nullptr, (unsigned long long)(uintptr_t)slot.RootCopy->PlyStack->Snapshots);
     // A mate a worker proved stands, also when a stop of the launching thread ended the launch: a stopped
     // step answers no mate, never mate, so the worker's true rests on a search that ran to its end. Answering
-    // 0 for it would throw a proved mate of the node away.
+    // 0 for it would give the node the verdict "no mate" that no search made, only the stop: a stop must read
+    // as neither mate nor no mate (this project's rule), and a node above that takes the 0 as searched
+    // refutes a mating line with it.
     if (mate) return FFMMateProved;
     // A worker that failed proved nothing about its moves: the node searches them all itself. Read as a
     // result 0, the thrown error would answer "no mate" for the worker's moves, a refutation no search made:
