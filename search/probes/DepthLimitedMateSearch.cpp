@@ -96,7 +96,9 @@ bool MayStore(const TChessboard& b)
 }
 
 // The global register's answer: 0 a mate within depth + 1 plies, 2 no mate within the plies remaining,
-// 254 none (also for a mate that needs more plies than the node searches).
+// 254 none (also for a mate that needs more plies than the node searches). A longer mate is not an answer
+// here, as with the temporary register below: the node proves and stores a mate for depth + 1 plies, so
+// taken for a proof it would call a reply mated sooner than it is and store a mate count that is too short.
 u8 ProbeGlobalRegister(TChessboard& b, u16 depth)
 {
     if (!(b.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || b.Problem->DefenceAnalysisActive || !HasNoCastlingOrEnPassantRights(b))

@@ -570,6 +570,10 @@ u8 IslandStepSearch(TChessboard& board, int file, int rank, TSeaSnakeRecord& rec
         else return IslandStepContinue<Level>(b, file, rank, record, exits, false, conditional);
     }
     if (!conditional || b.BlackPawns == 0 || rank >= 6) return 0;
+    // One template serves every step search, the pawn-check pair of the end tests included; its branch with a
+    // conditional flag is the island step search's own: a guarding pawn is held back by the capture pin test,
+    // one free guarding pawn is needed, and both pawns are lifted. The end tests call the pawn-check pair
+    // without a conditional flag, so for them the search ends above with 0.
     const bool left = IsFreeGuardingPawn(b, file - 1, rank + 1, sq);
     const bool right = IsFreeGuardingPawn(b, file + 1, rank + 1, sq);
     if (!left && (file == 7 || !right)) return 0;

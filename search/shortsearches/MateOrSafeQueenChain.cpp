@@ -29,7 +29,10 @@ bool CanForceMateOrSafeQueenWith(TChessboard& board, bool (*next)(TChessboard&))
     const u8 n = GenerateFullWhiteMoveList(board, moves);
     TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
     for (int i = 0; i < n; ++i) {
-        // A stop or skip proves nothing: the chain answers no.
+        // Four moves of full-width play can take far longer than 100 ms, so the chain polls before every
+        // White move: without the poll a stop or skip would land later than that (this project's rule). A
+        // stop or skip proves nothing, so the chain answers no; that no only turns down a sea-snake move of a
+        // search that is leaving at once, and nothing stores it.
         if (ShouldLeaveProbe(board)) return false;
         child = board;
         child.Parent = &board;
