@@ -574,7 +574,9 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
             probe = CanBlackKingWalkToRoomyField(child, 2, child.BlackKingFile, child.BlackKingRank);
         if (!probe) continue;
         if (GlobalRegisterInstance && GlobalRegisterInstance->FindLoadedSubregister(child)) continue;
-        const u8 r = FindMateByIterativeDeepeningUnlessBarren(child, (u16)first, (u16)cap, true);
+        // The deepening itself, not the memory of barren probes: a probe skipped as equal to a barren one
+        // would answer nothing, and its verdict would leave none of its traces.
+        const u8 r = FindMateByIterativeDeepening(child, (u16)first, (u16)cap, true);
         if (!IsProbeVerdict(r)) continue;
         ReportAndLog(child, Moves[i]);
         // No exit here, a skip's or a stop's included: a stopped probe hands the bound on like any other, and

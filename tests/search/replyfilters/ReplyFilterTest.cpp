@@ -755,7 +755,8 @@ TEST(ReplyFilterInstances, AProbedMateAfterAKeptReplyNeverEndsTheFilter)
 // (a heuristic pass keeps its report closed), and a probe cut short hands the node's repetition bound to
 // the next ply. Only a skip for this thread that cut short a first-stage probe started below the skip depth
 // ends the filter (-3, the bound left as it was); the second stage has no exit. At 12 plies only the first
-// stage probes (replies 1 on); at 14 plies the node's single reply is probed by the second stage.
+// stage probes (replies 1 on); at 14 plies the node's single reply is probed by the second stage. Each node
+// is filtered twice: an equal node probes again, and leaves the same traces.
 TEST(ReplyFilterInstances, TheProbesVerdictsLeaveTheirTracesAndOnlyAFirstStageSkipEndsTheFilter)
 {
     enum TRequest { Run, Stop, SkipBelow, SkipAbove };
@@ -771,6 +772,7 @@ TEST(ReplyFilterInstances, TheProbesVerdictsLeaveTheirTracesAndOnlyAFirstStageSk
         {"4k3/8/8/8/8/8/8/4K2R b - - 0 1", 12, Stop, false, true, "a stop cuts every probe short: bound handed on, no exit"},
         {"4k3/8/8/8/8/8/8/4K2R b - - 0 1", 12, SkipBelow, true, false, "a skip below the probe's board ends the filter"},
         {"4k3/8/8/8/8/8/8/4K2R b - - 0 1", 12, SkipAbove, false, true, "a skip at or above the probe's board: handed on"},
+        {"k7/2K5/8/8/8/8/7P/6N1 b - - 0 1", 14, Run, false, false, "no short mate after the single reply: a line"},
         {"k7/2K5/8/8/8/8/7P/6N1 b - - 0 1", 14, SkipBelow, false, true, "the second stage goes on after a skip"},
         {"k7/2K5/8/8/8/8/7P/6N1 b - - 0 1", 14, Stop, false, true, "the second stage goes on after a stop"},
     };
@@ -799,27 +801,32 @@ TEST(ReplyFilterInstances, TheProbesVerdictsLeaveTheirTracesAndOnlyAFirstStageSk
             if (c.Request == SkipBelow) ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, (u16)(c.Plies + 10), 0)) << what;
             if (c.Request == SkipAbove) ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, 5, 0)) << what;
             TSearchStateData& s = b.PlyStack->SearchState.Data;
-            s.PerPlyWord[c.Plies] = Sentinel;
-            node.Problem.DefenceMoves.clear();
-            if (in.Log) log.Open(b);
-            const long before = log.Size();
-            const int r = in.Run(b, n, moves);
-            const long written = log.Size() - before;
-            TScratchLog::Close(b);
-            if (c.Ends) {
-                EXPECT_EQ(r, -3) << what;
-            } else {
-                EXPECT_EQ(r, legalCount) << what;
-                EXPECT_EQ(MoveSet(moves, legalCount), MoveSet(legal, legalCount)) << what;
+            for (int run = 0; run < 2; ++run) {
+                const std::string where = what + (run ? " (again)" : "");
+                TMove again[ReplyListCapacity];
+                std::memcpy(again, moves, sizeof(TMove) * n);
+                s.PerPlyWord[c.Plies] = Sentinel;
+                node.Problem.DefenceMoves.clear();
+                if (in.Log) log.Open(b);
+                const long before = log.Size();
+                const int r = in.Run(b, n, again);
+                const long written = log.Size() - before;
+                TScratchLog::Close(b);
+                if (c.Ends) {
+                    EXPECT_EQ(r, -3) << where;
+                } else {
+                    EXPECT_EQ(r, legalCount) << where;
+                    EXPECT_EQ(MoveSet(again, legalCount), MoveSet(legal, legalCount)) << where;
+                }
+                if (c.HandsBoundOn) {
+                    EXPECT_EQ(s.PerPlyWord[c.Plies], s.PerPlyWord[c.Plies - 1]) << where;
+                    EXPECT_NE(s.PerPlyWord[c.Plies], Sentinel) << where;
+                } else {
+                    EXPECT_EQ(s.PerPlyWord[c.Plies], Sentinel) << where;
+                }
+                EXPECT_EQ(written > 0, in.Log) << where << ": a line for each verdict of a logging instance";
+                EXPECT_TRUE(node.Problem.DefenceMoves.empty()) << where << ": a probe's failure is no refutation";
             }
-            if (c.HandsBoundOn) {
-                EXPECT_EQ(s.PerPlyWord[c.Plies], s.PerPlyWord[c.Plies - 1]) << what;
-                EXPECT_NE(s.PerPlyWord[c.Plies], Sentinel) << what;
-            } else {
-                EXPECT_EQ(s.PerPlyWord[c.Plies], Sentinel) << what;
-            }
-            EXPECT_EQ(written > 0, in.Log) << what << ": a line for each verdict of a logging instance";
-            EXPECT_TRUE(node.Problem.DefenceMoves.empty()) << what << ": a probe's failure is no refutation";
         }
 }
 
