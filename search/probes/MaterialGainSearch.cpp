@@ -9,7 +9,6 @@
 #include "problems/ProblemContext.h"
 #include "globalregister/GlobalRegister.h"
 #include "search/boardfacts/AttackAndReach.h"
-#include "search/probes/BarrenSearchMemo.h"
 #include "search/probes/DepthLimitedMateSearch.h"
 #include "search/probes/ForcingMateInOne.h"
 #include "search/shortsearches/FullMoveLists.h"
@@ -275,15 +274,4 @@ u8 FindMateWithinPlyBudget(TChessboard& b)
     // The deepening itself, not the memory of barren probes: a probe that an equal one found barren may
     // prove a mate now, from entries the register has gained since, so skipping it could change the answer.
     return FindMateByIterativeDeepening(b, 2, (u16)budget, false);
-}
-
-u8 FindMateByIterativeDeepeningUnlessBarren(TChessboard& b, u16 first, u16 last, bool skipOnMateInOne)
-{
-    TBarrenSearchMemo& memo = BarrenSearchMemoOf(*b.PlyStack, TBarrenMemorySlot::MateProbes);
-    memo.Refresh(b);
-    const u64 key = TBarrenSearchMemo::Key(b, (u64)first << 16 | last | (u64)skipOnMateInOne << 32, 0);
-    if (memo.Knows(key)) return MateProbeNothing;
-    const u8 r = FindMateByIterativeDeepening(b, first, last, skipOnMateInOne);
-    if (r != MateProbeMate && r != MateProbeStopped && !IsThreadCalledBack(b)) memo.Remember(key);
-    return r;
 }

@@ -36,9 +36,6 @@ u8 FindMateWithinPlyBudget(TChessboard& board);
 // A search that a stop, a skip or a repetition bound cut short proves nothing either way: the answer is
 // then MateProbeStopped, which no caller may read as "no mate".
 u8 FindMateByIterativeDeepening(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne);
-// The same for the callers whose probes decide nothing and only leave register entries behind: an equal
-// probe (see BarrenSearchMemo.h) that ran to its end without a mate is not run again, MateProbeNothing.
-u8 FindMateByIterativeDeepeningUnlessBarren(TChessboard& board, u16 first, u16 last, bool skipOnMateInOne);
 // The white search node run on a copy of the board with `plies` plies: 1 mate, 0 none, 3 stopped.
 u8 SearchWhiteNodeToDepth(TChessboard& board, u16 plies);
 // The best value White wins by a capture (Black to move or White not in check).

@@ -154,6 +154,8 @@ private:
     // A reply that decides the node: true when the filter ends with the verdict (Modes 0 and 2);
     // Mode 1 reports it as a refutation and goes on (false). The logging instances write its line.
     bool Decides(TChessboard& child, const TMove& reply);
+    // Mode 1 reports the reply; the logging instances write its line (in this order).
+    void ReportAndLog(TChessboard& child, const TMove& reply);
     void LogReply(TChessboard& child);
     // The call point for a rule's own verdict on the reply (a probe inside a rule): Mode 1 reports the
     // reply and goes on (0); the other modes end the filter with the verdict. No log line: a rule's
@@ -199,11 +201,17 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::RuleVerdict(const TMove& rep
 }
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
-bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::Decides(TChessboard& child, const TMove& reply)
+void TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ReportAndLog(TChessboard& child, const TMove& reply)
 {
     if constexpr (Mode == 1) ReportDefenceReply(B, reply);
     else (void)reply;
     LogReply(child);
+}
+
+template <int Mode, bool VerifyHeuristics, bool LogMoves>
+bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::Decides(TChessboard& child, const TMove& reply)
+{
+    ReportAndLog(child, reply);
     return Mode != 1;
 }
 
@@ -479,16 +487,24 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::IsSkipRequestBelow(u16 plie
 }
 
 
+// A probe's answer that is a verdict on its reply: no mate within the probe's plies (with or without
+// doubt), or a search cut short by a stop, a skip or a repetition bound. A mate is none, and neither is a
+// probe that did not run.
+bool IsProbeVerdict(u8 r) { return r == MateProbeRefuted || r == MateProbeDoubtful || r == MateProbeStopped; }
+
 // The probes of the kept replies prove short mates only, in every mode: none of them ends the filter on a
 // probe's verdict (the defence analysis' deeper levels included, which would otherwise return it). A mate after one reply decides nothing about
 // the node, and a probe that finds none within its few plies proves nothing about a node with more
-// plies left: the probes never end the filter, never report a refutation and never change the keys,
-// the order or the count. What they prove the searches keep in the register, where the node's own
-// search finds it. The one exit is a skip request for this thread that cut a probe short.
+// plies left: the probes never end the filter on a verdict and never change the keys, the order or the
+// count. What they prove the searches keep in the register, where the node's own search finds it.
 // Ending the filter with the first probe's failure (doubtful, no mate, cut short) was tried, and it lost a
 // key: the bishop ending 6b1/5p1k/5B2/6P1/5N2/8/4K3/8 w, mate in 8 with the one-colour heuristic forced for
 // the passes before the last, ended with no solution where Sf4-h5 mates (the exact last pass no longer found
 // it). A plainly wrong result, so the probes keep to proving mates.
+// A verdict still leaves its traces: the analysis' filter reports the reply (the report is closed while a
+// heuristic pass probes, so a probe's failure never stands as a refutation), the logging instances write
+// its line, and a probe cut short hands the node's repetition bound to the next ply. The one exit is the
+// first stage's: a skip request for this thread that cut short a probe started below the skip depth.
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
 {
@@ -502,7 +518,13 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
         TMove reply = Moves[i];
         if (child.MakeBlackMove(&reply, false) <= 0) continue;
         const u8 r = FindMateWithinPlyBudget(child);
-        if (r != MateProbeMate && IsSkipRequestBelow(child.PliesLeft)) return VerdictRepetition;
+        if (!IsProbeVerdict(r)) continue;
+        ReportAndLog(child, Moves[i]);
+        if (r != MateProbeStopped) continue;
+        // A skip for this thread that cut short a probe whose deepening started (on the child) below the skip
+        // depth puts the node off, and no bound is handed on.
+        if (IsSkipRequestBelow(S.MateProbeStartPlies)) return VerdictRepetition;
+        CopyRepetitionBoundUp();
     }
     return ProbeCapturesAndPromotions(kept);
 }
@@ -552,8 +574,15 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
             probe = CanBlackKingWalkToRoomyField(child, 2, child.BlackKingFile, child.BlackKingRank);
         if (!probe) continue;
         if (GlobalRegisterInstance && GlobalRegisterInstance->FindLoadedSubregister(child)) continue;
-        const u8 r = FindMateByIterativeDeepeningUnlessBarren(child, (u16)first, (u16)cap, true);
-        if (r != MateProbeMate && IsSkipRequestBelow(child.PliesLeft)) return VerdictRepetition;
+        // The deepening itself, not the memory of barren probes: a probe skipped as equal to a barren one
+        // would answer nothing, and its verdict would leave none of its traces.
+        const u8 r = FindMateByIterativeDeepening(child, (u16)first, (u16)cap, true);
+        if (!IsProbeVerdict(r)) continue;
+        ReportAndLog(child, Moves[i]);
+        // No exit here, a skip's or a stop's included: a stopped probe hands the bound on like any other, and
+        // the next probes meet the request at their first poll and leave at once, so the node's own poll ends
+        // the node within a few milliseconds.
+        if (r == MateProbeStopped) CopyRepetitionBoundUp();
     }
     return kept;
 }

@@ -499,14 +499,17 @@ TEST(ReplyFilter, TheOutermostFilterLeavesItsBoardForTheSearchesInside)
 // | index of a node's repetition bound         | PerPlyWord[plies - 1], handed on to PerPlyWord[plies]; reading  |
 // |                                            | it at [plies] (handed on to [plies + 1]) would write entry 600  |
 // |                                            | of the 600-entry table at the top ply                           |
-// | the probes of the kept replies             | never end the filter, in any instance (the reduced logging one  |
-// |                                            | included): they prove mates only, and a mate after one reply or |
-// |                                            | no mate within a few plies decides nothing about the node. Keys,|
-// |                                            | order and count stay; a skip request that cut a probe short     |
-// |                                            | still ends the filter with -3                                   |
+// | the probes of the kept replies             | never end the filter on a verdict, in any instance (the reduced |
+// |                                            | logging one included): they prove mates only, and a mate after  |
+// |                                            | one reply or no mate within a few plies decides nothing about   |
+// |                                            | the node. Keys, order and count stay; a skip request that cut a |
+// |                                            | first-stage probe started below the skip depth still ends the   |
+// |                                            | filter with -3; the second stage has no exit                    |
 // | probe answers                              | codes of their own (MateProbeNothing, MateProbeMate), never a   |
 // |                                            | search node's result read as a verdict                          |
-// | reports and log lines of the probes        | none, as the probes give no verdict                             |
+// | reports and log lines of the probes        | a verdict (no mate found, with or without doubt, or cut short)  |
+// |                                            | is reported (the report is closed in the heuristic passes that  |
+// |                                            | probe) and logged; one cut short hands the bound to the next ply|
 // | analysis' filter at a check verdict        | reports the reply and goes on with the next test, scores it     |
 // | analysis' filter at a heuristics verdict   | reports, hands the repetition bound on for 3, scores from 0     |
 // | who may report                             | only the analysis' filter, and only in the second pass or with  |
@@ -744,6 +747,86 @@ TEST(ReplyFilterInstances, AProbedMateAfterAKeptReplyNeverEndsTheFilter)
             const int r = in.Run(b, n, moves);
             EXPECT_EQ(r, legalCount) << in.Name << " " << fen;
             EXPECT_EQ(MoveSet(moves, legalCount), MoveSet(legal, legalCount)) << in.Name << " " << fen;
+        }
+}
+
+// A probe of the kept replies that gives a verdict (no mate within its plies, or cut short) leaves its
+// traces and goes on: the logging instances write the reply's line, the analysis' filter reports nothing
+// (a heuristic pass keeps its report closed), and a probe cut short hands the node's repetition bound to
+// the next ply. Only a skip for this thread that cut short a first-stage probe started below the skip depth
+// ends the filter (-3, the bound left as it was); the second stage has no exit. At 12 plies only the first
+// stage probes (replies 1 on); at 14 plies the node's single reply is probed by the second stage. Each node
+// is filtered twice: an equal node probes again, and leaves the same traces.
+TEST(ReplyFilterInstances, TheProbesVerdictsLeaveTheirTracesAndOnlyAFirstStageSkipEndsTheFilter)
+{
+    enum TRequest { Run, Stop, SkipBelow, SkipAbove };
+    struct TCase {
+        const char* Fen;
+        int Plies;
+        TRequest Request;
+        bool Ends, HandsBoundOn;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"4k3/8/8/8/8/8/8/4K2R b - - 0 1", 12, Run, false, false, "no short mate after the replies: lines only"},
+        {"4k3/8/8/8/8/8/8/4K2R b - - 0 1", 12, Stop, false, true, "a stop cuts every probe short: bound handed on, no exit"},
+        {"4k3/8/8/8/8/8/8/4K2R b - - 0 1", 12, SkipBelow, true, false, "a skip below the probe's board ends the filter"},
+        {"4k3/8/8/8/8/8/8/4K2R b - - 0 1", 12, SkipAbove, false, true, "a skip at or above the probe's board: handed on"},
+        {"k7/2K5/8/8/8/8/7P/6N1 b - - 0 1", 14, Run, false, false, "no short mate after the single reply: a line"},
+        {"k7/2K5/8/8/8/8/7P/6N1 b - - 0 1", 14, SkipBelow, false, true, "the second stage goes on after a skip"},
+        {"k7/2K5/8/8/8/8/7P/6N1 b - - 0 1", 14, Stop, false, true, "the second stage goes on after a stop"},
+    };
+    constexpr u16 Sentinel = 555;
+    TScratchLog log;
+    ASSERT_NE(log.File, nullptr);
+    for (const TCase& c : cases)
+        for (const TInstance& in : kInstances) {
+            if (in.Run == &FilterAndOrderDefenderReplies<0, false, false> || in.Run == &FilterAndOrderDefenderReplies<0, false, true> ||
+                in.Run == &FilterAndOrderDefenderReplies<2, false, false>)
+                continue;  // no probes without the heuristics test
+            const std::string what = std::string(in.Name) + " " + c.Why;
+            TFilterNode node;
+            ASSERT_TRUE(node.SetUp(c.Fen, c.Plies)) << what;
+            TChessboard& b = node.Root();
+            ASSERT_EQ(b.PliesLeft, c.Plies) << what;
+            b.Heur = SH_DONTLEAVEMAINDIAGONAL;
+            b.Pass = 1;
+            TMove moves[ReplyListCapacity], legal[ReplyListCapacity];
+            const u8 n = GenerateFullBlackMoveList(b, moves);
+            std::memcpy(legal, moves, sizeof(TMove) * n);
+            const int legalCount = KeepLegalBlackMoves(b, legal, n);
+            ASSERT_GE(legalCount, 1) << what;
+            TSolveState& st = node.Problem.SolveState;
+            if (c.Request == Stop) st.RequestStop();
+            if (c.Request == SkipBelow) ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, (u16)(c.Plies + 10), 0)) << what;
+            if (c.Request == SkipAbove) ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, 5, 0)) << what;
+            TSearchStateData& s = b.PlyStack->SearchState.Data;
+            for (int run = 0; run < 2; ++run) {
+                const std::string where = what + (run ? " (again)" : "");
+                TMove again[ReplyListCapacity];
+                std::memcpy(again, moves, sizeof(TMove) * n);
+                s.PerPlyWord[c.Plies] = Sentinel;
+                node.Problem.DefenceMoves.clear();
+                if (in.Log) log.Open(b);
+                const long before = log.Size();
+                const int r = in.Run(b, n, again);
+                const long written = log.Size() - before;
+                TScratchLog::Close(b);
+                if (c.Ends) {
+                    EXPECT_EQ(r, -3) << where;
+                } else {
+                    EXPECT_EQ(r, legalCount) << where;
+                    EXPECT_EQ(MoveSet(again, legalCount), MoveSet(legal, legalCount)) << where;
+                }
+                if (c.HandsBoundOn) {
+                    EXPECT_EQ(s.PerPlyWord[c.Plies], s.PerPlyWord[c.Plies - 1]) << where;
+                    EXPECT_NE(s.PerPlyWord[c.Plies], Sentinel) << where;
+                } else {
+                    EXPECT_EQ(s.PerPlyWord[c.Plies], Sentinel) << where;
+                }
+                EXPECT_EQ(written > 0, in.Log) << where << ": a line for each verdict of a logging instance";
+                EXPECT_TRUE(node.Problem.DefenceMoves.empty()) << where << ": a probe's failure is no refutation";
+            }
         }
 }
 
