@@ -15,7 +15,8 @@
 //   reply counted as done, or a mate of the ordinary search while a skip cut a search anywhere) proves
 //   nothing, while a White move searched in full proves its mate whatever a skip did to the node's other
 //   moves or on another thread;
-// - only mates enter the temporary register, with the length that was proved;
+// - only mates enter the temporary register from the step's own records, with the length that was proved (the
+//   shortcut's mate in two records its own verdict, mate or no mate, which its exhaustive search proves);
 // - a tablebase answer only orders and cuts the list: the moves it keeps are searched, and its count of
 //   moves that mate in time never answers the node. That count is read from the online tablebase's answer,
 //   input from outside that the program does not check move by move (an answer given for another position
@@ -50,10 +51,10 @@
 #include "search/nodes/FindMate.h"
 #include "search/boardtests/ForcedMateStepPredicates.h"
 #include "search/probes/IterativeDeepening.h"
-#include "search/shortsearches/MateInTwo.h"
 #include "search/shortsearches/PositionRepetition.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "search/shortsearches/RegisterProbe.h"
+#include "search/shortsearches/ShortMateSearches.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/probes/FindForcedMateSliderHelpers.h"
 #include "search/boardfacts/ThreadNumbering.h"
@@ -214,6 +215,13 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Search()
     return MoveLoop();
 }
 
+// The mate in two here is the register-backed one (HasWhiteMateInTwoSearch), in every instance whatever its
+// own register switch: on a long enough root and a position the 64 squares describe it first asks the
+// register's own table (a mate within 1 to 3 plies, or no mate within at least 3), and what its search
+// proves it records there at 3 plies, mate or no mate, unless a skip or stop addresses the thread, the stop
+// level or a scheduler stop says leave, or the register stays full. Its search is exhaustive over White's
+// moves and Black's legal replies, so its verdict is a fact of the position; a search that a stop or skip
+// cut short answers false and records nothing.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::AnswerShallow()
 {
@@ -224,21 +232,21 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::AnswerShallow()
     } else if (B.HasWhiteMateInOne()) {
         mate = true;
     } else if (P == 3) {
-        mate = HasWhiteMateInTwo(B);
+        mate = HasWhiteMateInTwoSearch(B);
     } else if (!ChildrenShareASlot(B)) {
         // The question clamped to three plies, on a copy in the snapshot in which the node builds its
         // children: the board keeps its own plies, and the mate in two plays below that copy.
         TChessboard& copy = *B.PlyStack->ChildSlot(P);
         copy = B;
         copy.PliesLeft = 3;
-        mate = HasWhiteMateInTwo(copy);
+        mate = HasWhiteMateInTwoSearch(copy);
     } else {
         // With the second block of slots serving the node's plies, that snapshot is the board itself or the
         // slot in which the mate in two makes its moves: the copy would overwrite the board under its caller,
         // or the moves would be made on the very board they are generated from. The copy stays in the frame.
         TChessboard copy = B;
         copy.PliesLeft = 3;
-        mate = HasWhiteMateInTwo(copy);
+        mate = HasWhiteMateInTwoSearch(copy);
     }
     if constexpr (Log) LogNodeResultToMovesLog(B, mate ? SR_MATE : (L < P ? SR_ENDOFFFMDEPTH : SR_NOMATE));
     return mate;

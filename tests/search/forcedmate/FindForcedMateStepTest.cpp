@@ -937,6 +937,75 @@ TEST(FFMStepShallow, DepthTwoAsksTheMateInTwoOfACopyInTheNodesChildSlot)
     }
 }
 
+// The shortcut's mate in two answers from the temporary register and records there what its search proves, at
+// three plies, both on the node itself (three plies left) and on the copy cut to three plies (depth 2), in
+// instances with and without a register use of their own: an entry of a mate within 1 to 3 plies or of no mate
+// within at least 3 answers; a no-mate of fewer plies or a longer mate does not, and the search decides and
+// records its verdict. A root of 9 plies neither asks nor records, and a search under a stop records nothing.
+TEST(FFMStepShallow, MateInTwoAnswersFromTheRegisterAndRecordsItsVerdict)
+{
+    using TStep = bool (*)(TChessboard&, u16);
+    struct TInstance {
+        const char* Name;
+        TStep Step;
+        bool DepthBound;  // a depth of 2 bounds the node at three plies
+    } instances[] = {
+        {"level 3", &FindForcedMateThreadLevel<3, 0, false, true, false, 9>, true},
+        {"level 3 without its own register use", &FindForcedMateThreadLevel<3, 0, false, false, false, 9>, true},
+        {"level 8 of group Partially, quicker-mate depth 11", &FindForcedMateThreadLevel<8, 255, false, true, false, 11>, true},
+        {"the position test's threat step", &FindForcedMateThreadLevel<3, 0, false, true, false, 3>, true},
+        {"the deep entry", &FindForcedMateThreadLevel<2, 0, false, true, false, -11>, false},
+    };
+    const char* const mateInTwo = "k7/8/2K5/8/8/8/8/7R w - - 0 1";
+    const char* const noMateInTwo = "k7/8/8/8/8/8/8/K6R w - - 0 1";
+    enum TEntry { None, Mate, NoMate };
+    struct TRow {
+        const char* Name;
+        const char* Fen;
+        int Moves;
+        TEntry Stored;
+        u16 StoredPlies;
+        bool Stop;
+        bool Answer;
+        i8 Known;  // the register's answer for three plies afterwards
+    } rows[] = {
+        {"a mate searched is recorded", mateInTwo, 6, None, 0, false, true, TR_MATE},
+        {"a no-mate searched is recorded", noMateInTwo, 6, None, 0, false, false, TR_NO_MATE},
+        {"an entry of a mate in two answers", noMateInTwo, 6, Mate, 3, false, true, TR_MATE},
+        {"an entry of a mate in one answers", noMateInTwo, 6, Mate, 1, false, true, TR_MATE},
+        {"an entry of no mate within three plies answers", mateInTwo, 6, NoMate, 3, false, false, TR_NO_MATE},
+        {"an entry of no mate within five plies answers", mateInTwo, 6, NoMate, 5, false, false, TR_NO_MATE},
+        {"no mate within one ply is searched past", mateInTwo, 6, NoMate, 1, false, true, TR_MATE},
+        {"a mate in three is searched past", noMateInTwo, 6, Mate, 5, false, false, TR_NO_MATE},
+        {"a root of nine plies neither asks nor records", noMateInTwo, 5, Mate, 3, false, false, TR_MATE},
+        {"a search under a stop records nothing", mateInTwo, 6, None, 0, true, false, TR_NO_ANSWER},
+    };
+    for (const TInstance& instance : instances) {
+        for (const bool onCopy : {false, true}) {
+            if (onCopy && !instance.DepthBound) continue;
+            for (const TRow& row : rows) {
+                SCOPED_TRACE(std::string(instance.Name) + (onCopy ? ", a copy cut to three plies: " : ", three plies left: ") + row.Name);
+                TStepProblem t(row.Fen, row.Moves);
+                EnableRegister(t.P);
+                TAggregatedTemporaryChessboardRegister& reg = *t.P.Problem.TemporaryRegister;
+                TChessboard& node = t.Root();
+                if (row.Stored != None) ASSERT_TRUE(reg.InsertEntry(row.StoredPlies, node, row.Stored == Mate));
+                const u32 entries = reg.GetElementsCount();
+                if (!onCopy) node.PliesLeft = 3;
+                const u16 plies = node.PliesLeft;
+                TSolveState& st = t.P.Problem.SolveState;
+                if (row.Stop) st.RequestStop();
+                EXPECT_EQ(instance.Step(node, onCopy ? 2 : kRootDepth), row.Answer);
+                st.BeginSolve();
+                EXPECT_EQ(node.PliesLeft, plies);
+                EXPECT_EQ(reg.Find(3, node, 0, 0), row.Known);
+                // A recorded verdict enters the entry of the position's squares, the node's or its copy's alike.
+                EXPECT_EQ(reg.GetElementsCount(), row.Stored == None && !row.Stop ? entries + 1 : entries);
+            }
+        }
+    }
+}
+
 static_assert(FFMReachableSteps().Contains(FFMPositionTestThreatStep) && FFMReachableSteps().Contains(FFMPositionTestCheckingStep));
 static_assert(FFMReachableSteps().Contains(FFMRelaxationStep(FFMPositionTestCheckingStep)));
 
