@@ -83,8 +83,6 @@ public:
     u64 FindByRootPly(u16 plies);
 };
 
-// The key under which a ply stack's thread reports its progress and its end: the stack's own address.
-inline u64 PlyStackThreadKey(const TPlyStack* stack) { return (u64)(uintptr_t)stack; }
 
 // Sets the search fields to their start values before a solve; with keep false also forgets
 // the owner and root boards.
@@ -117,6 +115,10 @@ public:
         return &Snapshots[pliesLeft];
     }
 };
+
+// The key under which a ply stack's thread reports its progress and its end: the address of its per-ply
+// boards. Every report uses this one key, so that the end of a thread removes the entry its progress made.
+inline u64 PlyStackThreadKey(const TPlyStack* stack) { return stack ? (u64)(uintptr_t)stack->Snapshots : 0; }
 
 TPlyStack* ClonePlyStack(const TPlyStack& source, TChessboard* newRoot);
 

@@ -244,7 +244,7 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
         best = std::min<TSearchResult>(best, r);
     }
     if (TProgressCallback hook = ProgressCallback)
-        for (TFindMateThreadParams& slot : Slots) hook(nullptr, (unsigned long long)(uintptr_t)slot.RootCopy->PlyStack);
+        for (TFindMateThreadParams& slot : Slots) hook(nullptr, PlyStackThreadKey(slot.RootCopy->PlyStack));
     // A mate a worker found stands even when the node's own thread was stopped meanwhile: a stopped search never
     // answers mate, so the worker's mate was proved. Answered as 0 under the stop, the proved mate would be
     // thrown away: when this node was the last one the Black node above needed (every other reply mated

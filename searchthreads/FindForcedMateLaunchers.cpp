@@ -213,7 +213,7 @@ u8 TFFMLaunch::Run()
     const bool answersNotStarted = !mate && failed && !IsThreadStopped(B);
     if (!answersNotStarted)
         for (TFFMThreadParams& slot : Slots)
-            if (TProgressCallback hook = ProgressCallback) hook(nullptr, (unsigned long long)(uintptr_t)slot.RootCopy->PlyStack->Snapshots);
+            if (TProgressCallback hook = ProgressCallback) hook(nullptr, PlyStackThreadKey(slot.RootCopy->PlyStack));
     // A mate a worker proved stands, also when a stop of the launching thread ended the launch: a stopped
     // step answers no mate, never mate, so the worker's true rests on a search that ran to its end. Answering
     // 0 for it would give the node the verdict "no mate" that no search made, only the stop: a stop must read

@@ -438,7 +438,7 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::TryBlockedPawnsSearch(i8& result)
         }
         Count = RemoveListedMoves(Count, Moves, *Keys);
     }
-    if (TProgressCallback hook = ProgressCallback) hook(nullptr, (unsigned long long)(uintptr_t)B.PlyStack);
+    if (TProgressCallback hook = ProgressCallback) hook(nullptr, PlyStackThreadKey(B.PlyStack));
     return false;
 }
 

@@ -726,7 +726,7 @@ void TScheduler::ShutDown()
     for (TSlot& s : m_Slots) {
         if (!s.RootCopy) continue;
         SwitchWatchedSource(s.RootCopy->PlyStack->SearchState, &m_Owner->PlyStack->SearchState);
-        if (TProgressCallback hook = ProgressCallback) hook(nullptr, (unsigned long long)(uintptr_t)s.RootCopy->PlyStack);
+        if (TProgressCallback hook = ProgressCallback) hook(nullptr, PlyStackThreadKey(s.RootCopy->PlyStack));
         s.WorkerBoard.store(nullptr, std::memory_order_release);
         s.RootCopy->ReleasePlyStack();
         s.RootCopy.reset();

@@ -50,7 +50,7 @@ struct TReportingThread {
         Fen.Problem().NodeCounter = nodes;
     }
     TChessboard& Root() { return *Fen.Problem().StartBoard; }
-    u64 Key() const { return (u64)(uintptr_t)AfterBlack.PlyStack; }
+    u64 Key() const { return PlyStackThreadKey(AfterBlack.PlyStack); }
 };
 
 class ProgressDisplayTest : public testing::Test {
