@@ -248,16 +248,16 @@ struct TKingReply {
 } // namespace
 
 // Counted up from nothing, so no shape of list can take the count below zero or above the list's length.
-// A pinned entry does not count. A pinned battery entry also takes out the run that follows it: each
-// further entry while the entry just before it carries the battery mark; the first entry whose
-// predecessor lacks the mark ends the run and is counted as usual.
+// A pinned entry does not count. A pinned battery entry (a figure behind another on its line, marked 128)
+// also takes out the battery entries that follow it, the figures behind it on the same line; the first
+// entry without the battery mark stands on another line, ends the run and is counted as usual.
 int CountFreeAttackers(const u8* list, int n)
 {
     int c = 0;
     bool inRun = false;
     for (int i = 0; i < n; ++i) {
         const u8 e = list[i];
-        if (inRun && (list[i - 1] & 128)) continue;
+        if (inRun && (e & 128)) continue;
         inRun = false;
         if (e & 64) {
             inRun = (e & 128) != 0;

@@ -90,9 +90,11 @@ bool DoesThirdRankPawnStepRun(TChessboard& b, int s)
         copy = b;
         copy.Parent = &b;
         TMove step{(u8)s, (u8)MakeSquare(c, 1), 0, 0};
-        // A refused step (0) leaves the file out; a step after which White can no longer mate (-1) is
-        // still a legal step and is tested like a made one.
-        if (copy.MakeBlackMove(&step, false) == 0) continue;
+        // Only a made step (above 0) is tested further: a refused one (0) and one after which White can no
+        // longer mate (-1) leave the file out. The two accounts of this one routine differ on the -1 (the
+        // frame's node set-up tests the step "when legal", and -1 is a legal step); the routine follows its
+        // own steps, which take only a result above 0.
+        if (copy.MakeBlackMove(&step, false) <= 0) continue;
         if (IsFieldAttackedByWhite(copy, c, 0) || HasWhiteLegalMoveWithOtherFigure(copy, c, 0) || CanWhiteGiveCheck(copy)) continue;
         return true;
     }
@@ -102,7 +104,8 @@ bool DoesThirdRankPawnStepRun(TChessboard& b, int s)
 bool DoesThirdRankPawnRun(TChessboard& b, int s)
 {
     const int f = SquareFile(s);
-    // The white king on the first rank on a file beside the pawn's, whatever the pawn's file.
+    // The white king on the first rank on a file beside the pawn's, whatever the pawn's file (on the a-file
+    // only the b-file is beside it, on the h-file only the g-file).
     const bool kingBeside = b.WhiteKingRank == 0 && (b.WhiteKingFile == f - 1 || b.WhiteKingFile == f + 1);
     if (kingBeside && DoesThirdRankPawnRunBesideKing(b, s)) return true;
     return DoesThirdRankPawnStepRun(b, s);

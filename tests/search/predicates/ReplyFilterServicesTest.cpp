@@ -318,9 +318,9 @@ TEST(FindRunningBlackPawn, ThirdRankPawns)
         {"8/8/8/4b3/8/pk6/7R/1K6 b - - 0 1", nullptr, "the rook reaches a2"},
         {"8/8/8/8/8/2p5/3k4/1K6 b - - 0 1", "c3",
          "the white king beside an inner-file pawn: the black king covers c2 and c1, no other white figure reaches them"},
-        {"8/8/8/8/8/2p3p1/1N3k2/7K b - - 0 1", "c3",
-         "c3xb2 takes White's last figure and leaves its king without a move; that White can no longer mate after it "
-         "does not make the step illegal: the pawn runs"},
+        {"8/8/8/8/8/2p3p1/1N3k2/7K b - - 0 1", "g3",
+         "c3xb2 takes White's last figure, but White can no longer mate after it: only a made step counts, and the "
+         "knight stops c3-c2; g3 runs beside the white king on h1, the black king covering g2 and g1"},
         {"8/8/8/8/8/2p5/8/1K5k b - - 0 1", nullptr, "c2 is not covered, and the white king takes a step there"},
         {"8/8/8/8/8/7k/2p5/K7 b - - 0 1", "c2", "a second-rank pawn comes first"},
         {"8/8/8/8/8/8/8/k1K5 b - - 0 1", nullptr, "no pawn"},

@@ -609,8 +609,8 @@ TEST(ReplyFilterNodeValues, LastWhitePawnAndKeyFigurePin)
 }
 
 // The running pawn of the third rank: beside a white king on the first rank on either neighbouring
-// file, of an inner file as of a rook file, and by a capture of White's last figure that leaves White
-// unable to mate (a legal step all the same).
+// file, of an inner file as of a rook file; a capture of White's last figure that leaves White unable to
+// mate is no made step and does not run.
 TEST(ReplyFilterNodeValues, ThirdRankRunningPawn)
 {
     struct TCase {
@@ -621,7 +621,8 @@ TEST(ReplyFilterNodeValues, ThirdRankRunningPawn)
     const TCase cases[] = {
         {"3rk3/Q7/8/8/8/3p4/8/2K5 b - - 0 1", "d3", "inner file, the white king on c1: the rook covers d2 and d1"},
         {"3rk3/Q7/8/8/8/3p4/8/4K3 b - - 0 1", "d3", "inner file, the white king on e1"},
-        {"K7/2k5/2n5/8/8/3p4/4N3/3b4 b - - 0 1", "d3", "dxe2 leaves White a bare king without a move: still a step"},
+        {"K7/2k5/2n5/8/8/3p4/4N3/3b4 b - - 0 1", nullptr,
+         "dxe2 leaves White a bare king unable to mate: only a made step counts, and Black's own bishop holds d1"},
         {"3rk3/Q7/8/8/8/3p4/8/6K1 b - - 0 1", nullptr, "the white king two files away: after d2 the queen checks"},
     };
     for (const TCase& c : cases) {

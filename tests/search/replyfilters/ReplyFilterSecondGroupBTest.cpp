@@ -403,13 +403,13 @@ TEST(ReplyFilterSecondGroupB, AbandonedFigureExchangeCountNeverGoesBelowZero)
         {{10 | P | X, 18 | X}, 0},
         {{10 | P | X, 18 | P | X, 26 | X}, 0},
         {{10 | P | X, 18 | P | X, 26 | P | X, 34 | P | X}, 0},
-        {{10 | P | X, 18, 26 | X}, 1},
+        {{10 | P | X, 18, 26 | X}, 2},
         {{10 | P, 18 | X, 26}, 2},
-        // The run behind a pinned battery entry goes on while the entry before carries the mark: the
-        // plain entry after a battery entry of the run is out too, the next one ends the run.
-        {{10 | P | X, 18 | X, 26}, 0},
-        {{10 | P | X, 18 | X, 26, 34}, 1},
-        {{10 | P | X, 18, 26, 34 | X}, 2},
+        // The run behind a pinned battery entry takes out the battery entries behind it; the first entry
+        // without the mark stands on another line and counts, as does a battery entry behind it.
+        {{10 | P | X, 18 | X, 26}, 1},
+        {{10 | P | X, 18 | X, 26, 34}, 2},
+        {{10 | P | X, 18, 26, 34 | X}, 3},
     };
     for (const TRow& row : rows) EXPECT_EQ(CountFreeAttackers(row.List.data(), (int)row.List.size()), row.Count);
     // Every list of up to four entries with any marks.
