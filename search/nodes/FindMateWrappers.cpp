@@ -107,15 +107,6 @@ bool CheckFindMateWithExtraBlackBishop(TChessboard& board)
     board.ModeFlags = (u8)(board.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK);
     board.HeurParams = ComputeHeurParams(board);
     const TChessboard kept = board;
-    // Back to the board as it came, one-colour mode and all, whatever the variants did to it. A failed check
-    // leaves the node its own position to search: the node builds its move list for that board. Left in the
-    // variant that failed, the node would give the verdict of a position with an extra black bishop as its
-    // own, and a caller that searches the board again would search that variant too.
-    const auto restore = [&] {
-        board = kept;
-        board.ModeFlags = (u8)(board.ModeFlags | mode);
-        board.HeurParams = ComputeHeurParams(board);
-    };
     for (int n = 0; n < 32; ++n) {
         const int field = VariantField(n, mode);
         board = kept;
@@ -125,11 +116,16 @@ bool CheckFindMateWithExtraBlackBishop(TChessboard& board)
         ++board.BlackBishops;
         if (board.PliesLeft > 2 && !(board.Heur & SH_ZUGZWANGTRIANGLES) && TryQuickerMate<Mode>(board)) continue;
         if (FindMate<Mode, LogMoves>(board, true) < 1) {
-            restore();
+            // The node goes on in the variant that failed, its one-colour mode back in force: the black
+            // bishop stays on that square. Back on the board without it, the node would search the very
+            // simplification this check found unsound and could answer mate where a bishop on that square
+            // defends: a mate no search proved.
+            board.ModeFlags = (u8)(board.ModeFlags | mode);
+            board.HeurParams = ComputeHeurParams(board);
             return false;
         }
     }
-    restore();
+    // Every variant mates: the node answers mate at once and reads its board no more.
     return true;
 }
 
