@@ -280,6 +280,8 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::ReportProgress()
     if (P % 32 != 11 || !(P == 11 || B.RootPliesLeft - P >= 11)) return;
     if (const TProgressCallback hook = ProgressCallback.load(std::memory_order_acquire)) {
         hook(&B, 0);
+        // The steps of threat levels 7 to 9 store the time of their report; this body is the report of every
+        // level, so all of them store it.
         S.LastProgressTick = GetTickCountMs();
     }
 }
@@ -381,6 +383,10 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::QuickerMateCheck(u16& proved)
     }
     B.HeurParams = ComputeHeurParams(B);
     const bool nested = S.DeepeningNesting != 0;
+    // The additional-moves flag is cleared for the check, so that it tells whether the check's own mate rests
+    // on an enclosing deepening's additional moves (such a mate may be longer than the node's plies: taken, it
+    // would be a mate no search proved within them). The node puts the flag back as it came when it ends, and
+    // its record adds the additional moves when the flag was set on entry or since.
     S.AdditionalMovesUsed = 0;
     u16 cap = 0;
     // The ordinary search under it answers mate also where a skip counted a put-off reply as done, and it
@@ -470,13 +476,13 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
     // Nor inside a side search of the line (the block-black-pawns re-search, the queen-line search of the
     // defence analysis) or inside White's move preparation: their positions live in slots of this thread.
     if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning) return -1;
-    // Nor inside White's move preparation (`PrepareWhiteMoveList`) or the root analysis (`SolvePosition`):
-    // the steps of threat levels 4 and 7 to 9 name the position-solve nesting count, raised by both, among
-    // the conditions of their thread hand-off, and this body is the one split of every level, so one rule
-    // holds for all of them. A search reached from there runs on a trial position of this thread's slots:
-    // a worker takes its board from its copy of the slot for the node's plies, and the launcher takes the
-    // published move lists of the plies above off this thread's ply stack, lists the preparation or the
-    // root analysis above is still working with.
+    // Nor inside White's move preparation (`PrepareWhiteMoveList`) or the root analysis (`SolvePosition`).
+    // Every level's split reads the thread's move-preparation nesting count, and that count is raised while
+    // either of the two runs on the thread (the level-3 steps call it by the preparation's name only). Here
+    // the one count is kept as two marks, the preparation's own nesting and `bInsideSolvePosition`; the
+    // split reads both, which is the one condition. A search reached from there runs on a trial position of
+    // this thread's slots, and the launcher would take the published move lists of the plies above off this
+    // thread's ply stack while the preparation or the root analysis above still works with them.
     if (GetPreparationThreadState().Nesting != 0) return -1;
     if (S.bInsideSolvePosition != 0) return -1;
     // Thirteen plies still, or eleven at a node flagged NF_EARLY_SPLIT (the heuristics choice flags a
