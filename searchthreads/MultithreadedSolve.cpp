@@ -40,9 +40,6 @@ namespace {
 constexpr int MaxWorkerThreads = 64;
 constexpr u32 ProgressSliceMs = 1000;
 constexpr u32 PollMs = 10;
-// The fewest plies at which a White node below the root deals its moves to threads of its own (with the
-// early-split flag of the node; without it two more).
-constexpr int FewestSplitPlies = 11;
 // A search for one solution of a mate in this many moves or more, set up with two multithreading levels,
 // runs on three: on such mates most of the work lies in the key's own subtree, below the nodes where the
 // second level deals its moves, and the nodes of the third level share it out further.
@@ -485,21 +482,12 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::AddThirdLevelForLongMate()
     P.MultithreadingLevels = 3;
 }
 
-// The threads of the deeper levels run while the root's workers wait on them. A problem too short for any
-// node below the root to deal its moves would leave them idle: when all its solutions are asked for (every
-// first move is to be decided, so more workers add no work), its first moves are dealt to as many workers
-// as the deepest level runs (the threads per level raised to the levels, at most 64). A search for one
-// solution keeps one worker per thread of the level: the extra workers would search moves that the first
-// key makes needless, and slow down the one that finds it.
+// One root worker per configured thread, at most 64, in every solving mode and at every depth; the threads
+// of the deeper levels are the launchers' own, started under the workers' thread cap.
 template <bool LogMoves, bool Alt>
 u16 TMultithreadedSolveDriver<LogMoves, Alt>::RootWorkerCount() const
 {
-    const int perLevel = std::clamp<int>(P.Threads, 1, MaxWorkerThreads);
-    if (perLevel <= 1 || P.MultithreadingLevels < 2 || B.PliesLeft - 2 >= FewestSplitPlies || !(P.SolvingMode & SMF_ALLSOLUTIONS))
-        return (u16)perLevel;
-    int total = perLevel;
-    for (int level = 1; level < P.MultithreadingLevels && total < MaxWorkerThreads; ++level) total *= perLevel;
-    return (u16)std::min(total, MaxWorkerThreads);
+    return (u16)std::clamp<int>(P.Threads, 1, MaxWorkerThreads);
 }
 
 template <bool LogMoves, bool Alt>

@@ -81,10 +81,6 @@ INSTANTIATE_TEST_SUITE_P(Threads, MultithreadedCorpus,
                                     (info.param.SchedulerLevels ? "_scheduler" : "");
                          });
 
-// The root's workers on two levels of four threads. A problem too short for any node below the root to deal its
-// moves gets as many root workers as the deeper level would run, when all its solutions are asked for; a search
-// for one solution, and a problem long enough for the deeper level, keep four. The keys stay those of the
-// corpus (the mate in seven: the exact search's keys on one thread).
 // A worker that meets an illegal first move (the king steps onto the rook's file) closes its job as no
 // mate in the first pass, with special heuristics or without: illegality is no finding of the heuristics.
 TEST(SolveWorker, AnIllegalFirstMoveIsNoMateInEveryPass)
@@ -352,27 +348,33 @@ TEST(MultithreadedSolveDriver, SingleQueenMatesKeepEveryKeyOnSeveralThreads)
     }
 }
 
-TEST(MultithreadedSolveDriver, ShortProblemsDealTheirFirstMovesToTheThreadsOfEveryLevel)
+// The root's workers on two levels: one per configured thread, whatever the depth and the solving mode; a
+// problem too short for any node below the root to deal its moves gets no more of them. The keys stay those
+// of the corpus (the mate in seven: the exact search's keys on one thread).
+TEST(MultithreadedSolveDriver, StartsOneRootWorkerPerConfiguredThread)
 {
     struct TCase {
         const char* Fen;
         int N;
         bool All;
-        int Workers;
+        int Threads;
         const char* Keys;
     };
     const TCase cases[] = {
-        {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, true, 16, "b1b2"},
+        {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, true, 4, "b1b2"},
         {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, false, 4, "b1b2"},
-        {"7k/8/8/5K2/8/8/8/1R6 w - - 0 1", 5, true, 16, "b1b7 b1f1 b1g1 f5f6 f5g5 f5g6"},
+        {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, true, 3, "b1b2"},
+        {"7k/8/8/5K2/8/8/8/1R6 w - - 0 1", 5, true, 4, "b1b7 b1f1 b1g1 f5f6 f5g5 f5g6"},
         {"7k/8/8/8/4K3/8/8/R7 w - - 0 1", 7, true, 4, "a1a7 a1e1 a1g1 e4f4 e4f5"},
     };
     for (const TCase& c : cases) {
+        const std::string label = std::string(c.Fen) + " #" + std::to_string(c.N) + (c.All ? " all" : " one") + " on " +
+                                  std::to_string(c.Threads) + " threads";
         TFenProblem fen;
         std::string error;
         ASSERT_TRUE(fen.SetUp(c.Fen, c.N, error)) << error;
         TSolveRunOptions options;
-        options.Threads = 4;
+        options.Threads = c.Threads;
         options.Levels = 2;
         options.bAllSolutions = c.All;
         const TSolveRunReport report = SolveProblemForBench(fen.Problem(), options);
@@ -381,8 +383,8 @@ TEST(MultithreadedSolveDriver, ShortProblemsDealTheirFirstMovesToTheThreadsOfEve
         std::sort(keys.begin(), keys.end());
         std::string joined;
         for (const std::string& k : keys) joined += (joined.empty() ? "" : " ") + k;
-        EXPECT_EQ(joined, c.Keys) << c.Fen << " #" << c.N << (c.All ? " all" : " one") << ": " << report.Result;
-        EXPECT_EQ((int)fen.Problem().FinishedThreads, c.Workers) << c.Fen << " #" << c.N << (c.All ? " all" : " one");
+        EXPECT_EQ(joined, c.Keys) << label << ": " << report.Result;
+        EXPECT_EQ((int)fen.Problem().FinishedThreads, c.Threads) << label;
     }
 }
 
@@ -684,8 +686,8 @@ TEST(MultithreadedSolveDriver, LoneQueenAgainstAFreeRookSplitsOnlyItsFirstMoves)
         const TDriverRun run = RunDriver(c.Fen, 3, true, 2, c.SafeMode, 0, 0);
         EXPECT_EQ((int)run.LevelsAfter, (int)c.Levels) << c.Fen << " safe mode " << (int)c.SafeMode;
         EXPECT_EQ(run.Keys, ExactKeys(c.Fen, 3)) << c.Fen << " safe mode " << (int)c.SafeMode;
-        // A problem this short deals its first moves to the threads of every level.
-        EXPECT_EQ(run.FinishedThreads, run.LevelsAfter == 1 ? 2 : 4) << c.Fen;
+        // One root worker per configured thread, on one level or two.
+        EXPECT_EQ(run.FinishedThreads, 2) << c.Fen;
     }
 }
 
