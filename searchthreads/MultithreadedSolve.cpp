@@ -40,12 +40,6 @@ namespace {
 constexpr int MaxWorkerThreads = 64;
 constexpr u32 ProgressSliceMs = 1000;
 constexpr u32 PollMs = 10;
-// A search for one solution of a mate in this many moves or more, set up with two multithreading levels,
-// runs on three: on such mates most of the work lies in the key's own subtree, below the nodes where the
-// second level deals its moves, and the nodes of the third level share it out further.
-constexpr int ThirdLevelFewestMoves = 10;
-// The threads of three levels, t + t^2 + t^3, stay below this (as the options' thread budget).
-constexpr int ThreadBudget = 32767;
 
 std::atomic<bool> MirroredRun{false};
 std::atomic<int> ProgressSeconds{0};
@@ -90,7 +84,6 @@ private:
     bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
     void ReportKey(const TMove& m);
     i8 RunWorkers();
-    void AddThirdLevelForLongMate();
     u16 RootWorkerCount() const;
     void StartWorkers(u16 threads);
     void Wait();
@@ -109,14 +102,6 @@ private:
     i8 Found = 0;
     TSolveJobs Jobs;
     std::deque<TSolverThreadContext> Contexts;
-    // The problem's levels before this solve raised them (0: not raised); given back when the driver ends.
-    u8 LevelsBeforeRaise = 0;
-
-public:
-    ~TMultithreadedSolveDriver()
-    {
-        if (LevelsBeforeRaise != 0 && P.MultithreadingLevels == 3) P.MultithreadingLevels = LevelsBeforeRaise;
-    }
 };
 
 template <bool LogMoves, bool Alt>
@@ -444,7 +429,6 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
 {
     const u16 threads = RootWorkerCount();
     if (threads <= 1) P.MultithreadingLevels = 1;
-    AddThirdLevelForLongMate();
     // Without special heuristics the heuristic pass would search exactly what the final pass searches.
     if (B.Heur == 0 && S.FinalPassFlag != 0) B.Pass = 2;
     // Each pass searches the jobs still open; the progress counts every first move in every pass.
@@ -469,17 +453,6 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
     for (int i = 0; i < 3; ++i) S.JobVectors[i] = outerVectors[i];
     S.JobOwner = outerOwner;
     return GatherKeys();
-}
-
-template <bool LogMoves, bool Alt>
-void TMultithreadedSolveDriver<LogMoves, Alt>::AddThirdLevelForLongMate()
-{
-    if (P.MultithreadingLevels != 2 || (P.SolvingMode & SMF_ALLSOLUTIONS) || B.PliesLeft != B.RootPliesLeft) return;
-    if (B.PliesLeft < 2 * ThirdLevelFewestMoves - 1) return;
-    const int t = std::clamp<int>(P.Threads, 1, MaxWorkerThreads);
-    if (t < 2 || t + t * t + t * t * t >= ThreadBudget) return;
-    LevelsBeforeRaise = P.MultithreadingLevels;
-    P.MultithreadingLevels = 3;
 }
 
 // One root worker per configured thread, at most 64, in every solving mode and at every depth; the threads

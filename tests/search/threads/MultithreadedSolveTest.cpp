@@ -395,10 +395,10 @@ void RecordLevelsSeenByWorkers(TProblemContext& problem, const TMove&, i8, u32)
     LevelsSeenByWorkers.store(problem.MultithreadingLevels, std::memory_order_relaxed);
 }
 
-// A search for one solution of a mate in ten or more, set up with two levels, runs on three; a shorter mate,
-// and every mate when all solutions are asked for, keep two. The problem's own setting comes back after
-// the solve, and the key is the corpus's.
-TEST(MultithreadedSolveDriver, LongMatesForOneSolutionRunOnAThirdLevel)
+// A solve set up with two levels runs on two, a long mate for one solution as much as a shorter one or a
+// search for all solutions: the driver adds no level. The problem keeps its setting, and the key is the
+// corpus's.
+TEST(MultithreadedSolveDriver, RunsOnTheProblemsOwnLevels)
 {
     struct TCase {
         const char* Fen;
@@ -408,7 +408,7 @@ TEST(MultithreadedSolveDriver, LongMatesForOneSolutionRunOnAThirdLevel)
         const char* Key;
     };
     const TCase cases[] = {
-        {"6b1/5p2/8/5K2/p6k/8/6P1/6B1 w - - 0 1", 10, false, 3, "g1f2"},
+        {"6b1/5p2/8/5K2/p6k/8/6P1/6B1 w - - 0 1", 10, false, 2, "g1f2"},
         {"8/8/8/8/8/7K/2N5/1R4rk w - - 0 1", 8, false, 2, "c2e1"},
         {"8/8/8/8/8/7K/2N5/1R4rk w - - 0 1", 8, true, 2, "c2e1"},
     };
