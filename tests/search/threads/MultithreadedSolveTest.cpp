@@ -106,6 +106,47 @@ TEST(SolveWorker, AnIllegalFirstMoveIsNoMateInEveryPass)
     }
 }
 
+// A job that the pass with special heuristics leaves doubtful (its refutation is no verdict there) is
+// decided by the last pass, without heuristics, also once the relaxation has been stopped after a first
+// solution: the worker takes its next level as the last pass rather than searching the job again and again
+// under the heuristics it has. A worker still running after the watchdog's time is stopped, and fails.
+TEST(SolveWorker, AStoppedRelaxationLeadsIntoTheLastPass)
+{
+    for (const bool relaxationStopped : {false, true}) {
+        SCOPED_TRACE(relaxationStopped ? "relaxation stopped" : "relaxation running");
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 1, error)) << error;
+        p.Problem.SolvingMode = SMF_ALLSOLUTIONS;
+        p.Problem.StopRelaxingHeuristics = relaxationStopped ? 1 : 0;
+        p.State().FinalPassFlag = 1;
+        TChessboard& root = p.Root();
+        root.Heur = SH_KEEPKINGONTHEEDGE;
+        root.HeurParams = ComputeHeurParams(root);
+        root.Pass = 1;
+        TMove moves[1] = {{Sq("a1"), Sq("a7"), 0, 0}};
+        TSolveJobs jobs;
+        jobs.Reset(moves, 1);
+        TSolverThreadContext context;
+        InitSolverThreadContext(context, root, jobs, 0, 1);
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            SolveThreadBody<false>(context);
+            done.store(true);
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool ended = done.load();
+        if (!ended) p.Problem.SolveState.RequestStop();
+        worker.join();
+        ASSERT_TRUE(ended) << "the worker searched its doubtful job for good";
+        EXPECT_EQ(context.Result.load(), (u32)WorkerEnded);
+        EXPECT_EQ(jobs.Results[0], (i8)SR_NOMATE) << "decided by the last pass";
+        EXPECT_EQ(jobs.Takers[0], 0);
+        if (relaxationStopped) EXPECT_EQ(jobs.Levels[0], 2) << "the heuristic pass and the last pass";
+    }
+}
+
 // In the pass with special heuristics a first move goes to Black's replies unless the first-move cut tests
 // cut it. The rook's move to d7 (or d8), which the core node's sweeping-rook test would set aside for the
 // black pawns below the rook's new rank, mates in two: the worker proves it in the job's first pass.
