@@ -657,6 +657,8 @@ struct TDriverRun {
     u8 LevelsAfter = 0;
     bool BoardKept = false;  // the squares, the bishop count and the one-colour mode are those it started with
     std::string FirstJob;    // the first move of the jobs, which the driver names at its end
+    u8 PassAfter = 0;        // the root's pass number, in which the workers started
+    u32 HeurAfter = 0;
 };
 
 TMove EndReportMove;
@@ -692,6 +694,8 @@ TDriverRun RunDriver(const char* fenText, int n, bool all, u8 levels, u8 safeMod
     run.FinishedThreads = (int)p.FinishedThreads;
     run.LevelsAfter = p.MultithreadingLevels;
     run.FirstJob = MoveName(EndReportMove);
+    run.PassAfter = board.Pass;
+    run.HeurAfter = board.Heur;
     run.BoardKept = std::memcmp(board.Fields, before.Fields, 64) == 0 && board.BlackBishops == before.BlackBishops &&
                     board.OneColourMode() == before.OneColourMode();
     return run;
@@ -729,6 +733,32 @@ TEST(MultithreadedSolveDriver, LoneQueenAgainstAFreeRookSplitsOnlyItsFirstMoves)
         EXPECT_EQ(run.Keys, ExactKeys(c.Fen, 3)) << c.Fen << " safe mode " << (int)c.SafeMode;
         // One root worker per configured thread, on one level or two.
         EXPECT_EQ(run.FinishedThreads, 2) << c.Fen;
+    }
+}
+
+// Without special heuristics the workers start in the first pass, as with them; what that pass leaves
+// doubtful the last pass decides: the keys are those of the exact search, and a problem without a mate
+// answers "no key", not "undecided".
+TEST(MultithreadedSolveDriver, WorkersStartInTheFirstPassWithoutSpecialHeuristics)
+{
+    const struct {
+        const char* Fen;
+        int N;
+    } cases[] = {{"7k/8/6K1/8/8/8/8/R7 w - - 0 1", 2}, {"7k/8/8/8/8/8/8/K5R1 w - - 0 1", 2}};
+    for (const auto& c : cases) {
+        const std::vector<std::string> exact = ExactKeys(c.Fen, c.N);
+        for (const bool all : {true, false}) {
+            SCOPED_TRACE(std::string(c.Fen) + (all ? " all" : " one"));
+            const TDriverRun run = RunDriver(c.Fen, c.N, all, 1, 0, 0, 0);
+            ASSERT_EQ(run.HeurAfter, 0u);
+            EXPECT_EQ((int)run.PassAfter, 1);
+            EXPECT_EQ(run.Result, exact.empty() ? SP_NO_KEY : SP_KEY_FOUND);
+            if (all) EXPECT_EQ(run.Keys, exact);
+            else if (!exact.empty()) {
+                ASSERT_EQ(run.Keys.size(), 1u);
+                EXPECT_TRUE(std::binary_search(exact.begin(), exact.end(), run.Keys[0])) << run.Keys[0];
+            }
+        }
     }
 }
 
