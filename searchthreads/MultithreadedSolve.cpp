@@ -27,7 +27,6 @@
 #include "searchthreads/SolveWorkerThread.h"
 #include "search/searchstate/WorkerThreads.h"
 #include "core/MoveText.h"
-#include "search/boardfacts/LegalityFilters.h"
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
 #include "search/shortsearches/BlackMobility.h"
@@ -97,6 +96,8 @@ private:
     const u16 Plies;
     TKeyMoveList* Keys;
     const bool AllowSuggestion;
+    // Every first move the generator writes. It asks for room for MaxMovesPerPosition moves: in a buffer of
+    // 248 a position with more pseudo-legal moves would be written past its end.
     TMove Moves[WhiteMoveListCapacity];
     u8 Count = 0;
     i8 Found = 0;
@@ -112,7 +113,6 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::Run()
     // The first moves, published for the root ply, live in this driver.
     const TPublishedMoveList published(S, B.PliesLeft);
     Count = GenerateFullWhiteMoveList(B, Moves);
-    if (Count > WhiteMoveListCapacity - 38) Count = KeepLegalWhiteMoves(B, Moves, Count);
     B.Pass = 1;
     i8 result = 0;
     if (Plies > 3) {
