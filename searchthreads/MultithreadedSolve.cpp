@@ -123,10 +123,8 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::Run()
         P.ProgressUnitTotal = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0);
     }
     P.ProgressPercent.store(0.0f);
-    if (TProgressCallback hook = ProgressCallback) {
-        hook(&B, 0);
-        S.LastProgressTick = GetTickCountMs();
-    }
+    if (TProgressCallback hook = ProgressCallback) hook(&B, 0);
+    S.LastProgressTick = GetTickCountMs();
     if (Count == 0 || P.SolveState.IsStopped()) return Found;
     result = RunWorkers();
     if (P.SolutionFoundCallback) P.SolutionFoundCallback(Count ? MoveAsU32(Moves[0]) : 0, nullptr, (u32)P.Id, nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/SolveCommands.h"
+#include "platform/System.h"
 #include "problems/ProblemContext.h"
 #include "core/SpecialHeuristicNames.h"
 #include "temporaryregister/TemporaryRegister.h"
@@ -659,6 +660,7 @@ struct TDriverRun {
     std::string FirstJob;    // the first move of the jobs, which the driver names at its end
     u8 PassAfter = 0;        // the root's pass number, in which the workers started
     u32 HeurAfter = 0;
+    u64 LastProgressTick = 0;  // the root's time of the last progress call
 };
 
 TMove EndReportMove;
@@ -696,6 +698,7 @@ TDriverRun RunDriver(const char* fenText, int n, bool all, u8 levels, u8 safeMod
     run.FirstJob = MoveName(EndReportMove);
     run.PassAfter = board.Pass;
     run.HeurAfter = board.Heur;
+    run.LastProgressTick = board.PlyStack->SearchState.Data.LastProgressTick;
     run.BoardKept = std::memcmp(board.Fields, before.Fields, 64) == 0 && board.BlackBishops == before.BlackBishops &&
                     board.OneColourMode() == before.OneColourMode();
     return run;
@@ -760,6 +763,22 @@ TEST(MultithreadedSolveDriver, WorkersStartInTheFirstPassWithoutSpecialHeuristic
             }
         }
     }
+}
+
+// Before the workers start the driver calls the progress hook with the root, when one is installed, and stores
+// the time as the root's last progress call in either case.
+TEST(MultithreadedSolveDriver, StoresTheTimeOfTheProgressCallWithOrWithoutAHook)
+{
+    const TProgressCallback saved = ProgressCallback.load();
+    for (const TProgressCallback hook : {(TProgressCallback) nullptr, &progresshook::Count}) {
+        SCOPED_TRACE(hook ? "with a hook" : "without a hook");
+        ProgressCallback = hook;
+        const u64 before = GetTickCountMs();
+        const TDriverRun run = RunDriver("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 2, true, 1, 0, 0, 0);
+        EXPECT_EQ(run.Result, SP_KEY_FOUND);
+        EXPECT_GE(run.LastProgressTick, before);
+    }
+    ProgressCallback = saved;
 }
 
 // A bishop ending with bishops of opposite colours, met below the search root with one-colour play chosen, is
