@@ -125,6 +125,9 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::Run()
     P.ProgressPercent.store(0.0f);
     if (TProgressCallback hook = ProgressCallback) hook(&B, 0);
     S.LastProgressTick = GetTickCountMs();
+    // No move left, or stopped: the answer is what was proved so far (0 when nothing was). A stop stays in the
+    // solve state, which this driver never writes itself (StopWorkers), and the callers read the solve as
+    // stopped by it, never as "no mate".
     if (Count == 0 || P.SolveState.IsStopped()) return Found;
     result = RunWorkers();
     if (P.SolutionFoundCallback) P.SolutionFoundCallback(Count ? MoveAsU32(Moves[0]) : 0, nullptr, (u32)P.Id, nullptr);
@@ -498,8 +501,14 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::AnyWorkerFoundKey() const
     return false;
 }
 
-// The other workers of a single-solution solve end their searches through their own stop levels: the
-// problem's solve state, which the user's requests use, stays as it is.
+// The other workers of a single-solution solve end their searches through their own stop levels; the
+// problem's solve state, which carries the user's requests, is left as it is. Set to a stop of all threads
+// (state 3, target 65535) at the end of every single-solution wait, the driver's own stop would outlast the
+// solve as if the user had given it: a pause or a skip the user gave meanwhile would be overwritten and lost;
+// a solve whose workers all ended without a key would be taken by the callers for a stopped one, and its
+// proved "no solution" neither reported nor stored; and a further call of this driver on the problem before
+// its solve state is started afresh would keep that stop (SetUpSolve keeps a stop that stands when it
+// starts) and end before it searched.
 template <bool LogMoves, bool Alt>
 void TMultithreadedSolveDriver<LogMoves, Alt>::StopWorkers()
 {
@@ -559,7 +568,9 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::GatherKeys()
     if (Keys)
         for (const TMove& m : gathered) Keys->Add(m);
     // Jobs still open when every worker ended without a stop were left by passes that could not decide
-    // them (the final pass did not run): undecided, never refuted.
+    // them (the final pass did not run): undecided, never refuted. The driver answers SP_UNDECIDED for them
+    // and lists them in Keys->Undecided. Answered 0, as a solve without a key, they would read as refuted
+    // and the problem as having no solution, though a key may be among the moves no pass decided.
     bool undecided = false;
     if (Keys) Keys->Undecided.clear();
     if (!(single && found) && !P.SolveState.IsStopped()) {
