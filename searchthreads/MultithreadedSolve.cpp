@@ -431,7 +431,8 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
     const u16 threads = RootWorkerCount();
     if (threads <= 1) P.MultithreadingLevels = 1;
     // The workers start in pass 1 also without special heuristics: a job that pass leaves doubtful is taken
-    // again by a worker in the last pass (nothing left to relax), which decides it.
+    // again by a worker in the last pass (nothing left to relax), which decides it, or, when the last pass is
+    // not to run, left undecided.
     // Each pass searches the jobs still open; the progress counts every first move in every pass.
     P.ProgressUnitScale = Count;
     // The workers mark the phase of each job they search; between their jobs the pass they start in stands.
