@@ -27,7 +27,6 @@
 #include "searchthreads/SolveWorkerThread.h"
 #include "search/searchstate/WorkerThreads.h"
 #include "core/MoveText.h"
-#include "search/boardfacts/LegalityFilters.h"
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
 #include "search/shortsearches/BlackMobility.h"
@@ -40,15 +39,6 @@ namespace {
 constexpr int MaxWorkerThreads = 64;
 constexpr u32 ProgressSliceMs = 1000;
 constexpr u32 PollMs = 10;
-// The fewest plies at which a White node below the root deals its moves to threads of its own (with the
-// early-split flag of the node; without it two more).
-constexpr int FewestSplitPlies = 11;
-// A search for one solution of a mate in this many moves or more, set up with two multithreading levels,
-// runs on three: on such mates most of the work lies in the key's own subtree, below the nodes where the
-// second level deals its moves, and the nodes of the third level share it out further.
-constexpr int ThirdLevelFewestMoves = 10;
-// The threads of three levels, t + t^2 + t^3, stay below this (as the options' thread budget).
-constexpr int ThreadBudget = 32767;
 
 std::atomic<bool> MirroredRun{false};
 std::atomic<int> ProgressSeconds{0};
@@ -93,7 +83,6 @@ private:
     bool IsSingleSolution() const { return (P.SolvingMode & SMF_SINGLESOLUTION) != 0; }
     void ReportKey(const TMove& m);
     i8 RunWorkers();
-    void AddThirdLevelForLongMate();
     u16 RootWorkerCount() const;
     void StartWorkers(u16 threads);
     void Wait();
@@ -107,19 +96,13 @@ private:
     const u16 Plies;
     TKeyMoveList* Keys;
     const bool AllowSuggestion;
+    // Every first move the generator writes. It asks for room for MaxMovesPerPosition moves: in a buffer of
+    // 248 a position with more pseudo-legal moves would be written past its end.
     TMove Moves[WhiteMoveListCapacity];
     u8 Count = 0;
     i8 Found = 0;
     TSolveJobs Jobs;
     std::deque<TSolverThreadContext> Contexts;
-    // The problem's levels before this solve raised them (0: not raised); given back when the driver ends.
-    u8 LevelsBeforeRaise = 0;
-
-public:
-    ~TMultithreadedSolveDriver()
-    {
-        if (LevelsBeforeRaise != 0 && P.MultithreadingLevels == 3) P.MultithreadingLevels = LevelsBeforeRaise;
-    }
 };
 
 template <bool LogMoves, bool Alt>
@@ -130,7 +113,6 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::Run()
     // The first moves, published for the root ply, live in this driver.
     const TPublishedMoveList published(S, B.PliesLeft);
     Count = GenerateFullWhiteMoveList(B, Moves);
-    if (Count > WhiteMoveListCapacity - 38) Count = KeepLegalWhiteMoves(B, Moves, Count);
     B.Pass = 1;
     i8 result = 0;
     if (Plies > 3) {
@@ -141,10 +123,11 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::Run()
         P.ProgressUnitTotal = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0);
     }
     P.ProgressPercent.store(0.0f);
-    if (TProgressCallback hook = ProgressCallback) {
-        hook(&B, 0);
-        S.LastProgressTick = GetTickCountMs();
-    }
+    if (TProgressCallback hook = ProgressCallback) hook(&B, 0);
+    S.LastProgressTick = GetTickCountMs();
+    // No move left, or stopped: the answer is what was proved so far (0 when nothing was). A stop stays in the
+    // solve state, which this driver never writes itself (StopWorkers), and the callers read the solve as
+    // stopped by it, never as "no mate".
     if (Count == 0 || P.SolveState.IsStopped()) return Found;
     result = RunWorkers();
     if (P.SolutionFoundCallback) P.SolutionFoundCallback(Count ? MoveAsU32(Moves[0]) : 0, nullptr, (u32)P.Id, nullptr);
@@ -447,9 +430,9 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
 {
     const u16 threads = RootWorkerCount();
     if (threads <= 1) P.MultithreadingLevels = 1;
-    AddThirdLevelForLongMate();
-    // Without special heuristics the heuristic pass would search exactly what the final pass searches.
-    if (B.Heur == 0 && S.FinalPassFlag != 0) B.Pass = 2;
+    // The workers start in pass 1 also without special heuristics: a job that pass leaves doubtful is taken
+    // again by a worker in the last pass (nothing left to relax), which decides it, or, when the last pass is
+    // not to run, left undecided.
     // Each pass searches the jobs still open; the progress counts every first move in every pass.
     P.ProgressUnitScale = Count;
     // The workers mark the phase of each job they search; between their jobs the pass they start in stands.
@@ -474,32 +457,12 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
     return GatherKeys();
 }
 
-template <bool LogMoves, bool Alt>
-void TMultithreadedSolveDriver<LogMoves, Alt>::AddThirdLevelForLongMate()
-{
-    if (P.MultithreadingLevels != 2 || (P.SolvingMode & SMF_ALLSOLUTIONS) || B.PliesLeft != B.RootPliesLeft) return;
-    if (B.PliesLeft < 2 * ThirdLevelFewestMoves - 1) return;
-    const int t = std::clamp<int>(P.Threads, 1, MaxWorkerThreads);
-    if (t < 2 || t + t * t + t * t * t >= ThreadBudget) return;
-    LevelsBeforeRaise = P.MultithreadingLevels;
-    P.MultithreadingLevels = 3;
-}
-
-// The threads of the deeper levels run while the root's workers wait on them. A problem too short for any
-// node below the root to deal its moves would leave them idle: when all its solutions are asked for (every
-// first move is to be decided, so more workers add no work), its first moves are dealt to as many workers
-// as the deepest level runs (the threads per level raised to the levels, at most 64). A search for one
-// solution keeps one worker per thread of the level: the extra workers would search moves that the first
-// key makes needless, and slow down the one that finds it.
+// One root worker per configured thread, at most 64, in every solving mode and at every depth; the threads
+// of the deeper levels are the launchers' own, started under the workers' thread cap.
 template <bool LogMoves, bool Alt>
 u16 TMultithreadedSolveDriver<LogMoves, Alt>::RootWorkerCount() const
 {
-    const int perLevel = std::clamp<int>(P.Threads, 1, MaxWorkerThreads);
-    if (perLevel <= 1 || P.MultithreadingLevels < 2 || B.PliesLeft - 2 >= FewestSplitPlies || !(P.SolvingMode & SMF_ALLSOLUTIONS))
-        return (u16)perLevel;
-    int total = perLevel;
-    for (int level = 1; level < P.MultithreadingLevels && total < MaxWorkerThreads; ++level) total *= perLevel;
-    return (u16)std::min(total, MaxWorkerThreads);
+    return (u16)std::clamp<int>(P.Threads, 1, MaxWorkerThreads);
 }
 
 template <bool LogMoves, bool Alt>
@@ -539,8 +502,14 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::AnyWorkerFoundKey() const
     return false;
 }
 
-// The other workers of a single-solution solve end their searches through their own stop levels: the
-// problem's solve state, which the user's requests use, stays as it is.
+// The other workers of a single-solution solve end their searches through their own stop levels; the
+// problem's solve state, which carries the user's requests, is left as it is. Set to a stop of all threads
+// (state 3, target 65535) at the end of every single-solution wait, the driver's own stop would outlast the
+// solve as if the user had given it: a pause or a skip the user gave meanwhile would be overwritten and lost;
+// a solve whose workers all ended without a key would be taken by the callers for a stopped one, and its
+// proved "no solution" neither reported nor stored; and a further call of this driver on the problem before
+// its solve state is started afresh would keep that stop (SetUpSolve keeps a stop that stands when it
+// starts) and end before it searched.
 template <bool LogMoves, bool Alt>
 void TMultithreadedSolveDriver<LogMoves, Alt>::StopWorkers()
 {
@@ -600,7 +569,9 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::GatherKeys()
     if (Keys)
         for (const TMove& m : gathered) Keys->Add(m);
     // Jobs still open when every worker ended without a stop were left by passes that could not decide
-    // them (the final pass did not run): undecided, never refuted.
+    // them (the final pass did not run): undecided, never refuted. The driver answers SP_UNDECIDED for them
+    // and lists them in Keys->Undecided. Answered 0, as a solve without a key, they would read as refuted
+    // and the problem as having no solution, though a key may be among the moves no pass decided.
     bool undecided = false;
     if (Keys) Keys->Undecided.clear();
     if (!(single && found) && !P.SolveState.IsStopped()) {

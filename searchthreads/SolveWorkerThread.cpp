@@ -254,9 +254,13 @@ bool TSolveWorker<LogMoves>::CatchUp(int job, u8 jobLevel, bool& retake)
         if (reg) reg->RemoveDoubtful(B.Heur, B.HeurParams);
         ++CurrentLevel;
         if (S.bRelaxationEnabled && (SavedHeur & SH_SEASNAKE)) WaitForFirstLevelJobs();
-        if (__atomic_load_n(&P.StopRelaxingHeuristics, __ATOMIC_ACQUIRE)) continue;
-        i8 relaxed;
-        {
+        // A relaxation stopped after the first solution leads into the last pass, as when nothing is left to
+        // relax. Left where they are, the worker's heuristics and pass number would never change again: every
+        // doubtful job would be searched once more per level under the same heuristics, and once its level
+        // stops at 255 it would be taken, found doubtful and taken again for good (a hang), while the moves
+        // that only the last pass decides stayed undecided.
+        i8 relaxed = 0;
+        if (!__atomic_load_n(&P.StopRelaxingHeuristics, __ATOMIC_ACQUIRE)) {
             TSolvePhaseScope phase(&P, TSolvePhase::Relaxation);
             relaxed = TryRelaxSpecialHeuristics(B);
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/SolveCommands.h"
+#include "platform/System.h"
 #include "problems/ProblemContext.h"
 #include "core/SpecialHeuristicNames.h"
 #include "temporaryregister/TemporaryRegister.h"
@@ -81,10 +82,6 @@ INSTANTIATE_TEST_SUITE_P(Threads, MultithreadedCorpus,
                                     (info.param.SchedulerLevels ? "_scheduler" : "");
                          });
 
-// The root's workers on two levels of four threads. A problem too short for any node below the root to deal its
-// moves gets as many root workers as the deeper level would run, when all its solutions are asked for; a search
-// for one solution, and a problem long enough for the deeper level, keep four. The keys stay those of the
-// corpus (the mate in seven: the exact search's keys on one thread).
 // A worker that meets an illegal first move (the king steps onto the rook's file) closes its job as no
 // mate in the first pass, with special heuristics or without: illegality is no finding of the heuristics.
 TEST(SolveWorker, AnIllegalFirstMoveIsNoMateInEveryPass)
@@ -107,6 +104,47 @@ TEST(SolveWorker, AnIllegalFirstMoveIsNoMateInEveryPass)
         EXPECT_EQ(jobs.Results[0], (i8)SR_NOMATE) << heur;
         EXPECT_EQ(jobs.Levels[0], 1) << heur << ": decided in its first pass";
         EXPECT_EQ(jobs.Takers[0], 0) << heur;
+    }
+}
+
+// A job that the pass with special heuristics leaves doubtful (its refutation is no verdict there) is
+// decided by the last pass, without heuristics, also once the relaxation has been stopped after a first
+// solution: the worker takes its next level as the last pass rather than searching the job again and again
+// under the heuristics it has. A worker still running after the watchdog's time is stopped, and fails.
+TEST(SolveWorker, AStoppedRelaxationLeadsIntoTheLastPass)
+{
+    for (const bool relaxationStopped : {false, true}) {
+        SCOPED_TRACE(relaxationStopped ? "relaxation stopped" : "relaxation running");
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 1, error)) << error;
+        p.Problem.SolvingMode = SMF_ALLSOLUTIONS;
+        p.Problem.StopRelaxingHeuristics = relaxationStopped ? 1 : 0;
+        p.State().FinalPassFlag = 1;
+        TChessboard& root = p.Root();
+        root.Heur = SH_KEEPKINGONTHEEDGE;
+        root.HeurParams = ComputeHeurParams(root);
+        root.Pass = 1;
+        TMove moves[1] = {{Sq("a1"), Sq("a7"), 0, 0}};
+        TSolveJobs jobs;
+        jobs.Reset(moves, 1);
+        TSolverThreadContext context;
+        InitSolverThreadContext(context, root, jobs, 0, 1);
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            SolveThreadBody<false>(context);
+            done.store(true);
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done.load() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool ended = done.load();
+        if (!ended) p.Problem.SolveState.RequestStop();
+        worker.join();
+        ASSERT_TRUE(ended) << "the worker searched its doubtful job for good";
+        EXPECT_EQ(context.Result.load(), (u32)WorkerEnded);
+        EXPECT_EQ(jobs.Results[0], (i8)SR_NOMATE) << "decided by the last pass";
+        EXPECT_EQ(jobs.Takers[0], 0);
+        if (relaxationStopped) EXPECT_EQ(jobs.Levels[0], 2) << "the heuristic pass and the last pass";
     }
 }
 
@@ -352,27 +390,33 @@ TEST(MultithreadedSolveDriver, SingleQueenMatesKeepEveryKeyOnSeveralThreads)
     }
 }
 
-TEST(MultithreadedSolveDriver, ShortProblemsDealTheirFirstMovesToTheThreadsOfEveryLevel)
+// The root's workers on two levels: one per configured thread, whatever the depth and the solving mode; a
+// problem too short for any node below the root to deal its moves gets no more of them. The keys stay those
+// of the corpus (the mate in seven: the exact search's keys on one thread).
+TEST(MultithreadedSolveDriver, StartsOneRootWorkerPerConfiguredThread)
 {
     struct TCase {
         const char* Fen;
         int N;
         bool All;
-        int Workers;
+        int Threads;
         const char* Keys;
     };
     const TCase cases[] = {
-        {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, true, 16, "b1b2"},
+        {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, true, 4, "b1b2"},
         {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, false, 4, "b1b2"},
-        {"7k/8/8/5K2/8/8/8/1R6 w - - 0 1", 5, true, 16, "b1b7 b1f1 b1g1 f5f6 f5g5 f5g6"},
+        {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, true, 3, "b1b2"},
+        {"7k/8/8/5K2/8/8/8/1R6 w - - 0 1", 5, true, 4, "b1b7 b1f1 b1g1 f5f6 f5g5 f5g6"},
         {"7k/8/8/8/4K3/8/8/R7 w - - 0 1", 7, true, 4, "a1a7 a1e1 a1g1 e4f4 e4f5"},
     };
     for (const TCase& c : cases) {
+        const std::string label = std::string(c.Fen) + " #" + std::to_string(c.N) + (c.All ? " all" : " one") + " on " +
+                                  std::to_string(c.Threads) + " threads";
         TFenProblem fen;
         std::string error;
         ASSERT_TRUE(fen.SetUp(c.Fen, c.N, error)) << error;
         TSolveRunOptions options;
-        options.Threads = 4;
+        options.Threads = c.Threads;
         options.Levels = 2;
         options.bAllSolutions = c.All;
         const TSolveRunReport report = SolveProblemForBench(fen.Problem(), options);
@@ -381,8 +425,8 @@ TEST(MultithreadedSolveDriver, ShortProblemsDealTheirFirstMovesToTheThreadsOfEve
         std::sort(keys.begin(), keys.end());
         std::string joined;
         for (const std::string& k : keys) joined += (joined.empty() ? "" : " ") + k;
-        EXPECT_EQ(joined, c.Keys) << c.Fen << " #" << c.N << (c.All ? " all" : " one") << ": " << report.Result;
-        EXPECT_EQ((int)fen.Problem().FinishedThreads, c.Workers) << c.Fen << " #" << c.N << (c.All ? " all" : " one");
+        EXPECT_EQ(joined, c.Keys) << label << ": " << report.Result;
+        EXPECT_EQ((int)fen.Problem().FinishedThreads, c.Threads) << label;
     }
 }
 
@@ -393,10 +437,10 @@ void RecordLevelsSeenByWorkers(TProblemContext& problem, const TMove&, i8, u32)
     LevelsSeenByWorkers.store(problem.MultithreadingLevels, std::memory_order_relaxed);
 }
 
-// A search for one solution of a mate in ten or more, set up with two levels, runs on three; a shorter mate,
-// and every mate when all solutions are asked for, keep two. The problem's own setting comes back after
-// the solve, and the key is the corpus's.
-TEST(MultithreadedSolveDriver, LongMatesForOneSolutionRunOnAThirdLevel)
+// A solve set up with two levels runs on two, a long mate for one solution as much as a shorter one or a
+// search for all solutions: the driver adds no level. The problem keeps its setting, and the key is the
+// corpus's.
+TEST(MultithreadedSolveDriver, RunsOnTheProblemsOwnLevels)
 {
     struct TCase {
         const char* Fen;
@@ -406,7 +450,7 @@ TEST(MultithreadedSolveDriver, LongMatesForOneSolutionRunOnAThirdLevel)
         const char* Key;
     };
     const TCase cases[] = {
-        {"6b1/5p2/8/5K2/p6k/8/6P1/6B1 w - - 0 1", 10, false, 3, "g1f2"},
+        {"6b1/5p2/8/5K2/p6k/8/6P1/6B1 w - - 0 1", 10, false, 2, "g1f2"},
         {"8/8/8/8/8/7K/2N5/1R4rk w - - 0 1", 8, false, 2, "c2e1"},
         {"8/8/8/8/8/7K/2N5/1R4rk w - - 0 1", 8, true, 2, "c2e1"},
     };
@@ -614,6 +658,9 @@ struct TDriverRun {
     u8 LevelsAfter = 0;
     bool BoardKept = false;  // the squares, the bishop count and the one-colour mode are those it started with
     std::string FirstJob;    // the first move of the jobs, which the driver names at its end
+    u8 PassAfter = 0;        // the root's pass number, in which the workers started
+    u32 HeurAfter = 0;
+    u64 LastProgressTick = 0;  // the root's time of the last progress call
 };
 
 TMove EndReportMove;
@@ -649,6 +696,9 @@ TDriverRun RunDriver(const char* fenText, int n, bool all, u8 levels, u8 safeMod
     run.FinishedThreads = (int)p.FinishedThreads;
     run.LevelsAfter = p.MultithreadingLevels;
     run.FirstJob = MoveName(EndReportMove);
+    run.PassAfter = board.Pass;
+    run.HeurAfter = board.Heur;
+    run.LastProgressTick = board.PlyStack->SearchState.Data.LastProgressTick;
     run.BoardKept = std::memcmp(board.Fields, before.Fields, 64) == 0 && board.BlackBishops == before.BlackBishops &&
                     board.OneColourMode() == before.OneColourMode();
     return run;
@@ -684,9 +734,51 @@ TEST(MultithreadedSolveDriver, LoneQueenAgainstAFreeRookSplitsOnlyItsFirstMoves)
         const TDriverRun run = RunDriver(c.Fen, 3, true, 2, c.SafeMode, 0, 0);
         EXPECT_EQ((int)run.LevelsAfter, (int)c.Levels) << c.Fen << " safe mode " << (int)c.SafeMode;
         EXPECT_EQ(run.Keys, ExactKeys(c.Fen, 3)) << c.Fen << " safe mode " << (int)c.SafeMode;
-        // A problem this short deals its first moves to the threads of every level.
-        EXPECT_EQ(run.FinishedThreads, run.LevelsAfter == 1 ? 2 : 4) << c.Fen;
+        // One root worker per configured thread, on one level or two.
+        EXPECT_EQ(run.FinishedThreads, 2) << c.Fen;
     }
+}
+
+// Without special heuristics the workers start in the first pass, as with them; what that pass leaves
+// doubtful the last pass decides: the keys are those of the exact search, and a problem without a mate
+// answers "no key", not "undecided".
+TEST(MultithreadedSolveDriver, WorkersStartInTheFirstPassWithoutSpecialHeuristics)
+{
+    const struct {
+        const char* Fen;
+        int N;
+    } cases[] = {{"7k/8/6K1/8/8/8/8/R7 w - - 0 1", 2}, {"7k/8/8/8/8/8/8/K5R1 w - - 0 1", 2}};
+    for (const auto& c : cases) {
+        const std::vector<std::string> exact = ExactKeys(c.Fen, c.N);
+        for (const bool all : {true, false}) {
+            SCOPED_TRACE(std::string(c.Fen) + (all ? " all" : " one"));
+            const TDriverRun run = RunDriver(c.Fen, c.N, all, 1, 0, 0, 0);
+            ASSERT_EQ(run.HeurAfter, 0u);
+            EXPECT_EQ((int)run.PassAfter, 1);
+            EXPECT_EQ(run.Result, exact.empty() ? SP_NO_KEY : SP_KEY_FOUND);
+            if (all) EXPECT_EQ(run.Keys, exact);
+            else if (!exact.empty()) {
+                ASSERT_EQ(run.Keys.size(), 1u);
+                EXPECT_TRUE(std::binary_search(exact.begin(), exact.end(), run.Keys[0])) << run.Keys[0];
+            }
+        }
+    }
+}
+
+// Before the workers start the driver calls the progress hook with the root, when one is installed, and stores
+// the time as the root's last progress call in either case.
+TEST(MultithreadedSolveDriver, StoresTheTimeOfTheProgressCallWithOrWithoutAHook)
+{
+    const TProgressCallback saved = ProgressCallback.load();
+    for (const TProgressCallback hook : {(TProgressCallback) nullptr, &progresshook::Count}) {
+        SCOPED_TRACE(hook ? "with a hook" : "without a hook");
+        ProgressCallback = hook;
+        const u64 before = GetTickCountMs();
+        const TDriverRun run = RunDriver("7k/8/6K1/8/8/8/8/R7 w - - 0 1", 2, true, 1, 0, 0, 0);
+        EXPECT_EQ(run.Result, SP_KEY_FOUND);
+        EXPECT_GE(run.LastProgressTick, before);
+    }
+    ProgressCallback = saved;
 }
 
 // A bishop ending with bishops of opposite colours, met below the search root with one-colour play chosen, is
