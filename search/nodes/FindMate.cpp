@@ -15,7 +15,6 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
-#include "platform/EngineSettings.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/System.h"
 #include "problems/ProblemContext.h"
@@ -35,7 +34,6 @@
 #include "search/boardfacts/RefusedSquaresMate.h"
 #include "search/boardmeasures/SearchNodeSupport.h"
 #include "search/searchstate/SolveStatePolling.h"
-#include "search/searchstate/MoveRotation.h"
 #include "search/searchstate/ThreadNodeTally.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
@@ -104,8 +102,6 @@ private:
     bool GenerateNextBatch();
     bool SplitOverThreads(TSearchResult& result);
     bool SearchBatch(TSearchResult& result);
-    bool GivesMovesInTurns() const;
-    bool SearchBatchInTurns(TSearchResult& result);
     enum class TChildStep { Ready, Skipped, Decided };
     TChildStep PrepareChild(int& i, bool reorder, TSearchResult& result);
     bool ShouldUseScheduler() const;
@@ -507,7 +503,6 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
     TPublishedMoveList published(S, D);
     published.Publish(Moves, Count);
     if (ShouldUseScheduler()) return SearchBatchWithScheduler(result);
-    if (GivesMovesInTurns()) return SearchBatchInTurns(result);
     for (int i = 0; i < Count; ++i) {
         if constexpr (Mode == SM_DEFENCE) Problem.MoveStampsB[D / 2] = Problem.DefenceNodeCounter.load();
         const TChildStep step = PrepareChild(i, true, result);
@@ -529,49 +524,6 @@ bool TFindMateNode<Mode, LogMoves>::TakeChildResult(TChessboard& child, int i, T
         return true;
     }
     CountChildResult(r);
-    return false;
-}
-
-// On one thread, White's second and third moves of a long solve are searched in turns (MoveRotation.h), so
-// that a move that mates soon is not left waiting behind one whose refutation is deep. The searches that
-// keep state of their own in the thread's search record search their moves one after the other.
-template <int Mode, bool LogMoves>
-bool TFindMateNode<Mode, LogMoves>::GivesMovesInTurns() const
-{
-    if (Mode != SM_SOLVE || Count < 2 || Problem.Threads > 1 || EngineSettings.MoveSharePolls.load(std::memory_order_relaxed) == 0)
-        return false;
-    const int d = B.RootPliesLeft - D;
-    if ((d != 2 && d != 4) || D < EngineSettings.MoveTurnsMinPlies.load(std::memory_order_relaxed) || HandOverMode != 0) return false;
-    if (S.TargetField >= 0 || S.DeepeningNesting != 0 || S.InDeepeningSearch || S.ReplyFilterRunning || S.MateProbeNesting != 0)
-        return false;
-    if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || Problem.DefenceAnalysisActive ||
-        Problem.ContinuationAnalysisActive)
-        return false;
-    return S.SecondBlockLimit == SecondBlockUnused;
-}
-
-// True when the node is decided (result set). A turn cut short says nothing about its move: the move comes
-// back later, and only a turn that ended by itself counts.
-template <int Mode, bool LogMoves>
-bool TFindMateNode<Mode, LogMoves>::SearchBatchInTurns(TSearchResult& result)
-{
-    TMoveRotation turns(S, Count, EngineSettings.MoveSharePolls.load(std::memory_order_relaxed));
-    for (int i; (i = turns.Next()) >= 0;) {
-        int index = i;
-        const TChildStep step = PrepareChild(index, false, result);
-        if (step == TChildStep::Decided) return true;
-        if (step == TChildStep::Skipped) continue;
-        TChessboard& child = *B.PlyStack->ChildSlot(D);
-        turns.BeginShare();
-        const TSearchResult r = SearchChild(child);
-        const TMoveRotation::TEnd end = turns.EndShare();
-        if (end == TMoveRotation::TEnd::PutOff) continue;
-        if (end == TMoveRotation::TEnd::Leave) {
-            result = SR_NOMATE;
-            return true;
-        }
-        if (TakeChildResult(child, i, r, result)) return true;
-    }
     return false;
 }
 

@@ -204,7 +204,7 @@ TEST(SolveState, RestoredPauseIsWaitedOutByTheNodesAndLeftToTheSolversNextPoll)
         std::atomic<bool> done{false};
         int result = 0;
         std::thread poller([&] {
-            result = PollSolveStateBetweenMoves(p.Root(), true, true, moves, 4, index, false, c.goOnAfterSkip);
+            result = PollSolveStateBetweenMoves(p.Root(), true, true, moves, 4, index, c.goOnAfterSkip);
             done = true;
         });
         WaitUntil([&] { return done.load() || st.GetState() == SS_PAUSE; });
