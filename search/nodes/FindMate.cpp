@@ -527,29 +527,23 @@ bool TFindMateNode<Mode, LogMoves>::TakeChildResult(TChessboard& child, int i, T
     return false;
 }
 
-// The scheduler works on the levels just below the multithreading levels, on whole move lists of the
-// plain solving search (with or without the moves log: a logging node's workers write into its log); the
-// searches that keep state of their own in the thread's search record (the deepening, the reply filters,
-// the analyses) search their moves themselves.
+// The scheduler works on the levels just below the multithreading levels, with or without the moves log (a
+// logging node's workers write into its log): from 17 plies on, or 15 and 16 when the move preparation left the
+// node's flag 0x2 clear; outside a deepening; while the problem's king-walk flag (the scheduler's veto) is clear,
+// no queen target field is set, and under SH_SINGLEQUEENMATE only in safe mode.
 template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::ShouldUseScheduler() const
 {
     // The analysis modes search every move on their own thread.
     if (Mode != SM_SOLVE) return false;
     const int levels = Problem.SchedulerLevels;
-    if (levels == 0 || Count < 2 || HandOverMode != 0 || (Incremental && MoreBatches)) return false;
+    if (levels == 0) return false;
     if (!(D >= 17 || ((D == 15 || D == 16) && !(B.NodeFlags & NodeFlagPrepared)))) return false;
     const int d = B.RootPliesLeft - D;
     const int m = Problem.MultithreadingLevels;
     if (!(d <= (m + levels) * 2 - 2 || (Problem.CustomScheduler && SchedulerHint > 1)) || d <= m * 2 - 2) return false;
-    if ((B.Heur & SH_SINGLEQUEENMATE) && !SafeMode) return false;
-    if (Problem.KingWalk.load(std::memory_order_acquire)) return false;
-    if (S.TargetField >= 0 || S.DeepeningNesting != 0 || S.InDeepeningSearch || S.ReplyFilterRunning) return false;
-    if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || Problem.DefenceAnalysisActive ||
-        Problem.ContinuationAnalysisActive)
-        return false;
-    // Workers copy the child out of the node's slot of the ply stack.
-    return S.SecondBlockLimit == SecondBlockUnused && D < PlyStackSlots;
+    if (S.DeepeningNesting != 0 || Problem.KingWalk.load(std::memory_order_acquire) || S.TargetField >= 0) return false;
+    return !(B.Heur & SH_SINGLEQUEENMATE) || SafeMode;
 }
 
 // Null when the node searches its moves itself: a stop, or the thread holds as many schedulers as it may.
