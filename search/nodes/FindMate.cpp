@@ -105,7 +105,7 @@ private:
     enum class TChildStep { Ready, Skipped, Decided };
     TChildStep PrepareChild(int& i, bool reorder, TSearchResult& result);
     bool ShouldUseScheduler() const;
-    TScheduler* CreateScheduler();
+    TScheduler* CreateScheduler(bool& stopped);
     bool SearchBatchWithScheduler(TSearchResult& result);
     bool SearchOwnMove(int i, TSearchResult& result);
     bool TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, std::vector<int>& ownMoves, TSearchResult& result);
@@ -546,19 +546,33 @@ bool TFindMateNode<Mode, LogMoves>::ShouldUseScheduler() const
     return !(B.Heur & SH_SINGLEQUEENMATE) || SafeMode;
 }
 
-// Null when the node searches its moves itself: a stop, or the thread holds as many schedulers as it may.
+// Null with `stopped` set when the thread is to leave (a stop, its stop level, its own stop); null with `stopped`
+// clear when the node searches its moves itself (the thread holds as many schedulers as it may).
 template <int Mode, bool LogMoves>
-TScheduler* TFindMateNode<Mode, LogMoves>::CreateScheduler()
+TScheduler* TFindMateNode<Mode, LogMoves>::CreateScheduler(bool& stopped)
 {
+    stopped = false;
     TSearchState& state = B.PlyStack->SearchState;
+    const int d = B.RootPliesLeft - D;
+    const int m = Problem.MultithreadingLevels, levels = Problem.SchedulerLevels;
     TScheduler* parent = nullptr;
     {
         std::lock_guard<std::mutex> guard(state.Lock);
-        if (state.LevelEntries.size() >= MaxSchedulersPerThread || state.LevelEntries.count(D)) return nullptr;
-        parent = reinterpret_cast<TScheduler*>(state.FindByRootPly(D));
+        if (IsThreadStopped(B)) {
+            stopped = true;
+            return nullptr;
+        }
+        if (state.LevelEntries.size() >= MaxSchedulersPerThread) return nullptr;
+        // A second scheduler under the same plies would take the first one's entry in the map, and its shut-down
+        // would erase that entry while the first one still runs: the first one's workers could no longer be
+        // paused or stopped through the map, nor found as the parent of the schedulers below them.
+        if (state.LevelEntries.count(D)) return nullptr;
+        // The parent: the scheduler registered two plies below, when there is one; none on the first scheduler
+        // level; otherwise the scheduler of the nearest enclosing level.
+        const auto below = state.LevelEntries.find((u16)(D - 2));
+        if (below != state.LevelEntries.end()) parent = reinterpret_cast<TScheduler*>(below->second);
+        else if (d != m * 2) parent = reinterpret_cast<TScheduler*>(state.FindByRootPly(D));
     }
-    const int d = B.RootPliesLeft - D;
-    const int m = Problem.MultithreadingLevels, levels = Problem.SchedulerLevels;
     TScheduler* scheduler;
     try {
         if (d > (m + levels) * 2 - 2 && SchedulerHint > 1)
@@ -661,7 +675,12 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         if (level == 0 && state != SS_PAUSE) break;
         SleepMilliseconds(10);
     }
-    TScheduler* created = CreateScheduler();
+    bool stopped = false;
+    TScheduler* created = CreateScheduler(stopped);
+    if (stopped) {
+        result = SR_NOMATE;
+        return true;
+    }
     if (!created) {
         // The thread searches the list as any node does.
         for (int i = 0; i < Count; ++i) {
