@@ -648,8 +648,8 @@ template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& result)
 {
     // A worker held or stopped by a scheduler above, or a thread that the user paused, does not start
-    // workers of its own until it may go on; a stop for the thread, or a skip of a move above this node,
-    // leaves the node. A skip aimed at this node or below is met by the move loop.
+    // workers of its own until it may go on; a stop for the thread (the thread's own stop among them: it
+    // stands for a stop aimed at this thread alone), or a skip of a move above this node, leaves the node.
     for (;;) {
         const u8 level = LoadStopLevel(S);
         if (level >= 2) {
@@ -663,14 +663,19 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
             return true;
         }
         if (state == SS_SKIPMOVE) {
-            // As between two moves: the node leaves a skip of a move above it, one ply below the skip
-            // with the put-off reply counted as done.
+            // This wait leaves every skip below the node with no mate, one ply below the Black node at the skip
+            // depth as well: the mate that the poll between moves gives there (the Black node taking its reply
+            // as done) is that poll's own answer, not this wait's. The cut is counted, so the answer is no
+            // verdict: no node above stores it, and the first move it lies under stays open.
             const u16 skipDepth = st.SkipDepth.load(std::memory_order_acquire);
             if (D < skipDepth) {
                 CountSkipCut(st, S);
-                result = skipDepth - D == 1 ? SR_MATE : SR_NOMATE;
+                result = SR_NOMATE;
                 return true;
             }
+            // A skip aimed at this node or above it does not hold the node: only this thread's nodes can serve
+            // a skip aimed at it, and none of them polls while this one waits, so waiting on it would hang the
+            // thread until a stop came. The move loop meets it at its first poll.
         }
         if (level == 0 && state != SS_PAUSE) break;
         SleepMilliseconds(10);
