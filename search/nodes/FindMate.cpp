@@ -108,7 +108,7 @@ private:
     TScheduler* CreateScheduler(bool& stopped);
     bool SearchBatchWithScheduler(TSearchResult& result);
     bool SearchOwnMove(int i, TSearchResult& result);
-    bool TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, std::vector<int>& ownMoves, TSearchResult& result);
+    bool TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, bool collecting, std::vector<int>& ownMoves, TSearchResult& result);
     void CountChildResult(TSearchResult r);
     bool TakeChildResult(TChessboard& child, int i, TSearchResult r, TSearchResult& result);
     bool IsKingRecedingMove(const TMove& m) const;
@@ -611,10 +611,11 @@ bool TFindMateNode<Mode, LogMoves>::SearchOwnMove(int i, TSearchResult& result)
 }
 
 // True when the node is decided (result set). A worker that failed proves nothing: its move goes to the
-// list that the node searches itself.
+// list that the node searches itself. `collecting`: the result of a slot that the scheduler named; otherwise the
+// result of the move just started, taken as the node's own search of that move would be.
 template <int Mode, bool LogMoves>
-bool TFindMateNode<Mode, LogMoves>::TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, std::vector<int>& ownMoves,
-                                                   TSearchResult& result)
+bool TFindMateNode<Mode, LogMoves>::TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, bool collecting,
+                                                   std::vector<int>& ownMoves, TSearchResult& result)
 {
     if (r == SchedulerResultPending) return false;
     if (scheduler.SlotStoppedItself(slot)) {
@@ -627,11 +628,17 @@ bool TFindMateNode<Mode, LogMoves>::TakeSlotResult(TScheduler& scheduler, u8 slo
         ownMoves.push_back(slot);
         return false;
     }
-    if (const u8 mating = scheduler.MatingSlot()) {
-        result = RecordMate(Moves[r == SR_MATE ? slot : mating - 1]);
+    const TSearchResult value = (TSearchResult)r;
+    // A slot collected while a worker's mate is recorded: the recorded move mates, unless this slot's own
+    // worker is the one that mated.
+    if (const u8 mating = scheduler.MatingSlot(); collecting && mating != 0 && value != SR_MATE) {
+        result = RecordMate(Moves[mating - 1]);
         return true;
     }
-    const TSearchResult value = (TSearchResult)r;
+    if (value == SR_MATE) {
+        result = RecordMate(Moves[slot]);
+        return true;
+    }
     if (value == SR_DOUBTFUL) {
         ++Doubt;
     } else if (value <= SR_REPETITION) {
@@ -704,10 +711,11 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         return true;
     };
     u8 lastWait = 0;
-    const auto waitOn = [&](u8 slot, bool stopTest) -> int {
+    // `collecting`: a slot that PickSlotToRun named; otherwise the move just started.
+    const auto waitOn = [&](u8 slot, bool stopTest, bool collecting) -> int {
         const u8 r = lastWait = scheduler->WaitForWorkerResult(slot);
         if (stopTest && scheduler->ShouldStop()) return -1;
-        return TakeSlotResult(*scheduler, slot, r, ownMoves, result) ? 1 : 0;
+        return TakeSlotResult(*scheduler, slot, r, collecting, ownMoves, result) ? 1 : 0;
     };
     bool startFailed = false;
     const int scheduled = std::min<int>(Count, SchedulerSlotCount);
@@ -740,21 +748,21 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
             startFailed = true;
             scheduler->DisableSwitching();
             for (u16 slot; (slot = scheduler->PickSlotToRun(false)) != NoSlotToRun;) {
-                const int w = waitOn((u8)slot, true);
+                const int w = waitOn((u8)slot, true, true);
                 if (w < 0) return leave();
                 if (w > 0) return true;
             }
             --i;
             continue;
         }
-        const int w = waitOn((u8)i, true);
+        const int w = waitOn((u8)i, true, false);
         if (w < 0) return leave();
         if (w > 0) return true;
         if (i == 0 && Problem.KingWalk.load(std::memory_order_acquire)) {
             // The first move's worker found White's king walk to Black's king: the node waits for that
             // worker to end and searches its other moves itself.
             while (lastWait == SchedulerResultPending) {
-                const int r = waitOn(0, true);
+                const int r = waitOn(0, true, false);
                 if (r < 0) return leave();
                 if (r > 0) return true;
             }
@@ -774,7 +782,7 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         if (lastWait == SchedulerResultPending) {
             const bool allow = i != scheduled - 1 && !startFailed;
             for (u16 slot; (slot = scheduler->PickSlotToRun(allow)) != NoSlotToRun;) {
-                const int r = waitOn((u8)slot, true);
+                const int r = waitOn((u8)slot, true, true);
                 if (r < 0) return leave();
                 if (r > 0) return true;
             }
@@ -783,7 +791,7 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
     for (u16 slot; (slot = scheduler->PickSlotToRun(false)) != NoSlotToRun;) {
         // A scheduler stopped from above only collects what its stopped workers leave.
         const bool stopping = scheduler->ShouldStop();
-        const int r = waitOn((u8)slot, false);
+        const int r = waitOn((u8)slot, false, true);
         if (r > 0) return true;
         if (stopping) return leave();
     }
