@@ -723,7 +723,8 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         const TChildStep step = PrepareChild(i, false, result);
         if (step == TChildStep::Decided) return true;
         if (step == TChildStep::Skipped) continue;
-        // Moves beyond the slots, or after all starts failed with nothing live: the node's own search.
+        // Moves beyond the scheduler's slots are the node's own search: a worker for one would be started
+        // in a slot that does not exist.
         if (i >= scheduled) {
             if (SearchOwnMove(i, result)) return true;
             continue;
@@ -755,7 +756,9 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
             --i;
             continue;
         }
-        const int w = waitOn((u8)i, true, false);
+        // The move just started: its result is taken as the node's own search of it would be, without a stop
+        // test of its own (a stop ends the node at the poll before the next move, or in the collecting below).
+        const int w = waitOn((u8)i, false, false);
         if (w < 0) return leave();
         if (w > 0) return true;
         if (i == 0 && Problem.KingWalk.load(std::memory_order_acquire)) {
