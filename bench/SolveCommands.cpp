@@ -237,14 +237,13 @@ bool ParseSchedulerLevels(const char* text, int& levels)
     return true;
 }
 
-// --move-share N: the first share of a move given in turns on one thread, in polls (0: no turns).
+// --move-share N: still read, so that older scripts run; a one-thread solve searches every move of a node to its
+// end before the next one, and the number changes nothing.
 bool ParseMoveShare(const char* text)
 {
     char* end = nullptr;
     const long long value = std::strtoll(text, &end, 10);
-    if (!end || *end || end == text || value < 0 || value > 1000000000) return false;
-    EngineSettings.MoveSharePolls = (uint32_t)value;
-    return true;
+    return end && !*end && end != text && value >= 0 && value <= 1000000000;
 }
 
 // --checking-line N: the most moves the checking-line search of the first moves may make (0: no such search).

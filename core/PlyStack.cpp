@@ -48,9 +48,6 @@ void TSearchState::Assign(const TSearchState& source)
     Data.StopLevel.store(source.Data.StopLevel.load(std::memory_order_acquire), std::memory_order_relaxed);
     Data.CancelCount.store(source.Data.CancelCount.load(std::memory_order_acquire), std::memory_order_relaxed);
     std::memcpy(target + atomicsEnd, from + atomicsEnd, sizeof Data - atomicsEnd);
-    // A share belongs to the thread that granted it: a copied stack starts without one and without the share's stop.
-    Data.ShareEnd = 0;
-    if (Data.OwnStop == OwnStopShareUsedUp) Data.OwnStop = 0;
 }
 
 void TSearchState::Release()

@@ -20,8 +20,6 @@ class TAggregatedTemporaryChessboardRegister;
 constexpr int PlyStackSlots = 600;
 constexpr int SecondBlockSlots = 13;
 constexpr u16 SecondBlockUnused = 65535;
-// The mark of TSearchStateData::OwnStop when the thread's move share ran out (search/searchstate/MoveRotation.h).
-constexpr u8 OwnStopShareUsedUp = 2;
 
 class TSearchState;
 

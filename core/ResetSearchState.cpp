@@ -23,8 +23,6 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.StopLevel = 0;
     d.CancelCount = 0;
     d.OwnStop = 0;
-    d.WorkPolls = 0;
-    d.ShareEnd = 0;
     d.FirstMove = TMove{0, 0, 0, 0};
     d.LastProgressTick = 0;
     d.DeepeningNesting = 0;

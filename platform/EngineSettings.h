@@ -21,8 +21,6 @@ struct TTablebaseSettings {
     THttpLimits Limits{4000, 8000, 256 * 1024};
 };
 
-constexpr uint32_t DefaultMoveSharePolls = 20000;
-constexpr uint16_t DefaultMoveTurnsMinPlies = 13;
 constexpr uint32_t DefaultCheckingLineNodes = 4000000;
 
 struct TEngineSettings {
@@ -58,12 +56,6 @@ struct TEngineSettings {
     std::atomic<bool> CustomizedVersion{false};
     std::atomic<bool> EnableManualEngineControl{false};
     std::atomic<bool> ScalingWarningDismissed{false};
-    // The first share of a move, in polls of the solve state, at the nodes of a one-thread solve that give their
-    // moves in turns (search/searchstate/MoveRotation.h); 0 searches every move to its end at once. Not kept in the
-    // file: tests and benchmarks set it.
-    std::atomic<uint32_t> MoveSharePolls{DefaultMoveSharePolls};
-    // The fewest plies of a node that gives its moves in turns.
-    std::atomic<uint16_t> MoveTurnsMinPlies{DefaultMoveTurnsMinPlies};
     // The most moves the checking-line search of the first moves may make before the root analysis
     // (search/shortsearches/CheckingMateSearch.h); a short problem gets less. 0 leaves the search out. Not kept
     // in the file: tests and benchmarks set it.

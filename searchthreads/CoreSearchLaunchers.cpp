@@ -228,9 +228,9 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
             failed = true;
             continue;
         }
-        // A worker that stopped itself (its line decided elsewhere, or its move share used up) answered no mate
-        // without searching its moves to the end. Folded with the others, that answer would give the node a
-        // "no mate" its search never made (in an exact pass, a key lost); the line is the node's line too, so
+        // A worker that stopped itself (its line decided elsewhere) answered no mate without searching its
+        // moves to the end. Folded with the others, that answer would give the node a "no mate" its search
+        // never made (in an exact pass, a key lost); the line is the node's line too, so
         // the node's thread stops with it, and a stopped search is no verdict.
         if (slot.RootCopy->PlyStack->SearchState.Data.OwnStop) ownStop = true;
         const TSearchResult r = (TSearchResult)slot.Result;

@@ -85,8 +85,8 @@ inline bool IsAddressed(const TSolveState& st, u16 context)
 // - a skip with the root below its depth leaves with 0 also one ply below it: the 1 that would count a
 //   put-off reply as done reaches the solve driver, which counts it as a mate by the kept move, a mate
 //   nobody proved;
-// - the thread's own stop (its line is decided elsewhere, or its move share ran out) is a stop of this
-//   thread: the root leaves as at any stop, and the poll counts against the share like the steps' polls;
+// - the thread's own stop (its line is decided elsewhere) is a stop of this thread: the root leaves as at
+//   any stop;
 // - state, target, skip depth and skip mode are read as one request: read apart, a state could meet the
 //   target or the skip depth of the request that followed it;
 // - a skip is served only when it is aimed at this thread or at all: one for another thread, met while the
@@ -102,11 +102,9 @@ TFFMRootPoll PollBeforeKeptMove(TChessboard& board, TMove* moves, int count, int
     TSolveState& st = board.Problem->SolveState;
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     const u16 context = ContextNumberOf(s);
-    // The thread's own stop (a node of the line decided it, or the thread's move share ran out, which this
-    // poll counts as one of the thread's polls) is a stop of this thread: like every poll of the thread,
-    // the root leaves at it, so that the stop lands at once and not only after the kept move's search has
-    // been set up and left again.
-    if (!s.OwnStop && CountPollAgainstShare(s)) return TFFMRootPoll::Leave;
+    // The thread's own stop (a node of the line decided it) is a stop of this thread: like every poll of the
+    // thread, the root leaves at it, so that the stop lands at once and not only after the kept move's search
+    // has been set up and left again.
     for (;;) {
         if (s.OwnStop) return TFFMRootPoll::Leave;
         const u8 stopLevel = LoadStopLevel(s);

@@ -507,10 +507,9 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
 }
 
 // The wait before each White move: pause, skip and stop requests addressed to this thread, and the hold
-// of the worker scheduler. The thread's own stop (its line decided elsewhere, or its move share used up)
-// ends the node as a stop does: that stop is a mark of this thread, not a state of the solve, and a node that
-// did not leave on it would search on through a line already decided, a stop that never lands. The poll
-// counts nothing against a move share of its own.
+// of the worker scheduler. The thread's own stop (its line decided elsewhere) ends the node as a stop does:
+// that stop is a mark of this thread, not a state of the solve, and a node that did not leave on it would
+// search on through a line already decided, a stop that never lands.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 typename TForcedMateStep<T, G, Log, Reg, Cap, Q>::TWait TForcedMateStep<T, G, Log, Reg, Cap, Q>::WaitBeforeMove(int& i)
 {

@@ -141,7 +141,7 @@ void TDefenderNode<Mode, LogMoves>::ClearStatistics()
 }
 
 // A poll ended the loop: a stop (of the thread, its stop level or its own) leaves no measure of the defences;
-// a skip or a used-up move share hands the statistics over as they stand.
+// a skip hands the statistics over as they stand.
 template <int Mode, bool LogMoves>
 void TDefenderNode<Mode, LogMoves>::ClearStatisticsOnStop()
 {

@@ -15,7 +15,6 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
-#include "platform/EngineSettings.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/System.h"
 #include "problems/ProblemContext.h"
@@ -35,7 +34,6 @@
 #include "search/boardfacts/RefusedSquaresMate.h"
 #include "search/boardmeasures/SearchNodeSupport.h"
 #include "search/searchstate/SolveStatePolling.h"
-#include "search/searchstate/MoveRotation.h"
 #include "search/searchstate/ThreadNodeTally.h"
 #include "search/boardfacts/SpecialHeuristicServices.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
@@ -104,15 +102,13 @@ private:
     bool GenerateNextBatch();
     bool SplitOverThreads(TSearchResult& result);
     bool SearchBatch(TSearchResult& result);
-    bool GivesMovesInTurns() const;
-    bool SearchBatchInTurns(TSearchResult& result);
     enum class TChildStep { Ready, Skipped, Decided };
     TChildStep PrepareChild(int& i, bool reorder, TSearchResult& result);
     bool ShouldUseScheduler() const;
-    TScheduler* CreateScheduler();
+    TScheduler* CreateScheduler(bool& stopped);
     bool SearchBatchWithScheduler(TSearchResult& result);
     bool SearchOwnMove(int i, TSearchResult& result);
-    bool TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, std::vector<int>& ownMoves, TSearchResult& result);
+    bool TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, bool collecting, std::vector<int>& ownMoves, TSearchResult& result);
     void CountChildResult(TSearchResult r);
     bool TakeChildResult(TChessboard& child, int i, TSearchResult r, TSearchResult& result);
     bool IsKingRecedingMove(const TMove& m) const;
@@ -507,7 +503,6 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
     TPublishedMoveList published(S, D);
     published.Publish(Moves, Count);
     if (ShouldUseScheduler()) return SearchBatchWithScheduler(result);
-    if (GivesMovesInTurns()) return SearchBatchInTurns(result);
     for (int i = 0; i < Count; ++i) {
         if constexpr (Mode == SM_DEFENCE) Problem.MoveStampsB[D / 2] = Problem.DefenceNodeCounter.load();
         const TChildStep step = PrepareChild(i, true, result);
@@ -532,87 +527,52 @@ bool TFindMateNode<Mode, LogMoves>::TakeChildResult(TChessboard& child, int i, T
     return false;
 }
 
-// On one thread, White's second and third moves of a long solve are searched in turns (MoveRotation.h), so
-// that a move that mates soon is not left waiting behind one whose refutation is deep. The searches that
-// keep state of their own in the thread's search record search their moves one after the other.
-template <int Mode, bool LogMoves>
-bool TFindMateNode<Mode, LogMoves>::GivesMovesInTurns() const
-{
-    if (Mode != SM_SOLVE || Count < 2 || Problem.Threads > 1 || EngineSettings.MoveSharePolls.load(std::memory_order_relaxed) == 0)
-        return false;
-    const int d = B.RootPliesLeft - D;
-    if ((d != 2 && d != 4) || D < EngineSettings.MoveTurnsMinPlies.load(std::memory_order_relaxed) || HandOverMode != 0) return false;
-    if (S.TargetField >= 0 || S.DeepeningNesting != 0 || S.InDeepeningSearch || S.ReplyFilterRunning || S.MateProbeNesting != 0)
-        return false;
-    if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || Problem.DefenceAnalysisActive ||
-        Problem.ContinuationAnalysisActive)
-        return false;
-    return S.SecondBlockLimit == SecondBlockUnused;
-}
-
-// True when the node is decided (result set). A turn cut short says nothing about its move: the move comes
-// back later, and only a turn that ended by itself counts.
-template <int Mode, bool LogMoves>
-bool TFindMateNode<Mode, LogMoves>::SearchBatchInTurns(TSearchResult& result)
-{
-    TMoveRotation turns(S, Count, EngineSettings.MoveSharePolls.load(std::memory_order_relaxed));
-    for (int i; (i = turns.Next()) >= 0;) {
-        int index = i;
-        const TChildStep step = PrepareChild(index, false, result);
-        if (step == TChildStep::Decided) return true;
-        if (step == TChildStep::Skipped) continue;
-        TChessboard& child = *B.PlyStack->ChildSlot(D);
-        turns.BeginShare();
-        const TSearchResult r = SearchChild(child);
-        const TMoveRotation::TEnd end = turns.EndShare();
-        if (end == TMoveRotation::TEnd::PutOff) continue;
-        if (end == TMoveRotation::TEnd::Leave) {
-            result = SR_NOMATE;
-            return true;
-        }
-        if (TakeChildResult(child, i, r, result)) return true;
-    }
-    return false;
-}
-
-// The scheduler works on the levels just below the multithreading levels, on whole move lists of the
-// plain solving search (with or without the moves log: a logging node's workers write into its log); the
-// searches that keep state of their own in the thread's search record (the deepening, the reply filters,
-// the analyses) search their moves themselves.
+// The scheduler works on the levels just below the multithreading levels, with or without the moves log (a
+// logging node's workers write into its log): from 17 plies on, or 15 and 16 when the move preparation left the
+// node's flag 0x2 clear; outside a deepening; while the problem's king-walk flag (the scheduler's veto) is clear,
+// no queen target field is set, and under SH_SINGLEQUEENMATE only in safe mode.
 template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::ShouldUseScheduler() const
 {
     // The analysis modes search every move on their own thread.
     if (Mode != SM_SOLVE) return false;
     const int levels = Problem.SchedulerLevels;
-    if (levels == 0 || Count < 2 || HandOverMode != 0 || (Incremental && MoreBatches)) return false;
+    if (levels == 0) return false;
     if (!(D >= 17 || ((D == 15 || D == 16) && !(B.NodeFlags & NodeFlagPrepared)))) return false;
     const int d = B.RootPliesLeft - D;
     const int m = Problem.MultithreadingLevels;
     if (!(d <= (m + levels) * 2 - 2 || (Problem.CustomScheduler && SchedulerHint > 1)) || d <= m * 2 - 2) return false;
-    if ((B.Heur & SH_SINGLEQUEENMATE) && !SafeMode) return false;
-    if (Problem.KingWalk.load(std::memory_order_acquire)) return false;
-    if (S.TargetField >= 0 || S.DeepeningNesting != 0 || S.InDeepeningSearch || S.ReplyFilterRunning) return false;
-    if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || Problem.DefenceAnalysisActive ||
-        Problem.ContinuationAnalysisActive)
-        return false;
-    // Workers copy the child out of the node's slot of the ply stack.
-    return S.SecondBlockLimit == SecondBlockUnused && D < PlyStackSlots;
+    if (S.DeepeningNesting != 0 || Problem.KingWalk.load(std::memory_order_acquire) || S.TargetField >= 0) return false;
+    return !(B.Heur & SH_SINGLEQUEENMATE) || SafeMode;
 }
 
-// Null when the node searches its moves itself: a stop, or the thread holds as many schedulers as it may.
+// Null with `stopped` set when the thread is to leave (a stop, its stop level, its own stop); null with `stopped`
+// clear when the node searches its moves itself (the thread holds as many schedulers as it may).
 template <int Mode, bool LogMoves>
-TScheduler* TFindMateNode<Mode, LogMoves>::CreateScheduler()
+TScheduler* TFindMateNode<Mode, LogMoves>::CreateScheduler(bool& stopped)
 {
+    stopped = false;
     TSearchState& state = B.PlyStack->SearchState;
+    const int d = B.RootPliesLeft - D;
+    const int m = Problem.MultithreadingLevels, levels = Problem.SchedulerLevels;
     TScheduler* parent = nullptr;
     {
         std::lock_guard<std::mutex> guard(state.Lock);
-        if (state.LevelEntries.size() >= MaxSchedulersPerThread || state.LevelEntries.count(D)) return nullptr;
-        parent = reinterpret_cast<TScheduler*>(state.FindByRootPly(D));
+        if (IsThreadStopped(B)) {
+            stopped = true;
+            return nullptr;
+        }
+        if (state.LevelEntries.size() >= MaxSchedulersPerThread) return nullptr;
+        // A second scheduler under the same plies would take the first one's entry in the map, and its shut-down
+        // would erase that entry while the first one still runs: the first one's workers could no longer be
+        // paused or stopped through the map, nor found as the parent of the schedulers below them.
+        if (state.LevelEntries.count(D)) return nullptr;
+        // The parent: the scheduler registered two plies below, when there is one; none on the first scheduler
+        // level; otherwise the scheduler of the nearest enclosing level.
+        const auto below = state.LevelEntries.find((u16)(D - 2));
+        if (below != state.LevelEntries.end()) parent = reinterpret_cast<TScheduler*>(below->second);
+        else if (d != m * 2) parent = reinterpret_cast<TScheduler*>(state.FindByRootPly(D));
     }
-    const int d = B.RootPliesLeft - D;
-    const int m = Problem.MultithreadingLevels, levels = Problem.SchedulerLevels;
     TScheduler* scheduler;
     try {
         if (d > (m + levels) * 2 - 2 && SchedulerHint > 1)
@@ -651,10 +611,11 @@ bool TFindMateNode<Mode, LogMoves>::SearchOwnMove(int i, TSearchResult& result)
 }
 
 // True when the node is decided (result set). A worker that failed proves nothing: its move goes to the
-// list that the node searches itself.
+// list that the node searches itself. `collecting`: the result of a slot that the scheduler named; otherwise the
+// result of the move just started, taken as the node's own search of that move would be.
 template <int Mode, bool LogMoves>
-bool TFindMateNode<Mode, LogMoves>::TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, std::vector<int>& ownMoves,
-                                                   TSearchResult& result)
+bool TFindMateNode<Mode, LogMoves>::TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, bool collecting,
+                                                   std::vector<int>& ownMoves, TSearchResult& result)
 {
     if (r == SchedulerResultPending) return false;
     if (scheduler.SlotStoppedItself(slot)) {
@@ -667,11 +628,17 @@ bool TFindMateNode<Mode, LogMoves>::TakeSlotResult(TScheduler& scheduler, u8 slo
         ownMoves.push_back(slot);
         return false;
     }
-    if (const u8 mating = scheduler.MatingSlot()) {
-        result = RecordMate(Moves[r == SR_MATE ? slot : mating - 1]);
+    const TSearchResult value = (TSearchResult)r;
+    // A slot collected while a worker's mate is recorded: the recorded move mates, unless this slot's own
+    // worker is the one that mated.
+    if (const u8 mating = scheduler.MatingSlot(); collecting && mating != 0 && value != SR_MATE) {
+        result = RecordMate(Moves[mating - 1]);
         return true;
     }
-    const TSearchResult value = (TSearchResult)r;
+    if (value == SR_MATE) {
+        result = RecordMate(Moves[slot]);
+        return true;
+    }
     if (value == SR_DOUBTFUL) {
         ++Doubt;
     } else if (value <= SR_REPETITION) {
@@ -688,8 +655,8 @@ template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& result)
 {
     // A worker held or stopped by a scheduler above, or a thread that the user paused, does not start
-    // workers of its own until it may go on; a stop for the thread, or a skip of a move above this node,
-    // leaves the node. A skip aimed at this node or below is met by the move loop.
+    // workers of its own until it may go on; a stop for the thread (the thread's own stop among them: it
+    // stands for a stop aimed at this thread alone), or a skip of a move above this node, leaves the node.
     for (;;) {
         const u8 level = LoadStopLevel(S);
         if (level >= 2) {
@@ -703,19 +670,29 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
             return true;
         }
         if (state == SS_SKIPMOVE) {
-            // As between two moves: the node leaves a skip of a move above it, one ply below the skip
-            // with the put-off reply counted as done.
+            // This wait leaves every skip below the node with no mate, one ply below the Black node at the skip
+            // depth as well: the mate that the poll between moves gives there (the Black node taking its reply
+            // as done) is that poll's own answer, not this wait's. The cut is counted, so the answer is no
+            // verdict: no node above stores it, and the first move it lies under stays open.
             const u16 skipDepth = st.SkipDepth.load(std::memory_order_acquire);
             if (D < skipDepth) {
                 CountSkipCut(st, S);
-                result = skipDepth - D == 1 ? SR_MATE : SR_NOMATE;
+                result = SR_NOMATE;
                 return true;
             }
+            // A skip aimed at this node or above it does not hold the node: only this thread's nodes can serve
+            // a skip aimed at it, and none of them polls while this one waits, so waiting on it would hang the
+            // thread until a stop came. The move loop meets it at its first poll.
         }
         if (level == 0 && state != SS_PAUSE) break;
         SleepMilliseconds(10);
     }
-    TScheduler* created = CreateScheduler();
+    bool stopped = false;
+    TScheduler* created = CreateScheduler(stopped);
+    if (stopped) {
+        result = SR_NOMATE;
+        return true;
+    }
     if (!created) {
         // The thread searches the list as any node does.
         for (int i = 0; i < Count; ++i) {
@@ -734,10 +711,11 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         return true;
     };
     u8 lastWait = 0;
-    const auto waitOn = [&](u8 slot, bool stopTest) -> int {
+    // `collecting`: a slot that PickSlotToRun named; otherwise the move just started.
+    const auto waitOn = [&](u8 slot, bool stopTest, bool collecting) -> int {
         const u8 r = lastWait = scheduler->WaitForWorkerResult(slot);
         if (stopTest && scheduler->ShouldStop()) return -1;
-        return TakeSlotResult(*scheduler, slot, r, ownMoves, result) ? 1 : 0;
+        return TakeSlotResult(*scheduler, slot, r, collecting, ownMoves, result) ? 1 : 0;
     };
     bool startFailed = false;
     const int scheduled = std::min<int>(Count, SchedulerSlotCount);
@@ -745,7 +723,8 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         const TChildStep step = PrepareChild(i, false, result);
         if (step == TChildStep::Decided) return true;
         if (step == TChildStep::Skipped) continue;
-        // Moves beyond the slots, or after all starts failed with nothing live: the node's own search.
+        // Moves beyond the scheduler's slots are the node's own search: a worker for one would be started
+        // in a slot that does not exist.
         if (i >= scheduled) {
             if (SearchOwnMove(i, result)) return true;
             continue;
@@ -770,21 +749,23 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
             startFailed = true;
             scheduler->DisableSwitching();
             for (u16 slot; (slot = scheduler->PickSlotToRun(false)) != NoSlotToRun;) {
-                const int w = waitOn((u8)slot, true);
+                const int w = waitOn((u8)slot, true, true);
                 if (w < 0) return leave();
                 if (w > 0) return true;
             }
             --i;
             continue;
         }
-        const int w = waitOn((u8)i, true);
+        // The move just started: its result is taken as the node's own search of it would be, without a stop
+        // test of its own (a stop ends the node at the poll before the next move, or in the collecting below).
+        const int w = waitOn((u8)i, false, false);
         if (w < 0) return leave();
         if (w > 0) return true;
         if (i == 0 && Problem.KingWalk.load(std::memory_order_acquire)) {
             // The first move's worker found White's king walk to Black's king: the node waits for that
             // worker to end and searches its other moves itself.
             while (lastWait == SchedulerResultPending) {
-                const int r = waitOn(0, true);
+                const int r = waitOn(0, true, false);
                 if (r < 0) return leave();
                 if (r > 0) return true;
             }
@@ -804,7 +785,7 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         if (lastWait == SchedulerResultPending) {
             const bool allow = i != scheduled - 1 && !startFailed;
             for (u16 slot; (slot = scheduler->PickSlotToRun(allow)) != NoSlotToRun;) {
-                const int r = waitOn((u8)slot, true);
+                const int r = waitOn((u8)slot, true, true);
                 if (r < 0) return leave();
                 if (r > 0) return true;
             }
@@ -813,7 +794,7 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
     for (u16 slot; (slot = scheduler->PickSlotToRun(false)) != NoSlotToRun;) {
         // A scheduler stopped from above only collects what its stopped workers leave.
         const bool stopping = scheduler->ShouldStop();
-        const int r = waitOn((u8)slot, false);
+        const int r = waitOn((u8)slot, false, true);
         if (r > 0) return true;
         if (stopping) return leave();
     }

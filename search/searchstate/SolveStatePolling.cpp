@@ -38,14 +38,13 @@ bool IsThreadStoppedFromOutside(const TChessboard& board)
     return LoadStopLevel(s) >= 2 || IsStopAddressing(board.Problem->SolveState, ContextNumberOf(s));
 }
 
-int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index, bool countShare,
+int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index,
                                bool goOnAfterSkip)
 {
     TSolveState& st = board.Problem->SolveState;
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     const u16 context = ContextNumberOf(s);
     const u16 plies = board.PliesLeft;
-    if (countShare && !s.OwnStop && CountPollAgainstShare(s)) return SR_NOMATE;
     for (;;) {
         if (s.OwnStop) return SR_NOMATE;
         const u8 state = st.GetState();

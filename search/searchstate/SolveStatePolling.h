@@ -7,7 +7,6 @@
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
 #include "problems/SolveState.h"
-#include "search/searchstate/MoveRotation.h"
 #include "search/searchstate/SearchResult.h"
 
 // Answer of the polls when the node goes on with its loop.
@@ -44,7 +43,7 @@ bool IsThreadStoppedFromOutside(const TChessboard& board);
 // The poll of a loop outside the search nodes that may run for more than a few milliseconds between two
 // polls of the nodes (a probe, a short mate search, a step of the heuristic choice, a candidate builder):
 // true when the loop is to leave at once, with nothing stored and nothing claimed (a stop or a skip
-// addresses the thread, its stop level says leave, it stopped itself, or its move share ran out). A pause aimed at the thread, and a
+// addresses the thread, its stop level says leave, or it stopped itself). A pause aimed at the thread, and a
 // hold of its stop level, are waited out here, so that they take hold inside the loop too. A board without a
 // problem or a ply stack never leaves.
 bool ShouldLeaveProbe(const TChessboard& board);
@@ -56,13 +55,11 @@ bool ShouldLeaveProbe(const TChessboard& board);
 // index-1 changes places with move index (mode 1) or goes to the end (other modes) in the list itself, which
 // stays published where it was, and index steps back; then the saved state is put back unless a stop came
 // meanwhile (one aimed at another thread is waited out: WaitOutOtherThreadsStop).
-// Returns PollGoOn or the result to leave with. With `countShare` the poll also counts against the thread's
-// move share and leaves when the share is used up (the searches that take part in the share rotation); the
-// move-list mate solver polls without it. After a served skip the poll reads the state again, so that a
+// Returns PollGoOn or the result to leave with. After a served skip the poll reads the state again, so that a
 // pause the skip saved is waited out at once; with `goOnAfterSkip` (the move-list mate solver) it returns
 // PollGoOn as soon as the saved state is back, and that pause takes hold at the thread's next poll.
 int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index,
-                               bool countShare = true, bool goOnAfterSkip = false);
+                               bool goOnAfterSkip = false);
 
 // A served skip whose restore met a stop aimed at another thread: without waiting, the state the skip saved
 // (a pause, say) would never come back, and the thread would go on as if it had been lifted. The thread
@@ -154,8 +151,7 @@ inline bool ShouldLeaveProbe(const TChessboard& board)
 {
     // Nearly every call finds the thread running: three plain loads decide it.
     if (!board.PlyStack || !board.Problem) return false;
-    TSearchStateData& s = board.PlyStack->SearchState.Data;
-    // A running thread counts the poll against its move share, if one runs.
-    if (LoadStopLevel(s) == 0 && !s.OwnStop && board.Problem->SolveState.GetState() == SS_RUN) return CountPollAgainstShare(s);
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    if (LoadStopLevel(s) == 0 && !s.OwnStop && board.Problem->SolveState.GetState() == SS_RUN) return false;
     return ShouldLeaveProbeSlowPath(board);
 }

@@ -358,7 +358,7 @@ struct TIslandWalk {
     bool Left = false;
     bool RanOut = false; // left because the square budget was used up (not on a stop or skip)
 
-    // A stop is looked at on every square; the fuller poll (a skip, a pause, the move share) every 256.
+    // A stop is looked at on every square; the fuller poll (a skip, a pause) every 256.
     bool ShouldLeave()
     {
         if (Left) return true;

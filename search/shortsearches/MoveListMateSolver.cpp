@@ -142,9 +142,7 @@ TKnightCapture JudgeKnightCapture(const TChessboard& b, TChessboard& c, const TM
     return SearchRecursion::SearchDefenderReplies<SM_SOLVE, false>(c) == SR_MATE ? TKnightCapture::Mates : TKnightCapture::Search;
 }
 
-// The poll before move `index`: false when the node is to end. The solver takes no part in the move shares
-// of a one-thread solve, so its poll does not count against them (a stop the share sets still ends it). Once
-// a served skip has put the saved state back, the node goes on with the move at `index`; a pause that comes
+// The poll before move `index`: false when the node is to end. Once a served skip has put the saved state back, the node goes on with the move at `index`; a pause that comes
 // back with it takes hold at the next poll. A skip that puts off a move reorders the list; the node then
 // publishes the list and its count for its ply, under the guard that takes them back when the node returns,
 // so that no reader follows them into the node's frame once it is gone.
@@ -152,7 +150,7 @@ bool GoOnAfterPoll(TChessboard& b, bool white, TMove* moves, u8 count, int& inde
 {
     if (!b.Problem || !b.PlyStack) return true;
     const int before = index;
-    const bool goOn = PollSolveStateBetweenMoves(b, white, true, moves, count, index, false, true) == PollGoOn;
+    const bool goOn = PollSolveStateBetweenMoves(b, white, true, moves, count, index, true) == PollGoOn;
     if (index < before) published.Publish(moves, count);
     return goOn;
 }

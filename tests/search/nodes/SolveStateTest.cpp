@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "problems/SolveState.h"
+#include "search/nodes/Scheduler.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "tests/search/SearchTestSupport.h"
@@ -204,7 +205,7 @@ TEST(SolveState, RestoredPauseIsWaitedOutByTheNodesAndLeftToTheSolversNextPoll)
         std::atomic<bool> done{false};
         int result = 0;
         std::thread poller([&] {
-            result = PollSolveStateBetweenMoves(p.Root(), true, true, moves, 4, index, false, c.goOnAfterSkip);
+            result = PollSolveStateBetweenMoves(p.Root(), true, true, moves, 4, index, c.goOnAfterSkip);
             done = true;
         });
         WaitUntil([&] { return done.load() || st.GetState() == SS_PAUSE; });
@@ -299,6 +300,55 @@ TEST(SolveState, AnOwnStopNeverEndsAnotherThreadsMoves)
     EXPECT_FALSE(IsThreadStopped(p.Root()));
     EXPECT_FALSE(LiftOwnThreadStop(p.Root()));
     second.ReleasePlyStack();
+}
+
+// A node that is to give its moves to a worker scheduler waits before its first worker while a request
+// addresses its thread. A skip below the node leaves it with no mate, also one ply below the Black node at the
+// skip depth, and counts the cut, so that nothing above takes the answer for a verdict; a stop, or a stop level
+// that says leave, ends the wait with no mate too. No worker starts in any case.
+TEST(SolveState, SchedulerNodeLeavesItsWaitWithNoMate)
+{
+    enum TRequest { SkipOneAbove, SkipThreeAbove, StopAll, StopLevelLeave };
+    struct Case {
+        const char* name;
+        TRequest request;
+        u32 cuts;
+    };
+    const Case cases[] = {
+        {"a skip aimed at the Black node just above", SkipOneAbove, 1},
+        {"a skip aimed three plies above", SkipThreeAbove, 1},
+        {"a stop of every thread", StopAll, 0},
+        {"a stop level that says leave", StopLevelLeave, 0},
+    };
+    for (const Case& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(LongSearchFen, 9, error)) << error;
+        TChessboard& node = p.Root();
+        ASSERT_EQ(node.PliesLeft, 17);
+        // Four plies below the search root, with one multithreading level and three scheduler levels: the node
+        // gives its moves to a scheduler.
+        node.RootPliesLeft = (u16)(node.PliesLeft + 4);
+        p.Problem.MultithreadingLevels = 1;
+        p.Problem.SchedulerLevels = 3;
+        TSolveState& st = p.Problem.SolveState;
+        if (c.request == SkipOneAbove) ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, (u16)(node.PliesLeft + 1), 0));
+        if (c.request == SkipThreeAbove) ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, (u16)(node.PliesLeft + 3), 0));
+        if (c.request == StopAll) st.StopAllThreads();
+        if (c.request == StopLevelLeave) p.State().StopLevel.store(2);
+        const u32 cutsBefore = st.SkipCuts.load();
+        const u64 workersBefore = SchedulerWorkersStarted();
+        // One move handed over, so that the node goes to its scheduler without preparing a list.
+        TMove move = p.LegalFirstMoves().front();
+        TSearchStateData& s = p.State();
+        s.HandOverMode = 1;
+        s.HandedOverCount = 1;
+        s.HandedOverMoves = &move;
+        EXPECT_EQ((FindMate<SM_SOLVE, false>(node, false)), SR_NOMATE) << c.name;
+        EXPECT_EQ(st.SkipCuts.load() - cutsBefore, c.cuts) << c.name;
+        EXPECT_EQ(SchedulerWorkersStarted(), workersBefore) << c.name;
+        p.State().StopLevel.store(0);
+    }
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "core/SpecialHeuristicNames.h"
 #include "temporaryregister/TemporaryRegister.h"
 #include "search/shortsearches/MoveListMateSolver.h"
-#include "search/searchstate/MoveRotation.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/RandomPositions.h"
 
@@ -167,33 +166,6 @@ TEST(MoveListMateSolver, BlackNodeWithoutRepliesIsMateOnlyInCheck)
     mated.Root().PliesLeft = stalemated.Root().PliesLeft = 2;
     EXPECT_TRUE(SolveBlackNodeForMoveList(mated.Root(), 2, true, nullptr));
     EXPECT_FALSE(SolveBlackNodeForMoveList(stalemated.Root(), 2, true, nullptr));
-}
-
-// The solver takes no part in the move shares of a one-thread solve: a share that is used up at the first
-// poll does not end it, and its polls leave the share's count alone. A stop the share set ends it with no
-// mate, as any stop does. (The node is put below the probe's root, in heuristic mode, so that no move
-// preparation or reply filter, which poll on their own, runs inside it.)
-TEST(MoveListMateSolver, PollsDoNotCountAgainstAMoveShare)
-{
-    for (const bool stopped : {false, true}) {
-        TSearchProblem p;
-        std::string error;
-        ASSERT_TRUE(p.SetUp("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 2, error)) << error;
-        TSearchStateData& s = p.Root().PlyStack->SearchState.Data;
-        p.Root().RootPliesLeft = (u16)(p.Root().PliesLeft + 2);
-        s.ShareEnd = 1;
-        s.WorkPolls = 0;
-        s.OwnStop = stopped ? OwnStopShareUsedUp : 0;
-        TMove move = NoMove;
-        EXPECT_EQ(SolveWhiteNodeForMoveList(p.Root(), 3, &move, false, nullptr), stopped ? 0 : 1) << stopped;
-        EXPECT_EQ(s.WorkPolls, 0u) << stopped;
-        if (!stopped) {
-            EXPECT_EQ(MoveName(move), MoveName(TMove{0, 56, 0, 0}));
-            EXPECT_EQ(s.OwnStop, 0);
-        }
-        s.ShareEnd = 0;
-        s.OwnStop = 0;
-    }
 }
 
 TEST(MoveListMateSolver, SolutionTreeHoldsTheKeyAndEveryReply)
