@@ -210,7 +210,7 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
         TChessboard& child = CopyIntoChildSlot(b);
         TMove made = candidate;
         if (!child.MakeWhiteMove(&made)) continue;
-        s.MoveIndex[plies] = (u8)i;
+        s.MoveIndex[plies] = s.ReplyIndex[plies] = (u8)i;
         if (RepeatsEarlierPosition(child)) continue;
         if (child.BlackKingChecker >= 0 && !child.CanBlackParryCheck()) {
             StoreLookAheadMate(b, (u16)depth);
@@ -239,7 +239,7 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
                 break;
             }
             ++playedReplies;
-            s.MoveIndex[child.PliesLeft] = (u8)j;
+            s.MoveIndex[child.PliesLeft] = s.ReplyIndex[child.PliesLeft] = (u8)j;
             if (RepeatsEarlierPosition(g)) {
                 failed = true;
                 break;

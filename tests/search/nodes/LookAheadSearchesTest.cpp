@@ -187,6 +187,20 @@ struct TWatchedFilter {
 // mate within the quick check's plies: the candidate loop runs, two levels deep.
 const char* const kQueenChecks = "8/8/8/3k4/8/8/8/Q6K w - -";
 
+// The loop names the candidate and the reply it searches in both copies of the ply's index, which the
+// progress display and the skip handling read: at the candidate's ply and, one level down, at the reply's.
+TEST(LookAheadAttackerSearch, BothIndexCopiesNameTheMoveBeingSearched)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(kQueenChecks, 4, error)) << error;
+    TWatchedFilter watched(p.Root(), false);
+    LookAheadAttackerSearch(p.Root(), 4);
+    EXPECT_GT(Watch.Calls, 1);
+    EXPECT_GT(Watch.NestedCalls, 0);
+    EXPECT_EQ(Watch.IndexMismatches, 0);
+}
+
 // The poll between two candidates answers the stop, pause and skip states only: with a move share in force
 // it counts nothing against it (here every candidate is refused by the filter, so nothing runs between two
 // candidates but that poll).
