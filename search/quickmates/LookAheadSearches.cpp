@@ -189,7 +189,7 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
     const bool knightCycle = kind == TLookAhead::Attacker && IsKnightCheckCycle(b, 8);
     TMove list[CandidateListCapacity + 1];
     u8 count = GenerateCandidates(b, kind, lineRepeated, grandparentRepeated, knightCycle, list);
-    if (depth > 12 && count > 0) {
+    if (depth > 12) {
         i32 proved = 0;
         count = SearchRecursion::PrepareWhiteMoveList(b, count, list, &proved, nullptr, false, nullptr);
         if (proved != 0) return true;

@@ -222,4 +222,49 @@ TEST(LookAheadAttackerSearch, ThePollBetweenCandidatesCountsNoMoveShare)
     EXPECT_EQ(s.OwnStop, 0);
 }
 
+// The White move preparation runs above 12 plies also on an empty candidate list.
+struct TPreparationWatch {
+    const TChessboard* Root = nullptr;
+    int RootPlies = 0;
+    int EmptyListCalls = 0;
+};
+TPreparationWatch Preparation;
+u8 (*RealPreparation)(TChessboard&, u8, TMove*, i32*, u8*, bool, u8*) = nullptr;
+
+u8 WatchingPreparation(TChessboard& board, u8 count, TMove* moves, i32* proved, u8* hint, bool checksFirst, u8* retry)
+{
+    if (&board == Preparation.Root && board.PliesLeft == Preparation.RootPlies && count == 0) ++Preparation.EmptyListCalls;
+    return RealPreparation(board, count, moves, proved, hint, checksFirst, retry);
+}
+
+TEST(LookAheadAttackerSearch, TheMovePreparationRunsOnAnEmptyCandidateList)
+{
+    struct TCase {
+        const char* Fen;
+        int Moves;   // the problem's moves
+        u16 N;       // the look-ahead's moves
+        int Calls;   // of the preparation on the look-ahead's empty list
+    };
+    const TCase cases[] = {
+        // No White check anywhere: no candidate. Above 12 plies the preparation runs on the empty list.
+        {"k7/8/8/8/8/8/P7/K7 w - -", 7, 7, 1},
+        // At 12 plies or fewer (the look-ahead's own limit or the board's plies) it does not run.
+        {"k7/8/8/8/8/8/P7/K7 w - -", 7, 6, 0},
+        {"k7/8/8/8/8/8/P7/K7 w - -", 6, 7, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Fen) + " moves " + std::to_string(c.Moves) + " n " + std::to_string(c.N));
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, c.Moves, error)) << error;
+        Preparation = TPreparationWatch{&p.Root(), p.Root().PliesLeft, 0};
+        RealPreparation = SearchRecursionHooks.PrepareWhiteMoveList;
+        SearchRecursionHooks.PrepareWhiteMoveList = &WatchingPreparation;
+        const bool mate = LookAheadAttackerSearch(p.Root(), c.N);
+        SearchRecursionHooks.PrepareWhiteMoveList = RealPreparation;
+        EXPECT_FALSE(mate);
+        EXPECT_EQ(Preparation.EmptyListCalls, c.Calls);
+    }
+}
+
 } // namespace
