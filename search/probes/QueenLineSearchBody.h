@@ -225,15 +225,15 @@ bool RunQueenLineSearch(TChessboard& B, TMove* keyMove)
         return false;
     }
     std::memcpy(s.ZugzwangTriangles.ReferenceFields, B.Fields, 64);
-    s.ZugzwangTriangles.TriangleDepth = (u8)(threat + 1);
     s.ZugzwangTriangles.bTriangleSearchRunning = 1;
     s.ZugzwangTriangles.bTriangleActive = 1;
     scope.TriangleRunning = true;
     B.Heur |= SH_ZUGZWANGTRIANGLES;
     B.NodeFlags |= NodeFlagQueenTriangle;
     B.HeurParams = ComputeHeurParams(B);
-    // The node leaves its mating first move here; a move left by an earlier search must not pass for it.
-    s.LastMatingMove = TMove{0, 0, 0, 0};
+    // Mode 0 hands the mate out with the first move the node leaves here (read below), so a move left by
+    // an earlier search must not pass for it; the defence-analysis modes read no move and leave it alone.
+    if constexpr (Mode == SM_SOLVE) s.LastMatingMove = TMove{0, 0, 0, 0};
     const TSearchResult r = SearchRecursion::FindMateNoRegister<Mode>(B, true);
     B.Heur &= ~(u32)SH_ZUGZWANGTRIANGLES;
     B.HeurParams = ComputeHeurParams(B);
