@@ -113,7 +113,14 @@ inline bool PassesGates(const TChessboard& b, const TSearchStateData& s)
 {
     if (!b.FigureFieldsValid || b.WhiteQueens == 0 || b.Pass == 2 || b.WhiteKingChecker >= 0) return false;
     if (b.PliesLeft < MinimumPlies) return false;
-    // The children are built in the ply stack's own slots, one per ply.
+    // The probe boards are built in the ply stack's slots, one per ply. While the second block is in use,
+    // every ply at or below its limit has the one slot SecondBlock[limit]: the threat probe's board (slot
+    // d + 1, for d + 1 up to the limit) would lie there, and the defender search on it would build each
+    // reply's child over that very board, so that every reply after the first is made on the position of
+    // the one before and the probe answers for positions that never arose. The triangle search's nodes at
+    // those plies would build their children over their own boards in the same way, and a mate it then
+    // reports would be shown against replies from wrong positions, not against Black's defences: an
+    // unproved mate. With the second block in use the search is therefore not run.
     if (s.SecondBlockLimit != SecondBlockUnused) return false;
     if (b.Parent && b.LastMove.PromotionType() != 0 &&
         !CanWhiteSafelyMoveToField(b, SquareFile(b.LastMove.To), SquareRank(b.LastMove.To)))
@@ -218,15 +225,15 @@ bool RunQueenLineSearch(TChessboard& B, TMove* keyMove)
         return false;
     }
     std::memcpy(s.ZugzwangTriangles.ReferenceFields, B.Fields, 64);
-    s.ZugzwangTriangles.TriangleDepth = (u8)(threat + 1);
     s.ZugzwangTriangles.bTriangleSearchRunning = 1;
     s.ZugzwangTriangles.bTriangleActive = 1;
     scope.TriangleRunning = true;
     B.Heur |= SH_ZUGZWANGTRIANGLES;
     B.NodeFlags |= NodeFlagQueenTriangle;
     B.HeurParams = ComputeHeurParams(B);
-    // The node leaves its mating first move here; a move left by an earlier search must not pass for it.
-    s.LastMatingMove = TMove{0, 0, 0, 0};
+    // Mode 0 hands the mate out with the first move the node leaves here (read below), so a move left by
+    // an earlier search must not pass for it; the defence-analysis modes read no move and leave it alone.
+    if constexpr (Mode == SM_SOLVE) s.LastMatingMove = TMove{0, 0, 0, 0};
     const TSearchResult r = SearchRecursion::FindMateNoRegister<Mode>(B, true);
     B.Heur &= ~(u32)SH_ZUGZWANGTRIANGLES;
     B.HeurParams = ComputeHeurParams(B);

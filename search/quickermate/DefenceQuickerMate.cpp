@@ -60,8 +60,9 @@ bool HasWhitePawnOnSeventhRank(const TChessboard& b)
 
 // The ply-stack bookkeeping and the counters of one check, put back on every exit (a thrown error
 // included): the board's plies, the node counter and in mode 2 the defence node counter (each set back to
-// its entry value in one exchange, so that what any thread counted meanwhile leaves it), the depth
-// reduction and the allowance (0 after an outermost check) and the deepening nesting count.
+// its entry value in one exchange, so that what any thread counted meanwhile leaves it, also when no
+// search ran), the depth reduction and the allowance (0 after an outermost check) and the deepening
+// nesting count. Only the early end of the depth limit (KeepCounters) leaves the counters as they are.
 template <int Mode>
 class TDefenceCheckFrame {
 public:
@@ -76,8 +77,11 @@ public:
     ~TDefenceCheckFrame()
     {
         B.PliesLeft = Plies;
-        if (Searched) {
+        if (!KeepCounters) {
             Problem.NodeCounter.exchange(Nodes);
+            // The tally goes back with the counter: an enclosing probe that takes its own nodes back off the
+            // counter by the tally (DeepeningSearch, SingleDepthSearch, the quicker-mate deepening) would
+            // otherwise take the nodes this exchange already dropped off a second time, from other work.
             ThreadNodeTally = Tally;
             if constexpr (Mode == SM_DEFENCE) {
                 Problem.DefenceNodeCounter.exchange(DefenceNodes);
@@ -91,8 +95,8 @@ public:
     TDefenceCheckFrame& operator=(const TDefenceCheckFrame&) = delete;
 
     bool Outermost() const { return Level == 1; }
-    // Set once a search has run: the counters are then taken back on exit.
-    bool Searched = false;
+    // Set by the early end of the depth limit, which puts back only the deepening fields.
+    bool KeepCounters = false;
 
 private:
     TChessboard& B;
@@ -221,7 +225,10 @@ bool CheckQuickerMateInDefenceAnalysis(TChessboard& B)
     const int D = B.PliesLeft;
     bool leaveAtOnce = false;
     const int m = DepthLimit(B, outermost, leaveAtOnce);
-    if (leaveAtOnce) return false;
+    if (leaveAtOnce) {
+        frame.KeepCounters = true;
+        return false;
+    }
     TSolvePhaseScope phase(outermost ? B.Problem : nullptr, TSolvePhase::QuickerMate);
     const int n = std::min(m, D);
     const int w = WhiteOfficers(B);
@@ -236,7 +243,6 @@ bool CheckQuickerMateInDefenceAnalysis(TChessboard& B)
     for (int d = 1; d <= n; d += 2) {
         if (queenLinePermitted && B.FigureFieldsValid && (d >= D / 3 || d >= n - 1) && S.SpecialHeuristicsTestDepth == 0) {
             queenLinePermitted = false;
-            frame.Searched = true;
             B.PliesLeft = (u16)D;
             --S.DeepeningNesting;
             u8 r = 0;
@@ -268,7 +274,6 @@ bool CheckQuickerMateInDefenceAnalysis(TChessboard& B)
         }
         S.PerPlyWord[d] = S.PerPlyWord[D];
         B.PliesLeft = (u16)d;
-        frame.Searched = true;
         TSearchResult r;
         try {
             r = SearchRecursion::FindMate<Mode, false>(B, true);

@@ -189,7 +189,7 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
     const bool knightCycle = kind == TLookAhead::Attacker && IsKnightCheckCycle(b, 8);
     TMove list[CandidateListCapacity + 1];
     u8 count = GenerateCandidates(b, kind, lineRepeated, grandparentRepeated, knightCycle, list);
-    if (depth > 12 && count > 0) {
+    if (depth > 12) {
         i32 proved = 0;
         count = SearchRecursion::PrepareWhiteMoveList(b, count, list, &proved, nullptr, false, nullptr);
         if (proved != 0) return true;
@@ -200,14 +200,17 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
 
     for (int i = 0; i < count; ++i) {
         if (WaitWhileThreadHeld(b) != PollGoOn) return false;
-        const int poll = PollSolveStateBetweenMoves(b, true, true, list, count, i);
+        // The poll of the stop, pause and skip states (and of the thread's own stop), without counting against
+        // a move share: a share that runs out while the look-ahead runs is met by the polls of the searches it
+        // calls, or the turn that granted it runs on a little longer.
+        const int poll = PollSolveStateBetweenMoves(b, true, true, list, count, i, false);
         if (poll != PollGoOn) return poll == SR_MATE;
 
         const TMove candidate = list[i];
         TChessboard& child = CopyIntoChildSlot(b);
         TMove made = candidate;
         if (!child.MakeWhiteMove(&made)) continue;
-        s.MoveIndex[plies] = (u8)i;
+        s.MoveIndex[plies] = s.ReplyIndex[plies] = (u8)i;
         if (RepeatsEarlierPosition(child)) continue;
         if (child.BlackKingChecker >= 0 && !child.CanBlackParryCheck()) {
             StoreLookAheadMate(b, (u16)depth);
@@ -236,7 +239,7 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
                 break;
             }
             ++playedReplies;
-            s.MoveIndex[child.PliesLeft] = (u8)j;
+            s.MoveIndex[child.PliesLeft] = s.ReplyIndex[child.PliesLeft] = (u8)j;
             if (RepeatsEarlierPosition(g)) {
                 failed = true;
                 break;

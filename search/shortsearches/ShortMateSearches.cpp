@@ -84,6 +84,26 @@ bool IsMatedAfterReply(TChessboard& reply, TShortSearch kind, bool verifyHeurist
     }
 }
 
+// The poll of the short searches. The routines themselves do not poll the stop state while they run; in
+// that form a stop, skip or pause would not land within 100 ms, since a mate-in-three or -four search over
+// a full move list takes longer. So they poll here, and a search that leaves is marked uncertain: the false
+// it answers is no verdict. It is never stored (the uncertain search stores no no-mate, and the register
+// refuses every store while the stop or skip addresses the thread), and its callers see the stop: the nodes
+// and drivers above poll the same state before they take or store a verdict. A skip leaves no mark in the
+// state once a node at or above its depth has served it, so leaving for one is counted as the nodes count
+// theirs (CountSkipCut): the solve driver and the nodes above compare the count and take no verdict that
+// this cut took part in, also when the false reached them by returns alone, with no poll between.
+bool ShouldLeaveShortSearch(const TChessboard& board)
+{
+    if (!ShouldLeaveProbe(board)) return false;
+    if (board.Problem && board.PlyStack) {
+        TSolveState& st = board.Problem->SolveState;
+        TSearchStateData& s = board.PlyStack->SearchState.Data;
+        if (st.GetState() == SS_SKIPMOVE && st.Addresses(ContextNumberOf(s))) CountSkipCut(st, s);
+    }
+    return true;
+}
+
 // Every Black reply to the child is answered; uncertain is set when the reply filter cut the node.
 bool AreAllRepliesMated(TChessboard& child, TShortSearch kind, bool verifyHeuristics, bool& uncertain)
 {
@@ -100,11 +120,9 @@ bool AreAllRepliesMated(TChessboard& child, TShortSearch kind, bool verifyHeuris
     bool replyPlayed = false;
     TChessboard& reply = *child.PlyStack->ChildSlot(child.PliesLeft);
     for (int i = 0; i < count; ++i) {
-        // This poll is no step of the search itself: it is here because a stop, skip or pause must land
-        // within 100 ms, and a reply list of a deep search takes longer than that. The search cut here has
-        // proved nothing: it is marked uncertain, so its false is never stored as a no-mate, and the callers
-        // above poll the same state and leave too.
-        if (kind != TShortSearch::Two && ShouldLeaveProbe(child)) {
+        // Between the replies of a mate-in-three or -four search too (ShouldLeaveShortSearch): one reply's
+        // search below can take much of the 100 ms already.
+        if (kind != TShortSearch::Two && ShouldLeaveShortSearch(child)) {
             uncertain = true;
             return false;
         }
@@ -126,9 +144,8 @@ bool SearchShortMate(TChessboard& board, TShortSearch kind, bool verifyHeuristic
     const u8 count = GenerateFullWhiteMoveList(board, moves);
     TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
     for (int i = 0; i < count; ++i) {
-        // The same poll at every White move, for the same 100 ms stop rule (no step of the search asks it):
-        // a cut search is uncertain, neither mate nor no-mate.
-        if (ShouldLeaveProbe(board)) {
+        // At every White move (ShouldLeaveShortSearch): a cut search is uncertain, neither mate nor no-mate.
+        if (ShouldLeaveShortSearch(board)) {
             uncertain = true;
             return false;
         }

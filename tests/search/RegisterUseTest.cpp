@@ -202,4 +202,44 @@ TEST(ShortMateSearchRegister, NoLookupSearchesItselfAndLeavesItsMatingMove)
     EXPECT_EQ(t.LastMatingMove.To, 2);
 }
 
+// A mate-in-three or -four search that a stop, a skip or the thread's own stop meets leaves at once with a
+// false that is no verdict: nothing goes into the register, and leaving for a skip is counted as a skip cut,
+// so that no node or driver above takes the false for a searched no-mate. Run again, the search finds the
+// mate and stores it.
+TEST(ShortMateSearchRegister, AStoppedSearchStoresNothingAndCountsItsSkip)
+{
+    struct TCase {
+        const char* Name;
+        int Kind;  // 0 stop, 1 skip, 2 own stop
+        bool Four;
+    };
+    const TCase cases[] = {
+        {"stop", 0, false}, {"skip", 1, false}, {"own stop", 2, false},
+        {"stop", 0, true},  {"skip", 1, true},  {"own stop", 2, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Name) + (c.Four ? ", mate in four" : ", mate in three"));
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1", 6, error)) << error;
+        EnableRegister(p);
+        TChessboard& root = p.Root();
+        TSolveState& st = p.Problem.SolveState;
+        TSearchStateData& s = p.State();
+        const u16 depth = c.Four ? 7 : 5;
+        const auto search = [&] { return c.Four ? HasWhiteMateInFour(root) : HasWhiteMateInThree(root); };
+        if (c.Kind == 0) st.RequestStop();
+        if (c.Kind == 1) ASSERT_TRUE(st.RequestSkip(SS_ALL_THREADS, (u16)(root.PliesLeft + 2), 0));
+        if (c.Kind == 2) s.OwnStop = 1;
+        const u32 cuts = st.SkipCuts.load();
+        EXPECT_FALSE(search());
+        EXPECT_EQ(p.Problem.TemporaryRegister->Find(depth, root, 0, 0), SR_NOANSWER);
+        EXPECT_EQ(st.SkipCuts.load() != cuts, c.Kind == 1);
+        st.BeginSolve();
+        s.OwnStop = 0;
+        EXPECT_TRUE(search());
+        EXPECT_EQ(p.Problem.TemporaryRegister->Find(depth, root, 0, 0), SR_MATE);
+    }
+}
+
 } // namespace

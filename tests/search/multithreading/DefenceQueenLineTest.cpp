@@ -108,6 +108,18 @@ TEST(DefenceQueenLine, GatesOfThePattern)
         EXPECT_EQ(QueenLineSearch(mode, p.Root()), 0);
         EXPECT_FALSE(RanPastTheGates(p));
         entry.ExpectSame(p, Name("triangle search running", mode));
+        // Nor while the ply stack's second block is in use: the probe boards and their children would share
+        // its one slot.
+        TSearchProblem q;
+        ASSERT_TRUE(q.SetUp("8/1k6/2r5/8/8/8/K7/7Q w - - 0 1", 11, error)) << error;
+        q.State().SecondBlockLimit = 5;
+        ClearPassSlot(q);
+        const TEntryState secondBlockEntry(q);
+        q.Problem.SolveState.StopAllThreads();
+        EXPECT_EQ(QueenLineSearch(mode, q.Root()), 0);
+        EXPECT_FALSE(RanPastTheGates(q));
+        secondBlockEntry.ExpectSame(q, Name("second block in use", mode));
+        q.State().SecondBlockLimit = SecondBlockUnused;
     }
 }
 

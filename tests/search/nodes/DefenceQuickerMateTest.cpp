@@ -232,4 +232,52 @@ TEST(DefenceQuickerMate, CountersComeBackToTheirEntryValues)
     }
 }
 
+// What another thread counts while the check runs: the phase hook, which the outermost check calls once it
+// has read the counters, adds it.
+void CountNodesOfAnotherThread(TProblemContext& problem, TSolvePhase phase)
+{
+    if (phase != TSolvePhase::QuickerMate) return;
+    problem.NodeCounter.fetch_add(77);
+    problem.DefenceNodeCounter.fetch_add(33);
+}
+
+// Every exit of the check sets the counters back to their entry values, the one after a loop that ran no
+// search (evaluation depth 0) as well as the mate and the no-mate after a search: what another thread
+// counted meanwhile leaves them too.
+TEST(DefenceQuickerMate, EveryExitDropsWhatOtherThreadsCountedMeanwhile)
+{
+    struct TCase {
+        const char* Name;
+        const char* Fen;
+        u16 Cap;
+        bool Mate;
+    };
+    const TCase cases[] = {
+        {"no search", "k7/2K5/8/8/8/8/8/1Q6 w - - 0 1", 0, false},
+        {"a mate", "k7/2K5/8/8/8/8/8/1Q6 w - - 0 1", 1, true},
+        {"no mate after a search", "k7/8/8/8/8/8/8/K6R w - - 0 1", 1, false},
+    };
+    for (const int mode : {SM_DEFENCEROOT, SM_DEFENCE}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + ", mode " + std::to_string(mode));
+            TSearchProblem p;
+            std::string error;
+            ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << error;
+            TChessboard& board = p.Root();
+            p.State().EvaluatorDepthCap = c.Cap;
+            p.Problem.PhaseHook = CountNodesOfAnotherThread;
+            p.Problem.NodeCounter.store(1000);
+            p.Problem.DefenceNodeCounter.store(500);
+            const u64 tally = ThreadNodeTally;
+            EXPECT_EQ(Check(mode, board), c.Mate);
+            p.Problem.PhaseHook = nullptr;
+            EXPECT_EQ(p.Problem.NodeCounter.load(), 1000u);
+            EXPECT_EQ(ThreadNodeTally, tally);
+            if (mode == SM_DEFENCE) {
+                EXPECT_EQ(p.Problem.DefenceNodeCounter.load(), 500u);
+            }
+        }
+    }
+}
+
 } // namespace

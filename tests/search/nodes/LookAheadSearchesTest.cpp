@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
@@ -13,6 +14,7 @@
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/forcedmate/FindForcedMateStep.h"
 #include "search/quickmates/LookAheadSearches.h"
+#include "search/searchstate/SearchRecursion.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"
 
 namespace {
@@ -133,6 +135,135 @@ TEST(LookAheadSearches, OneMoveIsTheMateInOne)
         if (!SetUpRandomProblem(p, random, "QRbp", 4)) continue;
         const bool mateInOne = p.Root().HasWhiteMateInOne();
         for (TKind kind : {TKind::Attacker, TKind::Threat, TKind::Subtest}) EXPECT_EQ(RunLookAhead(kind, p.Root(), 1), mateInOne);
+    }
+}
+
+// What the attacker look-ahead's candidate loop leaves on the thread's ply stack, seen from the reply filter
+// it calls for each candidate's child: a hook stands in for the filter and hands the replies on to it.
+struct TFilterWatch {
+    const TChessboard* Root = nullptr;
+    int RootPlies = 0;
+    bool RefuseRootChildren = false;  // answer -1 for the root's children: the loop goes on with the next candidate
+    int Calls = 0;                    // for a child of the root
+    int NestedCalls = 0;              // for a child of a position after a root candidate and a reply
+    int IndexMismatches = 0;          // a ply of the loop whose two index copies differ or hold no index
+    std::vector<u64> PollsAtCall;     // the thread's counted polls at each call for a child of the root
+};
+TFilterWatch Watch;
+int (*RealFilter)(TChessboard&, u8, TMove*) = nullptr;
+
+int WatchingFilter(TChessboard& child, u8 count, TMove* replies)
+{
+    const TSearchStateData& s = child.PlyStack->SearchState.Data;
+    const auto named = [&](int ply) { return s.MoveIndex[ply] != 255 && s.MoveIndex[ply] == s.ReplyIndex[ply]; };
+    if (child.Parent == Watch.Root && child.PliesLeft + 1 == Watch.RootPlies) {
+        ++Watch.Calls;
+        if (!named(Watch.RootPlies)) ++Watch.IndexMismatches;
+        Watch.PollsAtCall.push_back(s.WorkPolls);
+        if (Watch.RefuseRootChildren) return -1;
+    } else if (child.PliesLeft + 3 == Watch.RootPlies && child.Parent && child.Parent->Parent &&
+               child.Parent->Parent->Parent == Watch.Root) {
+        ++Watch.NestedCalls;
+        if (!named(Watch.RootPlies) || !named(Watch.RootPlies - 1)) ++Watch.IndexMismatches;
+    }
+    return RealFilter(child, count, replies);
+}
+
+// Puts the watching filter in and takes it out again, also when an assertion ends the test.
+struct TWatchedFilter {
+    explicit TWatchedFilter(const TChessboard& root, bool refuse)
+    {
+        Watch = TFilterWatch{};
+        Watch.Root = &root;
+        Watch.RootPlies = root.PliesLeft;
+        Watch.RefuseRootChildren = refuse;
+        RealFilter = SearchRecursionHooks.FilterAndOrderDefenderReplies[0][1][0];
+        SearchRecursionHooks.FilterAndOrderDefenderReplies[0][1][0] = &WatchingFilter;
+    }
+    ~TWatchedFilter() { SearchRecursionHooks.FilterAndOrderDefenderReplies[0][1][0] = RealFilter; }
+};
+
+// The queen's checks against the king in the middle each leave Black several replies, and White has no
+// mate within the quick check's plies: the candidate loop runs, two levels deep.
+const char* const kQueenChecks = "8/8/8/3k4/8/8/8/Q6K w - -";
+
+// The loop names the candidate and the reply it searches in both copies of the ply's index, which the
+// progress display and the skip handling read: at the candidate's ply and, one level down, at the reply's.
+TEST(LookAheadAttackerSearch, BothIndexCopiesNameTheMoveBeingSearched)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(kQueenChecks, 4, error)) << error;
+    TWatchedFilter watched(p.Root(), false);
+    LookAheadAttackerSearch(p.Root(), 4);
+    EXPECT_GT(Watch.Calls, 1);
+    EXPECT_GT(Watch.NestedCalls, 0);
+    EXPECT_EQ(Watch.IndexMismatches, 0);
+}
+
+// The poll between two candidates answers the stop, pause and skip states only: with a move share in force
+// it counts nothing against it (here every candidate is refused by the filter, so nothing runs between two
+// candidates but that poll).
+TEST(LookAheadAttackerSearch, ThePollBetweenCandidatesCountsNoMoveShare)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(kQueenChecks, 4, error)) << error;
+    TSearchStateData& s = p.State();
+    s.WorkPolls = 0;
+    s.ShareEnd = ~0ull;
+    {
+        TWatchedFilter watched(p.Root(), true);
+        EXPECT_FALSE(LookAheadAttackerSearch(p.Root(), 4));
+        ASSERT_GT(Watch.PollsAtCall.size(), 1u);
+        for (size_t k = 1; k < Watch.PollsAtCall.size(); ++k) EXPECT_EQ(Watch.PollsAtCall[k], Watch.PollsAtCall[0]) << k;
+    }
+    s.ShareEnd = 0;
+    EXPECT_EQ(s.OwnStop, 0);
+}
+
+// The White move preparation runs above 12 plies also on an empty candidate list.
+struct TPreparationWatch {
+    const TChessboard* Root = nullptr;
+    int RootPlies = 0;
+    int EmptyListCalls = 0;
+};
+TPreparationWatch Preparation;
+u8 (*RealPreparation)(TChessboard&, u8, TMove*, i32*, u8*, bool, u8*) = nullptr;
+
+u8 WatchingPreparation(TChessboard& board, u8 count, TMove* moves, i32* proved, u8* hint, bool checksFirst, u8* retry)
+{
+    if (&board == Preparation.Root && board.PliesLeft == Preparation.RootPlies && count == 0) ++Preparation.EmptyListCalls;
+    return RealPreparation(board, count, moves, proved, hint, checksFirst, retry);
+}
+
+TEST(LookAheadAttackerSearch, TheMovePreparationRunsOnAnEmptyCandidateList)
+{
+    struct TCase {
+        const char* Fen;
+        int Moves;   // the problem's moves
+        u16 N;       // the look-ahead's moves
+        int Calls;   // of the preparation on the look-ahead's empty list
+    };
+    const TCase cases[] = {
+        // No White check anywhere: no candidate. Above 12 plies the preparation runs on the empty list.
+        {"k7/8/8/8/8/8/P7/K7 w - -", 7, 7, 1},
+        // At 12 plies or fewer (the look-ahead's own limit or the board's plies) it does not run.
+        {"k7/8/8/8/8/8/P7/K7 w - -", 7, 6, 0},
+        {"k7/8/8/8/8/8/P7/K7 w - -", 6, 7, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Fen) + " moves " + std::to_string(c.Moves) + " n " + std::to_string(c.N));
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, c.Moves, error)) << error;
+        Preparation = TPreparationWatch{&p.Root(), p.Root().PliesLeft, 0};
+        RealPreparation = SearchRecursionHooks.PrepareWhiteMoveList;
+        SearchRecursionHooks.PrepareWhiteMoveList = &WatchingPreparation;
+        const bool mate = LookAheadAttackerSearch(p.Root(), c.N);
+        SearchRecursionHooks.PrepareWhiteMoveList = RealPreparation;
+        EXPECT_FALSE(mate);
+        EXPECT_EQ(Preparation.EmptyListCalls, c.Calls);
     }
 }
 
