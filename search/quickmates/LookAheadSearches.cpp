@@ -200,10 +200,8 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
 
     for (int i = 0; i < count; ++i) {
         if (WaitWhileThreadHeld(b) != PollGoOn) return false;
-        // The poll of the stop, pause and skip states (and of the thread's own stop), without counting against
-        // a move share: a share that runs out while the look-ahead runs is met by the polls of the searches it
-        // calls, or the turn that granted it runs on a little longer.
-        const int poll = PollSolveStateBetweenMoves(b, true, true, list, count, i, false);
+        // The poll of the stop, pause and skip states (and of the thread's own stop).
+        const int poll = PollSolveStateBetweenMoves(b, true, true, list, count, i);
         if (poll != PollGoOn) return poll == SR_MATE;
 
         const TMove candidate = list[i];

@@ -147,7 +147,6 @@ struct TFilterWatch {
     int Calls = 0;                    // for a child of the root
     int NestedCalls = 0;              // for a child of a position after a root candidate and a reply
     int IndexMismatches = 0;          // a ply of the loop whose two index copies differ or hold no index
-    std::vector<u64> PollsAtCall;     // the thread's counted polls at each call for a child of the root
 };
 TFilterWatch Watch;
 int (*RealFilter)(TChessboard&, u8, TMove*) = nullptr;
@@ -159,7 +158,6 @@ int WatchingFilter(TChessboard& child, u8 count, TMove* replies)
     if (child.Parent == Watch.Root && child.PliesLeft + 1 == Watch.RootPlies) {
         ++Watch.Calls;
         if (!named(Watch.RootPlies)) ++Watch.IndexMismatches;
-        Watch.PollsAtCall.push_back(s.WorkPolls);
         if (Watch.RefuseRootChildren) return -1;
     } else if (child.PliesLeft + 3 == Watch.RootPlies && child.Parent && child.Parent->Parent &&
                child.Parent->Parent->Parent == Watch.Root) {
@@ -199,27 +197,6 @@ TEST(LookAheadAttackerSearch, BothIndexCopiesNameTheMoveBeingSearched)
     EXPECT_GT(Watch.Calls, 1);
     EXPECT_GT(Watch.NestedCalls, 0);
     EXPECT_EQ(Watch.IndexMismatches, 0);
-}
-
-// The poll between two candidates answers the stop, pause and skip states only: with a move share in force
-// it counts nothing against it (here every candidate is refused by the filter, so nothing runs between two
-// candidates but that poll).
-TEST(LookAheadAttackerSearch, ThePollBetweenCandidatesCountsNoMoveShare)
-{
-    TSearchProblem p;
-    std::string error;
-    ASSERT_TRUE(p.SetUp(kQueenChecks, 4, error)) << error;
-    TSearchStateData& s = p.State();
-    s.WorkPolls = 0;
-    s.ShareEnd = ~0ull;
-    {
-        TWatchedFilter watched(p.Root(), true);
-        EXPECT_FALSE(LookAheadAttackerSearch(p.Root(), 4));
-        ASSERT_GT(Watch.PollsAtCall.size(), 1u);
-        for (size_t k = 1; k < Watch.PollsAtCall.size(); ++k) EXPECT_EQ(Watch.PollsAtCall[k], Watch.PollsAtCall[0]) << k;
-    }
-    s.ShareEnd = 0;
-    EXPECT_EQ(s.OwnStop, 0);
 }
 
 // The White move preparation runs above 12 plies also on an empty candidate list.
