@@ -251,6 +251,11 @@ std::wstring ParseProblemText(TChessboard& board, const char* text)
     try {
         return ParseProblemTextParts(board, text ? text : "");
     } catch (...) {
+        // Whatever ends the read, an allocation failure included, the board and the problem go back as they
+        // were: left with its squares emptied, the user's position would be lost. The sort indications,
+        // emptied with the tags and variants, go back too (a failed paste would otherwise delete them), and
+        // the board's counters and king squares are computed again from the squares put back, so that they
+        // do not describe the emptied board.
         std::memcpy(board.Fields, saved.Fields, 64);
         board.PliesLeft = saved.PliesLeft;
         board.RootPliesLeft = saved.RootPliesLeft;

@@ -43,7 +43,9 @@ void TieSolvedProblemRegister(TProblemContext& problem, const u8* fields)
 {
     if (!problem.SolvedProblemRegister) return;
     // The solved-problem files are a cache of earlier analyses: a damaged one must not keep the
-    // problem from being read. The register is left empty then.
+    // problem from being read. Thrown on, its error would make a valid problem text or file fail to load
+    // (a valid input refused) until the user found and removed the cache file; the register is left
+    // empty instead, and the cache's error is written out.
     try {
         problem.SolvedProblemRegister->SetPositionAndLoad(fields);
     } catch (const std::string& message) {
