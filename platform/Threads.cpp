@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <system_error>
 #include <utility>
@@ -78,6 +79,20 @@ int ToWin32Priority(TThreadPriority priority)
 
 #else
 
+// The end of every thread, told to the waits on many threads (WaitForAnyThread): a thread's own condition
+// wakes only the Join of that one thread. Never destroyed, so a thread ending during the program's exit still
+// finds it.
+struct TThreadEnds {
+    std::mutex Mutex;
+    std::condition_variable Ended;
+};
+
+TThreadEnds& ThreadEnds()
+{
+    static TThreadEnds* ends = new TThreadEnds;
+    return *ends;
+}
+
 void* ThreadEntry(void* parameter)
 {
     auto& state = *static_cast<TPlatformThread::TState*>(parameter);
@@ -87,7 +102,18 @@ void* ThreadEntry(void* parameter)
         state.bFinished = true;
     }
     state.Finished.notify_all();
+    // A wait on many threads looks at the ends while it holds this lock, so once the lock was had here it has
+    // seen this end or waits on the condition and is woken.
+    TThreadEnds& ends = ThreadEnds();
+    { std::lock_guard lock(ends.Mutex); }
+    ends.Ended.notify_all();
     return nullptr;
+}
+
+bool HasReturned(TPlatformThread::TState& state)
+{
+    std::lock_guard lock(state.Mutex);
+    return state.bFinished;
 }
 
 size_t RoundStackSize(size_t stackSize)
@@ -199,6 +225,58 @@ bool WaitForAllThreads(TPlatformThread* const* threads, size_t count, uint32_t t
         bAll = threads[i]->Join(wait) && bAll;
     }
     return bAll;
+}
+
+int WaitForAnyThread(TPlatformThread* const* threads, size_t count, uint32_t timeoutMs)
+{
+    if (count > kMaxWaitThreads)
+        throw std::invalid_argument("WaitForAnyThread: more threads than one wait takes");
+#ifdef _WIN32
+    HANDLE handles[kMaxWaitThreads];
+    int positions[kMaxWaitThreads];
+    DWORD waited = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!threads[i])
+            continue;
+        if (!threads[i]->m_State)
+            return static_cast<int>(i);
+        handles[waited] = threads[i]->m_State->Handle;
+        positions[waited++] = static_cast<int>(i);
+    }
+    if (waited == 0)
+        return -1;
+    // Waiting for any one, the answer names the lowest of the handles that are signalled.
+    DWORD wait = timeoutMs == kInfiniteWait ? INFINITE : static_cast<DWORD>(timeoutMs);
+    // A time-out or a failed wait (WAIT_TIMEOUT, WAIT_FAILED, both beyond any index) names no thread.
+    const DWORD index = WaitForMultipleObjects(waited, handles, FALSE, wait) - WAIT_OBJECT_0;
+    return index < waited ? positions[index] : -1;
+#else
+    auto firstReturned = [&]() -> int {
+        bool any = false;
+        for (size_t i = 0; i < count; ++i) {
+            if (!threads[i])
+                continue;
+            any = true;
+            if (!threads[i]->m_State || HasReturned(*threads[i]->m_State))
+                return static_cast<int>(i);
+        }
+        return any ? -1 : -2;
+    };
+    TThreadEnds& ends = ThreadEnds();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock lock(ends.Mutex);
+    for (bool last = false;;) {
+        const int found = firstReturned();
+        if (found >= 0)
+            return found;
+        if (found == -2 || last)
+            return -1;
+        if (timeoutMs == kInfiniteWait)
+            ends.Ended.wait(lock);
+        else
+            last = ends.Ended.wait_until(lock, deadline) == std::cv_status::timeout;
+    }
+#endif
 }
 
 #ifdef _WIN32

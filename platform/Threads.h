@@ -65,6 +65,8 @@ public:
     struct TState;
 
 private:
+    friend int WaitForAnyThread(TPlatformThread* const* threads, size_t count, uint32_t timeoutMs);
+
     std::shared_ptr<TState> m_State;
     std::exception_ptr m_Exception;
 };
@@ -77,6 +79,16 @@ bool StartDetachedThread(std::function<void()> body);
 
 // Waits for every started thread of the list within one overall timeout; true when all of them have returned.
 bool WaitForAllThreads(TPlatformThread* const* threads, size_t count, uint32_t timeoutMs = kInfiniteWait);
+
+// The most threads one WaitForAnyThread looks at (the Win32 limit of one wait on many handles).
+inline constexpr size_t kMaxWaitThreads = 64;
+
+// Waits up to timeoutMs (kInfiniteWait: no limit) until a thread of the list has returned from its body and
+// answers its position, the lowest one when several have; -1 when none has within the time (at once when
+// the list holds no thread). Null entries are passed over; a thread not started counts as returned, as its
+// Join returns at once. The thread that was named is not joined: its Join then returns at once. Called by
+// the owner of the threads, as Join is; more than kMaxWaitThreads entries throw std::invalid_argument.
+int WaitForAnyThread(TPlatformThread* const* threads, size_t count, uint32_t timeoutMs = kInfiniteWait);
 
 // The numeric id of the calling thread (Win32 thread id, Linux task id).
 uint64_t GetOwnThreadId();

@@ -34,7 +34,6 @@ struct TFFMThreadParams {
     u16 ContextNumber = 65535;
     u8 MoveCount = 0;
     TMove Moves[256];                       // the worker's share (a node has at most 255 moves)
-    std::atomic<u32>* Finished = nullptr;   // the launcher's count of ended workers (raised and notified)
     TPlatformThread Thread;
     TFFMLaunchValues Values;                // the six values (a new slot's start values) and the launching instance
 

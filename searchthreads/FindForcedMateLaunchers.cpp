@@ -11,8 +11,11 @@
 // the solve would run on after the user paused it, or a stop would be lost. All workers are stopped at once
 // for the same reason a stop lands within 100 ms (this project's rule): stopped one at a time, each waited for,
 // the last would run on long after. The launcher itself never waits for the shared state, so a launcher that
-// found a mate cannot wait for its parent. The waiting is a count of ended workers polled every millisecond
-// (the portable thread layer has no wait on many handles), which notices a worker's end as soon.
+// found a mate cannot wait for its parent. The launcher waits on its workers' threads: a wait for all that
+// does not wait (all ended: the final collection), then a wait for any of 1 ms, after each time-out a look at
+// the requests above, and the worker the wait names taken in (its mate, or a mate another ended worker
+// proved, stops the others). That look every millisecond passes a pause, a skip or a stop on well within
+// 100 ms. The cancel of a failed start waits for every thread it started, without a time-out.
 #include "searchthreads/FindForcedMateLauncher.h"
 
 #include <algorithm>
@@ -78,14 +81,17 @@ private:
             WorkerState(slot).StopLevel.compare_exchange_strong(expected, hold ? StopLevelHold : StopLevelRun, std::memory_order_acq_rel);
         }
     }
+    static bool ProvedMate(const TFFMThreadParams& slot)
+    {
+        return slot.Result == FFMMateProved && !slot.Failed.load(std::memory_order_relaxed);
+    }
     bool AnyMate() const
     {
         for (const TFFMThreadParams& slot : Slots)
-            if (slot.State.load(std::memory_order_acquire) == FFMSlotFinished && slot.Result == FFMMateProved &&
-                !slot.Failed.load(std::memory_order_relaxed))
-                return true;
+            if (slot.State.load(std::memory_order_acquire) == FFMSlotFinished && ProvedMate(slot)) return true;
         return false;
     }
+    bool LookAtRequests(const TLauncherWorkers& workers, bool* running, bool& held);
     void Collect();
 
     TChessboard& B;
@@ -93,7 +99,6 @@ private:
     const u8 Count;
     TMove* Moves;
     const TFFMLaunchValues& Values;
-    std::atomic<u32> Finished{0};
     std::deque<TFFMThreadParams> Slots;  // a deque: a slot never moves while its thread holds its address
 };
 
@@ -116,7 +121,6 @@ bool TFFMLaunch::CreateSlots(int threads, u32 base)
                 S.MoveList[ply] = nullptr;
             }
             slot.Values = Values;
-            slot.Finished = &Finished;
         }
         std::vector<TFFMThreadParams*> rows;
         for (TFFMThreadParams& slot : Slots) rows.push_back(&slot);
@@ -132,41 +136,72 @@ bool TFFMLaunch::CreateSlots(int threads, u32 base)
     } catch (...) {
         // The workers already started leave without touching their slots; nothing was searched.
         // Every write of a slot's state is an atomic exchange, a full barrier on either side.
+        TPlatformThread* started[FFMMaxLauncherThreads];
+        size_t count = 0;
         for (TFFMThreadParams& slot : Slots) {
             slot.State.exchange(FFMSlotCancelled, std::memory_order_seq_cst);
             slot.State.notify_all();
+            if (slot.Thread.IsStarted()) started[count++] = &slot.Thread;
         }
+        // Every started thread has returned before its slot goes.
+        WaitForAllThreads(started, count, kInfiniteWait);
         Slots.clear();
         return false;
     }
     return true;
 }
 
+// After each time-out of the wait for any: true when the workers are to be stopped.
+bool TFFMLaunch::LookAtRequests(const TLauncherWorkers& workers, bool* running, bool& held)
+{
+    int t = 0;
+    for (TFFMThreadParams& slot : Slots) running[t++] = slot.State.load(std::memory_order_acquire) != FFMSlotFinished;
+    // A stop of the launching thread, or a skip that ends its node, reaches its workers. The user's pause and
+    // skip aimed at the launching thread alone are passed on to them as well: the launching thread searches
+    // nothing while its workers run, so a pause left with it would never land (the workers doing its work
+    // would go on), and a skipped move would be searched to its end before anything looked at the request.
+    // Passed on from this look, which comes every millisecond, the user's pause or skip of the watched
+    // thread reaches the workers well within 100 ms.
+    if (IsThreadStopped(B) || RouteLauncherSkip(B, workers)) return true;
+    const bool hold = IsLauncherHeld(B);
+    if (hold != held) SetHold(hold);
+    held = hold;
+    return false;
+}
+
 void TFFMLaunch::Collect()
 {
-    const u32 threads = (u32)Slots.size();
-    bool stopped = false, held = false;
+    // The workers not yet taken in, in slot order, and beside each its slot number.
+    TPlatformThread* open[FFMMaxLauncherThreads];
+    size_t slotOf[FFMMaxLauncherThreads];
+    size_t remaining = 0;
+    for (size_t k = 0; k < Slots.size(); ++k) {
+        open[remaining] = &Slots[k].Thread;
+        slotOf[remaining++] = k;
+    }
+    bool held = false, stop = false;
     bool running[FFMMaxLauncherThreads] = {};
     const TLauncherWorkers workers{Slots.front().ContextNumber, (int)Slots.size(), running};
-    while (Finished.load(std::memory_order_acquire) < threads) {
-        int t = 0;
-        for (TFFMThreadParams& slot : Slots) running[t++] = slot.State.load(std::memory_order_acquire) != FFMSlotFinished;
-        // A mate decides the node; a stop of the launching thread, or a skip that ends its node, reaches its
-        // workers. The user's pause and skip aimed at the launching thread alone are passed on to them as well:
-        // the launching thread searches nothing while its workers run, so a pause left with it would never
-        // land (the workers doing its work would go on), and a skipped move would be searched to its end
-        // before anything looked at the request. Passed on from this loop, which looks every millisecond,
-        // the user's pause or skip of the watched thread reaches the workers well within 100 ms.
-        if (!stopped && (AnyMate() || IsThreadStopped(B) || RouteLauncherSkip(B, workers))) {
-            StopAll();
-            stopped = true;
+    while (remaining > 0) {
+        // Every worker ended: the final collection (Run) reads them all in slot order.
+        if (WaitForAllThreads(open, remaining, 0)) break;
+        int r = -1;
+        while (!stop && (r = WaitForAnyThread(open, remaining, 1)) < 0) stop = LookAtRequests(workers, running, held);
+        if (stop) break;
+        // The worker the wait names has ended. Its mate, or one another ended worker proved meanwhile, decides
+        // the node: the others are stopped.
+        if (ProvedMate(Slots[slotOf[r]]) || AnyMate()) {
+            stop = true;
+            break;
         }
-        if (!stopped) {
-            const bool hold = IsLauncherHeld(B);
-            if (hold != held) SetHold(hold);
-            held = hold;
-        }
-        SleepMilliseconds(1);
+        std::copy(open + r + 1, open + remaining, open + r);
+        std::copy(slotOf + r + 1, slotOf + remaining, slotOf + r);
+        --remaining;
+    }
+    if (stop) {
+        // All workers at once, through their stop levels (see the head of this file), then waited for.
+        StopAll();
+        WaitForAllThreads(open, remaining, kInfiniteWait);
     }
     ReclaimLauncherSkip(B, workers);
 }
@@ -196,6 +231,7 @@ u8 TFFMLaunch::Run()
 
     // A worker's step answers mate or no mate, so the launch answers 1, 0 or 128: no worker reports a bound
     // beside a third verdict, and nothing is written into the launching thread's per-ply values.
+    // The final collection, in slot order: every worker has ended (a stopped one was waited for above).
     bool mate = false, failed = false;
     for (TFFMThreadParams& slot : Slots) {
         slot.Thread.Join();
@@ -270,10 +306,6 @@ u32 FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
         slot.Value = slot.Board->PlyStack->SearchState.Data.PerPlyWord[slot.Board->PliesLeft];
     slot.Result = mate && !failed ? FFMMateProved : 0;
     slot.State.exchange(FFMSlotFinished, std::memory_order_seq_cst);
-    if (std::atomic<u32>* finished = slot.Finished) {
-        finished->fetch_add(1, std::memory_order_acq_rel);
-        finished->notify_all();
-    }
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,109 @@ TEST(PlatformThread, WaitForAllThreadsCollectsEveryPriority)
     EXPECT_FALSE(WaitForAllThreads(one, 1, 20));
     bRelease = true;
     EXPECT_TRUE(WaitForAllThreads(one, 1));
+}
+
+// A wait on many threads names the lowest position of a thread that has returned, and waits only as long as
+// asked. The list's entries: 'R' runs until released, 'E' has returned (not joined), 'N' null, 'U' not started.
+struct TWaitAnyCase {
+    const char* Entries;
+    uint32_t TimeoutMs;
+    int Expected;
+};
+
+const TWaitAnyCase WaitAnyCases[] = {
+    {"RER", 0, 1},
+    {"REE", kInfiniteWait, 1},
+    {"EE", 0, 0},
+    {"RR", 20, -1},
+    {"R", 0, -1},
+    {"NR", 0, -1},
+    {"NE", 0, 1},
+    {"RNU", 0, 2},
+    {"NN", kInfiniteWait, -1},
+    {"", kInfiniteWait, -1},
+};
+
+class PlatformWaitForAny : public testing::TestWithParam<TWaitAnyCase> {};
+
+TEST_P(PlatformWaitForAny, NamesTheLowestReturnedThread)
+{
+    const TWaitAnyCase& c = GetParam();
+    const size_t count = std::strlen(c.Entries);
+    std::atomic<bool> bRelease{false};
+    std::vector<std::unique_ptr<TPlatformThread>> threads;
+    std::vector<TPlatformThread*> list;
+    // The running threads are let go before they are joined, also when a check below ends the test early.
+    struct TRelease {
+        std::atomic<bool>& Flag;
+        ~TRelease() { Flag = true; }
+    } release{bRelease};
+    for (size_t i = 0; i < count; ++i) {
+        const char kind = c.Entries[i];
+        threads.push_back(std::make_unique<TPlatformThread>());
+        TPlatformThread& thread = *threads.back();
+        list.push_back(kind == 'N' ? nullptr : &thread);
+        if (kind == 'R') {
+            ASSERT_TRUE(thread.Start([&] {
+                while (!bRelease.load())
+                    SleepMilliseconds(1);
+            }));
+        } else if (kind == 'E') {
+            ASSERT_TRUE(thread.Start([] {}));
+            // Waited for alone until it has returned, however long that takes on a busy machine.
+            TPlatformThread* const alone[] = {&thread};
+            ASSERT_EQ(WaitForAnyThread(alone, 1), 0);
+        }
+    }
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(WaitForAnyThread(list.data(), list.size(), c.TimeoutMs), c.Expected);
+    if (c.Expected < 0 && c.TimeoutMs != kInfiniteWait)
+        EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(c.TimeoutMs * 3 / 4));
+    // The named thread is not joined by the wait: its own Join returns at once.
+    if (c.Expected >= 0 && c.Entries[c.Expected] == 'E') {
+        EXPECT_TRUE(list[(size_t)c.Expected]->IsStarted());
+        EXPECT_TRUE(list[(size_t)c.Expected]->Join(0));
+    }
+    bRelease = true;
+    EXPECT_TRUE(WaitForAllThreads(list.data(), list.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PlatformWaitForAny, testing::ValuesIn(WaitAnyCases),
+                         [](const testing::TestParamInfo<TWaitAnyCase>& info) {
+                             std::string name = "case" + std::to_string(info.index) + "_";
+                             for (const char* p = info.param.Entries; *p; ++p) name += *p;
+                             return name;
+                         });
+
+// A wait without limit returns as soon as one of the threads ends, named by its position; more threads than
+// one wait takes are refused.
+TEST(PlatformThread, WaitForAnyThreadWakesOnAThreadsEnd)
+{
+    std::atomic<bool> bReleaseFirst{false}, bReleaseSecond{false};
+    TPlatformThread first, second;
+    ASSERT_TRUE(first.Start([&] {
+        while (!bReleaseFirst.load())
+            SleepMilliseconds(1);
+    }));
+    ASSERT_TRUE(second.Start([&] {
+        while (!bReleaseSecond.load())
+            SleepMilliseconds(1);
+    }));
+    TPlatformThread* const list[] = {&first, &second};
+    TPlatformThread releaser;
+    ASSERT_TRUE(releaser.Start([&] {
+        SleepMilliseconds(20);
+        bReleaseSecond = true;
+    }));
+    EXPECT_EQ(WaitForAnyThread(list, 2), 1);
+    EXPECT_TRUE(first.IsStarted());
+    bReleaseFirst = true;
+    EXPECT_TRUE(WaitForAllThreads(list, 2));
+    EXPECT_TRUE(releaser.Join());
+
+    std::vector<TPlatformThread*> many(kMaxWaitThreads + 1, nullptr);
+    EXPECT_THROW(WaitForAnyThread(many.data(), many.size(), 0), std::invalid_argument);
+    EXPECT_EQ(WaitForAnyThread(many.data(), kMaxWaitThreads, 0), -1);
 }
 
 // Every detached body runs, one after the other as the lookups of a solve start them (each waited for before

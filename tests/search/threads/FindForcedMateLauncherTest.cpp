@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <map>
@@ -19,6 +20,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -494,6 +496,66 @@ TEST(FFMLauncher, MateWhileAStopAimsAtAnotherThread)
     EXPECT_EQ(node.State().GetTarget(), 4242);
 }
 
+// Workers end one after another and are taken in as their threads end: those without a mate leave the
+// launch waiting on the others, and a mate stops every worker still searching at once. Each slot's role, by
+// the slot's one move: 'n' ends at once with no mate, 'm' proves a mate once every 'n' has ended, 'w'
+// searches until its thread is told to leave.
+struct TEndsCase {
+    const char* Roles;
+    u8 Expected;
+};
+const TEndsCase EndsCases[] = {
+    {"nnmwww", FFMMateProved},
+    {"wwwwnm", FFMMateProved},
+    {"mwwnnw", FFMMateProved},
+    {"nnnnnm", FFMMateProved},
+    {"nnnnnn", 0},
+    {"m", FFMMateProved},
+};
+std::atomic<const char*> EndsRoles{""};
+std::atomic<int> EndsWithoutMate{0};
+
+bool EndsStep(TChessboard& board, u16 depth)
+{
+    TSearchStateData& d = StateOf(board);
+    EXPECT_TRUE(d.HandOverMode != 0 && d.HandedOverCount == 1);
+    const char* roles = EndsRoles.load();
+    const char role = roles[IdOfMove(d.HandedOverMoves[0])];
+    if (role == 'w') return WaitForLeaveStep(board, depth);
+    (void)TakeShare(board);
+    if (role == 'n') {
+        EndsWithoutMate.fetch_add(1);
+        return false;
+    }
+    const int ends = (int)std::count(roles, roles + std::strlen(roles), 'n');
+    WaitUntil([&] { return EndsWithoutMate.load() == ends; });
+    return true;
+}
+
+class FFMLauncherEnds : public testing::TestWithParam<TEndsCase> {};
+
+TEST_P(FFMLauncherEnds, EachWorkerIsTakenInAsItsThreadEnds)
+{
+    const TEndsCase& c = GetParam();
+    const int workers = (int)std::strlen(c.Roles);
+    TLaunchNode node((u8)workers);
+    TControl& control = Control();
+    control.Started = 0;
+    control.Left = 0;
+    EndsRoles = c.Roles;
+    EndsWithoutMate = 0;
+    std::vector<TMove> moves = MovesUpTo(workers);
+    EXPECT_EQ(Launch(node.Board(), moves, &EndsStep), c.Expected);
+    const int searching = (int)std::count(c.Roles, c.Roles + workers, 'w');
+    EXPECT_EQ(control.Left.load(), searching) << "every worker still searching was stopped and waited for";
+    EXPECT_EQ(EndsWithoutMate.load(), (int)std::count(c.Roles, c.Roles + workers, 'n'));
+    // The launcher never writes the user's state.
+    EXPECT_EQ(node.State().GetState(), SS_RUN);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FFMLauncherEnds, testing::ValuesIn(EndsCases),
+                         [](const testing::TestParamInfo<TEndsCase>& info) { return std::string(info.param.Roles); });
+
 // Nested launchers: a worker of the outer launcher launches in its turn; a worker of the inner launcher
 // proves a mate just as the outer launcher stops its parent (a sibling of the parent mated). Every thread
 // ends, the outer answer is the mate, and no stop reads as a mate.
@@ -883,23 +945,18 @@ TEST(FFMLauncher, ASlotWithoutAStepIsAFailedWorker)
     slot.Board = &node.Board();
     // The per-ply value at the node's plies goes into the slot beside the result, a failed worker's too.
     node.Board().PlyStack->SearchState.Data.PerPlyWord[node.Board().PliesLeft] = 0x1234;
-    std::atomic<u32> finished{0};
-    slot.Finished = &finished;
     slot.State.store(FFMSlotRunning);
     EXPECT_EQ(FindMateMultithreadingLevelThreadProcFFM(slot), 1u);
     EXPECT_TRUE(slot.Failed.load());
     EXPECT_NE(slot.Result, FFMMateProved);
     EXPECT_EQ(slot.Value, 0x1234);
     EXPECT_EQ(slot.State.load(), FFMSlotFinished);
-    EXPECT_EQ(finished.load(), 1u);
 }
 
 // A cancelled slot's thread leaves at once with exit code 1 and writes nothing into the slot.
 TEST(FFMLauncher, ACancelledSlotsThreadLeavesWithExitCodeOne)
 {
     TFFMThreadParams slot;
-    std::atomic<u32> finished{0};
-    slot.Finished = &finished;
     slot.Value = 0x77;
     slot.State.store(FFMSlotCancelled);
     EXPECT_EQ(FindMateMultithreadingLevelThreadProcFFM(slot), 1u);
@@ -907,7 +964,6 @@ TEST(FFMLauncher, ACancelledSlotsThreadLeavesWithExitCodeOne)
     EXPECT_EQ(slot.Result, FFMSlotNotRun);
     EXPECT_EQ(slot.Value, 0x77);
     EXPECT_FALSE(slot.Failed.load());
-    EXPECT_EQ(finished.load(), 0u);
 }
 
 // A slot's six values choose its worker's step: values of a row of the dispatch run that row's instance
