@@ -31,6 +31,7 @@ struct TFFMThreadParams {
                                             // steps reads none: its workers answer only mate or no mate)
     std::atomic<u8> State{FFMSlotCreated};
     std::atomic<bool> Failed{false};        // the step threw, or the slot names no step: nothing proved
+    u32 ThreadId = 0;                       // the worker thread's id, filled when the thread is created; not read
     u16 ContextNumber = 65535;
     u8 MoveCount = 0;
     TMove Moves[256];                       // the worker's share (a node has at most 255 moves)

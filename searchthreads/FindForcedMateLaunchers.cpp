@@ -132,6 +132,7 @@ bool TFFMLaunch::CreateSlots(int threads, u32 base)
             // The thread layer runs bodies without an exit code: the procedure's 1 is dropped here.
             if (!slot.Thread.Start([p] { (void)FindMateMultithreadingLevelThreadProcFFM(*p); }, stack, priority))
                 throw std::bad_alloc();
+            slot.ThreadId = (u32)slot.Thread.GetThreadId();
         }
     } catch (...) {
         // The workers already started leave without touching their slots; nothing was searched.

@@ -174,7 +174,9 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
     if (keyFigure && s.KeyWhiteFigureField < 64) s.KeyLineField = pinField;
     // An empty candidate list of the threat level shows no mate only among the candidates: White's other
     // moves were never tried, so the failure is doubtful (and, like every failure here, stored only in the
-    // sub-register of the heuristics, never as a no-mate of the position).
+    // sub-register of the heuristics, never as a no-mate of the position). Answered 2 (refuted), it would be
+    // a "no mate" no search gave: the reply filter takes a 2 as the reply's refutation of the White move
+    // and ends the node with no mate, so a mating move among the ones never tried would be lost.
     // A list cut short by a stop or a skip during its probes proves nothing either way.
     if (count == 0) return doubt ? (MustLeave(b) ? DLS_STOPPED : DLS_DOUBTFUL) : DLS_REFUTED;
 
@@ -290,7 +292,10 @@ u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
                 s.PerPlyWord[b.PliesLeft] = std::max(s.PerPlyWord[b.PliesLeft], earlier->PliesLeft);
                 return DLS_STOPPED;
             }
-            // The reply escapes the mate in one: White's move is refuted, whatever the heuristics say of it.
+            // The reply escapes the mate in one: White's move is refuted, whatever the heuristics say of it. Passed
+            // over when the heuristics test answers 0, it would count as answered though nothing answers it:
+            // with no heuristic active every position passes that test, so every probe of two plies would
+            // "prove" a mate that this escape refutes, an unproved mate taken as proved.
             const i8 v = SearchRecursion::CheckSpecialHeuristics<false>(child, 0);
             return v > 0 ? (u8)v : (u8)DLS_REFUTED;
         }
