@@ -158,6 +158,8 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
     const u16 startPlies = P.StartBoard ? P.StartBoard->RootPliesLeft : B.RootPliesLeft;
     if (reg) reg->SetBucketCount(ChooseRegisterBucketCount(startPlies), true);
     P.ClearFoundKeyMoves();
+    // The relaxation mark: the position's relaxation starts at step 0, at every depth.
+    S.RelaxationStep = 0;
     B.PliesLeft = Plies;
     if (atRoot) B.RootPliesLeft = Plies;
     P.InsertPositionIntoRegister(B);
@@ -180,7 +182,8 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
     Count = (u8)std::clamp<i32>(n, 0, Count);
     proved = (u8)std::clamp<i32>(provedCount, 0, Count);
     TRelaxationCounts relaxation;
-    // The position's relaxation starts at step 0, its step times counted from now.
+    // The position's relaxation starts at step 0 again after the choice of heuristics, which may have relaxed
+    // on its own trial boards (as the one-thread driver does), its step times counted from now.
     S.RelaxationStep = 0;
     P.RelaxClockResetTicks = ReadSolveClock(P);
     {
@@ -189,7 +192,10 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
     }
     P.ProgressUnitTotal = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0) + relaxation.Steps - relaxation.NegativeSteps;
     if (TakeKeys(proved, result)) return true;
-    // Stopped while the root was analysed: what the analysis proved stands, nothing else is searched.
+    // Stopped while the root was analysed: what the analysis proved stands, nothing else is searched. Going
+    // on, the driver would ask the user to run again with other threads a solve they have just stopped, and
+    // the re-solves would start searches that the stop ends at their first poll; after a stop the driver
+    // answers what it proved, as its wait does.
     if (IsThreadStoppedFromOutside(B)) {
         result = Found;
         return true;
@@ -535,7 +541,8 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::Wait()
             stopped = true;
         }
         running->Thread.Join(PollMs);
-        if (GetTickCountMs() - sliceStart >= ProgressSliceMs) {
+        // Once a worker has found the key the driver only waits for the others to end: no progress line.
+        if (!stopped && GetTickCountMs() - sliceStart >= ProgressSliceMs) {
             sliceStart = GetTickCountMs();
             if constexpr (!Alt) WriteProgressLine(P);
         }
