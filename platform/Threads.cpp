@@ -248,8 +248,11 @@ int WaitForAnyThread(TPlatformThread* const* threads, size_t count, uint32_t tim
     // Waiting for any one, the answer names the lowest of the handles that are signalled.
     DWORD wait = timeoutMs == kInfiniteWait ? INFINITE : static_cast<DWORD>(timeoutMs);
     // A time-out or a failed wait (WAIT_TIMEOUT, WAIT_FAILED, both beyond any index) names no thread.
-    const DWORD index = WaitForMultipleObjects(waited, handles, FALSE, wait) - WAIT_OBJECT_0;
-    return index < waited ? positions[index] : -1;
+    const DWORD answer = WaitForMultipleObjects(waited, handles, FALSE, wait);
+    if (answer == WAIT_FAILED)
+        return kWaitFailed;
+    const DWORD index = answer - WAIT_OBJECT_0;
+    return index < waited ? positions[index] : kWaitTimedOut;
 #else
     auto firstReturned = [&]() -> int {
         bool any = false;
@@ -271,6 +274,46 @@ int WaitForAnyThread(TPlatformThread* const* threads, size_t count, uint32_t tim
             return found;
         if (found == -2 || last)
             return -1;
+        if (timeoutMs == kInfiniteWait)
+            ends.Ended.wait(lock);
+        else
+            last = ends.Ended.wait_until(lock, deadline) == std::cv_status::timeout;
+    }
+#endif
+}
+
+int WaitForEveryThread(TPlatformThread* const* threads, size_t count, uint32_t timeoutMs)
+{
+    if (count > kMaxWaitThreads)
+        throw std::invalid_argument("WaitForEveryThread: more threads than one wait takes");
+#ifdef _WIN32
+    HANDLE handles[kMaxWaitThreads];
+    DWORD waited = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (threads[i] && threads[i]->m_State)
+            handles[waited++] = threads[i]->m_State->Handle;
+    if (waited == 0)
+        return 0;
+    DWORD wait = timeoutMs == kInfiniteWait ? INFINITE : static_cast<DWORD>(timeoutMs);
+    const DWORD answer = WaitForMultipleObjects(waited, handles, TRUE, wait);
+    if (answer == WAIT_FAILED)
+        return kWaitFailed;
+    return answer - WAIT_OBJECT_0 < waited ? 0 : kWaitTimedOut;
+#else
+    auto allReturned = [&] {
+        for (size_t i = 0; i < count; ++i)
+            if (threads[i] && threads[i]->m_State && !HasReturned(*threads[i]->m_State))
+                return false;
+        return true;
+    };
+    TThreadEnds& ends = ThreadEnds();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::unique_lock lock(ends.Mutex);
+    for (bool last = false;;) {
+        if (allReturned())
+            return 0;
+        if (last)
+            return kWaitTimedOut;
         if (timeoutMs == kInfiniteWait)
             ends.Ended.wait(lock);
         else

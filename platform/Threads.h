@@ -66,6 +66,7 @@ public:
 
 private:
     friend int WaitForAnyThread(TPlatformThread* const* threads, size_t count, uint32_t timeoutMs);
+    friend int WaitForEveryThread(TPlatformThread* const* threads, size_t count, uint32_t timeoutMs);
 
     std::shared_ptr<TState> m_State;
     std::exception_ptr m_Exception;
@@ -83,12 +84,23 @@ bool WaitForAllThreads(TPlatformThread* const* threads, size_t count, uint32_t t
 // The most threads one WaitForAnyThread looks at (the Win32 limit of one wait on many handles).
 inline constexpr size_t kMaxWaitThreads = 64;
 
+// The answers of the waits on many threads besides a position: the time ran out, or the wait itself failed
+// (a system wait that gives an error; the waits built on condition variables never fail).
+inline constexpr int kWaitTimedOut = -1;
+inline constexpr int kWaitFailed = -2;
+
 // Waits up to timeoutMs (kInfiniteWait: no limit) until a thread of the list has returned from its body and
-// answers its position, the lowest one when several have; -1 when none has within the time (at once when
-// the list holds no thread). Null entries are passed over; a thread not started counts as returned, as its
-// Join returns at once. The thread that was named is not joined: its Join then returns at once. Called by
-// the owner of the threads, as Join is; more than kMaxWaitThreads entries throw std::invalid_argument.
+// answers its position, the lowest one when several have; kWaitTimedOut when none has within the time (at
+// once when the list holds no thread), kWaitFailed when the wait failed. Null entries are passed over; a
+// thread not started counts as returned, as its Join returns at once. The thread that was named is not
+// joined: its Join then returns at once. Called by the owner of the threads, as Join is; more than
+// kMaxWaitThreads entries throw std::invalid_argument.
 int WaitForAnyThread(TPlatformThread* const* threads, size_t count, uint32_t timeoutMs = kInfiniteWait);
+
+// Waits up to timeoutMs until every thread of the list has returned from its body, joining none of them:
+// 0 when all have (at once for a list without a started thread), kWaitTimedOut, or kWaitFailed. Null
+// entries are passed over; the same limit of kMaxWaitThreads entries holds.
+int WaitForEveryThread(TPlatformThread* const* threads, size_t count, uint32_t timeoutMs = kInfiniteWait);
 
 // The numeric id of the calling thread (Win32 thread id, Linux task id).
 uint64_t GetOwnThreadId();

@@ -39,7 +39,7 @@ std::wstring CutToUtf16Units(const std::wstring& text, size_t units)
 }
 
 // Recognises "After N[*] move(s): " (or " moves: ") and returns its plies and the text after it.
-bool FindSolutionComment(const std::wstring& description, u32& plies, std::wstring& rest)
+bool FindSolutionComment(const std::wstring& description, i32& plies, std::wstring& rest)
 {
     const size_t after = description.find(L"After ");
     if (after == std::wstring::npos) return false;
@@ -51,12 +51,13 @@ bool FindSolutionComment(const std::wstring& description, u32& plies, std::wstri
     std::wstring count = description.substr(start, marker - start);
     const bool star = !count.empty() && count.back() == L'*';
     if (star) count.pop_back();
-    // No count at all names no number of moves; more than six digits would overflow the conversion (an
-    // exception out of a clipboard copy) and name more plies than a line can hold.
-    if (count.empty() || count.size() > 6) return false;
+    // Every character before the optional star is a digit; none at all counts as 0 moves. More than six
+    // digits would overflow the conversion (an exception out of a clipboard copy) and name more plies than a
+    // line can hold.
+    if (count.size() > 6) return false;
     for (const wchar_t c : count)
         if (c < L'0' || c > L'9') return false;
-    const u32 n = (u32)std::stoul(count);
+    const i32 n = count.empty() ? 0 : (i32)std::stoul(count);
     plies = 2 * n - (star ? 1 : 0);
     rest = description.substr(marker + (marker == a ? 10 : 8));
     return true;
@@ -186,9 +187,12 @@ std::wstring ParseProblemTextParts(TChessboard& board, const char* text)
 
 std::wstring AddSolutionComment(const std::wstring& description, u16 played)
 {
-    u32 existing = 0;
+    i32 existing = 0;
     std::wstring rest;
-    if (FindSolutionComment(description, existing, rest)) return FormatSolutionComment(existing + played) + rest;
+    // "After * move(s): " stands for -1 plies: a position at least one ply into the solution makes the total 0
+    // or more.
+    if (FindSolutionComment(description, existing, rest) && existing + played >= 0)
+        return FormatSolutionComment((u32)(existing + played)) + rest;
     return FormatSolutionComment(played) + description;
 }
 

@@ -184,11 +184,14 @@ void TFFMLaunch::Collect()
     bool running[FFMMaxLauncherThreads] = {};
     const TLauncherWorkers workers{Slots.front().ContextNumber, (int)Slots.size(), running};
     while (remaining > 0) {
-        // Every worker ended: the final collection (Run) reads them all in slot order.
-        if (WaitForAllThreads(open, remaining, 0)) break;
-        int r = -1;
-        while (!stop && (r = WaitForAnyThread(open, remaining, 1)) < 0) stop = LookAtRequests(workers, running, held);
+        // Every worker ended, or the wait for all failed: the final collection (Run) reads them all in slot
+        // order, waiting for each slot's end itself.
+        if (WaitForEveryThread(open, remaining, 0) != kWaitTimedOut) break;
+        int r = kWaitTimedOut;
+        while (!stop && (r = WaitForAnyThread(open, remaining, 1)) == kWaitTimedOut) stop = LookAtRequests(workers, running, held);
         if (stop) break;
+        // A failed wait names no worker: nothing is taken in, and the next round begins with the wait for all.
+        if (r == kWaitFailed) continue;
         // The worker the wait names has ended. Its mate, or one another ended worker proved meanwhile, decides
         // the node: the others are stopped.
         if (ProvedMate(Slots[slotOf[r]]) || AnyMate()) {
@@ -244,13 +247,11 @@ u8 TFFMLaunch::Run()
         }
         if (slot.Result == FFMMateProved) mate = true;
     }
-    // Once per worker, with no board and the worker's thread key: the snapshot block of its ply stack. The hook
-    // is read anew for each call (the window may take it away meanwhile); a launch that answers 128 (the node
-    // searches its moves itself) calls none.
-    const bool answersNotStarted = !mate && failed && !IsThreadStopped(B);
-    if (!answersNotStarted)
-        for (TFFMThreadParams& slot : Slots)
-            if (TProgressCallback hook = ProgressCallback) hook(nullptr, PlyStackThreadKey(slot.RootCopy->PlyStack));
+    // Once per worker, every worker having ended, with no board and the worker's thread key: the snapshot
+    // block of its ply stack. The hook is read anew for each call (the window may take it away meanwhile). A
+    // launch that could not start its workers returned 128 above and calls none.
+    for (TFFMThreadParams& slot : Slots)
+        if (TProgressCallback hook = ProgressCallback) hook(nullptr, PlyStackThreadKey(slot.RootCopy->PlyStack));
     // A mate a worker proved stands, also when a stop of the launching thread ended the launch: a stopped
     // step answers no mate, never mate, so the worker's true rests on a search that ran to its end. Answering
     // 0 for it would give the node the verdict "no mate" that no search made, only the stop: a stop must read

@@ -55,12 +55,11 @@ bool HasMateInTwoExtended(TChessboard& b) { return HasWhiteMateInTwoExtended(b);
 
 const TSeaSnakeRecord& PlyStackRecord(const TChessboard& board) { return board.PlyStack->SearchState.Data.SeaSnakeRecord; }
 
-// The pendulum figure's square: on one of its two fields, else beside them; 255 when it is gone.
+// The pendulum figure's square: on its first or second field, else beside them; 255 when it is gone.
 u8 FindRecordFigure(const TChessboard& board, const TSeaSnakeRecord& record)
 {
-    if (record.PendulumField2 >= 64) return NoSquare;
-    if (board.Fields[record.PendulumField2] == record.PendulumFigure) return record.PendulumField2;
     if (record.PendulumField1 < 64 && board.Fields[record.PendulumField1] == record.PendulumFigure) return record.PendulumField1;
+    if (record.PendulumField2 < 64 && board.Fields[record.PendulumField2] == record.PendulumFigure) return record.PendulumField2;
     return FindAdjacentFigureOfRecord(board, record);
 }
 
@@ -156,9 +155,10 @@ u8 IslandStepContinue(TChessboard& board, int file, int rank, TSeaSnakeRecord& r
     b.Fields[target] = WKING;
     b.WhiteKingFile = (i8)file;
     b.WhiteKingRank = (i8)rank;
+    // The black king's checker field from the white figures that now attack it: none, one, or a double check.
     u8 checkers[32];
-    if (b.ListWhiteFiguresAttackingFieldWithoutBatteries(b.BlackKingFile, b.BlackKingRank, checkers) > 0)
-        b.BlackKingChecker = (i8)checkers[0];
+    const u8 attackers = b.ListWhiteFiguresAttackingFieldWithoutBatteries(b.BlackKingFile, b.BlackKingRank, checkers);
+    b.BlackKingChecker = attackers == 0 ? (i8)-1 : attackers == 1 ? (i8)(checkers[0] & 63) : (i8)64;
     const u8 figure = FindRecordFigure(b, record);
     // The sea-snake heuristic keeps its accept squares in the ply stack as the safe-field list: the list the
     // reply test reads under the accept-squares name is this one (the trap analysis's reached fields).

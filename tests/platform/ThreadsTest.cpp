@@ -216,6 +216,36 @@ TEST(PlatformThread, WaitForAnyThreadWakesOnAThreadsEnd)
     EXPECT_EQ(WaitForAnyThread(many.data(), kMaxWaitThreads, 0), -1);
 }
 
+// The wait for every thread answers a time-out while one still runs and 0 once all have returned, joining none
+// of them; a list without a started thread is answered at once, and more threads than one wait takes are refused.
+TEST(PlatformThread, WaitForEveryThreadAnswersOnlyWhenAllHaveReturned)
+{
+    std::atomic<bool> bRelease{false};
+    TPlatformThread quick, slow;
+    ASSERT_TRUE(quick.Start([] {}));
+    ASSERT_TRUE(slow.Start([&] {
+        while (!bRelease.load())
+            SleepMilliseconds(1);
+    }));
+    TPlatformThread* const list[] = {&quick, nullptr, &slow};
+    EXPECT_EQ(WaitForEveryThread(list, 3, 0), kWaitTimedOut);
+    EXPECT_EQ(WaitForEveryThread(list, 3, 5), kWaitTimedOut);
+    TPlatformThread releaser;
+    ASSERT_TRUE(releaser.Start([&] {
+        SleepMilliseconds(20);
+        bRelease = true;
+    }));
+    EXPECT_EQ(WaitForEveryThread(list, 3), 0);
+    EXPECT_TRUE(quick.IsStarted());
+    EXPECT_TRUE(slow.IsStarted());
+    EXPECT_TRUE(WaitForAllThreads(list, 3));
+    EXPECT_TRUE(releaser.Join());
+    TPlatformThread* const none[] = {nullptr, nullptr};
+    EXPECT_EQ(WaitForEveryThread(none, 2, 0), 0);
+    std::vector<TPlatformThread*> many(kMaxWaitThreads + 1, nullptr);
+    EXPECT_THROW(WaitForEveryThread(many.data(), many.size(), 0), std::invalid_argument);
+}
+
 // Every detached body runs, one after the other as the lookups of a solve start them (each waited for before
 // the next starts), and a body that throws ends only its own thread.
 TEST(DetachedThread, EveryStartedBodyRuns)

@@ -48,6 +48,9 @@ TEST(ClipboardText, WritesTheShortForm)
     EXPECT_EQ(AddSolutionComment(L"After 1* move(s): rest", 2), L"After 2* move(s): rest");
     EXPECT_EQ(AddSolutionComment(L"x After 3 moves: rest", 1), L"After 4* move(s): rest");
     EXPECT_EQ(AddSolutionComment(L"After a move(s): rest", 2), L"After 1 move(s): After a move(s): rest");
+    // A comment without a count names 0 moves (with the star, 0 White moves less one Black move).
+    EXPECT_EQ(AddSolutionComment(L"After  move(s): rest", 2), L"After 1 move(s): rest");
+    EXPECT_EQ(AddSolutionComment(L"After * move(s): rest", 2), L"After 1* move(s): rest");
 
     p.Board().PliesLeft = 5;
     p.Problem.Description = std::wstring(600, L'd');
