@@ -35,7 +35,11 @@ constexpr u32 HoldSleepMs = 10;
 TSearchStateData& StateOf(const TChessboard& b) { return b.PlyStack->SearchState.Data; }
 
 // A state other than run that addresses this thread: a pause is waited out; a skip or a stop ends the node.
-// Leaving for a skip is counted, so that no node above stores a verdict that this cut took part in.
+// Leaving for a skip is counted, so that no node above stores a verdict that this cut took part in (a verdict
+// resting on a cut search, stored, would refute or prove a move no search decided). The thread's own stop and
+// a stop level of 2 or more are how a stop aimed at this thread reaches it here (its line decided on another
+// thread; a launcher ending its workers without touching the user's solve state): they end the node as the
+// stop in the solve state would.
 bool MustLeave(const TChessboard& b)
 {
     TSearchStateData& s = StateOf(b);
