@@ -1,9 +1,11 @@
 #include "core/Chessboard.h"
 #include "core/FigureTracking.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "core/PlyStack.h"
 
@@ -41,15 +43,13 @@ const TLetterTablesInit LetterTablesInit;
 
 // The figure-square / king-square relations of the mate-in-one tests (see Chessboard.h): for a figure
 // not next to the king, the squares of its rays that lie on the king's lines. InitSquareRelationTable
-// runs in the compiler, so the tables are ready and read-only before the program starts.
-struct TSquareRelations {
-    u16 Table[64][64];
-    u8 Lists[SquareRelationListsSize];
-};
+// builds them once at start-up, the lists in a 64 KB scratch buffer first and then copied into an
+// allocation of exactly the size they use; they are read-only afterwards.
+u16 SquareRelationTableData[64][64];
 
-constexpr TSquareRelations InitSquareRelationTable()
+void InitSquareRelationTable()
 {
-    TSquareRelations r{};
+    std::vector<u8> scratch(65536);
     size_t offset = 0;
     for (int k = 0; k < 64; ++k) {
         const int kf = SquareFile(k), kr = SquareRank(k);
@@ -57,7 +57,7 @@ constexpr TSquareRelations InitSquareRelationTable()
             const int ff = SquareFile(f), fr = SquareRank(f);
             const int df = kf - ff, dr = kr - fr;
             if (df >= -1 && df <= 1 && dr >= -1 && dr <= 1) {
-                r.Table[k][f] = 0xFFFF;
+                SquareRelationTableData[k][f] = 0xFFFF;
                 continue;
             }
             const bool aligned = df == 0 || dr == 0 || df == dr || df == -dr;
@@ -73,28 +73,37 @@ constexpr TSquareRelations InitSquareRelationTable()
                     for (int x = ff + stepF, y = fr + stepR; IsOnBoard(x, y); x += stepF, y += stepR) {
                         const int ax = x - kf, ay = y - kr;
                         if (ax == 0 || ay == 0 || ax == ay || ax == -ay) {
-                            // Out of range here stops the compilation: the size below is wrong.
-                            r.Lists[offset++] = (u8)(MakeSquare(x, y) | (firstOnRay ? 0x40 : 0));
+                            scratch[offset++] = (u8)(MakeSquare(x, y) | (firstOnRay ? 0x40 : 0));
                             firstOnRay = false;
                             ++count;
                         }
                     }
                 }
             }
-            r.Lists[listStart] = count;
-            r.Table[k][f] = (u16)(listStart | (aligned ? 0x8000 : 0));
+            scratch[listStart] = count;
+            SquareRelationTableData[k][f] = (u16)(listStart | (aligned ? 0x8000 : 0));
         }
     }
-    if (offset != SquareRelationListsSize) throw "SquareRelationListsSize does not match the lists";
-    return r;
+    // The lists' size is fixed by the board's geometry; another one means the loop above is broken, and the
+    // mate-in-one tests would read past the lists.
+    if (offset != SquareRelationListsSize) std::abort();
+    u8* lists = new u8[offset];
+    std::memcpy(lists, scratch.data(), offset);
+    SquareRelationLists = lists;
 }
 
-constexpr TSquareRelations SquareRelations = InitSquareRelationTable();
+struct TSquareRelationsInit {
+    TSquareRelationsInit() { InitSquareRelationTable(); }
+};
 
 } // namespace
 
-const u16 (&SquareRelationTable)[64][64] = SquareRelations.Table;
-const u8* SquareRelationLists = SquareRelations.Lists;
+const u8* SquareRelationLists = nullptr;
+const u16 (&SquareRelationTable)[64][64] = SquareRelationTableData;
+
+namespace {
+const TSquareRelationsInit SquareRelationsInit;
+} // namespace
 
 bool IsValidFigureCode(u8 code)
 {
@@ -172,6 +181,10 @@ void TChessboard::PutFigure(int square, TFigureCode code)
     case BKING: BlackKingFile = (i8)SquareFile(square); BlackKingRank = (i8)SquareRank(square); break;
     case WPAWN: ++WhitePawns; break;
     case BPAWN: ++BlackPawns; break;
+    // A white officer is tracked as a move with promotion tracks it: a third rook, bishop or knight, a second
+    // queen or a second bishop on the same colour gives tracking up. Kept on with more figures than slots,
+    // the tracked squares would leave one out, and the tests that read them (attackers of a square, control of
+    // a line) would miss that figure: a wrong answer about the position.
     case WBISHOP: case WROOK: case WKNIGHT: case WQUEEN: TrackNewWhiteFigure(*this, FigureType(code), square); break;
     case BBISHOP: ++BlackBishops; break;
     case BROOK: ++BlackRooks; break;
