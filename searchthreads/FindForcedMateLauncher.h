@@ -38,7 +38,8 @@ struct TFFMThreadParams {
     TPlatformThread Thread;
     TFFMLaunchValues Values;                // the six values (a new slot's start values) and the launching instance
 
-    TFFMThreadParams() = default;
+    // A new slot's state is stored by an atomic exchange, as every later write of it.
+    TFFMThreadParams() { State.exchange(FFMSlotCreated, std::memory_order_seq_cst); }
     TFFMThreadParams(const TFFMThreadParams&) = delete;
     TFFMThreadParams& operator=(const TFFMThreadParams&) = delete;
     ~TFFMThreadParams();

@@ -139,14 +139,16 @@ bool TFFMLaunch::CreateSlots(int threads, u32 base)
         // Every write of a slot's state is an atomic exchange, a full barrier on either side.
         TPlatformThread* started[FFMMaxLauncherThreads];
         size_t count = 0;
+        // Only the slots whose thread exists are cancelled, in slot order.
         for (TFFMThreadParams& slot : Slots) {
+            if (!slot.Thread.IsStarted()) continue;
             slot.State.exchange(FFMSlotCancelled, std::memory_order_seq_cst);
             slot.State.notify_all();
-            if (slot.Thread.IsStarted()) started[count++] = &slot.Thread;
+            started[count++] = &slot.Thread;
         }
-        // Every started thread has returned before its slot goes.
+        // Every started thread has returned before its slot goes; the slots go from the last to the first.
         WaitForAllThreads(started, count, kInfiniteWait);
-        Slots.clear();
+        while (!Slots.empty()) Slots.pop_back();
         return false;
     }
     return true;
