@@ -276,6 +276,7 @@ bool TScheduler::StartWorker(const TChessboard& child, u8 slot, u8 moveCount)
     s.RootCopy.reset(root);
     m_MoveCount.store(std::max(m_MoveCount.load(std::memory_order_relaxed), moveCount), std::memory_order_release);
     s.WorkerBoard.store(&root->PlyStack->Snapshots[childPlies + 1], std::memory_order_release);
+    s.OwnerChild = &child;
     if (m_ShutDown.load(std::memory_order_acquire)) {
         global.Unlock();
         return false;
@@ -298,6 +299,7 @@ bool TScheduler::StartWorker(const TChessboard& child, u8 slot, u8 moveCount)
         m_LiveCount.fetch_sub(1, std::memory_order_acq_rel);
         GlobalLiveWorkers.fetch_sub(1, std::memory_order_acq_rel);
         s.WorkerBoard.store(nullptr, std::memory_order_release);
+        s.OwnerChild = nullptr;
         TChessboard* copy = s.RootCopy.release();
         copy->ReleasePlyStack();
         delete copy;
@@ -352,6 +354,8 @@ void TScheduler::FinishWorker(u8 slot, TChessboard& board)
         const TSearchState& owner = m_Owner->PlyStack->SearchState;
         SwitchWatchedSource(board.PlyStack->SearchState, owner.Data.SchedulerKey != 0 ? nullptr : &owner);
         board.PlyStack->SearchState.ResetPlyArrays();
+        // The processor goes to the worker the owner resumes next.
+        std::this_thread::yield();
     }
     m_LiveCount.fetch_sub(1, std::memory_order_acq_rel);
     GlobalLiveWorkers.fetch_sub(1, std::memory_order_acq_rel);

@@ -80,6 +80,8 @@ public:
         std::unique_ptr<TChessboard> RootCopy;
         TPlatformThread Thread;
         std::atomic<TChessboard*> WorkerBoard{nullptr};
+        // The same position as the owner node built it in the owner's ply stack.
+        const TChessboard* OwnerChild = nullptr;
         std::atomic<u8> NotStarted{1};
         std::atomic<u8> Paused{0};
         std::atomic<u8> Done{0};
