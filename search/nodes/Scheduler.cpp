@@ -331,10 +331,9 @@ void TScheduler::SchedulerThreadProc(u8 slot)
         result = SR_NOMATE;
     }
     if (d.OwnStop) s.OwnStop.store(true, std::memory_order_release);
-    if (result == SR_MATE && !s.Failed.load(std::memory_order_relaxed)) {
-        u8 none = 0;
-        m_MatingSlot.compare_exchange_strong(none, (u8)(slot + 1), std::memory_order_acq_rel);
-    }
+    // Every worker that mates names its slot; the node takes whichever mate it reads, each one proved.
+    if (result == SR_MATE && !s.Failed.load(std::memory_order_relaxed))
+        m_MatingSlot.store((u8)(slot + 1), std::memory_order_release);
     // A move put off by a skip already counts as doubtful: the stopped search's answer proves nothing.
     u8 pending = SchedulerResultPending;
     s.Result.compare_exchange_strong(pending, (u8)result, std::memory_order_acq_rel);
