@@ -72,6 +72,7 @@ bool SolveStateStops(const TChessboard& board)
 TThreadPriority LowerThreadPriority(TThreadPriority priority)
 {
     switch (priority) {
+    case TThreadPriority::TimeCritical: return TThreadPriority::Highest;
     case TThreadPriority::Highest: return TThreadPriority::AboveNormal;
     case TThreadPriority::AboveNormal: return TThreadPriority::Normal;
     case TThreadPriority::Normal: return TThreadPriority::BelowNormal;

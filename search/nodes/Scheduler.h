@@ -149,7 +149,7 @@ class TSearchState;
 using TWatchedProgressSourceSwitch = const TSearchState* (*)(const TSearchState* from, const TSearchState* to);
 void SetSchedulerWorkerEndHook(TWatchedProgressSourceSwitch hook);
 
-// One Windows priority step down (idle stays idle).
+// One Windows priority step down, from time-critical to idle (idle stays idle).
 TThreadPriority LowerThreadPriority(TThreadPriority priority);
 // Scheduler workers alive in the whole process.
 u32 LiveSchedulerWorkers();

@@ -5,6 +5,7 @@
 
 #include "platform/System.h"
 #include "search/nodes/Scheduler.h"
+#include "search/searchstate/WorkerThreads.h"
 #include "tests/search/SearchTestSupport.h"
 
 // Puts slots of a scheduler into the states a running one would give them.
@@ -29,13 +30,31 @@ TEST(WorkerScheduler, LowerThreadPriorityStepsDownOnce)
 {
     const struct {
         TThreadPriority From, To;
-    } steps[] = {{TThreadPriority::Highest, TThreadPriority::AboveNormal},
+    } steps[] = {{TThreadPriority::TimeCritical, TThreadPriority::Highest},
+                 {TThreadPriority::Highest, TThreadPriority::AboveNormal},
                  {TThreadPriority::AboveNormal, TThreadPriority::Normal},
                  {TThreadPriority::Normal, TThreadPriority::BelowNormal},
                  {TThreadPriority::BelowNormal, TThreadPriority::Lowest},
                  {TThreadPriority::Lowest, TThreadPriority::Idle},
                  {TThreadPriority::Idle, TThreadPriority::Idle}};
     for (const auto& s : steps) EXPECT_EQ(LowerThreadPriority(s.From), s.To);
+}
+
+// The problem's priority value (a Windows one, 15 time-critical) is the first move's on the active line; every
+// other worker runs two steps lower.
+TEST(WorkerScheduler, WorkersOffTheActiveLineRunTwoStepsLower)
+{
+    const struct {
+        i32 Value;
+        TThreadPriority Active, Other;
+    } cases[] = {{15, TThreadPriority::TimeCritical, TThreadPriority::AboveNormal},
+                 {2, TThreadPriority::Highest, TThreadPriority::Normal},
+                 {-1, TThreadPriority::BelowNormal, TThreadPriority::Idle},
+                 {-15, TThreadPriority::Idle, TThreadPriority::Idle}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WorkerThreadPriority(c.Value), c.Active) << c.Value;
+        EXPECT_EQ(LowerThreadPriority(LowerThreadPriority(WorkerThreadPriority(c.Value))), c.Other) << c.Value;
+    }
 }
 
 // With nine scheduler levels the shallowest level gets 83 s slices and the deepest 3 s; a level beyond
