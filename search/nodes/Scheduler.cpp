@@ -502,7 +502,10 @@ u8 TScheduler::WaitForWorkerResult(u8 slot)
             const u32 ran = GetRunningTimeSince(t0, timeout, worker ? LoadStopLevel(StateOf(*worker)) : 0);
             while (m_Paused.load(std::memory_order_acquire) && !ShouldStopSlot(slot) && !finished()) SleepMilliseconds(10);
             if (finished()) break;
-            if (ran + 30 >= timeout || ShouldStopSlot(slot)) {
+            // No stop test ends the quantum: every stop that reaches the scheduler reaches its workers too (the
+            // solve state's, or the stop level that StopWorkers raises through the subtree), and the wait ends
+            // as soon as the waited worker has.
+            if (ran + 30 >= timeout) {
                 usedUp = true;
                 break;
             }
