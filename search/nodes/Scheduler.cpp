@@ -454,7 +454,10 @@ void TScheduler::ApplySkipRule(u8 slot)
     u8 pending = SchedulerResultPending;
     if (!s.Done.load(std::memory_order_acquire) &&
         s.Result.compare_exchange_strong(pending, (u8)SR_DOUBTFUL, std::memory_order_acq_rel)) {
-        // The move is put off: its worker is no longer waited for and proves nothing.
+        // The move is put off: its worker is no longer waited for and proves nothing. It is stopped here, not
+        // left held until the shut-down: a held worker never ends, so it would count as live for the whole
+        // node, and a node whose starts fail waits for its live workers to end before it searches the move
+        // itself; it would wait for this one forever.
         s.Done.store(1, std::memory_order_release);
         StateOf(*worker).StopLevel.store(2, std::memory_order_release);
         CountSkipCut(st, StateOf(*m_Owner));
@@ -519,10 +522,10 @@ u8 TScheduler::WaitForWorkerResult(u8 slot)
         s.TimeUsed += QuantumTenths(q);
         if (!finished()) {
             if (AnyOtherRunning(slot)) PauseRunningSlots();
+            // A move that the skip rule puts off stays in the pending set as well: PickSlotToRun hands it back
+            // first, and the wait on it gives its doubtful result.
             ApplySkipRule(slot);
-            if (!s.Done.load(std::memory_order_acquire)) return SchedulerResultPending;
-            m_Pending.erase(slot);
-            return s.Result.load(std::memory_order_acquire);
+            return SchedulerResultPending;
         }
     }
     // The worker has finished: its result is final.

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "platform/System.h"
+#include "problems/SolveState.h"
 #include "search/nodes/Scheduler.h"
+#include "search/searchstate/SearchResult.h"
+#include "search/searchstate/SolveStatePolling.h"
 #include "search/searchstate/WorkerThreads.h"
 #include "tests/search/SearchTestSupport.h"
 
@@ -22,6 +25,13 @@ struct TSchedulerTestAccess {
         }
         scheduler.m_MoveCount.store((u8)states.size());
     }
+    // The slot's worker searches `board` (a board of a ply stack of its own); the slot counts as started.
+    static void SetWorker(TScheduler& scheduler, u8 slot, TChessboard& board)
+    {
+        scheduler.m_Slots[slot].NotStarted.store(0);
+        scheduler.m_Slots[slot].WorkerBoard.store(&board);
+    }
+    static void SetLiveCount(TScheduler& scheduler, u8 count) { scheduler.m_LiveCount.store(count); }
 };
 
 namespace {
@@ -147,6 +157,34 @@ TEST(WorkerScheduler, RunningTimeLeavesOutThePauses)
     const u64 afterAsk = GetTickCountMs();
     EXPECT_GE(after, (beforePause - t0) + (beforeAsk - afterResume));
     EXPECT_LE(after, (afterPause - t0) + (afterAsk - beforeResume));
+}
+
+// A move whose worker the skip rule puts off is no verdict: the wait that ends its quantum still answers
+// "pending", the slot stays in the pending set, PickSlotToRun hands it back first, and the wait on it gives
+// doubtful. The skip is served (the saved state is back), and the put-off worker is stopped.
+TEST(WorkerScheduler, APutOffMoveComesBackDoubtfulFromThePendingSet)
+{
+    using S = TSchedulerTestAccess::EState;
+    TSearchProblem p, w;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    ASSERT_TRUE(w.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    TChessboard& worker = w.Root();
+    worker.Problem = &p.Problem;
+    worker.PliesLeft = (u16)(p.Root().PliesLeft - 1);
+    TScheduler scheduler(p.Root(), nullptr, 0, false);
+    // Two live workers beyond the scheduler levels: slot 1 gets the 100 ms quantum.
+    TSchedulerTestAccess::SetSlots(scheduler, {S::Running, S::Running});
+    TSchedulerTestAccess::SetWorker(scheduler, 1, worker);
+    TSchedulerTestAccess::SetLiveCount(scheduler, 2);
+    ASSERT_EQ(scheduler.GetTimeQuantum(1), -1);
+    ASSERT_TRUE(p.Problem.SolveState.RequestSkip(SS_ALL_THREADS, (u16)(worker.PliesLeft | 1), 1));
+    EXPECT_EQ(scheduler.WaitForWorkerResult(1), SchedulerResultPending);
+    EXPECT_EQ(p.Problem.SolveState.GetState(), SS_RUN);
+    EXPECT_EQ(LoadStopLevel(w.State()), 2);
+    EXPECT_EQ(scheduler.PickSlotToRun(false), 1);
+    EXPECT_EQ(scheduler.WaitForWorkerResult(1), (u8)SR_DOUBTFUL);
+    TSchedulerTestAccess::SetLiveCount(scheduler, 0);
 }
 
 } // namespace
