@@ -622,29 +622,36 @@ bool TScheduler::SetSlotPaused(u8 slot, bool pause, bool restore)
         }
     }
     if (m_ShutDown.load(std::memory_order_acquire)) return resumed;
-    PropagateIntoWorker(slot, pause);
-    if (pause) PauseChildren(nullptr);
+    TScheduler* handled = PropagateIntoWorker(slot, pause);
+    if (pause) PauseChildren(handled);
     return resumed;
 }
 
-// A worker that waits in a scheduler of its own holds that scheduler's running worker too.
-void TScheduler::PropagateIntoWorker(u8 slot, bool pause)
+// A worker that waits in a scheduler of its own holds that scheduler's running worker too. Returns the scheduler
+// paused or resumed, or null.
+TScheduler* TScheduler::PropagateIntoWorker(u8 slot, bool pause)
 {
     TChessboard* worker = m_Slots[slot].WorkerBoard.load(std::memory_order_acquire);
-    if (!worker || m_Slots[slot].Done.load(std::memory_order_acquire)) return;
+    if (!worker || m_Slots[slot].Done.load(std::memory_order_acquire)) return nullptr;
     TSearchState& state = worker->PlyStack->SearchState;
     for (int tries = 0; !state.Lock.try_lock(); ++tries) {
-        if (m_ShutDown.load(std::memory_order_acquire)) return;
+        if (m_ShutDown.load(std::memory_order_acquire)) return nullptr;
         if (tries >= 4000) std::this_thread::yield();
     }
     std::lock_guard<std::mutex> guard(state.Lock, std::adopt_lock);
     // The map is held until the call returns: its owner erases an entry under this lock before it frees it.
     auto it = state.LevelEntries.find(m_NodePlies);
-    if (it == state.LevelEntries.end() || it == state.LevelEntries.begin()) return;
+    if (it == state.LevelEntries.end() || it == state.LevelEntries.begin()) return nullptr;
     --it;
-    if (TScheduler* own = reinterpret_cast<TScheduler*>(it->second)) own->SetPaused(pause);
+    TScheduler* own = reinterpret_cast<TScheduler*>(it->second);
+    if (own) own->SetPaused(pause);
+    return own;
 }
 
+// Pauses every child but `except` (the one the propagation into the worker has just paused). The children lock
+// is held over the whole walk, each call included: a child's shut-down removes it from the set under this lock
+// before it is freed, so a walk that let go of the lock around a call could pause a child that is being freed.
+// With the lock held the set cannot change during the walk, so the walk never needs to start over.
 void TScheduler::PauseChildren(TScheduler* except)
 {
     std::lock_guard<std::mutex> guard(m_ChildrenLock);

@@ -105,7 +105,7 @@ private:
     bool IsSlotRunning(int slot) const;
     bool AnyOtherRunning(int except) const;
     void ApplySkipRule(u8 slot);
-    void PropagateIntoWorker(u8 slot, bool pause);
+    TScheduler* PropagateIntoWorker(u8 slot, bool pause);
     void PauseChildren(TScheduler* except);
     void StopWorkers();
     // The body of the slot's worker thread.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PlyStack.h"
 #include "platform/System.h"
 #include "problems/SolveState.h"
 #include "search/nodes/Scheduler.h"
@@ -32,6 +33,8 @@ struct TSchedulerTestAccess {
         scheduler.m_Slots[slot].WorkerBoard.store(&board);
     }
     static void SetLiveCount(TScheduler& scheduler, u8 count) { scheduler.m_LiveCount.store(count); }
+    static u16 NodePlies(const TScheduler& scheduler) { return scheduler.m_NodePlies; }
+    static bool IsPaused(const TScheduler& scheduler) { return scheduler.m_Paused.load(); }
 };
 
 namespace {
@@ -185,6 +188,35 @@ TEST(WorkerScheduler, APutOffMoveComesBackDoubtfulFromThePendingSet)
     EXPECT_EQ(scheduler.PickSlotToRun(false), 1);
     EXPECT_EQ(scheduler.WaitForWorkerResult(1), (u8)SR_DOUBTFUL);
     TSchedulerTestAccess::SetLiveCount(scheduler, 0);
+}
+
+// Pausing a slot pauses the scheduler that its worker waits in (the worker's outermost own scheduler) and every
+// other child scheduler; the scheduler itself stays unpaused and the worker is held.
+TEST(WorkerScheduler, APauseOfASlotReachesTheChildSchedulers)
+{
+    using S = TSchedulerTestAccess::EState;
+    TSearchProblem p, w;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    ASSERT_TRUE(w.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    p.Problem.SchedulerLevels = 3;
+    TScheduler parent(p.Root(), nullptr, 0, false);
+    TChessboard& worker = w.Root();
+    TSchedulerTestAccess::SetSlots(parent, {S::Running});
+    TSchedulerTestAccess::SetWorker(parent, 0, worker);
+    TChessboard childOwner = worker;
+    childOwner.PliesLeft = (u16)(p.Root().PliesLeft - 2);
+    // The worker's own scheduler, and one of another worker's line.
+    TScheduler own(childOwner, &parent, 0, false), other(childOwner, &parent, 0, false);
+    TSearchState& state = worker.PlyStack->SearchState;
+    state.LevelEntries[TSchedulerTestAccess::NodePlies(parent)] = reinterpret_cast<u64>(&parent);
+    state.LevelEntries[TSchedulerTestAccess::NodePlies(own)] = reinterpret_cast<u64>(&own);
+    parent.SetSlotPaused(0, true, false);
+    EXPECT_TRUE(TSchedulerTestAccess::IsPaused(own));
+    EXPECT_TRUE(TSchedulerTestAccess::IsPaused(other));
+    EXPECT_FALSE(TSchedulerTestAccess::IsPaused(parent));
+    EXPECT_EQ(LoadStopLevel(state.Data), 1);
+    state.LevelEntries.erase(TSchedulerTestAccess::NodePlies(own));
 }
 
 } // namespace
