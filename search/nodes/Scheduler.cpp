@@ -710,13 +710,20 @@ void TScheduler::RaiseStop()
         TSearchState& state = worker->PlyStack->SearchState;
         RaiseCancelCount(state.Data);
         state.Data.StopLevel.store(2, std::memory_order_release);
-        // The worker's own schedulers stop at once too, not only when its node next looks.
+        // The worker's own schedulers stop at once too, not only when its node next looks; the worker's map then
+        // forgets this scheduler.
         std::lock_guard<std::mutex> guard(state.Lock);
         for (auto& [plies, pointer] : state.LevelEntries)
             if (plies < m_NodePlies && pointer) reinterpret_cast<TScheduler*>(pointer)->RaiseStop();
+        state.LevelEntries.erase(m_NodePlies);
     }
 }
 
+// The stop goes down the subtree through RaiseStop, which only raises stops; each scheduler's own owner thread
+// joins that scheduler's workers. A StopWorkers that called itself for the schedulers of its workers would join
+// their threads from this thread while their owner thread may be starting or joining the same threads: two
+// threads at once on one thread handle, a crash. The subtree still ends before this returns: a worker ends only
+// after its own node has shut its scheduler down, and that shut-down joins its workers.
 void TScheduler::StopWorkers()
 {
     RaiseStop();

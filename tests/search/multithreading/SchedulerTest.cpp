@@ -219,4 +219,32 @@ TEST(WorkerScheduler, APauseOfASlotReachesTheChildSchedulers)
     state.LevelEntries.erase(TSchedulerTestAccess::NodePlies(own));
 }
 
+// Stopping a scheduler stops its workers and, through their maps, the schedulers they own; each worker's map
+// then forgets the stopped scheduler (its own schedulers stay there, for their owner to shut down).
+TEST(WorkerScheduler, AStopReachesTheWorkersSchedulersAndLeavesTheirMaps)
+{
+    TSearchProblem p, w;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    ASSERT_TRUE(w.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    TChessboard nestedOwner = w.Root();
+    nestedOwner.PliesLeft = (u16)(p.Root().PliesLeft - 2);
+    TScheduler nested(nestedOwner, nullptr, 0, false);
+    TScheduler scheduler(p.Root(), nullptr, 0, false);
+    TChessboard& worker = w.Root();
+    TSchedulerTestAccess::SetWorker(scheduler, 0, worker);
+    TSearchState& state = worker.PlyStack->SearchState;
+    const u16 plies = TSchedulerTestAccess::NodePlies(scheduler), nestedPlies = TSchedulerTestAccess::NodePlies(nested);
+    state.LevelEntries[plies] = reinterpret_cast<u64>(&scheduler);
+    state.LevelEntries[nestedPlies] = reinterpret_cast<u64>(&nested);
+    scheduler.RaiseStop();
+    EXPECT_TRUE(scheduler.ShouldStop());
+    EXPECT_TRUE(nested.ShouldStop());
+    EXPECT_EQ(LoadStopLevel(state.Data), 2);
+    EXPECT_NE(LoadCancelCount(state.Data), 0);
+    EXPECT_EQ(state.LevelEntries.count(plies), 0u);
+    EXPECT_EQ(state.LevelEntries.count(nestedPlies), 1u);
+    state.LevelEntries.erase(nestedPlies);
+}
+
 } // namespace
