@@ -136,11 +136,13 @@ template <bool Aggregated>
 i8 TLevelSearchNode<Aggregated>::RunTargetsOfPattern()
 {
     const u32 packed = GetPackedCandidateFields(B);
+    // No target is tried any more. The node's HeurParams is recomputed only for a mate; otherwise it keeps the
+    // last level's: nothing searches this board further, and the callers at the root compute their own when
+    // they go on without a mate.
     const auto reset = [&] {
         S.LevelTargetFields = NoPackedFields;
         S.LevelTargetIndex = 0;
         S.LevelTargetMode = 1;
-        B.HeurParams = ComputeHeurParams(B);
     };
     if (packed == NoPackedFields) {
         S.LevelTargetFields = NoPackedFields;
@@ -157,6 +159,7 @@ i8 TLevelSearchNode<Aggregated>::RunTargetsOfPattern()
         const i8 r = Search<Aggregated>(B);
         if (r == SR_MATE) {
             reset();
+            B.HeurParams = ComputeHeurParams(B);
             return SR_MATE;
         }
         if (r < 0) doubtful = true;
