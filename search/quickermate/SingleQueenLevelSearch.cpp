@@ -222,7 +222,6 @@ i8 TLevelSearchNode<Aggregated>::SearchLevels(int level)
     // The moves that mated, kept by move and not by index: a later level orders the list afresh (and a
     // served skip moves it about), so an index would then point at another move.
     std::vector<TMove> mated;
-    const size_t listBefore = B.PlyStack->SearchState.List.size();
     bool doubtful = false;
     TMove moves[MaxMovesPerPosition];
     TPublishedMoveList published(S, p);
@@ -271,7 +270,9 @@ i8 TLevelSearchNode<Aggregated>::SearchLevels(int level)
         }
         break;
     }
-    if (B.PlyStack->SearchState.List.size() > listBefore) return SR_MATE;
+    // Every move of the found list mated (the callers clear it before their first level), so a list that is
+    // not empty proves the root's mate, also with moves that an earlier level put there.
+    if (!B.PlyStack->SearchState.List.empty()) return SR_MATE;
     return doubtful ? SR_DOUBTFUL : SR_NOMATE;
 }
 

@@ -323,4 +323,29 @@ TEST(SingleQueenLevelSearch, TargetsOfAPatternWithoutAMateKeepTheLastLevelsParam
     EXPECT_TRUE(tried) << "no pattern with two targets and no mate in two";
 }
 
+// At the root the level search answers mate when the found list holds moves at the end of its levels: the moves
+// there mated. With the queen boxed in, this call finds nothing of its own.
+TEST(SingleQueenLevelSearch, TheRootAnswersMateWhileTheFoundListHoldsMoves)
+{
+    for (const bool listed : {false, true}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/PP6/QN2R3 w - - 0 1", 3, error)) << error;
+        TChessboard& root = p.Root();
+        root.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
+        root.Heur = SH_SINGLEQUEENMATE;
+        TSearchStateData& s = p.State();
+        s.LevelTargetMode = 0;
+        s.LevelTargetFields = 0xFFFFFF00u;
+        s.LevelTargetIndex = 0;
+        root.HeurParams = ComputeHeurParams(root);
+        TSearchState& state = root.PlyStack->SearchState;
+        state.List.clear();
+        // e1e8, a mate that an earlier level found.
+        if (listed) state.List.push_back(4u | (60u << 8));
+        EXPECT_EQ(LevelSearch(root), listed ? SR_MATE : SR_NOMATE) << listed;
+        EXPECT_EQ(state.List.size(), listed ? 1u : 0u);
+    }
+}
+
 } // namespace
