@@ -73,6 +73,7 @@ int ToWin32Priority(TThreadPriority priority)
     case TThreadPriority::Normal: return THREAD_PRIORITY_NORMAL;
     case TThreadPriority::AboveNormal: return THREAD_PRIORITY_ABOVE_NORMAL;
     case TThreadPriority::Highest: return THREAD_PRIORITY_HIGHEST;
+    case TThreadPriority::TimeCritical: return THREAD_PRIORITY_TIME_CRITICAL;
     }
     return THREAD_PRIORITY_NORMAL;
 }

@@ -19,11 +19,12 @@ enum class TThreadPriority : int8_t {
     Normal,
     AboveNormal,
     Highest,
+    TimeCritical,
 };
 
 // A priority given as the system's level number (-15 idle, -2 lowest, -1 below normal, 0 normal, 1 above normal,
-// 2 highest), as a problem keeps its thread priority. A level between two of them takes the nearer one below
-// normal or above it.
+// 2 highest, 15 time-critical), as a problem keeps its thread priority. A level between two of them takes the
+// nearer one below normal or above it (up to highest).
 inline TThreadPriority ThreadPriorityFromLevel(int32_t level)
 {
     if (level <= -15) return TThreadPriority::Idle;
@@ -31,6 +32,7 @@ inline TThreadPriority ThreadPriorityFromLevel(int32_t level)
     if (level == -1) return TThreadPriority::BelowNormal;
     if (level == 0) return TThreadPriority::Normal;
     if (level == 1) return TThreadPriority::AboveNormal;
+    if (level >= 15) return TThreadPriority::TimeCritical;
     return TThreadPriority::Highest;
 }
 

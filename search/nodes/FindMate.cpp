@@ -792,7 +792,11 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         }
     }
     for (u16 slot; (slot = scheduler->PickSlotToRun(false)) != NoSlotToRun;) {
-        // A scheduler stopped from above only collects what its stopped workers leave.
+        // A scheduler stopped from above only collects what its stopped workers leave: one wait, then the node
+        // leaves. A thread stopped through its stop level alone (the single-solution solve's stop of its other
+        // workers once one has a key, a launcher's stop of its workers once one mates) has not stopped this
+        // scheduler's workers; draining them all would wait out their whole searches, quantum by quantum, and the
+        // stop would land minutes later. The node's shut-down stops them at once.
         const bool stopping = scheduler->ShouldStop();
         const int r = waitOn((u8)slot, false, true);
         if (r > 0) return true;

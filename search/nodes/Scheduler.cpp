@@ -72,6 +72,7 @@ bool SolveStateStops(const TChessboard& board)
 TThreadPriority LowerThreadPriority(TThreadPriority priority)
 {
     switch (priority) {
+    case TThreadPriority::TimeCritical: return TThreadPriority::Highest;
     case TThreadPriority::Highest: return TThreadPriority::AboveNormal;
     case TThreadPriority::AboveNormal: return TThreadPriority::Normal;
     case TThreadPriority::Normal: return TThreadPriority::BelowNormal;
@@ -276,6 +277,7 @@ bool TScheduler::StartWorker(const TChessboard& child, u8 slot, u8 moveCount)
     s.RootCopy.reset(root);
     m_MoveCount.store(std::max(m_MoveCount.load(std::memory_order_relaxed), moveCount), std::memory_order_release);
     s.WorkerBoard.store(&root->PlyStack->Snapshots[childPlies + 1], std::memory_order_release);
+    s.OwnerChild = &child;
     if (m_ShutDown.load(std::memory_order_acquire)) {
         global.Unlock();
         return false;
@@ -298,6 +300,7 @@ bool TScheduler::StartWorker(const TChessboard& child, u8 slot, u8 moveCount)
         m_LiveCount.fetch_sub(1, std::memory_order_acq_rel);
         GlobalLiveWorkers.fetch_sub(1, std::memory_order_acq_rel);
         s.WorkerBoard.store(nullptr, std::memory_order_release);
+        s.OwnerChild = nullptr;
         TChessboard* copy = s.RootCopy.release();
         copy->ReleasePlyStack();
         delete copy;
@@ -329,10 +332,9 @@ void TScheduler::SchedulerThreadProc(u8 slot)
         result = SR_NOMATE;
     }
     if (d.OwnStop) s.OwnStop.store(true, std::memory_order_release);
-    if (result == SR_MATE && !s.Failed.load(std::memory_order_relaxed)) {
-        u8 none = 0;
-        m_MatingSlot.compare_exchange_strong(none, (u8)(slot + 1), std::memory_order_acq_rel);
-    }
+    // Every worker that mates names its slot; the node takes whichever mate it reads, each one proved.
+    if (result == SR_MATE && !s.Failed.load(std::memory_order_relaxed))
+        m_MatingSlot.store((u8)(slot + 1), std::memory_order_release);
     // A move put off by a skip already counts as doubtful: the stopped search's answer proves nothing.
     u8 pending = SchedulerResultPending;
     s.Result.compare_exchange_strong(pending, (u8)result, std::memory_order_acq_rel);
@@ -352,6 +354,8 @@ void TScheduler::FinishWorker(u8 slot, TChessboard& board)
         const TSearchState& owner = m_Owner->PlyStack->SearchState;
         SwitchWatchedSource(board.PlyStack->SearchState, owner.Data.SchedulerKey != 0 ? nullptr : &owner);
         board.PlyStack->SearchState.ResetPlyArrays();
+        // The processor goes to the worker the owner resumes next.
+        std::this_thread::yield();
     }
     m_LiveCount.fetch_sub(1, std::memory_order_acq_rel);
     GlobalLiveWorkers.fetch_sub(1, std::memory_order_acq_rel);
@@ -450,7 +454,10 @@ void TScheduler::ApplySkipRule(u8 slot)
     u8 pending = SchedulerResultPending;
     if (!s.Done.load(std::memory_order_acquire) &&
         s.Result.compare_exchange_strong(pending, (u8)SR_DOUBTFUL, std::memory_order_acq_rel)) {
-        // The move is put off: its worker is no longer waited for and proves nothing.
+        // The move is put off: its worker is no longer waited for and proves nothing. It is stopped here, not
+        // left held until the shut-down: a held worker never ends, so it would count as live for the whole
+        // node, and a node whose starts fail waits for its live workers to end before it searches the move
+        // itself; it would wait for this one forever.
         s.Done.store(1, std::memory_order_release);
         StateOf(*worker).StopLevel.store(2, std::memory_order_release);
         CountSkipCut(st, StateOf(*m_Owner));
@@ -498,7 +505,10 @@ u8 TScheduler::WaitForWorkerResult(u8 slot)
             const u32 ran = GetRunningTimeSince(t0, timeout, worker ? LoadStopLevel(StateOf(*worker)) : 0);
             while (m_Paused.load(std::memory_order_acquire) && !ShouldStopSlot(slot) && !finished()) SleepMilliseconds(10);
             if (finished()) break;
-            if (ran + 30 >= timeout || ShouldStopSlot(slot)) {
+            // No stop test ends the quantum: every stop that reaches the scheduler reaches its workers too (the
+            // solve state's, or the stop level that StopWorkers raises through the subtree), and the wait ends
+            // as soon as the waited worker has.
+            if (ran + 30 >= timeout) {
                 usedUp = true;
                 break;
             }
@@ -512,10 +522,10 @@ u8 TScheduler::WaitForWorkerResult(u8 slot)
         s.TimeUsed += QuantumTenths(q);
         if (!finished()) {
             if (AnyOtherRunning(slot)) PauseRunningSlots();
+            // A move that the skip rule puts off stays in the pending set as well: PickSlotToRun hands it back
+            // first, and the wait on it gives its doubtful result.
             ApplySkipRule(slot);
-            if (!s.Done.load(std::memory_order_acquire)) return SchedulerResultPending;
-            m_Pending.erase(slot);
-            return s.Result.load(std::memory_order_acquire);
+            return SchedulerResultPending;
         }
     }
     // The worker has finished: its result is final.
@@ -612,29 +622,36 @@ bool TScheduler::SetSlotPaused(u8 slot, bool pause, bool restore)
         }
     }
     if (m_ShutDown.load(std::memory_order_acquire)) return resumed;
-    PropagateIntoWorker(slot, pause);
-    if (pause) PauseChildren(nullptr);
+    TScheduler* handled = PropagateIntoWorker(slot, pause);
+    if (pause) PauseChildren(handled);
     return resumed;
 }
 
-// A worker that waits in a scheduler of its own holds that scheduler's running worker too.
-void TScheduler::PropagateIntoWorker(u8 slot, bool pause)
+// A worker that waits in a scheduler of its own holds that scheduler's running worker too. Returns the scheduler
+// paused or resumed, or null.
+TScheduler* TScheduler::PropagateIntoWorker(u8 slot, bool pause)
 {
     TChessboard* worker = m_Slots[slot].WorkerBoard.load(std::memory_order_acquire);
-    if (!worker || m_Slots[slot].Done.load(std::memory_order_acquire)) return;
+    if (!worker || m_Slots[slot].Done.load(std::memory_order_acquire)) return nullptr;
     TSearchState& state = worker->PlyStack->SearchState;
     for (int tries = 0; !state.Lock.try_lock(); ++tries) {
-        if (m_ShutDown.load(std::memory_order_acquire)) return;
+        if (m_ShutDown.load(std::memory_order_acquire)) return nullptr;
         if (tries >= 4000) std::this_thread::yield();
     }
     std::lock_guard<std::mutex> guard(state.Lock, std::adopt_lock);
     // The map is held until the call returns: its owner erases an entry under this lock before it frees it.
     auto it = state.LevelEntries.find(m_NodePlies);
-    if (it == state.LevelEntries.end() || it == state.LevelEntries.begin()) return;
+    if (it == state.LevelEntries.end() || it == state.LevelEntries.begin()) return nullptr;
     --it;
-    if (TScheduler* own = reinterpret_cast<TScheduler*>(it->second)) own->SetPaused(pause);
+    TScheduler* own = reinterpret_cast<TScheduler*>(it->second);
+    if (own) own->SetPaused(pause);
+    return own;
 }
 
+// Pauses every child but `except` (the one the propagation into the worker has just paused). The children lock
+// is held over the whole walk, each call included: a child's shut-down removes it from the set under this lock
+// before it is freed, so a walk that let go of the lock around a call could pause a child that is being freed.
+// With the lock held the set cannot change during the walk, so the walk never needs to start over.
 void TScheduler::PauseChildren(TScheduler* except)
 {
     std::lock_guard<std::mutex> guard(m_ChildrenLock);
@@ -693,13 +710,20 @@ void TScheduler::RaiseStop()
         TSearchState& state = worker->PlyStack->SearchState;
         RaiseCancelCount(state.Data);
         state.Data.StopLevel.store(2, std::memory_order_release);
-        // The worker's own schedulers stop at once too, not only when its node next looks.
+        // The worker's own schedulers stop at once too, not only when its node next looks; the worker's map then
+        // forgets this scheduler.
         std::lock_guard<std::mutex> guard(state.Lock);
         for (auto& [plies, pointer] : state.LevelEntries)
             if (plies < m_NodePlies && pointer) reinterpret_cast<TScheduler*>(pointer)->RaiseStop();
+        state.LevelEntries.erase(m_NodePlies);
     }
 }
 
+// The stop goes down the subtree through RaiseStop, which only raises stops; each scheduler's own owner thread
+// joins that scheduler's workers. A StopWorkers that called itself for the schedulers of its workers would join
+// their threads from this thread while their owner thread may be starting or joining the same threads: two
+// threads at once on one thread handle, a crash. The subtree still ends before this returns: a worker ends only
+// after its own node has shut its scheduler down, and that shut-down joins its workers.
 void TScheduler::StopWorkers()
 {
     RaiseStop();

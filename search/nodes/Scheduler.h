@@ -80,6 +80,8 @@ public:
         std::unique_ptr<TChessboard> RootCopy;
         TPlatformThread Thread;
         std::atomic<TChessboard*> WorkerBoard{nullptr};
+        // The same position as the owner node built it in the owner's ply stack.
+        const TChessboard* OwnerChild = nullptr;
         std::atomic<u8> NotStarted{1};
         std::atomic<u8> Paused{0};
         std::atomic<u8> Done{0};
@@ -103,7 +105,7 @@ private:
     bool IsSlotRunning(int slot) const;
     bool AnyOtherRunning(int except) const;
     void ApplySkipRule(u8 slot);
-    void PropagateIntoWorker(u8 slot, bool pause);
+    TScheduler* PropagateIntoWorker(u8 slot, bool pause);
     void PauseChildren(TScheduler* except);
     void StopWorkers();
     // The body of the slot's worker thread.
@@ -147,7 +149,7 @@ class TSearchState;
 using TWatchedProgressSourceSwitch = const TSearchState* (*)(const TSearchState* from, const TSearchState* to);
 void SetSchedulerWorkerEndHook(TWatchedProgressSourceSwitch hook);
 
-// One Windows priority step down (idle stays idle).
+// One Windows priority step down, from time-critical to idle (idle stays idle).
 TThreadPriority LowerThreadPriority(TThreadPriority priority);
 // Scheduler workers alive in the whole process.
 u32 LiveSchedulerWorkers();

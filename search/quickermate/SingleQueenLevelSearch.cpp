@@ -136,11 +136,13 @@ template <bool Aggregated>
 i8 TLevelSearchNode<Aggregated>::RunTargetsOfPattern()
 {
     const u32 packed = GetPackedCandidateFields(B);
+    // No target is tried any more. The node's HeurParams is recomputed only for a mate; otherwise it keeps the
+    // last level's: nothing searches this board further, and the callers at the root compute their own when
+    // they go on without a mate.
     const auto reset = [&] {
         S.LevelTargetFields = NoPackedFields;
         S.LevelTargetIndex = 0;
         S.LevelTargetMode = 1;
-        B.HeurParams = ComputeHeurParams(B);
     };
     if (packed == NoPackedFields) {
         S.LevelTargetFields = NoPackedFields;
@@ -157,6 +159,7 @@ i8 TLevelSearchNode<Aggregated>::RunTargetsOfPattern()
         const i8 r = Search<Aggregated>(B);
         if (r == SR_MATE) {
             reset();
+            B.HeurParams = ComputeHeurParams(B);
             return SR_MATE;
         }
         if (r < 0) doubtful = true;
@@ -219,7 +222,6 @@ i8 TLevelSearchNode<Aggregated>::SearchLevels(int level)
     // The moves that mated, kept by move and not by index: a later level orders the list afresh (and a
     // served skip moves it about), so an index would then point at another move.
     std::vector<TMove> mated;
-    const size_t listBefore = B.PlyStack->SearchState.List.size();
     bool doubtful = false;
     TMove moves[MaxMovesPerPosition];
     TPublishedMoveList published(S, p);
@@ -268,7 +270,9 @@ i8 TLevelSearchNode<Aggregated>::SearchLevels(int level)
         }
         break;
     }
-    if (B.PlyStack->SearchState.List.size() > listBefore) return SR_MATE;
+    // Every move of the found list mated (the callers clear it before their first level), so a list that is
+    // not empty proves the root's mate, also with moves that an earlier level put there.
+    if (!B.PlyStack->SearchState.List.empty()) return SR_MATE;
     return doubtful ? SR_DOUBTFUL : SR_NOMATE;
 }
 

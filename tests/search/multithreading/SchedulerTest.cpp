@@ -3,8 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "core/PlyStack.h"
 #include "platform/System.h"
+#include "problems/SolveState.h"
 #include "search/nodes/Scheduler.h"
+#include "search/searchstate/SearchResult.h"
+#include "search/searchstate/SolveStatePolling.h"
+#include "search/searchstate/WorkerThreads.h"
 #include "tests/search/SearchTestSupport.h"
 
 // Puts slots of a scheduler into the states a running one would give them.
@@ -21,6 +26,15 @@ struct TSchedulerTestAccess {
         }
         scheduler.m_MoveCount.store((u8)states.size());
     }
+    // The slot's worker searches `board` (a board of a ply stack of its own); the slot counts as started.
+    static void SetWorker(TScheduler& scheduler, u8 slot, TChessboard& board)
+    {
+        scheduler.m_Slots[slot].NotStarted.store(0);
+        scheduler.m_Slots[slot].WorkerBoard.store(&board);
+    }
+    static void SetLiveCount(TScheduler& scheduler, u8 count) { scheduler.m_LiveCount.store(count); }
+    static u16 NodePlies(const TScheduler& scheduler) { return scheduler.m_NodePlies; }
+    static bool IsPaused(const TScheduler& scheduler) { return scheduler.m_Paused.load(); }
 };
 
 namespace {
@@ -29,13 +43,31 @@ TEST(WorkerScheduler, LowerThreadPriorityStepsDownOnce)
 {
     const struct {
         TThreadPriority From, To;
-    } steps[] = {{TThreadPriority::Highest, TThreadPriority::AboveNormal},
+    } steps[] = {{TThreadPriority::TimeCritical, TThreadPriority::Highest},
+                 {TThreadPriority::Highest, TThreadPriority::AboveNormal},
                  {TThreadPriority::AboveNormal, TThreadPriority::Normal},
                  {TThreadPriority::Normal, TThreadPriority::BelowNormal},
                  {TThreadPriority::BelowNormal, TThreadPriority::Lowest},
                  {TThreadPriority::Lowest, TThreadPriority::Idle},
                  {TThreadPriority::Idle, TThreadPriority::Idle}};
     for (const auto& s : steps) EXPECT_EQ(LowerThreadPriority(s.From), s.To);
+}
+
+// The problem's priority value (a Windows one, 15 time-critical) is the first move's on the active line; every
+// other worker runs two steps lower.
+TEST(WorkerScheduler, WorkersOffTheActiveLineRunTwoStepsLower)
+{
+    const struct {
+        i32 Value;
+        TThreadPriority Active, Other;
+    } cases[] = {{15, TThreadPriority::TimeCritical, TThreadPriority::AboveNormal},
+                 {2, TThreadPriority::Highest, TThreadPriority::Normal},
+                 {-1, TThreadPriority::BelowNormal, TThreadPriority::Idle},
+                 {-15, TThreadPriority::Idle, TThreadPriority::Idle}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(WorkerThreadPriority(c.Value), c.Active) << c.Value;
+        EXPECT_EQ(LowerThreadPriority(LowerThreadPriority(WorkerThreadPriority(c.Value))), c.Other) << c.Value;
+    }
 }
 
 // With nine scheduler levels the shallowest level gets 83 s slices and the deepest 3 s; a level beyond
@@ -128,6 +160,91 @@ TEST(WorkerScheduler, RunningTimeLeavesOutThePauses)
     const u64 afterAsk = GetTickCountMs();
     EXPECT_GE(after, (beforePause - t0) + (beforeAsk - afterResume));
     EXPECT_LE(after, (afterPause - t0) + (afterAsk - beforeResume));
+}
+
+// A move whose worker the skip rule puts off is no verdict: the wait that ends its quantum still answers
+// "pending", the slot stays in the pending set, PickSlotToRun hands it back first, and the wait on it gives
+// doubtful. The skip is served (the saved state is back), and the put-off worker is stopped.
+TEST(WorkerScheduler, APutOffMoveComesBackDoubtfulFromThePendingSet)
+{
+    using S = TSchedulerTestAccess::EState;
+    TSearchProblem p, w;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    ASSERT_TRUE(w.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    TChessboard& worker = w.Root();
+    worker.Problem = &p.Problem;
+    worker.PliesLeft = (u16)(p.Root().PliesLeft - 1);
+    TScheduler scheduler(p.Root(), nullptr, 0, false);
+    // Two live workers beyond the scheduler levels: slot 1 gets the 100 ms quantum.
+    TSchedulerTestAccess::SetSlots(scheduler, {S::Running, S::Running});
+    TSchedulerTestAccess::SetWorker(scheduler, 1, worker);
+    TSchedulerTestAccess::SetLiveCount(scheduler, 2);
+    ASSERT_EQ(scheduler.GetTimeQuantum(1), -1);
+    ASSERT_TRUE(p.Problem.SolveState.RequestSkip(SS_ALL_THREADS, (u16)(worker.PliesLeft | 1), 1));
+    EXPECT_EQ(scheduler.WaitForWorkerResult(1), SchedulerResultPending);
+    EXPECT_EQ(p.Problem.SolveState.GetState(), SS_RUN);
+    EXPECT_EQ(LoadStopLevel(w.State()), 2);
+    EXPECT_EQ(scheduler.PickSlotToRun(false), 1);
+    EXPECT_EQ(scheduler.WaitForWorkerResult(1), (u8)SR_DOUBTFUL);
+    TSchedulerTestAccess::SetLiveCount(scheduler, 0);
+}
+
+// Pausing a slot pauses the scheduler that its worker waits in (the worker's outermost own scheduler) and every
+// other child scheduler; the scheduler itself stays unpaused and the worker is held.
+TEST(WorkerScheduler, APauseOfASlotReachesTheChildSchedulers)
+{
+    using S = TSchedulerTestAccess::EState;
+    TSearchProblem p, w;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    ASSERT_TRUE(w.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    p.Problem.SchedulerLevels = 3;
+    TScheduler parent(p.Root(), nullptr, 0, false);
+    TChessboard& worker = w.Root();
+    TSchedulerTestAccess::SetSlots(parent, {S::Running});
+    TSchedulerTestAccess::SetWorker(parent, 0, worker);
+    TChessboard childOwner = worker;
+    childOwner.PliesLeft = (u16)(p.Root().PliesLeft - 2);
+    // The worker's own scheduler, and one of another worker's line.
+    TScheduler own(childOwner, &parent, 0, false), other(childOwner, &parent, 0, false);
+    TSearchState& state = worker.PlyStack->SearchState;
+    state.LevelEntries[TSchedulerTestAccess::NodePlies(parent)] = reinterpret_cast<u64>(&parent);
+    state.LevelEntries[TSchedulerTestAccess::NodePlies(own)] = reinterpret_cast<u64>(&own);
+    parent.SetSlotPaused(0, true, false);
+    EXPECT_TRUE(TSchedulerTestAccess::IsPaused(own));
+    EXPECT_TRUE(TSchedulerTestAccess::IsPaused(other));
+    EXPECT_FALSE(TSchedulerTestAccess::IsPaused(parent));
+    EXPECT_EQ(LoadStopLevel(state.Data), 1);
+    state.LevelEntries.erase(TSchedulerTestAccess::NodePlies(own));
+}
+
+// Stopping a scheduler stops its workers and, through their maps, the schedulers they own; each worker's map
+// then forgets the stopped scheduler (its own schedulers stay there, for their owner to shut down).
+TEST(WorkerScheduler, AStopReachesTheWorkersSchedulersAndLeavesTheirMaps)
+{
+    TSearchProblem p, w;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    ASSERT_TRUE(w.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    TChessboard nestedOwner = w.Root();
+    nestedOwner.PliesLeft = (u16)(p.Root().PliesLeft - 2);
+    TScheduler nested(nestedOwner, nullptr, 0, false);
+    TScheduler scheduler(p.Root(), nullptr, 0, false);
+    TChessboard& worker = w.Root();
+    TSchedulerTestAccess::SetWorker(scheduler, 0, worker);
+    TSearchState& state = worker.PlyStack->SearchState;
+    const u16 plies = TSchedulerTestAccess::NodePlies(scheduler), nestedPlies = TSchedulerTestAccess::NodePlies(nested);
+    state.LevelEntries[plies] = reinterpret_cast<u64>(&scheduler);
+    state.LevelEntries[nestedPlies] = reinterpret_cast<u64>(&nested);
+    scheduler.RaiseStop();
+    EXPECT_TRUE(scheduler.ShouldStop());
+    EXPECT_TRUE(nested.ShouldStop());
+    EXPECT_EQ(LoadStopLevel(state.Data), 2);
+    EXPECT_NE(LoadCancelCount(state.Data), 0);
+    EXPECT_EQ(state.LevelEntries.count(plies), 0u);
+    EXPECT_EQ(state.LevelEntries.count(nestedPlies), 1u);
+    state.LevelEntries.erase(nestedPlies);
 }
 
 } // namespace

@@ -291,4 +291,61 @@ TEST(SingleQueenLevelSearch, APatternWithoutTargetsLeavesNoTargetBehind)
     EXPECT_TRUE(tried) << "no position without target squares";
 }
 
+// A pattern whose targets are tried one level after the other without a mate: the node ends with no target
+// being tried, and its HeurParams stays the last level's.
+TEST(SingleQueenLevelSearch, TargetsOfAPatternWithoutAMateKeepTheLastLevelsParameters)
+{
+    const char* fens[] = {"6k1/8/5K2/8/8/8/8/Q7 w - - 0 1", "k7/8/2K5/8/8/8/8/7Q w - - 0 1", "7k/8/8/5K2/8/8/8/1Q6 w - - 0 1"};
+    bool tried = false;
+    for (const char* fen : fens) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 6, error)) << error;
+        TChessboard b = LevelNode(p);
+        b.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
+        const u32 packed = GetPackedCandidateFields(b);
+        int levels = 0;
+        while (levels < 4 && ((packed >> (8 * levels)) & 0xFF) != 255) ++levels;
+        if (levels < 2) continue;
+        TSearchStateData& s = p.State();
+        s.LevelTargetMode = 1;
+        s.LevelTargetIndex = (u8)(levels - 1);
+        const u32 last = ComputeHeurParams(b);
+        s.LevelTargetIndex = 0;
+        const i8 r = LevelSearchWithAggregatedRegister(b);
+        if (r == SR_MATE) continue;
+        tried = true;
+        EXPECT_EQ(s.LevelTargetFields, NoPackedFields) << fen;
+        EXPECT_EQ(s.LevelTargetIndex, 0) << fen;
+        EXPECT_EQ(s.LevelTargetMode, 1) << fen;
+        EXPECT_EQ(b.HeurParams, last) << fen;
+    }
+    EXPECT_TRUE(tried) << "no pattern with two targets and no mate in two";
+}
+
+// At the root the level search answers mate when the found list holds moves at the end of its levels: the moves
+// there mated. With the queen boxed in, this call finds nothing of its own.
+TEST(SingleQueenLevelSearch, TheRootAnswersMateWhileTheFoundListHoldsMoves)
+{
+    for (const bool listed : {false, true}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/PP6/QN2R3 w - - 0 1", 3, error)) << error;
+        TChessboard& root = p.Root();
+        root.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
+        root.Heur = SH_SINGLEQUEENMATE;
+        TSearchStateData& s = p.State();
+        s.LevelTargetMode = 0;
+        s.LevelTargetFields = 0xFFFFFF00u;
+        s.LevelTargetIndex = 0;
+        root.HeurParams = ComputeHeurParams(root);
+        TSearchState& state = root.PlyStack->SearchState;
+        state.List.clear();
+        // e1e8, a mate that an earlier level found.
+        if (listed) state.List.push_back(4u | (60u << 8));
+        EXPECT_EQ(LevelSearch(root), listed ? SR_MATE : SR_NOMATE) << listed;
+        EXPECT_EQ(state.List.size(), listed ? 1u : 0u);
+    }
+}
+
 } // namespace
