@@ -505,10 +505,12 @@ u8 TScheduler::WaitForWorkerResult(u8 slot)
             const u32 ran = GetRunningTimeSince(t0, timeout, worker ? LoadStopLevel(StateOf(*worker)) : 0);
             while (m_Paused.load(std::memory_order_acquire) && !ShouldStopSlot(slot) && !finished()) SleepMilliseconds(10);
             if (finished()) break;
-            // No stop test ends the quantum: every stop that reaches the scheduler reaches its workers too (the
-            // solve state's, or the stop level that StopWorkers raises through the subtree), and the wait ends
-            // as soon as the waited worker has.
-            if (ran + 30 >= timeout) {
+            // A stop of the slot ends its quantum too. A stop that reaches the node's thread through its stop
+            // level alone (the driver's stop of its other workers once one has the key, a launcher's stop of its
+            // workers after a mate) does not reach this scheduler's workers: without the test the node would
+            // wait out the rest of the quantum, seconds, before it leaves, a stop that lands far later than
+            // 100 ms (this project's rule).
+            if (ran + 30 >= timeout || ShouldStopSlot(slot)) {
                 usedUp = true;
                 break;
             }
