@@ -4,6 +4,7 @@
 #include "search/shortsearches/ShortMateSearches.h"
 
 #include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "temporaryregister/TemporaryRegister.h"
 #include "search/boardfacts/RefusedSquaresMate.h"
@@ -60,8 +61,20 @@ TAggregatedTemporaryChessboardRegister* RegisterForShortSearchAnswer(const TChes
 
 } // namespace
 
+// The heuristics under which the move makers refuse legal moves: Black's pawn moves at the block level
+// (SH_USEBLOCKBLACKPAWNSLEVEL), so that a "mate" may rest on a defence that was never played, and the white
+// king's moves off the blocking units (SH_SINGLEQUEENMATE), so that a "no mate" may rest on a move that was
+// never tried. Under the other heuristics the move makers refuse no legal move.
+constexpr u32 MoveRefusingHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL | SH_SINGLEQUEENMATE;
+
+// Storing every answer whatever the board's heuristics would put an answer found under those that refuse
+// moves into the register's own table as a fact: the one would count as a proved mate in every later search,
+// the other would refute a key for good, in the last pass too. So such an answer is not stored.
+bool MayStoreAsFact(const TChessboard& board) { return (board.Heur & MoveRefusingHeuristics) == 0; }
+
 void StoreShortMate(const TChessboard& board, TShortSearch kind, bool isMate)
 {
+    if (!MayStoreAsFact(board)) return;
     TAggregatedTemporaryChessboardRegister* reg = RegisterForShortSearchAnswer(board);
     if (reg && reg->MakeRoomForEntry()) reg->InsertEntry(RegisterDepth(kind), board, isMate);
 }
