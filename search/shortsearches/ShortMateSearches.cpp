@@ -227,10 +227,16 @@ bool RunShortMateSearchVerifyingHeuristics(TChessboard& board, TShortSearch kind
 
 } // namespace
 
-bool HasWhiteMateInTwoSearch(TChessboard& board)
+bool HasWhiteMateInTwo(TChessboard& board)
 {
-    // Fewer than two plies leave no slots for the two moves below the board.
+    // The two moves are played in the ply stack's slots below the board: without a ply stack there are none,
+    // and with fewer than two plies they would run below the lowest slot. Only the mate in one answers then,
+    // a mate found and no verdict on a longer one.
+    if (!board.PlyStack) return board.HasWhiteMateInOne();
     if (board.PliesLeft < 2) return board.PliesLeft == 1 && board.HasWhiteMateInOne();
+    // From two plies on the question is the two-move one, whatever the plies: there is room for its moves
+    // below the board, and at two plies its answer is never stored and the register is read only inside an
+    // iterative deepening that allows additional moves (LookUpShortMate, RegisterForShortSearchAnswer).
     return RunShortMateSearch(board, TShortSearch::Two);
 }
 
@@ -252,7 +258,7 @@ bool HasWhiteMateInTwoClamped(TChessboard& board)
     if (board.PliesLeft == 1) return board.HasWhiteMateInOne();
     // With more than 3 plies left the question is still the two-move one: it runs on a copy cut to 3 plies
     // (whatever the plies above that), which keeps the board's parent, so the line above it is the board's.
-    return HasWhiteMateInTwoSearch(CappedCopy(board, 3));
+    return HasWhiteMateInTwo(CappedCopy(board, 3));
 }
 
 bool HasWhiteMateInThree(TChessboard& board)

@@ -7,13 +7,14 @@
 // their own question (3, 5 or 7 plies). An answer found under a special heuristic that makes the move
 // makers refuse legal moves (Black's blocked pawns, the single-queen mate's blocking units) is no fact and
 // is not stored.
+//
+// The mate in two itself, HasWhiteMateInTwo, is declared in search/shortsearches/MateInTwo.h.
 #pragma once
 #include "core/Chessboard.h"
+#include "search/shortsearches/MateInTwo.h"
 
-// White mates within two moves against every legal reply (always searches two moves).
-bool HasWhiteMateInTwoSearch(TChessboard& board);
-// The same search without asking the register first (its answer is still stored); on a mate White's
-// first mating move is left in the ply stack's LastMatingMove.
+// The mate-in-two search without asking the register first (its answer is still stored as
+// HasWhiteMateInTwo's is); on a mate White's first mating move is left in the ply stack's LastMatingMove.
 bool HasWhiteMateInTwoNoLookup(TChessboard& board);
 // Within three moves; below 5 plies still to search the depth-clamped mate-in-two test.
 bool HasWhiteMateInThree(TChessboard& board);

@@ -157,14 +157,14 @@ TEST(ShortMateSearchRegister, StoresAtItsOwnDepthOnlyForLongRoots)
     std::string error;
     ASSERT_TRUE(p.SetUp("8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2, error)) << error;
     EnableRegister(p);
-    EXPECT_TRUE(HasWhiteMateInTwoSearch(p.Root()));
+    EXPECT_TRUE(HasWhiteMateInTwo(p.Root()));
     EXPECT_EQ(p.Problem.TemporaryRegister->GetElementsCount(), 0u);
 
     TSearchProblem longRoot;
     ASSERT_TRUE(longRoot.SetUp("1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1", 6, error)) << error;
     EnableRegister(longRoot);
     TChessboard& root = longRoot.Root();
-    EXPECT_TRUE(HasWhiteMateInTwoSearch(root));
+    EXPECT_TRUE(HasWhiteMateInTwo(root));
     EXPECT_EQ(longRoot.Problem.TemporaryRegister->Find(3, root, 0, 0), SR_MATE);
     // The entry answers a mate in three as well, but says nothing about a mate in one.
     EXPECT_TRUE(HasWhiteMateInThree(root));
@@ -182,7 +182,7 @@ TEST(ShortMateSearchRegister, NoLookupSearchesItselfAndLeavesItsMatingMove)
     TChessboard& root = p.Root();
     // A wrong entry: the looking search believes it, the other one does not ask.
     ASSERT_TRUE(p.Problem.TemporaryRegister->InsertEntry(3, root, false));
-    EXPECT_FALSE(HasWhiteMateInTwoSearch(root));
+    EXPECT_FALSE(HasWhiteMateInTwo(root));
     TSearchStateData& s = root.PlyStack->SearchState.Data;
     s.LastMatingMove = TMove{0, 0, 0, 0};
     EXPECT_TRUE(HasWhiteMateInTwoNoLookup(root));
@@ -232,7 +232,7 @@ TEST(ShortMateSearchRegister, AnAnswerUnderHeuristicsIsNotStored)
         // Black's replies to White's first move are made one ply below the root.
         p.State().BlockBlackPawnsPly = (i16)(root.PliesLeft - 1);
         TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
-        EXPECT_EQ(HasWhiteMateInTwoSearch(root), c.MateInTwo);
+        EXPECT_EQ(HasWhiteMateInTwo(root), c.MateInTwo);
         EXPECT_EQ(reg.Find(3, root, 0, 0), c.Stored ? SR_NOMATE : SR_NOANSWER);
         if (c.MateInTwo) EXPECT_TRUE(HasWhiteMateInThree(root));
         else (void)HasWhiteMateInThree(root);
