@@ -13,6 +13,8 @@
 namespace {
 
 const bool Installed = [] {
+    // The register-backed mate in two: Black's make-move asks the same search as every other caller, so that
+    // its probes read and feed the temporary register.
     ChessCoreHooks.HasWhiteMateInTwo = &HasWhiteMateInTwo;
     ChessCoreHooks.ComputeHeurParams = &ComputeHeurParams;
     ChessCoreHooks.DetectSingleQueenMate = &DetectSingleQueenMate;

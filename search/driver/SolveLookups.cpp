@@ -71,9 +71,9 @@ int IsReplyMatedByLookup(TChessboard& reply, u16 maxPlies)
             TChessboard& copy = *reply.PlyStack->ChildSlot(reply.PliesLeft);
             copy = reply;
             copy.PliesLeft = 3;
-            mate = HasWhiteMateInTwoSearch(copy);
+            mate = HasWhiteMateInTwo(copy);
         } else {
-            mate = HasWhiteMateInTwoSearch(reply);
+            mate = HasWhiteMateInTwo(reply);
         }
         if (mate) return 1;
     }

@@ -823,12 +823,12 @@ bool TSolveDriver<LogMoves>::IsRefutedInPrePass(TChessboard& g)
     if (g.HasWhiteMateInOne()) return true;
     if (g.PliesLeft < 2) return false;
     if (g.PliesLeft <= 3) {
-        if (HasWhiteMateInTwoSearch(g)) return true;
+        if (HasWhiteMateInTwo(g)) return true;
     } else {
         TChessboard& copy = *g.PlyStack->ChildSlot(g.PliesLeft);
         copy = g;
         copy.PliesLeft = 3;
-        if (HasWhiteMateInTwoSearch(copy)) return true;
+        if (HasWhiteMateInTwo(copy)) return true;
     }
     return g.PliesLeft >= 4 && HasWhiteMateInThree(g);
 }

@@ -215,13 +215,14 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Search()
     return MoveLoop();
 }
 
-// The mate in two here is the register-backed one (HasWhiteMateInTwoSearch), in every instance whatever its
-// own register switch: on a long enough root and a position the 64 squares describe it first asks the
-// register's own table (a mate within 1 to 3 plies, or no mate within at least 3), and what its search
-// proves it records there at 3 plies, mate or no mate, unless a skip or stop addresses the thread, the stop
-// level or a scheduler stop says leave, or the register stays full. Its search is exhaustive over White's
-// moves and Black's legal replies, so its verdict is a fact of the position; a search that a stop or skip
-// cut short answers false and records nothing.
+// The mate in two here is the register-backed one (HasWhiteMateInTwo), in every instance whatever its own
+// register switch: on a long enough root and a position the 64 squares describe it first asks the register's
+// own table (a mate within 1 to 3 plies, or no mate within at least 3), and what its search proves it records
+// there at 3 plies, mate or no mate, unless a skip or stop addresses the thread, the stop level or a
+// scheduler stop says leave, the register stays full, or the board carries a heuristic under which the move
+// makers refuse legal moves. Its search is exhaustive over White's moves and Black's legal replies, so its
+// verdict is a fact of the position; a search that a stop or skip cut short answers false and records
+// nothing.
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::AnswerShallow()
 {
@@ -232,21 +233,21 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::AnswerShallow()
     } else if (B.HasWhiteMateInOne()) {
         mate = true;
     } else if (P == 3) {
-        mate = HasWhiteMateInTwoSearch(B);
+        mate = HasWhiteMateInTwo(B);
     } else if (!ChildrenShareASlot(B)) {
         // The question clamped to three plies, on a copy in the snapshot in which the node builds its
         // children: the board keeps its own plies, and the mate in two plays below that copy.
         TChessboard& copy = *B.PlyStack->ChildSlot(P);
         copy = B;
         copy.PliesLeft = 3;
-        mate = HasWhiteMateInTwoSearch(copy);
+        mate = HasWhiteMateInTwo(copy);
     } else {
         // With the second block of slots serving the node's plies, that snapshot is the board itself or the
         // slot in which the mate in two makes its moves: the copy would overwrite the board under its caller,
         // or the moves would be made on the very board they are generated from. The copy stays in the frame.
         TChessboard copy = B;
         copy.PliesLeft = 3;
-        mate = HasWhiteMateInTwoSearch(copy);
+        mate = HasWhiteMateInTwo(copy);
     }
     if constexpr (Log) LogNodeResultToMovesLog(B, mate ? SR_MATE : (L < P ? SR_ENDOFFFMDEPTH : SR_NOMATE));
     return mate;

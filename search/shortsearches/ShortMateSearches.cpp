@@ -4,6 +4,7 @@
 #include "search/shortsearches/ShortMateSearches.h"
 
 #include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "temporaryregister/TemporaryRegister.h"
 #include "search/boardfacts/RefusedSquaresMate.h"
@@ -60,8 +61,20 @@ TAggregatedTemporaryChessboardRegister* RegisterForShortSearchAnswer(const TChes
 
 } // namespace
 
+// The heuristics under which the move makers refuse legal moves: Black's pawn moves at the block level
+// (SH_USEBLOCKBLACKPAWNSLEVEL), so that a "mate" may rest on a defence that was never played, and the white
+// king's moves off the blocking units (SH_SINGLEQUEENMATE), so that a "no mate" may rest on a move that was
+// never tried. Under the other heuristics the move makers refuse no legal move.
+constexpr u32 MoveRefusingHeuristics = SH_USEBLOCKBLACKPAWNSLEVEL | SH_SINGLEQUEENMATE;
+
+// Storing every answer whatever the board's heuristics would put an answer found under those that refuse
+// moves into the register's own table as a fact: the one would count as a proved mate in every later search,
+// the other would refute a key for good, in the last pass too. So such an answer is not stored.
+bool MayStoreAsFact(const TChessboard& board) { return (board.Heur & MoveRefusingHeuristics) == 0; }
+
 void StoreShortMate(const TChessboard& board, TShortSearch kind, bool isMate)
 {
+    if (!MayStoreAsFact(board)) return;
     TAggregatedTemporaryChessboardRegister* reg = RegisterForShortSearchAnswer(board);
     if (reg && reg->MakeRoomForEntry()) reg->InsertEntry(RegisterDepth(kind), board, isMate);
 }
@@ -214,10 +227,16 @@ bool RunShortMateSearchVerifyingHeuristics(TChessboard& board, TShortSearch kind
 
 } // namespace
 
-bool HasWhiteMateInTwoSearch(TChessboard& board)
+bool HasWhiteMateInTwo(TChessboard& board)
 {
-    // Fewer than two plies leave no slots for the two moves below the board.
+    // The two moves are played in the ply stack's slots below the board: without a ply stack there are none,
+    // and with fewer than two plies they would run below the lowest slot. Only the mate in one answers then,
+    // a mate found and no verdict on a longer one.
+    if (!board.PlyStack) return board.HasWhiteMateInOne();
     if (board.PliesLeft < 2) return board.PliesLeft == 1 && board.HasWhiteMateInOne();
+    // From two plies on the question is the two-move one, whatever the plies: there is room for its moves
+    // below the board, and at two plies its answer is never stored and the register is read only inside an
+    // iterative deepening that allows additional moves (LookUpShortMate, RegisterForShortSearchAnswer).
     return RunShortMateSearch(board, TShortSearch::Two);
 }
 
@@ -239,7 +258,7 @@ bool HasWhiteMateInTwoClamped(TChessboard& board)
     if (board.PliesLeft == 1) return board.HasWhiteMateInOne();
     // With more than 3 plies left the question is still the two-move one: it runs on a copy cut to 3 plies
     // (whatever the plies above that), which keeps the board's parent, so the line above it is the board's.
-    return HasWhiteMateInTwoSearch(CappedCopy(board, 3));
+    return HasWhiteMateInTwo(CappedCopy(board, 3));
 }
 
 bool HasWhiteMateInThree(TChessboard& board)

@@ -4,25 +4,29 @@
 // The searches try White's moves in generation order, write no moves log and apply no special heuristic.
 // They poll the solve state at every move: one that a stop or skip cuts short stores nothing. They read
 // the temporary register before searching and store their answer after it, at the register depth of
-// their own question (3, 5 or 7 plies).
+// their own question (3, 5 or 7 plies). An answer found under a special heuristic that makes the move
+// makers refuse legal moves (Black's blocked pawns, the single-queen mate's blocking units) is no fact and
+// is not stored.
+//
+// The mate in two itself, HasWhiteMateInTwo, is declared in search/shortsearches/MateInTwo.h.
 #pragma once
 #include "core/Chessboard.h"
+#include "search/shortsearches/MateInTwo.h"
 
-// White mates within two moves against every legal reply (always searches two moves).
-bool HasWhiteMateInTwoSearch(TChessboard& board);
-// The same search without asking the register first (its answer is still stored); on a mate White's
-// first mating move is left in the ply stack's LastMatingMove.
+// The mate-in-two search without asking the register first (its answer is still stored as
+// HasWhiteMateInTwo's is); on a mate White's first mating move is left in the ply stack's LastMatingMove.
 bool HasWhiteMateInTwoNoLookup(TChessboard& board);
 // Within three moves; below 5 plies still to search the depth-clamped mate-in-two test.
 bool HasWhiteMateInThree(TChessboard& board);
 // Within four moves; below 7 plies still to search HasWhiteMateInThree.
 bool HasWhiteMateInFour(TChessboard& board);
 // HasWhiteMateInThree (moves 3) or HasWhiteMateInFour (moves 4) with Black's replies thinned out by the
-// reply filter that also tests the special heuristics. Without heuristics, or in the last pass, it is the
-// exact search and shares its register answers; otherwise its mates hold only against the replies the
-// heuristics leave, so they are not stored, and its no-mates go to the heuristics' sub-register only: a
-// no-mate found while the heuristics cut the play is no fact, and in the register's own table it would
-// let a heuristic verdict refute a White move for good in every later pass and line.
+// reply filter that also tests the special heuristics. Without heuristics, or in the last pass, it plays as
+// the exact search does and stores as it does (nothing under the heuristics that refuse moves); otherwise its mates
+// hold only against the replies the heuristics leave, so they are not stored, and its no-mates go to the
+// heuristics' sub-register only: a no-mate found while the heuristics cut the play is no fact, and in the
+// register's own table it would let a heuristic verdict refute a White move for good in every later pass
+// and line.
 bool HasWhiteShortMateVerifyingHeuristics(TChessboard& board, int moves);
 // The mate-in-two question clamped to the plies still to search: mate in one at 1 ply, the two-move
 // search on the board at 2 or 3 plies, and above 3 plies on a copy cut to 3 plies in the slot in which the

@@ -110,7 +110,7 @@ TEST_P(CorpusMates, ShortMateSearchesAgree)
         EXPECT_EQ(root.HasWhiteMateInOne(), expected);
     }
     if (c.N <= 2) {
-        EXPECT_EQ(HasWhiteMateInTwoSearch(root), expected);
+        EXPECT_EQ(HasWhiteMateInTwo(root), expected);
     }
     if (c.N == 3) {
         EXPECT_EQ(HasWhiteMateInThree(root), expected);

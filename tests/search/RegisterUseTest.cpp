@@ -2,6 +2,7 @@
 // nodes store and read back must never change an answer, also where castling rights and en passant
 // make equal squares different positions. The keys of each position were found by plain exhaustive
 // play (every White move against every legal Black reply, no register, no pruning).
+#include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemRegisters.h"
 #include "temporaryregister/TemporaryRegister.h"
 #include "search/shortsearches/ShortMateSearches.h"
@@ -156,14 +157,14 @@ TEST(ShortMateSearchRegister, StoresAtItsOwnDepthOnlyForLongRoots)
     std::string error;
     ASSERT_TRUE(p.SetUp("8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2, error)) << error;
     EnableRegister(p);
-    EXPECT_TRUE(HasWhiteMateInTwoSearch(p.Root()));
+    EXPECT_TRUE(HasWhiteMateInTwo(p.Root()));
     EXPECT_EQ(p.Problem.TemporaryRegister->GetElementsCount(), 0u);
 
     TSearchProblem longRoot;
     ASSERT_TRUE(longRoot.SetUp("1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1", 6, error)) << error;
     EnableRegister(longRoot);
     TChessboard& root = longRoot.Root();
-    EXPECT_TRUE(HasWhiteMateInTwoSearch(root));
+    EXPECT_TRUE(HasWhiteMateInTwo(root));
     EXPECT_EQ(longRoot.Problem.TemporaryRegister->Find(3, root, 0, 0), SR_MATE);
     // The entry answers a mate in three as well, but says nothing about a mate in one.
     EXPECT_TRUE(HasWhiteMateInThree(root));
@@ -181,7 +182,7 @@ TEST(ShortMateSearchRegister, NoLookupSearchesItselfAndLeavesItsMatingMove)
     TChessboard& root = p.Root();
     // A wrong entry: the looking search believes it, the other one does not ask.
     ASSERT_TRUE(p.Problem.TemporaryRegister->InsertEntry(3, root, false));
-    EXPECT_FALSE(HasWhiteMateInTwoSearch(root));
+    EXPECT_FALSE(HasWhiteMateInTwo(root));
     TSearchStateData& s = root.PlyStack->SearchState.Data;
     s.LastMatingMove = TMove{0, 0, 0, 0};
     EXPECT_TRUE(HasWhiteMateInTwoNoLookup(root));
@@ -200,6 +201,44 @@ TEST(ShortMateSearchRegister, NoLookupSearchesItselfAndLeavesItsMatingMove)
     t.LastMatingMove = TMove{1, 2, 0, 0};
     EXPECT_FALSE(HasWhiteMateInTwoNoLookup(none.Root()));
     EXPECT_EQ(t.LastMatingMove.To, 2);
+}
+
+// What a short search finds under a special heuristic that makes the move makers refuse legal moves is no
+// fact and stays out of the register. Here Rh6+ is answered only by gxh6, and White has no mate in two: while
+// Black's pawns are blocked at the ply of that reply, Black has no reply to the check and the search answers
+// "mate" though no mate exists. Under a heuristic that refuses no move the answers are stored as without one.
+TEST(ShortMateSearchRegister, AnAnswerUnderHeuristicsIsNotStored)
+{
+    struct TCase {
+        const char* Name;
+        u32 Heur;
+        bool MateInTwo;  // the answer of the mate-in-two search under these heuristics
+        bool Stored;     // the register's own table holds the answers of the searches
+    };
+    const TCase cases[] = {
+        {"no heuristics", 0, false, true},
+        {"black pawns blocked", SH_USEBLOCKBLACKPAWNSLEVEL, true, false},
+        {"white king moves refused", SH_SINGLEQUEENMATE, false, false},
+        {"a heuristic that refuses no move", SH_FINDFORCEDMATE, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/6p1/R7/8/8/8/B7/2K5 w - - 0 1", 6, error)) << error;
+        EnableRegister(p);
+        TChessboard& root = p.Root();
+        root.Heur = c.Heur;
+        // Black's replies to White's first move are made one ply below the root.
+        p.State().BlockBlackPawnsPly = (i16)(root.PliesLeft - 1);
+        TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+        EXPECT_EQ(HasWhiteMateInTwo(root), c.MateInTwo);
+        EXPECT_EQ(reg.Find(3, root, 0, 0), c.Stored ? SR_NOMATE : SR_NOANSWER);
+        if (c.MateInTwo) EXPECT_TRUE(HasWhiteMateInThree(root));
+        else (void)HasWhiteMateInThree(root);
+        EXPECT_EQ(reg.Find(5, root, 0, 0) != SR_NOANSWER, c.Stored);
+        EXPECT_EQ(reg.GetElementsCount() != 0, c.Stored);
+    }
 }
 
 // A mate-in-three or -four search that a stop, a skip or the thread's own stop meets leaves at once with a

@@ -1,5 +1,5 @@
 // The quick verdict of the depth-limited search on a position: what the register's own table knows, and
-// from a remaining depth of 6 on the mates in one and two by plain play. Every mate it reports is proved
+// from a remaining depth of 6 on the mate in one and the register-backed mate in two. Every mate it reports is proved
 // again by the exact search, within the plies its caller searches.
 #include "search/shortsearches/KnownMateProbe.h"
 
@@ -68,9 +68,10 @@ TEST(KnownMateProbe, RegisterLookupTakesOnlyKnownMates)
     TAggregatedTemporaryChessboardRegister& reg = *q.Problem.TemporaryRegister;
     const TChessboard before = b;
     EXPECT_FALSE(HasWhiteMateWithRegisterLookup(b)) << "nothing known, no mate in two";
+    EXPECT_EQ(reg.Find(3, b, 0, 0), SR_NOMATE) << "the mate in two stored its no-mate";
     reg.AddWithFlag(5, b, SH_KEEPKINGONTHEEDGE, 0, 0);
     EXPECT_FALSE(HasWhiteMateWithRegisterLookup(b)) << "a heuristic sub-register's mate";
-    ASSERT_TRUE(reg.InsertEntry(5, b, true));
+    reg.InsertEntry(5, b, true);
     EXPECT_TRUE(HasWhiteMateWithRegisterLookup(b)) << "a mate the own table holds";
     EXPECT_TRUE(Unchanged(before, b));
     TChessboard blackToMove = b;
@@ -80,6 +81,35 @@ TEST(KnownMateProbe, RegisterLookupTakesOnlyKnownMates)
     TSearchProblem r;
     SetUpWithRegister(r, "7k/8/6K1/8/8/8/8/R7 w - - 0 1");
     EXPECT_TRUE(HasWhiteMateWithRegisterLookup(r.Root())) << "the mate in one, seen through the mate-in-two test";
+}
+
+// Beyond the register's answer for the board's own plies, the probe asks the mate in two on a copy cut to 3
+// plies, and that search reads the register first and stores what it finds: a no-mate the register holds at
+// 3 plies answers before any play (here a wrong one, planted to show that the search believed it), and a
+// mate the search finds is there for the next search to reuse.
+TEST(KnownMateProbe, TheMateInTwoAsksAndFeedsTheRegister)
+{
+    struct TCase {
+        const char* Name;
+        bool PlantNoMate;  // a no-mate within 3 plies stands in the register's own table beforehand
+        u8 Answer;
+        i8 Stored;         // what the own table holds at 3 plies afterwards
+    };
+    const TCase cases[] = {
+        {"nothing known: the search mates and stores the mate", false, 1, SR_MATE},
+        {"a no-mate known: the search takes it and does not play", true, 254, SR_NOMATE},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSearchProblem p;
+        SetUpWithRegister(p, "1k6/8/K1R5/2p5/8/8/8/8 w - - 0 1");
+        TChessboard& b = p.Root();
+        ASSERT_GT(b.PliesLeft, 3);
+        TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+        if (c.PlantNoMate) ASSERT_TRUE(reg.InsertEntry(3, b, false));
+        EXPECT_EQ(ProbeTemporaryRegisterOrShortMate(b, 6), c.Answer);
+        EXPECT_EQ(reg.Find(3, b, 0, 0), c.Stored);
+    }
 }
 
 // Plays `plies` random legal moves from the root on the ply stack's slots; null when the play ends early.
