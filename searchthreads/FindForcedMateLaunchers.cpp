@@ -108,6 +108,13 @@ bool TFFMLaunch::CreateSlots(int threads, u32 base)
     // allocation failure it is (no thread exists yet, and nothing was searched).
     Slots.resize((size_t)threads);
     try {
+        // The moves dealt round-robin into the slots' rows; then each worker in slot order: its boards, its
+        // values, its thread.
+        std::vector<TFFMThreadParams*> rows;
+        for (TFFMThreadParams& slot : Slots) rows.push_back(&slot);
+        DealFFMMoves(Moves, Count, rows.data(), threads);
+        const TThreadPriority priority = WorkerThreadPriority(B.Problem->ThreadPriority);
+        const size_t stack = WorkerStackSize(B.RootPliesLeft);
         int t = 0;
         for (TFFMThreadParams& slot : Slots) {
             slot.ContextNumber = (u16)(base + t++);
@@ -121,13 +128,6 @@ bool TFFMLaunch::CreateSlots(int threads, u32 base)
                 S.MoveList[ply] = nullptr;
             }
             slot.Values = Values;
-        }
-        std::vector<TFFMThreadParams*> rows;
-        for (TFFMThreadParams& slot : Slots) rows.push_back(&slot);
-        DealFFMMoves(Moves, Count, rows.data(), threads);
-        const TThreadPriority priority = WorkerThreadPriority(B.Problem->ThreadPriority);
-        const size_t stack = WorkerStackSize(B.RootPliesLeft);
-        for (TFFMThreadParams& slot : Slots) {
             TFFMThreadParams* p = &slot;
             // The thread layer runs bodies without an exit code: the procedure's 1 is dropped here.
             if (!slot.Thread.Start([p] { (void)FindMateMultithreadingLevelThreadProcFFM(*p); }, stack, priority))

@@ -119,7 +119,8 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::Run()
         if (PrepareFirstMoves(result)) return result;
     } else {
         // No choice of heuristics: the pass with the heuristics the root has and the final pass; a relaxation
-        // of them adds its passes as they come.
+        // of them adds its passes as they come. The total is set here too: left at the last solve's value, or
+        // at 0, the progress of a short problem would read against another solve's plan, or show nothing at all.
         P.ProgressUnitTotal = (S.FinalPassFlag ? 1 : 0) + (B.Heur ? 1 : 0);
     }
     P.ProgressPercent.store(0.0f);
@@ -209,6 +210,9 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
     if (SuggestThreadCount(result)) return true;
     P.SolveStartTick = ReadSolveClock(P);
     LimitLevelsForLoneQueenAgainstRook();
+    // The pass's heuristics are kept for every solve, not only before the initial pass with edge heuristics:
+    // the workers put them back from here after their single-queen level search, and a value left from an
+    // earlier solve would have them search on under heuristics this position's choice never made.
     S.PassHeur = B.Heur;
     ApplyInitialPassEdgeHeuristics(B);
     // The two slots that receive the blocked-pawns re-search's move start empty: its first move and no

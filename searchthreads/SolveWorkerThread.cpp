@@ -211,6 +211,8 @@ int TSolveWorker<LogMoves>::TakeJob(bool shareJobs, u8& jobLevel)
     }
     if (best == NoJob) return NoJob;
     jobLevel = Jobs.Levels[best];
+    // The level stops at 255: a byte raised past it would wrap to 0, and the job would look as if no pass had
+    // started on it, searched again from the first relaxation level without end.
     if (Jobs.Levels[best] < 255) ++Jobs.Levels[best];
     ++Jobs.Takers[best];
     return best;
@@ -548,7 +550,9 @@ void InitSolverThreadContext(TSolverThreadContext& context, TChessboard& root, T
     d.StopLevel.store(0, std::memory_order_relaxed);
     d.CancelCount.store(0, std::memory_order_relaxed);
     d.OwnStop = 0;
-    // Each worker opens a moves log of its own; the root's file stays with the root.
+    // Each worker opens a moves log of its own; the root's file stays with the root. Cleared in every member,
+    // not only the logging ones: a worker of a solve without the log that kept the root's handle would write
+    // into a file another thread owns, two threads writing one file at once.
     d.MovesLogFile = nullptr;
     d.MovesLogContext = -1;
 }
@@ -556,6 +560,8 @@ void InitSolverThreadContext(TSolverThreadContext& context, TChessboard& root, T
 u8 GetLowestPendingJobLevel(TSolveJobs& jobs)
 {
     TPlatformLockGuard<TPlatformLock> guard(jobs.Lock);
+    // In whole numbers, the least at 0: as bytes, more takers than passes would wrap to a level near 255 and
+    // hide the open job from the workers that look for the lowest level, leaving it unsearched.
     int value = 255;
     for (size_t i = 0; i < jobs.Moves.size(); ++i)
         if (jobs.IsOpen(i) && jobs.Levels[i] < value) value = jobs.Levels[i] - jobs.Takers[i];

@@ -603,6 +603,7 @@ bool TFindMateNode<Mode, LogMoves>::SearchOwnMove(int i, TSearchResult& result)
     S.MoveIndex[D] = S.ReplyIndex[D] = (u8)i;
     const TSearchResult r = SearchChild(child);
     if (r > 0) {
+        if constexpr (LogMoves) LogNodeResultToMovesLog(child, SR_MATE);
         result = RecordMate(Moves[i]);
         return true;
     }
@@ -720,6 +721,10 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
     bool startFailed = false;
     const int scheduled = std::min<int>(Count, SchedulerSlotCount);
     for (int i = 0; i < Count; ++i) {
+        // The poll before each move serves a skip without putting the previous move off in the list: move j
+        // runs in the scheduler's slot j, so a move swapped with its neighbour or sent to the end would hand
+        // the slot of a running worker another move, and its verdict would be filed under the wrong move (a
+        // false key, or a lost one). The scheduler puts off a skipped move through its own skip rule.
         const TChildStep step = PrepareChild(i, false, result);
         if (step == TChildStep::Decided) return true;
         if (step == TChildStep::Skipped) continue;
@@ -729,7 +734,9 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
             if (SearchOwnMove(i, result)) return true;
             continue;
         }
-        // The panel's second index at this ply: the lowest move whose worker is still live.
+        // The panel's second index at this ply: the lowest move whose worker is still live. The scheduler's own
+        // account of its use by the nodes names this service (`FindFirstLiveSlot`); it has no free-slot search,
+        // and a slot is free exactly when its move has not been started, which is the move i itself.
         const int lowestLive = scheduler->FindFirstLiveSlot();
         S.ReplyIndex[D] = (u8)(lowestLive >= 0 ? lowestLive : i);
         TChessboard& child = *B.PlyStack->ChildSlot(D);

@@ -161,7 +161,9 @@ u8 GenerateCandidates(TChessboard& b, TLookAhead kind, bool lineRepeated, bool g
 
 bool Search(TChessboard& b, u16 moves, TLookAhead kind)
 {
-    if (!b.PlyStack || !b.Problem || moves == 0) return false;
+    if (!b.PlyStack || !b.Problem) return false;
+    // No moves asked (a limit of -1 plies) is the short case too: the mate-in-one test.
+    if (moves == 0) return ShortCase(b, -1);
     TSearchStateData& s = StateOf(b);
     const int plies = b.PliesLeft, limit = 2 * moves - 1;
     const int depth = std::min(plies, limit);
