@@ -104,6 +104,7 @@ private:
     bool SearchBatch(TSearchResult& result);
     enum class TChildStep { Ready, Skipped, Decided };
     TChildStep PrepareChild(int& i, bool reorder, TSearchResult& result);
+    void LogWorkerMate(int move);
     bool ShouldUseScheduler() const;
     TScheduler* CreateScheduler(bool& stopped);
     bool SearchBatchWithScheduler(TSearchResult& result);
@@ -136,7 +137,10 @@ private:
     const bool RegisterFree;
     // The problem's mode when the node started. The heuristic choice of another node may switch the solve to
     // safe mode meanwhile; the node's moves were cut and counted under this mode, so it finishes under it too
-    // (a node that started in quick mode ends as quick mode ends, with its own repetition count).
+    // (a node that started in quick mode ends as quick mode ends, with its own repetition count). Finished
+    // under the other mode, a node whose children counted their repetitions as quick mode does would store a
+    // "no mate" that holds for this line only as a fact of the position, and a later line through it would
+    // be refuted without a search: a lost key.
     const bool SafeMode;
     const u32 EntrySkipCuts;
     // The best-defence analysis (modes 1 and 2): the defence node counter on entry (the analysis runs its nodes
@@ -633,10 +637,12 @@ bool TFindMateNode<Mode, LogMoves>::TakeSlotResult(TScheduler& scheduler, u8 slo
     // A slot collected while a worker's mate is recorded: the recorded move mates, unless this slot's own
     // worker is the one that mated.
     if (const u8 mating = scheduler.MatingSlot(); collecting && mating != 0 && value != SR_MATE) {
+        LogWorkerMate(mating - 1);
         result = RecordMate(Moves[mating - 1]);
         return true;
     }
     if (value == SR_MATE) {
+        LogWorkerMate(slot);
         result = RecordMate(Moves[slot]);
         return true;
     }
@@ -650,6 +656,22 @@ bool TFindMateNode<Mode, LogMoves>::TakeSlotResult(TScheduler& scheduler, u8 slo
         ++Repetitions;
     }
     return false;
+}
+
+// The moves log's mate line of a move a worker proved, as for a move the node searched itself: the child of
+// that move is made again in the node's child slot (the node is decided, nothing else uses the slot now).
+template <int Mode, bool LogMoves>
+void TFindMateNode<Mode, LogMoves>::LogWorkerMate(int move)
+{
+    if constexpr (LogMoves) {
+        TChessboard& child = *B.PlyStack->ChildSlot(D);
+        child = B;
+        child.Parent = &B;
+        TMove m = Moves[move];
+        if (child.MakeWhiteMove(&m)) LogNodeResultToMovesLog(child, SR_MATE);
+    } else {
+        (void)move;
+    }
 }
 
 template <int Mode, bool LogMoves>
@@ -743,7 +765,9 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         bool started = scheduler->StartWorker(child, (u8)i, (u8)scheduled);
         for (int retry = 0; !started && retry < 3; ++retry) {
             if (scheduler->ShouldStop()) return leave();
-            if (TemporaryRegisterOf(B)) EmptySomeDataWhenRegisterFull(*TemporaryRegisterOf(B), 1);
+            // The clean-up's hard form before each retry; the clean-up's own flag is 0 for it (1 asks only
+            // for the soft form).
+            if (TemporaryRegisterOf(B)) EmptySomeDataWhenRegisterFull(*TemporaryRegisterOf(B), 0);
             started = scheduler->StartWorker(child, (u8)i, (u8)scheduled);
         }
         if (!started) {
