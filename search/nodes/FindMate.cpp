@@ -108,7 +108,7 @@ private:
     bool ShouldUseScheduler() const;
     TScheduler* CreateScheduler(bool& stopped);
     bool SearchBatchWithScheduler(TSearchResult& result);
-    bool SearchOwnMove(int i, TSearchResult& result);
+    bool SearchOwnMove(int i, TSearchResult& result, bool prepared);
     bool TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, bool collecting, std::vector<int>& ownMoves, TSearchResult& result);
     void CountChildResult(TSearchResult r);
     bool TakeChildResult(TChessboard& child, int i, TSearchResult r, TSearchResult& result);
@@ -602,13 +602,23 @@ TScheduler* TFindMateNode<Mode, LogMoves>::CreateScheduler(bool& stopped)
 }
 
 // Searches move i of the list on the node's own thread (a worker that could not start or that failed).
+// `prepared`: the child slot holds move i as PrepareChild made it. Otherwise the move is made again and
+// its move-level heuristic tests run again, as they ran when the move was prepared: the child is searched
+// with the heuristics those tests left it (a test may take a heuristic off the child), never with the
+// node's own.
 template <int Mode, bool LogMoves>
-bool TFindMateNode<Mode, LogMoves>::SearchOwnMove(int i, TSearchResult& result)
+bool TFindMateNode<Mode, LogMoves>::SearchOwnMove(int i, TSearchResult& result, bool prepared)
 {
     TChessboard& child = *B.PlyStack->ChildSlot(D);
-    child = B;
-    child.Parent = &B;
-    if (!child.MakeWhiteMove(&Moves[i])) return false;
+    if (!prepared) {
+        child = B;
+        child.Parent = &B;
+        if (!child.MakeWhiteMove(&Moves[i])) return false;
+        if (!PassesMoveLevelHeuristicTests(B, child, nullptr)) {
+            ++Doubt;
+            return false;
+        }
+    }
     S.MoveIndex[D] = S.ReplyIndex[D] = (u8)i;
     const TSearchResult r = SearchChild(child);
     if (r > 0) {
@@ -727,7 +737,7 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
             const TChildStep step = PrepareChild(i, true, result);
             if (step == TChildStep::Decided) return true;
             if (step == TChildStep::Skipped) continue;
-            if (SearchOwnMove(i, result)) return true;
+            if (SearchOwnMove(i, result, true)) return true;
         }
         return false;
     }
@@ -758,7 +768,7 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         // Moves beyond the scheduler's slots are the node's own search: a worker for one would be started
         // in a slot that does not exist.
         if (i >= scheduled) {
-            if (SearchOwnMove(i, result)) return true;
+            if (SearchOwnMove(i, result, true)) return true;
             continue;
         }
         // The panel's second index at this ply: the lowest move whose worker is still live. The scheduler's own
@@ -778,7 +788,7 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         if (!started) {
             if (scheduler->ShouldStop()) return leave();
             if (scheduler->LiveCount() == 0 && scheduler->FindFirstLiveSlot() < 0) {
-                if (SearchOwnMove(i, result)) return true;
+                if (SearchOwnMove(i, result, true)) return true;
                 continue;
             }
             // Room comes back as the live workers end: wait for them, then try this move again.
@@ -808,13 +818,13 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
             scheduler->ShutDown();
             for (const int j : ownMoves) {
                 if (IsThreadStopped(B)) return leave();
-                if (SearchOwnMove(j, result)) return true;
+                if (SearchOwnMove(j, result, false)) return true;
             }
             for (int j = 1; j < Count; ++j) {
                 const TChildStep next = PrepareChild(j, true, result);
                 if (next == TChildStep::Decided) return true;
                 if (next == TChildStep::Skipped) continue;
-                if (SearchOwnMove(j, result)) return true;
+                if (SearchOwnMove(j, result, true)) return true;
             }
             return false;
         }
@@ -841,7 +851,7 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
     scheduler->ShutDown();
     for (const int i : ownMoves) {
         if (IsThreadStopped(B)) return leave();
-        if (SearchOwnMove(i, result)) return true;
+        if (SearchOwnMove(i, result, false)) return true;
     }
     return false;
 }
