@@ -843,6 +843,8 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         // workers once one has a key, a launcher's stop of its workers once one mates) has not stopped this
         // scheduler's workers; draining them all would wait out their whole searches, quantum by quantum, and the
         // stop would land minutes later. The node's shut-down stops them at once.
+        // A mate a worker proved stands also while the node stops: the worker's search ran to its end, and a 0
+        // for it would be a "no mate" that no search gave (a stop reads as neither; this project's rule).
         const bool stopping = scheduler->ShouldStop();
         const int r = waitOn((u8)slot, false, true);
         if (r > 0) return true;

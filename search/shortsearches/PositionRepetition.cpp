@@ -153,6 +153,10 @@ bool CountsAsRepetition(const TChessboard& child, u16 nodePlies, const TChessboa
     if (!child.Problem->SafeMode) return true;
     // Safe mode: short lines are searched through, so that no mate is missed by a cut too early.
     if (nodePlies <= 13) return false;
+    // The distance is measured as the rule defines it for each case: outside a deepening the difference of
+    // plies, inside one the steps walked up the chain (there the plies do not follow the chain). The limit of 4
+    // holds for the distance so measured; the inside measure exists only for this test, and a limit read as
+    // holding outside deepenings alone would leave it unused.
     const bool inDeepening = child.PlyStack->SearchState.Data.DeepeningNesting != 0;
     const int distance = inDeepening ? steps : earlierPlies - child.PliesLeft;
     if (distance <= 4 || nodePlies > 15) return true;
