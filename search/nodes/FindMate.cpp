@@ -196,11 +196,10 @@ TSearchResult TFindMateNode<Mode, LogMoves>::Run()
     if (BuildFirstBatch(result)) return result;
     for (;;) {
         // The split is asked before the first batch only. An incremental list splits only when no further
-        // batch remains, and the batch generator answers whether it produced a batch, which may be followed by
-        // more: so the generator's own definition gives its answer, where the summary of it that this node's
-        // account quotes says "further figures remain". The last batch is known only when the next one fails,
-        // after its moves were searched here; a later batch is never split, and the split's answer never has
-        // to be merged with the verdicts of batches searched before it.
+        // batch remains, and the batch generator answers whether it produced a batch (more may follow), not
+        // whether further figures remain. The last batch is known only when the next one fails, after its moves
+        // were searched here; a later batch is never split, and the split's answer never has to be merged with
+        // the verdicts of batches searched before it.
         if (SplitOverThreads(result)) return result;
         do {
             if (SearchBatch(result)) return result;
