@@ -31,10 +31,9 @@ int JudgeTarget(TChessboard& b, int p, int t, bool rescuable, bool withCheck)
     if (!fails) return 1;
     // A capture that failed is rescued by a second free pawn. Not the push, not the capture of a checking
     // figure, and nothing in the checking form: there the new figure must stand where Black cannot take it.
-    // Every filter instance shares this one test, and the two accounts of it disagree: the frame's node
-    // set-up lets the second pawn back every failed capture, the secure-promotion test of the defence
-    // filters (the routine the capture, queen and late rules call by name, and the one defined with its
-    // steps) refuses it in check and in the checking form. The test follows the routine's own steps.
+    // Every filter instance shares this one test, the node set-up's promotion value as much as the secure-
+    // promotion test that the capture, queen and late rules call by name; it has one form for all of them,
+    // the secure-promotion test's, which has no rescue in check nor in the checking form.
     if (!rescuable || !IsFieldAttackedByFreeWhitePawn(b, tf, tr)) return 0;
     // The pawn two files further on the same rank backs the capture: without it at most one black
     // figure bears on the new square.

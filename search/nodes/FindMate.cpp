@@ -771,9 +771,9 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
             if (SearchOwnMove(i, result, true)) return true;
             continue;
         }
-        // The panel's second index at this ply: the lowest move whose worker is still live. The scheduler's own
-        // account of its use by the nodes names this service (`FindFirstLiveSlot`); it has no free-slot search,
-        // and a slot is free exactly when its move has not been started, which is the move i itself.
+        // The panel's second index at this ply: the lowest move whose worker is still live, the scheduler's
+        // `FindFirstLiveSlot`. The scheduler has no free-slot search: a slot is free exactly when its move has
+        // not been started, which is the move i itself.
         const int lowestLive = scheduler->FindFirstLiveSlot();
         S.ReplyIndex[D] = (u8)(lowestLive >= 0 ? lowestLive : i);
         TChessboard& child = *B.PlyStack->ChildSlot(D);

@@ -91,9 +91,8 @@ bool DoesThirdRankPawnStepRun(TChessboard& b, int s)
         copy.Parent = &b;
         TMove step{(u8)s, (u8)MakeSquare(c, 1), 0, 0};
         // Only a made step (above 0) is tested further: a refused one (0) and one after which White can no
-        // longer mate (-1) leave the file out. The two accounts of this one routine differ on the -1 (the
-        // frame's node set-up tests the step "when legal", and -1 is a legal step); the routine follows its
-        // own steps, which take only a result above 0.
+        // longer mate (-1) leave the file out: the third-rank runner test takes a step only when the move
+        // maker made it, though -1 is a legal step; the node set-up's running pawn is this same test.
         if (copy.MakeBlackMove(&step, false) <= 0) continue;
         if (IsFieldAttackedByWhite(copy, c, 0) || HasWhiteLegalMoveWithOtherFigure(copy, c, 0) || CanWhiteGiveCheck(copy)) continue;
         return true;
