@@ -139,6 +139,22 @@ protected:
         SetUpTemporaryRegisterForSolve(P.Problem);
         P.Problem.TemporaryRegister->SetBucketCount(SmallRegisterBucketCount, true);
     }
+    // The root two plies into the line: White took the black queen (Rd1xd5), Black replied a7-a6.
+    void LoadRootTwoPliesIn(TChessboard*& root)
+    {
+        Load("4k3/pp6/8/3q4/8/8/7R/K2R3R w - - 0 1", 4);
+        TChessboard& start = P.Root();
+        TChessboard& afterWhite = *start.PlyStack->ChildSlot(start.PliesLeft);
+        afterWhite = start;
+        afterWhite.Parent = &start;
+        TMove capture = ParseMove("d1d5");
+        ASSERT_TRUE(afterWhite.MakeWhiteMove(&capture));
+        root = start.PlyStack->ChildSlot(afterWhite.PliesLeft);
+        *root = afterWhite;
+        root->Parent = &afterWhite;
+        TMove reply = ParseMove("a7a6");
+        ASSERT_EQ(root->MakeBlackMove(&reply, false), 1);
+    }
 };
 
 // White takes the black queen (Qd1xd5) and keeps queen and two rooks against a bare king with pawns: the
@@ -382,18 +398,9 @@ TEST_P(FindForcedMateRootHazards, ASkipServedAtTheRootGoesOnWithTheKeptMove)
 TEST_P(FindForcedMateRootHazards, PreCheckMateIsNoVerdictOnTheKeptMove)
 {
     // The root is two plies into the line: White took the black queen (Rd1xd5), Black replied.
-    Load("4k3/pp6/8/3q4/8/8/7R/K2R3R w - - 0 1", 4);
-    TChessboard& start = P.Root();
-    TChessboard& afterWhite = *start.PlyStack->ChildSlot(start.PliesLeft);
-    afterWhite = start;
-    afterWhite.Parent = &start;
-    TMove capture = ParseMove("d1d5");
-    ASSERT_TRUE(afterWhite.MakeWhiteMove(&capture));
-    TChessboard& root = *start.PlyStack->ChildSlot(afterWhite.PliesLeft);
-    root = afterWhite;
-    root.Parent = &afterWhite;
-    TMove reply = ParseMove("a7a6");
-    ASSERT_EQ(root.MakeBlackMove(&reply, false), 1);
+    TChessboard* rootBoard = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadRootTwoPliesIn(rootBoard));
+    TChessboard& root = *rootBoard;
     for (const bool precheck : {true, false}) {
         Script() = TStubScript{};
         Script().PreCheck = [precheck](TChessboard&) { return precheck; };
@@ -584,18 +591,9 @@ TEST_P(FindForcedMateRootHazards, SharedSecondBlockSlotProvesNothing)
 // The root lies two plies below the search root, where the log writes a root's result line.
 TEST_P(FindForcedMateRootHazards, DoubtfulLineLeftOutOnlyForThisThreadsSkipCut)
 {
-    Load("4k3/pp6/8/3q4/8/8/7R/K2R3R w - - 0 1", 4);
-    TChessboard& start = P.Root();
-    TChessboard& afterWhite = *start.PlyStack->ChildSlot(start.PliesLeft);
-    afterWhite = start;
-    afterWhite.Parent = &start;
-    TMove capture = ParseMove("d1d5");
-    ASSERT_TRUE(afterWhite.MakeWhiteMove(&capture));
-    TChessboard& root = *start.PlyStack->ChildSlot(afterWhite.PliesLeft);
-    root = afterWhite;
-    root.Parent = &afterWhite;
-    TMove reply = ParseMove("a7a6");
-    ASSERT_EQ(root.MakeBlackMove(&reply, false), 1);
+    TChessboard* rootBoard = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadRootTwoPliesIn(rootBoard));
+    TChessboard& root = *rootBoard;
     TSolveState& st = P.Problem.SolveState;
     TSearchStateData& s = P.State();
     const auto doubtfulLines = [&] {
