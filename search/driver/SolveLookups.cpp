@@ -1,5 +1,6 @@
 // The look-up proofs of the solve driver's register pre-pass, the register refill from remembered
 // positions, and the preparation of a start board.
+#include <cstring>
 #include <string>
 
 #include "core/MaterialCounts.h"
@@ -133,13 +134,24 @@ bool FindWhiteMoveMatingByLookup(TChessboard& board, TMove& move)
     return false;
 }
 
-void TProblemContext::InsertPositionIntoRegister(const TChessboard&)
+void TProblemContext::InsertPositionIntoRegister(const TChessboard& board)
 {
     TAggregatedTemporaryChessboardRegister* reg = TemporaryRegister;
     if (!reg) return;
-    // The look-ahead that found these mates pruned both sides: they hold under its heuristics only.
-    for (const TEvaluatedPosition& e : CopyEvaluatedPositions(*this))
-        if (e.Heur != 0) reg->AddWithFlag(e.Plies, e.Squares.data(), e.Heur, e.HeurParams, 0);
+    const u32 capacity = reg->Capacity.load();
+    if (capacity == 0) return;
+    // The clean-up runs on the register that owns this one, this one itself when it stands alone.
+    TAggregatedTemporaryChessboardRegister& cleanupTarget = reg->Owner ? *reg->Owner : *reg;
+    TChessboard record = board;
+    for (const TEvaluatedPosition& e : CopyEvaluatedPositions(*this)) {
+        // The look-ahead that found these mates pruned both sides: they hold under its heuristics only.
+        if (e.Heur == 0) continue;
+        std::memcpy(record.Fields, e.Squares.data(), sizeof record.Fields);
+        if (reg->GetElementsCount() >= capacity) EmptySomeDataWhenRegisterFull(cleanupTarget, 0);
+        // A clean-up that freed nothing (one ran a moment ago) leaves the entry out.
+        if (reg->GetElementsCount() >= capacity) continue;
+        reg->AddWithFlag(e.Plies, record, e.Heur, e.HeurParams, 0);
+    }
 }
 
 void CheckStipulationPlies(u16 plies)

@@ -177,6 +177,29 @@ TEST(EngineSupport, RememberedPositionsRefillTheSubRegisterOfTheirHeuristics)
     EXPECT_FALSE(problem.TemporaryRegister->HasHeuristicMateInDepthRange(9, 9, p.Board(), heur, params + 1));
 }
 
+// The refill makes room before each entry and then enters it only below the capacity: a clean-up that
+// cannot run again so soon leaves the entry out rather than grow the register past what it may hold.
+TEST(EngineSupport, RememberedPositionsRefillNeverGrowsTheRegisterPastItsCapacity)
+{
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/8/8/5K2/8/8/8/1R6 w - - 0 1", 6, true, false, error)) << error;
+    TProblemContext& problem = p.Problem();
+    u8 position[64];
+    std::memcpy(position, p.Board().Fields, 64);
+    for (u8 to : {Sq("b2"), Sq("b3"), Sq("b4")}) {
+        u8 moved[64];
+        std::memcpy(moved, position, 64);
+        std::swap(moved[Sq("b1")], moved[to]);
+        EXPECT_TRUE(RememberEvaluatedPosition(problem, moved, 7, SH_KEEPKINGONTHEEDGE, 5));
+    }
+    TAggregatedTemporaryChessboardRegister& reg = *problem.TemporaryRegister;
+    reg.SetBucketCount(SmallRegisterBucketCount, true);
+    reg.Capacity.store(1);
+    problem.InsertPositionIntoRegister(p.Board());
+    EXPECT_EQ(reg.GetElementsCount(), 1u);
+}
+
 TEST(EngineSupport, CountsFlaggedAndListedMoves)
 {
     const TMove moves[] = {{1, 2, KeepMark, 3}, {1, 3, KeepMark, 0}, {1, 4, 0, 9}, {1, 5, KeepMark | FT_QUEEN, 1}};
