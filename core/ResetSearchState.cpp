@@ -13,6 +13,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     // open there. The check needs the context number the state had, so it comes before the reset.
     if (d.MovesLogFile && d.SchedulerKey == 0 && d.MovesLogContext == d.ContextNumber) std::fclose(d.MovesLogFile);
     d.MovesLogFile = nullptr;
+    d.bMovesLogOn = 1;
     d.SecondBlockLimit = SecondBlockUnused;
     d.ContextNumber = 0;
     d.ThreadCap = 1;
@@ -139,10 +140,9 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.SeaSnakeReleasedPawnFields.Count = 0;
     d.bCanWhitePromoteSafely = 0;
 
-    // Two start values have no field here. The moves-log switch: whether a search writes the moves log is
-    // chosen by the instance that runs (SolveProblem<true> and the other logging instances), not by a byte of
-    // the state. The square in question of the island analysis: the island cache holds the islands with the
-    // squares they were asked for, and the driver empties the cache at the search root instead.
+    // One start value has no field here, the square in question of the island analysis: the island cache
+    // holds the islands with the squares they were asked for, and the driver empties the cache at the search
+    // root instead.
     // The further start values listed only by their place in a block (a 32-bit limit, a 32-bit 1, five setting
     // bytes, a run of 255 bytes) describe a block laid out otherwise than this record, and cannot be matched
     // to its fields with certainty; given to fields guessed by their order they changed the edge and

@@ -575,8 +575,10 @@ bool TSolveDriver<LogMoves>::PollBeforeMove(int& i)
 {
     TSolveState& st = P.SolveState;
     const u16 context = (u16)S.ContextNumber;
-    // A stop of this thread from outside (also the launcher's stop level, which the solve state does not
-    // show) ends the pass at its first move.
+    // A stop of this thread from outside ends the pass at its first move. The stop that a launcher or a
+    // scheduler aims at one thread is written into that thread's stop level, never into the shared solve
+    // state (written there it would wipe out a pause or a skip the user asked for meanwhile): read only in
+    // the solve state, such a stop would go unseen and the pass would search on after it.
     if (IsThreadStoppedFromOutside(B)) return false;
     for (;;) {
         const u8 state = st.GetState();

@@ -84,21 +84,24 @@ TEST(MovesLog, LineFormatsOfOneThread)
     }
 }
 
-// The two nesting counters of the auxiliary searches silence every writer: the deepening count (iterative
-// deepenings nested in the search, quicker-mate analyses) and the count of the special heuristics' position
-// tests. The mate probes' counter and the reply filters' flag are no such counters: lines go on meanwhile.
-TEST(MovesLog, OnlyTheTwoNestingCountersSilenceTheLog)
+// The moves-log switch (on after every reset of the search state) and the two nesting counters of the
+// auxiliary searches silence every writer: the deepening count (iterative deepenings nested in the search,
+// quicker-mate analyses) and the count of the special heuristics' position tests. The mate probes' counter and
+// the reply filters' flag are no such counters: lines go on meanwhile.
+TEST(MovesLog, TheSwitchAndTheTwoNestingCountersSilenceTheLog)
 {
     struct TCounter {
         u8 TSearchStateData::*Field;
         const char* Name;
         bool Silences;
+        u8 Value;
     };
     const TCounter counters[] = {
-        {&TSearchStateData::DeepeningNesting, "deepening nesting", true},
-        {&TSearchStateData::SpecialHeuristicsTestDepth, "special-heuristics test", true},
-        {&TSearchStateData::MateProbeNesting, "probe nesting", false},
-        {&TSearchStateData::ReplyFilterRunning, "reply filter", false},
+        {&TSearchStateData::bMovesLogOn, "moves-log switch off", true, 0},
+        {&TSearchStateData::DeepeningNesting, "deepening nesting", true, 1},
+        {&TSearchStateData::SpecialHeuristicsTestDepth, "special-heuristics test", true, 1},
+        {&TSearchStateData::MateProbeNesting, "probe nesting", false, 1},
+        {&TSearchStateData::ReplyFilterRunning, "reply filter", false, 1},
     };
     for (const TCounter& c : counters) {
         TTestFolder folder;
@@ -109,6 +112,7 @@ TEST(MovesLog, OnlyTheTwoNestingCountersSilenceTheLog)
         TChessboard& root = p.Root();
         root.Pass = 2;
         TSearchStateData& s = p.State();
+        EXPECT_EQ(s.bMovesLogOn, 1);
         s.ContextNumber = -1;
         TWorkingFolder in(folder.Path());
         TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
@@ -117,11 +121,12 @@ TEST(MovesLog, OnlyTheTwoNestingCountersSilenceTheLog)
         TMove m{53, 61, FT_ROOK, 0};
         ASSERT_TRUE(child.MakeWhiteMove(&m));
         LogMoveToMovesLog(child, TMove{63, 62, 0, 0}, 0);
-        s.*c.Field = 1;
+        const u8 before = s.*c.Field;
+        s.*c.Field = c.Value;
         LogMoveToMovesLog(child, TMove{63, 55, 0, 0}, 0);
         LogNodeResultToMovesLog(child, SR_MATE);
         LogLineToMovesLog(child, c.Name);
-        s.*c.Field = 0;
+        s.*c.Field = before;
         root.ReleasePlyStack();
         std::vector<std::string> expected = {Dashes, "\t\t1 ... h8-g8"};
         if (!c.Silences) expected.insert(expected.end(), {"\t\t1 ... h8-h7", "\t1.mate", "\t" + std::string(c.Name)});
