@@ -79,3 +79,7 @@ constexpr u8 PrunedSortKey = 127;
 
 // Longest move list of one position (pseudo-legal, promotions as four moves) with margin.
 constexpr int MaxMovesPerPosition = 256;
+// The most moves one figure adds to a list (a queen in the open; a pawn's promotions give 12 at most): a
+// whole-side list may take the next figure's moves while its count leaves this room.
+constexpr int MaxMovesOfOneFigure = 27;
+constexpr int LastFigureListStart = MaxMovesPerPosition - MaxMovesOfOneFigure;

@@ -134,7 +134,7 @@ bool CanBlackGuardFieldSafely(TChessboard& b, i8 field)
     if (field < 0 || field > 63) return false;
     TMove moves[MaxMovesPerPosition];
     int n = 0;
-    for (int s = 0; s < 64 && n < 200; ++s)
+    for (int s = 0; s < 64 && n <= LastFigureListStart; ++s)
         if (IsBlackFigure(b.Fields[s]) && s != field) n += GenerateBlackFigureMoves(b, s, moves + n);
     for (int i = 0; i < n; ++i) {
         const int from = moves[i].From, to = moves[i].To;

@@ -123,7 +123,7 @@ bool CanBlackKeepFigureDefended(TChessboard& b, i8 s)
     if (b.BlackKingChecker >= 0) {
         count = b.GenerateBlackCheckEvasions(moves);
     } else {
-        for (int sq = 0; sq < 64 && count < 200; ++sq)
+        for (int sq = 0; sq < 64 && count <= LastFigureListStart; ++sq)
             if (IsBlackFigure(b.Fields[sq])) count += GenerateBlackFigureMoves(b, sq, moves + count);
     }
     u8 list[64];

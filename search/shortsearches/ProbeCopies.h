@@ -12,7 +12,7 @@ inline u8 GenerateBlackReplies(const TChessboard& board, TMove* out)
 {
     if (board.BlackKingChecker >= 0) return board.GenerateBlackCheckEvasions(out);
     int count = 0;
-    for (int sq = 0; sq < 64 && count < 200; ++sq)
+    for (int sq = 0; sq < 64 && count <= LastFigureListStart; ++sq)
         if (IsBlackFigure(board.Fields[sq])) count += GenerateBlackFigureMoves(board, sq, out + count);
     return (u8)count;
 }
@@ -22,7 +22,7 @@ inline u8 GenerateWhiteReplies(const TChessboard& board, TMove* out)
 {
     if (board.WhiteKingChecker >= 0) return board.GenerateWhiteCheckEvasions(out);
     int count = 0;
-    for (int sq = 0; sq < 64 && count < 200; ++sq)
+    for (int sq = 0; sq < 64 && count <= LastFigureListStart; ++sq)
         if (IsWhiteFigure(board.Fields[sq])) count += board.GenerateWhiteFigureMoves(sq, out + count);
     return (u8)count;
 }

@@ -11,6 +11,7 @@
 #include "search/boardmeasures/BoardScans.h"
 #include "search/boardfacts/DiscoveredAttacksAndReach.h"
 #include "search/boardfacts/WhitePinningMoves.h"
+#include "search/shortsearches/ProbeCopies.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/TestBoards.h"
 
@@ -261,6 +262,42 @@ TEST(ReachSets, PinsAndSharedSquares)
     listed.AddUnique((u8)Sq("e1"));
     EXPECT_TRUE(CollectSingleCoverSharedFields(d, Sq("d1"), listed, shared)) << "the king reaches d1";
     EXPECT_TRUE(shared.empty());
+}
+
+// The whole-side lists of the probes take every figure's moves, however many the figures before it gave:
+// a position with more than 200 White moves loses none of its last figures' moves, and Black's list does the
+// same with the colours reversed.
+TEST(WholeSideLists, EveryFigureIsListedPastTwoHundredMoves)
+{
+    struct TCase {
+        const char* Fen;
+        bool White;
+    };
+    const TCase cases[] = {
+        {"R6R/3Q4/1Q4Q1/4Q3/2Q4Q/Q4Q2/pp1Q4/kBNN1KB1 w - - 0 1", true},
+        {"Kbnn1kb1/PP1q4/q4q2/2q4q/4q3/1q4q1/3q4/r6r b - - 0 1", false},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, c.White ? 3 : 4, error)) << c.Fen << ": " << error;
+        const TChessboard& b = p.Root();
+        TMove listed[MaxMovesPerPosition];
+        const int count = c.White ? GenerateWhiteReplies(b, listed) : GenerateBlackReplies(b, listed);
+        int expected = 0;
+        int lastFrom = -1;
+        TMove one[MaxMovesPerPosition];
+        for (int sq = 0; sq < 64; ++sq) {
+            const bool own = c.White ? IsWhiteFigure(b.Fields[sq]) : IsBlackFigure(b.Fields[sq]);
+            if (!own) continue;
+            const int n = c.White ? b.GenerateWhiteFigureMoves(sq, one) : GenerateBlackFigureMoves(b, sq, one);
+            expected += n;
+            if (n > 0) lastFrom = sq;
+        }
+        EXPECT_GT(expected, 200) << c.Fen;
+        EXPECT_EQ(count, expected) << c.Fen;
+        EXPECT_TRUE(std::any_of(listed, listed + count, [&](const TMove& m) { return m.From == lastFrom; })) << c.Fen;
+    }
 }
 
 } // namespace
