@@ -55,6 +55,8 @@ bool TTemporaryChessboardRegister<N>::MakeRoomForEntry()
     const u32 capacity = Capacity.load();
     if (AtomicLoadU32(TableCount) < capacity) return true;
     if (capacity == 0) return false;
+    // The clean-up's flag as the clean-up itself reads it: 1 asks only for the soft form, 0 for the hard
+    // form, which every insertion asks for.
     if (TAggregatedTemporaryChessboardRegister* target = GetCleanupTarget()) EmptySomeDataWhenRegisterFull(*target, 0);
     return AtomicLoadU32(TableCount) < capacity;
 }

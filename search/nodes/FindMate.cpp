@@ -341,15 +341,21 @@ bool TFindMateNode<Mode, LogMoves>::BuildFirstBatch(TSearchResult& result)
         }
         TMove scratch[WhiteMoveListCapacity];
         const TSeaSnakeMoves snake = GenerateSeaSnakeWhiteMoves(B, scratch, Moves);
-        if (snake.Left) {
-            result = SR_NOMATE;
-            return true;
-        }
         if (snake.MateFound) {
             result = SR_MATE;
             return true;
         }
         Count = snake.Count;
+        // The generator broke off on a stop or a skip that calls this thread back: the poll of the move loop
+        // answers it, here even when the broken-off list is empty and the loop would not run.
+        if (snake.Left) {
+            int first = 0;
+            const int poll = PollSolveStateBetweenMoves(B, true, false, Moves, Count, first);
+            if (poll != PollGoOn) {
+                result = (TSearchResult)poll;
+                return true;
+            }
+        }
         if (D + 2 == B.RootPliesLeft && !Problem.EarlierListedFirstMoves.empty() && !Problem.ListedFirstMoves.empty())
             Count = PrependEarlierListedMoves(B, Moves, Count, Problem.EarlierListedFirstMoves);
         ++Doubt;
@@ -425,7 +431,7 @@ template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::SplitOverThreads(TSearchResult& result)
 {
     if ((B.RootPliesLeft - D) / 2 > Problem.MultithreadingLevels - 1) return false;
-    if (S.DeepeningNesting != 0 || S.InDeepeningSearch || D == B.RootPliesLeft || HandOverMode != 0 || Count <= 1 ||
+    if (S.DeepeningNesting != 0 || S.MateProbeNesting != 0 || D == B.RootPliesLeft || HandOverMode != 0 || Count <= 1 ||
         (Incremental && MoreBatches))
         return false;
     if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning ||
