@@ -224,6 +224,7 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
     u16 bound = 0;
     for (TFindMateThreadParams& slot : Slots) {
         slot.Thread.Join();
+        S.SkipCutsMet += slot.RootCopy->PlyStack->SearchState.Data.SkipCutsMet;
         if (slot.Failed.load(std::memory_order_relaxed)) {
             failed = true;
             continue;
@@ -270,9 +271,13 @@ TSearchResult FindMateMultithreadingLevel(TChessboard& board, u8 count, TMove* m
     return launcher.Run();
 }
 
-// Only the ordinary solving mode has launchers: the nodes of the best-defence analysis (SM_DEFENCEROOT and
+// One launcher per mode and logging form. The nodes of the best-defence analysis (SM_DEFENCEROOT and
 // SM_DEFENCE) run only while the problem's defence-analysis flag is set, and a node with that flag (or the
-// continuation-analysis flag) set never splits its moves over threads (FindMate's SplitOverThreads). Launchers
-// of those modes could never be called.
+// continuation-analysis flag) set does not split its moves over threads (FindMate's SplitOverThreads): their
+// launchers stand ready for the node that asks.
 template TSearchResult FindMateMultithreadingLevel<SM_SOLVE, false>(TChessboard&, u8, TMove*, bool);
 template TSearchResult FindMateMultithreadingLevel<SM_SOLVE, true>(TChessboard&, u8, TMove*, bool);
+template TSearchResult FindMateMultithreadingLevel<SM_DEFENCEROOT, false>(TChessboard&, u8, TMove*, bool);
+template TSearchResult FindMateMultithreadingLevel<SM_DEFENCEROOT, true>(TChessboard&, u8, TMove*, bool);
+template TSearchResult FindMateMultithreadingLevel<SM_DEFENCE, false>(TChessboard&, u8, TMove*, bool);
+template TSearchResult FindMateMultithreadingLevel<SM_DEFENCE, true>(TChessboard&, u8, TMove*, bool);

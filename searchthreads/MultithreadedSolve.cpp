@@ -126,9 +126,11 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::Run()
     P.ProgressPercent.store(0.0f);
     if (TProgressCallback hook = ProgressCallback) hook(&B, 0);
     S.LastProgressTick = GetTickCountMs();
-    // No move left, or stopped: the answer is what was proved so far (0 when nothing was). A stop stays in the
-    // solve state, which this driver never writes itself (StopWorkers), and the callers read the solve as
-    // stopped by it, never as "no mate".
+    // No move left, or stopped: the answer is what was proved so far (0 when nothing was). Keys the root already
+    // proved and reported (an all-solutions root that found them before any job was made, the re-search with
+    // blocked black pawns) make the answer 1: answered 0, the solve would read "no solution" beside the keys it
+    // reported. A stop stays in the solve state, which this driver never writes itself (StopWorkers), and the
+    // callers read the solve as stopped by it, never as "no mate".
     if (Count == 0 || P.SolveState.IsStopped()) return Found;
     result = RunWorkers();
     if (P.SolutionFoundCallback) P.SolutionFoundCallback(Count ? MoveAsU32(Moves[0]) : 0, nullptr, (u32)P.Id, nullptr);

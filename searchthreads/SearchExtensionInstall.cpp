@@ -8,12 +8,12 @@ namespace {
 
 bool InstallLaunchers()
 {
-    // The best-defence analysis modes (SM_DEFENCEROOT, SM_DEFENCE) get no launcher: their nodes run only while
-    // the problem's defence-analysis flag is set, and a node never splits its moves over threads while that
-    // flag or the continuation-analysis flag is set, so a launcher of theirs could never be called. Their slots
-    // stay empty and read as "no thread started".
     SearchExtensions.FindMateLaunchers[SM_SOLVE][0] = &FindMateMultithreadingLevel<SM_SOLVE, false>;
     SearchExtensions.FindMateLaunchers[SM_SOLVE][1] = &FindMateMultithreadingLevel<SM_SOLVE, true>;
+    SearchExtensions.FindMateLaunchers[SM_DEFENCEROOT][0] = &FindMateMultithreadingLevel<SM_DEFENCEROOT, false>;
+    SearchExtensions.FindMateLaunchers[SM_DEFENCEROOT][1] = &FindMateMultithreadingLevel<SM_DEFENCEROOT, true>;
+    SearchExtensions.FindMateLaunchers[SM_DEFENCE][0] = &FindMateMultithreadingLevel<SM_DEFENCE, false>;
+    SearchExtensions.FindMateLaunchers[SM_DEFENCE][1] = &FindMateMultithreadingLevel<SM_DEFENCE, true>;
     SearchExtensions.FindForcedMateLauncher = &FindForcedMateMultithreadingLevel;
     return true;
 }

@@ -73,6 +73,9 @@ i8 CallEngine(TProblemContext& problem, TKeyMoveList& keys, bool bMayAsk, bool b
     // question goes on with the run's search.
     problem.SolveStartTick = problem.RelaxClockResetTicks = runStartTick;
     const bool bLog = EngineSettings.LogMoves;
+    // Several threads: the run takes the drivers without a time-out in every form, batch runs included, and
+    // the console line of a run without the window comes from the progress hook the run installs
+    // (ProgressToConsole); the drivers that write a line of their own once a second serve the benchmarks.
     if (problem.Threads >= 2)
         return bLog ? SolveMultithreadedAlt<true>(board, problem.Plies, &keys, bMayAsk)
                     : SolveMultithreadedAlt<false>(board, problem.Plies, &keys, bMayAsk);
