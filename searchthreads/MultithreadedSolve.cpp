@@ -161,8 +161,7 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
     const u16 startPlies = P.StartBoard ? P.StartBoard->RootPliesLeft : B.RootPliesLeft;
     if (reg) reg->SetBucketCount(ChooseRegisterBucketCount(startPlies), true);
     P.ClearFoundKeyMoves();
-    // The relaxation mark: the position's relaxation starts at step 0, at every depth.
-    S.RelaxationStep = 0;
+    S.bRelaxationMark = 0;
     B.PliesLeft = Plies;
     if (atRoot) B.RootPliesLeft = Plies;
     P.InsertPositionIntoRegister(B);

@@ -271,6 +271,7 @@ i8 RelaxOneStep(TChessboard& b)
     // the passes end even if some request kept the ladder from running out.
     if (d.RelaxationStep >= LastRelaxationStep) return 0;
     const u8 n = ++d.RelaxationStep;
+    d.bRelaxationMark = 1;
     bool unblockJustRestored = false;
     if (d.bRestoreDLFU) {
         d.bRestoreDLFU = 0;
