@@ -8,6 +8,7 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "platform/EngineSettings.h"
 #include "platform/System.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/FindMate.h"
@@ -91,8 +92,9 @@ u32 LiveSchedulerWorkers() { return GlobalLiveWorkers.load(std::memory_order_acq
 u32 SchedulerWorkerCap()
 {
     if (const u32 cap = WorkerCapOverride.load(std::memory_order_acquire)) return cap;
-    static const u32 cap = std::max<u32>(1, (u32)((GetTotalPhysicalMemory() >> 20) * 20 / 100));
-    return cap;
+    // Physical memory in MiB x 20 / 100, set when the options file is read (and at start-up for the programs
+    // that read none). No lower bound: a cap of 0 starts no worker, and the node searches its moves itself.
+    return EngineSettings.SchedulerMemoryQuotaMB.load(std::memory_order_acquire);
 }
 
 void SetSchedulerWorkerCap(u32 cap) { WorkerCapOverride.store(cap, std::memory_order_release); }

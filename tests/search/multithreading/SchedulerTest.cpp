@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/PlyStack.h"
+#include "platform/EngineSettings.h"
 #include "platform/System.h"
 #include "problems/SolveState.h"
 #include "search/nodes/Scheduler.h"
@@ -160,6 +161,29 @@ TEST(WorkerScheduler, RunningTimeLeavesOutThePauses)
     const u64 afterAsk = GetTickCountMs();
     EXPECT_GE(after, (beforePause - t0) + (beforeAsk - afterResume));
     EXPECT_LE(after, (afterPause - t0) + (afterAsk - beforeResume));
+}
+
+// The live-worker cap is the memory rule set with the options (physical memory in MiB x 20 / 100) without a
+// lower bound: at 0 no worker starts, at once, and nothing counts as started or live.
+TEST(WorkerScheduler, ACapOfNoWorkersStartsNone)
+{
+    const u32 quota = EngineSettings.SchedulerMemoryQuotaMB.load();
+    EXPECT_EQ(SchedulerWorkerCap(), quota);
+    EXPECT_EQ(quota, ComputeTempRegQuotaMB(20, GetMemoryStatus().TotalPhysicalBytes));
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    p.Problem.SchedulerLevels = 3;
+    TScheduler scheduler(p.Root(), nullptr, 0, false);
+    EngineSettings.SchedulerMemoryQuotaMB.store(0);
+    EXPECT_EQ(SchedulerWorkerCap(), 0u);
+    const u64 started = SchedulerWorkersStarted();
+    const TChessboard& child = *p.Root().PlyStack->ChildSlot(p.Root().PliesLeft);
+    EXPECT_FALSE(scheduler.StartWorker(child, 0, 1));
+    EngineSettings.SchedulerMemoryQuotaMB.store(quota);
+    EXPECT_EQ(SchedulerWorkersStarted(), started);
+    EXPECT_EQ(scheduler.LiveCount(), 0);
+    EXPECT_EQ(LiveSchedulerWorkers(), 0u);
 }
 
 // A move whose worker the skip rule puts off is no verdict: the wait that ends its quantum still answers
