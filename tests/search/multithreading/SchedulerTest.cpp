@@ -36,6 +36,11 @@ struct TSchedulerTestAccess {
     static void SetLiveCount(TScheduler& scheduler, u8 count) { scheduler.m_LiveCount.store(count); }
     static u16 NodePlies(const TScheduler& scheduler) { return scheduler.m_NodePlies; }
     static bool IsPaused(const TScheduler& scheduler) { return scheduler.m_Paused.load(); }
+    static void SetRepetitionValue(TScheduler& scheduler, u8 slot, u16 value) { scheduler.m_Slots[slot].RepetitionValue.store(value); }
+    static void ExchangeRepetitionValue(TScheduler& scheduler, u8 slot, TChessboard& board)
+    {
+        scheduler.ExchangeRepetitionValue(slot, board);
+    }
 };
 
 namespace {
@@ -161,6 +166,24 @@ TEST(WorkerScheduler, RunningTimeLeavesOutThePauses)
     const u64 afterAsk = GetTickCountMs();
     EXPECT_GE(after, (beforePause - t0) + (beforeAsk - afterResume));
     EXPECT_LE(after, (afterPause - t0) + (afterAsk - beforeResume));
+}
+
+// The worker's end exchanges the slot's repetition value with the worker's value at its board's ply: the slot
+// gets the worker's bound, the worker's ply what the slot held.
+TEST(WorkerScheduler, AWorkersEndExchangesTheRepetitionValues)
+{
+    TSearchProblem p, w;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    ASSERT_TRUE(w.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    TScheduler scheduler(p.Root(), nullptr, 0, false);
+    TChessboard& worker = w.Root();
+    TSchedulerTestAccess::SetWorker(scheduler, 0, worker);
+    TSchedulerTestAccess::SetRepetitionValue(scheduler, 0, 7);
+    w.State().PerPlyWord[worker.PliesLeft] = 5;
+    TSchedulerTestAccess::ExchangeRepetitionValue(scheduler, 0, worker);
+    EXPECT_EQ(scheduler.SlotRepetitionValue(0), 5);
+    EXPECT_EQ(w.State().PerPlyWord[worker.PliesLeft], 7);
 }
 
 // The live-worker cap is the memory rule set with the options (physical memory in MiB x 20 / 100) without a
