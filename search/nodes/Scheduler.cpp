@@ -426,8 +426,11 @@ u32 TScheduler::GetRunningTimeSince(u64 t0, u32 timeout, u8 workerStopLevel) con
         return p < t0 ? 0 : (u32)(p - t0);
     }
     const bool runningNow = r > p || (r == p && workerStopLevel == 0);
-    // Running intervals: each resume up to the next pause, the newest resume up to now while running, and
-    // everything before the oldest recorded pause.
+    // Running intervals: each resume up to the next pause and, while the scheduler runs now, also the newest
+    // resume up to now and everything from t0 up to the oldest recorded pause. The time before the oldest pause
+    // counts only then: with the scheduler paused now, the pauses and resumes alternate back from a pause, so
+    // the oldest entry is a resume, the time before it was paused time, and the span from it to the oldest
+    // pause is already the first resume's interval.
     struct TEvent { u64 Time; bool Resume; };
     std::vector<TEvent> events;
     for (u64 t : pauses) events.push_back({t, false});
@@ -442,7 +445,7 @@ u32 TScheduler::GetRunningTimeSince(u64 t0, u32 timeout, u8 workerStopLevel) con
     bool seenPause = false;
     for (size_t i = 0; i < events.size(); ++i) {
         if (!events[i].Resume) {
-            if (!seenPause) add(0, events[i].Time);
+            if (!seenPause && runningNow) add(0, events[i].Time);
             seenPause = true;
             continue;
         }
