@@ -42,6 +42,15 @@ void RecomputeMemoryQuotas()
         ComputePrecalcQuotaBytes(EngineSettings.MaxMemRatioForPrecalculatedData, GetMemoryStatus().TotalPhysicalBytes);
 }
 
+namespace {
+
+// The scheduler's live-worker cap (physical memory in MiB x 20 / 100) before an options file is read: the console
+// drivers and the tests read none. Reading the options sets it again (RecomputeMemoryQuotas).
+const bool SchedulerQuotaSet =
+    (EngineSettings.SchedulerMemoryQuotaMB = ComputeTempRegQuotaMB(20, GetMemoryStatus().TotalPhysicalBytes), true);
+
+}  // namespace
+
 TThreadDefaults ComputeThreadDefaults(uint64_t physicalCores, uint64_t logicalProcessors)
 {
     if (physicalCores >= 8 || (physicalCores >= 6 && logicalProcessors >= 12))

@@ -449,7 +449,7 @@ bool TSolveWorker<LogMoves>::RunSingleQueenLevels()
             if (((S.LevelTargetFields >> (8 * level)) & 0xFF) == 255 && S.LevelTargetMode == 0) break;
             S.LevelTargetIndex = (u8)level;
             B.HeurParams = ComputeHeurParams(B);
-            mated = LevelSearch(B) == SR_MATE;
+            mated = LevelSearch(B, (u8)level) == SR_MATE;
             if (reg) reg->RemoveDoubtful(B.Heur, B.HeurParams);
             if (S.LevelTargetMode != 0) break;
         }

@@ -557,6 +557,10 @@ bool TFindMateNode<Mode, LogMoves>::ShouldUseScheduler() const
     const int d = B.RootPliesLeft - D;
     const int m = Problem.MultithreadingLevels;
     if (!(d <= (m + levels) * 2 - 2 || (Problem.CustomScheduler && SchedulerHint > 1)) || d <= m * 2 - 2) return false;
+    // No scheduler inside a quicker-mate analysis. The ply stack has one count for it, DeepeningNesting: the
+    // quicker-mate analysis raises it while it runs, and so do the deepening searches (DeepeningSearch,
+    // SingleDepthSearch); no separate count of quicker-mate analyses exists to tell them apart, so the node
+    // also refuses the scheduler inside a deepening search.
     if (S.DeepeningNesting != 0 || Problem.KingWalk.load(std::memory_order_acquire) || S.TargetField >= 0) return false;
     return !(B.Heur & SH_SINGLEQUEENMATE) || SafeMode;
 }
@@ -643,7 +647,15 @@ template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::TakeSlotResult(TScheduler& scheduler, u8 slot, u8 r, bool collecting,
                                                    std::vector<int>& ownMoves, TSearchResult& result)
 {
-    if (r == SchedulerResultPending) return false;
+    if (r == SchedulerResultPending) {
+        // A wait that gave "pending" decides nothing of its own; a mate that a worker proved meanwhile decides
+        // the node: the move at the mating slot mates.
+        const u8 mating = scheduler.MatingSlot();
+        if (!collecting || mating == 0) return false;
+        LogWorkerMate(mating - 1);
+        result = RecordMate(Moves[mating - 1]);
+        return true;
+    }
     if (scheduler.SlotStoppedItself(slot)) {
         // The line is decided elsewhere: the node leaves as its worker did.
         StopOwnThread(B);
@@ -784,6 +796,9 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         S.ReplyIndex[D] = (u8)(lowestLive >= 0 ? lowestLive : i);
         TChessboard& child = *B.PlyStack->ChildSlot(D);
         bool started = scheduler->StartWorker(child, (u8)i, (u8)scheduled);
+        // StartWorker also refuses a child that does not lie in the snapshot its worker copies (the second
+        // snapshot block in use); the retries and their clean-ups run for that refusal too, as the node cannot
+        // tell it from a full register.
         for (int retry = 0; !started && retry < 3; ++retry) {
             if (scheduler->ShouldStop()) return leave();
             // The clean-up's hard form before each retry; the clean-up's own flag is 0 for it (1 asks only

@@ -8,6 +8,7 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "platform/EngineSettings.h"
 #include "platform/System.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/FindMate.h"
@@ -91,8 +92,9 @@ u32 LiveSchedulerWorkers() { return GlobalLiveWorkers.load(std::memory_order_acq
 u32 SchedulerWorkerCap()
 {
     if (const u32 cap = WorkerCapOverride.load(std::memory_order_acquire)) return cap;
-    static const u32 cap = std::max<u32>(1, (u32)((GetTotalPhysicalMemory() >> 20) * 20 / 100));
-    return cap;
+    // Physical memory in MiB x 20 / 100, set when the options file is read (and at start-up for the programs
+    // that read none). No lower bound: a cap of 0 starts no worker, and the node searches its moves itself.
+    return EngineSettings.SchedulerMemoryQuotaMB.load(std::memory_order_acquire);
 }
 
 void SetSchedulerWorkerCap(u32 cap) { WorkerCapOverride.store(cap, std::memory_order_release); }
@@ -268,6 +270,12 @@ bool TScheduler::StartWorker(const TChessboard& child, u8 slot, u8 moveCount)
         (child.BlackKingChecker == 64 || child.BlackKingChecker != child.LastMove.To))
         ++m_CheckRun;
     const u16 childPlies = child.PliesLeft;
+    // The worker searches the copy of the child that the clone of the owner's ply stack holds in the snapshot
+    // of child plies + 1, where the owner node's child slot normally lies. While the owner's ply stack sends its
+    // children to the second snapshot block, the clone's snapshot there holds another board: a worker started on
+    // it would search a position that is not this node's child and file its verdict under the node's move. Such
+    // a start is refused; the node then runs its retries (with their register clean-ups) as after any refused
+    // start, since the node cannot tell this refusal from a full register.
     const bool inSnapshots = &child == &m_Owner->PlyStack->Snapshots[childPlies + 1];
     TChessboard* root = inSnapshots ? PrepareWorkerBoard(slot == 0) : nullptr;
     if (!root) {
@@ -332,22 +340,30 @@ void TScheduler::SchedulerThreadProc(u8 slot)
         result = SR_NOMATE;
     }
     if (d.OwnStop) s.OwnStop.store(true, std::memory_order_release);
-    // Every worker that mates names its slot; the node takes whichever mate it reads, each one proved.
-    if (result == SR_MATE && !s.Failed.load(std::memory_order_relaxed))
-        m_MatingSlot.store((u8)(slot + 1), std::memory_order_release);
     // A move put off by a skip already counts as doubtful: the stopped search's answer proves nothing.
     u8 pending = SchedulerResultPending;
-    s.Result.compare_exchange_strong(pending, (u8)result, std::memory_order_acq_rel);
+    const bool stored = s.Result.compare_exchange_strong(pending, (u8)result, std::memory_order_acq_rel);
+    // Every worker that mates names its slot; the node takes whichever mate it reads, after any wait, each one
+    // proved: only a search that ran to its end with a mate, whose result is the slot's, sets it.
+    if (stored && result == SR_MATE && !s.Failed.load(std::memory_order_relaxed))
+        m_MatingSlot.store((u8)(slot + 1), std::memory_order_release);
     FinishWorker(slot, board);
+}
+
+void TScheduler::ExchangeRepetitionValue(u8 slot, TChessboard& board)
+{
+    // The slot's value and the worker's per-ply value change places: the node reads the worker's bound from the
+    // slot, and the worker's ply keeps what the slot held.
+    u16& value = StateOf(board).PerPlyWord[board.PliesLeft];
+    value = m_Slots[slot].RepetitionValue.exchange(value, std::memory_order_acq_rel);
 }
 
 void TScheduler::FinishWorker(u8 slot, TChessboard& board)
 {
     TSlot& s = m_Slots[slot];
-    TSearchStateData& d = StateOf(board);
     {
         TPlatformLockGuard<TPlatformLock> guard(m_Lock);
-        s.RepetitionValue.store(d.PerPlyWord[board.PliesLeft], std::memory_order_release);
+        ExchangeRepetitionValue(slot, board);
         s.Done.store(1, std::memory_order_release);
         // The panel that watched this worker follows the owner's search, unless the owner is a scheduler worker
         // itself (it ends in its turn).
@@ -410,8 +426,11 @@ u32 TScheduler::GetRunningTimeSince(u64 t0, u32 timeout, u8 workerStopLevel) con
         return p < t0 ? 0 : (u32)(p - t0);
     }
     const bool runningNow = r > p || (r == p && workerStopLevel == 0);
-    // Running intervals: each resume up to the next pause, the newest resume up to now while running, and
-    // everything before the oldest recorded pause.
+    // Running intervals: each resume up to the next pause and, while the scheduler runs now, also the newest
+    // resume up to now and everything from t0 up to the oldest recorded pause. The time before the oldest pause
+    // counts only then: with the scheduler paused now, the pauses and resumes alternate back from a pause, so
+    // the oldest entry is a resume, the time before it was paused time, and the span from it to the oldest
+    // pause is already the first resume's interval.
     struct TEvent { u64 Time; bool Resume; };
     std::vector<TEvent> events;
     for (u64 t : pauses) events.push_back({t, false});
@@ -426,7 +445,7 @@ u32 TScheduler::GetRunningTimeSince(u64 t0, u32 timeout, u8 workerStopLevel) con
     bool seenPause = false;
     for (size_t i = 0; i < events.size(); ++i) {
         if (!events[i].Resume) {
-            if (!seenPause) add(0, events[i].Time);
+            if (!seenPause && runningNow) add(0, events[i].Time);
             seenPause = true;
             continue;
         }
@@ -477,19 +496,27 @@ u8 TScheduler::WaitForWorkerResult(u8 slot)
             if (tries > 0) std::this_thread::yield();
         }
     }
+    int q = 0;
     for (;;) {
         while ((m_Paused.load(std::memory_order_acquire) || LoadStopLevel(StateOf(*m_Owner)) == 1) && !ShouldStopSlot(slot))
             SleepMilliseconds(10);
+        // The quantum is taken before the slot is resumed.
+        q = GetTimeQuantum(slot);
         if (!s.Paused.load(std::memory_order_acquire)) break;
         if (AnyOtherRunning(slot)) PauseRunningSlots();
         TPlatformLockGuard<TPlatformRecursiveLock> guard(GlobalSchedulerLock());
         const bool ownerRuns = !m_Paused.load(std::memory_order_acquire) && LoadStopLevel(StateOf(*m_Owner)) != 1;
         if (ownerRuns || ShouldStopSlot(slot)) {
             SetSlotPaused(slot, false, false);
+            // A resume that left the slot paused (another slot runs again: the parent's resume of the whole
+            // scheduler puts back the paused flags it saved) goes back to the holding loop rather than on to the
+            // wait. The worker would stay held for the whole wait: a quantum of up to 83 s spent with no worker
+            // running and charged to a slot that did not run, and a stop that reaches the node through its stop
+            // level alone (which a held worker does not see) would land only when that quantum ran out, far
+            // later than 100 ms.
             if (!s.Paused.load(std::memory_order_acquire) || s.Done.load(std::memory_order_acquire)) break;
         }
     }
-    const int q = GetTimeQuantum(slot);
     u32 timeout = QuantumMilliseconds(q);
     auto finished = [&] { return s.Ended.load(std::memory_order_acquire) != 0 || s.Done.load(std::memory_order_acquire) != 0; };
     auto waitFor = [&](u32 ms) {

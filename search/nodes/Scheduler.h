@@ -113,6 +113,8 @@ private:
     // Inserts the scheduler into its parent's children (an allocation failure is tried again).
     void RegisterWithParent();
     void FinishWorker(u8 slot, TChessboard& board);
+    // At the worker's end, under the scheduler lock.
+    void ExchangeRepetitionValue(u8 slot, TChessboard& board);
 
     TPlatformLock m_Lock{4000};
     TChessboard* m_Owner = nullptr;

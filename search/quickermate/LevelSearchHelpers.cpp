@@ -129,8 +129,21 @@ bool AreAllBlackPawnsBlocked(const TChessboard& b)
     return true;
 }
 
-bool OrderLevelSearchWhiteMoves(TChessboard& b, u8 count, TMove* moves, u8 target)
+bool LevelSearchFlag(const TChessboard& b, u8 levelNumber, u8 target)
 {
+    if (levelNumber != 0) return true;
+    if (target >= 64) return false;
+    const int file = SquareFile(target), rank = SquareRank(target);
+    const bool edgeFile = file == 0 || file == 7, edgeRank = rank == 0 || rank == 7;
+    if (!edgeFile && !edgeRank) return true;
+    if (edgeFile) return b.BlackKingFile == file;
+    return b.BlackKingRank == rank;
+}
+
+bool OrderLevelSearchWhiteMoves(TChessboard& b, u8 count, TMove* moves, u8 target, bool flag)
+{
+    // The flag orders nothing (see the declaration).
+    (void)flag;
     if (b.WhiteQueens != 1) {
         if (b.WhitePawns == 0) return false;
         for (int i = 0; i < count; ++i) {
@@ -183,7 +196,7 @@ int OrderLevelSearchBlackReplies(TChessboard& b, u8 count, TMove* replies, u8 ta
     return accepted;
 }
 
-u8 LevelSearchBlackReplies(TChessboard& b)
+u8 LevelSearchBlackReplies(TChessboard& b, u8 flag)
 {
     TMove replies[MaxMovesPerPosition];
     int count = 0;
@@ -219,7 +232,7 @@ u8 LevelSearchBlackReplies(TChessboard& b)
         if ((target != 255 || s.LevelTargetMode == 0) &&
             KingDistance(child.BlackKingFile, child.BlackKingRank, tx, ty) > child.PliesLeft / 2)
             return 255;
-        const i8 r = LevelSearchWithAggregatedRegister(child);
+        const i8 r = LevelSearchWithAggregatedRegister(child, flag);
         if (r < 1) return (u8)r;
     }
     if (anyReply) return 1;

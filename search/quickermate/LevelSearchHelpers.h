@@ -12,14 +12,21 @@
 bool AreAllBlackPawnsBlocked(const TChessboard& board);
 // Gives White's moves their sort keys and sorts them (signed keys ascending). True, without ordering,
 // when the black king stands on the target and White mates in one.
-bool OrderLevelSearchWhiteMoves(TChessboard& board, u8 count, TMove* moves, u8 target);
+// `flag` is the level search node's flag (LevelSearchFlag). The ordering does not read it: its keys come from
+// the target square, the black king's field and its free neighbours alone, and no rule of the ordering names
+// the flag. It is taken so that the node hands its flag on here as it does to the searches below it.
+bool OrderLevelSearchWhiteMoves(TChessboard& board, u8 count, TMove* moves, u8 target, bool flag);
 // Screens and orders Black's replies (Black to move): the number of accepted replies, which come first;
 // -1 when the node is to be given up (a reply other than a king move, a repetition, a lost mate).
 int OrderLevelSearchBlackReplies(TChessboard& board, u8 count, TMove* replies, u8 target);
 // The Black-to-move node: 1 when every reply is answered by a mate of the level search, 0 or below (as a
-// signed byte; 255 out of reach) when one is not or the node is given up.
-// It takes no flag for the level search: its White moves are ordered by the target square alone
-// (OrderLevelSearchWhiteMoves), so a flag derived from the square would have no reader below.
-u8 LevelSearchBlackReplies(TChessboard& board);
+// signed byte; 255 out of reach) when one is not or the node is given up. `flag` goes on to the level search
+// of each reply's position.
+u8 LevelSearchBlackReplies(TChessboard& board, u8 flag);
+// The flag of a level search node: any level number but 0 sets it. With 0, the target square s of the level
+// decides: on no edge line, the flag is set; on an edge file, it is set when the black king stands on that
+// file; else (on an edge rank only), when the black king stands on that rank. Without a square (255) it stays
+// clear.
+bool LevelSearchFlag(const TChessboard& board, u8 levelNumber, u8 target);
 // The target square of the level being tried (255 none).
 u8 CurrentLevelTarget(const TChessboard& board);

@@ -76,7 +76,7 @@ bool RunSingleQueenMateLevelSearch(TChessboard& board, TKeyMoveList& found)
         if (s.LevelTargetMode == 0 && ((s.LevelTargetFields >> (8 * i)) & 0xFF) == 255) break;
         s.LevelTargetIndex = (u8)i;
         board.HeurParams = ComputeHeurParams(board);
-        if (LevelSearch(board) == 1) {
+        if (LevelSearch(board, (u8)i) == 1) {
             mated = true;
             break;
         }

@@ -75,8 +75,8 @@ u8 GenerateLevelSearchWhiteMoves(const TChessboard& b, TMove* out)
 template <bool Aggregated>
 class TLevelSearchNode {
 public:
-    explicit TLevelSearchNode(TChessboard& board)
-        : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem),
+    TLevelSearchNode(TChessboard& board, u8 levelNumber)
+        : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), LevelNumber(levelNumber),
           EntrySkipCuts(board.Problem->SolveState.SkipCuts.load(std::memory_order_relaxed))
     {
     }
@@ -87,8 +87,12 @@ private:
     TChessboard& B;
     TSearchStateData& S;
     TProblemContext& Problem;
+    // The caller's level number: only the node's flag is taken from it.
+    const u8 LevelNumber;
     const u32 EntrySkipCuts;
     bool Stopped = false;
+    // Handed to the ordering of the node's moves and to the searches below it.
+    bool Flag = false;
 
     i8 RunTargetsOfPattern();
     bool LookUpRegister(i8& result) const;
@@ -99,9 +103,9 @@ private:
 };
 
 template <bool Aggregated>
-i8 Search(TChessboard& board)
+i8 Search(TChessboard& board, u8 levelNumber)
 {
-    return TLevelSearchNode<Aggregated>(board).Run();
+    return TLevelSearchNode<Aggregated>(board, levelNumber).Run();
 }
 
 template <bool Aggregated>
@@ -109,8 +113,8 @@ i8 TLevelSearchNode<Aggregated>::Run()
 {
     i8 result;
     if (ProbeGlobalRegister(B, result)) return result;
-    // The white moves are ordered by the target square alone (OrderLevelSearchWhiteMoves): no flag of the
-    // node is derived from the square, nor handed down the search.
+    Flag = LevelNumber != 0;
+    if (S.LevelTargetMode == 0) Flag = LevelSearchFlag(B, LevelNumber, TargetOfLevel(S.LevelTargetFields, S.LevelTargetIndex & 3));
     if (S.LevelTargetMode != 0) {
         if (B.Parent && B.Fields[B.LastMove.To] > BPAWN) return SR_NOMATE;
         if (AreAllBlackPawnsBlocked(B)) return RunTargetsOfPattern();
@@ -156,7 +160,7 @@ i8 TLevelSearchNode<Aggregated>::RunTargetsOfPattern()
     for (int level = 0; level < 4 && TargetOfLevel(packed, level) != 255; ++level) {
         S.LevelTargetIndex = (u8)level;
         B.HeurParams = ComputeHeurParams(B);
-        const i8 r = Search<Aggregated>(B);
+        const i8 r = Search<Aggregated>(B, LevelNumber);
         if (r == SR_MATE) {
             reset();
             B.HeurParams = ComputeHeurParams(B);
@@ -229,11 +233,16 @@ i8 TLevelSearchNode<Aggregated>::SearchLevels(int level)
         const u8 target = TargetOfLevel(S.LevelTargetFields, level);
         u8 count = GenerateLevelSearchWhiteMoves(B, moves);
         // The shortcut proves a mate without naming the move, so the root searches its moves instead.
-        if (OrderLevelSearchWhiteMoves(B, count, moves, target) && !root) return SR_MATE;
+        if (OrderLevelSearchWhiteMoves(B, count, moves, target, Flag) && !root) return SR_MATE;
         published.Publish(moves, count);
         for (int i = 0; i < count; ++i) {
             if (share > 1 && i % share != context) continue;
             if (std::any_of(mated.begin(), mated.end(), [&](const TMove& m) { return SameMove(m, moves[i]); })) continue;
+            // A served skip puts the previous move off and steps back, and then brings back the solve state and
+            // target that the skip saved, as every node serves a skip (ServeSkipRequest, the scheduler's skip
+            // rule), rather than setting the state to run without the spin byte: a run state in its place would
+            // wipe out a pause the user asked for before the skip (the saved state), or a stop that came meanwhile
+            // (the restore leaves every state but the skip as it is).
             if (PollSolveStateBetweenMoves(B, true, true, moves, count, i) != PollGoOn) {
                 Stopped = true;
                 return SR_NOMATE;
@@ -249,7 +258,7 @@ i8 TLevelSearchNode<Aggregated>::SearchLevels(int level)
             // a line it cut short comes back below 1 (the nodes below leave with no mate), so a mate that
             // came back was proved before it and is kept, and the mate store refuses while the thread is
             // called back.
-            const i8 r = (i8)LevelSearchBlackReplies(child);
+            const i8 r = (i8)LevelSearchBlackReplies(child, Flag);
             if (r == SR_MATE) {
                 StoreMate();
                 if (!root) return SR_MATE;
@@ -278,6 +287,6 @@ i8 TLevelSearchNode<Aggregated>::SearchLevels(int level)
 
 } // namespace
 
-i8 LevelSearch(TChessboard& board) { return Search<false>(board); }
+i8 LevelSearch(TChessboard& board, u8 levelNumber) { return Search<false>(board, levelNumber); }
 
-i8 LevelSearchWithAggregatedRegister(TChessboard& board) { return Search<true>(board); }
+i8 LevelSearchWithAggregatedRegister(TChessboard& board, u8 flag) { return Search<true>(board, flag); }

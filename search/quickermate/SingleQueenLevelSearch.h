@@ -11,6 +11,9 @@
 // The node at the root: searches its share of the moves (ThreadCap and ContextNumber of the ply stack)
 // and appends each move it proves to the search state's List (4-byte moves). The level tried is the ply
 // stack's LevelTargetIndex.
-i8 LevelSearch(TChessboard& board);
-// The White node below the root: searches every move and records what it proved.
-i8 LevelSearchWithAggregatedRegister(TChessboard& board);
+// `levelNumber` serves only as the node's flag (LevelSearchFlag): 0 lets the node decide it from the level's
+// target square, any other value sets it; the node hands its flag to the ordering of its moves and to the
+// searches below it.
+i8 LevelSearch(TChessboard& board, u8 levelNumber);
+// The White node below the root: searches every move and records what it proved. `flag` as `levelNumber` above.
+i8 LevelSearchWithAggregatedRegister(TChessboard& board, u8 flag);

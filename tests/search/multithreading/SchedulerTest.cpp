@@ -1,9 +1,11 @@
 // The worker scheduler's parts: the thread priorities of its workers, the quanta by the level of the node,
 // the active line and the running time. (Its key sets on long mates are SchedulerKeysTest.cpp.)
+#include <array>
 #include <string>
 #include <vector>
 
 #include "core/PlyStack.h"
+#include "platform/EngineSettings.h"
 #include "platform/System.h"
 #include "problems/SolveState.h"
 #include "search/nodes/Scheduler.h"
@@ -35,6 +37,17 @@ struct TSchedulerTestAccess {
     static void SetLiveCount(TScheduler& scheduler, u8 count) { scheduler.m_LiveCount.store(count); }
     static u16 NodePlies(const TScheduler& scheduler) { return scheduler.m_NodePlies; }
     static bool IsPaused(const TScheduler& scheduler) { return scheduler.m_Paused.load(); }
+    // The last eight pauses and resumes of the whole scheduler, newest first.
+    static void SetTimes(TScheduler& scheduler, const std::array<u64, 8>& pauses, const std::array<u64, 8>& resumes)
+    {
+        scheduler.m_PauseTimes = pauses;
+        scheduler.m_ResumeTimes = resumes;
+    }
+    static void SetRepetitionValue(TScheduler& scheduler, u8 slot, u16 value) { scheduler.m_Slots[slot].RepetitionValue.store(value); }
+    static void ExchangeRepetitionValue(TScheduler& scheduler, u8 slot, TChessboard& board)
+    {
+        scheduler.ExchangeRepetitionValue(slot, board);
+    }
 };
 
 namespace {
@@ -160,6 +173,83 @@ TEST(WorkerScheduler, RunningTimeLeavesOutThePauses)
     const u64 afterAsk = GetTickCountMs();
     EXPECT_GE(after, (beforePause - t0) + (beforeAsk - afterResume));
     EXPECT_LE(after, (afterPause - t0) + (afterAsk - beforeResume));
+}
+
+// Running time over eight recorded pause cycles, all after t0. The time from t0 up to the oldest recorded pause
+// counts only while the scheduler runs now: paused now, the oldest entry is a resume, the time before it was
+// paused, and only the eight resume-to-pause intervals (100 ms each) ran.
+TEST(WorkerScheduler, RunningTimeCountsTheTimeBeforeTheOldestPauseOnlyWhileRunning)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    p.Problem.SchedulerLevels = 3;
+    TScheduler scheduler(p.Root(), nullptr, 0, false);
+    const u64 base = GetTickCountMs() - 10000, t0 = base - 1000;
+    struct TCase {
+        const char* Name;
+        u64 OldestPause, OldestResume;
+        u32 Least, Most;
+    };
+    // Entries 200 ms apart, newest first. Paused now: resumes at base + 100 + 200 i, pauses 100 ms after each.
+    // Running now: pauses at base + 100 + 200 i, resumes 100 ms after each; t0 up to the oldest pause (1100 ms),
+    // seven intervals of 100 ms and the newest resume (base + 1600) up to now (at least 8400 ms).
+    const TCase cases[] = {
+        {"paused now", base + 200, base + 100, 800, 800},
+        {"running now", base + 100, base + 200, 1100 + 700 + 8400, 1100 + 700 + 8400 + 5000},
+    };
+    for (const TCase& c : cases) {
+        std::array<u64, 8> pauses{}, resumes{};
+        for (int i = 0; i < 8; ++i) {
+            pauses[7 - i] = c.OldestPause + 200 * (u64)i;
+            resumes[7 - i] = c.OldestResume + 200 * (u64)i;
+        }
+        TSchedulerTestAccess::SetTimes(scheduler, pauses, resumes);
+        const u32 ran = scheduler.GetRunningTimeSince(t0, 100000, 0);
+        EXPECT_GE(ran, c.Least) << c.Name;
+        EXPECT_LE(ran, c.Most) << c.Name;
+    }
+}
+
+// The worker's end exchanges the slot's repetition value with the worker's value at its board's ply: the slot
+// gets the worker's bound, the worker's ply what the slot held.
+TEST(WorkerScheduler, AWorkersEndExchangesTheRepetitionValues)
+{
+    TSearchProblem p, w;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    ASSERT_TRUE(w.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    TScheduler scheduler(p.Root(), nullptr, 0, false);
+    TChessboard& worker = w.Root();
+    TSchedulerTestAccess::SetWorker(scheduler, 0, worker);
+    TSchedulerTestAccess::SetRepetitionValue(scheduler, 0, 7);
+    w.State().PerPlyWord[worker.PliesLeft] = 5;
+    TSchedulerTestAccess::ExchangeRepetitionValue(scheduler, 0, worker);
+    EXPECT_EQ(scheduler.SlotRepetitionValue(0), 5);
+    EXPECT_EQ(w.State().PerPlyWord[worker.PliesLeft], 7);
+}
+
+// The live-worker cap is the memory rule set with the options (physical memory in MiB x 20 / 100) without a
+// lower bound: at 0 no worker starts, at once, and nothing counts as started or live.
+TEST(WorkerScheduler, ACapOfNoWorkersStartsNone)
+{
+    const u32 quota = EngineSettings.SchedulerMemoryQuotaMB.load();
+    EXPECT_EQ(SchedulerWorkerCap(), quota);
+    EXPECT_EQ(quota, ComputeTempRegQuotaMB(20, GetMemoryStatus().TotalPhysicalBytes));
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    p.Problem.SchedulerLevels = 3;
+    TScheduler scheduler(p.Root(), nullptr, 0, false);
+    EngineSettings.SchedulerMemoryQuotaMB.store(0);
+    EXPECT_EQ(SchedulerWorkerCap(), 0u);
+    const u64 started = SchedulerWorkersStarted();
+    const TChessboard& child = *p.Root().PlyStack->ChildSlot(p.Root().PliesLeft);
+    EXPECT_FALSE(scheduler.StartWorker(child, 0, 1));
+    EngineSettings.SchedulerMemoryQuotaMB.store(quota);
+    EXPECT_EQ(SchedulerWorkersStarted(), started);
+    EXPECT_EQ(scheduler.LiveCount(), 0);
+    EXPECT_EQ(LiveSchedulerWorkers(), 0u);
 }
 
 // A move whose worker the skip rule puts off is no verdict: the wait that ends its quantum still answers

@@ -171,7 +171,7 @@ TEST(SingleQueenLevelSearch, ASkipDuringTheRepliesIsServedAtTheNextMove)
             i8 r = SR_NOMATE;
             {
                 const TGlobalGuard hook(ProgressCallback, RequestRootSkipOnce);
-                r = LevelSearch(root);
+                r = LevelSearch(root, 0);
             }
             EXPECT_GT(LevelSkip.Points, 0) << fen << ": no line reached a progress point";
             EXPECT_EQ(p.Problem.SolveState.GetState(), SS_RUN) << fen << ": the skip was not served";
@@ -210,7 +210,7 @@ TEST(SingleQueenLevelSearch, StoresNoPlainNoMateFromTheQueenMovesAlone)
     ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/PP6/QN2R3 w - - 0 1", 6, error)) << error;
     EnableRegister(p);
     TChessboard b = LevelNode(p);
-    EXPECT_LT(LevelSearchWithAggregatedRegister(b), 1);
+    EXPECT_LT(LevelSearchWithAggregatedRegister(b, 0), 1);
     TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
     EXPECT_NE(reg.Find(3, b, 0, 0), SR_NOMATE);
     EXPECT_EQ(reg.Find(3, b, b.Heur, b.HeurParams), SR_DOUBTFUL);
@@ -228,7 +228,7 @@ TEST(SingleQueenLevelSearch, StoresNothingWhenStopped)
     EnableRegister(p);
     TChessboard b = LevelNode(p);
     p.Problem.SolveState.RequestStop();
-    EXPECT_EQ(LevelSearchWithAggregatedRegister(b), SR_NOMATE);
+    EXPECT_EQ(LevelSearchWithAggregatedRegister(b, 0), SR_NOMATE);
     TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
     EXPECT_EQ(reg.Find(3, b, 0, 0), SR_NOANSWER);
     EXPECT_EQ(reg.Find(3, b, b.Heur, b.HeurParams), SR_NOANSWER);
@@ -243,7 +243,7 @@ TEST(SingleQueenLevelSearch, StoresAProvedMate)
     ASSERT_TRUE(p.SetUp("7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", 6, error)) << error;
     EnableRegister(p);
     TChessboard b = LevelNode(p);
-    EXPECT_EQ(LevelSearchWithAggregatedRegister(b), SR_MATE);
+    EXPECT_EQ(LevelSearchWithAggregatedRegister(b, 0), SR_MATE);
     EXPECT_EQ(p.Problem.TemporaryRegister->Find(3, b, 0, 0), SR_MATE);
 }
 
@@ -259,7 +259,7 @@ TEST(SingleQueenLevelSearch, TheLastPlyCountsBothNodeCounters)
     b.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
     p.Problem.NodeCounter = 0;
     p.Problem.DefenceNodeCounter = 0;
-    EXPECT_EQ(LevelSearchWithAggregatedRegister(b), SR_MATE) << "Qb8 mates";
+    EXPECT_EQ(LevelSearchWithAggregatedRegister(b, 0), SR_MATE) << "Qb8 mates";
     EXPECT_EQ(p.Problem.NodeCounter.load(), 1u);
     EXPECT_EQ(p.Problem.DefenceNodeCounter.load(), 1u);
 }
@@ -283,7 +283,7 @@ TEST(SingleQueenLevelSearch, APatternWithoutTargetsLeavesNoTargetBehind)
         s.LevelTargetFields = 0xFFFF0A12u;  // the squares of an earlier pattern
         s.LevelTargetIndex = 1;
         s.LevelTargetMode = 1;
-        EXPECT_EQ(LevelSearchWithAggregatedRegister(b), SR_NOMATE) << fen;
+        EXPECT_EQ(LevelSearchWithAggregatedRegister(b, 0), SR_NOMATE) << fen;
         EXPECT_EQ(s.LevelTargetFields, NoPackedFields) << fen;
         EXPECT_EQ(s.LevelTargetIndex, 0) << fen;
         EXPECT_EQ(s.LevelTargetMode, 1) << fen;
@@ -312,7 +312,7 @@ TEST(SingleQueenLevelSearch, TargetsOfAPatternWithoutAMateKeepTheLastLevelsParam
         s.LevelTargetIndex = (u8)(levels - 1);
         const u32 last = ComputeHeurParams(b);
         s.LevelTargetIndex = 0;
-        const i8 r = LevelSearchWithAggregatedRegister(b);
+        const i8 r = LevelSearchWithAggregatedRegister(b, 0);
         if (r == SR_MATE) continue;
         tried = true;
         EXPECT_EQ(s.LevelTargetFields, NoPackedFields) << fen;
@@ -343,8 +343,43 @@ TEST(SingleQueenLevelSearch, TheRootAnswersMateWhileTheFoundListHoldsMoves)
         state.List.clear();
         // e1e8, a mate that an earlier level found.
         if (listed) state.List.push_back(4u | (60u << 8));
-        EXPECT_EQ(LevelSearch(root), listed ? SR_MATE : SR_NOMATE) << listed;
+        EXPECT_EQ(LevelSearch(root, 0), listed ? SR_MATE : SR_NOMATE) << listed;
         EXPECT_EQ(state.List.size(), listed ? 1u : 0u);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The flag of a level search node: a level number other than 0 sets it; with 0 the level's target square
+// decides: off every edge line set, on an edge file set when the black king stands on that file, on an edge
+// rank only when it stands on that rank; without a square clear.
+TEST(SingleQueenLevelSearch, TheFlagFollowsTheLevelNumberAndTheTargetsEdgeLines)
+{
+    struct TCase {
+        const char* Fen;
+        u8 LevelNumber;
+        int File, Rank;  // the target square; -1: none (255)
+        bool Flag;
+    };
+    const char* const kingA5 = "8/8/8/k7/8/8/8/1Q2K3 w - - 0 1";
+    const char* const kingE5 = "8/8/8/4k3/8/8/8/1Q2K3 w - - 0 1";
+    const char* const kingC8 = "2k5/8/8/8/8/8/8/1Q2K3 w - - 0 1";
+    const char* const kingH4 = "8/8/8/8/7k/8/8/1Q2K3 w - - 0 1";
+    const TCase cases[] = {
+        {kingE5, 1, 4, 4, true},   {kingE5, 3, 0, 0, true},   {kingE5, 2, -1, -1, true},
+        {kingE5, 0, -1, -1, false}, {kingE5, 0, 3, 3, true},  {kingA5, 0, 0, 2, true},
+        {kingE5, 0, 0, 2, false},  {kingC8, 0, 2, 7, true},   {kingE5, 0, 2, 7, false},
+        {kingH4, 0, 7, 0, true},   {kingC8, 0, 7, 7, false},  {kingA5, 0, 4, 0, false},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 5, error)) << error;
+        const u8 target = c.File < 0 ? (u8)255 : (u8)MakeSquare(c.File, c.Rank);
+        EXPECT_EQ(LevelSearchFlag(p.Root(), c.LevelNumber, target), c.Flag)
+            << c.Fen << " level " << (int)c.LevelNumber << " target " << (int)target;
     }
 }
 
