@@ -75,7 +75,9 @@ public:
 
     ~TSolveDriver()
     {
-        // The logging driver owns the thread's moves log for the call.
+        // The logging driver owns the thread's moves log for the call. A scheduler worker's handle belongs to
+        // the stack of the node it works for, whose search writes on into it: closed here, the node's later
+        // lines would go to a closed file.
         if constexpr (LogMoves) {
             if (S.MovesLogFile && S.SchedulerKey == 0) std::fclose(S.MovesLogFile);
             S.MovesLogFile = nullptr;
@@ -517,7 +519,8 @@ bool TSolveDriver<LogMoves>::RunPassPrologue()
             } else {
                 // Nothing left to relax: the last pass runs with Heur 0, not under the heuristics kept. A final
                 // pass under special heuristics would refute for good first moves whose way to mate the
-                // heuristics pruned: a move the last pass refutes is searched by no later pass, so an
+                // heuristics pruned (not every pruning shows as a doubtful answer: a node whose legal moves a
+                // heuristic's move maker refused answers a plain no mate): a move the last pass refutes is searched by no later pass, so an
                 // all-solutions solve would lose those keys.
                 B.Heur = 0;
                 B.HeurParams = 0;
@@ -670,7 +673,9 @@ TMoveOutcome TSolveDriver<LogMoves>::HandleMove(int i)
         return FoundKey(i);
     }
     // A refutation found under special heuristics is no proof that the move fails: the heuristics may have
-    // pruned White's way to mate. Standing as refuted, the move would be searched by no later pass and its
+    // pruned White's way to mate, and not every pruning marks its node doubtful (the move makers under
+    // SH_USEBLOCKBLACKPAWNSLEVEL and SH_SINGLEQUEENMATE refuse legal moves, and a node whose moves they
+    // refused answers a plain no mate). Standing as refuted, the move would be searched by no later pass and its
     // key would be lost; it stays doubtful, open for the next pass.
     Results[i] = r == SR_NOMATE && B.Heur != 0 ? (i8)SR_DOUBTFUL : r;
     ReportVerdict(Moves[i], Results[i]);
