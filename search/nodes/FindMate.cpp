@@ -557,10 +557,10 @@ bool TFindMateNode<Mode, LogMoves>::ShouldUseScheduler() const
     const int d = B.RootPliesLeft - D;
     const int m = Problem.MultithreadingLevels;
     if (!(d <= (m + levels) * 2 - 2 || (Problem.CustomScheduler && SchedulerHint > 1)) || d <= m * 2 - 2) return false;
-    // No scheduler inside a quicker-mate analysis. The ply stack has one count for it, DeepeningNesting: the
-    // quicker-mate analysis raises it while it runs, and so do the deepening searches (DeepeningSearch,
-    // SingleDepthSearch); no separate count of quicker-mate analyses exists to tell them apart, so the node
-    // also refuses the scheduler inside a deepening search.
+    // No scheduler inside a quicker-mate analysis. The analysis counts itself in the ply stack's nesting count,
+    // DeepeningNesting, as its own definition of that count says, and the deepening searches (DeepeningSearch,
+    // SingleDepthSearch) raise the same count the same way: one count serves both, so the node also refuses the
+    // scheduler inside a deepening search (where the core node's own conditions refuse it too).
     if (S.DeepeningNesting != 0 || Problem.KingWalk.load(std::memory_order_acquire) || S.TargetField >= 0) return false;
     return !(B.Heur & SH_SINGLEQUEENMATE) || SafeMode;
 }
@@ -1015,8 +1015,9 @@ TSearchResult TFindMateNode<Mode, LogMoves>::FinishSafeMode()
     return Doubt == 0 && B.Heur == 0 ? SR_NOMATE : SR_DOUBTFUL;
 }
 
-// A refutation resting on a repetition of a position above the node holds for this line only: such a
-// node stores nothing (the register's facts must hold for the position, whatever line reaches it).
+// A refutation resting on a repetition of a position above the node holds for this line only: such a node
+// stores no fact (the register's facts must hold for the position, whatever line reaches it). Its doubtful
+// answer goes to the sub-register of its heuristics as always: an entry there is never read as a verdict.
 template <int Mode, bool LogMoves>
 TSearchResult TFindMateNode<Mode, LogMoves>::FinishQuickMode()
 {
@@ -1026,9 +1027,9 @@ TSearchResult TFindMateNode<Mode, LogMoves>::FinishQuickMode()
         RaiseBoundFromChildPly();
         result = SR_REPETITION;
     }
-    if (HandOverMode < 2 && S.PerPlyWord[D] <= D) {
-        if (Doubt == 0) StoreNoMate();
-        else StoreDoubtful();
+    if (HandOverMode < 2) {
+        if (Doubt != 0) StoreDoubtful();
+        else if (S.PerPlyWord[D] <= D) StoreNoMate();
     }
     return result;
 }
