@@ -657,7 +657,10 @@ bool TFindMateNode<Mode, LogMoves>::TakeSlotResult(TScheduler& scheduler, u8 slo
         return true;
     }
     if (scheduler.SlotStoppedItself(slot)) {
-        // The line is decided elsewhere: the node leaves as its worker did.
+        // The worker stopped itself: its line is decided elsewhere, and its "no mate" was given without its
+        // moves searched to the end. Taken as the move's answer, it would count the move as refuted by a
+        // search that never ran (in an exact pass, a key lost); the line is the node's line too, so the node
+        // leaves as its worker did, and a stopped search is no verdict.
         StopOwnThread(B);
         result = SR_NOMATE;
         return true;
@@ -864,8 +867,11 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         // workers once one has a key, a launcher's stop of its workers once one mates) has not stopped this
         // scheduler's workers; draining them all would wait out their whole searches, quantum by quantum, and the
         // stop would land minutes later. The node's shut-down stops them at once.
-        // A mate a worker proved stands also while the node stops: the worker's search ran to its end, and a 0
-        // for it would be a "no mate" that no search gave (a stop reads as neither; this project's rule).
+        // A mate a worker proved stands also while the node stops: the worker's search ran to its end. Thrown
+        // away under the stop, it would be lost where it decides: when this node was the last one the Black
+        // node above needed, that node and the first move above it are proved, and under a stop for all
+        // threads (which ends the solve) the solve worker, which keeps a stopped move's answer only when it is
+        // a mate, would report no key for that first move.
         const bool stopping = scheduler->ShouldStop();
         const int r = waitOn((u8)slot, false, true);
         if (r > 0) return true;

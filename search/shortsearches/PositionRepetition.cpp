@@ -127,6 +127,9 @@ const TChessboard* FindEarlierEqualPosition(const TChessboard& board, u16 horizo
 // coming back to it. That says nothing about the first moves of the search root: a first move is a key
 // when it mates in the moves left, whether or not a defence goes back to the root position. So the root
 // (and any position of the game before it) never counts, and every key of an all-solutions solve stays.
+// The same holds below the root of a search run inside a line (a probe, a look-ahead): a return to a position
+// above its root says nothing about its own position, whose mate through that return is a mate all the same;
+// refuted there, the search would answer "no mate" for its position, an answer that may be stored as a fact.
 u16 RepetitionHorizon(const TChessboard& board)
 {
     const u16 stipulation = board.Problem->StipulationPlies;
