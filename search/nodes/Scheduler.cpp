@@ -372,11 +372,12 @@ void TScheduler::FinishWorker(u8 slot, TChessboard& board)
         board.PlyStack->SearchState.ResetPlyArrays();
         // The processor goes to the worker the owner resumes next.
         std::this_thread::yield();
-    }
-    m_LiveCount.fetch_sub(1, std::memory_order_acq_rel);
-    GlobalLiveWorkers.fetch_sub(1, std::memory_order_acq_rel);
-    {
-        std::lock_guard<std::mutex> guard(m_EndLock);
+        // The live counts fall under the scheduler lock too: a pick or a walk for the lowest live slot taken
+        // under it never sees a done slot counted live.
+        m_LiveCount.fetch_sub(1, std::memory_order_acq_rel);
+        GlobalLiveWorkers.fetch_sub(1, std::memory_order_acq_rel);
+        // The end lock is only ever taken alone or inside this one, never the other way round.
+        std::lock_guard<std::mutex> endGuard(m_EndLock);
         s.Ended.store(1, std::memory_order_release);
     }
     m_EndSignal.notify_all();
