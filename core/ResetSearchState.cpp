@@ -47,6 +47,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.PromotionCaptureFlag = 0;
     d.KeepKingOnTheEdgeAdded = 0;
     d.TargetField = -1;
+    d.TargetFieldPly = 0;
     // The three SH_KEYWHITEFIGURE squares: none until the choice of heuristics finds a key figure.
     d.KeyWhiteFigureField = 255;
     d.KeyBlockedFigureField = 255;

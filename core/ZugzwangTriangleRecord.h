@@ -13,6 +13,7 @@ struct TZugzwangTriangleRecord {
     u8 RookField = NoSquare;          // the black rook between queen and king
     u8 RookKingFileField = NoSquare;  // on the black king's file, on the rook's rank
     u8 RookKingRankField = NoSquare;  // on the rook's file, on the black king's rank
+    u8 TriangleDepth = 0;             // the installing search's threat depth plus one (odd); nothing reads it
     u8 ReferenceFields[64] = {};      // the reference position, written by the installing search
     u8 bTriangleSearchRunning = 0;    // the installer's search under SH_ZUGZWANGTRIANGLES runs
     u8 bTriangleActive = 0;           // the white nodes put the triangle moves first while it is set

@@ -7,6 +7,8 @@ namespace {
 constexpr const char* kUserAgent = "InetURL:/1.0";
 }
 
+const char* const kExceptionAnswer = "Exception occurred in GetHTMLPage()";
+
 CLiChessHTTP::CLiChessHTTP(const THttpTarget& service) { Reconnect(service); }
 
 CLiChessHTTP::~CLiChessHTTP() = default;
@@ -37,9 +39,16 @@ std::string CLiChessHTTP::GetHTMLPage(const std::string& object, const THttpLimi
     // Only the body of a status 200 is the service's answer: an error page, a proxy's page or a redirect's body
     // read as one could give the position a value nobody computed. The connection follows no redirect (the peer
     // would steer where the request goes) and bounds the body (an unbounded one could exhaust memory).
-    THttpResponse response = connection->Get(object, limits);
-    if (!response.IsOkWithStatus200()) return {};
-    return std::move(response.Body);
+    // An error thrown while the answer is assembled (the request, the reading of the body, its memory) becomes
+    // the answer's text: it holds none of the answer's keys, so the reader fails it like any foreign text, and
+    // the look-up ends as a failed one instead of taking the error up through the search that asked.
+    try {
+        THttpResponse response = connection->Get(object, limits);
+        if (!response.IsOkWithStatus200()) return {};
+        return std::move(response.Body);
+    } catch (...) {
+        return kExceptionAnswer;
+    }
 }
 
 CLiChess& GetLiChessClient()

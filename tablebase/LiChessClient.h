@@ -7,6 +7,9 @@
 #include "platform/Sync.h"
 #include "tablebase/LiChessResult.h"
 
+// The answer text of a GET during which an error was thrown: no answer of the service, read as a failed one.
+extern const char* const kExceptionAnswer;
+
 class CLiChessHTTP {
 public:
     explicit CLiChessHTTP(const THttpTarget& service);
@@ -19,7 +22,7 @@ public:
     bool IsConnected() const;
 
     // The body of a GET of the object on the service, empty unless a whole answer with status 200 arrived in
-    // time and within the size limit.
+    // time and within the size limit; kExceptionAnswer when an error was thrown while it was assembled.
     std::string GetHTMLPage(const std::string& object, const THttpLimits& limits);
 
 private:

@@ -148,40 +148,53 @@ std::string EncodeTablebaseCacheRecord(const std::string& key, const TLiChessRes
 
 namespace {
 
+enum class TRecordRead { Whole, Cut, Bad };
+
+// The record at the start of the bytes: Whole (in `record`, taking `size` bytes), Cut when it runs past the
+// bytes, Bad for a key length of 0 or, with a scratch board to check it on, one breaking the record rules.
+TRecordRead DecodeRecord(std::string_view bytes, TScratchBoard* scratch, TTablebaseCacheRecord& record, size_t& size)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t left = bytes.size();
+    if (left < 2) return TRecordRead::Cut;
+    const size_t keyLength = data[0];
+    const u8 countByte = data[1];
+    if (keyLength == 0) return TRecordRead::Bad;
+    size = kRecordHead + keyLength + 8 * (size_t)countByte;
+    if (left < size) return TRecordRead::Cut;
+    const unsigned char* p = data + 2;
+    record = TTablebaseCacheRecord{};
+    record.Key.assign(reinterpret_cast<const char*>(p), keyLength);
+    p += keyLength;
+    record.Answer.Result = (i8)p[0];
+    record.Answer.Dtm = ReadU16(p + 1);
+    record.Answer.Dtz = p[3];
+    const i16 moveCount = (i16)ReadU16(p + 4);
+    record.Answer.Moves.resize(countByte);
+    if (countByte > 0) std::memcpy(record.Answer.Moves.data(), p + 6, 8 * (size_t)countByte);
+    // The record holds as many moves as its low count byte says, and so many are counted. A validated record
+    // has its 16-bit move count equal to that byte; in an unchecked one a different count would make the
+    // answer's readers index its moves past the array (a read past a buffer) or leave moves uncounted.
+    record.Answer.MoveCount = countByte;
+    if (scratch && !IsValidRecord(record, countByte, moveCount, *scratch)) return TRecordRead::Bad;
+    return TRecordRead::Whole;
+}
+
 // The whole records at the start of the bytes: true when every one of them is sound (or no check was asked for);
 // `used` tells how many bytes they take, the rest being the start of a record that runs past the bytes. False at
-// the first bad record (a key length of 0, or with validate one breaking the record rules).
+// the first bad record.
 bool DecodeWholeRecords(std::string_view bytes, TScratchBoard* scratch, std::vector<TTablebaseCacheRecord>& records,
                         size_t& used)
 {
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t at = 0;
     used = 0;
-    while (at < bytes.size()) {
-        const size_t left = bytes.size() - at;
-        if (left < 2) return true;
-        const size_t keyLength = data[at];
-        const u8 countByte = data[at + 1];
-        if (keyLength == 0) return false;
-        if (left < kRecordHead + keyLength + 8 * (size_t)countByte) return true;
-        const unsigned char* p = data + at + 2;
+    while (used < bytes.size()) {
         TTablebaseCacheRecord record;
-        record.Key.assign(reinterpret_cast<const char*>(p), keyLength);
-        p += keyLength;
-        record.Answer.Result = (i8)p[0];
-        record.Answer.Dtm = ReadU16(p + 1);
-        record.Answer.Dtz = p[3];
-        const i16 moveCount = (i16)ReadU16(p + 4);
-        record.Answer.Moves.resize(countByte);
-        if (countByte > 0) std::memcpy(record.Answer.Moves.data(), p + 6, 8 * (size_t)countByte);
-        // The record holds as many moves as its low count byte says, and so many are counted. A validated record
-        // has its 16-bit move count equal to that byte; in an unchecked one a different count would make the
-        // answer's readers index its moves past the array (a read past a buffer) or leave moves uncounted.
-        record.Answer.MoveCount = countByte;
-        if (scratch && !IsValidRecord(record, countByte, moveCount, *scratch)) return false;
+        size_t size = 0;
+        const TRecordRead read = DecodeRecord(bytes.substr(used), scratch, record, size);
+        if (read == TRecordRead::Bad) return false;
+        if (read == TRecordRead::Cut) return true;
         records.push_back(std::move(record));
-        at += kRecordHead + keyLength + 8 * (size_t)countByte;
-        used = at;
+        used += size;
     }
     return true;
 }
@@ -244,25 +257,27 @@ bool AppendRecordLocked(const std::string& record, const std::string& fileName, 
 }
 
 constexpr size_t kReadBlock = 16384;
+// Below this many unread bytes the buffer is refilled; the buffer has room for a block and that much.
+constexpr size_t kRefillBelow = 1024;
+constexpr size_t kBufferBytes = kReadBlock + kRefillBelow;
 
 // The caller holds `TablebaseCacheLock`. A duplicate's warning is only gathered here, not shown: a box shown
 // under that lock would hang every engine thread and look-up thread that asks the cache until it is closed.
-void StoreRecordsLocked(TTablebaseCache& cache, const std::vector<TTablebaseCacheRecord>& records,
-                        const std::string& fileName, std::vector<TTablebaseMessage>& messages)
+void StoreRecordLocked(TTablebaseCache& cache, const TTablebaseCacheRecord& record, const std::string& fileName,
+                       std::vector<TTablebaseMessage>& messages)
 {
-    for (const TTablebaseCacheRecord& record : records) {
-        const auto previous = cache.StoreLoadedLocked(record.Key, record.Answer);
-        if (previous && EngineSettings.WarningOnLichessDataRepetition)
-            messages.push_back({"Warning", "Duplicate entry " + record.Key + "\nwhile reading file " + fileName +
-                                               (SameAnswer(previous->Answer, record.Answer)
-                                                    ? "\n\nBoth entries are the same"
-                                                    : "\n\nEntries differ")});
-    }
+    const auto previous = cache.StoreLoadedLocked(record.Key, record.Answer);
+    if (previous && EngineSettings.WarningOnLichessDataRepetition)
+        messages.push_back({"Warning", "Duplicate entry " + record.Key + "\nwhile reading file " + fileName +
+                                           (SameAnswer(previous->Answer, record.Answer) ? "\n\nBoth entries are the same"
+                                                                                        : "\n\nEntries differ")});
 }
 
-// The file is read in blocks of 16,384 bytes; each record is decoded once it lies whole in the buffer, and the
-// piece of a record that runs past a block waits in the buffer for the next one. The buffer never holds more than
-// a block and one record, whatever the file's size.
+// The file is read into a buffer of 17,408 bytes, 16,384 at first. The records are taken one after the other
+// from the buffer; once fewer than 1,024 bytes of it are unread (and it held at least that many, and the last
+// read gave data), the unread bytes move to its front and the file fills it up behind them to 16,384 bytes. A
+// record that runs past the bytes read (one of more than 1,024 bytes near the end of the buffer) is completed
+// from the file the same way before it is taken; the longest record, 2,303 bytes, always fits.
 bool LoadFileLocked(const std::string& fileName, bool validate, std::vector<TTablebaseMessage>& messages)
 {
     const TTablebaseFileLockGuard guard;
@@ -272,43 +287,59 @@ bool LoadFileLocked(const std::string& fileName, bool validate, std::vector<TTab
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"), std::fclose);
     if (!file) return false;
     std::unique_ptr<TScratchBoard> scratch;
+    std::unique_ptr<char[]> buffer;
     try {
         scratch = MakeScratchBoard(validate);
+        buffer = std::make_unique<char[]>(kBufferBytes);
     } catch (...) {
         messages.push_back({"Error", "Error reading file " + fileName});
-        return false;  // no memory to check the keys with: nothing is taken
+        return false;  // no memory to check the keys with or to read into: nothing is taken
     }
-    std::string buffer;
-    char block[kReadBlock];
     TTablebaseCache& cache = GetTablebaseCache();
     // `TablebaseCacheLock` is held while the file is parsed and released only around each read of the file, so
     // that the cache's other users wait for no disk read. The error and warning boxes are shown by the caller
     // once both locks are released: under the cache's lock a box left open would hang every solving thread that
     // asks the cache.
     std::unique_lock<TPlatformLock> cacheLock(cache.GetLock(), std::defer_lock);
-    for (;;) {
+    size_t filled = 0, at = 0, lastRead = 0;
+    // Moves the unread bytes to the front and reads behind them up to a block. A file that opens and then cannot
+    // be read is not read to its end: it is reported like a bad record, as the records after the failed read
+    // would be lost without a word.
+    const auto refill = [&]() -> bool {
+        const size_t unread = filled - at;
+        std::memmove(buffer.get(), buffer.get() + at, unread);
+        filled = unread;
+        at = 0;
         if (cacheLock.owns_lock()) cacheLock.unlock();
-        const size_t read = std::fread(block, 1, sizeof block, file.get());
+        const size_t want = kReadBlock > unread ? kReadBlock - unread : 0;
+        lastRead = want ? std::fread(buffer.get() + filled, 1, want, file.get()) : 0;
         cacheLock.lock();
-        // A file that opens and then cannot be read is not read to its end: it is reported like a bad record, as
-        // the records after the failed read would be lost without a word.
-        if (read < sizeof block && std::ferror(file.get())) {
+        filled += lastRead;
+        if (lastRead < want && std::ferror(file.get())) {
             messages.push_back({"Error", "Error reading file " + fileName});
             return false;
         }
-        buffer.append(block, read);
-        std::vector<TTablebaseCacheRecord> records;
-        size_t used = 0;
-        const bool sound = DecodeWholeRecords(buffer, scratch.get(), records, used);
-        StoreRecordsLocked(cache, records, fileName, messages);
-        buffer.erase(0, used);
+        return true;
+    };
+    if (!refill()) return false;
+    while (at < filled) {
+        TTablebaseCacheRecord record;
+        size_t size = 0;
+        const TRecordRead read = DecodeRecord(std::string_view(buffer.get() + at, filled - at), scratch.get(), record, size);
+        if (read == TRecordRead::Cut && lastRead > 0) {
+            if (!refill()) return false;
+            continue;
+        }
         // A bad record, or one cut by the end of the file: the reading stops there; the records before it stay.
-        if (!sound || (read < sizeof block && !buffer.empty())) {
+        if (read != TRecordRead::Whole) {
             messages.push_back({"Error", "Error reading file " + fileName});
             return false;
         }
-        if (read < sizeof block) return true;
+        StoreRecordLocked(cache, record, fileName, messages);
+        at += size;
+        if (filled - at < kRefillBelow && filled >= kRefillBelow && lastRead > 0 && !refill()) return false;
     }
+    return true;
 }
 
 void ShowMessages(TTablebaseMessageOwner owner, const std::vector<TTablebaseMessage>& messages)

@@ -46,16 +46,20 @@ void ReleaseSlot() { TablebaseRequestsInFlight.fetch_sub(1); }
 bool IsSolveStopped(const TChessboard& board) { return board.Problem && board.Problem->SolveState.IsStopped(); }
 
 // Yields first, then sleeps in steps of 50 ms, up to 30 of them (1.5 s); false once the wait is over without a
-// free slot. The board's solve is also asked before each sleep, because this project's rule is that a stop of
-// the solve lands within 100 ms: the full wait of up to 1.5 s for the slot would overrun it, keeping a stopped
-// search thread from returning for fifteen times as long. A stopped look-up gives up like one that found no
-// slot, so nothing is asked and the search reads no answer (a stop never reads as an answer).
-bool WaitForSlot(const TChessboard& board)
+// free slot. A search's look-up also asks the board's solve before each sleep, because this project's rule is
+// that a stop of the solve lands within 100 ms: the full wait of up to 1.5 s for the slot would overrun it,
+// keeping a stopped search thread from returning for fifteen times as long. A stopped look-up gives up like one
+// that found no slot, so nothing is asked and the search reads no answer (a stop never reads as an answer).
+// The window's look-ups of the shown position wait the whole time: they are no search, and the solve state
+// of the shown problem stays "stopped" after a stopped solve until its next solve begins, so asked there
+// they would give up at once whenever the slot is busy, and the tablebase details of the positions shown
+// after a stop would not come.
+bool WaitForSlot(const TChessboard& board, TSlotWait wait)
 {
     for (int i = 0; i < kYieldsBeforeSleeping && TablebaseRequestsInFlight.load() != 0; ++i) std::this_thread::yield();
     for (uint32_t waited = 0;;) {
         if (TablebaseRequestsInFlight.load() == 0 && ClaimSlot()) return true;
-        if (IsSolveStopped(board)) return false;
+        if (wait == TSlotWait::EndsOnStop && IsSolveStopped(board)) return false;
         SleepMilliseconds(kSlotStepMs);
         waited += kSlotStepMs;
         if (waited >= kSlotWaitMs) return false;
@@ -143,11 +147,11 @@ namespace {
 
 // The steps every look-up starts with: the gate, the request slot (held on success), the key and the
 // cache file. False, with the answer to return in `refusal` and no slot held, when the request may not go.
-bool PrepareLookup(const TChessboard& board, std::string& key, std::string& fileName, int8_t& refusal)
+bool PrepareLookup(const TChessboard& board, TSlotWait wait, std::string& key, std::string& fileName, int8_t& refusal)
 {
     refusal = kLookupNotApplicable;
     if (!PassesGate(board) || CountTablebaseMen(board) > kMaxTablebaseMen) return false;
-    if (!WaitForSlot(board)) {
+    if (!WaitForSlot(board, wait)) {
         refusal = kLookupNoSlot;
         return false;
     }
@@ -167,16 +171,16 @@ int8_t LiChessLookupSync(const TChessboard& board)
 {
     std::string key, fileName;
     int8_t refusal;
-    if (!PrepareLookup(board, key, fileName, refusal)) return refusal;
+    if (!PrepareLookup(board, TSlotWait::EndsOnStop, key, fileName, refusal)) return refusal;
     LiChessLookupThread(GetLiChessClient(), key, fileName, nullptr);
     return kLookupNotApplicable;
 }
 
-int8_t StartLiChessLookupAsync(const TChessboard& board, TLiChessLookupCallback callback)
+int8_t StartLiChessLookupAsync(const TChessboard& board, TLiChessLookupCallback callback, TSlotWait wait)
 {
     std::string key, fileName;
     int8_t refusal;
-    if (!PrepareLookup(board, key, fileName, refusal)) return refusal;
+    if (!PrepareLookup(board, wait, key, fileName, refusal)) return refusal;
     {
         std::lock_guard guard(BackgroundLock);
         ++BackgroundRunning;

@@ -33,8 +33,12 @@ extern std::atomic<int32_t> TablebaseRequestsInFlight;
 // Men on the board, kings included.
 int CountTablebaseMen(const TChessboard& board);
 
+// How a starter waits for the request slot: a search's look-up gives up as soon as the board's solve is
+// stopped; the window's look-ups of the shown position wait the whole time, whatever that solve state says.
+enum class TSlotWait : uint8_t { EndsOnStop, Whole };
+
 int8_t LiChessLookupSync(const TChessboard& board);
-int8_t StartLiChessLookupAsync(const TChessboard& board, TLiChessLookupCallback callback);
+int8_t StartLiChessLookupAsync(const TChessboard& board, TLiChessLookupCallback callback, TSlotWait wait = TSlotWait::EndsOnStop);
 
 // The look-up body: asks about the key unless it is known, stores an accepted answer in the cache and appends it
 // to the cache file (when named). Calls the callback (if any) exactly once and releases the slot after it (before

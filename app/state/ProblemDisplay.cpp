@@ -48,7 +48,7 @@ void RefreshTablebaseForDisplayedBoard(const TChessboard* board, bool bNoTableba
                 LoadTablebaseCacheFile(TTablebaseMessageOwner::MainWindow, *start, true);
         }
     }
-    if (!bNoTablebaseLookup && !bPassingThrough) StartLiChessLookupAsync(*board, OnLiChessAnswerReceived);
+    if (!bNoTablebaseLookup && !bPassingThrough) StartLiChessLookupAsync(*board, OnLiChessAnswerReceived, TSlotWait::Whole);
 }
 
 }  // namespace

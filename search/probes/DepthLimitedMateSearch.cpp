@@ -164,12 +164,12 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
 
     TMove moves[WhiteMoveListCapacity];
     u8 count;
-    bool doubt = false;
+    bool doubt = false, candidatesOnly = false;
     if ((b.Heur & SH_FINDFORCEDMATE) && depth + 2 >= s.FFMThreatLevel && !s.PreliminaryPass) {
         // The threat level's candidates are a part of White's moves: a mate proved among them is a mate,
         // a failure among them is doubtful.
         count = GenerateFFMCandidatesOfNode(b, moves, IsKnightCheckCycle(b, 8) ? 1 : 0);
-        doubt = true;
+        doubt = candidatesOnly = true;
     } else {
         count = GenerateFullWhiteMoveList(b, moves);
     }
@@ -235,7 +235,10 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
             bound = std::max(bound, s.PerPlyWord[D - 1]);
         }
     }
-    if (!legalSeen) return DLS_REFUTED;
+    // A candidate list of nothing but moves the move maker refuses (the captures onto a square are listed
+    // pseudo-legal) is an empty one: White's other moves were never tried, and a 2 would be a no-mate no
+    // search gave. Only White's full move list without a legal move is refuted.
+    if (!legalSeen) return candidatesOnly ? (MustLeave(b) ? DLS_STOPPED : DLS_DOUBTFUL) : DLS_REFUTED;
     if (repetition && bound > D) {
         s.PerPlyWord[D] = std::max(s.PerPlyWord[D], bound);
         return DLS_STOPPED;

@@ -18,16 +18,15 @@ namespace {
 constexpr int MovesToFieldRoom = 32;
 
 // White's moves onto the square as the listing services give them (ListWhiteMovesToField, or its variant
-// over the tracked fields): pseudo-legal. With `Searched` only the legal ones stay: a list that is searched
-// must never hold an illegal move, which could "mate" (a capture that leaves the white king in check
-// answered by no Black reply) and give a false key. The reply filters' existence questions only count the
-// moves and take the listing as it is.
-template <bool Searched>
+// over the tracked fields): pseudo-legal, as they stand. A capture by a pinned figure stays in the list; it
+// can neither count as a move nor "mate": every list these captures join is tried move by move through
+// MakeWhiteMove, which refuses an illegal move (the FindForcedMate steps and their workers, the look-ahead
+// searches, the depth-limited search, whose list of nothing but refused moves answers doubtful as an empty
+// one does), the pass roots search only their kept move, made after it was found among White's moves, and
+// the reply filters' existence forms only count.
 u8 ListWhiteMovesOnto(const TChessboard& b, int square, TMove* out)
 {
-    const u8 n = b.FigureFieldsValid ? b.ListWhiteMovesToFieldVariant(out, square) : b.ListWhiteMovesToField(out, square);
-    if constexpr (Searched) return n ? KeepLegalWhiteMoves(b, out, n) : 0;
-    return n;
+    return b.FigureFieldsValid ? b.ListWhiteMovesToFieldVariant(out, square) : b.ListWhiteMovesToField(out, square);
 }
 
 bool IsNearKingTarget(u8 code, int df, int dr)
@@ -75,7 +74,6 @@ u8 AppendFFMExceptionCandidates(TChessboard& board, u8 count, TMove* list)
 
 namespace {
 
-template <bool Searched>
 u8 CapturesNearBlackKing(TChessboard& b, u8 count, TMove* list)
 {
     if (b.BlackKingFile < 0) return count;
@@ -89,7 +87,7 @@ u8 CapturesNearBlackKing(TChessboard& b, u8 count, TMove* list)
             if (justArrived && b.PliesLeft < 5) continue;
             if (!CanFigureReachBlackKingZone(b, f, r) || b.IsFieldAttackedByBlack(f, r)) continue;
             TMove moves[MovesToFieldRoom];
-            const u8 n = ListWhiteMovesOnto<Searched>(b, target, moves);
+            const u8 n = ListWhiteMovesOnto(b, target, moves);
             for (int i = 0; i < n && count < CandidateListCapacity; ++i) {
                 if (IsCandidateListed(list, count, moves[i])) continue;
                 if (justArrived) {
@@ -104,7 +102,6 @@ u8 CapturesNearBlackKing(TChessboard& b, u8 count, TMove* list)
     return count;
 }
 
-template <bool Searched>
 u8 CapturesOfLoneBlackQueen(TChessboard& b, u8 count, TMove* list)
 {
     if (b.BlackQueens != 1 || b.BlackRooks != 0) return count;
@@ -113,25 +110,25 @@ u8 CapturesOfLoneBlackQueen(TChessboard& b, u8 count, TMove* list)
         if (b.Fields[sq] == BQUEEN) queen = sq;
     if (queen < 0) return count;
     TMove moves[MovesToFieldRoom];
-    const u8 n = ListWhiteMovesOnto<Searched>(b, queen, moves);
+    const u8 n = ListWhiteMovesOnto(b, queen, moves);
     for (int i = 0; i < n; ++i) count = AppendCandidate(list, count, moves[i]);
     return count;
 }
 
 } // namespace
 
-u8 AppendCapturesNearBlackKing(TChessboard& b, u8 count, TMove* list) { return CapturesNearBlackKing<true>(b, count, list); }
+u8 AppendCapturesNearBlackKing(TChessboard& b, u8 count, TMove* list) { return CapturesNearBlackKing(b, count, list); }
 
 u8 AppendCapturesNearBlackKingForReplyFilter(TChessboard& b, u8 count, TMove* list)
 {
-    return CapturesNearBlackKing<false>(b, count, list);
+    return CapturesNearBlackKing(b, count, list);
 }
 
-u8 AppendCapturesOfLoneBlackQueen(TChessboard& b, u8 count, TMove* list) { return CapturesOfLoneBlackQueen<true>(b, count, list); }
+u8 AppendCapturesOfLoneBlackQueen(TChessboard& b, u8 count, TMove* list) { return CapturesOfLoneBlackQueen(b, count, list); }
 
 u8 AppendCapturesOfLoneBlackQueenForReplyFilter(TChessboard& b, u8 count, TMove* list)
 {
-    return CapturesOfLoneBlackQueen<false>(b, count, list);
+    return CapturesOfLoneBlackQueen(b, count, list);
 }
 
 template <int Level>

@@ -16,15 +16,17 @@
 // capture allows. With White in check only its check evasions are tried.
 u8 AppendFFMExceptionCandidates(TChessboard& board, u8 count, TMove* list);
 
-// White's legal captures of undefended black officers near the black king that take part in its defence
-// (rooks and queens within three steps, bishops and knights within two). A figure that has just arrived
+// White's captures of undefended black officers near the black king that take part in its defence (rooks
+// and queens within three steps, bishops and knights within two), as the listing onto a square gives them:
+// pseudo-legal, the lists they join make every move before trying it. A figure that has just arrived
 // counts only with at least 5 plies left, and then only captures after which White threatens the
 // extended mate in two.
 u8 AppendCapturesNearBlackKing(TChessboard& board, u8 count, TMove* list);
-// Every legal White move onto the square of Black's only queen when Black has no rook.
+// Every White move onto the square of Black's only queen when Black has no rook, as the listing onto a
+// square gives them (pseudo-legal: the lists they join make every move before trying it).
 u8 AppendCapturesOfLoneBlackQueen(TChessboard& board, u8 count, TMove* list);
-// The two appenders above for the existence questions of the reply filters, which only count the moves:
-// the moves onto a target as the listing gives them, legal or not. Their lists are never searched.
+// The two appenders above under the names the existence questions of the reply filters call them by: the
+// same lists.
 u8 AppendCapturesNearBlackKingForReplyFilter(TChessboard& board, u8 count, TMove* list);
 u8 AppendCapturesOfLoneBlackQueenForReplyFilter(TChessboard& board, u8 count, TMove* list);
 // Pawn runs after White's previous move took a queen: promotions from the seventh rank and steps to the

@@ -33,7 +33,13 @@ constexpr i16 NoBlockLevel = -1;  // 65535 as u16: never equals a ply count
 constexpr u16 NodeFlagQueenTriangle = 0x200;
 
 // Puts back, however the routine ends (a stop, a skip or a thrown error included), the block level, the
-// board's heuristics and the triangle search's running byte.
+// board's heuristics and the triangle search's running byte. The defence-analysis modes are the mode-0
+// re-search run with other searches, and that routine defines the steps: a stop or skip puts the block
+// level back to none before it returns, in every mode. Left at the depth of the interrupted search, the
+// level would stay on the thread after a skip (the solve goes on there) until the next solve resets it:
+// every later queen-line or block-black-pawns search of the thread would fail its gate and never run, the
+// quicker-mate deepening would no longer try the re-search, and no node of the thread would split its moves
+// over the worker threads again.
 class TBlockedPawnsScope {
 public:
     TBlockedPawnsScope(TChessboard& board, TSearchStateData& state)
@@ -216,14 +222,20 @@ bool RunQueenLineSearch(TChessboard& B, TMove* keyMove)
     if (record.QueenHomeField != NoSquare) {
         B.NodeFlags |= NodeFlagQueenTriangle;
         s.TargetField = (i8)record.QueenHomeField;
+        s.TargetFieldPly = (u16)P;
     }
     if (record.ReflectedField == NoSquare) {
         if (record.QueenHomeField == NoSquare) {
             B.NodeFlags |= NodeFlagQueenTriangle;
             s.TargetField = (i8)queen;
+            s.TargetFieldPly = (u16)P;
         }
         return false;
     }
+    // The record is the triangle heuristic's own, depth byte included: the threat depth that found the line,
+    // plus one. The mode-0 re-search's account of the record has no such byte; the record's own layout is
+    // the one both modes keep, and no node reads the byte.
+    s.ZugzwangTriangles.TriangleDepth = (u8)(threat + 1);
     std::memcpy(s.ZugzwangTriangles.ReferenceFields, B.Fields, 64);
     s.ZugzwangTriangles.bTriangleSearchRunning = 1;
     s.ZugzwangTriangles.bTriangleActive = 1;

@@ -5,7 +5,7 @@
 #include "core/ZugzwangTriangleRecord.h"
 
 // Builds the triangle for the white queen on `queenField` (on a diagonal of the black king). Writes
-// every field but ReferenceFields; not in force when ReflectedField is 255.
+// every field but TriangleDepth and ReferenceFields; not in force when ReflectedField is 255.
 TZugzwangTriangleRecord& BuildZugzwangTriangleRecord(TChessboard& board, TZugzwangTriangleRecord& record, int queenField);
 // 1 when the black king would have a flight square with the white queen on `field`; the board is unchanged.
 u8 DoesQueenOnFieldLeaveBlackKingFlight(TChessboard& board, int field);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tablebase/LiChessAnswerParser.h"
+#include "tablebase/LiChessClient.h"
 #include "tablebase/TablebaseSettings.h"
 
 namespace {
@@ -48,6 +49,8 @@ TEST(LiChessAnswerParser, PositionFieldsAndFailures)
         {R"([1,2,3])", -2, 32768, 255, -1},
         {"", -2, 32768, 255, -1},
         {"No internet connection", -2, 32768, 255, -1},
+        // The answer of a request during which an error was thrown.
+        {kExceptionAnswer, -2, 32768, 255, -1},
         // A distance beyond +-32767 is refused: its low 16 bits could read as no distance or another one.
         {R"({"category":"win","dtm":70000,"moves":[]})", -2, 32768, 255, -1},
         {R"({"category":"win","dtm":-32768,"moves":[]})", -2, 32768, 255, -1},

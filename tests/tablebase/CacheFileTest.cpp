@@ -204,6 +204,41 @@ TEST_F(TablebaseCacheFile, LongFileIsReadWhole)
     }
 }
 
+// Records longer than the 1,024 bytes below which the buffer is refilled (up to the longest, of 255 moves) and
+// short ones, in files of many blocks: a record that runs past the bytes read is completed from the file before
+// it is taken, wherever the refills fall.
+TEST_F(TablebaseCacheFile, LongRecordsAcrossTheRefillsAreReadWhole)
+{
+    const TChessboard start = TablebaseBoard("4k3/8/8/8/8/8/4P3/3K4");
+    const std::string fileName = GetTablebaseCacheFileName(start);
+    for (const int moves : {255, 200, 127, 1}) {
+        SCOPED_TRACE(moves);
+        ClearTablebaseCache();
+        Messages().clear();
+        std::filesystem::remove(fileName);
+        std::vector<std::string> keys;
+        for (int square = 0; square < 64; ++square) {
+            TChessboard board = BoardFromPlacement("8/8/8/8/8/8/8/8");
+            board.Fields[square] = FigureCodeByLetter[(u8)'k'];
+            board.Fields[square < 32 ? 63 : 0] = FigureCodeByLetter[(u8)'K'];
+            if (!board.RecomputeFromSquares(true)) continue;
+            board.PliesLeft = board.RootPliesLeft = 1;
+            if (!CheckFENText(GetFENString(board, false))) continue;
+            keys.push_back(MakeTablebaseKey(board));
+            ASSERT_TRUE(AppendTablebaseCacheEntry(keys.back(), AnswerWithMoves(moves), fileName));
+        }
+        ASSERT_TRUE(LoadTablebaseCacheFile(TTablebaseMessageOwner::None, start, true));
+        EXPECT_TRUE(Messages().empty());
+        EXPECT_EQ(GetTablebaseCache().GetSize(), keys.size());
+        for (const std::string& key : keys) {
+            const auto entry = GetTablebaseCache().Find(key);
+            ASSERT_TRUE(entry) << key;
+            ASSERT_EQ(entry->Answer.MoveCount, moves) << key;
+            EXPECT_EQ(entry->Answer.Moves.back().Dtz, (u8)(moves - 1)) << key;
+        }
+    }
+}
+
 // The loader holds the cache's lock while it parses, but its warning and error boxes come after both locks are
 // released: a box shown under the cache's lock would hold every look-up for as long as it stays open.
 std::atomic<int> BoxesShownWithTheCacheFree{0}, BoxesShown{0};

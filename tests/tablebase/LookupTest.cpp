@@ -310,29 +310,38 @@ TEST_F(TablebaseLookup, KnownPositionCallsBackUnderTheCacheLock)
     EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 0);
 }
 
-// A look-up of a stopped solve waits no longer for the slot, and nothing is asked; a solve that runs waits the
-// 30 sleeps of 50 ms (a little less on a coarse clock). How soon the stopped look-up ends is for the benchmarks
-// to show: under Wine on a loaded machine even a look-up that never sleeps can take seconds.
+// A search's look-up of a stopped solve waits no longer for the slot, and nothing is asked; a solve that runs
+// waits the 30 sleeps of 50 ms (a little less on a coarse clock). The window's look-ups of the shown position
+// wait the whole time even when the shown problem's solve state reads "stopped" (as it does after a stopped
+// solve, until the next one begins). How soon the stopped look-up ends is for the benchmarks to show: under Wine
+// on a loaded machine even a look-up that never sleeps can take seconds.
 TEST_F(TablebaseLookup, AStoppedSolveAsksNothingAndARunningOneWaitsForTheSlot)
 {
     struct TCase {
         const char* what;
         bool stopped;
+        bool window;  // the window's background look-up, else the search's synchronous one
         uint64_t atLeastMs, belowMs;
     } cases[] = {
-        {"running", false, 1200, 600000},
-        {"stopped", true, 0, 600000},
+        {"running", false, false, 1200, 600000},
+        {"stopped", true, false, 0, 600000},
+        {"window, running", false, true, 1200, 600000},
+        {"window, stopped", true, true, 1200, 600000},
     };
     for (const TCase& c : cases) {
         const TChessboard board = ProblemBoard(kSevenMen);
         if (c.stopped) m_Problem.SolveState.RequestStop();
+        else m_Problem.SolveState.BeginSolve();
         ASSERT_TRUE(TablebaseRequestsInFlight.exchange(1) == 0) << c.what;  // a request of someone else
+        TCallbackLog log;
         const uint64_t start = GetTickCountMs();
-        EXPECT_EQ(LiChessLookupSync(board), kLookupNoSlot) << c.what;
+        const int8_t result = c.window ? StartLiChessLookupAsync(board, log.Callback(), TSlotWait::Whole) : LiChessLookupSync(board);
+        EXPECT_EQ(result, kLookupNoSlot) << c.what;
         const uint64_t took = GetTickCountMs() - start;
         TablebaseRequestsInFlight.store(0);
         EXPECT_GE(took, c.atLeastMs) << c.what;
         EXPECT_LT(took, c.belowMs) << c.what;
+        EXPECT_TRUE(log.Calls.empty()) << c.what;
         EXPECT_EQ(TTablebaseTestServer::GetRequestCount(), 0) << c.what;
     }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "search/probes/FFMCandidateAppenders.h"
+#include "search/boardfacts/LegalityFilters.h"
 #include "search/searchstate/CandidateListAppend.h"
 #include "search/boardfacts/FFMPawnCandidates.h"
 #include "search/probes/ThreatCandidateAppenders.h"
@@ -26,6 +27,8 @@ using TAppender = std::function<u8(TChessboard&, u8, TMove*)>;
 struct TNamedAppender {
     const char* Name;
     TAppender Append;
+    // The captures onto a square: listed as the listing onto a square gives them, pseudo-legal.
+    bool Listed = false;
 };
 
 const std::vector<TNamedAppender>& Appenders()
@@ -38,8 +41,8 @@ const std::vector<TNamedAppender>& Appenders()
         {"FirstRestricting", FindFirstMoveRestrictingBlack},
         {"Restricting", CollectWhiteMovesRestrictingBlack},
         {"Restricting2", CollectWhiteMovesRestrictingBlack2},
-        {"NearKingCaptures", AppendCapturesNearBlackKing},
-        {"LoneQueenCaptures", AppendCapturesOfLoneBlackQueen},
+        {"NearKingCaptures", AppendCapturesNearBlackKing, true},
+        {"LoneQueenCaptures", AppendCapturesOfLoneBlackQueen, true},
         {"PawnRuns3", AppendPawnAdvancesAfterQueenCapture<3>},
         {"PawnRuns5", AppendPawnAdvancesAfterQueenCapture<5>},
         {"PawnRuns9", AppendPawnAdvancesAfterQueenCapture<9>},
@@ -73,6 +76,16 @@ bool IsLegal(const std::vector<TMove>& legal, const TMove& m)
     return false;
 }
 
+// A move of the listing onto its target square.
+bool IsListedOntoItsSquare(const TChessboard& b, const TMove& m)
+{
+    TMove onto[64];
+    const u8 n = b.FigureFieldsValid ? b.ListWhiteMovesToFieldVariant(onto, m.To) : b.ListWhiteMovesToField(onto, m.To);
+    for (int i = 0; i < n; ++i)
+        if (IsSameCandidate(onto[i], m)) return true;
+    return false;
+}
+
 // Distinct filler moves no position here can play (from == to on squares 0-63, promotion types 0-3).
 void FillWithUnplayableMoves(TMove* list, int count)
 {
@@ -90,7 +103,7 @@ void CheckAppender(const TNamedAppender& a, TChessboard& b, const std::string& w
     const u8 n = a.Append(b, 0, list);
     EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0) << "board changed";
     for (int i = 0; i < n; ++i) {
-        EXPECT_TRUE(IsLegal(legal, list[i])) << MoveName(list[i]) << " is not legal";
+        EXPECT_TRUE(IsLegal(legal, list[i]) || (a.Listed && IsListedOntoItsSquare(b, list[i]))) << MoveName(list[i]) << " is not legal";
         for (int k = 0; k < i; ++k) EXPECT_FALSE(IsSameCandidate(list[i], list[k])) << MoveName(list[i]) << " twice";
     }
     // Given its own output again, a full appender adds nothing; a first-found form at most one move more.
@@ -113,7 +126,7 @@ void CheckAppender(const TNamedAppender& a, TChessboard& b, const std::string& w
         EXPECT_LE(m, CandidateListCapacity);
         EXPECT_EQ(std::memcmp(copy, full, sizeof(TMove) * given), 0) << "given entries changed";
         EXPECT_EQ(full[CandidateListCapacity].From, 0xAB) << "written past the list";
-        for (int i = given; i < m; ++i) EXPECT_TRUE(IsLegal(legal, full[i]));
+        for (int i = given; i < m; ++i) EXPECT_TRUE(IsLegal(legal, full[i]) || (a.Listed && IsListedOntoItsSquare(b, full[i])));
     }
 }
 
@@ -290,24 +303,25 @@ TEST(FFMCandidateAppenders, NearKingCapturesOfUndefendedDefenders)
     }
 }
 
-// A capture by a pinned white figure is listed by the services onto a square but is illegal: the lists
-// that are searched leave it out (searched, it could "mate" and give a false key), the reply filters'
-// existence forms, which only count, take it as listed.
-TEST(FFMCandidateAppenders, PinnedCapturesOnlyInTheReplyFilterForms)
+// A capture by a pinned white figure is listed by the services onto a square though it is illegal: both
+// forms take the moves as listed (the searched lists make every move, and the move maker refuses it;
+// the depth-limited search reads such a list as an empty one).
+TEST(FFMCandidateAppenders, PinnedCapturesListedInBothForms)
 {
     struct TCase {
         const char* Fen;
         bool NearKing;  // AppendCapturesNearBlackKing, else AppendCapturesOfLoneBlackQueen
-        std::vector<std::string> Searched, ReplyFilter;
+        std::vector<std::string> Listed;
+        bool Legal;     // the listed move is legal
     };
     const TCase cases[] = {
         // The knight d2, pinned by the bishop b4, is the only figure onto the queen's square b3.
-        {"7k/8/8/8/1b6/1q6/3N4/4K3 w - -", false, {}, {"d2b3"}},
-        {"7k/8/8/8/8/1q6/3N4/4K3 w - -", false, {"d2b3"}, {"d2b3"}},
+        {"7k/8/8/8/1b6/1q6/3N4/4K3 w - -", false, {"d2b3"}, false},
+        {"7k/8/8/8/8/1q6/3N4/4K3 w - -", false, {"d2b3"}, true},
         // The rook f3, pinned by the bishop c6 against the king g2, is the only figure onto the undefended
         // rook f8 beside the black king.
-        {"5r1k/8/2b5/8/8/5R2/6K1/8 w - -", true, {}, {"f3f8"}},
-        {"5r1k/8/8/8/8/5R2/6K1/8 w - -", true, {"f3f8"}, {"f3f8"}},
+        {"5r1k/8/2b5/8/8/5R2/6K1/8 w - -", true, {"f3f8"}, false},
+        {"5r1k/8/8/8/8/5R2/6K1/8 w - -", true, {"f3f8"}, true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Fen);
@@ -316,10 +330,13 @@ TEST(FFMCandidateAppenders, PinnedCapturesOnlyInTheReplyFilterForms)
         ASSERT_TRUE(p.SetUp(c.Fen, 9, error)) << error;
         TMove list[CandidateListCapacity + 1];
         const u8 searched = c.NearKing ? AppendCapturesNearBlackKing(p.Root(), 0, list) : AppendCapturesOfLoneBlackQueen(p.Root(), 0, list);
-        EXPECT_EQ(Names(list, searched), c.Searched);
+        EXPECT_EQ(Names(list, searched), c.Listed);
+        TMove kept[CandidateListCapacity + 1];
+        std::copy(list, list + searched, kept);
+        EXPECT_EQ(KeepLegalWhiteMoves(p.Root(), kept, searched), c.Legal ? searched : 0);
         const u8 counted = c.NearKing ? AppendCapturesNearBlackKingForReplyFilter(p.Root(), 0, list)
                                       : AppendCapturesOfLoneBlackQueenForReplyFilter(p.Root(), 0, list);
-        EXPECT_EQ(Names(list, counted), c.ReplyFilter);
+        EXPECT_EQ(Names(list, counted), c.Listed);
     }
 }
 

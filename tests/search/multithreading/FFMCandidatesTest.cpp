@@ -58,16 +58,28 @@ bool Contains(const std::vector<TMove>& moves, const TMove& m)
 
 std::vector<TMove> Listed(const TMove* list, int from, int to) { return std::vector<TMove>(list + from, list + to); }
 
-// Entries [from, count) are legal moves of the board, and no move stands twice in [0, count); with
-// `bishopAgain` a white bishop's move may (the safe-bishop step of levels 1 and 2 does not compare). Without
-// `legalOnly` the entries need not be legal: the reply filters' lists only count, and their captures onto a
-// square are listed as the listing gives them.
+// A move of the listing onto its target square (the captures onto a square are listed as it gives them,
+// pseudo-legal: every list they join makes its moves before trying them).
+bool IsListedOntoItsSquare(const TChessboard& board, const TMove& m)
+{
+    TMove onto[64];
+    const u8 n = board.FigureFieldsValid ? board.ListWhiteMovesToFieldVariant(onto, m.To) : board.ListWhiteMovesToField(onto, m.To);
+    for (int i = 0; i < n; ++i)
+        if (Same(onto[i], m)) return true;
+    return false;
+}
+
+// Entries [from, count) are legal moves of the board, or moves the listing onto a square gives, and no move
+// stands twice in [0, count); with `bishopAgain` a white bishop's move may (the safe-bishop step of levels 1
+// and 2 does not compare). Without `legalOnly` the entries are not checked at all: the reply filters' lists
+// only count.
 void ExpectLegalAndUnique(TChessboard& board, const TMove* list, int from, int count, const std::string& what,
                           bool bishopAgain = false, bool legalOnly = true)
 {
     const std::vector<TMove> legal = ListLegalMoves(board);
     for (int i = from; i < count && legalOnly; ++i)
-        EXPECT_TRUE(Contains(legal, list[i])) << what << ": " << MoveName(list[i]) << " is not legal";
+        EXPECT_TRUE(Contains(legal, list[i]) || IsListedOntoItsSquare(board, list[i]))
+            << what << ": " << MoveName(list[i]) << " is not legal";
     for (int i = 0; i < count; ++i)
         for (int j = i + 1; j < count; ++j)
             if (!(bishopAgain && board.Fields[list[i].From] == WBISHOP))

@@ -11,6 +11,7 @@
 #include "problems/ProblemContext.h"
 #include "temporaryregister/RegisterEntry.h"
 #include "temporaryregister/TemporaryRegister.h"
+#include "search/probes/FindForcedMateBoardHelpers.h"
 #include "search/probes/MaterialGainSearch.h"
 #include "search/trialsearches/TrialSearches.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"
@@ -331,6 +332,25 @@ TEST(DepthLimitedMateSearch, AnEmptyCandidateListIsADoubtfulFailure)
                 EXPECT_NE(r, DLS_STOPPED) << what;
             }
         }
+}
+
+// At level 3 the capture of Black's lone queen b3 is listed as the services onto a square give it: by the knight
+// d2, pinned by the bishop b4 against the king e1. The move maker refuses it, and a list of nothing but that
+// move is an empty one: a doubtful failure, never a refutation.
+TEST(DepthLimitedMateSearch, ACandidateListOfRefusedMovesIsADoubtfulFailure)
+{
+    TSearchProblem p;
+    SetUpWithRegister(p, "7k/8/8/8/1b6/1q6/3N4/4K3 w - -");
+    TChessboard b = p.Root();
+    b.RootPliesLeft = (u16)(b.RootPliesLeft + 2);
+    b.Heur |= SH_FINDFORCEDMATE;
+    p.State().FFMThreatLevel = 3;
+    TMove listed[WhiteMoveListCapacity];
+    const u8 n = GenerateFFMCandidatesOfNode(b, listed, 0);
+    ASSERT_EQ(n, 1);
+    ASSERT_EQ(listed[0].From, Sq("d2"));
+    ASSERT_EQ(listed[0].To, Sq("b3"));
+    EXPECT_EQ(FindMateAtDepth(b, 2), DLS_DOUBTFUL);
 }
 
 // The Black node records the position after an escaping reply as no mate within the plies its search
