@@ -249,6 +249,9 @@ void TSolveDriver<LogMoves>::SetUpSolve()
 
     P.ClearFoundKeyMoves();
     B.PliesLeft = Plies;
+    // At the search root both ply counts are the same by definition: a root board left with the plies of
+    // another stipulation would measure every distance from the root wrong (the moves-log depth, the
+    // repetition horizon, the first-move tests at root plies − 2).
     if (AtRoot) B.RootPliesLeft = Plies;
     B.Pass = 1;
     // A stop that arrived before the driver runs is kept: only pause and skip go back to run (written over,
