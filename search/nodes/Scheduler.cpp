@@ -456,6 +456,7 @@ u32 TScheduler::GetRunningTimeSince(u64 t0, u32 timeout, u8 workerStopLevel) con
         else if (runningNow) add(events[i].Time, now);
         i = j - 1;
     }
+    // At most the timeout, so the 32-bit answer never wraps; the callers compare it with the timeout only.
     return (u32)std::min<u64>(total, timeout);
 }
 

@@ -160,6 +160,9 @@ i8 TLevelSearchNode<Aggregated>::RunTargetsOfPattern()
     for (int level = 0; level < 4 && TargetOfLevel(packed, level) != 255; ++level) {
         S.LevelTargetIndex = (u8)level;
         B.HeurParams = ComputeHeurParams(B);
+        // The pattern's levels are searched by this form again, not by the root form: the root form appends
+        // each move it proves to the found list as a key, and a node below the root that did so would report
+        // its own moves as first moves.
         const i8 r = Search<Aggregated>(B, LevelNumber);
         if (r == SR_MATE) {
             reset();
@@ -193,7 +196,10 @@ bool TLevelSearchNode<Aggregated>::IsStorable() const
     if (!reg || reg->Capacity.load(std::memory_order_relaxed) == 0) return false;
     if (B.RootPliesLeft <= 9 || B.PliesLeft <= 2 || S.RegisterStoreVeto || IsThreadCalledBack(B)) return false;
     if (LoadStopLevel(S) >= 2) return false;
-    // A line below was cut short by a skip: what came back is no verdict on the position.
+    // A line below was cut short by a skip: what came back is no verdict on the position. The count is the
+    // solve's own, so a skip served in another thread's line refuses the store too: the node cannot tell
+    // whose line a skip cut, and a store refused costs only a later search, where a cut line stored as a
+    // verdict would be a fact no search proved.
     if (Problem.SolveState.SkipCuts.load(std::memory_order_relaxed) != EntrySkipCuts) return false;
     return CanUseTemporaryRegister(B);
 }
@@ -243,6 +249,9 @@ i8 TLevelSearchNode<Aggregated>::SearchLevels(int level)
             // rule), rather than setting the state to run without the spin byte: a run state in its place would
             // wipe out a pause the user asked for before the skip (the saved state), or a stop that came meanwhile
             // (the restore leaves every state but the skip as it is).
+            // Whatever the poll answers when the node is to leave, the node leaves with no mate: its Black
+            // node never serves a skip, so the 1 that the core node gives one ply below a Black skip target
+            // would travel up as a mate no search proved, and at the root become a key.
             if (PollSolveStateBetweenMoves(B, true, true, moves, count, i) != PollGoOn) {
                 Stopped = true;
                 return SR_NOMATE;
