@@ -302,6 +302,8 @@ TLiChessResult ParseLiChessAnswer(std::string_view text)
     std::vector<TLiChessMove> read;
     read.reserve(moves->size());
     for (const TJson& entry : *moves) {
+        // An entry without a move text is no move record: it is not counted, and the others stand.
+        if (!entry.is_object() || !entry.contains("uci")) continue;
         bool badSquare = false;
         const auto move = ReadMove(entry, badSquare);
         // A square that is no square ends the request as `String2Field` raises its error: the look-up takes

@@ -189,7 +189,6 @@ TEST(LiChessAnswerParser, BadMovesMakeTheListIncomplete)
         R"({"uci":"e7e8","category":"loss"})",            // no dtm in its own object
         R"({"uci":"e7e8","dtm":1})",                      // no category
         R"({"uci":12,"category":"loss","dtm":1})",
-        R"("e7e8")",
     };
     for (const char* move : moves) {
         // A later move that has the missing key does not lend it to this one.
@@ -199,6 +198,25 @@ TEST(LiChessAnswerParser, BadMovesMakeTheListIncomplete)
         EXPECT_EQ(r.MoveCount, -1) << move;
         EXPECT_EQ(r.Result, 1) << move;
         EXPECT_FALSE(IsAcceptableLiChessAnswer(r)) << move;
+    }
+}
+
+// An entry that holds no move text is no move record: it is left out, and the moves around it stand.
+TEST(LiChessAnswerParser, EntriesWithoutAMoveTextAreNotCounted)
+{
+    const char* entries[] = {
+        R"("e7e8")",
+        R"({"category":"loss","dtm":1})",
+        R"(17)",
+    };
+    for (const char* entry : entries) {
+        const std::string text = std::string(R"({"category":"win","dtm":5,"moves":[{"uci":"e2e4","category":"loss","dtm":-4},)") +
+                                 entry + R"(,{"uci":"a2a3","category":"loss","dtm":-6}]})";
+        const TLiChessResult r = ParseLiChessAnswer(text);
+        ASSERT_EQ(r.MoveCount, 2) << entry;
+        EXPECT_EQ(r.Moves[0].To, 28) << entry;
+        EXPECT_EQ(r.Moves[1].To, 16) << entry;
+        EXPECT_TRUE(IsAcceptableLiChessAnswer(r)) << entry;
     }
 }
 
