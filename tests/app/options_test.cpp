@@ -267,13 +267,13 @@ protected:
 
 TEST_F(TablebaseOptionsTest, OptionsReachTheTablebaseClient)
 {
-    WriteFile("[chess]\nLichessLevels=-1\nWarningOnLichessDataRepetition=1\nTablebaseService=https://127.0.0.1:8443\n");
+    WriteFile("[chess]\nLichessLevels=-1\nWarningOnLichessDataRepetition=1\nTablebaseService=http://127.0.0.1:8443\n");
     LoadOptions();
     ApplyTablebaseOptions(true);
     EXPECT_EQ(EngineSettings.LichessLevels, -1);
     EXPECT_TRUE(EngineSettings.WarningOnLichessDataRepetition);
     EXPECT_TRUE(EngineSettings.Tablebase.IsSecondInstance);
-    EXPECT_EQ(FormatTablebaseServiceAddress(EngineSettings.Tablebase.Service), "https://127.0.0.1:8443");
+    EXPECT_EQ(FormatTablebaseServiceAddress(EngineSettings.Tablebase.Service), "http://127.0.0.1:8443");
     EXPECT_TRUE(Notices.empty());
     // The client's file messages reach the user through the notice hook.
     ShowTablebaseNotice(TTablebaseMessageOwner::MainWindow, "Error", "Error reading file y");

@@ -256,13 +256,11 @@ TEST(TablebaseSettings, ServiceAddress)
     ASSERT_TRUE(ParseTablebaseServiceAddress("http://tablebase.lichess.ovh", target));
     EXPECT_EQ(target.Host, "tablebase.lichess.ovh");
     EXPECT_EQ(target.Port, 80);
-    ASSERT_TRUE(ParseTablebaseServiceAddress("https://127.0.0.1:8443/", target));
-    EXPECT_EQ(target.Scheme, "https");
+    ASSERT_TRUE(ParseTablebaseServiceAddress("http://127.0.0.1:8443/", target));
+    EXPECT_EQ(target.Scheme, "http");
     EXPECT_EQ(target.Port, 8443);
-    EXPECT_EQ(FormatTablebaseServiceAddress(target), "https://127.0.0.1:8443");
-    ASSERT_TRUE(ParseTablebaseServiceAddress("https://host", target));
-    EXPECT_EQ(target.Port, 443);
-    for (const char* bad : {"ftp://host", "http://", "http://ho st", "http://host:0", "http://host:70000",
+    EXPECT_EQ(FormatTablebaseServiceAddress(target), "http://127.0.0.1:8443");
+    for (const char* bad : {"ftp://host", "https://host", "https://127.0.0.1:8443", "http://", "http://ho st", "http://host:0", "http://host:70000",
                             "http://host:8x", "http://user@host", "http://host/path?x", "host:80", ""}) {
         THttpTarget kept = target;
         EXPECT_FALSE(ParseTablebaseServiceAddress(bad, kept)) << bad;
