@@ -74,7 +74,9 @@ THttpOutcome ReadBody(HINTERNET request, const THttpLimits& limits, ULONGLONG de
     }
 }
 
-// A body shorter than its announced length means the peer closed the connection early.
+// A body shorter than its announced length means the peer closed the connection early: the part that came
+// holds only the first of the answer's moves, and read as the whole answer it would give the position fewer
+// moves than the service listed.
 bool IsShorterThanAnnounced(HINTERNET request, size_t received)
 {
     DWORD length = 0;
@@ -116,12 +118,13 @@ THttpResponse THttpConnection::Get(const std::string& path, const THttpLimits& l
     if (!IsValidHttpPath(path)) return response;
     std::lock_guard guard(m_Impl->RequestLock);
     const ULONGLONG deadline = GetTickCount64() + limits.TotalTimeoutMs;
-    // No redirect is followed: it would let the peer steer where the request goes. The answer is always fetched
+    // No redirect is followed: it would let the peer (over plain HTTP, anyone on the way) send the request to any
+    // host and port. The answer is always fetched
     // from the peer (RELOAD): served from the system's internet cache, a position asked again after the answer
     // cache was emptied would get the stored body of an earlier request (a failed or outdated answer) instead of
     // the service's. No dialog is raised (NO_UI): the requests run on search and look-up threads with no window,
-    // and a box waiting there for the user (a proxy's log-on, a certificate question) would hold a stopped search
-    // thread far beyond the 100 ms in which a stop must land.
+    // and a box waiting there for the user (a proxy's log-on, a certificate question) that nobody sees would hang
+    // the search thread, stopped or not.
     DWORD flags = INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_AUTO_REDIRECT |
                   INTERNET_FLAG_NO_UI;
     if (m_Impl->bSecure) flags |= INTERNET_FLAG_SECURE;

@@ -36,9 +36,11 @@ std::string CLiChessHTTP::GetHTMLPage(const std::string& object, const THttpLimi
 {
     const auto connection = GetConnection();
     if (!connection) return {};
-    // Only the body of a status 200 is the service's answer: an error page, a proxy's page or a redirect's body
-    // read as one could give the position a value nobody computed. The connection follows no redirect (the peer
-    // would steer where the request goes) and bounds the body (an unbounded one could exhaust memory).
+    // Only the body of a status 200 is the service's answer. Any other status is the peer's report that the
+    // request failed (a server error, a refusal, a proxy's page, a redirect): its body read as the answer would
+    // take a reported failure for a success and could give the position a value nobody computed. The connection
+    // follows no redirect: over plain HTTP the peer, or anyone on the way, could send the program's request to
+    // any host and port. The body is bounded (an unbounded one could exhaust memory).
     // An error thrown while the answer is assembled (the request, the reading of the body, its memory) becomes
     // the answer's text: it holds none of the answer's keys, so the reader fails it like any foreign text, and
     // the look-up ends as a failed one instead of taking the error up through the search that asked.
