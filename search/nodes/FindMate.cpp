@@ -773,8 +773,9 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
     // `collecting`: a slot that PickSlotToRun named; otherwise the move just started.
     const auto waitOn = [&](u8 slot, bool stopTest, bool collecting) -> int {
         const u8 r = lastWait = scheduler->WaitForWorkerResult(slot);
-        // The node's own stop test: its stop level, or a stop the solve state aims at its thread.
-        if (stopTest && IsThreadStoppedFromOutside(B)) return -1;
+        // The node's own stop test: its stop level, its thread's own stop, or a stop the solve state aims at
+        // its thread.
+        if (stopTest && IsThreadStopped(B)) return -1;
         return TakeSlotResult(*scheduler, slot, r, collecting, ownMoves, result) ? 1 : 0;
     };
     bool startFailed = false;
