@@ -5,46 +5,10 @@
 #include "search/boardtests/SolveDriverServices.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/FFMCandidateGenerators.h"
+#include "search/probes/FFMCandidateSteps.h"
+#include "search/probes/FFMCandidateAppenders.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/probes/ThreatCandidateAppenders.h"
-
-namespace {
-
-bool SameMove(const TMove& a, const TMove& b)
-{
-    return a.From == b.From && a.To == b.To && a.PromotionType() == b.PromotionType();
-}
-
-// With at least two plies left: the first White capture of a black queen or of the figure checking
-// the white king that is not listed yet, is legal and gives no check; appended, count + 1.
-u8 AppendQueenOrCheckerCapture(TChessboard& b, u8 count, TMove* moves)
-{
-    if (b.PliesLeft < 2 || !b.PlyStack) return count;
-    TMove all[MaxMovesPerPosition];
-    u8 n = 0;
-    for (int sq = 0; sq < 64 && n < MaxMovesPerPosition - 32; ++sq)
-        if (IsWhiteFigure(b.Fields[sq])) n = (u8)(n + b.GenerateWhiteFigureMoves(sq, all + n));
-    for (int i = 0; i < n; ++i) {
-        const TMove& m = all[i];
-        const bool queen = b.Fields[m.To] == BQUEEN;
-        const bool checker = b.WhiteKingChecker >= 0 && b.WhiteKingChecker < 64 && m.To == b.WhiteKingChecker;
-        if (!queen && !checker) continue;
-        bool listed = false;
-        for (int k = 0; k < count && !listed; ++k) listed = SameMove(moves[k], m);
-        if (listed) continue;
-        TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
-        if (child == &b) continue;
-        *child = b;
-        child->Parent = &b;
-        TMove move = m;
-        if (!child->MakeWhiteMove(&move) || child->BlackKingChecker >= 0) continue;
-        moves[count] = m;
-        return (u8)(count + 1);
-    }
-    return count;
-}
-
-} // namespace
 
 bool ApplyInitialPassEdgeHeuristics(TChessboard& b)
 {
@@ -91,14 +55,10 @@ u8 DispatchFFMCandidateGenerator(TChessboard& b, TMove* out, u8 parameter)
         // White's legal checking moves, castling with check included.
         u8 n = b.GenerateWhiteMovesWithCastling(out);
         n = KeepLegalWhiteMoves(b, out, n);
-        if (n != 0 || b.WhiteQueens < 2) return n;
-        const u8 added = AppendQueenOrCheckerCapture(b, 0, out);
-        u8 kept = 0;
-        for (int i = 0; i < added; ++i) {
-            const bool checker = b.WhiteKingChecker >= 0 && b.WhiteKingChecker < 64 && out[i].To == b.WhiteKingChecker;
-            if (checker || b.Fields[out[i].To] == BQUEEN) out[kept++] = out[i];
-        }
-        return kept;
+        if (n != 0) return n;
+        // No check: with two white queens or more, the first capture of a black queen or of the figure checking
+        // the white king, filtered as the queen-capture step of the candidate levels filters it.
+        return ffm_candidates::QueenCaptureStep(b, 0, out, FindFirstBlackQueenCaptureCandidate);
     }
     return SelectFFMReplyFilterGenerator(b, level, group, out, parameter != 0);
 }
