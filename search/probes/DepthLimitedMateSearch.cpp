@@ -240,7 +240,8 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
     // search gave. Only White's full move list without a legal move is refuted.
     if (!legalSeen) return candidatesOnly ? (MustLeave(b) ? DLS_STOPPED : DLS_DOUBTFUL) : DLS_REFUTED;
     if (repetition && bound > D) {
-        s.PerPlyWord[D] = std::max(s.PerPlyWord[D], bound);
+        // Stored, not merged: the word may still hold the bound of an earlier node of this ply.
+        s.PerPlyWord[D] = bound;
         return DLS_STOPPED;
     }
     // The failure holds for the plies searched, not for all the plies remaining, and under the board's
@@ -273,7 +274,7 @@ u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
         if (kept <= -3) {
             const u16 bound = s.PerPlyWord[b.PliesLeft - 1];
             if (bound > b.PliesLeft) {
-                s.PerPlyWord[b.PliesLeft] = std::max(s.PerPlyWord[b.PliesLeft], bound);
+                s.PerPlyWord[b.PliesLeft] = bound;
                 return DLS_STOPPED;
             }
             return DLS_DOUBTFUL;
@@ -296,7 +297,7 @@ u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
         if (depth <= 1) {
             int steps = 0;
             if (const TChessboard* earlier = FindRepeatedPositionOfLine(child, steps)) {
-                s.PerPlyWord[b.PliesLeft] = std::max(s.PerPlyWord[b.PliesLeft], earlier->PliesLeft);
+                s.PerPlyWord[b.PliesLeft] = earlier->PliesLeft;
                 return DLS_STOPPED;
             }
             // The reply escapes the mate in one: White's move is refuted, whatever the heuristics say of it. Passed
@@ -318,7 +319,7 @@ u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
                 if (IsSkipBelowProbe(b)) return DLS_STOPPED;
                 const u16 bound = s.PerPlyWord[b.PliesLeft - 1];
                 if (bound > b.PliesLeft) {
-                    s.PerPlyWord[b.PliesLeft] = std::max(s.PerPlyWord[b.PliesLeft], bound);
+                    s.PerPlyWord[b.PliesLeft] = bound;
                     return DLS_STOPPED;
                 }
                 return DLS_DOUBTFUL;

@@ -254,14 +254,16 @@ u32 MarkedBlackMoveSetsAside(const TMoveContext& x)
 
 bool PassesMoveLevelHeuristicTests(const TChessboard& board, TChessboard& child, u32* reasonBit)
 {
-    if (board.Pass != 1) return true;
+    if (board.Pass != 1 || !(child.Heur & MoveLevelMask)) return true;
     return PassesMoveLevelHeuristicTestsInAnyPass(board, child, reasonBit);
 }
 
+// Without the core node's entry condition (pass stage 1 and a bit of the mask): each test runs whenever its
+// own heuristic is set.
 bool PassesMoveLevelHeuristicTestsInAnyPass(const TChessboard& board, TChessboard& child, u32* reasonBit)
 {
     const u32 heur = child.Heur;
-    if (!(heur & MoveLevelMask) || !child.PlyStack) return true;
+    if (!child.PlyStack) return true;
     const int from = child.LastMove.From, to = child.LastMove.To;
     if (from > 63 || to > 63) return true;
     const TMoveContext x{board,
