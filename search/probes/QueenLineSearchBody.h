@@ -233,8 +233,8 @@ bool RunQueenLineSearch(TChessboard& B, TMove* keyMove)
         return false;
     }
     // The record is the triangle heuristic's own, depth byte included: the threat depth that found the line,
-    // plus one. The mode-0 re-search's account of the record has no such byte; the record's own layout is
-    // the one both modes keep, and no node reads the byte.
+    // plus one. The mode-0 re-search writes no such byte; the record's own layout is the one both modes keep,
+    // and no node reads the byte.
     s.ZugzwangTriangles.TriangleDepth = (u8)(threat + 1);
     std::memcpy(s.ZugzwangTriangles.ReferenceFields, B.Fields, 64);
     s.ZugzwangTriangles.bTriangleSearchRunning = 1;
