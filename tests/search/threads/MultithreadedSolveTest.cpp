@@ -390,24 +390,28 @@ TEST(MultithreadedSolveDriver, SingleQueenMatesKeepEveryKeyOnSeveralThreads)
     }
 }
 
-// The root's workers on two levels: one per configured thread, whatever the depth and the solving mode; a
-// problem too short for any node below the root to deal its moves gets no more of them. The keys stay those
-// of the corpus (the mate in seven: the exact search's keys on one thread).
-TEST(MultithreadedSolveDriver, StartsOneRootWorkerPerConfiguredThread)
+// The root's workers on two levels. A problem too short for any node below the root to deal its moves gets as
+// many root workers as the deeper level would run (the threads per level squared), when all its solutions are
+// asked for: with one worker per thread the deeper level's threads stayed idle, and eight threads' settings
+// solved such problems less than three times as fast as one thread (bench/threads_bench.sh). A search for one
+// solution, and a problem long enough for the deeper level, keep one per thread. The keys stay those of the
+// corpus (the mate in seven: the exact search's keys on one thread).
+TEST(MultithreadedSolveDriver, StartsAWorkerForEveryThreadOfEveryLevelOnShortAllSolutionsProblems)
 {
     struct TCase {
         const char* Fen;
         int N;
         bool All;
         int Threads;
+        int Workers;
         const char* Keys;
     };
     const TCase cases[] = {
-        {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, true, 4, "b1b2"},
-        {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, false, 4, "b1b2"},
-        {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, true, 3, "b1b2"},
-        {"7k/8/8/5K2/8/8/8/1R6 w - - 0 1", 5, true, 4, "b1b7 b1f1 b1g1 f5f6 f5g5 f5g6"},
-        {"7k/8/8/8/4K3/8/8/R7 w - - 0 1", 7, true, 4, "a1a7 a1e1 a1g1 e4f4 e4f5"},
+        {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, true, 4, 16, "b1b2"},
+        {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, false, 4, 4, "b1b2"},
+        {"3b4/8/8/8/1p1P1p1p/5P1p/8/RRBNK1k1 w Q - 0 1", 4, true, 3, 9, "b1b2"},
+        {"7k/8/8/5K2/8/8/8/1R6 w - - 0 1", 5, true, 4, 16, "b1b7 b1f1 b1g1 f5f6 f5g5 f5g6"},
+        {"7k/8/8/8/4K3/8/8/R7 w - - 0 1", 7, true, 4, 4, "a1a7 a1e1 a1g1 e4f4 e4f5"},
     };
     for (const TCase& c : cases) {
         const std::string label = std::string(c.Fen) + " #" + std::to_string(c.N) + (c.All ? " all" : " one") + " on " +
@@ -426,7 +430,7 @@ TEST(MultithreadedSolveDriver, StartsOneRootWorkerPerConfiguredThread)
         std::string joined;
         for (const std::string& k : keys) joined += (joined.empty() ? "" : " ") + k;
         EXPECT_EQ(joined, c.Keys) << label << ": " << report.Result;
-        EXPECT_EQ((int)fen.Problem().FinishedThreads, c.Threads) << label;
+        EXPECT_EQ((int)fen.Problem().FinishedThreads, c.Workers) << label;
     }
 }
 
@@ -734,8 +738,8 @@ TEST(MultithreadedSolveDriver, LoneQueenAgainstAFreeRookSplitsOnlyItsFirstMoves)
         const TDriverRun run = RunDriver(c.Fen, 3, true, 2, c.SafeMode, 0, 0);
         EXPECT_EQ((int)run.LevelsAfter, (int)c.Levels) << c.Fen << " safe mode " << (int)c.SafeMode;
         EXPECT_EQ(run.Keys, ExactKeys(c.Fen, 3)) << c.Fen << " safe mode " << (int)c.SafeMode;
-        // One root worker per configured thread, on one level or two.
-        EXPECT_EQ(run.FinishedThreads, 2) << c.Fen;
+        // A problem this short deals its first moves to the threads of every level.
+        EXPECT_EQ(run.FinishedThreads, run.LevelsAfter == 1 ? 2 : 4) << c.Fen;
     }
 }
 
