@@ -19,6 +19,7 @@
 #include "core/PlyStack.h"
 #include "platform/Sync.h"
 #include "problems/IslandCache.h"
+#include "problems/NodeCounter.h"
 #include "problems/SortIndications.h"
 #include "problems/Variants.h"
 #include "problems/SolvePhase.h"
@@ -258,9 +259,9 @@ public:
     TPlatformLock ProblemLock;  // guards ProgressUnits, ProgressDecidedMoves and the changes of the count
     TVariantMap Variants;
     TSolveState SolveState;
-    // Every search thread adds to the node counter, and every node polls the solve state: each has a
-    // cache line of its own, or the threads of a solve would take the line from each other at every node.
-    alignas(64) std::atomic<u64> NodeCounter{0};
+    // Every search thread adds to the node counter, and every node polls the solve state: each has cache
+    // lines of its own, or the threads of a solve would take the line from each other at every node.
+    TNodeCounter NodeCounter;
     // Nodes of the best-defence analysis (its White and Black nodes of modes 1 and 2).
     std::atomic<u64> DefenceNodeCounter{0};
     alignas(64) std::atomic<u64> StampCounter{0};
