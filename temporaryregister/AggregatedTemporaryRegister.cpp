@@ -19,6 +19,8 @@ void SubtractAtomic(std::atomic<u32>& counter, u64 amount) { counter.fetch_sub((
 
 TAggregatedTemporaryChessboardRegister::TAggregatedTemporaryChessboardRegister()
 {
+    // Every look-up of the search takes Lock shared.
+    Lock.CountReadersPerThread();
     const u64 now = GetTickCountMs();
     LastCleanupTick = now >= 100 ? now - 100 : 0;
 }
@@ -149,6 +151,7 @@ TAggregatedTemporaryChessboardRegister::TSubRegister* TAggregatedTemporaryChessb
     auto sub = std::make_unique<TSubRegister>();
     sub->Owner = this;
     sub->Table.SetBucketCount(BucketCount, false);
+    sub->Stripes.SetBucketCount(sub->Table.GetBucketCount());
     TSubRegister* created = sub.get();
     TExclusiveSpinLockGuard guard(Lock);
     SubRegisters.emplace(key, std::move(sub));
@@ -212,6 +215,7 @@ u32 TAggregatedTemporaryChessboardRegister::RemoveNMovers(u16 n)
     u32 removed;
     {
         TExclusiveSpinLockGuard tableGuard(TableLock);
+        TRegisterAllStripesGuard stripes(Stripes);
         removed = Table.RemoveUpToNMovers(n, n);
         SubtractAtomic(TableCount, removed);
     }
@@ -223,6 +227,7 @@ u32 TAggregatedTemporaryChessboardRegister::RemoveNMovers(u16 n)
         u32 s;
         {
             TExclusiveSpinLockGuard tableGuard(sub->TableLock);
+            TRegisterAllStripesGuard stripes(sub->Stripes);
             s = sub->Table.RemoveUpToNMovers(n, secondLimit);
             SubtractAtomic(sub->TableCount, s);
             SubtractAtomic(DoubtfulElementsIn, s);
@@ -256,12 +261,15 @@ void TAggregatedTemporaryChessboardRegister::SetBucketCount(u32 count, bool keep
         TRegisterCombinedMap& table = sub ? sub->Table : own->Table;
         std::atomic<u32>& tableCount = sub ? sub->TableCount : own->TableCount;
         TExclusiveSpinLockGuard tableGuard(sub ? sub->TableLock : own->TableLock);
+        TRegisterStripeLocks& stripeLocks = sub ? sub->Stripes : own->Stripes;
+        TRegisterAllStripesGuard stripes(stripeLocks);
         u64 dropped = 0;
         try {
             dropped = table.SetBucketCount(count, keepIfSame);
         } catch (const std::bad_alloc&) {
             dropped = tableCount.load();  // the table was emptied before the new array failed
         }
+        stripeLocks.SetBucketCount(table.GetBucketCount());
         SubtractAtomic(tableCount, dropped);
         if (sub) SubtractAtomic(DoubtfulElementsIn, dropped);
     };
@@ -290,7 +298,12 @@ void TAggregatedTemporaryChessboardRegister::Swap(TAggregatedTemporaryChessboard
     swapAtomic(UsableMemory, other.UsableMemory);
     swapAtomic(Capacity, other.Capacity);
     std::swap(Owner, other.Owner);
-    Table.Swap(other.Table);
+    {
+        TRegisterAllStripesGuard stripes(Stripes), otherStripes(other.Stripes);
+        Table.Swap(other.Table);
+        Stripes.SetBucketCount(Table.GetBucketCount());
+        other.Stripes.SetBucketCount(other.Table.GetBucketCount());
+    }
     swapAtomic(TableCount, other.TableCount);
     SubRegisters.swap(other.SubRegisters);
     swapAtomic(DoubtfulElementsIn, other.DoubtfulElementsIn);

@@ -58,7 +58,7 @@ void AcquireExclusiveSpinLock(TExclusiveSpinLockGuard& guard, TRecursiveRWSpinLo
     if (result == TTry::Reentered) return;
     // Readers that came in before the lock was taken must leave first; new readers give way to us.
     lock.WritersWaiting.fetch_add(1);
-    WaitWhile([&] { return lock.Readers.load() > 0; });
+    WaitWhile([&] { return lock.HasReaders(); });
     lock.WritersWaiting.fetch_sub(1);
 }
 
@@ -86,10 +86,48 @@ void AcquireSharedSpinLockWaiting(TSharedSpinLockGuard& guard, TRecursiveRWSpinL
         WaitWhile([&] { return lock.WritersWaiting.load() > 0; });
         WaitWhile([&] { return lock.Locked.load() > 0; });
     }
+    std::atomic<i32>& readers = lock.ReaderCount();
     for (;;) {
-        lock.Readers.fetch_add(1);
+        readers.fetch_add(1);
         if (lock.Locked.load() == 0 || ownedBySelf()) return;
-        lock.Readers.fetch_sub(1);
+        readers.fetch_sub(1);
         while (lock.Locked.load() > 0) YieldTimeSlice();
     }
+}
+
+bool TRegisterStripeLocks::IsAnyHeld() const
+{
+    for (const TStripe& s : m_Stripes)
+        if (s.Held.load() != 0) return true;
+    return false;
+}
+
+void TRegisterStripeLocks::LockStripe(u32 stripe)
+{
+    std::atomic<u32>& held = m_Stripes[stripe].Held;
+    for (int i = 0;; ++i) {
+        if (held.load(std::memory_order_relaxed) == 0 && held.exchange(1, std::memory_order_acquire) == 0) return;
+        if (i >= SpinTries) YieldTimeSlice();
+    }
+}
+
+void TRegisterStripeLocks::LockAll()
+{
+    const u32 self = GetRegisterThreadId();
+    if (m_WholeOwner.load(std::memory_order_relaxed) == self) {
+        ++m_WholeRecursion;
+        return;
+    }
+    for (u32 i = 0; i < Count; ++i) LockStripe(i);
+    m_WholeOwner.store(self, std::memory_order_relaxed);
+}
+
+void TRegisterStripeLocks::UnlockAll()
+{
+    if (m_WholeRecursion > 0) {
+        --m_WholeRecursion;
+        return;
+    }
+    m_WholeOwner.store(0, std::memory_order_relaxed);
+    for (u32 i = Count; i-- > 0;) UnlockStripe(i);
 }

@@ -17,16 +17,50 @@
 // after the first use on a thread.
 u32 GetRegisterThreadId();
 
+// The shared holders of a lock that every search node takes shared, counted per thread slot: one count that
+// every thread raises and lowers at every look-up is taken from core to core each time, and the threads of a
+// solve wait for each other there even when no writer ever comes (the temporary register's Lock, taken
+// shared by every look-up: the mate in six of bench/threads_bench.sh on eight threads' settings, 1.54 s with
+// one count, 1.31 s with the slots). A writer waits until every slot is 0. The test
+// RecursiveRWSpinLock.WriterWaitsForTheReadersOfEverySlot keeps the writer's wait.
+struct TLockReaderSlots {
+    static constexpr u32 Count = 16;
+    struct alignas(128) TSlot {
+        std::atomic<i32> Readers{0};
+    };
+    TSlot Slot[Count];
+
+    std::atomic<i32>& OfCaller() { return Slot[GetRegisterThreadId() % Count].Readers; }
+    bool AnyReader() const
+    {
+        for (const TSlot& s : Slot)
+            if (s.Readers.load() > 0) return true;
+        return false;
+    }
+};
+
 struct TRecursiveRWSpinLock {
     std::atomic<u32> Locked{0};          // 1 while a thread holds the lock exclusively
     u32 Recursion = 0;                   // extra exclusive acquisitions; touched only by the owner
     std::atomic<i32> WritersWaiting{0};  // threads that hold Locked and wait for readers to leave
-    std::atomic<i32> Readers{0};         // shared holders
+    std::atomic<i32> Readers{0};         // shared holders (those of every slot, when the lock has slots)
     std::atomic<u32> OwnerThread{0};     // GetRegisterThreadId() of the exclusive holder, 0 when none
+    // Set once, before any thread takes the lock, for the locks the search takes shared at every node.
+    TLockReaderSlots* ReaderSlots = nullptr;
 
     TRecursiveRWSpinLock() = default;
+    ~TRecursiveRWSpinLock() { delete ReaderSlots; }
     TRecursiveRWSpinLock(const TRecursiveRWSpinLock&) = delete;
     TRecursiveRWSpinLock& operator=(const TRecursiveRWSpinLock&) = delete;
+
+    // Counts the shared holders per thread slot from now on; called before the lock is first taken.
+    void CountReadersPerThread()
+    {
+        if (!ReaderSlots) ReaderSlots = new TLockReaderSlots;
+    }
+    // The count a shared holder on the calling thread raises.
+    std::atomic<i32>& ReaderCount() { return ReaderSlots ? ReaderSlots->OfCaller() : Readers; }
+    bool HasReaders() const { return Readers.load() > 0 || (ReaderSlots && ReaderSlots->AnyReader()); }
 
     bool IsHeldExclusivelyByCaller() const
     {
@@ -80,12 +114,13 @@ public:
 inline void AcquireSharedSpinLock(TSharedSpinLockGuard& guard, TRecursiveRWSpinLock& lock)
 {
     if (lock.Locked.load() == 0 && lock.WritersWaiting.load() == 0) {
-        lock.Readers.fetch_add(1);
+        std::atomic<i32>& readers = lock.ReaderCount();
+        readers.fetch_add(1);
         if (lock.Locked.load() == 0) {
             guard.Lock = &lock;
             return;
         }
-        lock.Readers.fetch_sub(1);
+        readers.fetch_sub(1);
     }
     AcquireSharedSpinLockWaiting(guard, lock);
 }
@@ -95,8 +130,102 @@ inline void ReleaseSharedSpinLock(TSharedSpinLockGuard& guard)
     TRecursiveRWSpinLock* lock = guard.Lock;
     if (!lock) return;
     guard.Lock = nullptr;
-    lock->Readers.fetch_sub(1);
+    lock->ReaderCount().fetch_sub(1);
 }
+
+// The locks of a register table's buckets, in groups ("stripes"): a look-up or an insertion holds the stripe
+// of its bucket only, so that the search threads of a solve look up and insert in parallel as long as they
+// work in different stripes, and an operation on the whole table (a clear, a rebuild, a removal, a save)
+// holds every stripe. Beside the table's TableLock, which those whole-table operations take first.
+//
+// One lock for the whole table, held exclusively by every insertion, let no look-up in while any thread
+// inserted: with sixteen search threads the threads spent a third of their time waiting for each other there.
+// With the stripes, the mate in six of bench/threads_bench.sh on eight threads' settings takes 1.54 s, against
+// 2.33 s with the one lock (docs/ARCHITECTURE.md, "Shared counters and locks").
+// The test TemporaryRegisterStripes.OnlyTheSameStripeWaitsForAnInsertion keeps the stripes.
+//
+// The thread that holds every stripe may look up and insert in the same table meanwhile (a repaint sent
+// from a clear reads the register on that thread), as the owner of TableLock may take it again.
+class TRegisterStripeLocks {
+public:
+    static constexpr u32 Count = 256;
+
+    TRegisterStripeLocks() = default;
+    TRegisterStripeLocks(const TRegisterStripeLocks&) = delete;
+    TRegisterStripeLocks& operator=(const TRegisterStripeLocks&) = delete;
+
+    // The stripe of a bucket: a table of fewer buckets than stripes keeps all of them in stripe 0, so that
+    // one bucket never lies in two stripes. Read from `Mask`, which only a holder of every stripe changes.
+    u32 StripeOf(u32 hash, u32 mask) const { return hash & mask; }
+    u32 Mask() const { return m_Mask.load(std::memory_order_acquire); }
+    // Called with every stripe held, after the bucket count changed.
+    void SetBucketCount(u32 bucketCount) { m_Mask.store(bucketCount >= Count ? Count - 1 : 0, std::memory_order_release); }
+
+    // True when the calling thread holds every stripe.
+    bool IsHeldWhollyByCaller() const { return m_WholeOwner.load(std::memory_order_relaxed) == GetRegisterThreadId(); }
+    bool IsAnyHeld() const;
+
+    void LockStripe(u32 stripe);
+    void UnlockStripe(u32 stripe) { m_Stripes[stripe].Held.store(0, std::memory_order_release); }
+    // In stripe order; the holder of every stripe may take them again (counted).
+    void LockAll();
+    void UnlockAll();
+
+private:
+    struct alignas(64) TStripe {
+        std::atomic<u32> Held{0};
+    };
+    TStripe m_Stripes[Count];
+    std::atomic<u32> m_Mask{0};
+    std::atomic<u32> m_WholeOwner{0};
+    u32 m_WholeRecursion = 0;
+};
+
+// Holds the stripe of one bucket of a table for a look-up or an insertion; nothing when the calling thread
+// holds every stripe already. The mask is read again once the stripe is held: a rebuild that changed the
+// bucket count meanwhile sends the caller to the stripe of the new count.
+class [[nodiscard]] TRegisterStripeGuard {
+public:
+    TRegisterStripeGuard(TRegisterStripeLocks& locks, u32 hash) : m_Locks(&locks)
+    {
+        if (locks.IsHeldWhollyByCaller()) return;
+        for (;;) {
+            const u32 mask = locks.Mask();
+            const u32 stripe = locks.StripeOf(hash, mask);
+            locks.LockStripe(stripe);
+            if (locks.Mask() == mask) {
+                m_Stripe = (i32)stripe;
+                return;
+            }
+            locks.UnlockStripe(stripe);
+        }
+    }
+    ~TRegisterStripeGuard() { Release(); }
+    TRegisterStripeGuard(const TRegisterStripeGuard&) = delete;
+    TRegisterStripeGuard& operator=(const TRegisterStripeGuard&) = delete;
+
+    void Release()
+    {
+        if (m_Stripe >= 0) m_Locks->UnlockStripe((u32)m_Stripe);
+        m_Stripe = -1;
+    }
+
+private:
+    TRegisterStripeLocks* m_Locks;
+    i32 m_Stripe = -1;
+};
+
+// Holds every stripe of a table for as long as it lives.
+class [[nodiscard]] TRegisterAllStripesGuard {
+public:
+    explicit TRegisterAllStripesGuard(TRegisterStripeLocks& locks) : m_Locks(locks) { locks.LockAll(); }
+    ~TRegisterAllStripesGuard() { m_Locks.UnlockAll(); }
+    TRegisterAllStripesGuard(const TRegisterAllStripesGuard&) = delete;
+    TRegisterAllStripesGuard& operator=(const TRegisterAllStripesGuard&) = delete;
+
+private:
+    TRegisterStripeLocks& m_Locks;
+};
 
 // Windows critical sections are re-entrant; so is this one on every platform.
 using TCriticalSection = TPlatformRecursiveLock;

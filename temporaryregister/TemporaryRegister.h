@@ -69,9 +69,12 @@ constexpr u32 ChooseRegisterBucketCount(u16 plies) { return plies < 15 ? SmallRe
 template <int N>
 class TTemporaryChessboardRegister : public TChessboardRegister<bool> {
 public:
-    TRegisterCombinedMap Table;         // guarded by TableLock
+    // Guarded by TableLock and the stripes: a look-up or an insertion holds the stripe of its bucket; every
+    // operation on the whole table holds TableLock and then every stripe (TRegisterStripeLocks).
+    TRegisterCombinedMap Table;
     std::atomic<u32> TableCount{0};     // entries in Table
     mutable TRecursiveRWSpinLock TableLock;
+    mutable TRegisterStripeLocks Stripes;
 
     TTemporaryChessboardRegister();
 
@@ -98,6 +101,10 @@ public:
     u8 FindInDepthRange(u16 n, u16 bound, const u8* position, u32 hash) const;
     u8 FindNoMate(u16 n, const u8* position, u32 hash) const;
     u8 FindInDepthRangeVariant(u16 n, u16 bound, const u8* position, u32 hash) const;
+
+    // The counts stored for the position, read under its bucket's stripe; false when it has none (also in a
+    // table that has no buckets yet).
+    bool LookUpCounts(const u8* position, TRegisterCounts& counts) const { return Probe(position, ChessboardHash(position), counts); }
 
     // Empties the table (own or sub-register) under TableLock; returns the number of entries dropped.
     u64 Clear(bool keepArray, std::atomic<u32>* counter, bool noRepaint);

@@ -124,18 +124,20 @@ bool TAggregatedTemporaryChessboardRegister::SaveExact(FILE* file, i64 sizeLimit
     // The register and each table are held shared while they are written: a solve inserting meanwhile would
     // grow or rehash a bucket under the writer, which would read freed entries (a crash or a torn file).
     TSharedSpinLockGuard guard(Lock);
-    auto saveTable = [&](u64 key, const TRegisterCombinedMap& table, TRecursiveRWSpinLock& tableLock) {
+    auto saveTable = [&](u64 key, const TRegisterCombinedMap& table, TRecursiveRWSpinLock& tableLock,
+                         TRegisterStripeLocks& stripeLocks) {
         u8 header[RegisterFileHeaderSize];
         MakeBlockHeader(header, key);
         if (std::fwrite(header, 1, sizeof header, file) != sizeof header)
             throw std::string("Cannot write in TAggregatedTemporaryChessboardRegister::SaveExact");
         *byteCount += sizeof header;
         TSharedSpinLockGuard tableGuard(tableLock);
+        TRegisterAllStripesGuard stripes(stripeLocks);
         return table.SaveExact(file, sizeLimit, byteCount, level);
     };
-    if (!saveTable(0, Table, TableLock)) return false;
+    if (!saveTable(0, Table, TableLock, Stripes)) return false;
     for (const auto& [key, sub] : SubRegisters)
-        if (!saveTable((u64)key, sub->Table, sub->TableLock)) return false;
+        if (!saveTable((u64)key, sub->Table, sub->TableLock, sub->Stripes)) return false;
     return true;
 }
 
@@ -154,16 +156,18 @@ bool TAggregatedTemporaryChessboardRegister::SaveAllLevelsToMemory(u8* buffer, u
 bool TAggregatedTemporaryChessboardRegister::SaveExactToMemory(u8* buffer, u64 bufferSize, u64* byteCount, u16 level)
 {
     TSharedSpinLockGuard guard(Lock);
-    auto saveTable = [&](u64 key, const TRegisterCombinedMap& table, TRecursiveRWSpinLock& tableLock) {
+    auto saveTable = [&](u64 key, const TRegisterCombinedMap& table, TRecursiveRWSpinLock& tableLock,
+                         TRegisterStripeLocks& stripeLocks) {
         if (*byteCount > bufferSize || bufferSize - *byteCount < RegisterFileHeaderSize) return false;
         MakeBlockHeader(buffer + *byteCount, key);
         *byteCount += RegisterFileHeaderSize;
         TSharedSpinLockGuard tableGuard(tableLock);
+        TRegisterAllStripesGuard stripes(stripeLocks);
         return table.SaveExactToMemory(buffer, bufferSize, byteCount, level);
     };
-    if (!saveTable(0, Table, TableLock)) return false;
+    if (!saveTable(0, Table, TableLock, Stripes)) return false;
     for (const auto& [key, sub] : SubRegisters)
-        if (!saveTable((u64)key, sub->Table, sub->TableLock)) return false;
+        if (!saveTable((u64)key, sub->Table, sub->TableLock, sub->Stripes)) return false;
     return true;
 }
 

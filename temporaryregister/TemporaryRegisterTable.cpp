@@ -100,18 +100,17 @@ bool TTemporaryChessboardRegister<N>::InsertWithRule(u16 n, const u8* position, 
     std::string contradiction;
     bool added = false;
     {
-        TExclusiveSpinLockGuard guard(TableLock);
+        TRegisterStripeGuard guard(Stripes, hash);
         // A guard against a crash: a table whose bucket count was never set has no bucket array to index.
         if (!Table.HasBuckets()) return false;
         TRegisterCounts* counts;
         try {
             counts = Table.FindOrAdd(item, hash, added);
         } catch (const std::bad_alloc&) {
-            // Only this insertion's own level of TableLock is released, not the lock at once with every level
-            // of its recursion: the other levels belong to callers on this thread that still work in the table.
-            // Opening the lock under them would let other threads insert and convert buckets while those
-            // callers read and change them (a torn bucket, a crash), and each caller's own release would then
-            // open a lock that another thread holds, so that two threads write the table at once.
+            // Only this insertion's own stripe is released, and nothing when the thread holds every stripe: the
+            // whole table then belongs to a caller on this thread that still works in it. Opening the stripes
+            // under it would let other threads insert and convert buckets while that caller reads and changes
+            // them (a torn bucket, a crash). The clean-up below takes every stripe: this one must be free.
             guard.Release();
             WriteInfoLog("Exception caught in method TChessboardRegister::Insert", 0);
             if (TAggregatedTemporaryChessboardRegister* target = GetCleanupTarget())
@@ -137,7 +136,7 @@ bool TTemporaryChessboardRegister<N>::InsertWithRule(u16 n, const u8* position, 
             if (Owner) Owner->DoubtfulElementsIn.fetch_add(1);
         }
     }
-    // Shown after TableLock is released. Shown while it is held, the box could hang the program: the window's
+    // Shown after the stripe is released. Shown while it is held, the box could hang the program: the window's
     // own short searches (the threat shown after a move) insert here on the GUI thread, whose box runs the
     // window's message loop with the lock held. A solve started from that loop clears the register first and
     // waits for this lock while it holds `Lock` (and its threads wait for it without looking at a stop), and the
@@ -149,8 +148,8 @@ bool TTemporaryChessboardRegister<N>::InsertWithRule(u16 n, const u8* position, 
 template <int N>
 bool TTemporaryChessboardRegister<N>::Probe(const u8* position, u32 hash, TRegisterCounts& counts) const
 {
-    TSharedSpinLockGuard guard(TableLock);
-    return Table.Find(TChessboardRegisterItem::FromFields(position), hash, counts);
+    TRegisterStripeGuard guard(Stripes, hash);
+    return Table.HasBuckets() && Table.Find(TChessboardRegisterItem::FromFields(position), hash, counts);
 }
 
 template <int N>
@@ -193,7 +192,9 @@ template <int N>
 u64 TTemporaryChessboardRegister<N>::Clear(bool keepArray, std::atomic<u32>* counter, bool noRepaint)
 {
     TExclusiveSpinLockGuard guard(TableLock);
+    TRegisterAllStripesGuard stripes(Stripes);
     const u64 removed = Table.Clear(keepArray, &TableCount, counter, noRepaint);
+    Stripes.SetBucketCount(Table.GetBucketCount());
     TChessboardRegister<bool>::Clear();
     TableCount.store(0);
     return removed;

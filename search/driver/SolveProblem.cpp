@@ -820,12 +820,7 @@ bool TSolveDriver<LogMoves>::IsRefutedInPrePass(TChessboard& g)
     if (reg && CanUseTemporaryRegister(g) && (P.ContinuationAnalysisActive || IsProblemLongEnoughForRegister(g)) &&
         (g.PliesLeft > 2 || deepening)) {
         TRegisterCounts counts;
-        bool known;
-        {
-            TSharedSpinLockGuard guard(reg->TableLock);
-            known = reg->Table.HasBuckets() &&
-                    reg->Table.Find(TChessboardRegisterItem::FromFields(g.Fields), ChessboardHash(g.Fields), counts);
-        }
+        const bool known = reg->LookUpCounts(g.Fields, counts);
         if (known && AnswerFromRegisterCounts(counts, g.PliesLeft) == 1) return true;
         TMove mating;
         if (FindWhiteMoveMatingByLookup(g, mating)) return true;

@@ -283,13 +283,7 @@ bool HasWhiteShortMateVerifyingHeuristics(TChessboard& board, int moves)
 int LookUpRegisterAnswer(TAggregatedTemporaryChessboardRegister& reg, const TChessboard& board, u16 limit)
 {
     TRegisterCounts counts;
-    bool found;
-    {
-        TSharedSpinLockGuard guard(reg.TableLock);
-        found = reg.Table.HasBuckets() &&
-                reg.Table.Find(TChessboardRegisterItem::FromFields(board.Fields), ChessboardHash(board.Fields), counts);
-    }
-    if (!found) return -1;
+    if (!reg.LookUpCounts(board.Fields, counts)) return -1;
     const u8 answer = AnswerFromRegisterCounts(counts, limit);
     return answer == ProbeNoAnswer ? -1 : answer;
 }

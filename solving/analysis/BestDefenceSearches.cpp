@@ -75,12 +75,7 @@ void LookUpRegisterCounts(const TChessboard& board, u16& known, bool& noMate)
     const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(board);
     if (!reg) return;
     TRegisterCounts counts;
-    bool found;
-    {
-        TSharedSpinLockGuard guard(reg->TableLock);
-        found = reg->Table.HasBuckets() &&
-                reg->Table.Find(TChessboardRegisterItem::FromFields(board.Fields), ChessboardHash(board.Fields), counts);
-    }
+    const bool found = reg->LookUpCounts(board.Fields, counts);
     // An entry whose counts contradict each other (a mate within some plies, yet no mate within as many or
     // more) holds a wrong result, and which count is wrong is not known: taken as a defence it would refute
     // a mate, taken as a mate it would claim one. Neither is taken; the short searches decide the move.

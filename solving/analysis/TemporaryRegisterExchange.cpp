@@ -68,6 +68,8 @@ u32 SwapTemporaryRegisterContents(TAggregatedTemporaryChessboardRegister& a, TAg
     TExclusiveSpinLockGuard secondLock(second.Lock);
     TExclusiveSpinLockGuard firstTable(first.TableLock);
     TExclusiveSpinLockGuard secondTable(second.TableLock);
+    TRegisterAllStripesGuard firstStripes(first.Stripes);
+    TRegisterAllStripesGuard secondStripes(second.Stripes);
 
     a.SubRegisters.swap(b.SubRegisters);
     a.DoubtfulCounters.swap(b.DoubtfulCounters);
@@ -75,6 +77,8 @@ u32 SwapTemporaryRegisterContents(TAggregatedTemporaryChessboardRegister& a, TAg
     for (auto& entry : a.SubRegisters) entry.second->Owner = &a;
     for (auto& entry : b.SubRegisters) entry.second->Owner = &b;
     a.Table.Swap(b.Table);
+    a.Stripes.SetBucketCount(a.Table.GetBucketCount());
+    b.Stripes.SetBucketCount(b.Table.GetBucketCount());
     a.DoubtfulElementsIn.store(b.DoubtfulElementsIn.exchange(a.DoubtfulElementsIn.load()));
     const u32 former = a.TableCount.load();
     a.TableCount.store(b.TableCount.exchange(former));

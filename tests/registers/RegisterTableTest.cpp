@@ -105,6 +105,132 @@ TEST(RecursiveRWSpinLock, NewReaderGivesWayToWaitingWriter)
     EXPECT_EQ(lock.Locked.load(), 0u);
 }
 
+// A lock whose shared holders count themselves per thread slot (the temporary register's Lock): a writer
+// waits for the readers of every slot, and the count of each slot goes back to 0.
+TEST(RecursiveRWSpinLock, WriterWaitsForTheReadersOfEverySlot)
+{
+    TRecursiveRWSpinLock lock;
+    lock.CountReadersPerThread();
+    constexpr int ReaderCount = 6;
+    std::atomic<int> readersIn{0}, release{0}, writerIn{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < ReaderCount; ++i)
+        readers.emplace_back([&] {
+            TSharedSpinLockGuard guard(lock);
+            readersIn.fetch_add(1);
+            while (release.load() == 0) std::this_thread::yield();
+        });
+    while (readersIn.load() < ReaderCount) std::this_thread::yield();
+    std::thread writer([&] {
+        TExclusiveSpinLockGuard guard(lock);
+        writerIn.store(1);
+    });
+    while (lock.Locked.load() == 0) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(writerIn.load(), 0) << "the writer entered while readers held the lock";
+    release.store(1);
+    for (std::thread& t : readers) t.join();
+    writer.join();
+    EXPECT_EQ(writerIn.load(), 1);
+    EXPECT_FALSE(lock.HasReaders());
+    {
+        // The owner of the exclusive lock still takes it shared without waiting for itself.
+        TExclusiveSpinLockGuard exclusive(lock);
+        TSharedSpinLockGuard shared(lock);
+        EXPECT_TRUE(lock.HasReaders());
+    }
+    EXPECT_FALSE(lock.HasReaders());
+    EXPECT_EQ(lock.Locked.load(), 0u);
+}
+
+// Two positions whose buckets lie in different stripes of a table of 16,384 buckets, and a third in the
+// stripe of the first.
+struct TStripePositions {
+    TPosition First, Other, SameStripe;
+};
+TStripePositions FindStripePositions()
+{
+    const u32 mask = TRegisterStripeLocks::Count - 1;
+    TStripePositions found{MakePosition(0), {}, {}};
+    const u32 stripe = ChessboardHash(found.First.data()) & mask;
+    bool other = false, same = false;
+    for (u32 i = 1; !(other && same); ++i) {
+        const TPosition p = MakePosition(i);
+        const u32 h = ChessboardHash(p.data()) & (SmallRegisterBucketCount - 1);
+        const u32 h0 = ChessboardHash(found.First.data()) & (SmallRegisterBucketCount - 1);
+        if (!other && (h & mask) != stripe) found.Other = p, other = true;
+        if (!same && (h & mask) == stripe && h != h0) found.SameStripe = p, same = true;
+    }
+    return found;
+}
+
+// Look-ups and insertions hold only the stripe of their bucket: while one insertion holds its stripe (here
+// held by hand, as a slow insertion would), a look-up and an insertion in another stripe go on at once, one
+// in the same stripe waits, and so does an operation on the whole table. With one lock for the whole table,
+// which every insertion held exclusively, no search thread looked up while any other inserted.
+TEST(TemporaryRegisterStripes, OnlyTheSameStripeWaitsForAnInsertion)
+{
+    TAggregatedTemporaryChessboardRegister reg;
+    PrepareRegister(reg);
+    const TStripePositions p = FindStripePositions();
+    reg.InsertEntryInMode(7, p.Other.data(), true, false);
+    reg.InsertEntryInMode(7, p.SameStripe.data(), true, false);
+
+    auto held = std::make_unique<TRegisterStripeGuard>(reg.Stripes, ChessboardHash(p.First.data()));
+    std::atomic<int> otherDone{0}, sameDone{0}, clearDone{0};
+    std::thread other([&] {
+        EXPECT_EQ(reg.Find(7, p.Other.data(), 0, 0), TR_MATE);
+        reg.InsertEntryInMode(9, p.Other.data(), false, false);
+        otherDone.store(1);
+    });
+    other.join();
+    EXPECT_EQ(otherDone.load(), 1);
+    std::thread same([&] {
+        EXPECT_EQ(reg.Find(7, p.SameStripe.data(), 0, 0), TR_MATE);
+        sameDone.store(1);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(sameDone.load(), 0) << "a look-up entered a stripe an insertion held";
+    held.reset();
+    same.join();
+    EXPECT_EQ(sameDone.load(), 1);
+
+    held = std::make_unique<TRegisterStripeGuard>(reg.Stripes, ChessboardHash(p.First.data()));
+    std::thread clear([&] {
+        reg.Clear(1, true);
+        clearDone.store(1);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(clearDone.load(), 0) << "a clear ran while an insertion held a stripe";
+    held.reset();
+    clear.join();
+    EXPECT_EQ(reg.TableCount.load(), 0u);
+    EXPECT_FALSE(reg.Stripes.IsAnyHeld());
+}
+
+// A table of fewer buckets than stripes keeps every bucket in stripe 0, so that two threads never work in
+// one bucket under two stripes; the mask follows each rebuild, and the thread that holds every stripe (a
+// clear that repaints the window) may still look up in the table.
+TEST(TemporaryRegisterStripes, SmallTablesUseOneStripeAndTheWholeTableOwnerLooksUp)
+{
+    TAggregatedTemporaryChessboardRegister reg;
+    PrepareRegister(reg, 64);
+    EXPECT_EQ(reg.Stripes.Mask(), 0u);
+    reg.SetBucketCount(SmallRegisterBucketCount, false);
+    EXPECT_EQ(reg.Stripes.Mask(), TRegisterStripeLocks::Count - 1);
+    const TPosition p = MakePosition(5);
+    reg.InsertEntryInMode(5, p.data(), true, false);
+    {
+        TRegisterAllStripesGuard all(reg.Stripes);
+        EXPECT_TRUE(reg.Stripes.IsHeldWhollyByCaller());
+        EXPECT_EQ(reg.Find(5, p.data(), 0, 0), TR_MATE);
+        reg.InsertEntryInMode(3, p.data(), false, false);
+    }
+    EXPECT_FALSE(reg.Stripes.IsAnyHeld());
+    reg.SetBucketCount(16, false);
+    EXPECT_EQ(reg.Stripes.Mask(), 0u);
+}
+
 TEST(RegisterCombinedMap, NinthPositionTurnsVectorIntoMap)
 {
     TRegisterCombinedMap table;
@@ -256,7 +382,7 @@ TEST_F(TemporaryTableTest, SafeModeShowsContradictionWithoutHoldingTheLock)
     const TGlobalGuard hook(RegisterMessageHook, [](const std::wstring& text, const std::wstring& caption, TRegisterMessageIcon, bool) {
         shownText = text;
         EXPECT_EQ(caption, L"Error");
-        tableWasLocked = registerShown->TableLock.Locked.load() != 0;
+        tableWasLocked = registerShown->TableLock.Locked.load() != 0 || registerShown->Stripes.IsAnyHeld();
         // Another thread can look up and insert while the message is up.
         std::thread other([] {
             const TPosition other = MakePosition(7);
