@@ -1,13 +1,14 @@
 // TNodeCounter: the node counter of a problem, which every search thread of its solve adds to at every node.
 //
 // One shared word would be taken from core to core at every node: with sixteen threads on one problem the
-// atomic add of the counter alone cost an eighth of the solve's time (bench/threads_bench.sh, its mate in
-// six: 2.40 s on eight threads' settings with one word, 2.12 s with these slots). So the counter is kept
-// in slots, each on cache lines of its own; a thread adds to its own slot (threads are given slots in
-// turn, so that the threads of one solve rarely share one), and the counter's value is the sum of the slots,
-// taken modulo 2^64. A thread that sets the counter or takes nodes back off it changes its own slot by the
-// difference, so that the sum takes the value asked for: on one thread every value read is the one a single
-// word would hold, and the node totals stay the same.
+// atomic add of that word was an eighth of the solve's time. So the counter is kept in slots, each on cache
+// lines of its own; a thread adds to its own slot (threads are given slots in turn, so that the threads of one
+// solve rarely share one), and the counter's value is the sum of the slots, taken modulo 2^64. A thread that
+// sets the counter or takes nodes back off it changes its own slot by the difference, so that the sum takes
+// the value asked for: on one thread every value read is the one a single word would hold, and the node totals
+// stay the same. Measured side by side (docs/ARCHITECTURE.md, "Shared counters and locks"): the mate in six of
+// bench/threads_bench.sh on eight threads' settings, 2.52 s with one word, 2.33 s with the slots. The test
+// NodeCounter.OnOneThreadEveryValueIsThatOfOneWord keeps the values.
 #pragma once
 #include <algorithm>
 #include <atomic>
