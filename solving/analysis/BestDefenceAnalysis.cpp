@@ -694,6 +694,9 @@ void TBestDefenceRun::Run()
     P.DefenceNodeCounter = 0;
     P.ProgressUnitsDone = 0;
     P.ProgressPercent = 0.0f;
+    // The found-so-far text of the problem starts empty: at a stop it tells whether the search reported a
+    // refutation.
+    AddSolutionFoundSoFar((int)P.Id, nullptr, nullptr, true);
     P.DefenceCallback = Request.RefutationFound;
     P.SolutionFoundCallback = nullptr;
     P.SolvingMode = Request.bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
@@ -790,12 +793,12 @@ void TBestDefenceRun::Run()
     }
     exchange.Restore();
 
-    // A stop: without a proved refutation there is no verdict. The analysis ends here and the stop state goes
-    // back to run (the user's stop flag stays for the report of the run). The refutations proved are the
-    // listed replies with a clear flag: those the search reported (the found-so-far text lists them), and one
-    // that the solved-position register or the quick answer gave, which is proved as well and is shown.
+    // A stop: unless the search reported a refutation (the problem's found-so-far text lists the reports), the
+    // analysis ends here without a verdict and the stop state goes back to run (the user's stop flag stays for
+    // the report of the run). A move that the solved-position register or the quick answer put on the list was
+    // never reported and does not count: its verdict may be "mate", and shown after a stop it would read as one.
     if (IsStopRequested(P)) {
-        if (CountProvedRefutations(P, B) == 0) {
+        if (GetSolutionsFoundText((int)P.Id).empty()) {
             P.SolveState.EndStoppedAnalysis();
             Out.End = TBestDefenceEnd::StoppedByUser;
             Out.Verdict = BDV_UNDECIDED;
