@@ -526,8 +526,9 @@ void TBestDefenceRun::HeuristicPasses()
             if (IsStopRequested(P)) break;
             B.PlyStack->SearchState.ResetPlyArrays();
             B.Pass = 1;
-            const TSearchResult r = EngineSettings.LogMoves ? SearchDefenderReplies<SM_DEFENCEROOT, true>(B)
-                                                            : SearchDefenderReplies<SM_DEFENCEROOT, false>(B);
+            // The analysis's defence searches are those without the moves log, whatever the option says: the
+            // log is the solve's.
+            const TSearchResult r = SearchDefenderReplies<SM_DEFENCEROOT, false>(B);
             if (r >= SR_MATE && !IsStopRequested(P)) {
                 V = BDV_MATE;
                 break;
@@ -556,8 +557,7 @@ void TBestDefenceRun::EngineSearch()
     B.HeurParams = ComputeHeurParams(B);
     B.Pass = 2;
     ComputeGlobalRegisterCoverage(B);
-    const TSearchResult r = EngineSettings.LogMoves ? SearchDefenderReplies<SM_DEFENCEROOT, true>(B)
-                                                    : SearchDefenderReplies<SM_DEFENCEROOT, false>(B);
+    const TSearchResult r = SearchDefenderReplies<SM_DEFENCEROOT, false>(B);
     B.Pass = 1;
     if (r >= SR_MATE) V = BDV_MATE;
     else if (r == SR_NOMATE) V = BDV_REFUTED;
