@@ -699,14 +699,10 @@ void TBestDefenceRun::Run()
     AddSolutionFoundSoFar((int)P.Id, nullptr, nullptr, true);
     P.DefenceCallback = Request.RefutationFound;
     P.SolutionFoundCallback = nullptr;
-    P.SolvingMode = Request.bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
     // The engine chooses no special heuristics for a later position: the analysis puts on those of the
     // problem's solve, or the user's from the dialog (HeuristicPasses).
     bHeuristicsOff = P.bSpecialHeuristicsOff != 0;
     P.bSpecialHeuristicsOff = 1;
-    // The launchers split levels of a search from the problem's start board: a later position is searched by
-    // this thread alone.
-    P.MultithreadingLevels = 0;
     if (B.PlyStack) B.PlyStack->SearchState.Data.RelaxationStep = 0;
     if (B.Pass == 0) B.Pass = 1;
 
@@ -714,7 +710,6 @@ void TBestDefenceRun::Run()
         Out.End = TBestDefenceEnd::NoPliesLeft;
         return;
     }
-    B.CheckPositionValidity(true);
     const u8 schedulerLevels = AnalysisSchedulerLevels(B, B.RootPliesLeft);
     // A line that comes back to a position of the game above the analysed one says nothing about the
     // analysed position: only positions inside its own search count as repetitions. With the game's root
@@ -737,7 +732,6 @@ void TBestDefenceRun::Run()
     own.SetBucketCount(buckets, false);
 
     QuickAnswers();
-    B.Pass = 1;
 
     // The search starts from an empty register of its own; the problem's entries come back afterwards.
     TScopedTemporaryRegisterExchange exchange(P, own);
@@ -750,6 +744,10 @@ void TBestDefenceRun::Run()
     ClearHeuristicPositions(P);
     P.SetSafeModeForSolve();
     P.SchedulerLevels = schedulerLevels;
+
+    // The position is checked (its derived fields computed afresh) once the quick answers are in.
+    B.Pass = 1;
+    B.CheckPositionValidity(true);
 
     if (!IsGlobalKnown() && IsRepetitionInGame(B)) {
         Out.End = TBestDefenceEnd::RepetitionBefore;

@@ -433,7 +433,9 @@ TEST(BestDefenceAnalysis, AFailureIsAnErrorWithItsTextAndEverythingComesBack)
 }
 
 // The analysis's scheduler levels are bounded by the plies of the game's search root, not by those of the
-// analysed position (a later one). Read while the analysis runs: at its report of a refutation.
+// analysed position (a later one), and by the node flag of the analysed board as it comes (the check of the
+// position, which clears the node flags, follows the quick answers). Read while the analysis runs: at its
+// report of a refutation.
 TProblemContext* LevelsProblem = nullptr;
 int LevelsSeen = -1;
 TEST(BestDefenceAnalysis, TheSchedulerLevelsFollowThePliesOfTheSearchRoot)
@@ -442,8 +444,9 @@ TEST(BestDefenceAnalysis, TheSchedulerLevelsFollowThePliesOfTheSearchRoot)
         const u8 Saved = EngineSettings.SchedulerLevels;
         ~TLevelsGuard() { EngineSettings.SchedulerLevels = Saved; }
     } guard;
+    for (const bool bFlag : {false, true})
     for (const u8 options : {0, 1, 3}) {
-        SCOPED_TRACE((int)options);
+        SCOPED_TRACE(std::to_string(options) + (bFlag ? ", node flag 0x2" : ""));
         EngineSettings.SchedulerLevels = options;
         TDriverProblem problem;
         std::string error;
@@ -456,7 +459,9 @@ TEST(BestDefenceAnalysis, TheSchedulerLevelsFollowThePliesOfTheSearchRoot)
         ASSERT_NE(board, nullptr);
         ASSERT_EQ(board->RootPliesLeft, 19);
         ASSERT_EQ(board->PliesLeft, 6);
-        const int limit = (board->NodeFlags & 0x2) ? (19 - 17) / 2 : (19 - 15) / 2;
+        board->NodeFlags = (u16)(bFlag ? board->NodeFlags | 0x2 : board->NodeFlags & ~0x2);
+        const u16 flags = board->NodeFlags;
+        const int limit = bFlag ? (19 - 17) / 2 : (19 - 15) / 2;
         LevelsProblem = &problem.Problem();
         LevelsSeen = -1;
         TBestDefenceRequest request;
@@ -469,6 +474,7 @@ TEST(BestDefenceAnalysis, TheSchedulerLevelsFollowThePliesOfTheSearchRoot)
         EXPECT_EQ(outcome.Verdict, BDV_REFUTED);
         EXPECT_EQ(LevelsSeen, std::min(options + 1, limit)) << WideToAnsi(outcome.Headline);
         EXPECT_EQ(problem.Problem().SchedulerLevels, 0) << "the problem's own levels come back";
+        EXPECT_EQ(board->NodeFlags, flags) << "and the board's node flags";
     }
 }
 
