@@ -107,9 +107,10 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
         d.DontLoseFiguresPawnMode = c.DontLoseFiguresPawnMode;
         d.MainDiagonalBlackField = c.MainDiagonalBlackField;
         d.PromotedFiguresStrict = c.PromotedFiguresStrict;
-        // One switch of the dialog: the choice may set the unblock rule itself, and the defender node may retry it.
+        // The dialog's "let program apply this heuristics dynamically". The defender node's retry of the rule
+        // has a byte of its own, the search drivers' (a solve without the dialog never arms it): accepting the
+        // dialog unchanged must not turn that retry on.
         d.bDLFUDynamic = c.bDLFUDynamic;
-        d.DynamicUnblockRetry = c.bDLFUDynamic;
         if (c.Heur & SH_DONTLETFIGUREUNBLOCK) {
             d.UnblockCount = c.UnblockCount;
             for (int i = 0; i < 8; ++i) {

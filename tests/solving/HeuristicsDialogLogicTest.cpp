@@ -288,7 +288,8 @@ TEST_F(HeuristicsDialogLogic, OnlyAnAcceptedChoiceReachesTheBoard)
     EXPECT_EQ(d.bDynRelaxExtEdgeOnly, 1);
     EXPECT_EQ(d.EnableHeurFallback, 1);
     EXPECT_EQ(d.bRelaxationEnabled, 0);
-    EXPECT_EQ(d.DynamicUnblockRetry, 1);
+    EXPECT_EQ(d.bDLFUDynamic, 1);
+    EXPECT_EQ(d.DynamicUnblockRetry, 0) << "the defender node's retry is armed by the search drivers, never by the dialog";
     // Filled again from the board, the dialog reads back the same choice.
     const THeuristicsReadResult again = ReadHeuristicsDialogInput(b, FillHeuristicsDialogInput(b));
     ASSERT_TRUE(again.bAccepted) << Refusal(again);
