@@ -118,8 +118,6 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
                 d.UnblockCurrentFields[i] = d.UnblockRootFields[i] = c.UnblockFields[i];
             }
             d.bUnblockListHasPawns = c.bUnblockListHasPawns;
-            d.bUnblockListSetAtRoot = board.PliesLeft == board.RootPliesLeft ? 1 : 0;
-            d.UnblockInitPlies = board.PliesLeft;
             // The user's list: the engine's later choice keeps it instead of finding its own blocked figures.
             d.bBlockedFigureListFixed = 1;
             if (c.bKingWalk) board.PositionFlags |= PositionFlagKingWalk;
