@@ -133,15 +133,14 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
         d.bSeaSnakeChosen = c.bSeaSnakeChosen;
         if (c.bSeaSnakeChosen || (c.Heur & SH_SEASNAKE)) {
             TSeaSnakeRecord& r = d.SeaSnakeRecord;
-            const bool bChanged = r.SeaSnakeApproachField != c.SeaSnakeApproachField || r.SeaSnakeTurnBackField != c.SeaSnakeTurnBackField ||
-                                  r.PendulumField1 != c.SeaSnakePendulumField1 || r.PendulumField2 != c.SeaSnakePendulumField2;
             r.SeaSnakeApproachField = c.SeaSnakeApproachField;
             r.SeaSnakeTurnBackField = c.SeaSnakeTurnBackField;
             r.PendulumField1 = c.SeaSnakePendulumField1;
             r.PendulumField2 = c.SeaSnakePendulumField2;
+            // The record's figure code is the one on its second pendulum field. Left as it was (another
+            // pattern's, or none in an empty record), the record would be corrupt: the searches would look for a
+            // figure that does not stand on the user's fields, and never find the user's pendulum figure.
             if (c.SeaSnakePendulumField2 < 64) r.PendulumFigure = board.Fields[c.SeaSnakePendulumField2];
-            // Fields the user typed stand as they are: the analysis does not replace them.
-            if (bChanged) d.bSeaSnakeRecordPreset = 1;
         }
         d.bRelaxationEnabled = c.bRelaxationEnabled;
         d.EnableHeurFallback = c.EnableHeurFallback;

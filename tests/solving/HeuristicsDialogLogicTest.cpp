@@ -152,6 +152,40 @@ TEST_F(HeuristicsDialogLogic, SeaSnakeFromTheStartLetsTheSolveDetect)
     EXPECT_EQ(P.State().bSeaSnakeDetection, 0);
 }
 
+// The user's sea snake: the four fields go into the search state's record with the code of the figure on the
+// second pendulum field (whatever record stood there before), and the record is not marked as preset: a later
+// solve starts from an empty one and its own choice.
+TEST_F(HeuristicsDialogLogic, TheUsersSeaSnakeFieldsMakeAWholeRecord)
+{
+    struct TCase {
+        const char* Pendulum2;
+        u8 Figure;
+    };
+    const TCase cases[] = {{"c6", BROOK}, {"e5", BKNIGHT}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Pendulum2);
+        TSearchStateData& d = P.State();
+        d.SeaSnakeRecord = EmptySeaSnakeRecord();
+        d.SeaSnakeRecord.PendulumFigure = BQUEEN;  // another pattern's figure
+        THeuristicsDialogInput in = In;
+        in.Checked[SeaSnake] = true;
+        in.Texts[SeaSnakeApproach] = "a8";
+        in.Texts[SeaSnakePendulum1] = "d7";
+        in.Texts[SeaSnakePendulum2] = c.Pendulum2;
+        const THeuristicsReadResult r = ReadHeuristicsDialogInput(P.Root(), in);
+        ASSERT_TRUE(r.bAccepted) << Refusal(r);
+        ApplyHeuristicsChoice(P.Root(), r.Choice);
+        EXPECT_EQ(d.SeaSnakeRecord.SeaSnakeApproachField, Sq("a8"));
+        EXPECT_EQ(d.SeaSnakeRecord.SeaSnakeTurnBackField, 255);
+        EXPECT_EQ(d.SeaSnakeRecord.PendulumField1, Sq("d7"));
+        EXPECT_EQ(d.SeaSnakeRecord.PendulumField2, Sq(c.Pendulum2));
+        EXPECT_EQ(d.SeaSnakeRecord.PendulumFigure, c.Figure);
+        EXPECT_EQ(d.bSeaSnakeRecordPreset, 0);
+        ResetSearchState(P.Root().PlyStack->SearchState, true);
+        EXPECT_EQ(d.SeaSnakeRecord.PendulumField2, 255) << "a later solve starts from an empty record";
+    }
+}
+
 TEST_F(HeuristicsDialogLogic, FiguresNamedByFieldMustStandThere)
 {
     struct TCase {
