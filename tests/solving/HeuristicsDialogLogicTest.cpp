@@ -13,6 +13,7 @@
 #include "search/searchstate/FoundKeyMoves.h"
 #include "solving/dialogs/HeuristicsDialogLogic.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -131,6 +132,58 @@ TEST_F(HeuristicsDialogLogic, ConflictsRefuseOrWarnAsTheyShould)
     EXPECT_EQ(Refusal(ReadHeuristicsDialogInput(P.Root(), defer)).rfind("Defer check is meaningful only", 0), 0u);
     defer.Checked[RelaxOnAdvancedPawn] = true;
     EXPECT_TRUE(ReadHeuristicsDialogInput(P.Root(), defer).bAccepted);
+}
+
+// The refusals and notes in the user's language; two of them, and the names of the dialog's boxes and
+// parameters they quote, are English in every language.
+TEST_F(HeuristicsDialogLogic, MessagesInTheThreeLanguages)
+{
+    const TGlobalGuard language(LanguageId);
+    struct TCase {
+        std::vector<int> Checked;
+        std::vector<std::pair<int, const char*>> Texts;
+        const wchar_t* Polish;
+        const wchar_t* English;
+        const wchar_t* Ukrainian;
+    };
+    const TCase cases[] = {
+        {{KingNoMoveExceptions}, {}, L"Heurystyka 'Don't let black king move' jest wyłączona, a 'allow exc' włączona.\nWymaga to poprawienia.",
+         L"Heuristics 'Don't let black king move' is off, while 'allow exc' is on.\nIt requires correction.",
+         L"Евристику 'Don't let black king move' вимкнено, а 'allow exc' увімкнено.\nЦе потребує виправлення."},
+        {{}, {{RelaxOnCaptures, "x"}}, L"Niepoprawna liczba figur do zbicia dla złagodzenia heurystyk pasa",
+         L"Invalid number of figures to capture for relaxation of band heuristics",
+         L"Неправильна кількість фігур для взяття для послаблення евристик смуги"},
+        {{}, {{DeferCheckMoves, "2"}}, L"Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected.",
+         L"Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected.",
+         L"Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected."},
+        {{KeyWhiteFigure}, {{KeyWhiteFigureField, ""}}, L"Niepoprawna bierka (Key white figure)", L"Invalid piece (Key white figure)",
+         L"Неправильна фігура (Key white figure)"},
+        {{Unblock}, {{UnblockField1, "e5"}, {UnblockField1 + 1, "e4"}}, L"Niewłaściwe pole: Figure not let unblock #2",
+         L"Improper field: Figure not let unblock #2", L"Неналежне поле: Figure not let unblock #2"},
+        {{MainDiagonal}, {{MainDiagonalField, "e8"}}, L"Niewłaściwe pole (Black figure not let leave main diagonal)",
+         L"Improper field (Black figure not let leave main diagonal)", L"Неналежне поле (Black figure not let leave main diagonal)"},
+        {{SeaSnake}, {{SeaSnakeApproach, "a8"}, {SeaSnakePendulum1, "c6"}, {SeaSnakePendulum2, "c6"}, {SeaSnakeOnlyAfter, "Qd1-d8"}},
+         L"Niepoprawny ruch: \"Sea snake: Only after\"", L"Invalid move: \nSea snake: Only after\"",
+         L"Неправильний хід: \nSea snake: Only after\""},
+        {{FindForcedMate, LevelThreat5}, {{FFMRelaxationCount, "1"}}, L"Liczba złagodzeń heurystyk dla FFM jest za duża (max = 0 => #5)",
+         L"Number of heuristics relaxations for FFM is too large (max = 0 => #5)", L"Кількість послаблень евристик для FFM завелика (max = 0 => #5)"},
+        {{FindForcedMate}, {{FFMRelaxationCount, "2"}}, L"Uwaga: łagodzenie heurystyk jest wyłączone, więc ustawienie dla FFM (2 raz(y)) zostanie zignorowane",
+         L"Note: relaxation of heuristics is off, so setting for FFM (2 time(s)) will be ignored",
+         L"Примітка: послаблення евристик вимкнено, тому налаштування для FFM (2 раз(и)) буде проігноровано"},
+    };
+    for (const TCase& c : cases) {
+        THeuristicsDialogInput in = In;
+        in.Checked[LetRelax] = false;
+        for (int id : c.Checked) in.Checked[id] = true;
+        for (const auto& [id, text] : c.Texts) in.Texts[id] = text;
+        const wchar_t* expected[] = {c.Polish, c.English, c.Ukrainian};
+        for (int language = 0; language < 3; ++language) {
+            LanguageId = language;
+            const THeuristicsReadResult r = ReadHeuristicsDialogInput(P.Root(), in);
+            ASSERT_FALSE(r.Messages.empty()) << WideToAnsi(c.English);
+            EXPECT_EQ(r.Messages.back(), expected[language]) << language << ": " << WideToAnsi(r.Messages.back());
+        }
+    }
 }
 
 // A sea snake the user turns on from the start lets the solve of the root look for the pattern; one that
