@@ -573,18 +573,32 @@ TEST(ProblemSearch, HeuristicEntriesAndTheirCriteria)
     for (const std::wstring& text : texts) EXPECT_NE(text[0], L'.');
 
     struct TCase {
-        int Data;
+        uint32_t Data;
         TFindHeuristic Expected;
     };
     const TCase cases[] = {
         {4, {SH_KEEPKINGONTHEEDGE, kFindAnyVerify, 0}}, {5, {SH_KEEPKINGONTHEEDGE, kFindAnyVerify, 1}},
         {6, {SH_KEEPKINGONTHEEDGE, kFindAnyVerify, 2}}, {512, {SH_FINDFORCEDMATE, 0, kFindAnyEdge}},
         {513, {SH_FINDFORCEDMATE, 1, kFindAnyEdge}},    {511, {SH_FINDFORCEDMATE, 255, kFindAnyEdge}},
-        {(int)SH_SAVEQUEENROOK, {SH_SAVEQUEENROOK, kFindAnyVerify, kFindAnyEdge}},
-        {(int)SH_ZUGZWANG, {SH_ZUGZWANG, kFindAnyVerify, kFindAnyEdge}},
+        {SH_SAVEQUEENROOK, {SH_SAVEQUEENROOK, kFindAnyVerify, kFindAnyEdge}},
+        {SH_ZUGZWANG, {SH_ZUGZWANG, kFindAnyVerify, kFindAnyEdge}},
     };
     for (const TCase& c : cases) EXPECT_EQ(DecodeFindHeuristicEntry(c.Data), c.Expected) << c.Data;
     for (const TFindHeuristicEntry& e : entries) EXPECT_NE(DecodeFindHeuristicEntry(e.Data).Bit, 0u) << WideToAnsi(e.Text);
+    // Every entry chosen in the box is its criterion through the dialog's reading, SH_ZUGZWANG (the top bit of
+    // the word) included, and asks for the heuristic search.
+    bool bZugzwang = false;
+    for (const TFindHeuristicEntry& e : entries) {
+        TFindDialogInput chosen;
+        chosen.HeuristicEntry = e.Data;
+        TFindCriteria read;
+        std::wstring refusal;
+        ASSERT_TRUE(ReadFindDialogInput(chosen, read, refusal)) << WideToAnsi(refusal);
+        EXPECT_EQ(read.Heuristic, DecodeFindHeuristicEntry(e.Data)) << WideToAnsi(e.Text);
+        EXPECT_TRUE(NeedsHeuristicAnalysis(read)) << WideToAnsi(e.Text);
+        bZugzwang = bZugzwang || read.Heuristic.Bit == SH_ZUGZWANG;
+    }
+    EXPECT_TRUE(bZugzwang) << "SH_ZUGZWANG is an entry of the box";
 
     TFindDialogInput in;
     std::wstring refusal;
@@ -605,7 +619,7 @@ TEST(ProblemSearch, HeuristicEntriesAndTheirCriteria)
     // The heuristic is not kept for the next opening; forced safe mode is.
     c.bForcedSafeModeOnly = true;
     const TFindDialogInput again = FindCriteriaToDialogInput(c);
-    EXPECT_EQ(again.HeuristicEntry, -1);
+    EXPECT_FALSE(again.HeuristicEntry.has_value());
     EXPECT_TRUE(again.bForcedSafeModeOnly);
 }
 
@@ -623,7 +637,7 @@ TEST(ProblemSearch, ByTheHeuristicsTheEngineChooses)
     map[3]->ForcedHeuristics = SH_SAVEQUEENROOK;
     map[2]->OptionFlags |= PO_SAFEMODE;
     TFindCriteria c;
-    c.Heuristic = DecodeFindHeuristicEntry((int)SH_SAVEQUEENROOK);
+    c.Heuristic = DecodeFindHeuristicEntry(SH_SAVEQUEENROOK);
     EXPECT_EQ(Search(map, c), (std::vector<int32_t>{2}));
     c.Heuristic = TFindHeuristic{SH_KEEPKINGONTHEEDGE, kFindAnyVerify, kFindAnyEdge};
     EXPECT_EQ(Search(map, c), (std::vector<int32_t>{1}));
@@ -647,7 +661,7 @@ TEST(ProblemSearch, ByTheHeuristicsTheEngineChooses)
     std::vector<std::pair<double, u32>> progress;
     hooks.Progress = [&](double fraction, u32 found) { progress.emplace_back(fraction, found); };
     c.bForcedSafeModeOnly = false;
-    c.Heuristic = DecodeFindHeuristicEntry((int)SH_SAVEQUEENROOK);
+    c.Heuristic = DecodeFindHeuristicEntry(SH_SAVEQUEENROOK);
     c.bIncludeRelaxed = true;
     TFindState state;
     SearchProblems(map, c, false, state, nullptr, log, &hooks);
