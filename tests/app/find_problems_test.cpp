@@ -22,6 +22,7 @@
 #include "solving/control/SolvingWindow.h"
 #include "solving/state/SolvingWindowHooks.h"
 #include "solving/tools/FenFileCheck.h"
+#include "solving/tools/ProblemHeuristicsSearch.h"
 #include "solving/tools/ProblemSearch.h"
 #include "tests/app/TempFolder.h"
 #include "tests/support/GlobalGuard.h"
@@ -683,6 +684,64 @@ TEST(ProblemSearch, ByTheHeuristicsTheEngineChooses)
     EXPECT_EQ(progress[0].second, 0u);
     const auto& criteria = state.CriteriaLines;
     EXPECT_NE(std::find(criteria.begin(), criteria.end(), L"Search by the following heuristics: SH_SAVEQUEEN/ROOK"), criteria.end());
+}
+
+// The choice of a find starts from what a solve starts from: what the problem's last solve or the heuristics
+// dialog left behind (the relaxation switched off in the start board's search state, the safe mode of a solve
+// run in safe mode) changes nothing of what the find reports. The choice runs as a solve's does: it takes the
+// one-shot request for the heuristics dialog and asks the problem's callback.
+int ChoiceQuestions = 0;
+bool AnswerChoiceQuestion(TChessboard&, u8, const TMove*)
+{
+    ++ChoiceQuestions;
+    return true;
+}
+
+TEST(ProblemSearch, TheChoiceOfAFindStartsAsASolvesDoes)
+{
+    const TGlobalGuard quickMode(EngineSettings.QuickMode, true);
+    const TGlobalGuard prompt(EngineSettings.PromptHeuristics, false);
+    const TGlobalGuard once(EngineSettings.PromptHeuristicsOnce, false);
+    struct TChain {
+        TProblemHeuristics First;
+        std::vector<u32> Steps;
+    };
+    const auto analyse = [](TProblemContext& problem) {
+        TChain chain;
+        chain.First = AnalyseProblemHeuristics(problem, true);
+        for (int i = 0; i < 50; ++i) {
+            const TProblemRelaxStep step = RelaxProblemHeuristicsStep(problem);
+            if (step.Heur == 0) break;
+            chain.Steps.push_back(step.Heur);
+        }
+        return chain;
+    };
+    TProblemMap map;
+    AddProblem(map, 1, "8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, L"fresh");
+    AddProblem(map, 2, "8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, L"as a solve in safe mode and the dialog left it");
+    // Heuristics the file forces on the problems, which the relaxation loosens step by step.
+    for (const auto& [id, problem] : map) problem->ForcedHeuristics = SH_KEEPKINGONTHEEDGE | SH_SAVEQUEENROOK;
+    const TChain fresh = analyse(*map[1]);
+    ASSERT_NE(fresh.First.Heur, 0u);
+    ASSERT_FALSE(fresh.Steps.empty()) << "the choice relaxes";
+    EXPECT_FALSE(fresh.First.bForcedSafeMode);
+
+    TProblemContext& used = *map[2];
+    used.StartBoard->PlyStack->SearchState.Data.bRelaxationEnabled = 0;
+    used.SafeMode = 1;
+    used.SolveState.RequestStop();
+    EngineSettings.PromptHeuristicsOnce = true;
+    used.AskHeuristicsCallback = &AnswerChoiceQuestion;
+    ChoiceQuestions = 0;
+    const TChain again = analyse(used);
+    EXPECT_EQ(again.First.Heur, fresh.First.Heur);
+    EXPECT_FALSE(again.First.bForcedSafeMode);
+    EXPECT_EQ(again.Steps, fresh.Steps);
+    EXPECT_EQ(ChoiceQuestions, 1) << "the problem's callback is asked";
+    EXPECT_FALSE(EngineSettings.PromptHeuristicsOnce.load()) << "the one-shot request is taken";
+    EXPECT_EQ(used.AskHeuristicsCallback, &AnswerChoiceQuestion);
+    EXPECT_FALSE(used.SolveState.IsStopped()) << "the stop state is run";
+    EXPECT_NE(used.SolveState.StopRequested.load(), 0) << "the user's stop flag stays";
 }
 
 // What the window sees of a heuristic search: before its analysis each problem forgets the moves taken back
