@@ -248,6 +248,7 @@ void TFindState::Clear()
 {
     CriteriaLines.clear();
     FoundIds.clear();
+    Current.reset();
     Index = 0;
     OnlySimilar = 0;
     ErrorText.clear();
@@ -426,6 +427,7 @@ void SearchProblems(const TProblemMap& problems, const TFindCriteria& criteria, 
         limit = test.SimilarLimit;
     }
     state.FoundIds = found;
+    if (!found.empty()) state.Current = found.front();
     state.Index = 0;
     state.OnlySimilar = !found.empty() && limit != 0 ? 1 : 0;
     // Find next and find previous follow the found ids.

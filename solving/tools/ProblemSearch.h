@@ -104,6 +104,7 @@ int ReadNumberOrDefault(const std::wstring& text, int defaultValue);
 // The result of the last search, and the moves among it.
 struct TFindState {
     std::vector<int32_t> FoundIds;           // ascending
+    std::optional<int32_t> Current;          // the current member of the found ids: the first after a search
     size_t Index = 0;                        // "Problem n of N": counts the steps to neighbours from the first
     std::vector<std::wstring> CriteriaLines; // the criteria in words, for "nothing found"
     uint8_t OnlySimilar = 0;                 // 1: only similar positions found, not said yet; 2: said

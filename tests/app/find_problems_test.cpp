@@ -473,6 +473,7 @@ TEST(ProblemSearch, FindNextMovesAmongTheProblemsFound)
     TFindState state;
     SearchProblems(map, Text(L"o"), false, state, nullptr, "");
     ASSERT_EQ(state.FoundIds, (std::vector<int32_t>{1, 2, 3, 5}));
+    EXPECT_EQ(state.Current, 1) << "the first problem found is the current member";
     TFindStep step = FindNextProblem(state, 2, true, false, false);
     EXPECT_TRUE(step.bMove);
     EXPECT_EQ(step.Target, 1);
@@ -507,6 +508,10 @@ TEST(ProblemSearch, FindNextMovesAmongTheProblemsFound)
     SearchProblems(map, Text(L"8/8/8/8/R7/2k5/8/4KR2"), false, state, nullptr, "");
     EXPECT_EQ(WideToAnsi(FindNextProblem(state, 1, true, false, false).Messages.at(0)), "Only similar positions found");
     EXPECT_TRUE(FindNextProblem(state, 2, false, false, false).Messages.empty());
+    // A search without a hit leaves no current member.
+    SearchProblems(map, Text(L"no such description"), false, state, nullptr, "");
+    EXPECT_TRUE(state.FoundIds.empty());
+    EXPECT_FALSE(state.Current.has_value());
 }
 
 // Every text the find shows has its own form in each of the three languages.
