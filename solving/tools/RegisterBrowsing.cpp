@@ -74,6 +74,8 @@ std::wstring NoTypeInformation()
 
 std::wstring MateText(u16 value) { return L"#" + std::to_wstring(value / 2 + 1); }
 
+// By the type's pawns, as the position index defines its two schemes (the combination mapping only numbers
+// groups of equal men, which both decoders read themselves): see the check of precalculated data.
 bool DecodeOfType(const TGlobalSubregister& s, u64 index, TChessboard& board)
 {
     return s.m_bHasPawns ? IndexToBoardKingOn32Fields(s, index, board) : IndexToBoardKingOn10Fields(s, index, board);
