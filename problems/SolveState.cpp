@@ -214,3 +214,9 @@ void TSolveState::EndStoppedAnalysis()
     TSpinGuard guard(*this);
     Store(SS_RUN, SS_ALL_THREADS);
 }
+
+void TSolveState::SetRun()
+{
+    TSpinGuard guard(*this);
+    Store(SS_RUN, SS_ALL_THREADS);
+}

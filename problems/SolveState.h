@@ -5,7 +5,8 @@
 // State and Target with plain atomic loads between moves; every transition takes the spin byte, so
 // that two writers never interleave a state with another writer's target. One rule holds for every
 // operation here: a stop is never lowered except by an explicit LiftThreadStop of the single thread
-// it names, by BeginSolve before any thread of a new solve runs, or by EndStoppedAnalysis once an
+// it names, by BeginSolve before any thread of a new solve runs, by SetRun before work that runs beside no
+// thread of the problem (the find's choice of heuristics), or by EndStoppedAnalysis once an
 // analysis that met the stop has ended its searches. A reset to run, a resume, a
 // pause or a skip request that meets a stop leaves the stop as it is.
 #pragma once
@@ -131,6 +132,9 @@ public:
     // An analysis that a stop ended without a result, after its last search: the state goes back to run; the
     // user's stop flag stays, for the report of the run.
     void EndStoppedAnalysis();
+    // Run for all threads, whatever the state was; the user's stop flag stays as it is. Only where no thread of
+    // the problem runs.
+    void SetRun();
 
 private:
     void Store(u8 state, u16 target)

@@ -109,7 +109,9 @@ u32 ProbeSpecialHeuristicsOfProblem(TProblemContext& problem, TSearchStateData* 
         // A stopped probe has not finished its choice.
         if (copy.SolveState.IsStopped()) return 0;
         const u32 heur = start->Heur;
-        if (callerData && (heur & SH_KEYWHITEFIGURE) && callerData->KeyWhiteFigureField == 255) {
+        // The key figure's fields go with the heuristics: a key field left from another choice beside this
+        // one's SH_KEYWHITEFIGURE would have the search hold a figure the probe did not choose.
+        if (callerData && (heur & SH_KEYWHITEFIGURE)) {
             const TSearchStateData& probed = start->PlyStack->SearchState.Data;
             callerData->KeyWhiteFigureField = probed.KeyWhiteFigureField;
             callerData->KeyBlockedFigureField = probed.KeyBlockedFigureField;
@@ -143,7 +145,7 @@ bool PutAnalysisHeuristics(TProblemContext& problem, TChessboard& board, u8 coun
     // A problem not solved in this run: the heuristics a solve of a copy of it ends with.
     const i8 param1 = problem.HeuristicParam1;
     const i16 param2 = problem.HeuristicParam2;
-    if (!bStored) board.Heur = ProbeSpecialHeuristicsOfProblem(problem, nullptr);
+    if (!bStored) board.Heur = ProbeSpecialHeuristicsOfProblem(problem, board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr);
     board.HeurParams = ComputeHeurParams(board);
     const bool bStopped = problem.SolveState.IsStopped();
     const bool bCancelled = !bStopped && (EngineSettings.PromptHeuristics || bAskOnce) && problem.AskHeuristicsCallback &&

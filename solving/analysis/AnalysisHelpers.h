@@ -56,7 +56,7 @@ size_t CountUnflaggedMoveRecords(TIt first, TIt last)
 // The special heuristics (Heur word) that a single-threaded solve of a copy of the problem ends with on
 // its start board; 0 when the start position fails the task check, the solve throws or is stopped. With
 // `callerData` given, a result that holds SH_KEYWHITEFIGURE hands the copy's key-white-figure fields to the
-// caller's search state while the caller's key field is still unset; with `learned` given, a finished probe
+// caller's search state; with `learned` given, a finished probe
 // leaves there the copy's record of the heuristics it found its key with, else of those it ended with. The user's
 // requests to the problem reach the copy while it is solved: a stop ends it, a pause holds it, and a skip
 // ends it and is served so (the problem's state goes back to what the skip replaced). Else the problem is
@@ -67,7 +67,7 @@ u32 ProbeSpecialHeuristicsOfProblem(TProblemContext& problem, TSearchStateData* 
 // The special heuristics an analysis searches with, put onto its board (`moves`: the legal moves of the side
 // to move, shown by the heuristics dialog): those under which the problem's solve found its key, when the
 // problem keeps such a record for its start position (`bStored`), else those a probe solve of a copy of the
-// problem ends with; then, with the option "Prompt heuristics" or the one-shot request, the user's
+// problem ends with (with the key white figure's fields in the board's search state); then, with the option "Prompt heuristics" or the one-shot request, the user's
 // change in the heuristics dialog. With the special heuristics switched off the board gets none, with no
 // probe and no dialog. False when the user cancelled the dialog (the problem's solve is then stopped) or a
 // stop came during the probe: the caller searches nothing, and the problem keeps what it had.

@@ -526,8 +526,9 @@ void TBestDefenceRun::HeuristicPasses()
             if (IsStopRequested(P)) break;
             B.PlyStack->SearchState.ResetPlyArrays();
             B.Pass = 1;
-            const TSearchResult r = EngineSettings.LogMoves ? SearchDefenderReplies<SM_DEFENCEROOT, true>(B)
-                                                            : SearchDefenderReplies<SM_DEFENCEROOT, false>(B);
+            // The analysis's defence searches are those without the moves log, whatever the option says: the
+            // log is the solve's.
+            const TSearchResult r = SearchDefenderReplies<SM_DEFENCEROOT, false>(B);
             if (r >= SR_MATE && !IsStopRequested(P)) {
                 V = BDV_MATE;
                 break;
@@ -556,8 +557,7 @@ void TBestDefenceRun::EngineSearch()
     B.HeurParams = ComputeHeurParams(B);
     B.Pass = 2;
     ComputeGlobalRegisterCoverage(B);
-    const TSearchResult r = EngineSettings.LogMoves ? SearchDefenderReplies<SM_DEFENCEROOT, true>(B)
-                                                    : SearchDefenderReplies<SM_DEFENCEROOT, false>(B);
+    const TSearchResult r = SearchDefenderReplies<SM_DEFENCEROOT, false>(B);
     B.Pass = 1;
     if (r >= SR_MATE) V = BDV_MATE;
     else if (r == SR_NOMATE) V = BDV_REFUTED;
@@ -694,16 +694,15 @@ void TBestDefenceRun::Run()
     P.DefenceNodeCounter = 0;
     P.ProgressUnitsDone = 0;
     P.ProgressPercent = 0.0f;
+    // The found-so-far text of the problem starts empty: at a stop it tells whether the search reported a
+    // refutation.
+    AddSolutionFoundSoFar((int)P.Id, nullptr, nullptr, true);
     P.DefenceCallback = Request.RefutationFound;
     P.SolutionFoundCallback = nullptr;
-    P.SolvingMode = Request.bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
     // The engine chooses no special heuristics for a later position: the analysis puts on those of the
     // problem's solve, or the user's from the dialog (HeuristicPasses).
     bHeuristicsOff = P.bSpecialHeuristicsOff != 0;
     P.bSpecialHeuristicsOff = 1;
-    // The launchers split levels of a search from the problem's start board: a later position is searched by
-    // this thread alone.
-    P.MultithreadingLevels = 0;
     if (B.PlyStack) B.PlyStack->SearchState.Data.RelaxationStep = 0;
     if (B.Pass == 0) B.Pass = 1;
 
@@ -711,7 +710,6 @@ void TBestDefenceRun::Run()
         Out.End = TBestDefenceEnd::NoPliesLeft;
         return;
     }
-    B.CheckPositionValidity(true);
     const u8 schedulerLevels = AnalysisSchedulerLevels(B, B.RootPliesLeft);
     // A line that comes back to a position of the game above the analysed one says nothing about the
     // analysed position: only positions inside its own search count as repetitions. With the game's root
@@ -734,7 +732,6 @@ void TBestDefenceRun::Run()
     own.SetBucketCount(buckets, false);
 
     QuickAnswers();
-    B.Pass = 1;
 
     // The search starts from an empty register of its own; the problem's entries come back afterwards.
     TScopedTemporaryRegisterExchange exchange(P, own);
@@ -747,6 +744,10 @@ void TBestDefenceRun::Run()
     ClearHeuristicPositions(P);
     P.SetSafeModeForSolve();
     P.SchedulerLevels = schedulerLevels;
+
+    // The position is checked (its derived fields computed afresh) once the quick answers are in.
+    B.Pass = 1;
+    B.CheckPositionValidity(true);
 
     if (!IsGlobalKnown() && IsRepetitionInGame(B)) {
         Out.End = TBestDefenceEnd::RepetitionBefore;
@@ -790,12 +791,12 @@ void TBestDefenceRun::Run()
     }
     exchange.Restore();
 
-    // A stop: without a proved refutation there is no verdict. The analysis ends here and the stop state goes
-    // back to run (the user's stop flag stays for the report of the run). The refutations proved are the
-    // listed replies with a clear flag: those the search reported (the found-so-far text lists them), and one
-    // that the solved-position register or the quick answer gave, which is proved as well and is shown.
+    // A stop: unless the search reported a refutation (the problem's found-so-far text lists the reports), the
+    // analysis ends here without a verdict and the stop state goes back to run (the user's stop flag stays for
+    // the report of the run). A move that the solved-position register or the quick answer put on the list was
+    // never reported and does not count: its verdict may be "mate", and shown after a stop it would read as one.
     if (IsStopRequested(P)) {
-        if (CountProvedRefutations(P, B) == 0) {
+        if (GetSolutionsFoundText((int)P.Id).empty()) {
             P.SolveState.EndStoppedAnalysis();
             Out.End = TBestDefenceEnd::StoppedByUser;
             Out.Verdict = BDV_UNDECIDED;

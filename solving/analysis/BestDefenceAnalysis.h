@@ -21,7 +21,7 @@ enum class TBestDefenceEnd : u8 {
     Presented,         // Moves[0] is the move to present, Headline says what it is
     NoPliesLeft,       // the position has no plies left: nothing was analysed
     RepetitionBefore,  // the position repeats an earlier one of the game: Message says so, no analysis
-    StoppedByUser,     // stopped before any refutation was found: no verdict
+    StoppedByUser,     // stopped before any refutation was reported: no verdict
     NoMove,            // no valid move found (Message)
     Undecided,         // the exact search could not decide: no verdict, no move
     Error,             // an engine failure: Message holds its text, shown as "An error occurred"
@@ -39,7 +39,9 @@ struct TBestDefenceRequest {
     bool bAllSolutions = false;
     // The pointer rests in the Start button's corner: the problem's solved-position register may answer.
     bool bUseSolvedPositions = false;
-    // Called for every refutation the search proves (the window lists them as "found so far"); may be null.
+    // Called for every refutation the search reports; may be null. The window's puts each into the problem's
+    // found-so-far text (AddSolutionFoundSoFar), which the analysis empties at its start: a stop ends the
+    // analysis without a verdict unless that text lists a refutation.
     void (*RefutationFound)(u32 move, const char* text, u32 problemId, const wchar_t* description) = nullptr;
     // Called with true once the quick answers are in, before the engine's search (the solving clock starts from
     // 0 and the busy indicator runs), and with false after it, also when it throws; may be null.

@@ -1090,7 +1090,6 @@ bool StopAllSolvers(uint32_t timeoutMs)
 
 void RecomputeOpenProblemRegisterCapacities()
 {
-    RecomputeMemoryQuotas();
     if (!Hooks.ForEachOpenProblem) return;
     Hooks.ForEachOpenProblem([](TProblemContext& problem) {
         if (problem.TemporaryRegister) problem.TemporaryRegister->ComputeCapacity();

@@ -177,7 +177,8 @@ TFindDialogInput ReadDialog(HWND dialog)
         in.Tag = ControlText(dialog, IDC_FIND_TAG, 127);
     }
     const LRESULT selected = SendDlgItemMessageW(dialog, IDC_FIND_HEURISTIC, CB_GETCURSEL, 0, 0);
-    if (selected != CB_ERR) in.HeuristicEntry = (int)SendDlgItemMessageW(dialog, IDC_FIND_HEURISTIC, CB_GETITEMDATA, (WPARAM)selected, 0);
+    // The item data holds the entry's value as stored, unsigned (SH_ZUGZWANG's is the top bit).
+    if (selected != CB_ERR) in.HeuristicEntry = (uint32_t)SendDlgItemMessageW(dialog, IDC_FIND_HEURISTIC, CB_GETITEMDATA, (WPARAM)selected, 0);
     else in.HeuristicText = ControlText(dialog, IDC_FIND_HEURISTIC, 127);
     in.bIncludeRelaxed = IsOn(dialog, IDC_FIND_RELAXED);
     in.bForcedSafeModeOnly = IsOn(dialog, IDC_FIND_SAFE_MODE);

@@ -180,8 +180,10 @@ bool ParseWhiteMoveWord(const TChessboard& board, const std::string& word, TMove
     }
 }
 
-// The reading proper; every refusal is one message and false. The messages are English in every language:
-// no other language's forms of them exist.
+// The reading proper; every refusal is one message and false. The messages are in the current language, but
+// for the two the dialog shows in English whatever the language (the defer check's and the additional
+// options'). The names they quote (the dialog's boxes and the parameter names) are the dialog's own, which
+// is English in every language.
 class THeuristicsReader {
 public:
     THeuristicsReader(const TChessboard& board, const THeuristicsDialogInput& input, THeuristicsReadResult& result)
@@ -214,19 +216,28 @@ private:
     {
         out = ReadDialogFieldText(In.Text(id), bEmptyAllowed);
         if (out != 254) return true;
-        return Refuse(L"Invalid piece (" + AnsiToWide(name) + L")");
+        return Refuse(SelectLanguageText(L"Niepoprawna bierka (", L"Invalid piece (", L"Неправильна фігура (") + AnsiToWide(name) + L")");
     }
 
     bool ReadEdge()
     {
         if (On(ExtEdge) && On(ExtEdgeMoveUnlessOnEdge))
-            R.Messages.push_back(L"Conflict of heuristics: select only one of 'Don't let black king out of (sub)band' and "
-                                 L"'(Don't let black king) move unless on band'");
+            R.Messages.push_back(SelectLanguageText(
+                L"Konflikt heurystyk: wybierz tylko jedną z 'Don't let black king out of (sub)band' i "
+                L"'(Don't let black king) move unless on band'",
+                L"Conflict of heuristics: select only one of 'Don't let black king out of (sub)band' and "
+                L"'(Don't let black king) move unless on band'",
+                L"Конфлікт евристик: виберіть лише одну з 'Don't let black king out of (sub)band' та "
+                L"'(Don't let black king) move unless on band'"));
         if (On(KingNoMove) && On(KingOnEdge))
-            return Refuse(L"Conflict of heuristics (\"Don't let black king move\" and \"Don't let black king out of band "
-                          L"and/or subband\") ");
+            return Refuse(SelectLanguageText(
+                L"Konflikt heurystyk (\"Don't let black king move\" i \"Don't let black king out of band and/or subband\") ",
+                L"Conflict of heuristics (\"Don't let black king move\" and \"Don't let black king out of band and/or subband\") ",
+                L"Конфлікт евристик (\"Don't let black king move\" та \"Don't let black king out of band and/or subband\") "));
         if (!On(KingNoMove) && On(KingNoMoveExceptions))
-            return Refuse(L"Heuristics 'Don't let black king move' is off, while 'allow exc' is on.\nIt requires correction.");
+            return Refuse(SelectLanguageText(L"Heurystyka 'Don't let black king move' jest wyłączona, a 'allow exc' włączona.\nWymaga to poprawienia.",
+                                             L"Heuristics 'Don't let black king move' is off, while 'allow exc' is on.\nIt requires correction.",
+                                             L"Евристику 'Don't let black king move' вимкнено, а 'allow exc' увімкнено.\nЦе потребує виправлення."));
         C.bInclCorner = On(EdgeInclCorners);
         SetBit(SH_KEEPKINGNEARCORNER, On(NearCorner));
         if (On(NearCorner)) {
@@ -234,7 +245,9 @@ private:
             const long long n = LeadingNumber(text);
             const bool bSquares = On(CornerSquares);
             if (n < 1 || n > (bSquares ? 5 : 2))
-                return Refuse(L"Invalid maximum distance from corner in the parameter of heuristics 'Keep king near corner'");
+                return Refuse(SelectLanguageText(L"Niepoprawna maksymalna odległość od narożnika w parametrze heurystyki 'Keep king near corner'",
+                                                 L"Invalid maximum distance from corner in the parameter of heuristics 'Keep king near corner'",
+                                                 L"Неправильна максимальна відстань від кута в параметрі евристики 'Keep king near corner'"));
             C.CornerDistance = (i8)(bSquares ? n : -n);
         }
         const bool bEdge = On(KingNoMove) || On(KingOnEdge);
@@ -258,14 +271,18 @@ private:
         const std::string captures = TrimBlanks(In.Text(RelaxOnCaptures));
         const long long figures = LeadingNumber(captures);
         if ((figures == 0 && captures != "0") || figures < 0 || figures > 255)
-            return Refuse(L"Invalid number of figures to capture for relaxation of band heuristics");
+            return Refuse(SelectLanguageText(L"Niepoprawna liczba figur do zbicia dla złagodzenia heurystyk pasa",
+                                             L"Invalid number of figures to capture for relaxation of band heuristics",
+                                             L"Неправильна кількість фігур для взяття для послаблення евристик смуги"));
         C.DynRelaxCaptures = (u8)figures;
         const std::string defer = TrimBlanks(In.Text(DeferCheckMoves));
         const long long moves = LeadingNumber(defer);
-        if ((moves == 0 && defer != "0") || moves < 0 || moves > 65535) return Refuse(L"Invalid number of moves to defer");
+        if ((moves == 0 && defer != "0") || moves < 0 || moves > 65535)
+            return Refuse(SelectLanguageText(L"Niepoprawna liczba ruchów odroczenia", L"Invalid number of moves to defer",
+                                             L"Неправильна кількість ходів відкладення"));
         C.DeferCheckMoves = (u16)moves;
         if (C.DeferCheckMoves != 0 && C.DynRelaxCaptures == 0 && !C.bDynRelaxOnAdvancedPawn)
-            return Refuse(L"Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected.");
+            return Refuse(L"Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected.");  // English only
         return true;
     }
 
@@ -275,13 +292,14 @@ private:
             if (control.id != NearCorner && control.id != FindForcedMate) SetBit(control.bit, On(control.id));
         if (On(DontLoseInclPawns) && On(DontLoseInclPromotable))
             return Refuse(L"Only one of additional options of Don't lose any figures (incl. pawns + incl.promotable "
-                          L"pawns) can be selected.");
+                          L"pawns) can be selected.");  // English only
         SetBit(SH_DONTLOSEANYFIGURES, On(DontLoseFigures) || On(DontLoseInclPawns) || On(DontLoseInclPromotable));
         C.DontLoseFiguresPawnMode = On(DontLoseInclPawns) ? 1 : On(DontLoseInclPromotable) ? 2 : 0;
         u8 field = 255;
         if (!ReadFieldFromDialog(MainDiagonalField, "Black figure not let leave main diagonal", true, field)) return false;
         if (field != 255 && !(IsBlackFigure(B.Fields[field]) && IsOnLongDiagonal(field)))
-            return Refuse(L"Improper field (Black figure not let leave main diagonal)");
+            return Refuse(std::wstring(SelectLanguageText(L"Niewłaściwe pole", L"Improper field", L"Неналежне поле")) +
+                          L" (Black figure not let leave main diagonal)");
         C.MainDiagonalBlackField = field;
         C.PromotedFiguresStrict = On(PromotedStrict);
         SetBit(SH_DONTLETPROMOTEDFIGUREMOVE, On(PromotedFigure) && On(PromotedAnyMove));
@@ -302,7 +320,9 @@ private:
             u8 field = 255;
             if (!ReadFieldFromDialog(UnblockField1 + i - 1, name.c_str(), i > 1, field)) return false;
             if (field == 255) continue;
-            if (!IsBlackFigure(B.Fields[field])) return Refuse(L"Improper field: " + AnsiToWide(name));
+            if (!IsBlackFigure(B.Fields[field]))
+                return Refuse(std::wstring(SelectLanguageText(L"Niewłaściwe pole:", L"Improper field:", L"Неналежне поле:")) + L" " +
+                              AnsiToWide(name));
             fields[count++] = field;
         }
         // A listed black pawn counts on the root board: the board itself at the search root, otherwise the root
@@ -326,9 +346,13 @@ private:
         u8 field = 255;
         if (!ReadFieldFromDialog(KeyWhiteFigureField, "Key white figure", false, field)) return false;
         const u8 code = B.Fields[field];
-        if (code != WBISHOP && code != WROOK && code != WQUEEN) return Refuse(L"Invalid key white figure");
+        if (code != WBISHOP && code != WROOK && code != WQUEEN)
+            return Refuse(SelectLanguageText(L"Niepoprawna kluczowa figura białych", L"Invalid key white figure",
+                                             L"Неправильна ключова біла фігура"));
         const int df = B.BlackKingFile - SquareFile(field), dr = B.BlackKingRank - SquareRank(field);
-        const std::wstring notFound = L"Invalid key white figure (pinned piece not found)";
+        const std::wstring notFound = SelectLanguageText(L"Niepoprawna kluczowa figura białych (nie znaleziono związanej bierki)",
+                                                         L"Invalid key white figure (pinned piece not found)",
+                                                         L"Неправильна ключова біла фігура (зв'язану фігуру не знайдено)");
         if (!(df == 0 || dr == 0 || std::abs(df) == std::abs(dr)) || (df == 0 && dr == 0)) return Refuse(notFound);
         const bool bDiagonal = df != 0 && dr != 0;
         int file = SquareFile(field) + Sign(df), rank = SquareRank(field) + Sign(dr);
@@ -354,7 +378,8 @@ private:
         if (On(KeyLine)) {
             const std::string text = TrimBlanks(In.Text(KeyLineFile));
             const char letter = text.size() == 1 ? (char)std::toupper((unsigned char)text[0]) : 0;
-            if (letter < 'A' || letter > 'H') return Refuse(L"Invalid field Key line");
+            if (letter < 'A' || letter > 'H')
+                return Refuse(SelectLanguageText(L"Niepoprawne pole Key line", L"Invalid field Key line", L"Неправильне поле Key line"));
             C.KeyLineFile = (i8)(letter - 'A');
         }
         SetBit(SH_KEYDIAGONAL, On(KeyDiagonal));
@@ -363,7 +388,8 @@ private:
             if (!ReadFieldFromDialog(KeyDiagonalField1, "Key diagonal - field 1", false, first)) return false;
             if (!ReadFieldFromDialog(KeyDiagonalField2, "Key diagonal - field 2", false, second)) return false;
             if (std::abs(SquareFile(first) - SquareFile(second)) != std::abs(SquareRank(first) - SquareRank(second)))
-                return Refuse(L"Invalid field Key diagonal");
+                return Refuse(SelectLanguageText(L"Niepoprawne pole Key diagonal", L"Invalid field Key diagonal",
+                                                 L"Неправильне поле Key diagonal"));
             C.KeyDiagonal = (i16)(second * 256 + first);
         }
         return true;
@@ -379,7 +405,9 @@ private:
         for (const std::string& word : Words(text)) {
             TMove move{};
             if (!ParseWhiteMoveWord(B, word, move)) {
-                R.Messages.push_back(L"Invalid move: \nSea snake: Only after\"");
+                // The Polish prefix opens a quotation instead of the line break.
+                R.Messages.push_back(std::wstring(SelectLanguageText(L"Niepoprawny ruch: \"", L"Invalid move: \n", L"Неправильний хід: \n")) +
+                                     L"Sea snake: Only after\"");
                 return -2;
             }
             const auto at = std::lower_bound(after.begin(), after.end(), move, MoveSetOrder);
@@ -404,7 +432,10 @@ private:
         if (ReadSeaSnakeOnlyAfterMoves(after) == -2) ok = false;
         if (!ok) return false;
         C.SeaSnakeOnlyAfterMoves = after;
-        if (On(FindForcedMate)) return Refuse(L"FindForcedMate cannot be used together with SeaSnake.");
+        if (On(FindForcedMate))
+            return Refuse(SelectLanguageText(L"FindForcedMate nie może być użyte razem z SeaSnake.",
+                                             L"FindForcedMate cannot be used together with SeaSnake.",
+                                             L"FindForcedMate не можна використовувати разом із SeaSnake."));
         C.SeaSnakeApproachField = approach;
         C.SeaSnakeTurnBackField = turnBack;
         C.SeaSnakePendulumField1 = pendulum1;
@@ -425,7 +456,8 @@ private:
             // A move that cannot be made here (or with no ply left for it) gives no position to return to: it is
             // refused as a move that does not parse, rather than kept as a position that never arises.
             if (!ParseWhiteMoveWord(B, word, move) || !BuildZugzwangPosition(B, move, record))
-                return Refuse(L"Invalid move for SH_ZUGZWANG");
+                return Refuse(SelectLanguageText(L"Niepoprawny ruch dla SH_ZUGZWANG", L"Invalid move for SH_ZUGZWANG",
+                                                 L"Неправильний хід для SH_ZUGZWANG"));
             // Keyed as every first-move record of the problem is (the engine's look-ups of the positions its
             // first moves lead to use this key): under another key the engine would never find the positions.
             positions[FirstMoveKey(move)] = record;
@@ -450,16 +482,24 @@ private:
             C.FFMThreatLevel = level;
             const std::string text = In.Text(FFMRelaxationCount);
             if (text.empty() || text.size() > 7 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                return Refuse(L"Invalid value in field with number of heuristics relaxations for FFM (FindForcedMate)");
+                return Refuse(SelectLanguageText(L"Niepoprawna wartość w polu z liczbą złagodzeń heurystyk dla FFM (FindForcedMate)",
+                                                 L"Invalid value in field with number of heuristics relaxations for FFM (FindForcedMate)",
+                                                 L"Неправильне значення в полі з кількістю послаблень евристик для FFM (FindForcedMate)"));
             const int n = std::atoi(text.c_str());
             if (n + level >= 10)
-                return Refuse(L"Number of heuristics relaxations for FFM is too large (max = " + std::to_wstring(9 - level) +
-                              L" => #5)");
+                return Refuse(SelectLanguageText(L"Liczba złagodzeń heurystyk dla FFM jest za duża (max = ",
+                                                 L"Number of heuristics relaxations for FFM is too large (max = ",
+                                                 L"Кількість послаблень евристик для FFM завелика (max = ") +
+                              std::to_wstring(9 - level) + L" => #5)");
             C.FFMInitialLevel = level;
             C.FFMRelaxationCount = (u8)n;
             if (n != 0 && !C.bRelaxationEnabled)
-                R.Messages.push_back(L"Note: relaxation of heuristics is off, so setting for FFM (" + std::to_wstring(n) +
-                                     L" time(s)) will be ignored");
+                R.Messages.push_back(SelectLanguageText(L"Uwaga: łagodzenie heurystyk jest wyłączone, więc ustawienie dla FFM (",
+                                                        L"Note: relaxation of heuristics is off, so setting for FFM (",
+                                                        L"Примітка: послаблення евристик вимкнено, тому налаштування для FFM (") +
+                                     std::to_wstring(n) +
+                                     SelectLanguageText(L" raz(y)) zostanie zignorowane", L" time(s)) will be ignored",
+                                                        L" раз(и)) буде проігноровано"));
         }
         C.FFMAddCaptures = On(AddCaptures);
         C.PreliminaryPass = 0;

@@ -325,17 +325,24 @@ std::string FormatMemoryQuotaText(uint64_t bytes)
     return text;
 }
 
+namespace {
+
+// Each quota reads the machine's memory as the system tells it now, not a count taken once.
+uint64_t TotalPhysicalMemoryNow() { return GetMemoryStatus().TotalPhysicalBytes; }
+
+}  // namespace
+
 std::wstring FormatPrecalcQuotaText(long long ratio)
 {
     const uint64_t bytes = ratio == -1 ? EngineSettings.PrecalcMemoryQuotaBytes.load()
-                                       : ComputePrecalcQuotaBytes((unsigned)ratio, GetTotalPhysicalMemory());
+                                       : ComputePrecalcQuotaBytes((unsigned)ratio, TotalPhysicalMemoryNow());
     return AnsiToWide(FormatMemoryQuotaText(bytes));
 }
 
 std::wstring FormatTempRegQuotaText(long long ratio)
 {
     const uint64_t bytes = ratio == -1 ? (uint64_t)EngineSettings.TempRegMemoryQuotaMB << 20
-                                       : (uint64_t)ratio * GetTotalPhysicalMemory() / 100;
+                                       : (uint64_t)ratio * TotalPhysicalMemoryNow() / 100;
     return AnsiToWide(FormatMemoryQuotaText(bytes));
 }
 
@@ -383,7 +390,7 @@ TOptionsApplyResult ApplyOptionsDialogInput(const TOptionsDialogInput& input)
     if (!ReadRatio(input.precalcRatio, precalcRatio))
         return Refuse(result, before, TrOpt(TOptText::BadPrecalcRatio));
     EngineSettings.MaxMemRatioForPrecalculatedData = precalcRatio;
-    EngineSettings.PrecalcMemoryQuotaBytes = ComputePrecalcQuotaBytes(precalcRatio, GetTotalPhysicalMemory());
+    EngineSettings.PrecalcMemoryQuotaBytes = ComputePrecalcQuotaBytes(precalcRatio, TotalPhysicalMemoryNow());
 
     uint8_t tempRegRatio = 0;
     if (!ReadRatio(input.tempRegRatio, tempRegRatio))
@@ -423,7 +430,7 @@ TOptionsApplyResult ApplyOptionsDialogInput(const TOptionsDialogInput& input)
     if (EngineSettings.SchedulerLevels == 0 && EngineSettings.CustomScheduler)
         result.notices.push_back({TNoticeKind::Warning, TrOpt(TOptText::CustomSchedulerOffNote)});
 
-    const uint32_t quota = ComputeTempRegQuotaMB(EngineSettings.MaxMemRatioForTempReg, GetTotalPhysicalMemory());
+    const uint32_t quota = ComputeTempRegQuotaMB(EngineSettings.MaxMemRatioForTempReg, TotalPhysicalMemoryNow());
     if (quota != EngineSettings.TempRegMemoryQuotaMB) {
         EngineSettings.TempRegMemoryQuotaMB = quota;
         result.bTempRegQuotaChanged = true;

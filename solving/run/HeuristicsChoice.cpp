@@ -107,9 +107,10 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
         d.DontLoseFiguresPawnMode = c.DontLoseFiguresPawnMode;
         d.MainDiagonalBlackField = c.MainDiagonalBlackField;
         d.PromotedFiguresStrict = c.PromotedFiguresStrict;
-        // One switch of the dialog: the choice may set the unblock rule itself, and the defender node may retry it.
+        // The dialog's "let program apply this heuristics dynamically". The defender node's retry of the rule
+        // has a byte of its own, the search drivers' (a solve without the dialog never arms it): accepting the
+        // dialog unchanged must not turn that retry on.
         d.bDLFUDynamic = c.bDLFUDynamic;
-        d.DynamicUnblockRetry = c.bDLFUDynamic;
         if (c.Heur & SH_DONTLETFIGUREUNBLOCK) {
             d.UnblockCount = c.UnblockCount;
             for (int i = 0; i < 8; ++i) {
@@ -117,8 +118,6 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
                 d.UnblockCurrentFields[i] = d.UnblockRootFields[i] = c.UnblockFields[i];
             }
             d.bUnblockListHasPawns = c.bUnblockListHasPawns;
-            d.bUnblockListSetAtRoot = board.PliesLeft == board.RootPliesLeft ? 1 : 0;
-            d.UnblockInitPlies = board.PliesLeft;
             // The user's list: the engine's later choice keeps it instead of finding its own blocked figures.
             d.bBlockedFigureListFixed = 1;
             if (c.bKingWalk) board.PositionFlags |= PositionFlagKingWalk;
@@ -134,15 +133,14 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
         d.bSeaSnakeChosen = c.bSeaSnakeChosen;
         if (c.bSeaSnakeChosen || (c.Heur & SH_SEASNAKE)) {
             TSeaSnakeRecord& r = d.SeaSnakeRecord;
-            const bool bChanged = r.SeaSnakeApproachField != c.SeaSnakeApproachField || r.SeaSnakeTurnBackField != c.SeaSnakeTurnBackField ||
-                                  r.PendulumField1 != c.SeaSnakePendulumField1 || r.PendulumField2 != c.SeaSnakePendulumField2;
             r.SeaSnakeApproachField = c.SeaSnakeApproachField;
             r.SeaSnakeTurnBackField = c.SeaSnakeTurnBackField;
             r.PendulumField1 = c.SeaSnakePendulumField1;
             r.PendulumField2 = c.SeaSnakePendulumField2;
+            // The record's figure code is the one on its second pendulum field. Left as it was (another
+            // pattern's, or none in an empty record), the record would be corrupt: the searches would look for a
+            // figure that does not stand on the user's fields, and never find the user's pendulum figure.
             if (c.SeaSnakePendulumField2 < 64) r.PendulumFigure = board.Fields[c.SeaSnakePendulumField2];
-            // Fields the user typed stand as they are: the analysis does not replace them.
-            if (bChanged) d.bSeaSnakeRecordPreset = 1;
         }
         d.bRelaxationEnabled = c.bRelaxationEnabled;
         d.EnableHeurFallback = c.EnableHeurFallback;

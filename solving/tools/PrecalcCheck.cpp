@@ -120,7 +120,8 @@ struct TPrecalcCheckRun {
     TGlobalSubregister* Subregister = nullptr;
     u64 IndexCount = 0;
     std::string PosType;
-    bool bMapped = false;
+    // The type's indexes follow the scheme of a type with pawns (white king on 32 fields).
+    bool bPawnScheme = false;
     std::atomic<u64> Started{0};
     // Counted under the failure-file lock; atomic so that the progress report reads them without it.
     std::atomic<u64> Found{0}, Fixable{0}, Fixed{0};
@@ -237,7 +238,10 @@ void VerifyPrecalculatedDataAtIndex(TPrecalcCheckRun& run, TChessboard& board, u
     TGlobalSubregister& s = *run.Subregister;
     const u16 stored = ReadMateByIndex(s, index);
     if (run.bSecondPass && !run.FirstPassFaults[index] && stored != 0) return ReportProgress(run, started);
-    const bool decoded = run.bMapped ? IndexToBoardKingOn32Fields(s, index, board) : IndexToBoardKingOn10Fields(s, index, board);
+    const bool decoded = run.bPawnScheme ? IndexToBoardKingOn32Fields(s, index, board) : IndexToBoardKingOn10Fields(s, index, board);
+    // The board's check fields and the black king's edge distance come with its derived fields; the edge
+    // distance lives in the position flags, where the board record keeps it and every reader of it looks
+    // (not among the node flags). Both kings in check, or Black in check, is no position to verify.
     if (!decoded || !board.RecomputeFromSquares(false) || board.BlackKingChecker >= 0) return ReportProgress(run, started);
     board.Parent = nullptr;
     board.LastMove = TMove{0, 0, 0, 0};
@@ -417,7 +421,9 @@ int PrepareSecondPass(const TPrecalcCheckUi& ui, TPrecalcCheckRun& run)
 // Opens the plain data file for the fixes; without it, fixing is switched off.
 void OpenDataFileForFixes(const TPrecalcCheckUi& ui, TPrecalcCheckRun& run, const fs::path& path, int flags, bool attended)
 {
-    // Entries of two bits cannot be written at a byte offset of their index.
+    // A data set of two bits per index is not opened for update: its entry is a quarter of a byte, and a write of
+    // one or two bytes at the index's offset would overwrite the entries of other indexes (a corrupted data
+    // file). Its fixes go into memory only, and the user is told, as for a file that cannot be opened.
     if (flags != 255 && !run.Subregister->m_b2BitEntries) run.DataFile.reset(OpenRegisterFile(path, "r+b"));
     if (run.DataFile || run.FixMode == PCF_FIX_OFF) return;
     run.FixMode = PCF_FIX_OFF;
@@ -519,7 +525,11 @@ u32 RunPrecalcCheck(TProblemContext& problem, TChessboard& displayed, bool bPart
     run.Subregister = sub;
     run.IndexCount = sub->GetIndexCount();
     run.PosType = sub->m_sPosType;
-    run.bMapped = sub->m_bHasPawns != 0;
+    // The decoder goes by the type's pawns, as the position index defines it: a type with pawns folds only by
+    // the file mirror and keeps its white king on 32 fields, one without pawns on 10, whichever way its groups
+    // of equal men are numbered (the combination mapping, which both decoders read themselves). Chosen by the
+    // mapping flag instead, a pawnless type with mapped groups would be decoded on the wrong king fields.
+    run.bPawnScheme = sub->m_bHasPawns != 0;
     const fs::path dataPath = PlainDataFile(*sub);
     const int flags = ReadFlagsByte(dataPath);
     run.EntryWidth = flags >= 0 && flags != 255 && (flags & PH_TWO_BYTE_ENTRIES) ? 2 : 1;

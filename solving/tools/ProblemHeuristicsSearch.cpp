@@ -2,11 +2,9 @@
 
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
-#include "platform/EngineSettings.h"
 #include "problems/ProblemContext.h"
 #include "globalregister/GlobalRegister.h"
 #include "temporaryregister/TemporaryRegister.h"
-#include "search/shortsearches/HeuristicParams.h"
 #include "search/boardtests/SolveDriverServices.h"
 #include "search/boardfacts/SpecialHeuristicsDescription.h"
 #include "search/shortsearches/FullMoveLists.h"
@@ -37,38 +35,6 @@ bool Holds(const TFindHeuristic& wanted, u32 heur, u8 verify, u8 edge)
     return true;
 }
 
-// The user's settings that a choice must not consume or read: the one-shot dialog request, the prompt
-// callback, the safe mode of the problem's last solve. A find asks nobody: it runs the choice problem after
-// problem on the window's thread, inside the modal find dialog, and a heuristics dialog for every problem
-// would stop the search at each one (the choice goes on without it, as a solve with no one to ask does).
-class TChoiceScope {
-public:
-    explicit TChoiceScope(TProblemContext& problem)
-        : m_Problem(problem), m_AskOnce(EngineSettings.PromptHeuristicsOnce.load()), m_Ask(problem.AskHeuristicsCallback),
-          m_SafeMode(problem.SafeMode.load())
-    {
-        m_Problem.AskHeuristicsCallback = nullptr;
-        // The safe mode the start of a solve would set now (the quick-mode option, which a search for forced
-        // safe mode holds on, and the problem's SAFEMODE option): the choice may switch to safe mode only where
-        // the problem does not run in it already.
-        m_Problem.SetSafeModeForSolve();
-    }
-    ~TChoiceScope()
-    {
-        EngineSettings.PromptHeuristicsOnce.store(m_AskOnce);
-        m_Problem.AskHeuristicsCallback = m_Ask;
-        m_Problem.SafeMode.store(m_SafeMode);
-    }
-    TChoiceScope(const TChoiceScope&) = delete;
-    TChoiceScope& operator=(const TChoiceScope&) = delete;
-
-private:
-    TProblemContext& m_Problem;
-    const bool m_AskOnce;
-    const TAskHeuristicsCallback m_Ask;
-    const u8 m_SafeMode;
-};
-
 }  // namespace
 
 TProblemHeuristics AnalyseProblemHeuristics(TProblemContext& problem, bool bNotCurrentProblem)
@@ -81,20 +47,25 @@ TProblemHeuristics AnalyseProblemHeuristics(TProblemContext& problem, bool bNotC
     const TSolvingWindowHooks& window = GetSolvingWindowHooks();
     if (window.ForgetRedoMoves) window.ForgetRedoMoves(problem.Id);
     if (start->BlackKingChecker < 0) {
-        TChoiceScope scope(problem);
-        problem.SolveState.BeginSolve();
+        problem.SolveState.SetRun();
         if (problem.TemporaryRegister) problem.TemporaryRegister->SetBucketCount(start->RootPliesLeft < 15 ? 16384 : 524288, true);
         problem.ClearFoundKeyMoves();
         if (window.ShowStartBoard) window.ShowStartBoard(problem);
         else problem.DisplayedBoard = start;
+        // The choice starts from what the start of a solve gives it. Left as the problem's last solve or the
+        // heuristics dialog left them, the start board's search state (a relaxation switched off, the user's
+        // fixed unblock list) and the problem's safe mode (which the choice only ever switches on) would steer
+        // the choice and its relaxation, and the find would name heuristics, or a forced safe mode, that no
+        // solve of the problem chooses.
         ResetSearchState(start->PlyStack->SearchState, true);
-        start->Heur = 0;
-        start->HeurParams = ComputeHeurParams(*start);
+        problem.SetSafeModeForSolve();
         // The first pass, as the solve drivers start a root: on a start board left at a solve's second pass
         // the choice's trial searches would run as in that pass (doubtful answers taken as no mate).
         start->Pass = 1;
         // No switch is set to spare the root move preparation its precalculated-data work: the preparation has
         // no such switch to read, and the register's coverage of the root is one of the facts the choice weighs.
+        // SolvePosition runs as it is: it takes the one-shot request for the heuristics dialog and asks the
+        // problem's callback, when one is installed.
         if (start->PliesLeft > 3) {
             TMove moves[MaxMovesPerPosition];
             const u8 count = GenerateFullWhiteMoveList(*start, moves);
@@ -106,9 +77,7 @@ TProblemHeuristics AnalyseProblemHeuristics(TProblemContext& problem, bool bNotC
         out.Heur = start->Heur;
         if (bNotCurrentProblem) {
             if (problem.TemporaryRegister) problem.TemporaryRegister->Clear(0, false);
-            // The buffers no one holds: a buffer still referenced would have the window's thread wait for its
-            // holder (none should exist, as no solve runs beside a find), and its holder frees it afterwards.
-            if (GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*GlobalRegisterInstance, true);
+            if (GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*GlobalRegisterInstance, false);
         }
     }
     // With Black in check there is no choice (Heur 0, no safe mode), but the ply stack's values are read all

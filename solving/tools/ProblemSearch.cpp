@@ -221,13 +221,13 @@ std::vector<TFindHeuristicEntry> FindHeuristicEntries()
             entries.push_back({AnsiToWide(name + " with other heuristics"), 513});
             entries.push_back({AnsiToWide(name + " partially with other heuristics"), 511});
         } else {
-            entries.push_back({AnsiToWide(name), (int)value});
+            entries.push_back({AnsiToWide(name), value});
         }
     }
     return entries;
 }
 
-TFindHeuristic DecodeFindHeuristicEntry(int data)
+TFindHeuristic DecodeFindHeuristicEntry(uint32_t data)
 {
     switch (data) {
     case 4: return {SH_KEEPKINGONTHEEDGE, kFindAnyVerify, 0};
@@ -236,7 +236,7 @@ TFindHeuristic DecodeFindHeuristicEntry(int data)
     case 511: return {SH_FINDFORCEDMATE, 255, kFindAnyEdge};
     case 512: return {SH_FINDFORCEDMATE, 0, kFindAnyEdge};
     case 513: return {SH_FINDFORCEDMATE, 1, kFindAnyEdge};
-    default: return {(uint32_t)data, kFindAnyVerify, kFindAnyEdge};
+    default: return {data, kFindAnyVerify, kFindAnyEdge};
     }
 }
 
@@ -248,6 +248,7 @@ void TFindState::Clear()
 {
     CriteriaLines.clear();
     FoundIds.clear();
+    Current.reset();
     Index = 0;
     OnlySimilar = 0;
     ErrorText.clear();
@@ -327,8 +328,10 @@ bool ReadFindDialogInput(const TFindDialogInput& in, TFindCriteria& c, std::wstr
     // A chosen entry is the tag as the file has it; only a typed tag is cut.
     c.Tag = in.bTagChosen ? in.Tag : in.Tag.substr(0, 127);
     c.Heuristic = TFindHeuristic{};
-    if (in.HeuristicEntry >= 0) {
-        c.Heuristic = DecodeFindHeuristicEntry(in.HeuristicEntry);
+    // A chosen entry, whatever its value. SH_ZUGZWANG's is the top bit: read as a signed number it would be
+    // negative, taken for no entry, and the search would run without its heuristic and without asking first.
+    if (in.HeuristicEntry) {
+        c.Heuristic = DecodeFindHeuristicEntry(*in.HeuristicEntry);
     } else {
         // A typed name is a plain criterion of its bit; a name no bit has is none.
         const std::string typed = WideToAnsi(in.HeuristicText.substr(0, 127));
@@ -424,6 +427,7 @@ void SearchProblems(const TProblemMap& problems, const TFindCriteria& criteria, 
         limit = test.SimilarLimit;
     }
     state.FoundIds = found;
+    if (!found.empty()) state.Current = found.front();
     state.Index = 0;
     state.OnlySimilar = !found.empty() && limit != 0 ? 1 : 0;
     // Find next and find previous follow the found ids.

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,15 @@ struct TFindHeuristic {
     uint8_t Edge = kFindAnyEdge;
     bool operator==(const TFindHeuristic&) const = default;
 };
-// The entries of the dialog's heuristics box in their order, each with the value it keeps as item data.
+// The entries of the dialog's heuristics box in their order, each with the value it keeps as item data. The
+// value is unsigned: a plain entry keeps its bit, and SH_ZUGZWANG's is the word's top bit, which as a signed
+// number would read as no entry at all.
 struct TFindHeuristicEntry {
     std::wstring Text;
-    int Data = 0;
+    uint32_t Data = 0;
 };
 std::vector<TFindHeuristicEntry> FindHeuristicEntries();
-TFindHeuristic DecodeFindHeuristicEntry(int data);
+TFindHeuristic DecodeFindHeuristicEntry(uint32_t data);
 
 struct TFindCriteria {
     std::wstring FindText;     // a description text, or a FEN or a position id
@@ -81,7 +84,7 @@ struct TFindDialogInput {
     bool bUnsolvedOnly = false;
     std::wstring Tag;
     bool bTagChosen = false;      // Tag is the chosen entry of the box, not typed
-    int HeuristicEntry = -1;      // the item data of the chosen entry; -1 none
+    std::optional<uint32_t> HeuristicEntry;  // the item data of the chosen entry; none when no entry is chosen
     std::wstring HeuristicText;   // typed into the box without choosing an entry
     bool bIncludeRelaxed = false;
     bool bForcedSafeModeOnly = false;
@@ -101,6 +104,7 @@ int ReadNumberOrDefault(const std::wstring& text, int defaultValue);
 // The result of the last search, and the moves among it.
 struct TFindState {
     std::vector<int32_t> FoundIds;           // ascending
+    std::optional<int32_t> Current;          // the current member of the found ids: the first after a search
     size_t Index = 0;                        // "Problem n of N": counts the steps to neighbours from the first
     std::vector<std::wstring> CriteriaLines; // the criteria in words, for "nothing found"
     uint8_t OnlySimilar = 0;                 // 1: only similar positions found, not said yet; 2: said

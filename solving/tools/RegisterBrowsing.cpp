@@ -74,6 +74,8 @@ std::wstring NoTypeInformation()
 
 std::wstring MateText(u16 value) { return L"#" + std::to_wstring(value / 2 + 1); }
 
+// By the type's pawns, as the position index defines its two schemes (the combination mapping only numbers
+// groups of equal men, which both decoders read themselves): see the check of precalculated data.
 bool DecodeOfType(const TGlobalSubregister& s, u64 index, TChessboard& board)
 {
     return s.m_bHasPawns ? IndexToBoardKingOn32Fields(s, index, board) : IndexToBoardKingOn10Fields(s, index, board);
@@ -105,13 +107,13 @@ std::wstring FormatGlobalRegisterStatus(u64 bytes, u64 pendingLoads, const std::
                 SelectLanguageText(L" rejestru/ów w toku.", L" register(s) pending.", L" реєстру(ів) триває.");
     if (details.empty()) return text;
     text += SelectLanguageText(L"\n\nSzczegóły:\n", L"\n\nDetails:\n", L"\n\nПодробиці:\n");
+    // The types without data close the text on one line: their names, each followed by a blank, then the
+    // reason once.
     std::wstring unavailable;
     for (const auto& [name, entry] : details) {
         const std::wstring wname = AnsiToWide(name);
         if (entry.Size < 0) {
-            unavailable += wname + L" -" +
-                           SelectLanguageText(L" niedostępny/zbędny/za mało pamięci\n", L" unavailable/redundant/not enough memory\n",
-                                              L" недоступний/зайвий/недостатньо пам'яті\n");
+            unavailable += wname + L" ";
             continue;
         }
         text += wname + L" " + std::to_wstring((u64)entry.Size / 1048576) + L" MB";
@@ -123,7 +125,11 @@ std::wstring FormatGlobalRegisterStatus(u64 bytes, u64 pendingLoads, const std::
         }
         text += L"\n";
     }
-    return text + unavailable;
+    if (!unavailable.empty())
+        text += unavailable + L"-" +
+                SelectLanguageText(L" niedostępny/zbędny/za mało pamięci\n", L" unavailable/redundant/not enough memory\n",
+                                   L" недоступний/зайвий/недостатньо пам'яті\n");
+    return text;
 }
 
 std::wstring FormatPositionVerdict(u16 value, u64 index)

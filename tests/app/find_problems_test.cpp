@@ -22,6 +22,7 @@
 #include "solving/control/SolvingWindow.h"
 #include "solving/state/SolvingWindowHooks.h"
 #include "solving/tools/FenFileCheck.h"
+#include "solving/tools/ProblemHeuristicsSearch.h"
 #include "solving/tools/ProblemSearch.h"
 #include "tests/app/TempFolder.h"
 #include "tests/support/GlobalGuard.h"
@@ -472,6 +473,7 @@ TEST(ProblemSearch, FindNextMovesAmongTheProblemsFound)
     TFindState state;
     SearchProblems(map, Text(L"o"), false, state, nullptr, "");
     ASSERT_EQ(state.FoundIds, (std::vector<int32_t>{1, 2, 3, 5}));
+    EXPECT_EQ(state.Current, 1) << "the first problem found is the current member";
     TFindStep step = FindNextProblem(state, 2, true, false, false);
     EXPECT_TRUE(step.bMove);
     EXPECT_EQ(step.Target, 1);
@@ -506,6 +508,10 @@ TEST(ProblemSearch, FindNextMovesAmongTheProblemsFound)
     SearchProblems(map, Text(L"8/8/8/8/R7/2k5/8/4KR2"), false, state, nullptr, "");
     EXPECT_EQ(WideToAnsi(FindNextProblem(state, 1, true, false, false).Messages.at(0)), "Only similar positions found");
     EXPECT_TRUE(FindNextProblem(state, 2, false, false, false).Messages.empty());
+    // A search without a hit leaves no current member.
+    SearchProblems(map, Text(L"no such description"), false, state, nullptr, "");
+    EXPECT_TRUE(state.FoundIds.empty());
+    EXPECT_FALSE(state.Current.has_value());
 }
 
 // Every text the find shows has its own form in each of the three languages.
@@ -573,18 +579,32 @@ TEST(ProblemSearch, HeuristicEntriesAndTheirCriteria)
     for (const std::wstring& text : texts) EXPECT_NE(text[0], L'.');
 
     struct TCase {
-        int Data;
+        uint32_t Data;
         TFindHeuristic Expected;
     };
     const TCase cases[] = {
         {4, {SH_KEEPKINGONTHEEDGE, kFindAnyVerify, 0}}, {5, {SH_KEEPKINGONTHEEDGE, kFindAnyVerify, 1}},
         {6, {SH_KEEPKINGONTHEEDGE, kFindAnyVerify, 2}}, {512, {SH_FINDFORCEDMATE, 0, kFindAnyEdge}},
         {513, {SH_FINDFORCEDMATE, 1, kFindAnyEdge}},    {511, {SH_FINDFORCEDMATE, 255, kFindAnyEdge}},
-        {(int)SH_SAVEQUEENROOK, {SH_SAVEQUEENROOK, kFindAnyVerify, kFindAnyEdge}},
-        {(int)SH_ZUGZWANG, {SH_ZUGZWANG, kFindAnyVerify, kFindAnyEdge}},
+        {SH_SAVEQUEENROOK, {SH_SAVEQUEENROOK, kFindAnyVerify, kFindAnyEdge}},
+        {SH_ZUGZWANG, {SH_ZUGZWANG, kFindAnyVerify, kFindAnyEdge}},
     };
     for (const TCase& c : cases) EXPECT_EQ(DecodeFindHeuristicEntry(c.Data), c.Expected) << c.Data;
     for (const TFindHeuristicEntry& e : entries) EXPECT_NE(DecodeFindHeuristicEntry(e.Data).Bit, 0u) << WideToAnsi(e.Text);
+    // Every entry chosen in the box is its criterion through the dialog's reading, SH_ZUGZWANG (the top bit of
+    // the word) included, and asks for the heuristic search.
+    bool bZugzwang = false;
+    for (const TFindHeuristicEntry& e : entries) {
+        TFindDialogInput chosen;
+        chosen.HeuristicEntry = e.Data;
+        TFindCriteria read;
+        std::wstring refusal;
+        ASSERT_TRUE(ReadFindDialogInput(chosen, read, refusal)) << WideToAnsi(refusal);
+        EXPECT_EQ(read.Heuristic, DecodeFindHeuristicEntry(e.Data)) << WideToAnsi(e.Text);
+        EXPECT_TRUE(NeedsHeuristicAnalysis(read)) << WideToAnsi(e.Text);
+        bZugzwang = bZugzwang || read.Heuristic.Bit == SH_ZUGZWANG;
+    }
+    EXPECT_TRUE(bZugzwang) << "SH_ZUGZWANG is an entry of the box";
 
     TFindDialogInput in;
     std::wstring refusal;
@@ -605,7 +625,7 @@ TEST(ProblemSearch, HeuristicEntriesAndTheirCriteria)
     // The heuristic is not kept for the next opening; forced safe mode is.
     c.bForcedSafeModeOnly = true;
     const TFindDialogInput again = FindCriteriaToDialogInput(c);
-    EXPECT_EQ(again.HeuristicEntry, -1);
+    EXPECT_FALSE(again.HeuristicEntry.has_value());
     EXPECT_TRUE(again.bForcedSafeModeOnly);
 }
 
@@ -623,7 +643,7 @@ TEST(ProblemSearch, ByTheHeuristicsTheEngineChooses)
     map[3]->ForcedHeuristics = SH_SAVEQUEENROOK;
     map[2]->OptionFlags |= PO_SAFEMODE;
     TFindCriteria c;
-    c.Heuristic = DecodeFindHeuristicEntry((int)SH_SAVEQUEENROOK);
+    c.Heuristic = DecodeFindHeuristicEntry(SH_SAVEQUEENROOK);
     EXPECT_EQ(Search(map, c), (std::vector<int32_t>{2}));
     c.Heuristic = TFindHeuristic{SH_KEEPKINGONTHEEDGE, kFindAnyVerify, kFindAnyEdge};
     EXPECT_EQ(Search(map, c), (std::vector<int32_t>{1}));
@@ -647,7 +667,7 @@ TEST(ProblemSearch, ByTheHeuristicsTheEngineChooses)
     std::vector<std::pair<double, u32>> progress;
     hooks.Progress = [&](double fraction, u32 found) { progress.emplace_back(fraction, found); };
     c.bForcedSafeModeOnly = false;
-    c.Heuristic = DecodeFindHeuristicEntry((int)SH_SAVEQUEENROOK);
+    c.Heuristic = DecodeFindHeuristicEntry(SH_SAVEQUEENROOK);
     c.bIncludeRelaxed = true;
     TFindState state;
     SearchProblems(map, c, false, state, nullptr, log, &hooks);
@@ -669,6 +689,64 @@ TEST(ProblemSearch, ByTheHeuristicsTheEngineChooses)
     EXPECT_EQ(progress[0].second, 0u);
     const auto& criteria = state.CriteriaLines;
     EXPECT_NE(std::find(criteria.begin(), criteria.end(), L"Search by the following heuristics: SH_SAVEQUEEN/ROOK"), criteria.end());
+}
+
+// The choice of a find starts from what a solve starts from: what the problem's last solve or the heuristics
+// dialog left behind (the relaxation switched off in the start board's search state, the safe mode of a solve
+// run in safe mode) changes nothing of what the find reports. The choice runs as a solve's does: it takes the
+// one-shot request for the heuristics dialog and asks the problem's callback.
+int ChoiceQuestions = 0;
+bool AnswerChoiceQuestion(TChessboard&, u8, const TMove*)
+{
+    ++ChoiceQuestions;
+    return true;
+}
+
+TEST(ProblemSearch, TheChoiceOfAFindStartsAsASolvesDoes)
+{
+    const TGlobalGuard quickMode(EngineSettings.QuickMode, true);
+    const TGlobalGuard prompt(EngineSettings.PromptHeuristics, false);
+    const TGlobalGuard once(EngineSettings.PromptHeuristicsOnce, false);
+    struct TChain {
+        TProblemHeuristics First;
+        std::vector<u32> Steps;
+    };
+    const auto analyse = [](TProblemContext& problem) {
+        TChain chain;
+        chain.First = AnalyseProblemHeuristics(problem, true);
+        for (int i = 0; i < 50; ++i) {
+            const TProblemRelaxStep step = RelaxProblemHeuristicsStep(problem);
+            if (step.Heur == 0) break;
+            chain.Steps.push_back(step.Heur);
+        }
+        return chain;
+    };
+    TProblemMap map;
+    AddProblem(map, 1, "8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, L"fresh");
+    AddProblem(map, 2, "8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, L"as a solve in safe mode and the dialog left it");
+    // Heuristics the file forces on the problems, which the relaxation loosens step by step.
+    for (const auto& [id, problem] : map) problem->ForcedHeuristics = SH_KEEPKINGONTHEEDGE | SH_SAVEQUEENROOK;
+    const TChain fresh = analyse(*map[1]);
+    ASSERT_NE(fresh.First.Heur, 0u);
+    ASSERT_FALSE(fresh.Steps.empty()) << "the choice relaxes";
+    EXPECT_FALSE(fresh.First.bForcedSafeMode);
+
+    TProblemContext& used = *map[2];
+    used.StartBoard->PlyStack->SearchState.Data.bRelaxationEnabled = 0;
+    used.SafeMode = 1;
+    used.SolveState.RequestStop();
+    EngineSettings.PromptHeuristicsOnce = true;
+    used.AskHeuristicsCallback = &AnswerChoiceQuestion;
+    ChoiceQuestions = 0;
+    const TChain again = analyse(used);
+    EXPECT_EQ(again.First.Heur, fresh.First.Heur);
+    EXPECT_FALSE(again.First.bForcedSafeMode);
+    EXPECT_EQ(again.Steps, fresh.Steps);
+    EXPECT_EQ(ChoiceQuestions, 1) << "the problem's callback is asked";
+    EXPECT_FALSE(EngineSettings.PromptHeuristicsOnce.load()) << "the one-shot request is taken";
+    EXPECT_EQ(used.AskHeuristicsCallback, &AnswerChoiceQuestion);
+    EXPECT_FALSE(used.SolveState.IsStopped()) << "the stop state is run";
+    EXPECT_NE(used.SolveState.StopRequested.load(), 0) << "the user's stop flag stays";
 }
 
 // What the window sees of a heuristic search: before its analysis each problem forgets the moves taken back

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/SolveCommands.h"
+#include "core/SpecialHeuristicNames.h"
 #include "platform/EngineSettings.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
@@ -20,6 +21,8 @@
 #include "solving/analysis/TemporaryRegisterExchange.h"
 #include "tests/registers/PrecalcTestSupport.h"
 #include "tests/registers/RegisterTestSupport.h"
+#include "tests/solving/SolveTestSupport.h"
+#include "tests/support/TestBoards.h"
 #include "tests/support/GlobalGuard.h"
 #include "tests/support/ThreadWaits.h"
 
@@ -417,6 +420,41 @@ TEST(AnalysisHeuristics, AProblemNotSolvedInThisRunLearnsThemFromACopy)
         // The probe's keys are none of the problem's, and the request was taken.
         EXPECT_TRUE(problem.FoundKeyMoves.empty());
         EXPECT_FALSE(EngineSettings.PromptHeuristicsOnce.load());
+    }
+}
+
+// A choice with SH_KEYWHITEFIGURE comes with the key figure's fields: the board's search state gets those of the
+// probe's solve, whatever it held before (none, or another choice's), as a solve of the problem itself leaves them.
+TEST(AnalysisHeuristics, TheProbesKeyWhiteFigureReachesTheBoardsSearchState)
+{
+    const TGlobalGuard<std::atomic<bool>> once(EngineSettings.PromptHeuristicsOnce, false);
+    const TGlobalGuard<std::atomic<bool>> prompt(EngineSettings.PromptHeuristics, false);
+    const char* fen = "8/8/n7/8/7p/2p1QKpN/2rpn1P1/2qb1kbR w - - 0 1";
+    std::string error;
+    TDriverProblem solved;
+    ASSERT_TRUE(solved.SetUp(fen, 5, false, false, error)) << error;
+    ASSERT_GT(solved.Solve(), 0);
+    ASSERT_NE(solved.Board().Heur & SH_KEYWHITEFIGURE, 0u) << std::hex << solved.Board().Heur;
+    const TSearchStateData& chosen = solved.Board().PlyStack->SearchState.Data;
+    ASSERT_LT(chosen.KeyWhiteFigureField, 64);
+    for (const u8 before : {(u8)255, (u8)Sq("e3"), (u8)Sq("h1")}) {
+        SCOPED_TRACE((int)before);
+        TFenProblem source;
+        ASSERT_TRUE(source.SetUp(fen, 5, error)) << error;
+        TProblemContext& problem = source.Problem();
+        SetUpTemporaryRegisterForSolve(problem);
+        problem.SolveState.BeginSolve();
+        problem.bSpecialHeuristicsOff = 0;
+        TChessboard& board = *problem.StartBoard;
+        TSearchStateData& d = board.PlyStack->SearchState.Data;
+        d.KeyWhiteFigureField = before;
+        d.KeyBlockedFigureField = before;
+        bool bStored = true;
+        ASSERT_TRUE(PutAnalysisHeuristics(problem, board, 0, nullptr, bStored));
+        EXPECT_NE(board.Heur & SH_KEYWHITEFIGURE, 0u) << std::hex << board.Heur;
+        EXPECT_EQ(d.KeyWhiteFigureField, chosen.KeyWhiteFigureField);
+        EXPECT_EQ(d.KeyBlockedFigureField, chosen.KeyBlockedFigureField);
+        EXPECT_EQ(d.KeyWhiteFigureIsRook, chosen.KeyWhiteFigureIsRook);
     }
 }
 

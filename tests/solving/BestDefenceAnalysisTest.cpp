@@ -22,11 +22,13 @@
 #include "globalregister/GlobalSubregister.h"
 #include "globalregister/PositionIndex.h"
 #include "globalregister/PositionType.h"
+#include "temporaryregister/ChessboardRegister.h"
 #include "temporaryregister/TemporaryRegister.h"
 #include "search/nodes/FindMate.h"
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/searchstate/ProgressCallback.h"
 #include "solving/control/SolvingControl.h"
+#include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/StatusText.h"
 #include "solving/analysis/AnalysisTurns.h"
 #include "solving/analysis/BestDefenceAnalysis.h"
@@ -123,6 +125,13 @@ struct TLaterPosition {
 };
 
 std::string Name(const TChessboard& board, const TMove& m) { return MoveTextInPosition(board, m); }
+
+// Puts a reported refutation into the problem's found-so-far text, as the window's callback does.
+void ListAsFoundSoFar(u32 move, const char* text, u32 problemId)
+{
+    const TMove m{(u8)(move & 0xFF), (u8)((move >> 8) & 0xFF), (u8)((move >> 16) & 0xFF), 0};
+    AddSolutionFoundSoFar((int)problemId, &m, text, true);
+}
 
 struct TRefutations {
     std::vector<std::string> Texts;
@@ -343,6 +352,55 @@ TEST(BestDefenceAnalysis, AStopBeforeAnyRefutationEndsWithoutAVerdict)
     EXPECT_EQ(WideToAnsi(outcome.Headline), "Analysis stopped by user");
 }
 
+// A stop before the search reported any refutation ends the analysis without a verdict, also when the
+// solved-position register answered the position: its move is on the list but was never reported, and shown
+// after a stop its "mate" or "refuted" would read as the analysis's verdict.
+TEST(BestDefenceAnalysis, AStopShowsNoAnswerOfTheSolvedPositionRegister)
+{
+    struct TCase {
+        bool bRefuted;
+        bool bStop;
+        const char* Headline;  // its start; "" for the stop's text
+    };
+    const TCase cases[] = {
+        {false, false, "Not found any defence against mate. The best looks: "},
+        {true, false, "Mate in the requested stipulation was refuted with: Kc3-c4 (from register)"},
+        {false, true, ""},
+        {true, true, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.bRefuted ? "refuted" : "mate") + (c.bStop ? ", stopped" : ""));
+        TDriverProblem problem;
+        std::string error;
+        ASSERT_TRUE(problem.SetUp("8/8/8/8/R7/2k5/8/4K2R w K - 0 1", 3, false, false, error)) << error;
+        TChessboard* board = PlayFromStart(problem.Problem(), {{"a4", "a5"}});
+        ASSERT_NE(board, nullptr);
+        TChessboardRegister<bool>* solved = problem.Problem().SolvedProblemRegister;
+        ASSERT_NE(solved, nullptr);
+        solved->bTemporary = 1;
+        const u32 stored = (u32)Sq("c3") | (u32)Sq("c4") << 8;
+        solved->InsertDefence(board->PliesLeft, *board, c.bRefuted, &stored, false);
+        if (c.bStop) problem.Problem().SolveState.RequestStop();
+        TBestDefenceRequest request;
+        request.bUseSolvedPositions = true;
+        request.RefutationFound = [](u32 move, const char* text, u32 problemId, const wchar_t*) { ListAsFoundSoFar(move, text, problemId); };
+        const TBestDefenceOutcome outcome = RunBestDefenceAnalysis(problem.Problem(), *board, request);
+        const std::string headline = WideToAnsi(outcome.Headline);
+        if (c.bStop) {
+            EXPECT_EQ(outcome.End, TBestDefenceEnd::StoppedByUser) << headline;
+            EXPECT_EQ(outcome.Verdict, BDV_UNDECIDED);
+            EXPECT_TRUE(outcome.Moves.empty());
+            EXPECT_EQ(headline, "Analysis stopped by user");
+        } else {
+            ASSERT_EQ(outcome.End, TBestDefenceEnd::Presented) << headline;
+            EXPECT_TRUE(outcome.bFromRegister);
+            EXPECT_EQ(outcome.Verdict, c.bRefuted ? BDV_REFUTED : BDV_MATE);
+            EXPECT_EQ(headline.rfind(c.Headline, 0), 0u) << headline;
+            EXPECT_NE(headline.find(" (from register)"), std::string::npos) << headline;
+        }
+    }
+}
+
 TEST(BestDefenceAnalysis, AFailureIsAnErrorWithItsTextAndEverythingComesBack)
 {
     TDriverProblem problem;
@@ -375,7 +433,9 @@ TEST(BestDefenceAnalysis, AFailureIsAnErrorWithItsTextAndEverythingComesBack)
 }
 
 // The analysis's scheduler levels are bounded by the plies of the game's search root, not by those of the
-// analysed position (a later one). Read while the analysis runs: at its report of a refutation.
+// analysed position (a later one), and by the node flag of the analysed board as it comes (the check of the
+// position, which clears the node flags, follows the quick answers). Read while the analysis runs: at its
+// report of a refutation.
 TProblemContext* LevelsProblem = nullptr;
 int LevelsSeen = -1;
 TEST(BestDefenceAnalysis, TheSchedulerLevelsFollowThePliesOfTheSearchRoot)
@@ -384,8 +444,9 @@ TEST(BestDefenceAnalysis, TheSchedulerLevelsFollowThePliesOfTheSearchRoot)
         const u8 Saved = EngineSettings.SchedulerLevels;
         ~TLevelsGuard() { EngineSettings.SchedulerLevels = Saved; }
     } guard;
+    for (const bool bFlag : {false, true})
     for (const u8 options : {0, 1, 3}) {
-        SCOPED_TRACE((int)options);
+        SCOPED_TRACE(std::to_string(options) + (bFlag ? ", node flag 0x2" : ""));
         EngineSettings.SchedulerLevels = options;
         TDriverProblem problem;
         std::string error;
@@ -398,7 +459,9 @@ TEST(BestDefenceAnalysis, TheSchedulerLevelsFollowThePliesOfTheSearchRoot)
         ASSERT_NE(board, nullptr);
         ASSERT_EQ(board->RootPliesLeft, 19);
         ASSERT_EQ(board->PliesLeft, 6);
-        const int limit = (board->NodeFlags & 0x2) ? (19 - 17) / 2 : (19 - 15) / 2;
+        board->NodeFlags = (u16)(bFlag ? board->NodeFlags | 0x2 : board->NodeFlags & ~0x2);
+        const u16 flags = board->NodeFlags;
+        const int limit = bFlag ? (19 - 17) / 2 : (19 - 15) / 2;
         LevelsProblem = &problem.Problem();
         LevelsSeen = -1;
         TBestDefenceRequest request;
@@ -411,6 +474,7 @@ TEST(BestDefenceAnalysis, TheSchedulerLevelsFollowThePliesOfTheSearchRoot)
         EXPECT_EQ(outcome.Verdict, BDV_REFUTED);
         EXPECT_EQ(LevelsSeen, std::min(options + 1, limit)) << WideToAnsi(outcome.Headline);
         EXPECT_EQ(problem.Problem().SchedulerLevels, 0) << "the problem's own levels come back";
+        EXPECT_EQ(board->NodeFlags, flags) << "and the board's node flags";
     }
 }
 
@@ -896,8 +960,9 @@ namespace {
 // The problem that the refutation hook stops at its first report.
 TProblemContext* StopOnFirstReport = nullptr;
 int ReportsBeforeStop = 0;
-void StopAtFirstReport(u32, const char*, u32, const wchar_t*)
+void StopAtFirstReport(u32 move, const char* text, u32 problemId, const wchar_t*)
 {
+    ListAsFoundSoFar(move, text, problemId);
     ++ReportsBeforeStop;
     if (StopOnFirstReport) StopOnFirstReport->SolveState.RequestStop();
 }
@@ -1001,8 +1066,9 @@ namespace {
 TProblemContext* StopAtReportProblem = nullptr;
 int StopAtReportNumber = 0;
 int ReportsSeen = 0;
-void StopAtTheNthReport(u32, const char*, u32, const wchar_t*)
+void StopAtTheNthReport(u32 move, const char* text, u32 problemId, const wchar_t*)
 {
+    ListAsFoundSoFar(move, text, problemId);
     if (++ReportsSeen == StopAtReportNumber && StopAtReportProblem) StopAtReportProblem->SolveState.RequestStop();
 }
 

@@ -13,6 +13,7 @@
 #include "search/searchstate/FoundKeyMoves.h"
 #include "solving/dialogs/HeuristicsDialogLogic.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -133,6 +134,58 @@ TEST_F(HeuristicsDialogLogic, ConflictsRefuseOrWarnAsTheyShould)
     EXPECT_TRUE(ReadHeuristicsDialogInput(P.Root(), defer).bAccepted);
 }
 
+// The refusals and notes in the user's language; two of them, and the names of the dialog's boxes and
+// parameters they quote, are English in every language.
+TEST_F(HeuristicsDialogLogic, MessagesInTheThreeLanguages)
+{
+    const TGlobalGuard language(LanguageId);
+    struct TCase {
+        std::vector<int> Checked;
+        std::vector<std::pair<int, const char*>> Texts;
+        const wchar_t* Polish;
+        const wchar_t* English;
+        const wchar_t* Ukrainian;
+    };
+    const TCase cases[] = {
+        {{KingNoMoveExceptions}, {}, L"Heurystyka 'Don't let black king move' jest wyłączona, a 'allow exc' włączona.\nWymaga to poprawienia.",
+         L"Heuristics 'Don't let black king move' is off, while 'allow exc' is on.\nIt requires correction.",
+         L"Евристику 'Don't let black king move' вимкнено, а 'allow exc' увімкнено.\nЦе потребує виправлення."},
+        {{}, {{RelaxOnCaptures, "x"}}, L"Niepoprawna liczba figur do zbicia dla złagodzenia heurystyk pasa",
+         L"Invalid number of figures to capture for relaxation of band heuristics",
+         L"Неправильна кількість фігур для взяття для послаблення евристик смуги"},
+        {{}, {{DeferCheckMoves, "2"}}, L"Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected.",
+         L"Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected.",
+         L"Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected."},
+        {{KeyWhiteFigure}, {{KeyWhiteFigureField, ""}}, L"Niepoprawna bierka (Key white figure)", L"Invalid piece (Key white figure)",
+         L"Неправильна фігура (Key white figure)"},
+        {{Unblock}, {{UnblockField1, "e5"}, {UnblockField1 + 1, "e4"}}, L"Niewłaściwe pole: Figure not let unblock #2",
+         L"Improper field: Figure not let unblock #2", L"Неналежне поле: Figure not let unblock #2"},
+        {{MainDiagonal}, {{MainDiagonalField, "e8"}}, L"Niewłaściwe pole (Black figure not let leave main diagonal)",
+         L"Improper field (Black figure not let leave main diagonal)", L"Неналежне поле (Black figure not let leave main diagonal)"},
+        {{SeaSnake}, {{SeaSnakeApproach, "a8"}, {SeaSnakePendulum1, "c6"}, {SeaSnakePendulum2, "c6"}, {SeaSnakeOnlyAfter, "Qd1-d8"}},
+         L"Niepoprawny ruch: \"Sea snake: Only after\"", L"Invalid move: \nSea snake: Only after\"",
+         L"Неправильний хід: \nSea snake: Only after\""},
+        {{FindForcedMate, LevelThreat5}, {{FFMRelaxationCount, "1"}}, L"Liczba złagodzeń heurystyk dla FFM jest za duża (max = 0 => #5)",
+         L"Number of heuristics relaxations for FFM is too large (max = 0 => #5)", L"Кількість послаблень евристик для FFM завелика (max = 0 => #5)"},
+        {{FindForcedMate}, {{FFMRelaxationCount, "2"}}, L"Uwaga: łagodzenie heurystyk jest wyłączone, więc ustawienie dla FFM (2 raz(y)) zostanie zignorowane",
+         L"Note: relaxation of heuristics is off, so setting for FFM (2 time(s)) will be ignored",
+         L"Примітка: послаблення евристик вимкнено, тому налаштування для FFM (2 раз(и)) буде проігноровано"},
+    };
+    for (const TCase& c : cases) {
+        THeuristicsDialogInput in = In;
+        in.Checked[LetRelax] = false;
+        for (int id : c.Checked) in.Checked[id] = true;
+        for (const auto& [id, text] : c.Texts) in.Texts[id] = text;
+        const wchar_t* expected[] = {c.Polish, c.English, c.Ukrainian};
+        for (int language = 0; language < 3; ++language) {
+            LanguageId = language;
+            const THeuristicsReadResult r = ReadHeuristicsDialogInput(P.Root(), in);
+            ASSERT_FALSE(r.Messages.empty()) << WideToAnsi(c.English);
+            EXPECT_EQ(r.Messages.back(), expected[language]) << language << ": " << WideToAnsi(r.Messages.back());
+        }
+    }
+}
+
 // A sea snake the user turns on from the start lets the solve of the root look for the pattern; one that
 // applies only after listed moves, or none, does not.
 TEST_F(HeuristicsDialogLogic, SeaSnakeFromTheStartLetsTheSolveDetect)
@@ -150,6 +203,40 @@ TEST_F(HeuristicsDialogLogic, SeaSnakeFromTheStartLetsTheSolveDetect)
     c.Heur &= ~SH_SEASNAKE;
     ApplyHeuristicsChoice(P.Root(), c);
     EXPECT_EQ(P.State().bSeaSnakeDetection, 0);
+}
+
+// The user's sea snake: the four fields go into the search state's record with the code of the figure on the
+// second pendulum field (whatever record stood there before), and the record is not marked as preset: a later
+// solve starts from an empty one and its own choice.
+TEST_F(HeuristicsDialogLogic, TheUsersSeaSnakeFieldsMakeAWholeRecord)
+{
+    struct TCase {
+        const char* Pendulum2;
+        u8 Figure;
+    };
+    const TCase cases[] = {{"c6", BROOK}, {"e5", BKNIGHT}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Pendulum2);
+        TSearchStateData& d = P.State();
+        d.SeaSnakeRecord = EmptySeaSnakeRecord();
+        d.SeaSnakeRecord.PendulumFigure = BQUEEN;  // another pattern's figure
+        THeuristicsDialogInput in = In;
+        in.Checked[SeaSnake] = true;
+        in.Texts[SeaSnakeApproach] = "a8";
+        in.Texts[SeaSnakePendulum1] = "d7";
+        in.Texts[SeaSnakePendulum2] = c.Pendulum2;
+        const THeuristicsReadResult r = ReadHeuristicsDialogInput(P.Root(), in);
+        ASSERT_TRUE(r.bAccepted) << Refusal(r);
+        ApplyHeuristicsChoice(P.Root(), r.Choice);
+        EXPECT_EQ(d.SeaSnakeRecord.SeaSnakeApproachField, Sq("a8"));
+        EXPECT_EQ(d.SeaSnakeRecord.SeaSnakeTurnBackField, 255);
+        EXPECT_EQ(d.SeaSnakeRecord.PendulumField1, Sq("d7"));
+        EXPECT_EQ(d.SeaSnakeRecord.PendulumField2, Sq(c.Pendulum2));
+        EXPECT_EQ(d.SeaSnakeRecord.PendulumFigure, c.Figure);
+        EXPECT_EQ(d.bSeaSnakeRecordPreset, 0);
+        ResetSearchState(P.Root().PlyStack->SearchState, true);
+        EXPECT_EQ(d.SeaSnakeRecord.PendulumField2, 255) << "a later solve starts from an empty record";
+    }
 }
 
 TEST_F(HeuristicsDialogLogic, FiguresNamedByFieldMustStandThere)
@@ -288,7 +375,8 @@ TEST_F(HeuristicsDialogLogic, OnlyAnAcceptedChoiceReachesTheBoard)
     EXPECT_EQ(d.bDynRelaxExtEdgeOnly, 1);
     EXPECT_EQ(d.EnableHeurFallback, 1);
     EXPECT_EQ(d.bRelaxationEnabled, 0);
-    EXPECT_EQ(d.DynamicUnblockRetry, 1);
+    EXPECT_EQ(d.bDLFUDynamic, 1);
+    EXPECT_EQ(d.DynamicUnblockRetry, 0) << "the defender node's retry is armed by the search drivers, never by the dialog";
     // Filled again from the board, the dialog reads back the same choice.
     const THeuristicsReadResult again = ReadHeuristicsDialogInput(b, FillHeuristicsDialogInput(b));
     ASSERT_TRUE(again.bAccepted) << Refusal(again);

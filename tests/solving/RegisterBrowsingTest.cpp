@@ -42,10 +42,11 @@ TEST(RegisterBrowsingTexts, StatusMessage)
     details["QR"] = TSubregisterListEntry{3 << 20, 2, 0, nullptr};
     details["R"] = TSubregisterListEntry{(1 << 20) + 5, 0, 10000, nullptr};
     details["Rn"] = TSubregisterListEntry{-1, 0, 0, nullptr};
-    // 14,499 ms since the last use round to 14 seconds, 14,500 to 15.
+    details["Qq"] = TSubregisterListEntry{-1, 0, 0, nullptr};
+    // 14,499 ms since the last use round to 14 seconds, 14,500 to 15. The types without data share one line.
     EXPECT_EQ(FormatGlobalRegisterStatus(4u << 20, 0, details, 24499),
               L"Current size of global register in memory: 4 MB\n\nDetails:\nQR 3 MB AllocCount=2\nR 1 MB LastAccess 14 sec(s). ago\n"
-              L"Rn - unavailable/redundant/not enough memory\n");
+              L"Qq Rn - unavailable/redundant/not enough memory\n");
     EXPECT_NE(FormatGlobalRegisterStatus(0, 0, details, 24500).find(L"LastAccess 15 sec(s). ago"), std::wstring::npos);
 }
 
