@@ -124,7 +124,6 @@ void MoveToolTips()
 
 void PaintLayout(HDC dc, const RECT&)
 {
-    // Texts are drawn in the device context's own font unless a part of the paint names another.
     TChessboard* board = DisplayedChessboard;
     const bool bSettingMode = !IsNotInPositionSettingMode();
     const bool bSolving = IsCurrentProblemBeingSolved();
@@ -175,11 +174,15 @@ void OnPaint(HWND window)
     ClearVariantBranchTooltips();
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
+    // Every text that names no font of its own is drawn in the window's text font, not in the device
+    // context's default font (see WindowFonts.h: that one holds the letters of one code page only).
+    const HGDIOBJ oldFont = WindowTextFont ? SelectObject(dc, WindowTextFont) : nullptr;
     RECT client{};
     GetClientRect(window, &client);
     if (!WindowReady) {
         FillSolid(dc, client, RGB(255, 255, 255));
         PaintInitialisationLine(dc);
+        if (oldFont) SelectObject(dc, oldFont);
         EndPaint(window, &paint);
         FirstPaintDone = true;
         return;
@@ -199,6 +202,7 @@ void OnPaint(HWND window)
         RECT line{5, 5, 640, 30};
         DrawTextW(dc, L"Out of memory...", -1, &line, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
     }
+    if (oldFont) SelectObject(dc, oldFont);
     EndPaint(window, &paint);
     FirstPaintDone = true;
     ReleasePaintDetailsReference();

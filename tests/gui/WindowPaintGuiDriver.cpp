@@ -1,0 +1,211 @@
+// The painted window under Wine. In Ukrainian, with a description in Polish and Ukrainian letters: every text
+// the window paints itself (the tabs of the lists, the title and the description, and in position-setting
+// mode the help box) is drawn in a font that has a glyph for each of its letters, asked of the device context
+// the window paints with (a probe library in the program records each drawn text).
+// Usage: WindowPaintGuiDriver <Karvenlode.exe> <probe hook dll> <screenshot.bmp> (the window in Ukrainian)
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "app/program/CommandIds.h"
+#include "bench/PrecalcGenerator.h"
+#include "platform/LanguageTexts.h"
+#include "tests/gui/GuiDriverTools.h"
+
+namespace {
+
+const wchar_t kDescription[] = L"Rook mate. Polish: Za\u017c\u00f3\u0142\u0107, Ukr: \u041a\u0438\u0457\u0432";
+
+std::wstring ProbeReply;
+
+LRESULT CALLBACK DriverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_COPYDATA) {
+        const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        ProbeReply.assign((const wchar_t*)data->lpData);
+        return TRUE;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HOOKPROC HookProcedure(HMODULE library, const char* name)
+{
+    return reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
+// A text the program drew, with the face of the font it was drawn in and the number of its characters that
+// font has no glyph for.
+struct TDrawnText {
+    int Missing = 0;
+    std::wstring Face;
+    std::wstring Text;
+};
+
+// The probe library's hook in the program's GUI thread, for as long as the object lives.
+class TTextProbe {
+public:
+    TTextProbe(HMODULE library, HWND target, HWND driver) : m_Target(target), m_Driver(driver)
+    {
+        const DWORD thread = GetWindowThreadProcessId(target, nullptr);
+        if (library) m_Hook = SetWindowsHookExW(WH_GETMESSAGE, HookProcedure(library, "KvGetMessageProbe"), library, thread);
+        Check(m_Hook != nullptr, "probe hook installed");
+    }
+    ~TTextProbe()
+    {
+        if (m_Hook) UnhookWindowsHookEx(m_Hook);
+    }
+    TTextProbe(const TTextProbe&) = delete;
+    TTextProbe& operator=(const TTextProbe&) = delete;
+
+    // The texts of one whole paint of the window, made once the recording is on.
+    std::vector<TDrawnText> TextsOfAPaint()
+    {
+        const UINT message = RegisterWindowMessageW(L"KvProbeDrawnTexts");
+        PostMessageW(m_Target, message, 1, (LPARAM)m_Driver);
+        WaitForWindowIdle(m_Target);
+        InvalidateRect(m_Target, nullptr, FALSE);
+        WaitForWindowIdle(m_Target);
+        ProbeReply = L"<no answer>";
+        PostMessageW(m_Target, message, 0, (LPARAM)m_Driver);
+        WaitUntil([] { return ProbeReply != L"<no answer>"; }, 10000);
+        std::vector<TDrawnText> texts;
+        if (ProbeReply == L"<no answer>") return texts;
+        size_t at = 0;
+        while (at < ProbeReply.size()) {
+            size_t end = ProbeReply.find(L'\n', at);
+            if (end == std::wstring::npos) end = ProbeReply.size();
+            const std::wstring line = ProbeReply.substr(at, end - at);
+            at = end + 1;
+            const size_t tab1 = line.find(L'\t'), tab2 = tab1 == std::wstring::npos ? tab1 : line.find(L'\t', tab1 + 1);
+            if (tab2 == std::wstring::npos) continue;
+            texts.push_back(TDrawnText{_wtoi(line.substr(0, tab1).c_str()), line.substr(tab1 + 1, tab2 - tab1 - 1),
+                                       line.substr(tab2 + 1)});
+        }
+        return texts;
+    }
+
+private:
+    HWND m_Target;
+    HWND m_Driver;
+    HHOOK m_Hook = nullptr;
+};
+
+std::string Utf8(const std::wstring& text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), (int)text.size(), nullptr, 0, nullptr, nullptr);
+    std::string out((size_t)size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), (int)text.size(), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+// Every text of the paint is drawn with a glyph for each letter, and the expected ones are among them.
+void CheckDrawnTexts(const std::vector<TDrawnText>& texts, const std::vector<std::wstring>& expected, const char* what)
+{
+    Check(!texts.empty(), (std::string(what) + ": the paint's texts are recorded").c_str());
+    int lacking = 0;
+    for (const TDrawnText& text : texts)
+        if (text.Missing) {
+            ++lacking;
+            std::printf("      %d letter(s) without a glyph in %s: \"%s\"\n", text.Missing, Utf8(text.Face).c_str(),
+                        Utf8(text.Text).c_str());
+        }
+    Check(lacking == 0, (std::string(what) + ": every painted letter has its glyph in the font it is drawn in").c_str());
+    for (const std::wstring& part : expected) {
+        bool bFound = false;
+        for (const TDrawnText& text : texts) bFound = bFound || text.Text.find(part) != std::wstring::npos;
+        Check(bFound, (std::string(what) + ": \"" + Utf8(part) + "\" is painted").c_str());
+    }
+}
+
+void CheckPaintedLetters(HWND window, TTextProbe& probe, const std::wstring& screenshot)
+{
+    // The tabs are there once the program has read the data (the chosen tab's frame is blue).
+    Check(WaitUntil([&] {
+        TClientShot tabs;
+        return tabs.Take(window) && tabs.Count(RECT{430, 37, 622, 78}, 0x3EB0F7) > 20;
+    }, 30000), "the list tabs are shown");
+    LanguageId = 2;
+    CheckDrawnTexts(probe.TextsOfAPaint(), {Tr(TMsg::MovesMadeSoFarTab), Tr(TMsg::PositionDetailsTab), kDescription},
+                    "Ukrainian, tabs and description");
+    TClientShot shot;
+    Check(shot.Take(window) && shot.SaveBmp(screenshot), "picture of the window in Ukrainian");
+    // Position-setting mode: the help box, in the window's small font.
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_COMMAND, CMD_TOGGLE_POSITION_SETTING, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    CheckDrawnTexts(probe.TextsOfAPaint(), {L"\u0420\u0435\u0436\u0438\u043c \u0440\u043e\u0437\u0441\u0442\u0430\u043d\u043e\u0432\u043a\u0438", kDescription},
+                    "Ukrainian, position-setting mode");
+    SendMessageTimeoutW(window, WM_COMMAND, CMD_TOGGLE_POSITION_SETTING, 0, SMTO_ABORTIFHUNG, 5000, &result);
+}
+
+bool GenerateQueenTable(const std::wstring& folder)
+{
+    TPrecalcGenerator generator;
+    std::string error;
+    CreateDirectoryW((folder + L"\\Precalc").c_str(), nullptr);
+    if (generator.Generate("Q", error) && generator.WritePlainFile("Q", folder + L"\\Precalc\\Q.precalc", error)) return true;
+    std::printf("      generating Q: %s\n", error.c_str());
+    return false;
+}
+
+void RemoveProgramFolder(const std::wstring& folder)
+{
+    for (const wchar_t* name : {L"\\Precalc\\Q.precalc", L"\\Wendmoor.log", L"\\options.ini", L"\\painted.cp"})
+        DeleteFileW((folder + name).c_str());
+    RemoveDirectoryW((folder + L"\\Precalc").c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::printf("usage: WindowPaintGuiDriver <Karvenlode.exe> <probe hook dll> <screenshot.bmp>\n");
+        return 2;
+    }
+    const std::wstring program = ToWindowsPath(argv[1]);
+    const std::wstring hookPath = ToWindowsPath(argv[2]);
+    const std::wstring screenshot = ToWindowsPath(argv[3]);
+    const std::wstring folder = MakeProgramFolder(L"kvpaintgui");
+    Check(GenerateQueenTable(folder), "the queen's table is generated");
+    // A closed loopback port: no tablebase answers.
+    WriteFileText(folder + L"\\options.ini", "[chess]\r\nLanguageId=2\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
+                                             "TablebaseService=http://127.0.0.1:9\r\n");
+    // A queen's ending, whose precalculated data give the tabs; the opening position, which no run here ends.
+    WriteFileText(folder + L"\\painted.cp", "UTF-8\n\n\n1 #2\n{\n\tDescription: " + Utf8(kDescription) +
+                                                "\n\tFEN: k7/7Q/1K6/8/8/8/8/8\n}\n\n"
+                                                "2 #8\n{\n\tDescription: Far too long\n\tFEN: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR\n}\n");
+
+    WNDCLASSW driverClass{};
+    driverClass.lpfnWndProc = DriverWndProc;
+    driverClass.lpszClassName = L"KvPaintGuiDriver";
+    RegisterClassW(&driverClass);
+    const HWND driver = CreateWindowW(L"KvPaintGuiDriver", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    const HMODULE hook = LoadLibraryW(hookPath.c_str());
+    Check(hook != nullptr, "probe hook library loads");
+    {
+        TProgramRun run(program, folder, L"painted.cp");
+        if (run.Window()) {
+            SetForegroundWindow(run.Window());
+            Check(WaitForPostedMessages(run.Window()), "the window has its working size and has painted");
+            // The first problem opens in position-setting mode; going to it shows it in play mode, with the tabs.
+            PostMessageW(run.Window(), WM_COMMAND, CMD_FIRST_PROBLEM, 0);
+            WaitForPostedMessages(run.Window());
+            {
+                TTextProbe probe(hook, run.Window(), driver);
+                CheckPaintedLetters(run.Window(), probe, screenshot);
+            }
+            PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+            Check(run.WaitForEnd(30000), "the program ends");
+        }
+    }
+    RemoveProgramFolder(folder);
+    std::printf("%d failure(s)\n", Failures);
+    return Failures == 0 ? 0 : 1;
+}
