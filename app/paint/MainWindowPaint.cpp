@@ -158,9 +158,9 @@ void PaintLayout(HDC dc, const RECT&)
         PaintMovesAndDetailsLists(dc, *board, lists);
         PaintHandTool(dc, bSettingMode);
     }
-    // The count is hidden while the current problem is solved. A clear of the register during a solve would show
-    // it, but nothing marks one (the clear runs at once after the user's OK), so it stays hidden for the solve.
-    PaintRegisterCount(dc, board);
+    // Hidden while the current problem is solved, except while the start of its solve empties its register:
+    // the register then repaints the window as it drains, and the count shows it going down.
+    PaintRegisterCount(dc, board, !bSolving || TemporaryRegisterClearing.load() != 0);
     // Like the help box of position-setting mode, the frame is drawn only while no solve runs.
     if (bSettingMode && !bSolving && board) DrawDashedFrame(dc, RECT{0, 30, 400, 430});
 }

@@ -278,14 +278,19 @@ void PaintToolRow(HDC dc, const TChessboard& board)
     DeleteObject(steel);
 }
 
-void PaintRegisterCount(HDC dc, const TChessboard* board)
+void PaintRegisterCount(HDC dc, const TChessboard* board, bool bShown)
 {
-    if (!board || !board->Problem || !board->Problem->TemporaryRegister) return;
-    // The count would also show during a solve while the register is being cleared. The start of a solve clears
-    // the register on the window's thread after marking the problem as being solved, so no paint comes between:
-    // a solve hides the count.
-    if (IsCurrentProblemBeingSolved()) return;
-    const std::wstring text = AnsiToWide(FormatRegisterCount(board->Problem->TemporaryRegister->GetElementsCount()));
+    // The count's line reaches below the white bottom bar (the bar ends at 500, the line at 507), where nothing
+    // else paints: each count stayed there, and the count after the next solve was drawn over the lower half
+    // of the one before ("329k" half overdrawn). That part of the line is made white on every paint, also while
+    // the count is hidden, before the count is drawn.
+    FillSolid(dc, RECT{1, 500, 100, 507}, RGB(255, 255, 255));
+    if (!bShown) return;
+    // Without a board, a problem or a register there are no positions: the count is the empty text, and its
+    // rectangle and tool-tip are laid out all the same.
+    const uint32_t count =
+        board && board->Problem && board->Problem->TemporaryRegister ? board->Problem->TemporaryRegister->GetElementsCount() : 0;
+    const std::wstring text = AnsiToWide(FormatRegisterCount(count));
     const HGDIOBJ oldFont = SelectObject(dc, SmallUiFont ? (HGDIOBJ)SmallUiFont : GetStockObject(DEFAULT_GUI_FONT));
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);

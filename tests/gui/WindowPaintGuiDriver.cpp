@@ -2,6 +2,8 @@
 // the window paints itself (the tabs of the lists, the title and the description, and in position-setting
 // mode the help box) is drawn in a font that has a glyph for each of its letters, asked of the device context
 // the window paints with (a probe library in the program records each drawn text).
+// Then, along the bottom while a solve runs: the count of the temporary register, hidden, leaves nothing of
+// itself under START.
 // Usage: WindowPaintGuiDriver <Karvenlode.exe> <probe hook dll> <screenshot.bmp> (the window in Ukrainian)
 #include <windows.h>
 #include <commctrl.h>
@@ -143,6 +145,45 @@ void CheckPaintedLetters(HWND window, TTextProbe& probe, const std::wstring& scr
     SendMessageTimeoutW(window, WM_COMMAND, CMD_TOGGLE_POSITION_SETTING, 0, SMTO_ABORTIFHUNG, 5000, &result);
 }
 
+bool ShowsStop(HWND window)
+{
+    TClientShot shot;
+    return shot.Take(window) && shot.Count(RECT{2, 470, 49, 494}, 0xDC2828) > 300;
+}
+
+// Under START, left of the progress panel, the line of the register count below the white bottom bar.
+constexpr RECT kBelowCount{1, 500, 54, 507};
+
+bool IsWhite(const TClientShot& shot, const RECT& rect)
+{
+    return shot.Count(rect, 0xFFFFFF) == (long)(rect.right - rect.left) * (rect.bottom - rect.top);
+}
+
+void CheckBottomControlsWhileSolving(HWND window)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(window, WM_COMMAND, CMD_NEXT_PROBLEM, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    // A first solve fills the register; stopped, its count shows under START.
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    Check(WaitUntil([&] { return ShowsStop(window); }, 20000), "the long solve starts");
+    PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
+    Check(WaitUntil([&] { return !ShowsStop(window); }, 30000), "the solve stops");
+    Check(WaitUntil([&] {
+        TClientShot shot;
+        return shot.Take(window) && !IsWhite(shot, RECT{1, 492, 54, 507});
+    }, 10000), "the register count shows under START");
+    // The next solve hides the count: nothing of it stays below the white bar.
+    PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
+    Check(WaitUntil([&] { return ShowsStop(window); }, 20000), "the next solve starts");
+    Check(WaitUntil([&] {
+        WaitForWindowIdle(window);
+        TClientShot shot;
+        return shot.Take(window) && IsWhite(shot, kBelowCount);
+    }, 10000), "while the next solve runs, nothing of the last count stays under START");
+    PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
+    Check(WaitUntil([&] { return !ShowsStop(window); }, 30000), "the next solve stops");
+}
+
 bool GenerateQueenTable(const std::wstring& folder)
 {
     TPrecalcGenerator generator;
@@ -201,6 +242,7 @@ int main(int argc, char** argv)
                 TTextProbe probe(hook, run.Window(), driver);
                 CheckPaintedLetters(run.Window(), probe, screenshot);
             }
+            CheckBottomControlsWhileSolving(run.Window());
             PostMessageW(run.Window(), WM_CLOSE, 0, 0);
             Check(run.WaitForEnd(30000), "the program ends");
         }
