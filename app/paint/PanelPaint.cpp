@@ -197,6 +197,15 @@ void PaintProgressPanelNow(const TChessboard* board)
     if (!dc) return;
     RECT panel = ProgressPanelRect;
     OffsetRect(&panel, dx, dy);
+    // The window's device context is not clipped to the window's child controls: the remaining-moves check
+    // box, whose left column is the panel's last one, lost it to every repaint of the panel while a solve ran.
+    // The panel is painted around the visible controls.
+    for (HWND child = GetWindow(MainWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT place{};
+        if (!IsWindowVisible(child) || !GetWindowRect(child, &place)) continue;
+        OffsetRect(&place, -window.left, -window.top);
+        ExcludeClipRect(dc, place.left, place.top, place.right, place.bottom);
+    }
     const RECT fill{panel.left, panel.top, panel.right + 1, panel.bottom + 1};
     FillRect(dc, &fill, (HBRUSH)GetStockObject(WHITE_BRUSH));
     // The painter records the panel's place for the mouse; that place is the client one, not the window one.

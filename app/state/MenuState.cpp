@@ -383,8 +383,12 @@ HWND CreateToolTip(HWND owner, TOOLINFOW& info, const RECT& rect, const wchar_t*
 void CreateRemainingMovesCheckbox()
 {
     if (RemainingMovesCheckbox) return;
+    // At 610, 494 and 13 by 13 pixels, not 9 by 10: the box of a check box is 12 pixels square (drawn at the
+    // control's left, centred in its height), and a control of 9 by 10 cut it down to its left and bottom
+    // edges. At 13 by 13 it lies whole inside the client area of the window's working size (its bottom row
+    // is 506).
     RemainingMovesCheckbox =
-        CreateWindowExW(0, L"Button", L"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 610, 494, 9, 10, MainWindow,
+        CreateWindowExW(0, L"Button", L"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 610, 494, 13, 13, MainWindow,
                         (HMENU)(UINT_PTR)CTL_REMAINING_MOVES_CHECKBOX, AppInstance, nullptr);
     if (RemainingMovesCheckbox) GetClientRect(RemainingMovesCheckbox, &RemainingMovesRect);
 }

@@ -4,6 +4,7 @@
 // the window paints with (a probe library in the program records each drawn text).
 // Then, along the bottom while a solve runs: the count of the temporary register, hidden, leaves nothing of
 // itself under START.
+// The remaining-moves check box shows whole.
 // Usage: WindowPaintGuiDriver <Karvenlode.exe> <probe hook dll> <screenshot.bmp> (the window in Ukrainian)
 #include <windows.h>
 #include <commctrl.h>
@@ -159,6 +160,107 @@ bool IsWhite(const TClientShot& shot, const RECT& rect)
     return shot.Count(rect, 0xFFFFFF) == (long)(rect.right - rect.left) * (rect.bottom - rect.top);
 }
 
+// Luminance below 200: the dark edges of a check box's square (its light edges vanish on white).
+bool IsDark(uint32_t rgb) { return ((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF)) / 3 < 200; }
+
+// The rectangle of the dark pixels of a picture's part, empty when there are none.
+RECT DarkBounds(const TClientShot& shot, const RECT& part)
+{
+    RECT bounds{part.right, part.bottom, part.left, part.top};
+    for (int y = part.top; y < part.bottom && y < shot.Height(); ++y)
+        for (int x = part.left; x < part.right && x < shot.Width(); ++x)
+            if (IsDark(shot.At(x, y))) {
+                bounds.left = std::min<LONG>(bounds.left, x), bounds.top = std::min<LONG>(bounds.top, y);
+                bounds.right = std::max<LONG>(bounds.right, x + 1), bounds.bottom = std::max<LONG>(bounds.bottom, y + 1);
+            }
+    return bounds.left < bounds.right ? bounds : RECT{};
+}
+
+// A window of the driver's own, white, with one child control, drawn before it is returned.
+class TReferenceWindow {
+public:
+    TReferenceWindow(const wchar_t* childClass, DWORD childStyle, int width, int height)
+    {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
+        windowClass.lpszClassName = L"KvPaintReference";
+        RegisterClassW(&windowClass);
+        m_Window = CreateWindowExW(WS_EX_TOPMOST, L"KvPaintReference", L"", WS_POPUP | WS_VISIBLE, 700, 600, width + 40,
+                                   height + 40, nullptr, nullptr, windowClass.hInstance, nullptr);
+        m_Child = CreateWindowExW(0, childClass, L"", WS_CHILD | WS_VISIBLE | childStyle, 20, 20, width, height,
+                                      m_Window, nullptr, windowClass.hInstance, nullptr);
+        UpdateWindow(m_Window);
+        UpdateWindow(m_Child);
+    }
+    ~TReferenceWindow()
+    {
+        if (m_Window) DestroyWindow(m_Window);
+    }
+    TReferenceWindow(const TReferenceWindow&) = delete;
+    TReferenceWindow& operator=(const TReferenceWindow&) = delete;
+    HWND Window() const { return m_Window; }
+    HWND Child() const { return m_Child; }
+
+private:
+    HWND m_Window = nullptr;
+    HWND m_Child = nullptr;
+};
+
+// The check box shows whole while a solve runs: its place lies inside the window's client area, and the
+// picture of the window there shows the square of a check box drawn alone in a window of ample size, pixel for
+// pixel (a control too small for the square cuts it, and a paint over the control spoils it).
+void CheckCheckboxWhole(HWND window)
+{
+    const HWND checkbox = GetDlgItem(window, 502);
+    RECT place{}, client{};
+    GetWindowRect(checkbox, &place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    GetClientRect(window, &client);
+    std::printf("      check box at %ld,%ld-%ld,%ld; client area %ldx%ld\n", place.left, place.top, place.right, place.bottom,
+                client.right, client.bottom);
+    Check(place.left >= 0 && place.top >= 0 && place.right <= client.right && place.bottom <= client.bottom,
+          "the check box lies inside the client area");
+    const bool bChecked = SendMessageW(checkbox, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    TReferenceWindow reference(L"Button", BS_AUTOCHECKBOX, 40, 40);
+    SendMessageW(reference.Child(), BM_SETCHECK, bChecked ? BST_CHECKED : BST_UNCHECKED, 0);
+    UpdateWindow(reference.Child());
+    TClientShot alone;
+    const bool bTaken = alone.Take(reference.Child());
+    const RECT square = bTaken ? DarkBounds(alone, RECT{0, 0, alone.Width(), alone.Height()}) : RECT{};
+    Check(square.right > square.left, "the check box drawn alone shows its square");
+    const auto whole = [&](const TClientShot& shot) {
+        const RECT found = DarkBounds(shot, place);
+        if (found.right - found.left != square.right - square.left || found.bottom - found.top != square.bottom - square.top) return false;
+        for (int y = 0; y < square.bottom - square.top; ++y)
+            for (int x = 0; x < square.right - square.left; ++x)
+                if (shot.At(found.left + x, found.top + y) != alone.At(square.left + x, square.top + y)) return false;
+        return true;
+    };
+    TClientShot shot;
+    const bool bWhole = WaitUntil([&] { return shot.Take(window) && whole(shot); }, 10000);
+    const RECT found = DarkBounds(shot, place);
+    std::printf("      square drawn alone %ldx%ld, in the window %ldx%ld\n", square.right - square.left, square.bottom - square.top,
+                found.right - found.left, found.bottom - found.top);
+    Check(bWhole, "the check box shows its square whole");
+    // The progress panel beside it repaints itself through the window's device context many times while the
+    // solve runs: the square stays whole through them.
+    uint64_t panel = shot.Hash(RECT{57, 471, 600, 500});
+    int repaints = 0;
+    bool bStaysWhole = true;
+    WaitUntil([&] {
+        TClientShot later;
+        if (!later.Take(window)) return false;
+        bStaysWhole = bStaysWhole && whole(later);
+        const uint64_t now = later.Hash(RECT{57, 471, 600, 500});
+        if (now != panel) panel = now, ++repaints;
+        return repaints >= 5;
+    }, 30000);
+    std::printf("      %d repaints of the progress panel seen\n", repaints);
+    Check(repaints >= 5 && bStaysWhole, "the check box stays whole while the progress panel repaints");
+}
+
 void CheckBottomControlsWhileSolving(HWND window)
 {
     DWORD_PTR result = 0;
@@ -166,6 +268,10 @@ void CheckBottomControlsWhileSolving(HWND window)
     // A first solve fills the register; stopped, its count shows under START.
     PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
     Check(WaitUntil([&] { return ShowsStop(window); }, 20000), "the long solve starts");
+    const HWND checkbox = GetDlgItem(window, 502);
+    Check(checkbox != nullptr && WaitUntil([&] { return IsWindowVisible(checkbox) != FALSE; }, 20000),
+          "the remaining-moves check box is shown while solving");
+    CheckCheckboxWhole(window);
     PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
     Check(WaitUntil([&] { return !ShowsStop(window); }, 30000), "the solve stops");
     Check(WaitUntil([&] {
