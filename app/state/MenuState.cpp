@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <string>
@@ -318,9 +319,62 @@ void UpdateToolTipBodies(const TMenuStateTerms& terms)
                                                : std::wstring(ThreadPeekToolTip.body));
 }
 
+// A tool-tip with a title cut the last line of its body at the bottom. The tool-tip control (Wine's) paints
+// the title's line as high as a title icon, 16 pixels, but sizes its window for the title's text alone:
+// under a title font lower than that, the body lost as many rows at its bottom (three under the usual
+// 8-point font, the lower part of every letter with a descender). So a titled tool-tip's window is made
+// taller by that shortfall whenever the control sizes it; a control that lays the title out by its text
+// leaves as many blank rows below the body.
+constexpr wchar_t kTitleShortfallProperty[] = L"KvToolTipTitleShortfall";
+constexpr wchar_t kToolTipProcedureProperty[] = L"KvToolTipProcedure";
+constexpr int kToolTipTitleLineHeight = 16;
+
+LRESULT CALLBACK TitledToolTipProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const WNDPROC procedure = reinterpret_cast<WNDPROC>(GetPropW(window, kToolTipProcedureProperty));
+    if (message == WM_WINDOWPOSCHANGING) {
+        WINDOWPOS* place = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!(place->flags & SWP_NOSIZE)) place->cy += (int)(INT_PTR)GetPropW(window, kTitleShortfallProperty);
+    } else if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+        RemovePropW(window, kTitleShortfallProperty);
+        RemovePropW(window, kToolTipProcedureProperty);
+    }
+    return procedure ? CallWindowProcW(procedure, window, message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The rows the title's line lacks: the title line's height less the title's height in its font, the bold
+// form of the tool-tip's font, measured as the control measures it; 0 for an empty title.
+int ToolTipTitleShortfall(HWND window, const wchar_t* title)
+{
+    if (!title || !*title) return 0;
+    LOGFONTW font{};
+    const HFONT bodyFont = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    if (!bodyFont || !GetObjectW(bodyFont, sizeof font, &font)) return 0;
+    font.lfWeight = FW_BOLD;
+    const HFONT titleFont = CreateFontIndirectW(&font);
+    HDC dc = GetDC(window);
+    int height = kToolTipTitleLineHeight;
+    if (dc && titleFont) {
+        const HGDIOBJ old = SelectObject(dc, titleFont);
+        RECT measured{};
+        DrawTextW(dc, title, -1, &measured, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+        height = measured.bottom - measured.top;
+        SelectObject(dc, old);
+    }
+    if (dc) ReleaseDC(window, dc);
+    if (titleFont) DeleteObject(titleFont);
+    return std::max(0, kToolTipTitleLineHeight - height);
+}
+
 void SetToolTipTitle(const TControlToolTip& tip, int language)
 {
     const wchar_t* title = language == 1 ? tip.title.en : language == 2 ? tip.title.uk : L"";
+    if (GetWindowLongPtrW(tip.window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&TitledToolTipProcedure)) {
+        SetPropW(tip.window, kToolTipProcedureProperty, reinterpret_cast<HANDLE>(GetWindowLongPtrW(tip.window, GWLP_WNDPROC)));
+        SetWindowLongPtrW(tip.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TitledToolTipProcedure));
+    }
+    SetPropW(tip.window, kTitleShortfallProperty, reinterpret_cast<HANDLE>((INT_PTR)ToolTipTitleShortfall(tip.window, title)));
     SendMessageW(tip.window, TTM_SETTITLEW, TTI_NONE, (LPARAM)title);
 }
 

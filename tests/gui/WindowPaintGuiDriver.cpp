@@ -5,6 +5,7 @@
 // Then, along the bottom while a solve runs: the count of the temporary register, hidden, leaves nothing of
 // itself under START.
 // The remaining-moves check box shows whole.
+// A tool-tip with a title shows the last line of its body whole.
 // Usage: WindowPaintGuiDriver <Karvenlode.exe> <probe hook dll> <screenshot.bmp> (the window in Ukrainian)
 #include <windows.h>
 #include <commctrl.h>
@@ -290,6 +291,106 @@ void CheckBottomControlsWhileSolving(HWND window)
     Check(WaitUntil([&] { return !ShowsStop(window); }, 30000), "the next solve stops");
 }
 
+// The inked rows of a picture, in runs separated by blank rows (a blank pixel has the colour of the top left
+// corner): the height of the last run.
+int LastInkedRunHeight(const TClientShot& shot)
+{
+    if (shot.Width() < 3 || shot.Height() < 3) return 0;
+    const uint32_t blank = shot.At(1, 1);
+    int run = 0, last = 0;
+    for (int y = 0; y < shot.Height(); ++y) {
+        bool bInked = false;
+        for (int x = 1; x + 1 < shot.Width() && !bInked; ++x) bInked = shot.At(x, y) != blank;
+        run = bInked ? run + 1 : 0;
+        if (run) last = run;
+    }
+    return last;
+}
+
+HWND FindShownToolTip(DWORD processId)
+{
+    struct TSearch {
+        DWORD processId;
+        HWND found;
+    } search{processId, nullptr};
+    EnumWindows(
+        [](HWND candidate, LPARAM context) {
+            auto* s = reinterpret_cast<TSearch*>(context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(candidate, &owner);
+            wchar_t name[64] = {};
+            GetClassNameW(candidate, name, 64);
+            if (owner == s->processId && IsWindowVisible(candidate) && lstrcmpiW(name, TOOLTIPS_CLASSW) == 0) {
+                s->found = candidate;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        (LPARAM)&search);
+    return search.found;
+}
+
+// The start button's tool-tip, with its Ukrainian title over its Polish body: the body's last line shows as
+// many rows of ink as the same line drawn alone in the tool-tips' font (it has letters with descenders).
+void CheckToolTipWhole(HWND window, DWORD processId)
+{
+    POINT point{20, 478};
+    ClientToScreen(window, &point);
+    SetCursorPos(point.x, point.y);
+    WaitForWindowIdle(window);
+    SetCursorPos(point.x + 1, point.y + 1);
+    HWND tip = nullptr;
+    Check(WaitUntil([&] { return (tip = FindShownToolTip(processId)) != nullptr; }, 15000), "the start button's tool-tip shows");
+    if (!tip) return;
+    TClientShot titled;
+    Check(titled.Take(tip), "picture of the tool-tip");
+    SetCursorPos(point.x + 600, point.y + 300);
+    // The start button's body, the same in every language.
+    wchar_t body[] = L"Start/stop (prawy klawisz: wszystkie rozwi\u0105zania/pauza; +Ctrl: okno wyboru heurystyk)";
+
+    // The same line drawn alone in the tool-tips' font, the status font of the system.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    const HFONT font = CreateFontIndirectW(&metrics.lfStatusFont);
+    const int width = 1200, height = 40;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    BITMAPINFO bitmapInfo{};
+    bitmapInfo.bmiHeader.biSize = sizeof bitmapInfo.bmiHeader;
+    bitmapInfo.bmiHeader.biWidth = width;
+    bitmapInfo.bmiHeader.biHeight = -height;
+    bitmapInfo.bmiHeader.biPlanes = 1;
+    bitmapInfo.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const HBITMAP bitmap = CreateDIBSection(dc, &bitmapInfo, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    const HGDIOBJ oldFont = SelectObject(dc, font);
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    SetBkMode(dc, TRANSPARENT);
+    RECT line{2, 10, width, height};
+    DrawTextW(dc, body, -1, &line, DT_SINGLELINE | DT_NOPREFIX);
+    GdiFlush();
+    int whole = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((static_cast<const uint32_t*>(bits)[y * width + x] & 0xFFFFFF) != 0xFFFFFF) {
+                ++whole;
+                break;
+            }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+    const int last = LastInkedRunHeight(titled);
+
+    std::printf("      body \"%s\": last line %d rows of ink, the same line alone %d\n", Utf8(body).c_str(), last, whole);
+    Check(whole > 0 && last == whole, "the tool-tip shows the last line of its body whole");
+}
+
 bool GenerateQueenTable(const std::wstring& folder)
 {
     TPrecalcGenerator generator;
@@ -349,6 +450,7 @@ int main(int argc, char** argv)
                 CheckPaintedLetters(run.Window(), probe, screenshot);
             }
             CheckBottomControlsWhileSolving(run.Window());
+            CheckToolTipWhole(run.Window(), run.ProcessId());
             PostMessageW(run.Window(), WM_CLOSE, 0, 0);
             Check(run.WaitForEnd(30000), "the program ends");
         }
