@@ -141,14 +141,16 @@ void PaintPausedMarks(HDC dc)
 void PaintStartButton(HDC dc, const TChessboard& board)
 {
     SetRectFromSize(StartButtonRect, 0, 463, 51, 31);
-    if (!CurrentProblem) return;
+    // Also without a current problem (an empty file): a run, a presentation or a regression test still shows
+    // STOP or the paused button, and otherwise the plain START.
     TStartButtonInputs inputs;
     const uint8_t runState = MainVariantRunState.load(), animationState = VariantAnimationState.load();
     inputs.bBusy = IsCurrentProblemBeingSolved() || runState != 0 || animationState != 0 || RegressionTestRunning;
-    inputs.bPaused = (inputs.bBusy && CurrentProblem->SolveState.State == SS_PAUSE) || runState == 2 || animationState == 2;
+    inputs.bPaused = (inputs.bBusy && CurrentProblem && CurrentProblem->SolveState.State == SS_PAUSE) || runState == 2 ||
+                     animationState == 2;
     inputs.bSettingMode = !IsNotInPositionSettingMode();
     using P = TStartButtonPicture;
-    const P picture = ChooseStartButtonPicture(board, *CurrentProblem, inputs);
+    const P picture = ChooseStartButtonPicture(board, CurrentProblem, inputs);
     const COLORREF face = picture == P::Stop     ? RGB(220, 40, 40)
                           : picture == P::Paused ? RGB(200, 60, 60)
                           : picture == P::StartGreyed ? RGB(170, 170, 170)
