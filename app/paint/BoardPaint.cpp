@@ -74,9 +74,8 @@ void PaintDragFrames(HDC dc)
     }
 }
 
-void PaintSquares(HDC dc, const TChessboard& board)
+void PaintSquares(HDC dc, HDC pictures, const TChessboard& board)
 {
-    HDC pictures = CreateCompatibleDC(dc);
     for (int rank = 0; rank < 8; ++rank)
         for (int file = 0; file < 8; ++file) {
             const int square = file + 8 * rank;
@@ -88,7 +87,6 @@ void PaintSquares(HDC dc, const TChessboard& board)
                 SelectObject(pictures, old);
             }
         }
-    DeleteDC(pictures);
 }
 
 // The frame of the square a shown move starts from or went to.
@@ -183,9 +181,9 @@ void PaintProblemArrows(HDC dc)
     DrawProblemArrow(dc, RECT{599, 0, 628, 29}, true);
 }
 
-void PaintBoard(HDC dc, const TChessboard& squares, const TChessboard& displayed)
+void PaintBoard(HDC dc, HDC pictures, const TChessboard& squares, const TChessboard& displayed)
 {
-    PaintSquares(dc, squares);
+    PaintSquares(dc, pictures, squares);
     PaintDragFrames(dc);
     PaintHighlightedField(dc);
     PaintStrips(dc);
