@@ -89,7 +89,10 @@ void PaintSquares(HDC dc, HDC pictures, const TChessboard& board)
         }
 }
 
-// The frame of the square a shown move starts from or went to.
+// The frame of the square a shown move starts from or went to. The presentation of a found move highlights its
+// from-square, then its to-square, and repaints the board each time: the board's painting is where that
+// highlight becomes visible, so it is drawn here, after the drag frames, as a red frame three pixels wide like
+// theirs.
 void PaintHighlightedField(HDC dc)
 {
     const int square = HighlightedField.load();

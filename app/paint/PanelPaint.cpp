@@ -239,9 +239,13 @@ void PaintWatchedThreadSelector(HDC dc)
     }
     PlaceThreadPeekToolTip(PeekThreadRect);
     const u16 watched = ProgressDisplay.WatchedThread.load();
-    const std::wstring text = watched == 0xFFFF ? std::wstring(L"A") : std::to_wstring(watched);
-    const HGDIOBJ oldFont = watched != 0xFFFF && watched >= 10 && SmallUiFont ? SelectObject(dc, SmallUiFont) : nullptr;
-    DrawTextIn(dc, text, PeekThreadRect, DT_SINGLELINE | DT_VCENTER, RGB(0, 0, 0));
+    // "A" (all threads) on one line at the top of the selector; a thread number on one line, vertically centred.
+    if (watched == 0xFFFF) {
+        DrawTextIn(dc, L"A", PeekThreadRect, DT_SINGLELINE, RGB(0, 0, 0));
+        return;
+    }
+    const HGDIOBJ oldFont = watched >= 10 && SmallUiFont ? SelectObject(dc, SmallUiFont) : nullptr;
+    DrawTextIn(dc, std::to_wstring(watched), PeekThreadRect, DT_SINGLELINE | DT_VCENTER, RGB(0, 0, 0));
     if (oldFont) SelectObject(dc, oldFont);
 }
 
@@ -249,9 +253,11 @@ void PaintToolRow(HDC dc, const TChessboard& board)
 {
     PaintWatchedThreadSelector(dc);
     const bool bAtStart = CurrentProblem && &board == CurrentProblem->StartBoard;
-    // The clock and the move arrows share this place: the arrows are what a problem at rest needs, so the
-    // clock is shown only while the problem is being solved. Its count is kept after the run all the same
-    // (the clock keeps every problem's seconds), and the next solve of the problem starts it from 0 again.
+    // The clock and the move arrows share this place, and the tool row decides what it shows: the arrows
+    // while the current problem is at rest, its clock while it is being solved. The clock's own rules (its
+    // seconds are kept after a run and never removed, a problem that never ran reads 0:00) say what the clock
+    // shows when it is drawn, not that it takes the arrows' place at rest: there Move back and Redo would be
+    // hidden under it.
     if (!IsCurrentProblemBeingSolved()) {
         PaintMoveArrows(dc, board);
     } else if (CurrentProblem) {
