@@ -74,9 +74,8 @@ void PaintDragFrames(HDC dc)
     }
 }
 
-void PaintSquares(HDC dc, const TChessboard& board)
+void PaintSquares(HDC dc, HDC pictures, const TChessboard& board)
 {
-    HDC pictures = CreateCompatibleDC(dc);
     for (int rank = 0; rank < 8; ++rank)
         for (int file = 0; file < 8; ++file) {
             const int square = file + 8 * rank;
@@ -88,10 +87,12 @@ void PaintSquares(HDC dc, const TChessboard& board)
                 SelectObject(pictures, old);
             }
         }
-    DeleteDC(pictures);
 }
 
-// The frame of the square a shown move starts from or went to.
+// The frame of the square a shown move starts from or went to. The presentation of a found move highlights its
+// from-square, then its to-square, and repaints the board each time: the board's painting is where that
+// highlight becomes visible, so it is drawn here, after the drag frames, as a red frame three pixels wide like
+// theirs.
 void PaintHighlightedField(HDC dc)
 {
     const int square = HighlightedField.load();
@@ -141,14 +142,16 @@ void PaintPausedMarks(HDC dc)
 void PaintStartButton(HDC dc, const TChessboard& board)
 {
     SetRectFromSize(StartButtonRect, 0, 463, 51, 31);
-    if (!CurrentProblem) return;
+    // Also without a current problem (an empty file): a run, a presentation or a regression test still shows
+    // STOP or the paused button, and otherwise the plain START.
     TStartButtonInputs inputs;
     const uint8_t runState = MainVariantRunState.load(), animationState = VariantAnimationState.load();
     inputs.bBusy = IsCurrentProblemBeingSolved() || runState != 0 || animationState != 0 || RegressionTestRunning;
-    inputs.bPaused = (inputs.bBusy && CurrentProblem->SolveState.State == SS_PAUSE) || runState == 2 || animationState == 2;
+    inputs.bPaused = (inputs.bBusy && CurrentProblem && CurrentProblem->SolveState.State == SS_PAUSE) || runState == 2 ||
+                     animationState == 2;
     inputs.bSettingMode = !IsNotInPositionSettingMode();
     using P = TStartButtonPicture;
-    const P picture = ChooseStartButtonPicture(board, *CurrentProblem, inputs);
+    const P picture = ChooseStartButtonPicture(board, CurrentProblem, inputs);
     const COLORREF face = picture == P::Stop     ? RGB(220, 40, 40)
                           : picture == P::Paused ? RGB(200, 60, 60)
                           : picture == P::StartGreyed ? RGB(170, 170, 170)
@@ -181,9 +184,9 @@ void PaintProblemArrows(HDC dc)
     DrawProblemArrow(dc, RECT{599, 0, 628, 29}, true);
 }
 
-void PaintBoard(HDC dc, const TChessboard& squares, const TChessboard& displayed)
+void PaintBoard(HDC dc, HDC pictures, const TChessboard& squares, const TChessboard& displayed)
 {
-    PaintSquares(dc, squares);
+    PaintSquares(dc, pictures, squares);
     PaintDragFrames(dc);
     PaintHighlightedField(dc);
     PaintStrips(dc);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <memory>
 #include <new>
 #include <string>
 
@@ -114,17 +115,35 @@ void PaintInitialisationLine(HDC dc)
     DrawTextW(dc, text.c_str(), (int)text.size(), &line, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
 }
 
-// The tool-tips follow the rectangles of this paint.
+// The tool-tips whose rectangles follow the layout of every paint: the problem number, the stipulation arrows,
+// the description, the register count and the main-variant mark (the cells of the moves list and the
+// variant-branch icons are placed by the lists). The other controls keep the rectangles their tool-tips were
+// made with.
 void MoveToolTips()
 {
-    for (uint8_t id = 0; id <= (uint8_t)TControlToolTipId::MainVariantMark; ++id)
-        if ((TControlToolTipId)id != TControlToolTipId::RemainingMoves)
-            SetControlToolTipRect((TControlToolTipId)id, GetControlRect((TControlToolTipId)id));
+    using T = TControlToolTipId;
+    for (const T id : {T::ProblemNumber, T::StipulationArrows, T::Description, T::RegisterCount, T::MainVariantMark})
+        SetControlToolTipRect(id, GetControlRect(id));
 }
 
-void PaintLayout(HDC dc, const RECT&)
+// The source of every bitmap copy of one paint, deleted when the paint ends (also after a failed one).
+class TPaintPictures {
+public:
+    explicit TPaintPictures(HDC dc) : m_Dc(CreateCompatibleDC(dc)) {}
+    ~TPaintPictures()
+    {
+        if (m_Dc) DeleteDC(m_Dc);
+    }
+    TPaintPictures(const TPaintPictures&) = delete;
+    TPaintPictures& operator=(const TPaintPictures&) = delete;
+    HDC Dc() const { return m_Dc; }
+
+private:
+    HDC m_Dc;
+};
+
+void PaintLayout(HDC dc, std::unique_ptr<TPaintPictures>& pictures)
 {
-    // Texts are drawn in the device context's own font unless a part of the paint names another.
     TChessboard* board = DisplayedChessboard;
     const bool bSettingMode = !IsNotInPositionSettingMode();
     const bool bSolving = IsCurrentProblemBeingSolved();
@@ -132,6 +151,7 @@ void PaintLayout(HDC dc, const RECT&)
     TakePaintDetailsReference(board);
     DrawWhiteRectangle(dc, RECT{0, 0, 640, 30});
     DrawWhiteRectangle(dc, RECT{0, 470, 640, 500});
+    pictures = std::make_unique<TPaintPictures>(dc);
     if (CurrentProblem) PaintTitleBar(dc, *CurrentProblem, bSettingMode);
     if (board) {
         PaintProblemArrows(dc);
@@ -142,9 +162,9 @@ void PaintLayout(HDC dc, const RECT&)
         if (GetHoveredThreadPosition(line, squares)) {
             hovered = *board;
             std::copy(squares, squares + 64, hovered.Fields);
-            PaintBoard(dc, hovered, *board);
+            PaintBoard(dc, pictures->Dc(), hovered, *board);
         } else {
-            PaintBoard(dc, *board, *board);
+            PaintBoard(dc, pictures->Dc(), *board, *board);
         }
         PaintRightPanelBackground(dc, bSettingMode);
         PaintProgressPanelPlace(dc, *board);
@@ -159,11 +179,11 @@ void PaintLayout(HDC dc, const RECT&)
         PaintMovesAndDetailsLists(dc, *board, lists);
         PaintHandTool(dc, bSettingMode);
     }
-    // The count is hidden while the current problem is solved. A clear of the register during a solve would show
-    // it, but nothing marks one (the clear runs at once after the user's OK), so it stays hidden for the solve.
-    PaintRegisterCount(dc, board);
-    // Like the help box of position-setting mode, the frame is drawn only while no solve runs.
-    if (bSettingMode && !bSolving && board) DrawDashedFrame(dc, RECT{0, 30, 400, 430});
+    // Hidden while the current problem is solved, except while the start of its solve empties its register:
+    // the register then repaints the window as it drains, and the count shows it going down.
+    PaintRegisterCount(dc, board, !bSolving || TemporaryRegisterClearing.load() != 0);
+    // Also without a board: position-setting mode is a matter of the problem and its start board.
+    if (bSettingMode && !bSolving) DrawDashedFrame(dc, RECT{0, 30, 400, 430});
 }
 
 }  // namespace
@@ -175,31 +195,37 @@ void OnPaint(HWND window)
     ClearVariantBranchTooltips();
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    RECT client{};
-    GetClientRect(window, &client);
+    // Every text that names no font of its own is drawn in the window's text font, not in the device
+    // context's default font (see WindowFonts.h: that one holds the letters of one code page only).
+    const HGDIOBJ oldFont = WindowTextFont ? SelectObject(dc, WindowTextFont) : nullptr;
     if (!WindowReady) {
-        FillSolid(dc, client, RGB(255, 255, 255));
         PaintInitialisationLine(dc);
+        if (oldFont) SelectObject(dc, oldFont);
         EndPaint(window, &paint);
-        FirstPaintDone = true;
         return;
     }
     TPlatformLockGuard<TPlatformRecursiveLock> statusGuard(GetStatusTextLock());
-    // The paint does not wait for a solve that is starting: that wait froze the window for two seconds after
-    // every question box answered before a solve. No start is pending here (see SetDisplayedChessboard).
+    // The paint does not wait for a solve that is starting to take the board over. Such a wait would hang the
+    // window: a solve thread shows its board through a task of this very thread, which the waiting paint
+    // would never run, and an analysis of a later position never takes the board over at its start, so that
+    // nothing would end the wait at all. Nor is there anything to wait for: a board reaches the window only
+    // through this thread, so a paint always draws the board that is shown (see SetDisplayedChessboard).
     struct TPaintMark {
         TPaintMark() { PaintInProgress = true; }
         ~TPaintMark() { PaintInProgress = false; }
     } mark;
-    // Drawn straight into the window; the bitmaps are copied from memory contexts of their own.
+    std::unique_ptr<TPaintPictures> pictures;
     try {
-        PaintLayout(dc, client);
+        PaintLayout(dc, pictures);
         MoveToolTips();
     } catch (const std::bad_alloc&) {
         RECT line{5, 5, 640, 30};
         DrawTextW(dc, L"Out of memory...", -1, &line, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);
     }
+    pictures.reset();
+    if (oldFont) SelectObject(dc, oldFont);
     EndPaint(window, &paint);
+    // Only a full paint, or a failed one, counts: the initialisation line is no paint of the window's layout.
     FirstPaintDone = true;
     ReleasePaintDetailsReference();
 }

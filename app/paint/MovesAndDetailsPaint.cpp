@@ -16,6 +16,7 @@
 #include "app/state/MenuState.h"
 #include "app/state/ProblemDisplay.h"
 #include "app/state/WindowMessages.h"
+#include "app/state/WindowUtils.h"
 #include "app/model/BoardTexts.h"
 #include "globalregister/GlobalRegister.h"
 #include "globalregister/GlobalRegisterLookups.h"
@@ -47,14 +48,18 @@ void DrawCellText(HDC dc, const std::string& text, int left, int top, int right,
 
 void DrawDetailsList(HDC dc, const TDetailsList& list)
 {
+    // The cells take their values' colours; after the last one the colour from before the list returns, and
+    // the note of an empty list is drawn in it.
+    const COLORREF before = GetTextColor(dc);
     for (const TDetailsCell& cell : list.Cells) {
         DrawCellText(dc, cell.MoveText + " " + cell.ValueText, cell.Left, cell.Top, cell.Right, cell.Bottom,
                      cell.Colour);
         DetailsMoveCells[{cell.Left, cell.Top, cell.Right, cell.Bottom}] = cell.MoveText;
     }
+    SetTextColor(dc, before);
     if (list.bShowUnavailableNote) {
-        SetTextColor(dc, RGB(0, 0, 0));
-        RECT note{440, 130, 440 + 192, 130 + 32};
+        RECT note{};
+        SetRectFromSize(note, 440, 130, 192, 32);
         DrawTextW(dc, Tr(TMsg::LastMoveDetailsUnavailable), -1, &note, DT_WORDBREAK | DT_NOPREFIX);
     }
 }
@@ -219,7 +224,9 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
     }
     const TMovesListLayout layout = LayOutMovesList(input);
     MovesPanelRowHeight = (int16_t)layout.RowHeight;
-    MovesPanelRedoCount = (uint16_t)layout.KeptRedo;
+    // The kept redo moves are counted when a list is laid out; with nothing listed the count stays as it was
+    // (no cell is listed then, so no click reads it).
+    if (layout.bListed) MovesPanelRedoCount = (uint16_t)layout.KeptRedo;
     MovesPanelLastRow = (int16_t)layout.LastRow;
     MovesPanelLastColumn = (int16_t)layout.LastColumn;
     MovesPanelScroll = (uint16_t)layout.Scroll;
@@ -245,7 +252,7 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
                 addIcon(cell, {}, {}, &displayed, true);
             if (redo && cell.RedoEntry >= 0 && cell.RedoEntry < (int)redo->size()) {
                 if (!cell.NumberText.empty())
-                    DrawCellText(dc, cell.NumberText, 440, cell.Top, 470, cell.Bottom, RGB(0, 0, 0));
+                    DrawCellText(dc, cell.NumberText, 440, cell.Top, 440 + 30 - 1, cell.Bottom, RGB(0, 0, 0));
                 // A move to replay has no comment: its cell gets the default tool-tip, which the first made
                 // move drawn empties again.
                 SetMovesPanelCellTooltip(CellTooltipIndex(cell),
@@ -274,7 +281,7 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
         const TVariantSet branches = EntryOf(leaving, board->Parent);
         if (!branches.empty()) addIcon(cell, branches, EntryOf(following, board->Parent), board->Parent, false);
         if (!cell.NumberText.empty())
-            DrawCellText(dc, cell.NumberText, 440, cell.Top, 470, cell.Bottom, RGB(0, 0, 0));
+            DrawCellText(dc, cell.NumberText, 440, cell.Top, 440 + 30 - 1, cell.Bottom, RGB(0, 0, 0));
         std::string text = MadeMoveCellText(*board, board == &displayed && layout.KeptRedo == 0 && !bExtraCell,
                                             IsCurrentProblemBeingSolved());
         if (cell.bEllipsis) text += "...";

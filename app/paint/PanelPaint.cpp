@@ -197,6 +197,15 @@ void PaintProgressPanelNow(const TChessboard* board)
     if (!dc) return;
     RECT panel = ProgressPanelRect;
     OffsetRect(&panel, dx, dy);
+    // The window's device context is not clipped to the window's child controls: the remaining-moves check
+    // box, whose left column is the panel's last one, lost it to every repaint of the panel while a solve ran.
+    // The panel is painted around the visible controls.
+    for (HWND child = GetWindow(MainWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT place{};
+        if (!IsWindowVisible(child) || !GetWindowRect(child, &place)) continue;
+        OffsetRect(&place, -window.left, -window.top);
+        ExcludeClipRect(dc, place.left, place.top, place.right, place.bottom);
+    }
     const RECT fill{panel.left, panel.top, panel.right + 1, panel.bottom + 1};
     FillRect(dc, &fill, (HBRUSH)GetStockObject(WHITE_BRUSH));
     // The painter records the panel's place for the mouse; that place is the client one, not the window one.
@@ -230,9 +239,13 @@ void PaintWatchedThreadSelector(HDC dc)
     }
     PlaceThreadPeekToolTip(PeekThreadRect);
     const u16 watched = ProgressDisplay.WatchedThread.load();
-    const std::wstring text = watched == 0xFFFF ? std::wstring(L"A") : std::to_wstring(watched);
-    const HGDIOBJ oldFont = watched != 0xFFFF && watched >= 10 && SmallUiFont ? SelectObject(dc, SmallUiFont) : nullptr;
-    DrawTextIn(dc, text, PeekThreadRect, DT_SINGLELINE | DT_VCENTER, RGB(0, 0, 0));
+    // "A" (all threads) on one line at the top of the selector; a thread number on one line, vertically centred.
+    if (watched == 0xFFFF) {
+        DrawTextIn(dc, L"A", PeekThreadRect, DT_SINGLELINE, RGB(0, 0, 0));
+        return;
+    }
+    const HGDIOBJ oldFont = watched >= 10 && SmallUiFont ? SelectObject(dc, SmallUiFont) : nullptr;
+    DrawTextIn(dc, std::to_wstring(watched), PeekThreadRect, DT_SINGLELINE | DT_VCENTER, RGB(0, 0, 0));
     if (oldFont) SelectObject(dc, oldFont);
 }
 
@@ -240,9 +253,11 @@ void PaintToolRow(HDC dc, const TChessboard& board)
 {
     PaintWatchedThreadSelector(dc);
     const bool bAtStart = CurrentProblem && &board == CurrentProblem->StartBoard;
-    // The clock and the move arrows share this place: the arrows are what a problem at rest needs, so the
-    // clock is shown only while the problem is being solved. Its count is kept after the run all the same
-    // (the clock keeps every problem's seconds), and the next solve of the problem starts it from 0 again.
+    // The clock and the move arrows share this place, and the tool row decides what it shows: the arrows
+    // while the current problem is at rest, its clock while it is being solved. The clock's own rules (its
+    // seconds are kept after a run and never removed, a problem that never ran reads 0:00) say what the clock
+    // shows when it is drawn, not that it takes the arrows' place at rest: there Move back and Redo would be
+    // hidden under it.
     if (!IsCurrentProblemBeingSolved()) {
         PaintMoveArrows(dc, board);
     } else if (CurrentProblem) {
@@ -278,14 +293,19 @@ void PaintToolRow(HDC dc, const TChessboard& board)
     DeleteObject(steel);
 }
 
-void PaintRegisterCount(HDC dc, const TChessboard* board)
+void PaintRegisterCount(HDC dc, const TChessboard* board, bool bShown)
 {
-    if (!board || !board->Problem || !board->Problem->TemporaryRegister) return;
-    // The count would also show during a solve while the register is being cleared. The start of a solve clears
-    // the register on the window's thread after marking the problem as being solved, so no paint comes between:
-    // a solve hides the count.
-    if (IsCurrentProblemBeingSolved()) return;
-    const std::wstring text = AnsiToWide(FormatRegisterCount(board->Problem->TemporaryRegister->GetElementsCount()));
+    // The count's line reaches below the white bottom bar (the bar ends at 500, the line at 507), where nothing
+    // else paints: each count stayed there, and the count after the next solve was drawn over the lower half
+    // of the one before ("329k" half overdrawn). That part of the line is made white on every paint, also while
+    // the count is hidden, before the count is drawn.
+    FillSolid(dc, RECT{1, 500, 100, 507}, RGB(255, 255, 255));
+    if (!bShown) return;
+    // Without a board, a problem or a register there are no positions: the count is the empty text, and its
+    // rectangle and tool-tip are laid out all the same.
+    const uint32_t count =
+        board && board->Problem && board->Problem->TemporaryRegister ? board->Problem->TemporaryRegister->GetElementsCount() : 0;
+    const std::wstring text = AnsiToWide(FormatRegisterCount(count));
     const HGDIOBJ oldFont = SelectObject(dc, SmallUiFont ? (HGDIOBJ)SmallUiFont : GetStockObject(DEFAULT_GUI_FONT));
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);

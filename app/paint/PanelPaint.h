@@ -11,4 +11,6 @@ void PaintProgressPanelPlace(HDC dc, const TChessboard& board);
 // box right of the board; a null board shows the status text.
 void PaintProgressPanelNow(const TChessboard* board);
 void PaintToolRow(HDC dc, const TChessboard& board);
-void PaintRegisterCount(HDC dc, const TChessboard* board);
+// The count of the displayed problem's temporary register at the bottom left, drawn when bShown (its place is
+// cleared in any case).
+void PaintRegisterCount(HDC dc, const TChessboard* board, bool bShown);

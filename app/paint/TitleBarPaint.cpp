@@ -7,6 +7,7 @@
 #include "app/program/ProblemFileLogic.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/state/ControlState.h"
+#include "app/state/ShellState.h"
 #include "app/state/WindowUtils.h"
 
 namespace {
@@ -91,11 +92,12 @@ void PaintTitleBarInFont(HDC dc, const TProblemContext& problem, bool bSettingMo
 
 }  // namespace
 
-// The title and the description are drawn and measured in the device context's default font, whatever font
-// the rest of the paint has selected.
+// The title and the description are drawn and measured in the window's text font, whatever font the rest of
+// the paint has selected. That was the device context's default font, which holds the letters of one code
+// page only: a description with Polish or Ukrainian letters came out wrong (WindowFonts.h).
 void PaintTitleBar(HDC dc, const TProblemContext& problem, bool bSettingMode)
 {
-    const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    const HGDIOBJ oldFont = SelectObject(dc, WindowTextFont ? (HGDIOBJ)WindowTextFont : GetStockObject(SYSTEM_FONT));
     PaintTitleBarInFont(dc, problem, bSettingMode);
     SelectObject(dc, oldFont);
 }

@@ -3,11 +3,13 @@
 #include "app/program/SolutionTexts.h"
 #include "temporaryregister/ChessboardRegister.h"
 
-TStartButtonPicture ChooseStartButtonPicture(const TChessboard& board, const TProblemContext& problem,
+TStartButtonPicture ChooseStartButtonPicture(const TChessboard& board, const TProblemContext* current,
                                              const TStartButtonInputs& inputs)
 {
     using P = TStartButtonPicture;
     if (inputs.bBusy) return inputs.bPaused ? P::Paused : P::Stop;
+    if (!current) return P::Start;
+    const TProblemContext& problem = *current;
     const TChessboardRegister<bool>* solved = problem.SolvedProblemRegister;
     const bool bPlayMode = !inputs.bSettingMode;
     if (bPlayMode && !board.IsWhiteToMove() && problem.Type != PT_GAME) {

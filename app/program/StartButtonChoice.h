@@ -22,5 +22,8 @@ struct TStartButtonInputs {
     bool bSettingMode = false;
 };
 
-TStartButtonPicture ChooseStartButtonPicture(const TChessboard& board, const TProblemContext& problem,
+// `problem` is the current problem, null when there is none: then only the busy rules apply, and otherwise
+// the button shows the plain START (the register and the problem's type and start board are asked of a
+// problem only).
+TStartButtonPicture ChooseStartButtonPicture(const TChessboard& board, const TProblemContext* problem,
                                              const TStartButtonInputs& inputs);

@@ -19,6 +19,7 @@
 #include "app/program/ProcessorCount.h"
 #include "app/program/ProgramLog.h"
 #include "app/state/ShellState.h"
+#include "app/state/WindowFonts.h"
 #include "app/shell/StartupThread.h"
 #include "platform/UserNotice.h"
 #include "app/program/TablebaseOptions.h"
@@ -238,7 +239,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     SetPriorityClass(GetCurrentProcess(), BELOW_NORMAL_PRIORITY_CLASS);
 
     InitGuiThread();
-    SmallUiFont = CreateFontW(12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, FF_SWISS, L"Arial");
+    SmallUiFont = MakeSmallUiFont();
+    WindowTextFont = MakeWindowTextFont();
     CommandLine = commandLine ? commandLine : L"";
     EngineSettings.ProgramFolder = ReadCurrentFolder();
 

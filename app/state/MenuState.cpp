@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <string>
@@ -318,9 +319,62 @@ void UpdateToolTipBodies(const TMenuStateTerms& terms)
                                                : std::wstring(ThreadPeekToolTip.body));
 }
 
+// A tool-tip with a title cut the last line of its body at the bottom. The tool-tip control (Wine's) paints
+// the title's line as high as a title icon, 16 pixels, but sizes its window for the title's text alone:
+// under a title font lower than that, the body lost as many rows at its bottom (three under the usual
+// 8-point font, the lower part of every letter with a descender). So a titled tool-tip's window is made
+// taller by that shortfall whenever the control sizes it; a control that lays the title out by its text
+// leaves as many blank rows below the body.
+constexpr wchar_t kTitleShortfallProperty[] = L"KvToolTipTitleShortfall";
+constexpr wchar_t kToolTipProcedureProperty[] = L"KvToolTipProcedure";
+constexpr int kToolTipTitleLineHeight = 16;
+
+LRESULT CALLBACK TitledToolTipProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const WNDPROC procedure = reinterpret_cast<WNDPROC>(GetPropW(window, kToolTipProcedureProperty));
+    if (message == WM_WINDOWPOSCHANGING) {
+        WINDOWPOS* place = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!(place->flags & SWP_NOSIZE)) place->cy += (int)(INT_PTR)GetPropW(window, kTitleShortfallProperty);
+    } else if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure));
+        RemovePropW(window, kTitleShortfallProperty);
+        RemovePropW(window, kToolTipProcedureProperty);
+    }
+    return procedure ? CallWindowProcW(procedure, window, message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The rows the title's line lacks: the title line's height less the title's height in its font, the bold
+// form of the tool-tip's font, measured as the control measures it; 0 for an empty title.
+int ToolTipTitleShortfall(HWND window, const wchar_t* title)
+{
+    if (!title || !*title) return 0;
+    LOGFONTW font{};
+    const HFONT bodyFont = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    if (!bodyFont || !GetObjectW(bodyFont, sizeof font, &font)) return 0;
+    font.lfWeight = FW_BOLD;
+    const HFONT titleFont = CreateFontIndirectW(&font);
+    HDC dc = GetDC(window);
+    int height = kToolTipTitleLineHeight;
+    if (dc && titleFont) {
+        const HGDIOBJ old = SelectObject(dc, titleFont);
+        RECT measured{};
+        DrawTextW(dc, title, -1, &measured, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
+        height = measured.bottom - measured.top;
+        SelectObject(dc, old);
+    }
+    if (dc) ReleaseDC(window, dc);
+    if (titleFont) DeleteObject(titleFont);
+    return std::max(0, kToolTipTitleLineHeight - height);
+}
+
 void SetToolTipTitle(const TControlToolTip& tip, int language)
 {
     const wchar_t* title = language == 1 ? tip.title.en : language == 2 ? tip.title.uk : L"";
+    if (GetWindowLongPtrW(tip.window, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(&TitledToolTipProcedure)) {
+        SetPropW(tip.window, kToolTipProcedureProperty, reinterpret_cast<HANDLE>(GetWindowLongPtrW(tip.window, GWLP_WNDPROC)));
+        SetWindowLongPtrW(tip.window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TitledToolTipProcedure));
+    }
+    SetPropW(tip.window, kTitleShortfallProperty, reinterpret_cast<HANDLE>((INT_PTR)ToolTipTitleShortfall(tip.window, title)));
     SendMessageW(tip.window, TTM_SETTITLEW, TTI_NONE, (LPARAM)title);
 }
 
@@ -383,8 +437,12 @@ HWND CreateToolTip(HWND owner, TOOLINFOW& info, const RECT& rect, const wchar_t*
 void CreateRemainingMovesCheckbox()
 {
     if (RemainingMovesCheckbox) return;
+    // At 610, 494 and 13 by 13 pixels, not 9 by 10: the box of a check box is 12 pixels square (drawn at the
+    // control's left, centred in its height), and a control of 9 by 10 cut it down to its left and bottom
+    // edges. At 13 by 13 it lies whole inside the client area of the window's working size (its bottom row
+    // is 506).
     RemainingMovesCheckbox =
-        CreateWindowExW(0, L"Button", L"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 610, 494, 9, 10, MainWindow,
+        CreateWindowExW(0, L"Button", L"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 610, 494, 13, 13, MainWindow,
                         (HMENU)(UINT_PTR)CTL_REMAINING_MOVES_CHECKBOX, AppInstance, nullptr);
     if (RemainingMovesCheckbox) GetClientRect(RemainingMovesCheckbox, &RemainingMovesRect);
 }

@@ -15,6 +15,8 @@ extern bool IsSecondInstance;
 extern const wchar_t* CommandLine;
 extern std::wstring ModulePath;
 extern HFONT SmallUiFont;
+// The font of the texts the window paints without a font of their own (app/state/WindowFonts.h).
+extern HFONT WindowTextFont;
 
 extern HACCEL MainAccelerators;
 extern HMENU MainMenu;

@@ -8,6 +8,7 @@ bool IsSecondInstance = false;
 const wchar_t* CommandLine = L"";
 std::wstring ModulePath;
 HFONT SmallUiFont = nullptr;
+HFONT WindowTextFont = nullptr;
 
 HACCEL MainAccelerators = nullptr;
 HMENU MainMenu = nullptr;

@@ -99,34 +99,57 @@ TEST(StartButton, PictureFollowsWorkSideToMoveAndTheSolvedSummary)
     TProblemContext& problem = *map.at(1);
     TChessboard& start = *problem.StartBoard;
     const TStartButtonInputs idle{}, setting{false, false, true};
-    EXPECT_EQ(ChooseStartButtonPicture(start, problem, TStartButtonInputs{true, false, false}), P::Stop);
-    EXPECT_EQ(ChooseStartButtonPicture(start, problem, TStartButtonInputs{true, true, false}), P::Paused);
+    EXPECT_EQ(ChooseStartButtonPicture(start, &problem, TStartButtonInputs{true, false, false}), P::Stop);
+    EXPECT_EQ(ChooseStartButtonPicture(start, &problem, TStartButtonInputs{true, true, false}), P::Paused);
 
     ASSERT_NE(problem.SolvedProblemRegister, nullptr);
     TSolvedProblemSummary& summary = problem.SolvedProblemRegister->Summary;
     summary = TSolvedProblemSummary{};
-    EXPECT_EQ(ChooseStartButtonPicture(start, problem, idle), P::Start);
+    EXPECT_EQ(ChooseStartButtonPicture(start, &problem, idle), P::Start);
     summary.Plies = start.PliesLeft;
     summary.HasCompleteResult = 1;
-    EXPECT_EQ(ChooseStartButtonPicture(start, problem, idle), P::StartMateKnown);
-    EXPECT_EQ(ChooseStartButtonPicture(start, problem, setting), P::Start) << "position-setting mode";
+    EXPECT_EQ(ChooseStartButtonPicture(start, &problem, idle), P::StartMateKnown);
+    EXPECT_EQ(ChooseStartButtonPicture(start, &problem, setting), P::Start) << "position-setting mode";
     summary.HasCompleteResult = 0;
     summary.HasPartialResult = 1;
-    EXPECT_EQ(ChooseStartButtonPicture(start, problem, idle), P::StartAnswerKnown);
+    EXPECT_EQ(ChooseStartButtonPicture(start, &problem, idle), P::StartAnswerKnown);
 
     // A later position with Black to move: the stored defence decides; none left: greyed.
     TChessboard later = start;
     later.PliesLeft = 2;
-    EXPECT_EQ(ChooseStartButtonPicture(later, problem, idle), P::StartUnknownDefence);
+    EXPECT_EQ(ChooseStartButtonPicture(later, &problem, idle), P::StartUnknownDefence);
     problem.SolvedProblemRegister->SetMemoryBudget(1u << 20);
     const u32 value = 0;
     problem.SolvedProblemRegister->InsertDefence(2, later, true, &value, false);
     ASSERT_NE(problem.SolvedProblemRegister->FindDefence(2, later, nullptr), 254);
-    EXPECT_EQ(ChooseStartButtonPicture(later, problem, idle), P::StartKnownDefence);
+    EXPECT_EQ(ChooseStartButtonPicture(later, &problem, idle), P::StartKnownDefence);
     later.PliesLeft = 0;
-    EXPECT_EQ(ChooseStartButtonPicture(later, problem, idle), P::StartGreyed);
+    EXPECT_EQ(ChooseStartButtonPicture(later, &problem, idle), P::StartGreyed);
     problem.Type = PT_GAME;  // a game never asks for a defence
-    EXPECT_EQ(ChooseStartButtonPicture(later, problem, idle), P::Start);
+    EXPECT_EQ(ChooseStartButtonPicture(later, &problem, idle), P::Start);
+}
+
+// An empty file has no current problem, but a board may be shown: the button is drawn all the same, STOP or
+// paused while a run goes on, else the plain START (also with Black to move: there is no register to ask).
+TEST(StartButton, WithoutACurrentProblemIsStopPausedOrPlainStart)
+{
+    using P = TStartButtonPicture;
+    TProblemMap map;
+    ReadProblemText("UTF-8\n\n1 #2\n{\n\tFEN: 7k/8/6K1/8/8/8/8/7R\n}\n", map);
+    TChessboard board = *map.at(1)->StartBoard;
+    const struct {
+        TStartButtonInputs inputs;
+        int pliesLeft;
+        P picture;
+    } cases[] = {
+        {{true, false, false}, 3, P::Stop},   {{true, true, false}, 3, P::Paused}, {{false, false, false}, 3, P::Start},
+        {{false, false, false}, 2, P::Start}, {{false, false, false}, 0, P::Start}, {{false, false, true}, 3, P::Start},
+    };
+    for (const auto& c : cases) {
+        board.PliesLeft = (u16)c.pliesLeft;
+        EXPECT_EQ(ChooseStartButtonPicture(board, nullptr, c.inputs), c.picture)
+            << "busy " << c.inputs.bBusy << " paused " << c.inputs.bPaused << " plies " << c.pliesLeft;
+    }
 }
 
 }  // namespace

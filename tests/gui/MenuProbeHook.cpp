@@ -1,7 +1,10 @@
 // Test-only hook library loaded into the program by the GUI test driver. It answers the driver's probe
-// messages inside the program's GUI thread (menus cannot be read from another process) and reports the
-// WM_COMMAND messages that accelerators produce.
+// messages inside the program's GUI thread (menus cannot be read from another process), reports the
+// WM_COMMAND messages that accelerators produce, and records the texts the program draws with the font each
+// is drawn in.
 #include <windows.h>
+
+#include <string>
 
 namespace {
 
@@ -25,6 +28,105 @@ void SetModifierKeys(WPARAM modifiers)
     SetKeyboardState(keys);
 }
 
+// --- The drawn texts: while recording, the program's own calls of DrawTextW, TextOutW and ExtTextOutW go
+// through the recorders below (its import table points at them), which note each text with the face of the
+// font selected in the device context and the number of its characters that font has no glyph for, asked
+// of the very device context the text is drawn in. ---
+
+using TDrawTextW = int(WINAPI*)(HDC, LPCWSTR, int, LPRECT, UINT);
+using TTextOutW = BOOL(WINAPI*)(HDC, int, int, LPCWSTR, int);
+using TExtTextOutW = BOOL(WINAPI*)(HDC, int, int, UINT, const RECT*, LPCWSTR, UINT, const INT*);
+
+TDrawTextW RealDrawTextW = nullptr;
+TTextOutW RealTextOutW = nullptr;
+TExtTextOutW RealExtTextOutW = nullptr;
+std::wstring DrawnTexts;
+bool bRecording = false;
+
+// One line per text: the count of characters without a glyph, a tab, the font's face, a tab, the text (line
+// breaks and tabs in it shown as blanks).
+void NoteText(HDC dc, const wchar_t* text, int length)
+{
+    if (!bRecording || !text) return;
+    if (length < 0) length = lstrlenW(text);
+    if (length <= 0 || DrawnTexts.size() > 200000) return;
+    std::wstring shown(text, text + length);
+    int missing = 0;
+    std::wstring letters;
+    for (wchar_t& c : shown) {
+        if (c < 0x20) c = L' ';
+        else letters += c;
+    }
+    if (!letters.empty()) {
+        std::wstring indices(letters.size(), L'\0');
+        if (GetGlyphIndicesW(dc, letters.c_str(), (int)letters.size(), reinterpret_cast<WORD*>(&indices[0]),
+                             GGI_MARK_NONEXISTING_GLYPHS) == GDI_ERROR)
+            missing = (int)letters.size();
+        else
+            for (wchar_t index : indices)
+                if ((WORD)index == 0xFFFF) ++missing;
+    }
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    DrawnTexts += std::to_wstring(missing) + L"\t" + face + L"\t" + shown + L"\n";
+}
+
+int WINAPI RecordDrawTextW(HDC dc, LPCWSTR text, int length, LPRECT rect, UINT format)
+{
+    if (!(format & DT_CALCRECT)) NoteText(dc, text, length);
+    return RealDrawTextW(dc, text, length, rect, format);
+}
+
+BOOL WINAPI RecordTextOutW(HDC dc, int x, int y, LPCWSTR text, int length)
+{
+    NoteText(dc, text, length);
+    return RealTextOutW(dc, x, y, text, length);
+}
+
+BOOL WINAPI RecordExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT length, const INT* dx)
+{
+    if (!(options & ETO_GLYPH_INDEX)) NoteText(dc, text, (int)length);
+    return RealExtTextOutW(dc, x, y, options, rect, text, length, dx);
+}
+
+// Points the program's import of `name` at `replacement` (or back); the real function is kept in `real`.
+template <class TFunction>
+void RedirectImport(const char* name, TFunction replacement, TFunction& real, bool bOn)
+{
+    BYTE* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!imports.VirtualAddress) return;
+    for (auto* module = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); module->Name; ++module) {
+        if (!module->OriginalFirstThunk) continue;
+        const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + module->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + module->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), name) != 0) continue;
+            DWORD oldProtection = 0;
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &oldProtection);
+            if (bOn) {
+                if (!real) real = reinterpret_cast<TFunction>(slots->u1.Function);
+                slots->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
+            } else if (real) {
+                slots->u1.Function = reinterpret_cast<ULONG_PTR>(real);
+            }
+            VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, oldProtection, &oldProtection);
+        }
+    }
+}
+
+void SetTextRecording(bool bOn)
+{
+    RedirectImport("DrawTextW", &RecordDrawTextW, RealDrawTextW, bOn);
+    RedirectImport("TextOutW", &RecordTextOutW, RealTextOutW, bOn);
+    RedirectImport("ExtTextOutW", &RecordExtTextOutW, RealExtTextOutW, bOn);
+    bRecording = bOn;
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK KvGetMessageProbe(int code, WPARAM removal, LPARAM lParam)
@@ -35,7 +137,18 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK KvGetMessageProbe(int code, WP
         static const UINT setKeys = ProbeMessage(L"KvProbeSetKeys");
         static const UINT watch = ProbeMessage(L"KvProbeWatch");
         static const UINT menuState = ProbeMessage(L"KvProbeMenuState");
-        if (message->message == menuState) {
+        static const UINT texts = ProbeMessage(L"KvProbeDrawnTexts");
+        if (message->message == texts) {
+            // wParam 1: start recording the drawn texts (the earlier ones are forgotten); 0: stop and reply with
+            // what was drawn meanwhile.
+            if (message->wParam) {
+                DrawnTexts.clear();
+                SetTextRecording(true);
+            } else {
+                SetTextRecording(false);
+                ReplyText((HWND)message->lParam, DrawnTexts.c_str());
+            }
+        } else if (message->message == menuState) {
             // The item's state bits (MF_GRAYED, MF_DISABLED, MF_CHECKED) in decimal; with bit 16 of wParam
             // instead 1 when the item has a picture for both its checked and its unchecked state, else 0.
             const UINT id = (UINT)(message->wParam & 0xFFFF);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/program/CommandIds.h"
+#include "app/state/WindowFonts.h"
 #include "bench/PrecalcGenerator.h"
 #include "tests/gui/GuiDriverTools.h"
 
@@ -123,8 +124,9 @@ bool CellShows(const TClientShot& shot, int index, const char* text, COLORREF co
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     const HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
-    // The window draws its lists in a device context's own font, the system font.
-    const HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    // The window draws its lists in its text font.
+    const HFONT font = MakeWindowTextFont();
+    const HGDIOBJ oldFont = SelectObject(dc, font);
     RECT all{0, 0, width, height};
     HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
     FillRect(dc, &all, white);
@@ -144,6 +146,7 @@ bool CellShows(const TClientShot& shot, int index, const char* text, COLORREF co
                 ++differing;
         }
     SelectObject(dc, oldFont);
+    DeleteObject(font);
     SelectObject(dc, oldBitmap);
     DeleteObject(bitmap);
     DeleteDC(dc);
