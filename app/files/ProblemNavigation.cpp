@@ -55,9 +55,10 @@ private:
     bool m_bOwner;
 };
 
+// The move being shown on the board is shown to its end before another problem is shown.
 void WaitForMovePresentation()
 {
-    PumpMainWindowMessagesUntil([] { return MovePresentationsRunning == 0; });
+    PumpMainWindowMessagesUntil([] { return !MovePresentationActive; });
 }
 
 // Another problem of the file (or the same one, when the previous problem of a single-problem file is asked

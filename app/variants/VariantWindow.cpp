@@ -210,6 +210,8 @@ bool AnimateMove(const std::shared_ptr<const TVariant>& variant, size_t i, int d
                  const std::function<bool()>& stillCurrent)
 {
     const TCountedPresentation counted;
+    // The move is shown on the window's board from its mark to the pause after it: presses wait meanwhile.
+    const TShownMovePresentation shown;
     const int from = variant->Moves[i].Move.From;
     bool bPlayed = RunOnGuiThread(
         [stillCurrent, from] {
