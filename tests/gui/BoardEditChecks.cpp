@@ -192,6 +192,14 @@ void CheckTransforms(TBoardUser& u)
 void CheckMoves(TBoardUser& u)
 {
     u.Command(CMD_TOGGLE_POSITION_SETTING);  // play mode
+    // Let go on a control, a figure dragged in play mode makes no move: the control takes the click (the tag
+    // icon opens the box of the tags to add), and the drag ends with the figure on its square.
+    u.Drag("d4", POINT{514, 110});
+    Check(WaitUntil([&] { return GetDlgItem(u.Window(), CTL_TAG_NAME_BOX) != nullptr; }, 5000),
+          "a figure dragged in play mode and let go on the tag icon opens the tag box");
+    PostMessageW(u.Window(), WM_KEYDOWN, VK_ESCAPE, 1);
+    Check(WaitUntil([&] { return GetDlgItem(u.Window(), CTL_TAG_NAME_BOX) == nullptr; }, 5000), "Escape closes the tag box");
+    Check(u.CopiedPlacement() == "4k3/8/8/8/3Q4/8/R5P1/4K3", "the figure let go on the tag icon in play mode makes no move");
     u.Drag("d4", "d7");
     Check(u.CopiedPlacement() == "4k3/3Q4/8/8/8/8/R5P1/4K3", "a legal move dragged on the board is made");
     u.Drag("e8", "e7");
