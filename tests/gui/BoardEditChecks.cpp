@@ -263,6 +263,24 @@ void CheckPastes(TBoardUser& u, const std::wstring& picturePath, const std::stri
           "an illegal FEN is refused by the problem-text reader");
     Check(u.CopiedPlacement() == before, "the illegal FEN leaves the position unchanged");
 
+    // A position id is taken as it stands. Pasted as a mirror, the id of a position without a black king fails
+    // the mirror's position check: the paste ends with the check's message, and the position it would have
+    // replaced is back (the paste's edit record dropped with it).
+    u.Command(CMD_TOGGLE_POSITION_SETTING);
+    u.RightClick("d8");
+    PostMessageW(u.Window(), WM_COMMAND, CMD_SHOW_POSITION_ID, 0);
+    Check(!u.AnswerMessage().empty(), "the position id is shown");
+    const std::string report = ClipboardText();
+    u.Command(CMD_UNDO_EDIT);
+    Check(u.CopiedPlacement() == before, "Ctrl+Z brings the black king back");
+    const size_t idAt = report.find(" Id: ");
+    const std::string id = idAt == std::string::npos ? "" : report.substr(idAt + 5, report.find('\n', idAt) - idAt - 5);
+    Check(!id.empty() && TBoardUser::PutText(id), "the id of the position without a black king put on the clipboard");
+    const std::wstring mirrorRefusal = u.Paste(CMD_PASTE_MIRROR);
+    Check(mirrorRefusal.rfind(L"Operation failed", 0) == 0 && mirrorRefusal.find(L"Illegal number of kings.") != std::wstring::npos,
+          "the mirror of a position without a black king is refused with the check's message");
+    Check(u.CopiedPlacement() == before, "the refused mirror leaves the position as it was before the paste");
+
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
     Check(ReadBmp(picturePath, width, height, pixels), "the diagram picture is read");
