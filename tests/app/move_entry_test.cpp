@@ -232,6 +232,11 @@ TEST(MoveEntry, ShortNotationOfTheLastMove)
         {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8Q", "e8Q"},
         {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "0-0", "0-0"},
         {"4k3/8/8/8/8/8/8/R6K w - - 0 1", "Ra1-a8", "Ra8"},
+        // Before the move the queen on e3 shields the one on e2 from the rook, which could reach f2 as well:
+        // the rank tells them apart, though the queen left on e2 is pinned once e3 is empty.
+        {"4r2k/8/8/8/8/4Q3/4Q3/4K3 w - - 0 1", "Qe3-f2", "Q3f2"},
+        // A queen pinned before the move could not have made it.
+        {"4r2k/8/8/8/8/8/4Q3/4KQ2 w - - 0 1", "Qf1-f2", "Qf2"},
     };
     for (const Case& c : cases) {
         auto position = Position(c.fen, 9);
