@@ -33,10 +33,10 @@ bool AttacksSquare(const TChessboard& b, bool white, int from, int to)
 TMove ParseDialogMoveText(const TChessboard& b, TMove& move, const std::string& typed)
 {
     if (typed.empty()) throw ChessException("Empty string");
-    // Trimmed of blanks at both ends first, as the routine's first step has it: the separator, the castling zero
-    // and the length of a short notation are those of the move typed, whatever blanks stand around it (" e4 "
-    // is a short notation, " 0-0" a castling). A text of blanks alone is then empty, a short notation by its
-    // length, however many blanks it had.
+    // Trimmed of blanks at both ends before anything is judged: the separator, the castling zero and the length
+    // of a short notation are those of the move typed, whatever blanks stand around it (" e4 " is a short
+    // notation, " 0-0" a castling). A text of blanks alone is then empty, a short notation by its length,
+    // however many blanks it had.
     const std::string text = TrimBlanks(typed);
     size_t separator = text.find(':');
     if (separator == std::string::npos) separator = text.find('x');
