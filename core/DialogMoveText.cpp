@@ -1,6 +1,7 @@
 #include "core/DialogMoveText.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/ChessException.h"
@@ -29,22 +30,24 @@ bool AttacksSquare(const TChessboard& b, bool white, int from, int to)
 
 }  // namespace
 
-TMove ParseDialogMoveText(const TChessboard& b, TMove& move, const std::string& text)
+TMove ParseDialogMoveText(const TChessboard& b, TMove& move, const std::string& typed)
 {
-    if (text.empty()) throw ChessException("Empty string");
-    // The separator, the castling zero and the length of a short notation are judged on the text as typed: a text
-    // of three blanks is a short notation, one of six blanks goes to the move reader and gets its message. Only
-    // the figure letter below is read from the trimmed text.
+    if (typed.empty()) throw ChessException("Empty string");
+    // Trimmed of blanks at both ends before anything is judged: the separator, the castling zero and the length
+    // of a short notation are those of the move typed, whatever blanks stand around it (" e4 " is a short
+    // notation, " 0-0" a castling). A text of blanks alone is then empty, a short notation by its length,
+    // however many blanks it had.
+    const std::string text = TrimBlanks(typed);
     size_t separator = text.find(':');
     if (separator == std::string::npos) separator = text.find('x');
     if (separator == 0) Improper();
-    if (text[0] != '0') {
+    if (text.empty() || text[0] != '0') {
         const bool letterBefore = separator != std::string::npos && std::isalpha((unsigned char)text[separator - 1]);
         if (letterBefore || text.size() <= 4) ThrowShortNotationNotSupported();
     }
     const bool white = b.IsWhiteToMove();
     String2Move(move, text.c_str(), white);
-    const std::string t = TrimBlanks(text);
+    const std::string& t = text;
     const int from = move.From & 63, to = move.To & 63;
     const u8 colour = white ? FC_WHITE : FC_BLACK;
     const bool lettered = t.size() >= 4 && std::isalpha((unsigned char)t[0]) && std::isalpha((unsigned char)t[1]);
@@ -100,7 +103,9 @@ std::string LongFormSquareText(int square)
     return std::string{(char)('a' + SquareFile(square)), (char)('1' + SquareRank(square))};
 }
 
-std::string FormatMoveWithBoard(const TMove& move, const TChessboard* board)
+namespace {
+
+std::string LongMoveText(const TMove& move, const TChessboard* board)
 {
     const int from = move.From & 63, to = move.To & 63;
     const u8 promotion = move.Promotion & FT_TYPE_MASK;
@@ -127,4 +132,16 @@ std::string FormatMoveWithBoard(const TMove& move, const TChessboard* board)
     text.append(LongFormSquareText(to));
     text.append(promotionText());
     return text;
+}
+
+}  // namespace
+
+void FormatMoveWithBoard(const TMove& move, std::string* buffer, const TChessboard* boardBefore)
+{
+    const std::string text = LongMoveText(move, boardBefore);
+    if (buffer) {
+        *buffer = text;
+        return;
+    }
+    std::fputs(text.c_str(), stdout);
 }

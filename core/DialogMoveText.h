@@ -9,9 +9,10 @@
 // description", "Short notation not supported." or "Illegal move" (and what the move reader throws).
 TMove ParseDialogMoveText(const TChessboard& board, TMove& move, const std::string& text);
 [[noreturn]] void ThrowShortNotationNotSupported();
-// The long form written: "Ng1-f3", "e4:d5", "0-0"; with no board only the squares and the promotion letter. The
-// text is always returned, never printed: the window program has no console to print to.
 // The letter of a figure type in a move's long form ('E' for a type that names no figure), and a square's text.
 char LongFormFigureLetter(u8 type);
 std::string LongFormSquareText(int square);
-std::string FormatMoveWithBoard(const TMove& move, const TChessboard* boardBefore);
+// The long form of a move, "Ng1-f3", "e4:d5", "0-0"; with no board before the move only the squares and the
+// promotion letter. Written into the buffer (replacing what it held), or to the standard output when no buffer
+// is given (the window program has no console: there it goes nowhere).
+void FormatMoveWithBoard(const TMove& move, std::string* buffer, const TChessboard* boardBefore);

@@ -185,10 +185,10 @@ bool TogglePositionSettingMode()
             DisplayedChessboard) {
             if (DisplayedChessboard != &start) std::memcpy(start.Fields, DisplayedChessboard->Fields, 64);
             start.RecomputeFromSquares(true);
-            SetDisplayedChessboard(&start, false, true);
+            SetDisplayedChessboard(&start, false, false);
         }
     } else {
-        SetDisplayedChessboard(&start, false, true);
+        SetDisplayedChessboard(&start, false, false);
     }
     // The verdict of the position to edit, also when Cancel kept a game's later position on the board.
     ShowPrecalculatedResultForBoard(start);

@@ -26,6 +26,7 @@
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemClipboardText.h"
+#include "problems/ProblemRegisters.h"
 #include "solving/progress/StatusText.h"
 #include "solving/control/SolvingWindow.h"
 #include "solving/state/SolvingRegistry.h"
@@ -96,14 +97,11 @@ bool IsPasteRefused()
     return true;
 }
 
+// The mirror of a pasted position. Its position check throws for a position that cannot be played (a position id
+// and a picture are taken as they stand); the error goes to the paste's failure handling.
 void MirrorPastedPosition(TProblemContext& problem, bool bPicture)
 {
-    bool bCastlingKept = true;
-    try {
-        bCastlingKept = MirrorFiles(*problem.StartBoard);
-    } catch (const ChessException&) {
-        // The position was refused before; a mirrored one cannot fail where the original did not.
-    }
+    const bool bCastlingKept = MirrorFiles(*problem.StartBoard);
     if (!bCastlingKept) {
         if (bPicture)
             Inform(SelectLanguageText(L"Uwaga: w pozycji lustrzanej zmieniaj\u0105 si\u0119 mo\u017cliwo\u015bci roszad",
@@ -124,16 +122,33 @@ void MirrorPastedPosition(TProblemContext& problem, bool bPicture)
     }
 }
 
-void PasteTail(TProblemContext& problem)
+// The solved-position register follows a pasted start position: tied to the position before the paste, it would
+// lend that position's stored answers to the pasted one (the start button would show a mate known that belongs
+// to the other position). A move list leaves the start position as it was.
+void TieRegisterToPastedPosition(TProblemContext& problem) { TieSolvedProblemRegister(problem, problem.StartBoard->Fields); }
+
+// The end of a pasted text: the window size of the big progress panel, the precalculated verdict of the shown
+// position, the repaint, the menus, and the shown position's tablebase look-up.
+void PasteTail()
 {
     ReapplyProgressPanelSize();
-    if (problem.DisplayedBoard) SetDisplayedChessboard(problem.DisplayedBoard, false, false);
-    // The solved-position register follows the start position: tied to the position before the paste, it would
-    // lend that position's stored answers to the pasted one.
-    AfterStartPositionChange();
     ShowPrecalculatedResultForDisplayedBoard();
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
+    if (DisplayedChessboard) StartTablebaseLookupOfBoard(*DisplayedChessboard);
+}
+
+// The paste's edit record holds the problem as it was before the paste: put back from it when the paste fails
+// after the pasted position was taken (the mirror's position check). Only dropped, the record would leave the
+// pasted position in place with no way back to the position it replaced, under a message that says the paste
+// failed.
+void PutBackProblemBeforePaste(TProblemContext& problem)
+{
+    if (EditUndoStack.empty()) return;
+    (void)ApplyEditRecord(problem, EditUndoStack.back(), true);
+    (void)problem.StartBoard->RecomputeFromSquares(true);
+    TieRegisterToPastedPosition(problem);
+    InvalidateMainWindow();
 }
 
 void PasteText(TProblemContext& problem, const std::string& raw, const std::wstring& wide, bool bUnicode, bool bMirror)
@@ -147,32 +162,37 @@ void PasteText(TProblemContext& problem, const std::string& raw, const std::wstr
         SetStatusText(L"");
         InvalidateMainWindow();
     };
+    bool bPositionTaken = false;
+    const auto fail = [&](const std::wstring& message) {
+        GetRedoMoveList(problem.Id) = savedRedo;
+        if (bPositionTaken) PutBackProblemBeforePaste(problem);
+        DropLastEditRecord();
+        UpdateMenusAndTooltips();
+        Inform(BoardText(TBoardText::OperationFailedColon) + message, MB_ICONWARNING);
+    };
     try {
         const std::string text = TrimBlanks(raw);
         TPasteOutcome outcome = InterpretPastedText(problem, text, bUnicode, wide, steps);
-        if (!outcome.bMoves) {
+        if (outcome.bMoves) {
+            // The last board made is shown; mirroring and the description stay out of a move list.
+            problem.DisplayedBoard = outcome.Board;
+            SetDisplayedChessboard(outcome.Board, false, false);
+        } else {
+            bPositionTaken = true;
             if (bMirror) MirrorPastedPosition(problem, false);
             if (!outcome.Comment.empty()) problem.Description = PastedDescription(outcome.Comment, bMirror);
+            problem.DisplayedBoard = outcome.Board;
+            TieRegisterToPastedPosition(problem);
         }
-        problem.DisplayedBoard = outcome.Board;
-        PasteTail(problem);
+        PasteTail();
         if (outcome.bFenFlags) Inform(BoardText(TBoardText::FenNote));
         return;
     } catch (const ChessException& error) {
-        GetRedoMoveList(problem.Id) = savedRedo;
-        DropLastEditRecord();
-        UpdateMenusAndTooltips();
-        Inform(BoardText(TBoardText::OperationFailedColon) + AnsiToWide(error.Message), MB_ICONWARNING);
+        fail(AnsiToWide(error.Message));
     } catch (const std::string& error) {
-        GetRedoMoveList(problem.Id) = savedRedo;
-        DropLastEditRecord();
-        UpdateMenusAndTooltips();
-        Inform(BoardText(TBoardText::OperationFailedColon) + AnsiToWide(error), MB_ICONWARNING);
+        fail(AnsiToWide(error));
     } catch (const std::wstring& error) {
-        GetRedoMoveList(problem.Id) = savedRedo;
-        DropLastEditRecord();
-        UpdateMenusAndTooltips();
-        Inform(BoardText(TBoardText::OperationFailedColon) + error, MB_ICONWARNING);
+        fail(error);
     }
 }
 
@@ -327,9 +347,13 @@ void PasteFromOpenClipboard(TProblemContext& problem, bool bMirror, bool bUnicod
     (void)RecognizeClipboardBitmap(bitmap, problem);
     clipboard.Close();
     // The edit record of this paste stays whether or not the picture was read, and a paste as mirror mirrors
-    // the start position either way.
+    // the start position either way (a mirror whose position check fails ends the paste with its error, the
+    // record kept for Ctrl+Z).
     if (bMirror) MirrorPastedPosition(problem, true);
-    PasteTail(problem);
+    TieRegisterToPastedPosition(problem);
+    ShowPrecalculatedResultForDisplayedBoard();
+    InvalidateMainWindow();
+    if (DisplayedChessboard) StartTablebaseLookupOfBoard(*DisplayedChessboard);
 }
 
 }  // namespace

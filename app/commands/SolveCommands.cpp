@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "solving/dialogs/HeuristicsDialog.h"
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/SolvingClock.h"
+#include "solving/state/SolvingRegistry.h"
 
 namespace {
 
@@ -284,7 +286,11 @@ bool PresentMove(const TProblemContext* problem, int32_t problemId, u32 generati
             },
             generation);
     };
+    // From the frame of its from-field to the end of the pause after it, the move is being shown: the board's
+    // mouse presses wait for it.
+    std::optional<TShownMovePresentation> showing;
     if (bShown) {
+        showing.emplace();
         frame(move.From);
         pause(delayMs);
     }

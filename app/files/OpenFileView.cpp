@@ -116,6 +116,6 @@ void ReloadOpenProblemFile()
         return;
     }
     // The reload reports the count of the problems read, without the hints an opening adds.
-    SetStatusTextInLanguage([] { return FormatReloadedFileStatus(TheOpenFile.Problems.size()); });
+    SetStatusText(FormatReloadedFileStatus(TheOpenFile.Problems.size()));
     InvalidateMainWindow();
 }

@@ -1,10 +1,12 @@
 #include "app/files/ProblemNavigation.h"
 
 #include <atomic>
+#include <memory>
 
 #include "platform/LanguageTexts.h"
 #include "app/state/ControlState.h"
 #include "app/state/OpenProblemFile.h"
+#include "problems/ProblemMap.h"
 #include "app/program/ProblemFileLogic.h"
 #include "app/paint/MovesAndDetailsPaint.h"
 #include "app/paint/PanelPaint.h"
@@ -55,9 +57,10 @@ private:
     bool m_bOwner;
 };
 
+// The move being shown on the board is shown to its end before another problem is shown.
 void WaitForMovePresentation()
 {
-    PumpMainWindowMessagesUntil([] { return MovePresentationsRunning == 0; });
+    PumpMainWindowMessagesUntil([] { return !MovePresentationActive; });
 }
 
 // Another problem of the file (or the same one, when the previous problem of a single-problem file is asked
@@ -74,19 +77,29 @@ void MakeCurrent(int32_t id, bool bRecordView)
     UpdateMenusAndTooltips();
 }
 
-void InsertNewProblem(int32_t id, bool bRecordView)
+// A problem made whole by the caller enters the open file and becomes current, shown at its start board: under
+// the open file's lock, which the painting holds while it walks the problems. It opens in position-setting
+// mode and counts as new until it is saved.
+void EnterNewProblem(std::unique_ptr<TProblemContext> problem, bool bRecordView)
 {
-    TheOpenFile.Problems[id] = CreateStarterProblem(id);
-    CurrentProblem = TheOpenFile.Problems[id].get();
-    BranchClickMemory.Clear();
-    if (bRecordView) PushViewedProblem((uint32_t)id);
-    EmptyEditHistory();
-    SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
-    PlayModeAtStart = false;  // a new problem opens in position-setting mode
+    const int32_t id = problem->Id;
+    {
+        TPlatformLockGuard<TPlatformRecursiveLock> lock(GetProblemMapLock());
+        TheOpenFile.Problems[id] = std::move(problem);
+        CurrentProblem = TheOpenFile.Problems[id].get();
+        if (bRecordView) PushViewedProblem((uint32_t)id);
+        SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
+    }
+    PlayModeAtStart = false;
     TakeProblemSnapshot(true);
     InvalidateMainWindow();
+    // The edit records hold the problem left behind: undone here they would overwrite this one with it.
+    EmptyEditHistory();
+    BranchClickMemory.Clear();
     UpdateMenusAndTooltips();
 }
+
+void InsertNewProblem(int32_t id, bool bRecordView) { EnterNewProblem(CreateStarterProblem(id), bRecordView); }
 
 // What to do with the solve of the problem being left: Yes stops it, No lets it go on, Cancel stays.
 int AskStopPendingSolve()
@@ -176,8 +189,8 @@ void ShowCurrentProblemAfterSwitch(bool bClearStatus)
 
 }  // namespace
 
-// The open file's problems are read and changed on the GUI thread only: the regression test moves through
-// them by running navigation on the GUI thread, so no lock guards the insertion of a new problem.
+// The open file's problems are read and changed on the GUI thread (the regression test moves through them by
+// running navigation on the GUI thread); a new problem enters the map under its lock all the same.
 void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bClearStatus)
 {
     TProblemSwitchGuard guard;
@@ -269,35 +282,31 @@ void NewProblem()
 
 void NewGameProblem()
 {
-    TProblemSwitchGuard guard;
-    if (!guard.Owner()) return;
     CommitDescriptionEdit();
     CloseCommentEdit(false);
     // No question about a solve of the current problem: it goes on while the game is made, and so its changes
     // may be saved but not discarded (a discard would rewrite the position under the running solve).
     const bool bOkCancel = CurrentProblem && IsCurrentProblemBeingSolved();
     if (AskToSaveChanges(bOkCancel) != 0) return;
-    const int32_t id = NextFreeOpenProblemId();
     MainVariantRunState = 0;
     WaitForMovePresentation();
-    // The game problem is not entered into the history of viewed problems: it is no problem gone to.
-    InsertNewProblem(id, false);
-    // A game from the initial position, shown in position-setting mode: the user may set it up first, and
-    // leaving the mode plays it from there.
-    TProblemContext& problem = *CurrentProblem;
-    TChessboard& board = *problem.StartBoard;
-    problem.Type = PT_GAME;
-    problem.Plies = problem.StipulationPlies = GamePlies;
-    board.PliesLeft = board.RootPliesLeft = GamePlies;
+    // The number is taken after the wait, which lets the window's messages through: a problem made by one of
+    // them meanwhile has its number already, and the game gets the next one rather than replace it.
+    auto problem = std::make_unique<TProblemContext>();
+    problem->Id = NextFreeOpenProblemId();
+    // A game from the initial position, made whole before it is shown, and shown in position-setting mode: the
+    // user may set it up first, and leaving the mode plays it from there.
+    TChessboard& board = *problem->StartBoard;
     SetUpGameStartPosition(board);
+    board.PliesLeft = board.RootPliesLeft = GamePlies;
+    problem->Type = PT_GAME;
+    problem->Plies = problem->StipulationPlies = GamePlies;
     // The counters and king squares at once: the board is shown next, and its paint (the material in the
     // status line, the tablebase look-up) reads them before any position check has filled them.
     board.RecomputeFromSquares(true);
-    SetDisplayedChessboard(problem.StartBoard, false, false);
-    PlayModeAtStart = false;
-    TakeProblemSnapshot(true);
-    if (!ToggleProgressPanelSize(false)) InvalidateMainWindow();
-    UpdateMenusAndTooltips();
+    problem->DisplayedBoard = problem->StartBoard;
+    // The game problem is not entered into the history of viewed problems: it is no problem gone to.
+    EnterNewProblem(std::move(problem), false);
 }
 
 void GoToFirstProblem()

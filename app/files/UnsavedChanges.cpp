@@ -75,17 +75,19 @@ bool RevertCurrentProblem()
     if (DescriptionEditOpen) CancelDescriptionEdit();
     if (!CurrentProblem) return false;
     if (SavedProblemSnapshot.IsNewProblem) return DropNewProblem();
-    if (SavedProblemSnapshot.Moves == 0 && SavedProblemSnapshot.Type != PT_GAME) return false;  // never taken
     RestoreProblemFromSnapshot(SavedProblemSnapshot, *CurrentProblem);
-    if (CurrentProblem->StartBoard != DisplayedChessboard)
-        SetDisplayedChessboard(CurrentProblem->StartBoard, false, false);
+    TChessboard& start = *CurrentProblem->StartBoard;
+    if (&start != DisplayedChessboard) SetDisplayedChessboard(&start, false, false);
+    start.PliesLeft = start.RootPliesLeft = (u16)(2 * SavedProblemSnapshot.Moves - 1);
     try {
-        CurrentProblem->StartBoard->CheckPositionValidity(true);
+        start.CheckPositionValidity(true);
     } catch (...) {
         // A failed check does not fail the discard. The snapshot holds the position as it was opened or last
         // saved, which a file may hold although it is illegal (the open command shows such a problem all the
         // same); its derived fields are recomputed as far as the check goes. Passed on, the error would break
-        // off the question's caller (a problem switch, the close) after the problem had already been put back.
+        // off the question's caller after the problem had already been put back, and out of the close's
+        // question (WM_CLOSE) it would unwind through the window procedure into the system's dispatch of the
+        // message, where no handler of the program takes it: the program would go down with the window.
     }
     return false;
 }
@@ -136,7 +138,6 @@ int8_t AskToSaveChanges(bool bOkCancel)
     GetRedoMoveList(-1).clear();
     const bool bDropped = RevertCurrentProblem();
     InvalidateMainWindow();
-    UpdateMenusAndTooltips();
     // -1: the new problem was dropped, and the caller does not carry out its command.
     return bDropped ? -1 : 0;
 }
@@ -160,10 +161,9 @@ bool ConfirmQuitWhileSolving()
 
 bool CanCloseProgram()
 {
-    // A question that a solve has open (the engine's thread count, the heuristics dialog) is answered No
-    // first, as a stop answers it: the close asks its own questions next, and a box of the solve left open
-    // beside them would still take an answer after the user chose to quit, or to stay.
-    if (const auto cancel = GetSolvingWindowHooks().CancelSolveQuestions) cancel();
+    // A question that a solve has open (the engine's thread count, the heuristics dialog) is left as it is:
+    // when the user keeps the program, the solve keeps its question; when the program closes, the stop of
+    // every solve answers it No.
     // The save prompt's question (none while a regression test runs: its changes go as with No); Cancel keeps
     // the program.
     const TSaveAnswer changes = AskSaveAnswer(false);

@@ -11,7 +11,6 @@
 #include "core/BoardQueries.h"
 #include "core/FigureLetters.h"
 #include "core/PlyStack.h"
-#include "search/boardmeasures/ShutInFigures.h"
 
 namespace {
 
@@ -225,11 +224,6 @@ TChessboard* MakeMove(TChessboard& board, const std::string& text, TMoveMadeCall
     if (auto expanded = ExpandShortMoveText(board, text)) s = *expanded;
     if (board.PliesLeft == 0 || !board.PlyStack) return nullptr;
     s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
-    // A check or mate mark after a long move ("Ng1-f3+", the form the long-move copy writes) is a mark, not a
-    // promotion letter: read as one, a move copied from this program could not be pasted back. The refusal's
-    // text keeps the marks, as the user wrote the move.
-    const std::string written = s;
-    while (!s.empty() && (s.back() == '+' || s.back() == '#')) s.pop_back();
     const bool white = board.IsWhiteToMove();
     TMove move{};
     if (!s.empty() && s[0] == '0') {
@@ -250,14 +244,18 @@ TChessboard* MakeMove(TChessboard& board, const std::string& text, TMoveMadeCall
         if (board.Fields[from] != (colour | type)) return nullptr;
         if (board.Fields[to] & colour) return nullptr;
         if (!IsPathClear(board, from, to)) return nullptr;
-        const bool promotionRequired = type == FT_PAWN && SquareRank(to) == (white ? 7 : 0);
+        // The character after the to square is the promotion letter, read as a figure letter before the tests
+        // below: one that names no figure ("e2-e4Z", and a check or mate mark after a long move, "Ng1-f3+")
+        // throws its error, one where no promotion is allowed gives nothing.
         const size_t promotionAt = base + 5;
         const bool hasLetter = promotionAt < s.size() && s[promotionAt] != ' ';
+        const u8 promotion = hasLetter ? FigureLetterToCode(s[promotionAt]) : (u8)0;
+        const bool promotionRequired = type == FT_PAWN && SquareRank(to) == (white ? 7 : 0);
         if (promotionRequired != hasLetter) return nullptr;
         // A promotion to a king or a pawn is no move of the figure's list: the legality test refuses it.
-        move = TMove{(u8)from, (u8)to, hasLetter ? FigureLetterToCode(s[promotionAt]) : (u8)0, 0};
+        move = TMove{(u8)from, (u8)to, promotion, 0};
     }
-    if (!IsMoveLegal(board, move)) throw std::string("Invalid move in MakeMove() : " + written);
+    if (!IsMoveLegal(board, move)) throw std::string("Invalid move in MakeMove() : " + s);
     TChessboard* child = board.PlyStack->ChildSlot(board.PliesLeft);
     *child = board;
     child->Parent = &board;
@@ -266,6 +264,44 @@ TChessboard* MakeMove(TChessboard& board, const std::string& text, TMoveMadeCall
     if (made < 1) return nullptr;
     if (onMoveMade) onMoveMade(MoveToU32(move), -1);
     return child;
+}
+
+u8 FindBlackFigurePinnedBy(const TChessboard& board, int square)
+{
+    if (square < 0 || square > 63) return 0;
+    const int f = SquareFile(square), r = SquareRank(square), kf = board.BlackKingFile, kr = board.BlackKingRank;
+    if (kf < 0 || kf > 7 || kr < 0 || kr > 7) return 0;
+    const int df = kf - f, dr = kr - r;
+    if ((df == 0 && dr == 0) || (df != 0 && dr != 0 && std::abs(df) != std::abs(dr))) return 0;
+    const bool diagonal = df != 0 && dr != 0;
+    const u8 pinner = board.Fields[square];
+    if (!IsWhiteFigure(pinner)) return 0;
+    const u8 pinnerType = FigureType(pinner);
+    if (pinnerType != FT_QUEEN && pinnerType != (diagonal ? FT_BISHOP : FT_ROOK)) return 0;
+    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    int between = -1;
+    for (int x = f + sf, y = r + sr; x != kf || y != kr; x += sf, y += sr) {
+        if (!board.Fields[MakeSquare(x, y)]) continue;
+        if (between >= 0) return 0;  // two figures between: no pin
+        between = MakeSquare(x, y);
+    }
+    if (between < 0 || !IsBlackFigure(board.Fields[between])) return 0;
+    const u8 type = FigureType(board.Fields[between]);
+    const int bf = SquareFile(between), br = SquareRank(between);
+    bool bMovesAlong = false;
+    if (type == FT_QUEEN || type == (diagonal ? FT_BISHOP : FT_ROOK)) {
+        bMovesAlong = true;  // a slider of the line's kind moves along it (up to the pinning figure)
+    } else if (type == FT_PAWN && br > 0) {
+        if (sf == 0) {
+            // On a file the pawn steps down the line when the square below it is empty (the pinning figure or
+            // the king there would stop it; every other square of the line is empty).
+            bMovesAlong = board.Fields[MakeSquare(bf, br - 1)] == 0;
+        } else if (diagonal) {
+            // On a diagonal it can only take the pinning figure, standing next to it one rank below.
+            bMovesAlong = r == br - 1 && std::abs(f - bf) == 1;
+        }
+    }
+    return bMovesAlong ? 0 : (u8)between;
 }
 
 namespace {
@@ -313,10 +349,9 @@ int ClassifyBlackKingMate(const TChessboard& board)
         if (!IsWhiteFigure(code) || taking.count(square)) continue;
         const u8 type = FigureType(code);
         if (type == FT_KING || type == FT_PAWN || type == FT_KNIGHT) return 1;
-        // The pin of the mate's figure is that of the core's pin finder: the first figure on the line to the
-        // king Black and no slider of the line's kind (a pawn counts as pinned, also one that could step along
-        // a file), nothing between it and the king; its answer 0 reads as no pin.
-        if (FindBlackFigurePinnedByWhiteFigure(board, square) == 0) return 1;
+        // A figure that pins nothing, or a Black figure that could still move along the pin's line, takes no
+        // part in the mate.
+        if (FindBlackFigurePinnedBy(board, square) == 0) return 1;
         if (checker < 0 || checker > 63) return 1;
         const TChessboard without = WithoutFigure(board, square);
         if (IsFieldNextTo(checker, king) || FigureType(board.Fields[checker]) == FT_KNIGHT) {

@@ -28,6 +28,10 @@ int GetCheckKind(const TChessboard& board);
 int GetMateKind(const TChessboard& board, bool classify);
 // For a board on which Black is mated: 0 impure, 1 pure, 2 pure with every White figure taking part.
 int ClassifyBlackKingMate(const TChessboard& board);
+// The square of the Black figure that the White bishop, rook or queen on `square` pins against the Black king:
+// the only figure between them on their line, Black, and unable to move along that line (a slider of the
+// line's kind can, and so can a pawn that steps down a file or takes the pinning figure next to it); else 0.
+u8 FindBlackFigurePinnedBy(const TChessboard& board, int square);
 // Plays a move list such as "1. e4 e5 2. Nf3" and returns the last board made (the board itself for a
 // text of blanks only); null when a move cannot be made, and then nothing of the list stays made. What
 // MakeMove throws passes on with the redo lists as the moves before it left them.

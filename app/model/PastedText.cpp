@@ -113,12 +113,13 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
         try {
             board = MakeMovesFromText(*displayed, filtered);
         } catch (const std::string& error) {
-            // The move reader passes on every fault of a move, but a text whose first word names no figure
-            // ("Award ..." or an author's name heading an award note) is no move list at all: it goes on to
-            // the FEN, id, problem-text and award readers, which would never see an award note if its first
-            // word ended the paste here. An unknown letter further on, after moves that were read, is a
-            // fault of a move list and ends the paste with its message, as does a move that names its figure
-            // and squares but cannot be made.
+            // The move reader passes on every fault of a move, and a fault of a move list ends the paste with
+            // its message: an unknown letter after moves that were read, a move that names its figure and
+            // squares but cannot be made. But a text whose first word alone names no figure is no move list
+            // at all. Ended here, it would never reach the award reader, which is made for such texts: the first
+            // line of a Meson page ("Meson: 12345 (FEN)") and a note headed by an author whose initial is no
+            // figure letter ("Ivanov, Ivan") would be refused with "Unknown figure letter", a note in the
+            // very form the reader takes. Such a text goes on to the FEN, id, problem-text and award readers.
             if (error.rfind("Unknown figure letter", 0) != 0 || !FirstWordNamesUnknownFigure(*displayed, filtered))
                 throw;
         }
@@ -159,12 +160,18 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
                     if (!bUnicodeOffered) throw;
                     start = guard.Saved;
                     const TAwardRecord record = ParseAwardText(unicodeText);
+                    // A note is taken when the award reader found a position line in it, not whenever it
+                    // recognised anything: its mark of that is set by a single word or number that it reads as
+                    // a reference, an author or a year, and any first line that ends in a number reads as a
+                    // database reference. Taken on that mark, a refused FEN ("KK6/8/8/8/8/8/8/k7 w - - 0 1")
+                    // or a line of chatter with a year in it would set the description to that word, the paste
+                    // would take nothing else of the text and report no failure.
                     if (record.FEN.empty()) {
                         if (steps.AwardNotFound) steps.AwardNotFound();
                         throw;
                     }
-                    // A note that holds a position is taken: its source line and prize tag are added even when
-                    // the position itself is refused (then the board stays as it was).
+                    // A note that holds a position line is taken: its source line and prize tag are added even
+                    // when the position itself is refused (then the board stays as it was).
                     ComposeSourceAndPrizeTags(start, record);
                     outcome.Comment.clear();
                 }

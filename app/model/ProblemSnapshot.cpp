@@ -77,7 +77,5 @@ void RestoreProblemFromSnapshot(const TProblemSnapshot& snapshot, TProblemContex
     problem.Tags = snapshot.Tags;
     problem.Variants = snapshot.Variants;
     problem.SortIndications = snapshot.SortIndications;
-    TChessboard& start = *problem.StartBoard;
-    std::memcpy(start.Fields, snapshot.StartSquares.data(), 64);
-    start.PliesLeft = start.RootPliesLeft = plies;
+    std::memcpy(problem.StartBoard->Fields, snapshot.StartSquares.data(), 64);
 }

@@ -34,5 +34,5 @@ bool IsSameSortIndicationMap(const TSortIndicationMap& a, const TSortIndicationM
 // Names (when asked), move texts and comments; the moves' binary data is not compared.
 bool IsSameVariant(const TVariant& a, const TVariant& b, bool bCompareNames);
 // Puts the stored form back into the problem (stipulation, type, description, tags, variants, sort
-// indications, start squares). The caller shows the start board again.
+// indications, start squares). The caller shows the start board again and then gives it its ply counts.
 void RestoreProblemFromSnapshot(const TProblemSnapshot& snapshot, TProblemContext& problem);

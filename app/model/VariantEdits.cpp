@@ -159,9 +159,6 @@ std::wstring TagComboHint(bool removing)
 bool AddEnteredTag(TProblemContext& problem, std::set<std::wstring>& known, const std::wstring& tag,
                    const TEditServices& services)
 {
-    // Enter on the untouched box chooses nothing. Taken as a typed tag, the box's hint was offered as a new tag
-    // and OK wrote "//#Select or enter tag/label" into the problem file: a corrupted file.
-    if (tag == TagComboHint(false)) return false;
     const bool isNew = known.count(tag) == 0;
     if (isNew && !services.Ask(SelectLanguageText(L"Czy na pewno chcesz utworzyć nowy znacznik:\n",
                                                   L"Are you sure you want to create a new tag:\n",
@@ -175,8 +172,6 @@ bool AddEnteredTag(TProblemContext& problem, std::set<std::wstring>& known, cons
 bool RemoveEnteredTag(TProblemContext& problem, std::set<std::wstring>& known, const std::wstring& tag,
                       const std::function<bool(const std::wstring& tag)>& stillUsed, const TEditServices& services)
 {
-    // The remove box's hint names no tag: Enter on the untouched box chooses nothing, as in the add box.
-    if (tag == TagComboHint(true)) return false;
     if (!known.count(tag)) {
         services.Inform(SelectLanguageText(L"Wybierz z listy znacznik do usunięcia", L"Select the tag to delete from the list",
                                            L"Виберіть зі списку мітку для видалення"));

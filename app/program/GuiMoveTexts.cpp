@@ -54,12 +54,14 @@ int FindOtherMoversToSquare(const TChessboard& board, u8* squares)
             if (!passes && (type & FT_ROOK) && (df == 0) != (dr == 0)) passes = LineClearIn(before, square, to);
         }
         if (!passes) continue;
-        // The pin is judged on the board after the move: the other figure must be able to make this very move,
-        // and the moved figure's leaving its square may have pinned or freed it.
+        // The pin is judged where the lines are, in the position before the move: the question is whether the
+        // other figure could have made this move instead. Judged after it, the moved figure's leaving its square
+        // may pin the other one (two queens on the king's file, one of them moving off it) or free it, and
+        // the text would name the move ambiguously, or tell apart a figure that could not have made it.
         const bool white = IsWhiteFigure(code);
-        const bool pinned = white ? board.IsPinnedToWhiteKing(SquareFile(square), SquareRank(square))
-                                  : board.IsPinnedToBlackKing(SquareFile(square), SquareRank(square));
-        if (pinned && !StaysOnKingLine(board, square, to, white)) continue;
+        const bool pinned = white ? before.IsPinnedToWhiteKing(SquareFile(square), SquareRank(square))
+                                  : before.IsPinnedToBlackKing(SquareFile(square), SquareRank(square));
+        if (pinned && !StaysOnKingLine(before, square, to, white)) continue;
         squares[count++] = (u8)square;
     }
     return count;

@@ -283,9 +283,9 @@ std::vector<std::wstring> CollectTagSet(const std::string& fileText)
         if (next - start > kMaxLineRead) next = start + kMaxLineRead;
         std::string line = fileText.substr(start, next - start);
         start = next;
+        // The file was read in text mode, which has made every CR LF a line feed: a carriage return still here
+        // stood in the file as it is and belongs to the line.
         if (const size_t feed = line.find('\n'); feed != std::string::npos) line.resize(feed);
-        // The file is read as text: a carriage return before the line feed is not part of the line.
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (bFirstLine) {
             const size_t first = line.find_first_not_of(" \t");
             bUtf8 = first != std::string::npos && line.compare(first, 5, "UTF-8") == 0;

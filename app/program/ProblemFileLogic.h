@@ -76,7 +76,8 @@ void RemoveViewedProblemEntries(std::vector<uint32_t>& viewed, int32_t& index, u
 
 // The tags of every "//#TAGS" block of a problem file's text, in file order (repeats kept). The first line
 // chooses the decoding: UTF-8 when it starts (after blanks and tabs) with "UTF-8", else the ANSI code page.
-// A block ends at the first line that does not start with "//#"; that line is skipped.
+// A block ends at the first line that does not start with "//#"; that line is skipped. The text is the file as
+// read in text mode.
 std::vector<std::wstring> CollectTagSet(const std::string& fileText);
 
 // Inside a catch block: the text of the exception being handled (byte texts from the ANSI code page; a

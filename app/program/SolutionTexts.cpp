@@ -55,8 +55,11 @@ void FormatNumberedMoveList(const std::vector<TMove>& moves, std::string& buffer
 {
     buffer.clear();
     if (bNewline) buffer += '\n';
-    for (size_t i = 0; i < moves.size(); ++i)
-        buffer += std::to_string(i + 1) + ". " + FormatMoveWithBoard(moves[i], board) + (bNewline ? "\n" : " ");
+    std::string move;
+    for (size_t i = 0; i < moves.size(); ++i) {
+        FormatMoveWithBoard(moves[i], &move, board);
+        buffer += std::to_string(i + 1) + ". " + move + (bNewline ? "\n" : " ");
+    }
 }
 
 // The window reads the marks while a solve may be recording its result: under the register's lock.

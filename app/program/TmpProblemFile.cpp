@@ -8,14 +8,14 @@
 
 namespace {
 
-// Lone LF becomes CR LF; CR LF stays.
+// The bytes a text-mode write makes of the text: every LF becomes CR LF, also one that a CR stands before.
 std::string WithCrLf(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-        out += text[i];
+    for (const char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
     }
     return out;
 }

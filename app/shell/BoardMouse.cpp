@@ -241,6 +241,9 @@ void OnStartButtonClick(int x, bool bMiddle)
         if (IsCtrlKeyDown()) EngineSettings.PromptHeuristicsOnce = true;
         MainVariantRunState = bMiddle ? 1 : 0;
         const bool bStarted = StartSolving(IsShiftKeyDown());
+        // A run that did not start (the position failed its test on leaving the position-setting mode, a stop
+        // still pending) is no run: left at 1, the state would show a STOP button with nothing running, and
+        // the paste, the moves list and the arrows would refuse as during a run until that STOP was pressed.
         if (bMiddle && !bStarted) MainVariantRunState = 0;
         UpdateMenusAndTooltips();
         InvalidateMainWindow();
@@ -385,10 +388,11 @@ bool GoToMovesListCell(int x, int y)
 // click was handled.
 bool HandlePanelClick(int x, int y)
 {
-    // A figure dragged in position-setting mode and let go on one of these controls makes no edit: the
-    // control takes the click, and the drag ends unchanged before the control acts (a box or a dialog that it
-    // opens must not meet a drag still under way, with the mouse captured). Let go elsewhere off the board,
-    // the figure is removed (below).
+    // A dragged figure let go on one of these controls makes no move and no edit: the control takes the click,
+    // and the drag ends unchanged before the control acts (a box or a dialog that it opens must not meet a drag
+    // still under way, with the mouse captured, and the next press and paint must not find a stale drag
+    // square). Let go elsewhere off the board, a figure of the position-setting mode is removed (below), one of
+    // the play mode makes no move.
     const auto endDragUnchanged = [] {
         if (DragSquare < 0) return;
         EndDrag();
@@ -441,6 +445,9 @@ bool HandlePanelClick(int x, int y)
     }
     // The lists are not drawn in position-setting mode: what the last paint left of them is not on the screen.
     if (IsInPositionSettingMode()) return false;
+    // The lists take a click only while no figure is dragged: a drag let go over them goes on to the drag
+    // move, which makes no move off the board.
+    if (DragSquare >= 0) return false;
     if (!DetailsTabSelected && ShowBranchVariantAt(x, y)) return true;
     if (DetailsTabSelected ? PlayDetailsCellMove(x, y) : GoToMovesListCell(x, y)) return true;
     return false;
@@ -518,7 +525,7 @@ void OnLeftButtonDown(LPARAM point)
     InSizeMove = false;
     ApplyPendingResize();
     // While a solve or an analysis shows a found move on the board, the board is theirs: presses are ignored.
-    if (MovePresentationsRunning != 0) return;
+    if (MovePresentationActive) return;
     const int x = (short)LOWORD(point), y = (short)HIWORD(point);
     if (!CurrentProblem || !DisplayedChessboard || IsShownProblemBusy()) return;
     const int square = BoardSquareAtPoint(x, y);
@@ -542,7 +549,7 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
     DragMoveIllegal = false;
     StartFromButtonCorner = x <= 14 && y >= 462 && y <= 476;
     // While a found move is shown on the board, only the start/stop button acts, and only on a running run.
-    if (MovePresentationsRunning.load() != 0) {
+    if (MovePresentationActive) {
         if (CurrentProblem && IsOnStartButton(x, y) && IsRunActive() && !StopFromStartButton) {
             OnStartButtonClick(x, bMiddle);
         }
@@ -565,14 +572,14 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
         InvalidateMainWindow();
     }
     const bool bSetting = IsInPositionSettingMode();
-    // A figure dragged in play mode is let go before the controls are tested, so that a drag released on a
-    // control still ends (DragSquare, MoveFromSquare and DragTargetSquare cleared) and never leaves the next
-    // press and paint with a stale drag square.
+    // The controls come first, also for a figure dragged in play mode: let go on one of them, the drag ends
+    // unchanged and the control acts (the lists refuse while a drag is under way, and their clicks pass on).
+    if (HandlePanelClick(x, y)) return;
+    // A figure dragged in play mode and let go anywhere else: the drag move (off the board it makes none).
     if (!bSetting && DragSquare >= 0) {
         HandleDragMove(x, y);
         return;
     }
-    if (HandlePanelClick(x, y)) return;
     // The list tabs (laid out only while they are shown): the click goes on to the tests below.
     if (MovesTabRect.right > MovesTabRect.left && IsPointInRect(MovesTabRect, x, y)) {
         DetailsTabSelected = false;
@@ -630,13 +637,15 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
 
 void OnRightButtonDown(LPARAM point)
 {
-    if (MovePresentationsRunning != 0) return;  // a found move is being shown on the board
+    if (MovePresentationActive) return;  // a found move is being shown on the board
     const int x = (short)LOWORD(point), y = (short)HIWORD(point);
     if (!CurrentProblem || !DisplayedChessboard) return;
     if (ShowThreadLineMenu(x, y)) return;
     StartFromButtonCorner = x <= 14 && y >= 462 && y <= 476;
-    // The problem number: the list of the problems with their descriptions, as Select problem from list.
+    // The problem number: the list of the problems with their descriptions, as Select problem from list, which
+    // closes a number box still open first (an open box would keep the list from opening).
     if (IsPointInRect(ProblemNumberRect, x, y)) {
+        CloseProblemNumberBox();
         ShowProblemComboBox(true);
         return;
     }
@@ -667,10 +676,11 @@ void OnRightButtonDown(LPARAM point)
         return;
     }
     if (IsPointInRect(RedoMoveRect, x, y)) {
+        // Every step runs, as Redo move does: one whose move is no longer legal says "Illegal move" and keeps
+        // its entry, and the next step tries that entry again; a step that finds the list empty does nothing.
         RunRightClickMoveSteps((int)std::min<size_t>(GetRedoMoveList(-1).size(), 10), [](bool bMoreFollow) {
-            const size_t before = GetRedoMoveList(-1).size();
             RedoMove(bMoreFollow);
-            return GetRedoMoveList(-1).size() != before;  // refused: said once
+            return true;
         });
         return;
     }

@@ -122,7 +122,7 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
             } catch (...) {
                 // An illegal start position is not reported at start.
             }
-            SetStatusTextInLanguage(BuildStartStatusText);
+            SetStatusText(BuildStartStatusText());
         }
         KillTimer(MainWindow, kRepaintTimerId);
     } catch (...) {

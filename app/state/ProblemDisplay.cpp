@@ -48,10 +48,16 @@ void RefreshTablebaseForDisplayedBoard(const TChessboard* board, bool bNoTableba
                 LoadTablebaseCacheFile(TTablebaseMessageOwner::MainWindow, *start, true);
         }
     }
-    if (!bNoTablebaseLookup && !bPassingThrough) StartLiChessLookupAsync(*board, OnLiChessAnswerReceived, TSlotWait::Whole);
+    if (!bNoTablebaseLookup) StartTablebaseLookupOfBoard(*board);
 }
 
 }  // namespace
+
+void StartTablebaseLookupOfBoard(const TChessboard& board)
+{
+    if (VariantsBeingShown != 0 || IsProblemNumberBoxOpen()) return;
+    StartLiChessLookupAsync(board, OnLiChessAnswerReceived, TSlotWait::Whole);
+}
 
 void OnLiChessAnswerReceived(const std::string& key, int code)
 {

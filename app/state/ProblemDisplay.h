@@ -25,6 +25,9 @@ void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTabl
 void AttachProgressDisplayToProblem(TProblemContext& problem);
 // The background tablebase look-up's callback: repaints the window when the answered position is the shown one.
 void OnLiChessAnswerReceived(const std::string& key, int code);
+// The background tablebase look-up of a board, under the conditions of SetDisplayedChessboard's own: none while a
+// variant is being shown or the problem-number box is open (both pass through positions nobody looks at).
+void StartTablebaseLookupOfBoard(const TChessboard& board);
 bool HasDisplayedBoard();
 int GetDisplayedRootPlies();
 int32_t GetCurrentProblemId();

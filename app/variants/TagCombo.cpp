@@ -104,10 +104,8 @@ void CommitTagCombo()
     GetWindowTextW(TagCombo, text, 512);
     const std::wstring tag = text;  // blanks are part of the tag
     const bool removing = TagComboRemoves;
-    // Enter while the box still shows its hint chooses nothing and the box stays for a choice. Taken as a typed
-    // tag, the hint was offered as a new tag, and OK wrote "//#Select or enter tag/label" into the problem
-    // file: a corrupted file.
-    if (tag == TagComboHint(removing)) return;
+    // Any text is a tag name, the box's hint too: adding it asks whether to create that tag, removing it says to
+    // choose a tag from the list.
     TProblemContext* problem = CurrentProblem;
     std::set<std::wstring> known = GetKnownTags();
     bool changed = false;

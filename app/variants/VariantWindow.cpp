@@ -165,8 +165,9 @@ bool RunOnGuiThread(std::function<bool()> task, bool bEvenAfterStop = false)
 
 // The delay of an animated move, in short steps, cut short by a stop (the move being presented is still played,
 // see AnimateMove). A pause holds the wait where it is (the animation stands still within 10 ms of it) until it
-// is resumed or stopped: taken only between whole moves, a pause or stop would land up to two delays (1.6 s)
-// late, where every request of the user lands within 100 ms.
+// is resumed or stopped. Both are kept by this project's stop rule: a stop or a pause lands within 100 ms, and
+// every wait that can run longer polls in steps of 10 ms. Taken only between whole moves, a pause or stop would
+// land up to two delays (1.6 s) late.
 void AnimationDelay(int ms)
 {
     for (int waited = 0; waited < ms && !StopVariantAnimation && !ShutdownRequested && !AnimationJoinPending;) {
@@ -175,14 +176,22 @@ void AnimationDelay(int ms)
     }
 }
 
-// Between two moves a pause holds the animation until it is resumed or stopped. The animation runs on a thread
-// of its own, which cannot dispatch the main window's messages (they go to the GUI thread's queue, which the GUI
-// thread keeps dispatching meanwhile); so the wait only tests, sleeping 10 ms between its tests rather than
-// spinning a core.
+// Between two moves a pause holds the animation until it is resumed or stopped. Each round first takes the
+// pending messages for the main window that reach this thread and dispatches them (a WM_QUIT ends that); none
+// does while the window belongs to the GUI thread, which keeps dispatching them itself. Between its tests the
+// wait sleeps 10 ms, as this project's stop rule has every wait that can run longer poll: a stop or a resume
+// lands within that step, and a long pause does not spin a core.
 void WaitWhileAnimationPaused()
 {
-    while (VariantAnimationState == 2 && !StopVariantAnimation && !ShutdownRequested)
+    while (VariantAnimationState == 2 && !StopVariantAnimation && !ShutdownRequested) {
+        MSG message;
+        while (MainWindow && PeekMessageW(&message, MainWindow, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) break;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 std::wstring VariantTooLongText(const TVariant& variant)
@@ -210,6 +219,8 @@ bool AnimateMove(const std::shared_ptr<const TVariant>& variant, size_t i, int d
                  const std::function<bool()>& stillCurrent)
 {
     const TCountedPresentation counted;
+    // The move is shown on the window's board from its mark to the pause after it: presses wait meanwhile.
+    const TShownMovePresentation shown;
     const int from = variant->Moves[i].Move.From;
     bool bPlayed = RunOnGuiThread(
         [stillCurrent, from] {

@@ -3,8 +3,8 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 
-// Apart from the other shut-in tests: it asks the board's squares only, so the readers of pasted move lists,
-// which classify the mates they make, take it without the position tests.
+// Apart from the other shut-in tests: it asks the board's squares only. (The window's mate classification has
+// a pin test of its own, for which a pawn that can still step along the line is not pinned.)
 u8 FindBlackFigurePinnedByWhiteFigure(const TChessboard& b, int s)
 {
     if (s < 0 || s > 63) return 0;

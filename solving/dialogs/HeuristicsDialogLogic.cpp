@@ -701,7 +701,9 @@ std::wstring BuildHeuristicsPassesText(TChessboard& board, const THeuristicsChoi
             for (size_t i = 0; i < after->size(); ++i) {
                 char number[32];
                 std::snprintf(number, sizeof number, "%zd. ", (std::ptrdiff_t)(i + 1));
-                listed += number + FormatMoveWithBoard((*after)[i], &board);
+                std::string move;
+                FormatMoveWithBoard((*after)[i], &move, &board);
+                listed += number + move;
             }
         } else {
             listed = "some moves";

@@ -5,8 +5,6 @@
 
 namespace {
 std::wstring StatusText;
-// What made the status text, when it is of the program's own wording; under the status text's lock.
-std::function<std::wstring()> StatusTextMaker;
 
 void ReplaceStatusText(const std::wstring& text)
 {
@@ -29,22 +27,7 @@ TPlatformRecursiveLock& GetStatusTextLock()
 void SetStatusText(const std::wstring& text)
 {
     TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
-    StatusTextMaker = nullptr;
     ReplaceStatusText(text);
-}
-
-void SetStatusTextInLanguage(std::function<std::wstring()> make)
-{
-    TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
-    StatusTextMaker = std::move(make);
-    ReplaceStatusText(StatusTextMaker ? StatusTextMaker() : std::wstring());
-}
-
-void RemakeStatusTextInLanguage()
-{
-    TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
-    // Only the words change: what the panel shows beside the text stays as the last update left it.
-    if (StatusTextMaker) StatusText = StatusTextMaker();
 }
 
 std::wstring GetStatusText()

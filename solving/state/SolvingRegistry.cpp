@@ -1,5 +1,7 @@
 #include "solving/state/SolvingRegistry.h"
 
+#include <mutex>
+
 TProblemNumberSet ProblemsBeingSolved;
 TProblemNumberSet ProblemsWithStopPending;
 std::atomic<uint8_t> CurrentProblemBeingSolvedFlag{0};
@@ -8,6 +10,7 @@ std::atomic<bool> SolveRunning{false};
 std::atomic<int> WhiteMoveAnalysesRunning{0};
 std::atomic<int> BlackDefenceAnalysesRunning{0};
 std::atomic<int> MovePresentationsRunning{0};
+std::atomic<bool> MovePresentationActive{false};
 
 namespace {
 
@@ -21,7 +24,24 @@ TPlatformLock& RegistryLock()
 std::atomic<TSolvingRegistryChangedHook> RegistryChangedHook{nullptr};
 std::atomic<TCurrentProblemIdQuery> CurrentProblemIdQuery{nullptr};
 
+// The presentations showing a move now; the flag is set while there is one.
+std::mutex ShownPresentationsLock;
+int ShownPresentations = 0;
+
 }  // namespace
+
+TShownMovePresentation::TShownMovePresentation()
+{
+    std::lock_guard<std::mutex> guard(ShownPresentationsLock);
+    ++ShownPresentations;
+    MovePresentationActive = true;
+}
+
+TShownMovePresentation::~TShownMovePresentation()
+{
+    std::lock_guard<std::mutex> guard(ShownPresentationsLock);
+    if (--ShownPresentations == 0) MovePresentationActive = false;
+}
 
 bool TProblemNumberSet::Contains(int problemId) const
 {

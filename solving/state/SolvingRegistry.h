@@ -39,6 +39,22 @@ extern std::atomic<int> WhiteMoveAnalysesRunning;
 extern std::atomic<int> BlackDefenceAnalysesRunning;
 extern std::atomic<int> MovePresentationsRunning;
 
+// Set while a thread shows a found move on the window's board: a solve's or an analysis's move presented while
+// its problem is the one shown, or a move of a variant animation. The mouse presses on the board are ignored
+// meanwhile, and a switch of the problem waits for it to clear. A presentation of a problem that is not shown
+// plays its move at once on that problem's own board and sets nothing.
+extern std::atomic<bool> MovePresentationActive;
+// Keeps MovePresentationActive set for its lifetime. Two presentations may overlap (an animation and a solve's
+// move, say): the flag is cleared only when the last of them ends, never by the first, which would let a press
+// through while a move is still being shown.
+class TShownMovePresentation {
+public:
+    TShownMovePresentation();
+    ~TShownMovePresentation();
+    TShownMovePresentation(const TShownMovePresentation&) = delete;
+    TShownMovePresentation& operator=(const TShownMovePresentation&) = delete;
+};
+
 // The window installs this to refresh its menus after the registry changed (called on the changing thread).
 using TSolvingRegistryChangedHook = void (*)();
 void SetSolvingRegistryChangedHook(TSolvingRegistryChangedHook hook);

@@ -33,8 +33,12 @@ TEST(DialogMoveText, LongFormsOnlyAndOnlyPlayableMoves)
         {kStart, " e2-e3 ", "12-20"},
         {kStart, "Nf3", "Short notation not supported."},
         {kStart, "Nxf3", "Short notation not supported."},
+        // The text is trimmed first: the length and the castling zero are those of the move typed.
         {kStart, "   ", "Short notation not supported."},
-        {kStart, "      ", "Improper string length"},  // the move reader's word for a text of blanks
+        {kStart, "      ", "Short notation not supported."},
+        {kStart, "   e4   ", "Short notation not supported."},
+        {kStart, "  Ng1-f3", "6-21"},
+        {kStart, " 0-0", "Improper move description"},  // read as a castling, which no pawn makes
         {kStart, "", "Empty string"},
         {kStart, ":e2-e4", "Improper move description"},
         {kStart, "Bg1-f3", "Improper move description"},  // the figure on g1 is no bishop
@@ -56,6 +60,18 @@ TEST(DialogMoveText, LongFormsOnlyAndOnlyPlayableMoves)
         {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", "Ke8-d8", "60-59"},
     };
     for (const Case& c : cases) EXPECT_EQ(Read(c.fen, c.text), c.expected) << c.fen << " / '" << c.text << "'";
+}
+
+// The long form of a move goes into the buffer given, or to the standard output without one.
+TEST(DialogMoveText, TheLongFormGoesToTheBufferOrTheStandardOutput)
+{
+    auto position = Position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 9);
+    std::string buffer = "old";
+    FormatMoveWithBoard(TMove{6, 21, 0, 0}, &buffer, &position->Root());
+    EXPECT_EQ(buffer, "Ng1-f3");
+    testing::internal::CaptureStdout();
+    FormatMoveWithBoard(TMove{52, 60, 12, 0}, nullptr, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "e7-e8Q");
 }
 
 }  // namespace

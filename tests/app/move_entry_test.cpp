@@ -42,14 +42,18 @@ TEST(MoveEntry, ShortAndLongTextsPlayOrRefuseAsAUserExpects)
         {kStart, "e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
         {kStart, "e2-e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
         {kStart, "Nf3", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R"},
-        // A check or mate mark after a long move is a mark, not a promotion letter: the move plays (the
-        // long-move copy writes "Ng1-f3+", which must paste back); a required promotion still needs its letter.
-        {kStart, "Ng1-f3+", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R"},
-        {kStart, "e2-e4#", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
+        // The character after a long move's to square is its promotion letter, read as a figure letter first:
+        // a mark there names no figure; an unknown letter is named also where no promotion is allowed; the
+        // characters after a promotion letter are not read. The short form skips its marks.
+        {kStart, "Ng1-f3+", "throws Unknown figure letter: +"},
+        {kStart, "e2-e4#", "throws Unknown figure letter: #"},
+        {kStart, "e2-e4Z", "throws Unknown figure letter: Z"},
+        {kStart, "Nf3+", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R"},
         {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8Q+", "4Q2k/8/8/8/8/8/8/K7"},
-        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8+", "nothing"},
-        {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "0-0+", "r4rk1/8/8/8/8/8/8/4K3"},
-        {"4k3/8/8/8/8/8/8/4RK2 b - - 0 1", "Ke8-e7+", "throws Invalid move in MakeMove() : Ke8-e7+"},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8+", "throws Unknown figure letter: +"},
+        {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "0-0+", "nothing"},
+        {"4k3/8/8/8/8/8/8/4RK2 b - - 0 1", "Ke8-e7+", "throws Unknown figure letter: +"},
+        {"4k3/8/8/8/8/8/8/4RK2 b - - 0 1", "Ke8-e7", "throws Invalid move in MakeMove() : Ke8-e7"},
         // Black's castling and the letter O, which is no castling.
         {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "0-0", "r4rk1/8/8/8/8/8/8/4K3"},
         {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "0-0-0", "2kr3r/8/8/8/8/8/8/4K3"},
@@ -124,8 +128,9 @@ TEST(MoveEntry, MoveListPlaysWholeOrLeavesNothingMade)
     EXPECT_EQ(Placement(*last), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R");
     EXPECT_EQ(MakeMovesFromText(root, "   "), &root) << "blanks only give the board itself";
 
-    // A move number at the very end is followed by no move: the list fails.
-    for (const char* text : {"1. e4 e5 2. Nf9", "1... e5", "1. e4 e5 2. Ng1-f3-------", "1. e4 e5 2.", "1. e4 e5 2.  "}) {
+    // A move that cannot be read, a token of 15 characters, a move number at the very end (followed by no
+    // move): the list fails.
+    for (const char* text : {"1. e4 e5 2. Nf9", "1... e5", "1. e4 e5 2. Ng1-f3---------", "1. e4 e5 2.", "1. e4 e5 2.  "}) {
         RedoMoveLists[7] = {TRedoMove{TMove{12, 28, 0, 0}, "e2-e4"}};
         EXPECT_EQ(MakeMovesFromText(root, text), nullptr) << text;
         ASSERT_EQ(RedoMoveLists[7].size(), 1u) << text << ": the redo list is put back";
@@ -155,11 +160,46 @@ TEST(MoveEntry, MateKinds)
         {"R6k/8/5NK1/8/8/8/8/8 b - - 0 1", 1, 1},          // g8 guarded twice
         {"4k3/8/8/8/8/8/5PPP/3r2K1 w - - 0 1", 1, 1},      // White mated
         {"4k3/8/8/8/8/8/5PP1/3r2K1 w - - 0 1", 0, 0},      // White escapes to h2
+        // The rook on the h-file holds the pawn that would take the knight: on h6 the pawn cannot move at all,
+        // from h1 it could still step down the file, and the rook takes no part.
+        {"7k/5K1p/6NR/8/8/8/8/8 b - - 0 1", 1, 3},
+        {"7k/5K1p/6N1/8/8/8/8/7R b - - 0 1", 1, 2},
     };
     for (const Case& c : cases) {
         auto position = Position(c.fen, 2);
         EXPECT_EQ(GetMateKind(position->Root(), false), c.plain) << c.fen;
         EXPECT_EQ(GetMateKind(position->Root(), true), c.classified) << c.fen;
+    }
+}
+
+// A pin of the mate's figures: the only figure between a White slider and the Black king, Black, and unable to
+// move along the line.
+TEST(MoveEntry, BlackFiguresPinnedAgainstTheKing)
+{
+    struct Case {
+        const char* fen;
+        const char* slider;
+        const char* pinned;  // "" for none
+    };
+    const Case cases[] = {
+        {"7k/7n/8/8/8/8/8/K6R b - - 0 1", "h1", "h7"},    // a knight moves along no line
+        {"7k/7r/8/8/8/8/8/K6R b - - 0 1", "h1", ""},      // a rook moves along the file
+        {"7k/7b/8/8/8/8/8/K6R b - - 0 1", "h1", "h7"},    // a bishop does not
+        {"7k/7p/8/8/8/8/8/K6R b - - 0 1", "h1", ""},      // a pawn steps down the file
+        {"7k/7p/7R/8/8/8/8/K7 b - - 0 1", "h6", "h7"},    // ... not with the rook right below it
+        {"7k/6p1/5B2/8/8/8/8/K7 b - - 0 1", "f6", ""},    // a pawn takes the bishop next to it
+        {"7k/6p1/8/4B3/8/8/8/K7 b - - 0 1", "e5", "g7"},  // ... not one further off
+        {"8/R2p3k/8/8/8/8/8/K7 b - - 0 1", "a7", "d7"},   // a pawn never moves along a rank
+        {"7k/7n/7n/8/8/8/8/K6R b - - 0 1", "h1", ""},     // two figures between
+        {"7k/7N/8/8/8/8/8/K6R b - - 0 1", "h1", ""},      // a White figure between
+        {"7k/7n/8/8/8/8/8/K6B b - - 0 1", "h1", ""},      // a bishop does not pin along a file
+        {"7k/8/8/8/8/8/8/K6R b - - 0 1", "h1", ""},       // nothing between
+    };
+    for (const Case& c : cases) {
+        auto position = Position(c.fen, 2);
+        const int slider = (c.slider[0] - 'a') + 8 * (c.slider[1] - '1');
+        const int pinned = *c.pinned ? (c.pinned[0] - 'a') + 8 * (c.pinned[1] - '1') : 0;
+        EXPECT_EQ(FindBlackFigurePinnedBy(position->Root(), slider), pinned) << c.fen;
     }
 }
 
@@ -192,6 +232,11 @@ TEST(MoveEntry, ShortNotationOfTheLastMove)
         {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8Q", "e8Q"},
         {"4k3/8/8/8/8/8/8/4K2R w K - 0 1", "0-0", "0-0"},
         {"4k3/8/8/8/8/8/8/R6K w - - 0 1", "Ra1-a8", "Ra8"},
+        // Before the move the queen on e3 shields the one on e2 from the rook, which could reach f2 as well:
+        // the rank tells them apart, though the queen left on e2 is pinned once e3 is empty.
+        {"4r2k/8/8/8/8/4Q3/4Q3/4K3 w - - 0 1", "Qe3-f2", "Q3f2"},
+        // A queen pinned before the move could not have made it.
+        {"4r2k/8/8/8/8/8/4Q3/4KQ2 w - - 0 1", "Qf1-f2", "Qf2"},
     };
     for (const Case& c : cases) {
         auto position = Position(c.fen, 9);

@@ -256,7 +256,8 @@ TEST(PastedText, ANoteAfterAFullFenLeavesTheDescription)
 }
 
 // Only a first word with an unknown figure letter sends the text on to the other readers (an award note's
-// heading); an unknown letter later in a move list is a fault of the list and ends the paste with its text.
+// heading, which the award reader takes); an unknown letter later in a move list is a fault of the list and ends
+// the paste with its text.
 TEST(PastedText, OnlyAnUnknownLetterInTheFirstWordLeavesTheMoveReader)
 {
     struct Case {
@@ -281,18 +282,22 @@ TEST(PastedText, AnAwardNoteWithoutAPlayablePositionChangesNothing)
 {
     // The note names its authors, year, prize and stipulation, but its FEN stands in parentheses, where the
     // award reader does not take it: the paste is refused, and the problem keeps its stipulation, description
-    // and tags (a fault the award-note fuzz target found).
-    const std::string note = "Meson: 12345 (4k3/8/8/8/8/8/8/R3K2R w - - 0 1)\nSchmidt, Hans\nDie Schwalbe 1987\n2. Preis\n#2\n";
-    auto p = ProblemFromFen(kStart, 3);
-    p->Description = L"keep";
-    p->Tags = {L"kept"};
-    EXPECT_ANY_THROW(InterpretPastedText(*p, note, true, Utf8ToWide(note)));
-    EXPECT_EQ(p->Description, L"keep");
-    EXPECT_EQ(p->Tags, (std::set<std::wstring>{L"kept"}));
-    EXPECT_EQ(p->Plies, 5);
-    EXPECT_EQ(p->StipulationPlies, 5);
-    EXPECT_EQ(p->StartBoard->PliesLeft, 5);
-    EXPECT_EQ(GetFENString(*p->StartBoard, true), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
+    // and tags (a fault the award-note fuzz target found). So is a FEN of an illegal position, whose last number
+    // the reader takes for a database reference: refused, not taken as a note that sets the description to it.
+    const std::string meson = "Meson: 12345 (4k3/8/8/8/8/8/8/R3K2R w - - 0 1)\nSchmidt, Hans\nDie Schwalbe 1987\n2. Preis\n#2\n";
+    for (const std::string& note : {meson, std::string("KK6/8/8/8/8/8/8/k7 w - - 0 1")}) {
+        auto p = ProblemFromFen(kStart, 3);
+        p->Description = L"keep";
+        p->Tags = {L"kept"};
+        EXPECT_ANY_THROW(InterpretPastedText(*p, note, true, Utf8ToWide(note))) << note;
+        EXPECT_EQ(p->Description, L"keep") << note;
+        EXPECT_EQ(p->Tags, (std::set<std::wstring>{L"kept"})) << note;
+        EXPECT_EQ(p->Plies, 5) << note;
+        EXPECT_EQ(p->StipulationPlies, 5) << note;
+        EXPECT_EQ(p->StartBoard->PliesLeft, 5) << note;
+        EXPECT_EQ(GetFENString(*p->StartBoard, true), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR") << note;
+    }
+    const std::string note = meson;
 
     // The same note with a FEN line of its own is taken whole.
     const std::string withFen = note + "4k3/8/8/8/8/8/8/R3K2R w - - 0 1\n";

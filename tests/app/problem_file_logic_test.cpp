@@ -330,6 +330,10 @@ TEST(TagSetImport, BlocksEncodingsAndTheirEnds)
     EXPECT_EQ(CollectTagSet("1 #2\n//#TAGS\n" + fullLine + "//#after\n"), (std::vector<std::wstring>{std::wstring(65531, L'b')}));
     // A tag that is not valid UTF-8 is left out, the others are taken.
     EXPECT_EQ(CollectTagSet("UTF-8\n//#TAGS\n//#\xff\n//#ok\n"), (std::vector<std::wstring>{L"ok"}));
+    // The text comes as text mode reads it (every CR LF already a line feed): a carriage return left in a line
+    // stood in the file and is part of the tag, and a block line ending in one is no "//#TAGS" line.
+    EXPECT_EQ(CollectTagSet("UTF-8\n//#TAGS\n//#a\r\n//#b\n"), (std::vector<std::wstring>{L"a\r", L"b"}));
+    EXPECT_TRUE(CollectTagSet("UTF-8\n//#TAGS\r\n//#a\n").empty());
 }
 
 }  // namespace

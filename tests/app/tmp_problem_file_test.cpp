@@ -37,6 +37,17 @@ TEST(TmpProblemFile, NamesCountUpAndTheFolderIsMadeOnFirstUse)
     EXPECT_EQ(ReadAll(*third), "");
 }
 
+// The text is written as a text-mode write writes it: every line feed gets its carriage return, one that already
+// follows a carriage return too.
+TEST(TmpProblemFile, EveryLineFeedIsWrittenAsCrLf)
+{
+    TTempProgramFolder folder;
+    const std::wstring text = L"a\nb\r\nc\r\r\n";
+    const auto file = WriteTextToTmpFile(folder.Path(), "", &text, false);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadAll(*file), "UTF-8\r\n\r\na\r\nb\r\r\nc\r\r\r\n");
+}
+
 TEST(TmpProblemFile, UnwritableFolderGivesNoFile)
 {
     TTempProgramFolder folder;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "app/model/VariantEdits.h"
 #include "core/MoveText.h"
 #include "platform/TextUtils.h"
+#include "problems/ProblemFileReader.h"
+#include "problems/ProblemFileWriter.h"
 #include "problems/Variants.h"
 #include "tests/support/FenPositions.h"
 #include "tests/support/TestBoards.h"
@@ -285,21 +288,26 @@ TEST_F(VariantsInEnglish, TagsAddedAndRemoved)
     EXPECT_EQ(ui.records, 4);
 }
 
-// Enter on the untouched tag box: its hint is no tag, in adding or removing, and nothing is asked or recorded.
-TEST_F(VariantsInEnglish, TheTagBoxHintIsNoTag)
+// Any text is a tag name, the tag box's hint too: adding it asks whether to create that tag, removing it (no
+// known tag) says to choose one from the list. Written into a problem file it reads back as one tag like any other.
+TEST_F(VariantsInEnglish, TheTagBoxHintIsATagNameLikeAnyOther)
 {
-    TProblemContext problem;
+    auto problem = std::make_unique<TProblemContext>();
+    problem->Id = 1;
     TRecordedServices ui;
     std::set<std::wstring> known{L"known"};
-    problem.Tags.insert(L"known");
-    EXPECT_FALSE(AddEnteredTag(problem, known, TagComboHint(false), ui.Services()));
-    EXPECT_FALSE(RemoveEnteredTag(problem, known, TagComboHint(true), [](const std::wstring&) { return false; }, ui.Services()));
-    EXPECT_EQ(TagComboHint(false), L"Select or enter tag/label");
-    EXPECT_TRUE(ui.questions.empty());
-    EXPECT_TRUE(ui.messages.empty());
-    EXPECT_EQ(ui.records, 0);
-    EXPECT_EQ(problem.Tags, std::set<std::wstring>{L"known"});
-    EXPECT_EQ(known, std::set<std::wstring>{L"known"});
+    EXPECT_FALSE(RemoveEnteredTag(*problem, known, TagComboHint(true), [](const std::wstring&) { return false; }, ui.Services()));
+    EXPECT_EQ(ui.messages, std::vector<std::wstring>{L"Select the tag to delete from the list"});
+    EXPECT_TRUE(AddEnteredTag(*problem, known, TagComboHint(false), ui.Services()));
+    EXPECT_EQ(ui.questions, std::vector<std::wstring>{L"Are you sure you want to create a new tag:\nSelect or enter tag/label"});
+    EXPECT_EQ(ui.records, 1);
+    EXPECT_EQ(problem->Tags, std::set<std::wstring>{L"Select or enter tag/label"});
+
+    TProblemMap written, read;
+    written[1] = std::move(problem);
+    ReadProblemText(FormatProblemFileText(written, false), read);
+    ASSERT_EQ(read.count(1), 1u);
+    EXPECT_EQ(read.at(1)->Tags, std::set<std::wstring>{L"Select or enter tag/label"});
 }
 
 TEST(VariantEdits, CommentsDropClosingBrackets)

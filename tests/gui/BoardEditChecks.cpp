@@ -192,6 +192,14 @@ void CheckTransforms(TBoardUser& u)
 void CheckMoves(TBoardUser& u)
 {
     u.Command(CMD_TOGGLE_POSITION_SETTING);  // play mode
+    // Let go on a control, a figure dragged in play mode makes no move: the control takes the click (the tag
+    // icon opens the box of the tags to add), and the drag ends with the figure on its square.
+    u.Drag("d4", POINT{514, 110});
+    Check(WaitUntil([&] { return GetDlgItem(u.Window(), CTL_TAG_NAME_BOX) != nullptr; }, 5000),
+          "a figure dragged in play mode and let go on the tag icon opens the tag box");
+    PostMessageW(u.Window(), WM_KEYDOWN, VK_ESCAPE, 1);
+    Check(WaitUntil([&] { return GetDlgItem(u.Window(), CTL_TAG_NAME_BOX) == nullptr; }, 5000), "Escape closes the tag box");
+    Check(u.CopiedPlacement() == "4k3/8/8/8/3Q4/8/R5P1/4K3", "the figure let go on the tag icon in play mode makes no move");
     u.Drag("d4", "d7");
     Check(u.CopiedPlacement() == "4k3/3Q4/8/8/8/8/R5P1/4K3", "a legal move dragged on the board is made");
     u.Drag("e8", "e7");
@@ -254,6 +262,24 @@ void CheckPastes(TBoardUser& u, const std::wstring& picturePath, const std::stri
     Check(!refusal.empty() && refusal.find(L"Illegal number of kings.") == std::wstring::npos,
           "an illegal FEN is refused by the problem-text reader");
     Check(u.CopiedPlacement() == before, "the illegal FEN leaves the position unchanged");
+
+    // A position id is taken as it stands. Pasted as a mirror, the id of a position without a black king fails
+    // the mirror's position check: the paste ends with the check's message, and the position it would have
+    // replaced is back (the paste's edit record dropped with it).
+    u.Command(CMD_TOGGLE_POSITION_SETTING);
+    u.RightClick("d8");
+    PostMessageW(u.Window(), WM_COMMAND, CMD_SHOW_POSITION_ID, 0);
+    Check(!u.AnswerMessage().empty(), "the position id is shown");
+    const std::string report = ClipboardText();
+    u.Command(CMD_UNDO_EDIT);
+    Check(u.CopiedPlacement() == before, "Ctrl+Z brings the black king back");
+    const size_t idAt = report.find(" Id: ");
+    const std::string id = idAt == std::string::npos ? "" : report.substr(idAt + 5, report.find('\n', idAt) - idAt - 5);
+    Check(!id.empty() && TBoardUser::PutText(id), "the id of the position without a black king put on the clipboard");
+    const std::wstring mirrorRefusal = u.Paste(CMD_PASTE_MIRROR);
+    Check(mirrorRefusal.rfind(L"Operation failed", 0) == 0 && mirrorRefusal.find(L"Illegal number of kings.") != std::wstring::npos,
+          "the mirror of a position without a black king is refused with the check's message");
+    Check(u.CopiedPlacement() == before, "the refused mirror leaves the position as it was before the paste");
 
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;

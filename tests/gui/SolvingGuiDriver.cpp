@@ -1052,9 +1052,9 @@ HWND WaitForQuitQuestion(TProgramRun& run, DWORD timeoutMs)
     return box;
 }
 
-// Alt+F4 (and File -> Exit) while the threads question of a solve is open: the close answers the question
-// No first (the solve goes on with the threads it has, and asks no more), and then asks its own question. No
-// keeps the program and its solve; Yes ends both.
+// Alt+F4 (and File -> Exit) while the threads question of a solve is open: the close asks its own question and
+// leaves the solve's open beside it. No keeps the program and its solve, still asking; answered No, the solve
+// goes on with the threads it has and asks no more. Yes ends both.
 void CheckCloseOnThreadsQuestion(const std::wstring& program, const std::wstring& folder)
 {
     std::printf("[close on the threads question]\n");
@@ -1072,19 +1072,21 @@ void CheckCloseOnThreadsQuestion(const std::wstring& program, const std::wstring
         PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         const HWND quit = WaitForQuitQuestion(run, 10000);
         Check(quit != nullptr, "the close asks about the solve still running");
-        Check(!IsWindow(box) || !IsWindowVisible(box), "the close answered the threads question before its own question");
+        Check(IsWindow(box) && IsWindowVisible(box), "the close leaves the threads question open");
         if (quit) {
             std::printf("      question at close: %ls\n", MessageBoxText(quit).c_str());
             AnswerDialog(quit, IDNO);
         }
-        // The program stays, and the solve goes on as the No to its question says, on the threads it has: it
-        // asks no more. The next box, if one comes while the solve runs, is its result.
+        // The program stays, and so does the solve with its question. Answered No, the solve goes on, on the
+        // threads it has: it asks no more. The next box, if one comes while the solve runs, is its result.
         Check(IsWindow(window) != FALSE, "after No the program goes on");
+        Check(IsWindow(box) && IsWindowVisible(box), "after No the threads question is still open");
+        if (IsWindow(box)) AnswerDialog(box, IDNO);
         HWND next = nullptr;
         WaitUntil([&] { return (next = FindOwnedDialog(run.ProcessId(), window)) != nullptr || !ShowsStop(window); }, 30000);
         const std::wstring nextText = next ? MessageBoxText(next) : std::wstring();
         if (next) std::printf("      box after No: %ls\n", nextText.c_str());
-        Check(nextText.find(L"Engine wants to force") == std::wstring::npos, "after No the solve asks nothing more");
+        Check(nextText.find(L"Engine wants to force") == std::wstring::npos, "after its question's No the solve asks nothing more");
         const bool bRunning = !next && ShowsStop(window);
         std::printf("      after No the solve %s\n", bRunning ? "still runs" : "has ended");
         if (next) AnswerDialog(next, IDOK);

@@ -138,14 +138,16 @@ void EditAndSave(TVariantScenario& s, const std::wstring& path)
 
     Check(s.Enter(CMD_REMOVE_TAG, CTL_TAG_NAME_BOX, L"theme"), "remove tag: the tag box opens");
     Check(s.Answer(IDOK).find(L"Are you sure you want to delete the following tag") == 0, "removing a tag asks");
-    // Enter on the untouched add box: its hint is no tag, nothing is asked, and the box stays for a choice.
+    // Enter on the untouched add box: its hint is a text like any other, the name of a new tag, and the creation
+    // question comes; Cancel adds nothing (the question took the focus, and the box is gone).
     s.Post(CMD_ADD_TAG);
     if (const HWND hinted = s.WaitForControl(CTL_TAG_NAME_BOX)) {
         Check(WaitForWindowIdle(s.Window()) && WindowText(hinted) == L"Select or enter tag/label", "the add box shows its hint");
         PostMessageW(hinted, WM_KEYDOWN, VK_RETURN, 0);
-        Check(s.NoMessageBox() && IsWindow(hinted), "Enter on the hint asks nothing and keeps the box");
-        PostMessageW(hinted, WM_KEYDOWN, VK_ESCAPE, 0);
-        Check(WaitUntil([&] { return !GetDlgItem(s.Window(), CTL_TAG_NAME_BOX); }, 10000), "Escape closes the add box");
+        Check(s.Answer(IDCANCEL) == L"Are you sure you want to create a new tag:\nSelect or enter tag/label",
+              "Enter on the hint asks whether to create that tag");
+        if (GetDlgItem(s.Window(), CTL_TAG_NAME_BOX)) PostMessageW(hinted, WM_KEYDOWN, VK_ESCAPE, 0);
+        Check(WaitUntil([&] { return !GetDlgItem(s.Window(), CTL_TAG_NAME_BOX); }, 10000), "the add box is closed");
     } else {
         Check(false, "add tag: the tag box opens for the hint");
     }

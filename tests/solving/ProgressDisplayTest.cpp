@@ -305,22 +305,6 @@ TEST_F(ProgressDisplayTest, AStatusTextShowsAloneUntilTheNextFullUpdate)
     EXPECT_EQ(GetStatusText(), L"Stop pending...");
 }
 
-// A status text of the program's own words follows a change of language; one that a later SetStatusText
-// replaced (a result of the engine, say) is left as it was written.
-TEST_F(ProgressDisplayTest, AStatusTextInTheProgramsWordsFollowsTheLanguage)
-{
-    int language = 1;
-    SetStatusTextInLanguage([&language] { return std::wstring(language == 0 ? L"Otwarty plik" : L"The opened file"); });
-    EXPECT_EQ(GetStatusText(), L"The opened file");
-    language = 0;
-    RemakeStatusTextInLanguage();
-    EXPECT_EQ(GetStatusText(), L"Otwarty plik");
-    SetStatusText(L"Engine has completed: Ra1-a8");
-    language = 1;
-    RemakeStatusTextInLanguage();
-    EXPECT_EQ(GetStatusText(), L"Engine has completed: Ra1-a8");
-}
-
 }  // namespace
 
 namespace {

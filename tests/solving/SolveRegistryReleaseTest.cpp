@@ -211,4 +211,19 @@ TEST(SolveStateSpin, AByteThatStaysSetIsTakenOverAfterTheBound)
     EXPECT_EQ(state.GetState(), SS_RUN);
 }
 
+// Two presentations that show moves at once (a variant animation's move and a solve's key, say): the board's
+// presses stay ignored until the last of them has ended, not only until the first.
+TEST(ShownMovePresentation, TheFlagStaysSetUntilTheLastOverlappingPresentationEnds)
+{
+    ASSERT_FALSE(MovePresentationActive.load());
+    auto first = std::make_unique<TShownMovePresentation>();
+    EXPECT_TRUE(MovePresentationActive.load());
+    {
+        const TShownMovePresentation second;
+        first.reset();
+        EXPECT_TRUE(MovePresentationActive.load()) << "the second presentation still shows its move";
+    }
+    EXPECT_FALSE(MovePresentationActive.load());
+}
+
 }  // namespace
