@@ -238,6 +238,9 @@ void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKe
         // A root report (no move made yet) leaves the throttle alone, so the first real line is not delayed.
         if (!bRoot) ProgressDisplay.LastUpdateTick = nowMs;
         FullUpdate(*board, shownId);
+        // The search state of the board whose line the panel shows is kept here, at the update, rather than by
+        // the paint: the paint runs later on the window's thread with the displayed board, since the reported
+        // board may be gone by then (a worker that has ended), and so never sees the board it shows.
         ProgressDisplay.WatchedSource = board->PlyStack ? &board->PlyStack->SearchState : nullptr;
         // A hovered line that went, or whose position changed, shows on the board: the whole window is repainted.
         if (RefreshHoveredThreadLine()) bRepaintWindow = true;
