@@ -268,7 +268,9 @@ bool PlayMoveOnShownGame(const TProblemContext* problem, int32_t problemId, u32 
 }
 
 // A solve or analysis thread shows its move: on the window's board with a pause before and after it while its
-// problem is current, at once on the problem's own board otherwise.
+// problem is current, at once on the problem's own board otherwise. No move-animation flag is raised around
+// it: the board painter draws the framed field (HighlightedField) and reads no such flag, so that a flag set
+// here would change nothing the user sees.
 bool PresentMove(const TProblemContext* problem, int32_t problemId, u32 generation, const TChessboard* board, TMove move, u32 delayMs)
 {
     const bool bCurrent = RunOnGuiThreadAndWait(
