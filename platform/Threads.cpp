@@ -137,6 +137,16 @@ TPlatformThread::~TPlatformThread()
 
 bool TPlatformThread::Start(TThreadBody body, size_t stackSize, TThreadPriority priority)
 {
+    return StartThread(std::move(body), stackSize, priority, false);
+}
+
+bool TPlatformThread::StartWithCommittedStack(TThreadBody body, size_t stackSize, TThreadPriority priority)
+{
+    return StartThread(std::move(body), stackSize, priority, true);
+}
+
+bool TPlatformThread::StartThread(TThreadBody body, size_t stackSize, TThreadPriority priority, bool bCommit)
+{
     if (m_State || !body)
         return false;
     auto state = std::make_shared<TState>();
@@ -144,7 +154,7 @@ bool TPlatformThread::Start(TThreadBody body, size_t stackSize, TThreadPriority 
     state->Priority = priority;
 #ifdef _WIN32
     // Suspended first so that the body never runs at the wrong priority.
-    DWORD flags = CREATE_SUSPENDED | (stackSize ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0);
+    DWORD flags = CREATE_SUSPENDED | (stackSize && !bCommit ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0);
     DWORD id = 0;
     HANDLE handle = CreateThread(nullptr, stackSize, ThreadEntry, state.get(), flags, &id);
     if (!handle)
@@ -155,6 +165,7 @@ bool TPlatformThread::Start(TThreadBody body, size_t stackSize, TThreadPriority 
     m_State = std::move(state);
     ResumeThread(handle);
 #else
+    (void)bCommit;
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
         return false;

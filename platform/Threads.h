@@ -52,6 +52,10 @@ public:
     // the platform accepts. The priority is best effort outside Windows (only lowering is attempted).
     // Returns false (and runs nothing) when the thread cannot be created or one is already started.
     bool Start(TThreadBody body, size_t stackSize = 0, TThreadPriority priority = TThreadPriority::BelowNormal);
+    // The same, with the stack size given as the stack committed at the start (on Windows; the program's own
+    // reservation, or more, stays behind it) rather than as the whole reservation. Elsewhere the size is the
+    // stack's size, as above.
+    bool StartWithCommittedStack(TThreadBody body, size_t stackSize, TThreadPriority priority);
 
     // Waits up to timeoutMs (kInfiniteWait: no limit) for the body to return; true once it has returned.
     // After a true result the thread's resources are released and another Start is allowed.
@@ -67,6 +71,7 @@ public:
     struct TState;
 
 private:
+    bool StartThread(TThreadBody body, size_t stackSize, TThreadPriority priority, bool bCommit);
     friend int WaitForAnyThread(TPlatformThread* const* threads, size_t count, uint32_t timeoutMs);
     friend int WaitForEveryThread(TPlatformThread* const* threads, size_t count, uint32_t timeoutMs);
 

@@ -309,17 +309,33 @@ void TProblemContext::SetThreadCount(u8 threads)
     // threads still on it would point into a freed board, a crash. The engine takes the count of every level
     // from the problem.
     if (m_bMultithreadedStartBoard && StartBoard) {
-        // A multithreaded root given another count keeps the one before it. The engine's numbering limits the
-        // threads one node of the levels below starts by that earlier count, and the progress panel numbers
-        // those threads by the same count.
         auto* root = static_cast<TMultithreadedRootBoard*>(StartBoard);
-        if (root->RootThreadCount != (u16)t) {
-            root->SavedThreadCount = root->RootThreadCount;
-            root->ThreadsPerLevelLimit.store(root->RootThreadCount);
+        // A root that already has this count stays as it is. Any other count makes it a root built afresh for
+        // that count: no earlier count is kept. A count kept from an earlier solve would go on limiting the
+        // threads one node of the levels below starts, and the panel would number them by it (a count raised
+        // from 2 to 8 between solves: at most 2 workers a node, "8*2" for "8*8").
+        if (root->RootThreadCount != (u16)t || t < 2) {
+            root->SavedThreadCount = 0;
+            root->ThreadsPerLevelLimit.store(0);
         }
         root->RootThreadCount = (u16)t;
     }
     Threads = WorkerThreads = (u8)t;
+}
+
+void TProblemContext::ChangeRunningThreadCount(u8 threads)
+{
+    if (m_bMultithreadedStartBoard && StartBoard) {
+        // The root keeps the count it had: the engine's numbering limits the threads one node of the levels
+        // below starts by that earlier count, and the progress panel numbers those threads by the same count.
+        auto* root = static_cast<TMultithreadedRootBoard*>(StartBoard);
+        if (root->RootThreadCount != threads) {
+            root->SavedThreadCount = root->RootThreadCount;
+            root->ThreadsPerLevelLimit.store(root->RootThreadCount);
+        }
+        root->RootThreadCount = threads;
+    }
+    Threads = WorkerThreads = threads;
 }
 
 void TProblemContext::SetSafeModeForSolve()

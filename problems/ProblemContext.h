@@ -161,10 +161,11 @@ struct TMultithreadedRootBoard : TChessboard {
     u8 WorkArea2[120] = {};
     u8 WorkArea3[8] = {};
     TPlatformLock RootLock{64000};
-    // The root's thread count before it was last changed (SetThreadCount); 0 until then.
+    // The root's thread count before a running solve last changed it at the engine's request
+    // (ChangeRunningThreadCount); 0 until then and after the count is set up anew (SetThreadCount).
     u32 SavedThreadCount = 0;
-    // When 2 or more: the most worker threads one node of a search level starts; SetThreadCount sets it to the
-    // root's earlier count when it changes the count.
+    // When 2 or more: the most worker threads one node of a search level starts; ChangeRunningThreadCount sets
+    // it to the root's earlier count, SetThreadCount clears it.
     std::atomic<u32> ThreadsPerLevelLimit{0};
 
     TMultithreadedRootBoard(u16 threads, u16 processors);
@@ -436,7 +437,12 @@ public:
     TChessboard* PrepareForSolving(u8 forcedThreads);
     // The count of threads per level for the next engine call: the file's THREADS value when it gives one,
     // else `threads`; 0 is the number of physical cores (at most 255).
+    // Sets the start board up for that count: a multithreaded root given another count is one built afresh
+    // for it, with no earlier count kept.
     void SetThreadCount(u8 threads);
+    // The thread count the engine asked for and the user accepted while the solve runs on several threads:
+    // the multithreaded root takes `threads` and keeps the count it had before.
+    void ChangeRunningThreadCount(u8 threads);
     // The mode of a solve, taken at its start: safe unless quick mode is on and the problem's own SAFEMODE
     // option is not set. The heuristic choice may still switch the solve to safe mode while it runs.
     void SetSafeModeForSolve();

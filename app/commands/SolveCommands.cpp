@@ -34,6 +34,7 @@
 #include "solving/control/SolvingWindow.h"
 #include "solving/dialogs/HeuristicsDialog.h"
 #include "solving/progress/ProgressDisplay.h"
+#include "solving/progress/ProgressPanel.h"
 #include "solving/progress/SolvingClock.h"
 #include "solving/state/SolvingRegistry.h"
 
@@ -69,12 +70,18 @@ void RepaintProgressPanel()
 void CALLBACK ClockTimerProc(HWND, UINT, UINT_PTR timerId, DWORD)
 {
     const int32_t problemId = (int32_t)(timerId - kClockTimerBase);
-    AdvanceClockOfProblem(problemId);
-    if (CurrentProblem && CurrentProblem->Id == problemId && MainWindow) {
-        // The clock stands in the tool row, in the place of the move-back and redo arrows.
-        const RECT clock{MoveBackRect.left, MoveBackRect.top, RedoMoveRect.right + 1, MoveBackRect.bottom + 1};
-        InvalidateRect(MainWindow, &clock, FALSE);
+    if (!CurrentProblem || CurrentProblem->Id != problemId || !MainWindow) {
+        AdvanceClockOfProblem(problemId);
+        return;
     }
+    // The clock of the problem shown is painted with its new count under the lock that advanced it. It stands in
+    // the tool row, in the place of the move-back and redo arrows.
+    AdvanceClockOfProblem(problemId, [](uint32_t seconds) {
+        const HDC dc = GetDC(MainWindow);
+        if (!dc) return;
+        ShowClockSeconds(dc, RECT{MoveBackRect.left, MoveBackRect.top, RedoMoveRect.right, MoveBackRect.bottom}, seconds);
+        ReleaseDC(MainWindow, dc);
+    });
 }
 
 bool PumpUntilQuit()
@@ -263,7 +270,9 @@ bool PlayMoveOnShownGame(const TProblemContext* problem, int32_t problemId, u32 
 }
 
 // A solve or analysis thread shows its move: on the window's board with a pause before and after it while its
-// problem is current, at once on the problem's own board otherwise.
+// problem is current, at once on the problem's own board otherwise. No move-animation flag is raised around
+// it: the board painter draws the framed field (HighlightedField) and reads no such flag, so that a flag set
+// here would change nothing the user sees.
 bool PresentMove(const TProblemContext* problem, int32_t problemId, u32 generation, const TChessboard* board, TMove move, u32 delayMs)
 {
     const bool bCurrent = RunOnGuiThreadAndWait(
@@ -412,6 +421,13 @@ TSolvingWindowHooks MakeHooks()
     };
     hooks.Repaint = [] { OnGuiThread([] { InvalidateMainWindow(); }); };
     hooks.RefreshMenus = [] { OnGuiThread([] { UpdateMenusAndTooltips(); }); };
+    hooks.InvalidateArea = [](int left, int top, int right, int bottom, bool bErase) {
+        OnGuiThread([=] {
+            if (!MainWindow) return;
+            const RECT area{left, top, right, bottom};
+            InvalidateRect(MainWindow, &area, bErase ? TRUE : FALSE);
+        });
+    };
     hooks.PaintProgressPanelNow = [] { PaintProgressPanelNow(nullptr); };
     hooks.PumpMessages = PumpUntilQuit;
     hooks.SetBusyIndicator = [](int8_t mode) { SetBusyIndicator(mode); };

@@ -17,6 +17,7 @@
 #include "search/shortsearches/RegisterProbe.h"
 #include "search/driver/SolveProblem.h"
 #include "solving/analysis/GuiMateChecks.h"
+#include "solving/progress/ProgressDisplay.h"
 #include "solving/results/SolveReportTexts.h"
 #include "solving/state/SolvingWindowHooks.h"
 
@@ -185,8 +186,9 @@ private:
     {
         if (AskHeuristics) EngineSettings.PromptHeuristicsOnce = true;
         if (!OfferHeuristicsDialog()) return;
-        // No flag marks the progress panel's moves box stale before a depth: each progress line carries a copy of
-        // its own moves, so a box never shows the moves of a depth searched before.
+        // The panel's lines still hold the moves of the depth searched before: no box shows until this depth's
+        // search reports.
+        InvalidateMovesBox();
         if (B.PlyStack) B.PlyStack->SearchState.ResetPlyArrays();
         TKeyMoveList keys;
         keys.bUnique = false;

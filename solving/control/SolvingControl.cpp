@@ -352,6 +352,10 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
         // levels (a short problem) switches it off for its problem, and a later solve must not inherit that.
         if (!later) {
             problem->CustomScheduler = EngineSettings.CustomScheduler ? 1 : 0;
+            // And with the option's multithreading levels: a solve whose engine lowered them (a lone queen's
+            // long lines run on one level) would hand its lowered levels on to every later solve, and a change
+            // in the options would never reach a problem already open.
+            problem->MultithreadingLevels = (u8)EngineSettings.MultithreadingLevels.load();
             // The solving mode (a problem marked ALLSOLUTIONS is solved for all its solutions), the thread count
             // and the levels, before the run takes its mailbox of found keys by that mode. The board it returns
             // is the one the window shows already: a solve of the start position starts only while the start
@@ -520,6 +524,10 @@ void AnalysisThreadBody(TProblemContext* problem, TChessboard* board, TSolveRepo
 
 size_t ThreadStackBytes(u32 plies) { return std::max<size_t>((size_t)plies * 2048, 1u << 20); }
 
+// The plies of the stipulation, an even count lowered by one: the stack of a full solve and of a game's answer
+// is sized by them.
+u32 StipulationMadeOdd(const TProblemContext& problem) { return problem.Plies == 0 ? 0 : (u32)(problem.Plies + 1) / 2 * 2 - 1; }
+
 void ReportThreadNotStarted(TProblemContext& problem);
 bool StartWorkerThread(TProblemContext& problem, u32 plies, std::function<void()> body);
 
@@ -587,11 +595,12 @@ bool StartComputerMove(TProblemContext& problem)
     if (!board || !board->PlyStack || ComputerMoveBusy.exchange(true)) return false;
     MarkProblemSolving(true, problem.Id);
     SetStatusText(SelectLanguageText(L"...poczekaj...", L"...wait...", L"...\u0447\u0435\u043a\u0430\u0439..."));
-    // Only the progress panel shows the new text: it is repainted on a white ground.
-    RequestPanelRepaint();
+    // The strip of the progress panel's text is repainted with its background erased first.
+    if (Hooks.InvalidateArea) Hooks.InvalidateArea(55, 470, 640, 500, true);
+    else RequestPanelRepaint();
     TProblemContext* target = &problem;
     const u32 generation = Generation.load();
-    if (!StartWorkerThread(problem, board->PliesLeft, [target, board, generation] { ComputerMoveThreadProc(target, board, generation); })) {
+    if (!StartWorkerThread(problem, StipulationMadeOdd(problem), [target, board, generation] { ComputerMoveThreadProc(target, board, generation); })) {
         ComputerMoveBusy = false;
         ReportThreadNotStarted(problem);
         return false;
@@ -603,7 +612,9 @@ bool StartWorkerThread(TProblemContext& problem, u32 plies, std::function<void()
 {
     auto thread = std::make_unique<TPlatformThread>();
     // The thread runs at the problem's priority (below normal unless a caller changed it).
-    if (!thread->Start(std::move(body), ThreadStackBytes(plies), ThreadPriorityFromLevel(problem.ThreadPriority))) return false;
+    // The size is the stack committed at the start; the reservation behind it is the program's own, or more.
+    if (!thread->StartWithCommittedStack(std::move(body), ThreadStackBytes(plies), ThreadPriorityFromLevel(problem.ThreadPriority)))
+        return false;
     SolveThreads[problem.Id] = TSolveThreadEntry{std::move(thread), &problem};
     return true;
 }
@@ -612,7 +623,7 @@ bool StartSolveThread(TProblemContext& problem, bool bUseStoredResult, TChessboa
 {
     TProblemContext* target = &problem;
     const u32 generation = Generation.load();
-    return StartWorkerThread(problem, problem.Plies, [target, bUseStoredResult, later, generation] {
+    return StartWorkerThread(problem, StipulationMadeOdd(problem), [target, bUseStoredResult, later, generation] {
         SolveThreadProc(target, bUseStoredResult, later, generation);
     });
 }
@@ -870,15 +881,18 @@ bool StartSolvingNow(bool bAllSolutions)
         TChessboard* displayed = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
         if (!displayed || !displayed->PlyStack || displayed->PliesLeft == 0) return false;
         const bool bWhiteToMove = displayed->IsWhiteToMove();
-        // No yield to a best-defence analysis still under way: the window's thread never waits for another
-        // thread, and the analyses take their turns among themselves, on their own threads.
         MarkProblemSolving(true, problem->Id);
         // The board keeps its plies at the root of the game: the analysis searches from it as its own root
         // only while it runs (and gives the game's root back), so that the moves list and Move back still
         // count the moves from the start position.
         if (bWhiteToMove) problem->SolvingMode = bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
-        problem->Threads = (u8)std::clamp<uint64_t>(EngineSettings.ThreadsPerLevel.load(), 1, 255);
+        // The stop of an earlier solve is lowered here, before the analysis's thread exists: the analyses take
+        // the user's stop flag for a stop, and nothing else lowers it, so that after any stop every later
+        // analysis would end at once as stopped. Lowered by the analysis itself, a stop pressed before it got
+        // there would be lost.
         problem->SolveState.BeginSolve();
+        // A best-defence analysis still under way is given its turn first.
+        if (!bWhiteToMove && BlackDefenceAnalysesRunning.load() != 0) SleepMilliseconds(0);
         const TSolveReportKind kind = bWhiteToMove ? TSolveReportKind::Continuation : TSolveReportKind::BestDefence;
         const bool bCorner = Hooks.IsCornerSwitchOn && Hooks.IsCornerSwitchOn();
         if (!StartAnalysisThread(*problem, *displayed, kind, !bAllSolutions, bCorner)) {
@@ -905,8 +919,7 @@ bool StartSolvingNow(bool bAllSolutions)
         if (Hooks.PaintProgressPanelNow) Hooks.PaintProgressPanelNow();
         problem->TemporaryRegister->Clear(0, false);
     }
-    // The solve's thread starts at once, without a pause of the window's thread first: the window's thread
-    // never waits on a timer for another thread.
+    SleepMilliseconds(10);
     if (!StartSolveThread(*problem, bCorner, nullptr)) {
         ReportThreadNotStarted(*problem);
         return false;
@@ -944,8 +957,10 @@ void StopSolving()
     // and a question left open would hold the stopped run until the user answered a question about a run he
     // has just stopped.
     CancelQuestions();
-    // A precalculated table being read keeps its thread busy until the read ends. The check is made at once,
-    // with no pause first: the window's thread does not sleep while another thread winds down.
+    // A precalculated table being read keeps its thread busy until the read ends. The threads are given 50 ms
+    // to see the stop first (the request is already made: the pause does not delay it), so that only a load
+    // still pending then gets the note.
+    SleepMilliseconds(50);
     if (AreGlobalRegisterLoadsPending())
         SetStatusText(SelectLanguageText(L"Trwa wczytywanie rejestru globalnego. Zatrzymanie mo\u017ce potrwa\u0107 kilka sekund...",
                                          L"Global register load pending. Stopping may take a few seconds...",
@@ -1001,8 +1016,8 @@ void PauseSolving(bool bOnlyWatchedThread)
         ClockTimer(problem->Id, false);
         BusyIndicator(-1);
     }
-    // No pause of the window's thread before the repaint: it never waits on a timer for another thread, and
-    // the panel shows the pause at its next update.
+    // The threads are given 50 ms to reach their next poll and hold before the window shows the pause.
+    SleepMilliseconds(50);
     Repaint();
     RefreshMenus();
 }

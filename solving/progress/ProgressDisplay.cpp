@@ -159,9 +159,33 @@ void SetShownProblemQuery(TShownProblemQuery query) { ShownProblemQuery = query;
 
 u32 GetMainSearchHeur(const TChessboard& board) { return MainSearchHeurOf(board); }
 
+bool IsMovesBoxLineOfContext(size_t lineIndex, int levels, int threadsPerLevel, i64 context)
+{
+    // T is the first context number of the threads that the last level starts (the earlier levels' threads and
+    // the solve's own thread lie below it); past any context a 16-bit number can hold, it stops growing.
+    i64 bound = 1;
+    for (int level = 1; level < levels && bound <= 0x10000; ++level) bound *= (i64)threadsPerLevel + 1;
+    const i64 T = bound - 1;
+    const size_t upper = levels > 1 ? 2 * (size_t)(levels - 1) : 0;
+    return lineIndex < upper ? context < T : context >= T;
+}
+
+void InvalidateMovesBox()
+{
+    TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
+    for (TProgressMoveLine& line : ProgressDisplay.MoveLines) {
+        line.PlyMoves.clear();
+        line.bFirstMoves = false;
+    }
+}
+
 std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board)
 {
     std::vector<TProgressMoveLine> lines;
+    const TProblemContext* problem = board.Problem;
+    const int levels = problem ? problem->MultithreadingLevels : 0;
+    const int perLevel = problem ? problem->Threads : 1;
+    const i64 context = board.PlyStack ? board.PlyStack->SearchState.Data.ContextNumber : 0;
     // The line that led to the node: from the root down to the board's parent, as the console line shows it.
     std::vector<TProgressLineMove> moves = CollectProgressLine(board.Parent, board.RootPliesLeft);
     lines.reserve(moves.size());
@@ -174,8 +198,10 @@ std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board)
         line.Context = move.Entry.ContextNumber;
         std::copy(std::begin(move.Entry.Fields), std::end(move.Entry.Fields), line.Squares.begin());
         // Only the reporting thread's own nodes: a line above its search root belongs to the thread that
-        // launched it, whose lists are that thread's to change.
-        if (move.After->PlyStack == board.PlyStack) CopyPlyMoves(*move.After, line);
+        // launched it, whose lists are that thread's to change. Of a solve on several levels, the moves of the
+        // upper levels' lines belong to the threads of those levels, the deeper ones to the last level's.
+        if (move.After->PlyStack == board.PlyStack && IsMovesBoxLineOfContext(lines.size(), levels, perLevel, context))
+            CopyPlyMoves(*move.After, line);
         lines.push_back(std::move(line));
     }
     return lines;
@@ -212,6 +238,9 @@ void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKe
         // A root report (no move made yet) leaves the throttle alone, so the first real line is not delayed.
         if (!bRoot) ProgressDisplay.LastUpdateTick = nowMs;
         FullUpdate(*board, shownId);
+        // The search state of the board whose line the panel shows is kept here, at the update, rather than by
+        // the paint: the paint runs later on the window's thread with the displayed board, since the reported
+        // board may be gone by then (a worker that has ended), and so never sees the board it shows.
         ProgressDisplay.WatchedSource = board->PlyStack ? &board->PlyStack->SearchState : nullptr;
         // A hovered line that went, or whose position changed, shows on the board: the whole window is repainted.
         if (RefreshHoveredThreadLine()) bRepaintWindow = true;
@@ -268,7 +297,6 @@ void BeginProblemProgress(int problemId)
     ReportedMoves[problemId].clear();
     ProgressDisplay.WatchedThread = 0xFFFF;
     ProgressDisplay.WatchedSource = nullptr;
-    ProgressDisplay.LastUpdateTick = 0;
 }
 
 const TSearchState* RetargetWatchedSearchState(const TSearchState* from, const TSearchState* to)

@@ -115,6 +115,13 @@ u32 GetMainSearchHeur(const TChessboard& board);
 
 // The line under search from the root down to the board's parent, one entry per move made below the root.
 std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board);
+// Whether line `lineIndex` of a board whose ply stack has context number `context` gets its moves box, in a
+// solve of `levels` multithreading levels of `threadsPerLevel` threads: with T = (threadsPerLevel + 1)^(levels
+// - 1) - 1, the first 2 x (levels - 1) lines only for a context below T, the deeper ones only from T on.
+bool IsMovesBoxLineOfContext(size_t lineIndex, int levels, int threadsPerLevel, i64 context);
+// No line shows a moves box until the next full update gives the lines their moves again (a search that starts
+// anew, whose nodes have published no list yet).
+void InvalidateMovesBox();
 
 // The window's watched-thread selector. The highest thread number of the problem's solve: its threads per
 // level raised to its multithreading levels; with more than one thread per level and a thread limit kept with

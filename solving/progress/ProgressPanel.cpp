@@ -91,9 +91,10 @@ private:
     int m_X = 0, m_Y = 0;
 };
 
+// Into the whole rectangle, wrapped at words.
 void DrawWrapped(HDC dc, const RECT& panel, const std::wstring& text)
 {
-    RECT area{panel.left + 2, panel.top + 1, panel.right - 2, panel.bottom};
+    RECT area = panel;
     DrawTextW(dc, text.c_str(), (int)text.size(), &area, DT_WORDBREAK | DT_NOPREFIX);
 }
 
@@ -157,18 +158,18 @@ void PaintThreadMovesBox(HDC dc, int x, int y, const TProgressMoveLine& line)
 
 void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board, int boxX, int boxY)
 {
-    // A line that this paint does not reach can no longer be pointed at.
-    for (TProgressMoveLine& line : ProgressDisplay.MoveLines) line.HoverRect = TPanelBox{};
+    // Every line keeps the rectangle in which a paint last drew it (zero until then; a new line list starts
+    // with zeros).
     TPanelFlow flow(dc, panel);
     const std::wstring solutions = ProgressDisplay.ShownSolutionsText.empty() ? L"" : ProgressDisplay.ShownSolutionsText + L"... ";
     if (!solutions.empty()) {
         // Measured as it is drawn, wrapped into the panel: a text of one line is followed on its row, a longer
         // one from below its last line (so that nothing is drawn over its wrapped lines).
-        RECT wrapped{0, 0, panel.right - panel.left - 4, 0};
+        RECT wrapped{0, 0, panel.right - panel.left, 0};
         DrawTextW(dc, solutions.c_str(), (int)solutions.size(), &wrapped, DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK);
         const int lineHeight = flow.LineHeight();
         DrawWrapped(dc, panel, solutions);
-        if ((wrapped.bottom + 1 + lineHeight / 2) / lineHeight <= 1) flow.MoveTo(wrapped.right + 2, 0);
+        if ((wrapped.bottom + 1 + lineHeight / 2) / lineHeight <= 1) flow.MoveTo(wrapped.right, 0);
         else flow.MoveTo(0, wrapped.bottom + 1);
         if (flow.Full()) return;
     }
@@ -227,7 +228,12 @@ void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFO
 // truncated toward zero) and its top moved down 11, and the text is centred in it.
 void ShowClockOfProblem(HDC dc, const RECT& area, int32_t problemId)
 {
-    const std::wstring text = AnsiToWide(FormatClockText(GetClockSeconds(problemId)));
+    PaintClockOfProblem(problemId, [&](uint32_t seconds) { ShowClockSeconds(dc, area, seconds); });
+}
+
+void ShowClockSeconds(HDC dc, const RECT& area, uint32_t seconds)
+{
+    const std::wstring text = AnsiToWide(FormatClockText(seconds));
     const RECT fill{area.left, area.top, area.right + 1, area.bottom + 1};
     FillRect(dc, &fill, (HBRUSH)GetStockObject(WHITE_BRUSH));
     RECT box = area;

@@ -9,5 +9,7 @@
 // (boxX, boxY) of the same context.
 void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFONT font, int boxX = 435, int boxY = 130);
 // Draws the running time of the problem's solve ("m:ss", "h:mm:ss" from one hour on) in the area, the place of
-// the move-back and redo arrows of the tool row.
+// the move-back and redo arrows of the tool row; painted under the clock lock that advances the count.
 void ShowClockOfProblem(HDC dc, const RECT& area, int32_t problemId);
+// Draws the given count there; the caller holds the clock lock (AdvanceClockOfProblem's painter).
+void ShowClockSeconds(HDC dc, const RECT& area, uint32_t seconds);

@@ -55,8 +55,9 @@ std::string HeuristicListEntry(u32 bit, const TChessboard& board)
     const char* name = GetSpecialHeuristicName(bit);
     std::string params = GetSpecialHeuristicParamsText(bit, &board);
     if (bit == SH_CAPTUREKNIGHT && board.PlyStack) {
-        // The knight-capture variant byte (0: the ordinary mode).
-        const u8 value = board.PlyStack->SearchState.Data.KeyWhiteFigureIsRook;
+        // The knight-capture variant byte (0: the ordinary mode). The key white figure's rook flag, read here
+        // before, is another heuristic's: it showed a variant that no search used.
+        const u8 value = board.PlyStack->SearchState.Data.CaptureKnightVariant;
         if (value != 0) params += (params.empty() ? "" : ", ") + std::to_string(value);
     }
     return FormatHeuristicShownName(name ? name : "SH_" + std::to_string(bit), params);

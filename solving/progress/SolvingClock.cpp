@@ -29,10 +29,18 @@ uint8_t ResetClockOfProblem(int32_t problemId)
     return hooks.IsBatchMode && hooks.IsBatchMode() ? 1 : 0;
 }
 
-uint32_t AdvanceClockOfProblem(int32_t problemId)
+uint32_t AdvanceClockOfProblem(int32_t problemId, const TClockPainter& paint)
 {
     TPlatformLockGuard<TPlatformLock> guard(ClockLock());
-    return ++ClockSeconds[problemId];
+    const uint32_t seconds = ++ClockSeconds[problemId];
+    if (paint) paint(seconds);
+    return seconds;
+}
+
+void PaintClockOfProblem(int32_t problemId, const TClockPainter& paint)
+{
+    TPlatformLockGuard<TPlatformLock> guard(ClockLock());
+    paint(ClockSeconds[problemId]);
 }
 
 uint32_t GetClockSeconds(int32_t problemId)

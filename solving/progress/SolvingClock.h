@@ -4,6 +4,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Set while a clock timer runs.
@@ -11,8 +12,13 @@ extern std::atomic<uint8_t> bClockRunning;
 
 // The problem's seconds := 0; returns the window's batch-run flag (1 while a regression test runs).
 uint8_t ResetClockOfProblem(int32_t problemId);
-// One second more for the problem (the timer's tick); returns the new count.
-uint32_t AdvanceClockOfProblem(int32_t problemId);
+// Paints a problem's count; called under the clock lock, so that no tick changes the count while it is painted.
+using TClockPainter = std::function<void(uint32_t seconds)>;
+// One second more for the problem (the timer's tick), and the new count painted with `paint` (when given)
+// under the same lock; returns the new count.
+uint32_t AdvanceClockOfProblem(int32_t problemId, const TClockPainter& paint = {});
+// Paints the problem's count under the clock lock (0 for a problem that never ran).
+void PaintClockOfProblem(int32_t problemId, const TClockPainter& paint);
 // 0 for a problem that never ran.
 uint32_t GetClockSeconds(int32_t problemId);
 // "0:59", "1:01", "59:59", "1:00:00", "1:01:01".

@@ -332,7 +332,7 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
             }
             // Several threads already: the multithreaded root takes the count (keeping the one before it), the
             // count is the threads in use from here on, and the levels stay as they were.
-            problem.SetThreadCount(threads);
+            problem.ChangeRunningThreadCount(threads);
         }
     }
     const u64 total = elapsed();

@@ -69,6 +69,9 @@ struct TSolvingWindowHooks {
     // Any thread: the window repaints / refreshes its menus on its own thread.
     void (*Repaint)() = nullptr;
     void (*RefreshMenus)() = nullptr;
+    // Any thread: the window repaints the area (client coordinates, right and bottom excluded) on its own
+    // thread, its background erased first when bErase is set.
+    void (*InvalidateArea)(int left, int top, int right, int bottom, bool bErase) = nullptr;
     // GUI thread: paints the progress panel at once, so that its status text shows before a long step that the
     // GUI thread takes before it answers its messages again.
     void (*PaintProgressPanelNow)() = nullptr;

@@ -88,10 +88,13 @@ bool HasNoFigureEnPrise(const TChessboard& b, u8 side)
 
 namespace {
 
-// The capture sequence of the side `white`, which is to move on the board.
-i32 CaptureGainOf(const TChessboard& b, bool white, int depth)
+// The capture sequence of the side `white`, which is to move on the board. It needs no bound of its own: each
+// step takes a figure, so that at most 30 captures follow one another, and the copy each step makes lives on
+// this thread's stack (a board and a move list, a few kilobytes a step), not in a ply-stack slot that a long
+// sequence could run past.
+i32 CaptureGainOf(const TChessboard& b, bool white)
 {
-    if (depth <= 0 || HasNoFigureEnPrise(b, white ? FC_BLACK : FC_WHITE)) return 0;
+    if (HasNoFigureEnPrise(b, white ? FC_BLACK : FC_WHITE)) return 0;
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateMoves(b, moves);
     i32 best = 0;
@@ -104,21 +107,18 @@ i32 CaptureGainOf(const TChessboard& b, bool white, int depth)
             continue;
         TChessboard child;
         if (!MakeOnCopy(b, moves[i], child)) continue;
-        best = std::max(best, v - (white ? GetBlackBestCaptureGain(child, depth - 1) : GetWhiteBestCaptureGain(child, depth - 1)));
+        best = std::max(best, v - (white ? GetBlackBestCaptureGain(child) : GetWhiteBestCaptureGain(child)));
     }
     return best;
 }
 
 }  // namespace
 
-i32 GetWhiteBestCaptureGain(const TChessboard& b, int depth) { return b.IsWhiteToMove() ? CaptureGainOf(b, true, depth) : 0; }
+i32 GetWhiteBestCaptureGain(const TChessboard& b) { return b.IsWhiteToMove() ? CaptureGainOf(b, true) : 0; }
 
-i32 GetBlackBestCaptureGain(const TChessboard& b, int depth) { return b.IsWhiteToMove() ? 0 : CaptureGainOf(b, false, depth); }
+i32 GetBlackBestCaptureGain(const TChessboard& b) { return b.IsWhiteToMove() ? 0 : CaptureGainOf(b, false); }
 
-i32 GetBestCaptureGain(const TChessboard& b, int depth)
-{
-    return b.IsWhiteToMove() ? GetWhiteBestCaptureGain(b, depth) : GetBlackBestCaptureGain(b, depth);
-}
+i32 GetBestCaptureGain(const TChessboard& b) { return b.IsWhiteToMove() ? GetWhiteBestCaptureGain(b) : GetBlackBestCaptureGain(b); }
 
 i32 EvaluateComputerMove(const TChessboard& after, const TMove& move)
 {
@@ -131,11 +131,12 @@ i32 EvaluateComputerMove(const TChessboard& after, const TMove& move)
             bonus += (SquareFile(sq) == 3 || SquareFile(sq) == 4) ? 2 * count : count;
         }
         bonus *= 5;
-        // A heavy figure (rook, queen, king) pays 10 for each rank it stands away from its side's first rank,
-        // and 10 more: the ranks between it and that rank are counted as the distance, so that a figure on
-        // the first rank pays 10, on the second 20, and every step forward costs the same (counted strictly
-        // between, the first two ranks would pay alike).
-        if (Value(moved) >= 5) bonus -= 10 * (1 + (white ? SquareRank(move.To) : 7 - SquareRank(move.To)));
+        // A heavy figure (rook, queen, king) pays 10, and 10 more for each rank that lies between it and its
+        // side's first rank: on the first and the second rank it pays 10, on the third 20.
+        if (Value(moved) >= 5) {
+            const int distance = white ? SquareRank(move.To) : 7 - SquareRank(move.To);
+            bonus -= 10 * (1 + std::max(0, distance - 1));
+        }
     }
     i32 material = 0;
     for (int sq = 0; sq < 64; ++sq) {

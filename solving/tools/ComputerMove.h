@@ -14,10 +14,10 @@ std::optional<TMove> ChooseComputerMove(TChessboard& board);
 // The score of the move for the side that made it; `after` is the position it led to.
 i32 EvaluateComputerMove(const TChessboard& after, const TMove& move);
 // What the side to move wins by captures (0 when the other side has no figure en prise); the sequence is
-// followed on board copies, at most `depth` captures deep. GetWhiteBestCaptureGain wants White to move,
-// GetBlackBestCaptureGain Black; GetBestCaptureGain takes the side to move of the board.
-i32 GetWhiteBestCaptureGain(const TChessboard& board, int depth = 12);
-i32 GetBlackBestCaptureGain(const TChessboard& board, int depth = 12);
-i32 GetBestCaptureGain(const TChessboard& board, int depth = 12);
+// followed on board copies to its end. GetWhiteBestCaptureGain wants White to move, GetBlackBestCaptureGain
+// Black; GetBestCaptureGain takes the side to move of the board.
+i32 GetWhiteBestCaptureGain(const TChessboard& board);
+i32 GetBlackBestCaptureGain(const TChessboard& board);
+i32 GetBestCaptureGain(const TChessboard& board);
 // No figure of the side (FC_WHITE or FC_BLACK) can be taken at a profit.
 bool HasNoFigureEnPrise(const TChessboard& board, u8 side);

@@ -41,6 +41,16 @@ TEST(PlatformThread, RunsWithTheRequestedStackSize)
     EXPECT_TRUE(bRan.load());
 }
 
+// A size given as the committed stack is all there at the start: the thread has at least that much stack.
+TEST(PlatformThread, ACommittedStackHoldsAtLeastItsSize)
+{
+    std::atomic<unsigned> result{0};
+    TPlatformThread thread;
+    ASSERT_TRUE(thread.StartWithCommittedStack([&] { result = UseStack(48) + 1; }, 4u << 20, TThreadPriority::BelowNormal));
+    ASSERT_TRUE(thread.Join());
+    EXPECT_NE(result.load(), 0u);
+}
+
 TEST(PlatformThread, JoinWaitsOnlyAsLongAsAsked)
 {
     std::atomic<bool> bRelease{false};

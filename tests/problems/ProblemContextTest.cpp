@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -113,28 +114,55 @@ TEST(ProblemContext, ASecondSolveStartsWithEmptyPerSolveMapsAndSets)
     for (const auto& c : cases) EXPECT_TRUE(c.empty) << c.name;
 }
 
-// A multithreaded root given another thread count keeps the count before it (the numbering of the threads below
-// the root is limited by it); the same count again changes nothing.
-TEST(ProblemContext, AMultithreadedRootKeepsItsEarlierThreadCount)
+// The engine's change of the count during a solve keeps the count before it (the numbering of the threads below
+// the root is limited by it); a count set up for a solve (the window's, between solves) builds the root afresh
+// and keeps none, while the count the root has already changes nothing.
+TEST(ProblemContext, OnlyTheEnginesChangeOfTheThreadCountKeepsTheEarlierCount)
 {
     TProblemContext p;
     if (!p.IsStartBoardMultithreaded()) GTEST_SKIP() << "one core: the start board is a plain board";
     auto* root = static_cast<TMultithreadedRootBoard*>(p.StartBoard);
     EXPECT_EQ(root->SavedThreadCount, 0u);
-    const u32 first = root->RootThreadCount;
-    const u8 other = first == 3 ? 5 : 3;
+    p.SetThreadCount(2);
     const struct {
+        bool bEngine;  // the engine's change during a solve, else the set-up of a solve
         u8 threads;
         u32 saved;
-    } steps[] = {{other, first}, {other, first}, {7, other}, {2, 7}};
+    } steps[] = {{false, 8, 0},  // raised from 2 to 8 between solves: no count kept
+                 {true, 4, 8},   // the engine asks for 4 during the solve: 8 kept
+                 {false, 4, 8},  // the next solve set up with the count the root has: nothing changes
+                 {true, 4, 8},   // the engine's same count again: nothing changes
+                 {false, 8, 0},  // the next solve with 8 again: built afresh
+                 {true, 3, 8},
+                 {false, 1, 0}};
     for (const auto& step : steps) {
-        p.SetThreadCount(step.threads);
-        EXPECT_EQ(p.Threads, step.threads);
-        EXPECT_EQ(root->RootThreadCount, step.threads);
-        EXPECT_EQ(root->SavedThreadCount, step.saved) << "to " << (int)step.threads;
-        EXPECT_EQ(root->ThreadsPerLevelLimit.load(), step.saved) << "to " << (int)step.threads;
+        if (step.bEngine) p.ChangeRunningThreadCount(step.threads);
+        else p.SetThreadCount(step.threads);
+        const std::string label = std::string(step.bEngine ? "engine " : "set-up ") + std::to_string(step.threads);
+        EXPECT_EQ(p.Threads, step.threads) << label;
+        EXPECT_EQ(root->RootThreadCount, step.threads) << label;
+        EXPECT_EQ(root->SavedThreadCount, step.saved) << label;
+        EXPECT_EQ(root->ThreadsPerLevelLimit.load(), step.saved) << label;
     }
     EXPECT_EQ(p.StartBoard, root) << "the start board is not rebuilt";
+}
+
+// A solve prepared with the window's count after the count was raised between solves: the lower levels start
+// as many workers a node as the first, and the panel's threads text shows that count on every level.
+TEST(ProblemContext, APreparedSolveKeepsNoCountOfAnEarlierSolve)
+{
+    TProblemContext p;
+    if (!p.IsStartBoardMultithreaded()) GTEST_SKIP() << "one core: the start board is a plain board";
+    auto* root = static_cast<TMultithreadedRootBoard*>(p.StartBoard);
+    p.Threads = 2;
+    p.PrepareForSolving(0);
+    p.ChangeRunningThreadCount(4);
+    ASSERT_EQ(root->SavedThreadCount, 2u);
+    p.Threads = 8;
+    p.PrepareForSolving(0);
+    EXPECT_EQ(root->RootThreadCount, 8);
+    EXPECT_EQ(root->SavedThreadCount, 0u);
+    EXPECT_EQ(root->ThreadsPerLevelLimit.load(), 0u);
 }
 
 TEST(ProblemContext, CopyForSolving)

@@ -113,8 +113,8 @@ TEST(ComputerMove, TheFirstOfEqualScoresAndTheEarlyCentre)
 }
 
 // The early terms by their values: the centre squares each side's figures attack (the d- and e-files
-// doubled), the king also on the square it stands on, and the heavy figure's rank term, which grows by 10 with
-// every rank from its side's first rank, starting at 10 there.
+// doubled), the king also on the square it stands on, and the heavy figure's rank term: 10, and 10 more for every
+// rank between the figure and its side's first rank.
 TEST(ComputerMove, TheEarlyTermsByTheirValues)
 {
     struct TCase {
@@ -123,11 +123,14 @@ TEST(ComputerMove, TheEarlyTermsByTheirValues)
         i32 Score;
     };
     const TCase cases[] = {
-        // Ke3-e4, a rook up: the king attacks d4, f4, d5, e5, f5 and stands on e4: (2+1+2+2+1+2) * 5, less 10 * (1 + 3).
-        {"4k3/8/8/8/8/4K3/8/7R w - - 0 1", "e3-e4", 500 + 50 - 40},
+        // Ke3-e4, a rook up: the king attacks d4, f4, d5, e5, f5 and stands on e4: (2+1+2+2+1+2) * 5, less 10 * (1 + 2)
+        // (the second and third ranks lie between).
+        {"4k3/8/8/8/8/4K3/8/7R w - - 0 1", "e3-e4", 500 + 50 - 30},
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1-b1", 500 - 10},  // a rook up; on the first rank it pays 10
-        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1-a2", 500 - 20},  // one rank up, 20
-        {"r3k3/8/8/8/8/8/8/4K2R b - - 0 1", "a8-a7", -20},  // Black's first rank is the eighth
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1-a2", 500 - 10},  // on the second as well: no rank between
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1-a3", 500 - 20},  // one rank between, 20
+        {"r3k3/8/8/8/8/8/8/4K2R b - - 0 1", "a8-a7", -10},  // Black's first rank is the eighth
+        {"r3k3/8/8/8/8/8/8/4K2R b - - 0 1", "a8-a6", -20},
     };
     for (const TCase& c : cases) {
         TGameBoard g;

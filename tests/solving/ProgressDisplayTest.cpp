@@ -64,6 +64,8 @@ protected:
         });
         SetPanelRepaintHook([] { ++RepaintRequests; });
         BeginProblemProgress(1);
+        // The tests' own clock starts anew; a solve's first report passes the time test by the real clock.
+        ProgressDisplay.LastUpdateTick = 0;
         SetStatusText(L"");
         RepaintRequests = 0;
     }
@@ -345,6 +347,57 @@ TEST_F(ProgressDisplayTest, ALineCarriesACopyOfItsNodesMoves)
     UpdateProgressDisplay(&child, 0, 20000);
     for (const TProgressMoveLine& line : ProgressDisplay.MoveLines) EXPECT_TRUE(line.PlyMoves.empty());
     d.MoveList[ply] = nullptr;
+}
+
+// In a solve on several levels a line's moves box belongs to the level that searched it: the first 2 x (levels -
+// 1) lines to the threads of the upper levels (contexts below T = (t + 1)^(levels - 1) - 1), the deeper ones to
+// the threads of the last level (from T on). On one level every line has its box.
+TEST(ProgressMovesBox, ALinesBoxBelongsToTheLevelThatSearchedIt)
+{
+    const struct {
+        size_t line;
+        int levels, threads;
+        i64 context;
+        bool shown;
+    } cases[] = {{0, 1, 4, 0, true},  {5, 1, 4, 3, true},  {3, 0, 1, 0, true},   // one level: T = 0
+                 {0, 2, 4, 2, true},  {1, 2, 4, 3, true},  {1, 2, 4, 4, false},  // two levels of 4: T = 4
+                 {2, 2, 4, 4, true},  {2, 2, 4, 3, false}, {7, 2, 4, 19, true},
+                 {3, 3, 2, 7, true},  {4, 3, 2, 8, true},  {4, 3, 2, 7, false},  // three levels of 2: T = 8
+                 {2, 64, 64, 65535, true}};                                       // T past every context
+    for (const auto& c : cases)
+        EXPECT_EQ(IsMovesBoxLineOfContext(c.line, c.levels, c.threads, c.context), c.shown)
+            << "line " << c.line << ", " << c.levels << " levels of " << c.threads << ", context " << c.context;
+}
+
+// On two levels the box of the line's reply, a move of the first level, is filled for a thread of the first level
+// only: a thread of the last level reporting the same line gets none.
+TEST_F(ProgressDisplayTest, TheUpperLevelsLinesHaveTheirBoxOnlyForTheirOwnThreads)
+{
+    TReportingThread thread;
+    TProblemContext& problem = thread.Fen.Problem();
+    problem.MultithreadingLevels = 2;
+    problem.Threads = 4;
+    TChessboard& root = thread.Root();
+    TSearchStateData& d = root.PlyStack->SearchState.Data;
+    TMove replies[2] = {{Sq("g8"), Sq("f8"), 0, 0}, {Sq("g8"), Sq("h8"), 0, 0}};
+    const u16 ply = (u16)(root.PliesLeft - 1);
+    d.MoveList[ply] = replies;
+    d.MoveCount[ply] = 2;
+    const struct {
+        i16 context;
+        bool shown;
+    } cases[] = {{2, true}, {5, false}};  // T = 4
+    for (const auto& c : cases) {
+        d.ContextNumber = c.context;
+        ProgressDisplay.LastUpdateTick = 0;
+        UpdateProgressDisplay(&thread.Reported, 0, 10000);
+        TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
+        ASSERT_EQ(ProgressDisplay.MoveLines.size(), 2u);
+        EXPECT_EQ(ProgressDisplay.MoveLines[1].PlyMoves.empty(), !c.shown) << "context " << c.context;
+    }
+    d.MoveList[ply] = nullptr;
+    d.MoveCount[ply] = 0;
+    d.ContextNumber = 0;
 }
 
 // The top of a thread's search lists the solve driver's first moves: their records come with the line, and

@@ -179,12 +179,15 @@ TEST(ProgressPanelTexts, HeuristicListEntriesCarryTheBoardsParameters)
     EXPECT_EQ(HeuristicListEntry(SH_KEEPKINGONTHEEDGE, board), "SH_DONTLETKINGMOVE");
     d.bKeepKingAllowExceptions = 1;
     EXPECT_EQ(HeuristicListEntry(SH_KEEPKINGONTHEEDGE, board), "SH_DONTLETKINGMOVE(excptns)");
-    d.KeyWhiteFigureIsRook = 0;
+    d.CaptureKnightVariant = 0;
+    d.KeyWhiteFigureIsRook = 1;  // another heuristic's flag: no variant of the knight capture
     const std::string plain = HeuristicListEntry(SH_CAPTUREKNIGHT, board);
     EXPECT_EQ(plain.rfind("SH_CAPTUREKNIGHT", 0), 0u) << plain;
     EXPECT_EQ(plain.find('('), std::string::npos) << plain;
-    d.KeyWhiteFigureIsRook = 2;
+    d.KeyWhiteFigureIsRook = 0;
+    d.CaptureKnightVariant = 2;
     EXPECT_EQ(HeuristicListEntry(SH_CAPTUREKNIGHT, board), plain + "(2)");
+    d.CaptureKnightVariant = 0;
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // "found so far" list that the engine's reports fill.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "bench/SolveCommands.h"
 #include "platform/TextUtils.h"
@@ -79,6 +82,34 @@ TEST(ReportTexts, ClocksOfProblemsCountApart)
     ResetClockOfProblem(9001);
     EXPECT_EQ(GetClockSeconds(9001), 0u);
     EXPECT_EQ(GetClockSeconds(9002), 1u);
+}
+
+// The count painted is the count of that moment: a tick of another thread waits until the paint is done.
+TEST(ReportTexts, AClockIsPaintedUnderTheLockThatAdvancesIt)
+{
+    ResetClockOfProblem(9004);
+    std::atomic<bool> bTicked{false};
+    std::thread tick;
+    uint32_t painted = 0;
+    bool bTickedDuringPaint = true;
+    AdvanceClockOfProblem(9004, [&](uint32_t seconds) {
+        painted = seconds;
+        tick = std::thread([&] {
+            AdvanceClockOfProblem(9004);
+            bTicked = true;
+        });
+        // Far longer than an unhindered tick takes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        bTickedDuringPaint = bTicked.load();
+    });
+    tick.join();
+    EXPECT_EQ(painted, 1u);
+    EXPECT_FALSE(bTickedDuringPaint);
+    uint32_t shown = 0;
+    PaintClockOfProblem(9004, [&](uint32_t seconds) { shown = seconds; });
+    EXPECT_EQ(shown, 2u);
+    PaintClockOfProblem(9005, [&](uint32_t seconds) { shown = seconds; });
+    EXPECT_EQ(shown, 0u) << "a problem that never ran shows 0:00";
 }
 
 TEST(ReportTexts, MemoryAndPassTexts)

@@ -269,6 +269,19 @@ TEST_F(SolvingControlTest, EverySolveStartsWithTheOptionsCustomScheduler)
     }
 }
 
+// The levels too: those an earlier solve's engine lowered, or those of the options before a change, do not stay.
+TEST_F(SolvingControlTest, EverySolveStartsWithTheOptionsMultithreadingLevels)
+{
+    const TGlobalGuard<std::atomic<uint8_t>> levels(EngineSettings.MultithreadingLevels, 3);
+    TProblemContext& problem = Show(LongFen, 8);
+    problem.MultithreadingLevels = 1;
+    StartSolving(false);
+    WaitForNodes(problem);
+    EXPECT_EQ(problem.MultithreadingLevels, 3);
+    StopSolving();
+    StopAllSolvers();
+}
+
 // Every problem of the open file is told to stop, also one that a tool on the window's thread marked as being
 // solved (it has no thread of the control) and one that is idle.
 std::vector<TProblemContext*> OpenProblems;

@@ -230,6 +230,7 @@ TEST(MultithreadedSolveControl, MovesBoxPaintedWhileEightThreadsSearch)
     TRunningSolve solve(LongSearchFen, LongSearchMoves, 8, true, 0, 2, false, true);
     MovesBoxProblemId = solve.Fen.Problem().Id;
     BeginProblemProgress(MovesBoxProblemId);
+    ProgressDisplay.LastUpdateTick = 0;  // the test's own clock below
     SetShownProblemQuery([](int& id) {
         id = MovesBoxProblemId.load();
         return true;
