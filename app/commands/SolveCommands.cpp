@@ -122,25 +122,26 @@ void ShowErrorReport(const TSolveReport& report, bool bCurrent, bool bSameFile)
 
 // The end of a solve or analysis of a problem the user has left: the program log gets the moves found as the
 // box shows them, on the problem's start position and as a search for all solutions, and the box follows. Its
-// format carries a line end of its own, so the record is followed by an empty line.
+// format carries a line end of its own, so the record is followed by an empty line. A stopped run has had its
+// "Engine stopped" line from its own thread.
 void ShowCompletionOfLeftProblem(const TSolveReport& report)
 {
     const TProblemContext& problem = *report.Problem;
     const std::wstring text = SolveThreadCompletedText(report.ProblemId, problem.Description, report.KeyMoves.size(), report.PlainMovesText);
-    if (problem.StartBoard)
+    if (problem.StartBoard && !report.bLogLineWritten)
         WriteProblemLogLine(PlacementOf(*problem.StartBoard), problem.Plies, LeftProblemCompletionLogFormat(), WideToAnsi(text).c_str(), true);
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
     ShowMessage(MainWindow, text, SolveThreadCompletedCaption(report.ProblemId), MB_OK | MB_ICONINFORMATION);
 }
 
-// The report of an analysis of a later position: the analysis has shown its result itself; the program log
-// gets the text it showed ("Engine has completed: ..." or "Engine stopped: ...", written for every solve and
-// analysis that ends), and a problem the user left meanwhile its completion box.
+// The report of an analysis of a later position: the analysis has shown its result itself, and its thread has
+// written the program log's line of the text it showed ("Engine has completed: ..." or "Engine stopped: ...", as
+// for every solve and analysis that ends); a problem the user left meanwhile gets its completion box.
 void ShowAnalysisReport(const TSolveReport& report, bool bCurrent)
 {
     if (report.bCompletionOfLeftProblem) return ShowCompletionOfLeftProblem(report);
-    if (bCurrent && !report.ResultText.empty())
+    if (bCurrent && !report.ResultText.empty() && !report.bLogLineWritten)
         WriteProblemLogLine(report.LaterPlacement, report.LaterPlies, SolveLogFormat(report.bStopped), WideToAnsi(report.ResultText).c_str(),
                             report.bAllSolutions);
     InvalidateMainWindow();
@@ -181,9 +182,10 @@ void ShowSolveReport(const TSolveReport& report)
         }
         return ShowCompletionOfLeftProblem(report);
     }
-    // A later position of the game is logged as the position it is, with the plies it has left.
+    // A later position of the game is logged as the position it is, with the plies it has left. The solve's
+    // thread has logged its end while the problem was shown; this is for a problem shown again meanwhile.
     const bool bLater = report.LaterPlies != 0;
-    if (!(report.bStopped && report.KeyMoves.empty()) && problem.StartBoard)
+    if (!report.bLogLineWritten && problem.StartBoard)
         WriteProblemLogLine(bLater ? report.LaterPlacement : PlacementOf(*problem.StartBoard), bLater ? report.LaterPlies : problem.Plies,
                             SolveLogFormat(report.bStopped), WideToAnsi(report.ResultText).c_str(), report.bAllSolutions);
     if (bBatch) {

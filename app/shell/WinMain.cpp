@@ -201,10 +201,10 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
     MainWindow = MessagePumpWindow = nullptr;
     CloseGuiTaskQueue();
     startupThread.Join();
-    if (const int left = ThreadsLeftAtClose.load()) {
+    if (ThreadsLeftAtClose.load()) {
         // A thread that did not end still uses the problems and the registers: freeing them would make it
         // fault, and a destructor that waits for it would hang. The process ends here, with its memory.
-        WriteOpenOrCloseLine("Program close (%s), without freeing what running threads use");
+        WriteOpenOrCloseLine("Program close (%s)");
         TerminateProcess(GetCurrentProcess(), (UINT)exitCode);
     }
     // The problems go while every global they use still exists, not among the static destructors.

@@ -1,11 +1,49 @@
 // Test-only hook library loaded into the program by the GUI test driver. It answers the driver's probe
-// messages inside the program's GUI thread (menus cannot be read from another process) and reports the
-// WM_COMMAND messages that accelerators produce.
+// messages inside the program's GUI thread (menus cannot be read from another process), reports the
+// WM_COMMAND messages that accelerators produce, and tells the driver the addresses the program hands to the
+// shell to open.
 #include <windows.h>
 
 namespace {
 
 HWND DriverWindow = nullptr;
+// The driver window that hears of every address the program hands to the shell, once the probe asked for it.
+HWND ShellOpenDriver = nullptr;
+
+// Stands in for ShellExecuteW in the program: the driver is told the file or address, and nothing is started
+// (no browser runs under test). The answer is that of a shell that opened it.
+HINSTANCE WINAPI RecordShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR, LPCWSTR, INT)
+{
+    if (ShellOpenDriver && file) {
+        COPYDATASTRUCT data{2, (DWORD)((lstrlenW(file) + 1) * sizeof(wchar_t)), (void*)file};
+        SendMessageW(ShellOpenDriver, WM_COPYDATA, 0, (LPARAM)&data);
+    }
+    return (HINSTANCE)(INT_PTR)42;
+}
+
+// Points the program's import of ShellExecuteW at RecordShellExecuteW; false when the program imports none.
+bool RedirectShellExecute()
+{
+    const HMODULE shell = GetModuleHandleW(L"shell32.dll");
+    const FARPROC real = shell ? GetProcAddress(shell, "ShellExecuteW") : nullptr;
+    if (!real) return false;
+    BYTE* base = (BYTE*)GetModuleHandleW(nullptr);
+    const IMAGE_NT_HEADERS* nt = (const IMAGE_NT_HEADERS*)(base + ((const IMAGE_DOS_HEADER*)base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!imports.VirtualAddress) return false;
+    bool bFound = false;
+    for (const IMAGE_IMPORT_DESCRIPTOR* dll = (const IMAGE_IMPORT_DESCRIPTOR*)(base + imports.VirtualAddress); dll->Name; ++dll) {
+        for (IMAGE_THUNK_DATA* thunk = (IMAGE_THUNK_DATA*)(base + dll->FirstThunk); thunk->u1.Function; ++thunk) {
+            if ((FARPROC)thunk->u1.Function != real) continue;
+            DWORD old = 0;
+            if (!VirtualProtect(&thunk->u1.Function, sizeof thunk->u1.Function, PAGE_READWRITE, &old)) continue;
+            thunk->u1.Function = (ULONG_PTR)&RecordShellExecuteW;
+            VirtualProtect(&thunk->u1.Function, sizeof thunk->u1.Function, old, &old);
+            bFound = true;
+        }
+    }
+    return bFound;
+}
 
 UINT ProbeMessage(const wchar_t* name) { return RegisterWindowMessageW(name); }
 
@@ -35,6 +73,13 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK KvGetMessageProbe(int code, WP
         static const UINT setKeys = ProbeMessage(L"KvProbeSetKeys");
         static const UINT watch = ProbeMessage(L"KvProbeWatch");
         static const UINT menuState = ProbeMessage(L"KvProbeMenuState");
+        static const UINT shellOpen = ProbeMessage(L"KvProbeRecordShellOpen");
+        if (message->message == shellOpen) {
+            // From now on the addresses the program opens go to the driver (dwData 2), and nothing is started;
+            // the answer (dwData 1) says whether the program's import could be redirected.
+            ShellOpenDriver = (HWND)message->lParam;
+            ReplyText((HWND)message->lParam, RedirectShellExecute() ? L"1" : L"0");
+        }
         if (message->message == menuState) {
             // The item's state bits (MF_GRAYED, MF_DISABLED, MF_CHECKED) in decimal; with bit 16 of wParam
             // instead 1 when the item has a picture for both its checked and its unchecked state, else 0.

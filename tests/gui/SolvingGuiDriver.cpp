@@ -350,7 +350,11 @@ void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const st
     Check(ClockStandsStill(window), "the clock stands still after the stop");
     const uint64_t stopped = ClockHash(window);
     Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "a stopped solve without a key shows no message");
-    Check(LogLineWith(folder, "rnbqkbnr/pppppppp").empty(), "a stopped solve without a key logs nothing");
+    // The log tells the solve's end as it tells a stopped analysis's: "Engine stopped: ", no key, and its time.
+    Check(WaitForLogText(folder, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR #8: Engine stopped:  (", 10000),
+          "a stopped solve without a key logs that it was stopped");
+    Check(LogLineWith(folder, "rnbqkbnr/pppppppp").find("Engine has completed") == std::string::npos,
+          "and nothing that reads as a completed search");
     // The problem is free again: a new start solves (no "pending" message) and its clock runs.
     PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
     Check(WaitUntil([&] { return ClockHash(window) != stopped; }, 4000), "a new solve starts after the stop");
@@ -880,10 +884,12 @@ void CheckCloseAfterLongSolve(const std::wstring& program, const std::wstring& f
     std::printf("      ended: %s, %lu ms after the last answer\n", bEnded ? "yes" : "no", GetTickCount() - answered);
     Check(bEnded, "the program ends within 10 s of the close after a long solve");
     const std::string log = ProgramLog(folder);
-    const size_t closing = log.rfind("Program closing");
-    if (closing != std::string::npos) std::printf("      log: %s\n", log.substr(closing, 300).c_str());
     Check(log.rfind("Program close (") != std::string::npos && log.rfind("Program close (") > log.rfind("Program opened"),
           "the log ends the run with \"Program close\"");
+    // The solve that the close stopped has its line, before the close's.
+    const size_t stoppedLine = log.rfind("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R #8: Engine stopped: ");
+    Check(stoppedLine != std::string::npos && stoppedLine > log.rfind("Program opened") && stoppedLine < log.rfind("Program close ("),
+          "the solve stopped by the close logs that it was stopped");
 }
 
 // Problems whose engine asks for another thread count at once: #8 with 3 to 9 White moves at the root (the
