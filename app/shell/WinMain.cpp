@@ -13,6 +13,8 @@
 #include "app/program/DatabaseLinks.h"
 #include "app/state/OpenProblemFile.h"
 #include "app/paint/MainWindowPaint.h"
+#include "app/paint/PiecePictures.h"
+#include "app/model/BoardViewFacts.h"
 #include "app/state/GuiThread.h"
 #include "app/shell/MessageLoop.h"
 #include "platform/Options.h"
@@ -102,7 +104,9 @@ void ShowTablebaseMessageBox(bool bOwnedByMainWindow, const std::wstring& captio
     ShowMessage(bOwnedByMainWindow ? MainWindow : nullptr, text, caption, MB_OK | MB_ICONINFORMATION);
 }
 
-void ShowStartFailure(TMsg text) { ShowMessage(nullptr, Tr(text), Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION); }
+// The three start-up failures stand in English in every language, their caption too: only the captions
+// "Information" and "Question" of the start-up follow the language.
+void ShowStartFailure(TMsg text) { ShowMessage(nullptr, Tr(text), L"An error occurred", MB_OK | MB_ICONEXCLAMATION); }
 
 std::wstring ReadCurrentFolder() { return GetProgramFolder().wstring(); }
 
@@ -260,6 +264,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     ProgramLogPath = GetProgramLogPath().wstring();
     ModulePath = ReadModulePath();
     WriteOpenOrCloseLine("Program opened (%s)");
+    FillFigureBitmapIndex(FigureBitmapIndex);
 
     AppInstance = instance;
     std::srand(GetTickCount());
@@ -273,7 +278,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
         ReleaseRegister(globalRegister);
     } else {
         CreateDrawingObjects();
-        // FigureBitmapIndex is not filled: the figures are drawn into maps by figure code (PiecePictures).
         if (!LoadBoardBitmaps()) ShowStartFailure(TMsg::ErrorLoadingBitmaps);
         exitCode = RunMainWindow(showCommand, globalRegister);
     }
