@@ -664,7 +664,11 @@ DWORD FindChildProcess(DWORD parent, const wchar_t* name)
 void CheckHelpItems(TWindowUser& u, const std::wstring& folder)
 {
     PostMessageW(u.Window(), WM_COMMAND, CMD_THREADS_HINT, 0);
-    Check(u.AnswerMessage(5000).find(L"thread icon") != std::wstring::npos, "Help - Threads... explains the threads button");
+    const std::wstring threads = u.AnswerMessage(5000);
+    Check(threads.find(L"thread icon") != std::wstring::npos, "Help - Threads... explains the threads button");
+    // The rule by which the program chooses two levels of multithreading, as it applies it.
+    Check(threads.find(L"at least 8 cores, or at least 6 cores with 12 logical processors") != std::wstring::npos,
+          "and names the cores from which two levels of multithreading are the default");
     // Open readme.txt starts the system's editor on the program folder's readme.txt, missing or not, and says
     // nothing itself. The editor the program started is ended here by its process id.
     PostMessageW(u.Window(), WM_COMMAND, CMD_OPEN_README, 0);
