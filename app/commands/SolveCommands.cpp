@@ -166,11 +166,11 @@ void ShowSolveReport(const TSolveReport& report)
         if (bSameFile) ShowAnalysisReport(report, bCurrent);
         return;
     }
-    // The regression test takes its runs' reports itself and shows no message box, also for a run that ended
-    // in an error: its log names the error, and a box would hold the unattended test until someone answered it.
+    // The regression test takes its runs' reports itself and shows no result box; an error is shown in its box
+    // as for any solve (the test writes no line for the run, and goes on once the box is answered).
     const bool bBatch = bSameFile && TakeSolveReportForRegressionTest(report);
-    if (report.bError && !bBatch) return ShowErrorReport(report, bCurrent, bSameFile);
-    if (!bSameFile || report.bError) return;
+    if (report.bError) return ShowErrorReport(report, bCurrent, bSameFile);
+    if (!bSameFile) return;
     const TProblemContext& problem = *report.Problem;
     if (!bCurrent && !bBatch) {
         // A stop is no result: a problem left while its solve was stopped (the question when leaving it) gets
