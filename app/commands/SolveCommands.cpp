@@ -334,6 +334,23 @@ void CancelSolveQuestions()
     for (DWORD thread : AskingThreads) EnumThreadWindows(thread, AnswerNoToQuestion, 0);
 }
 
+BOOL CALLBACK FindThreadQuestion(HWND window, LPARAM found)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (std::wstring(className) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// Whether the main window stands above the box in the order of the windows on the screen.
+bool IsBelowMainWindow(HWND box)
+{
+    for (HWND above = GetWindow(box, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
+        if (above == MainWindow) return true;
+    return false;
+}
+
 // A message box disables its owner while it is open. A solve thread's question stays above the main window
 // but gives it back its input once the box is up (the box's own modal loop runs the timer): STOP, the menus
 // and the other commands answer meanwhile, and a stop answers the question with No.
@@ -343,11 +360,24 @@ void CALLBACK EnableOwnerOfQuestion(HWND, UINT, UINT_PTR timerId, DWORD)
     if (MainWindow && !IsWindowEnabled(MainWindow)) EnableWindow(MainWindow, TRUE);
 }
 
+// The question stays in front of the window all the while it waits: a click on the window, which takes input
+// under it, brought the window to the top over the question and hid the half of it that the window covered
+// (the system keeps no box of another thread above its owner here). Every tick puts the question back in front
+// when the window stands above it.
+void CALLBACK KeepQuestionInFront(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindThreadQuestion, (LPARAM)&box);
+    if (box && IsBelowMainWindow(box)) SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 int ShowQuestionLeavingWindowEnabled(const std::wstring& question)
 {
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, EnableOwnerOfQuestion);
+    const UINT_PTR enable = SetTimer(nullptr, 0, 100, EnableOwnerOfQuestion);
+    const UINT_PTR front = SetTimer(nullptr, 0, 100, KeepQuestionInFront);
     const int answer = ShowMessage(MainWindow, question, Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION);
-    if (timer) KillTimer(nullptr, timer);
+    if (enable) KillTimer(nullptr, enable);
+    if (front) KillTimer(nullptr, front);
     return answer;
 }
 

@@ -950,6 +950,78 @@ HWND AskForThreads(TProgramRun& run, const std::function<void()>& afterStep = {}
     return box;
 }
 
+// A left click of the mouse at a point of the screen, as the user makes it (the system's input, not a posted
+// message: only a real click activates the window under it and brings it to the top).
+void ClickScreenPoint(POINT point)
+{
+    SetCursorPos(point.x, point.y);
+    INPUT input[2]{};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+// Whether the box is the window the user sees at the centre of the box (the box or one of its controls).
+bool IsInFrontAtItsCentre(HWND box)
+{
+    RECT rect{};
+    if (!IsWindow(box) || !IsWindowVisible(box) || !GetWindowRect(box, &rect)) return false;
+    const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    const HWND seen = WindowFromPoint(centre);
+    return seen && (seen == box || GetAncestor(seen, GA_ROOT) == box);
+}
+
+// A click on the main window while the engine's question about the thread count is up: the window takes the
+// click (its input stays enabled under the question), and the question stays in front of it, where the user
+// can still read and answer it. The point clicked is a square of the board that the question does not cover.
+void CheckThreadsQuestionStaysInFront(const std::wstring& program, const std::wstring& folder)
+{
+    std::printf("[threads question in front of the window]\n");
+    const std::wstring path = folder + L"\\threads.cp";
+    Check(WriteFileText(path, ThreadsQuestionFile()), "the problems that ask for threads written");
+    TProgramRun run(program, folder, path);
+    const HWND window = run.Window();
+    if (!window) return;
+    WaitForPostedMessages(window);
+    const HWND box = AskForThreads(run);
+    std::printf("      the threads question %s\n", box ? "came" : "did not come on this machine");
+    if (box) {
+        Check(WaitUntil([&] { return IsWindowEnabled(window) != FALSE; }, 5000), "the window takes input under the question");
+        Check(WaitUntil([&] { return IsInFrontAtItsCentre(box); }, 10000), "the question is in front when it comes");
+        RECT boxRect{};
+        GetWindowRect(box, &boxRect);
+        // A board square away from the question: the left column when the box stands to the right, else the right one.
+        POINT point{0, 0};
+        for (const char* square : {"a1", "a8", "h1", "h8", "a4", "h4"}) {
+            const RECT cell = SquareRect(square);
+            POINT candidate{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+            ClientToScreen(window, &candidate);
+            if (!PtInRect(&boxRect, candidate)) {
+                point = candidate;
+                break;
+            }
+        }
+        ClickScreenPoint(point);
+        WaitForWindowIdle(window);
+        // The click's own effects (activation, the window raised) have had time to happen: the question must
+        // stay in front the whole while.
+        const bool bInFront = WaitUntil([&] { return IsInFrontAtItsCentre(box); }, 10000);
+        Check(bInFront, "after a click on the window the question is in front of it");
+        Check(!WaitUntil([&] { return !IsInFrontAtItsCentre(box); }, 1000), "and it stays in front");
+        Check(IsWindow(box) && IsWindowVisible(box), "the question is still open after the click");
+        SetCursorPos(0, 0);
+        if (IsWindow(box)) AnswerDialog(box, IDNO);
+    }
+    PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
+    WaitForPostedMessages(window);
+    if (const HWND report = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(report, IDOK);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    if (const HWND question = WaitForOwnedDialog(run.ProcessId(), window, 3000)) AnswerDialog(question, IDYES);
+    Check(run.WaitForEnd(15000), "the program ends after the question");
+    DeleteFileW(path.c_str());
+}
+
 // STOP while the engine's question about the thread count is up: the click answers the question and ends the
 // solve, the button shows START, and the next START asks again (one question per solve). The window keeps
 // its height all along: starting, stopping and moving to another problem do not resize it.
@@ -1128,6 +1200,12 @@ int main(int argc, char** argv)
     WriteFileText(folder + L"\\options.ini", "[chess]\r\nLanguageId=1\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
                                              "TablebaseService=http://127.0.0.1:9\r\n");
 
+    // "--threads-question": only the threads question in front of the window.
+    if (argc >= 5 && std::strcmp(argv[4], "--threads-question") == 0) {
+        CheckThreadsQuestionStaysInFront(program, folder);
+        std::printf("%d failure(s)\n", Failures);
+        return Failures == 0 ? 0 : 1;
+    }
     CheckSampleF5(program, folder, sample);
 
     const std::wstring problems = folder + L"\\solving.cp";
