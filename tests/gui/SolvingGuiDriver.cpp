@@ -5,13 +5,15 @@
 // still), resumed (the clock runs again) and stopped without a hang, after which the program closes cleanly.
 // A new problem solved as #8 for twenty seconds is closed while it runs: the changes question first (No), then
 // the solve question (Yes), and the program ends within ten seconds with "Program close" in its log. A quit
-// posted while a search by heuristics runs ends the search and the program.
+// posted while a search by heuristics runs ends the search and the program. A click on the window while the
+// engine's threads question is up leaves the question in front.
 // A second run solves with the heuristics dialog (OK goes on, Cancel stops), finds problems (F3, Shift+F3),
 // checks the FEN codes of a text file, shows the position id, refuses a register size of 0 in the register-save dialog, and runs the
 // quick regression test with mirror runs into RegressionTest.log until the stop command ends it. A third run
 // makes the regression test's checks (GUI checks along main variants, the requirement clauses) and plays a
 // move of the move-choice game.
-// Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp> [--long-close SECONDS]
+// Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp> [--long-close SECONDS |
+// --threads-question]
 #include <windows.h>
 
 #include <psapi.h>
@@ -1263,6 +1265,7 @@ int main(int argc, char** argv)
     CheckCloseAfterLongSolve(program, folder, problems, 20000);
     CheckFullFenFile(program, folder);
     CheckStopOnThreadsQuestion(program, folder);
+    CheckThreadsQuestionStaysInFront(program, folder);
     CheckQuitDuringHeuristicSearch(program, folder);
     CheckCloseOnThreadsQuestion(program, folder);
     {
