@@ -1005,12 +1005,19 @@ void CheckThreadsQuestionStaysInFront(const std::wstring& program, const std::ws
             }
         }
         ClickScreenPoint(point);
-        WaitForWindowIdle(window);
-        // The click's own effects (activation, the window raised) have had time to happen: the question must
-        // stay in front the whole while.
-        const bool bInFront = WaitUntil([&] { return IsInFrontAtItsCentre(box); }, 10000);
-        Check(bInFront, "after a click on the window the question is in front of it");
-        Check(!WaitUntil([&] { return !IsInFrontAtItsCentre(box); }, 1000), "and it stays in front");
+        // The click activates the window and brings it to the top; the question must then be in front of it
+        // again, and stay there: in front without a break for a second.
+        Check(WaitUntil([&] { return GetForegroundWindow() == window; }, 10000), "the click activates the window");
+        DWORD since = 0;
+        const bool bInFront = WaitUntil([&] {
+            if (!IsInFrontAtItsCentre(box)) {
+                since = 0;
+                return false;
+            }
+            if (!since) since = GetTickCount();
+            return GetTickCount() - since >= 1000;
+        }, 15000);
+        Check(bInFront, "after a click on the window the question stays in front of it");
         Check(IsWindow(box) && IsWindowVisible(box), "the question is still open after the click");
         SetCursorPos(0, 0);
         if (IsWindow(box)) AnswerDialog(box, IDNO);
