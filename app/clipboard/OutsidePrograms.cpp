@@ -10,7 +10,6 @@
 #include "app/program/DatabaseLinks.h"
 #include "app/program/TmpProblemFile.h"
 #include "app/paint/MainWindowPaint.h"
-#include "app/program/ProgramLog.h"
 #include "app/state/ShellState.h"
 #include "app/state/ProblemDisplay.h"
 #include "platform/EngineSettings.h"
@@ -97,11 +96,7 @@ bool OpenDatabaseLink(const std::string& url)
     // shell as it stands, a problem file's description would steer what the shell opens (another scheme, a
     // program or a file of this machine): outside input handled unsafely.
     const std::string address = IsDatabasePatternUrl(url) ? url : MakeSafeWebAddress(AnsiToWide(url));
-    if (address.empty()) {
-        WriteLogLine("Link not opened: the address is no plain http or https address");
-        return false;
-    }
-    WriteLogLine("Opening link: %s", address.c_str());
+    if (address.empty()) return false;
     return (INT_PTR)ShellExecuteW(MainWindow, L"open", AnsiToWide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL) > 32;
 }
 

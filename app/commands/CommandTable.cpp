@@ -9,7 +9,6 @@
 #include "platform/LanguageTexts.h"
 #include "app/program/AboutText.h"
 #include "app/state/BusyIndicator.h"
-#include "app/program/ProgramLog.h"
 #include "app/state/ShellState.h"
 #include "app/program/CommandIds.h"
 #include "app/state/MenuBuilder.h"
@@ -96,10 +95,18 @@ void OnTrayShow(const TCommandContext& context)
 // bound is kept: a close that waited for ever for a thread that does not end would never end the program.
 constexpr ULONGLONG kCloseThreadWaitMs = 8000;
 
-// The close once the user agreed: nothing new starts, every thread that uses the problems is stopped and
-// waited for (within the bound), then the window goes. The problems and the registers are freed only after
-// the message loop, and only when every thread ended.
-void CloseProgramWindow(HWND window)
+// The close once the user agreed: the solves are stopped, the regression test ends, the window goes. The problems
+// and the registers are freed only after the message loop, and only when every thread that uses them ended; so
+// besides the stop the close keeps these, each against a fault:
+// - no solve starts any more (a next solve of the main-variant play, posted by a thread that ends, or a command
+//   dispatched while the close waits): started after the stop, it would search problems that are freed next;
+// - the regression test is stopped and waited for, also when the close comes from the notification area: left
+//   running, it would start the next problem's solve after the stop, on problems freed after the loop, and its
+//   thread object, still joinable at the exit, would end the process abnormally;
+// - the variant animation is stopped and waited for: its thread plays moves on the problems' boards, and its
+//   thread object, joinable at the exit, would end the process abnormally as well.
+// bRemoveTrayIcon: the close from the notification area's menu, whose icon goes just before the window.
+void CloseProgramWindow(HWND window, bool bRemoveTrayIcon)
 {
     const ULONGLONG start = GetTickCount64();
     RefuseNewSolves(true);
@@ -109,19 +116,15 @@ void CloseProgramWindow(HWND window)
     const ULONGLONG spent = GetTickCount64() - start;
     const bool bTestEnded = JoinRegressionTestThread((unsigned)(spent < kCloseThreadWaitMs ? kCloseThreadWaitMs - spent : 0));
     bEnded = bEnded && bTestEnded;
-    const int left = bEnded ? 0 : (int)CountLiveSolveThreads() + (bTestEnded ? 0 : 1);
-    ThreadsLeftAtClose = left;
-    // The log keeps only a close that went wrong: threads that outlived the wait (the process then ends without
-    // freeing what they use).
-    if (left) WriteLogLine("Program closing: %s thread(s) still running after the wait", std::to_string(left).c_str());
+    ThreadsLeftAtClose = bEnded ? 0 : (int)CountLiveSolveThreads() + (bTestEnded ? 0 : 1);
+    if (bRemoveTrayIcon) RemoveTrayIcon();
     DestroyWindow(window);
 }
 
 void OnTrayClose(const TCommandContext& context)
 {
     if (!CanCloseProgram()) return;
-    RemoveTrayIcon();
-    CloseProgramWindow(context.window);
+    CloseProgramWindow(context.window, true);
 }
 
 void OnRemainingMovesCheckbox(const TCommandContext& context)
@@ -451,7 +454,7 @@ void OnCommand(HWND window, WPARAM wParam, LPARAM lParam)
 void OnCloseRequest(HWND window)
 {
     if (!CanCloseProgram()) return;
-    CloseProgramWindow(window);
+    CloseProgramWindow(window, false);
 }
 
 void RefreshAnalysisOrderMenuTexts()

@@ -119,6 +119,8 @@ void OnMaxMatePositionCommand(const TCommandContext& context)
     const TChessboard before = *shown;
     TChessboard target = *shown;
     if (!GoToMaxMatePositionOfType(before, target, context.id == CMD_MAX_MATE_PREVIOUS, MakePrecalcToolUi())) return;
+    // The position found replaces the start position: the moves are taken back and the redo list emptied, as the
+    // browsing of the longest mates does on success (the moves of the old position do not apply to the new one).
     while (DisplayedChessboard && DisplayedChessboard != CurrentProblem->StartBoard &&
            DisplayedChessboard->PliesLeft != DisplayedChessboard->RootPliesLeft)
         TakeBackMove(false, true);

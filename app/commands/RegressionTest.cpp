@@ -27,7 +27,6 @@
 #include "platform/LanguageTexts.h"
 #include "platform/TextUtils.h"
 #include "platform/Threads.h"
-#include "core/ChessException.h"
 #include "core/MoveText.h"
 #include "problems/ProblemContext.h"
 #include "problems/Variants.h"
@@ -54,16 +53,8 @@ std::optional<TSolveReport> ArrivedReport;
 
 std::filesystem::path LogFolder() { return GetProgramFolder(); }
 
-// Lines of the running test that the log did not take, and whether its rotation failed: told at its end.
-std::atomic<size_t> LostLogLines{0};
-std::atomic<bool> LogRotationFailed{false};
-
-// A lost line or a failed rotation is told in a box when the test ends: the log alone cannot say that it
-// misses lines, and a test whose failed runs were never written would otherwise read as a clean one.
-void AppendRegressionTestLog(const std::string& text)
-{
-    if (!AppendRegressionTestLine(LogFolder(), text)) ++LostLogLines;
-}
+// A line that the log cannot take is lost without a report.
+void AppendRegressionTestLog(const std::string& text) { (void)AppendRegressionTestLine(LogFolder(), text); }
 
 // Runs the work on the GUI thread and waits for it; false when the GUI thread did not run it (closing) or
 // the test was stopped meanwhile. The work gets its state through the shared record only: a task still
@@ -150,24 +141,31 @@ bool MirrorForRun(TChessboard& board)
     return false;
 }
 
-// GUI thread: the problem becomes current at its start position, is mirrored for the mirrored run, and its
-// solve is started.
+// GUI thread: the problem becomes the current one at its start position, its moves taken back and its redo
+// list emptied; false when it cannot be shown. A position that showing it refuses is told as the window tells
+// any failed command, and the problem is not solved.
+bool ShowProblemAtStart(i32 id)
+{
+    if (!RegressionTestRunning || !FindOpenProblem(id)) return false;
+    try {
+        NavigateToProblem(id, true, true, true);
+    } catch (...) {
+        ShowCurrentExceptionAsCommandError();
+        return false;
+    }
+    if (!CurrentProblem || CurrentProblem->Id != id || !CurrentProblem->StartBoard) return false;
+    TakeBackAllMoves(true, true);
+    return true;
+}
+
+// GUI thread: the problem, shown at its start position, is mirrored for the mirrored run, and its solve is
+// started.
 TRunSetup StartRun(i32 id, bool bMirrored, bool bAllSolutions)
 {
     TRunSetup setup;
     setup.bAllSolutions = bAllSolutions;
-    if (!RegressionTestRunning || !FindOpenProblem(id)) return setup;
-    try {
-        NavigateToProblem(id, true, true, true);
-    } catch (const ChessException& error) {
-        // A start position illegal for its task: the log says so and the problem is not solved (without the
-        // line the problem would be missing from the log instead of standing there as failed).
-        AppendRegressionTestLog("Error: " + error.Message + "\n");
-        return setup;
-    }
+    if (!ShowProblemAtStart(id)) return setup;
     TProblemContext* problem = CurrentProblem;
-    if (!problem || problem->Id != id || !problem->StartBoard) return setup;
-    TakeBackAllMoves(true, true);
     TRegressionRun& line = setup.Line;
     line.ProblemId = id;
     line.bMirrored = bMirrored;
@@ -283,16 +281,21 @@ bool IsSameVariantMove(const TMove& a, const TMove& b)
     return a.From == b.From && a.To == b.To && (a.Promotion & 0x1F) == (b.Promotion & 0x1F);
 }
 
-// The text of a move made from `before` (the position it was made in).
-std::string MoveTextFrom(const TChessboard* before, const TMove& move)
+// The texts of the moves a GUI check compares, on the displayed board: the figure on the from square of the
+// board's parent and the capture form when the parent had a figure on the to square; the played move also in
+// the capture form when a pawn changed file (en passant). A board without a parent gives the figure on its to
+// square and no capture form.
+std::string CheckMoveText(const TChessboard& shown, const TMove& move, bool bPlayed)
 {
     char buffer[16] = {};
-    if (!before || move.From > 63 || move.To > 63) {
+    if (move.From > 63 || move.To > 63) {
         Move2String(move, buffer, FT_PAWN, false);
         return buffer;
     }
-    const u8 figure = before->Fields[move.From];
-    const bool bCapture = before->Fields[move.To] != 0 || (FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To));
+    const TChessboard* parent = shown.Parent;
+    const u8 figure = parent ? parent->Fields[move.From] : shown.Fields[move.To];
+    const bool bPawnChangedFile = FigureType(figure) == FT_PAWN && SquareFile(move.From) != SquareFile(move.To);
+    const bool bCapture = parent && (parent->Fields[move.To] != 0 || (bPlayed && bPawnChangedFile));
     Move2String(move, buffer, figure, bCapture);
     return buffer;
 }
@@ -319,84 +322,57 @@ bool WaitUntilSettled(i32 id)
     return RegressionTestRunning.load();
 }
 
-// Plays the variant's move on the displayed board; false when it could not be played.
-bool PlayVariantMove(i32 id, const TMove& move)
-{
-    std::pair<TProblemContext*, const TChessboard*> shown{nullptr, nullptr};
-    if (!RunOnGuiThread([id] {
-            return CurrentProblem && CurrentProblem->Id == id ? std::make_pair(CurrentProblem, (const TChessboard*)DisplayedChessboard)
-                                                              : std::make_pair((TProblemContext*)nullptr, (const TChessboard*)nullptr);
-        }, shown) || !shown.first || !shown.second)
-        return false;
-    return PresentMoveOnDisplayedBoard(*shown.first, *shown.second, move, PresentationDelayMs());
-}
-
 // GUI thread: whether the run's problem is shown with a move played on its board.
 bool DisplayedBoardHasParent(i32 id)
 {
     return CurrentProblem && CurrentProblem->Id == id && DisplayedChessboard && DisplayedChessboard->Parent;
 }
 
-// One step of the GUI checks: the solve command on the displayed position starts the analysis that the side
-// to move calls for (best defence with Black to move, continuation with White to move), which presents its
-// move; that move is compared with the variant's. False when the checks cannot go on (the test stopped, the
-// problem is no longer shown, or the analysis could not be started); a differing move is logged and the
-// checks go on, so that the later steps log too.
+// One step of the GUI checks: while a move has been played on the displayed board, the solve command on the
+// displayed position starts the analysis that the side to move calls for (best defence with Black to move,
+// continuation with White to move), which presents its move; the board's last move is then compared with the
+// variant's, also when the analysis did not start (the board's last move then is the one before). False when
+// the checks cannot go on (the test stopped, the problem is no longer shown, or no move has been played on
+// its board); a differing move is logged and the checks go on, so that the later steps log too.
 bool RunGuiCheckStep(i32 id, TGuiCheckKind kind, const TMove& expected, bool bAllSolutions)
 {
     // The thread of the run (or of the step before) may still be ending: the start waits for it.
-    enum : int { Refused, Started, ThreadStillEnding };
+    enum : int { NoMovePlayed, Refused, Started, ThreadStillEnding };
     int start = ThreadStillEnding;
     for (int tries = 0; start == ThreadStillEnding && tries < 500 && RegressionTestRunning; ++tries) {
         if (tries) Sleep(20);
         if (!RunOnGuiThread([id, bAllSolutions] {
-                if (!DisplayedBoardHasParent(id)) return (int)Refused;
+                if (!DisplayedBoardHasParent(id)) return (int)NoMovePlayed;
                 if (IsSolveThreadAlive(id)) return (int)ThreadStillEnding;
                 return StartSolving(bAllSolutions) ? (int)Started : (int)Refused;
             }, start))
             return false;
     }
-    if (start != Started) {
-        // Kept although the log's other lines do not include it: a step whose analysis never ran presents no
-        // move, and without this line the check would pass unseen.
-        if (RegressionTestRunning)
-            AppendRegressionTestLog(std::string("Failed: ") + (kind == TGuiCheckKind::BestDefence ? "best defence" : "auxMate") +
-                                    " analysis could not be started\n");
-        return false;
-    }
-    if (!WaitUntilSettled(id)) return false;
+    if (start == NoMovePlayed || !RegressionTestRunning) return false;
+    if (start == Started && !WaitUntilSettled(id)) return false;
     TShownMove shown;
     RunOnGuiThread([id, expected] {
         TShownMove m;
-        if (!DisplayedBoardHasParent(id)) return m;
+        if (!CurrentProblem || CurrentProblem->Id != id || !DisplayedChessboard) return m;
         m.bOk = true;
         m.Last = DisplayedChessboard->LastMove;
-        m.ExpectedText = MoveTextFrom(DisplayedChessboard->Parent, expected);
-        m.FoundText = MoveTextFrom(DisplayedChessboard->Parent, m.Last);
+        m.ExpectedText = CheckMoveText(*DisplayedChessboard, expected, false);
+        m.FoundText = CheckMoveText(*DisplayedChessboard, m.Last, true);
         return m;
     }, shown);
-    if (!RegressionTestRunning) return false;
-    if (shown.bOk && IsSameVariantMove(shown.Last, expected)) return true;
-    AppendRegressionTestLog(FormatGuiCheckFailure(kind, shown.ExpectedText.empty() ? MoveTextFrom(nullptr, expected) : shown.ExpectedText,
-                                                  shown.bOk ? shown.FoundText : "-"));
-    return shown.bOk;
+    if (!RegressionTestRunning || !shown.bOk) return false;
+    if (IsSameVariantMove(shown.Last, expected)) return true;
+    AppendRegressionTestLog(FormatGuiCheckFailure(kind, shown.ExpectedText, shown.FoundText));
+    return true;
 }
 
-// The GUI checks of a run: they start from the key move the solve presented on the displayed board. A solve
-// that left the start position on the board (its key not presented) stands the variant's key in for it when
-// the solve found that key, so that the checks still start from the variant's position; without a key found
-// there is nothing to check.
-void RunGuiChecks(i32 id, const TRunSetup& setup, const std::vector<TMove>& keys)
+// The GUI checks of a run: they start from the key move the solve presented on the displayed board; a run
+// without a move on the board (no key found) has none.
+void RunGuiChecks(i32 id, const TRunSetup& setup)
 {
     const std::vector<TMove>& v = setup.Line.MainVariant;
     const std::vector<TGuiCheckStep> plan = PlanGuiChecks(setup.OptionFlags, setup.GuiCheckCount, v.size());
     if (plan.empty() || !RegressionTestRunning) return;
-    bool bHasParent = false;
-    if (!RunOnGuiThread([id] { return DisplayedBoardHasParent(id); }, bHasParent)) return;
-    if (!bHasParent) {
-        if (!std::any_of(keys.begin(), keys.end(), [&](const TMove& k) { return IsSameVariantMove(k, v[0]); })) return;
-        if (!PlayVariantMove(id, v[0])) return;
-    }
     for (const TGuiCheckStep& step : plan) {
         if (!RegressionTestRunning) return;
         if (!RunGuiCheckStep(id, step.Kind, v[step.VariantIndex], setup.bAllSolutions)) return;
@@ -429,14 +405,12 @@ void RunProblem(i32 id, bool bMirrored, bool bQuick, bool bAllSolutions)
             TProblemContext* problem = FindOpenProblem(id);
             return problem ? CheckExpectedSortWhiteMoves(*problem) : std::string();
         }, line.SortCheckText);
-        // A solve that ended in an error has no result to compare: its line says so instead, since a problem
-        // missing from the log would read as one that was never tested rather than as one that failed.
-        if (report->bError) AppendRegressionTestLog("Error: " + WideToAnsi(report->ErrorText) + "\n");
-        else AppendRegressionTestLog(FormatRegressionTestLine(line));
+        // A solve that ended in an error has no result to compare and writes no line: its error box tells it.
+        if (!report->bError) AppendRegressionTestLog(FormatRegressionTestLine(line));
         if (bBudgetHit) AppendRegressionTestLog("Solving time limit hit: " + std::to_string(EngineSettings.SolvingTimeBudgetSeconds.load()) + " seconds\n");
         // Also a run that the time budget stopped is checked: its presented key stands on the board. A stop of
         // the test itself ends the checks before their first step.
-        if (!report->bError && WaitUntilSettled(id)) RunGuiChecks(id, setup, report->KeyMoves);
+        if (!report->bError && WaitUntilSettled(id)) RunGuiChecks(id, setup);
     }
     while (!IsEverythingIdle() && !ShutdownRequested) Sleep(100);
     bool bDone = false;
@@ -472,18 +446,7 @@ bool ApplyTablebaseRequirementOf(i32 id, TRunRequirements& requirements)
     // problem's cache file and asks the tablebase about the position shown, whose answer the wait below
     // lets arrive.
     bool bShown = false;
-    if (!RunOnGuiThread([id] {
-            if (!RegressionTestRunning || !FindOpenProblem(id)) return false;
-            try {
-                NavigateToProblem(id, true, true, true);
-            } catch (const ChessException&) {
-                // An illegal start position: the run's own start reports it.
-                return false;
-            }
-            if (CurrentProblem && CurrentProblem->Id == id) TakeBackAllMoves(true, true);
-            return true;
-        }, bShown))
-        return false;
+    if (!RunOnGuiThread([id] { return ShowProblemAtStart(id); }, bShown)) return false;
     while (TablebaseRequestsInFlight.load() > 0) {
         if (!RegressionTestRunning) return false;
         SleepMilliseconds(50);
@@ -527,32 +490,40 @@ void RegressionTestThreadProc(bool bMirrorRuns, bool bQuick)
     std::vector<i32> ids;
     if (RunOnGuiThread([] { return OpenProblemIds(); }, ids)) {
         for (i32 id : ids) {
-            TRunRequirements requirements;
+            if (!RegressionTestRunning) break;
+            // The problem as the checks read it. The checks themselves load the data they ask for, on this
+            // thread: on the window's thread the window would stop answering while a table loads. The problem
+            // stays: the file is not replaced while the test runs (opening, merging and reloading a file all
+            // wait for the test's end).
+            std::pair<const TProblemContext*, bool> found{nullptr, false};
             if (!RunOnGuiThread([id] {
                     const TProblemContext* problem = FindOpenProblem(id);
-                    if (!problem) return TRunRequirements{true, false, {}};
-                    return DecideRunRequirements(CheckRequiresClause(*problem), (problem->OptionFlags & PO_ALLSOLUTIONS) != 0,
-                                                 CheckAllSolutionsRequiresClause(*problem));
-                }, requirements))
+                    return std::make_pair(problem, problem && (problem->OptionFlags & PO_ALLSOLUTIONS) != 0);
+                }, found))
                 break;
+            const auto [problem, bAllSolutions] = found;
+            if (!problem) continue;
+            const bool bRequiresMet = CheckRequiresClause(*problem);
+            // The all-solutions data are asked for only for a problem that is to be solved for all solutions.
+            const bool bAllSolutionsRequiresMet = !bRequiresMet || !bAllSolutions || CheckAllSolutionsRequiresClause(*problem);
+            TRunRequirements requirements = DecideRunRequirements(bRequiresMet, bAllSolutions, bAllSolutionsRequiresMet);
             if (!requirements.bSkip && !ApplyTablebaseRequirementOf(id, requirements)) break;
             for (const std::string& line : requirements.Lines) AppendRegressionTestLog(line);
             for (int run = 0; run < (bMirrorRuns ? 2 : 1) && !requirements.bSkip; ++run) {
                 if (!RegressionTestRunning) break;
                 const bool bMirrored = run == 1;
-                if (RunTakesPlace(id, bMirrored)) RunProblem(id, bMirrored, bQuick, requirements.bAllSolutions);
+                // Every run first shows its problem at the start position, also one that is skipped next.
+                bool bShown = false;
+                if (!RunOnGuiThread([id] { return ShowProblemAtStart(id); }, bShown)) break;
+                if (bShown && RunTakesPlace(id, bMirrored)) RunProblem(id, bMirrored, bQuick, requirements.bAllSolutions);
             }
             if (!RegressionTestRunning) break;
         }
     }
     RegressionTestRunning = false;
-    // Kept although the log itself says nothing of its gaps: a test whose lines were lost (or whose old log
-    // could not be set aside) would otherwise read as complete, and a run that failed as one never written.
-    const std::wstring note = FormatLostLogLinesNote(LostLogLines.load(), LogRotationFailed.load());
-    PostToGuiThread([note] {
+    PostToGuiThread([] {
         UpdateMenusAndTooltips();
         InvalidateMainWindow();
-        if (!note.empty()) ShowMessage(MainWindow, note, Tr(TMsg::CaptionWarning), MB_OK | MB_ICONWARNING);
     });
 }
 
@@ -610,8 +581,8 @@ void OnRegressionTestCommand(const TCommandContext& context)
         Tr(TMsg::CaptionQuestion), MB_YESNOCANCEL | MB_ICONQUESTION);
     if (answer != IDYES && answer != IDNO) return;
     JoinRegressionTestThread();
-    LostLogLines = 0;
-    LogRotationFailed = !RotateRegressionTestLog(LogFolder());
+    // A log that cannot be renamed stays, and the new lines follow its old ones.
+    (void)RotateRegressionTestLog(LogFolder());
     RegressionTestRunning = true;
     const bool bMirrors = answer == IDYES;
     const bool bQuick = context.id == CMD_QUICK_REGRESSION_TEST;

@@ -131,25 +131,26 @@ void ShowErrorReport(const TSolveReport& report, bool bCurrent, bool bSameFile)
 
 // The end of a solve or analysis of a problem the user has left: the program log gets the moves found as the
 // box shows them, on the problem's start position and as a search for all solutions, and the box follows. Its
-// format carries a line end of its own, so the record is followed by an empty line.
+// format carries a line end of its own, so the record is followed by an empty line. A stopped run has had its
+// "Engine stopped" line from its own thread.
 void ShowCompletionOfLeftProblem(const TSolveReport& report)
 {
     const TProblemContext& problem = *report.Problem;
     const std::wstring text = SolveThreadCompletedText(report.ProblemId, problem.Description, report.KeyMoves.size(), report.PlainMovesText);
-    if (problem.StartBoard)
+    if (problem.StartBoard && !report.bLogLineWritten)
         WriteProblemLogLine(PlacementOf(*problem.StartBoard), problem.Plies, LeftProblemCompletionLogFormat(), WideToAnsi(text).c_str(), true);
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
     ShowMessage(MainWindow, text, SolveThreadCompletedCaption(report.ProblemId), MB_OK | MB_ICONINFORMATION);
 }
 
-// The report of an analysis of a later position: the analysis has shown its result itself; the program log
-// gets the text it showed ("Engine has completed: ..." or "Engine stopped: ...", written for every solve and
-// analysis that ends), and a problem the user left meanwhile its completion box.
+// The report of an analysis of a later position: the analysis has shown its result itself, and its thread has
+// written the program log's line of the text it showed ("Engine has completed: ..." or "Engine stopped: ...", as
+// for every solve and analysis that ends); a problem the user left meanwhile gets its completion box.
 void ShowAnalysisReport(const TSolveReport& report, bool bCurrent)
 {
     if (report.bCompletionOfLeftProblem) return ShowCompletionOfLeftProblem(report);
-    if (bCurrent && !report.ResultText.empty())
+    if (bCurrent && !report.ResultText.empty() && !report.bLogLineWritten)
         WriteProblemLogLine(report.LaterPlacement, report.LaterPlies, SolveLogFormat(report.bStopped), WideToAnsi(report.ResultText).c_str(),
                             report.bAllSolutions);
     InvalidateMainWindow();
@@ -174,11 +175,11 @@ void ShowSolveReport(const TSolveReport& report)
         if (bSameFile) ShowAnalysisReport(report, bCurrent);
         return;
     }
-    // The regression test takes its runs' reports itself and shows no message box, also for a run that ended
-    // in an error: its log names the error, and a box would hold the unattended test until someone answered it.
+    // The regression test takes its runs' reports itself and shows no result box; an error is shown in its box
+    // as for any solve (the test writes no line for the run, and goes on once the box is answered).
     const bool bBatch = bSameFile && TakeSolveReportForRegressionTest(report);
-    if (report.bError && !bBatch) return ShowErrorReport(report, bCurrent, bSameFile);
-    if (!bSameFile || report.bError) return;
+    if (report.bError) return ShowErrorReport(report, bCurrent, bSameFile);
+    if (!bSameFile) return;
     const TProblemContext& problem = *report.Problem;
     if (!bCurrent && !bBatch) {
         // A stop is no result: a problem left while its solve was stopped (the question when leaving it) gets
@@ -190,9 +191,10 @@ void ShowSolveReport(const TSolveReport& report)
         }
         return ShowCompletionOfLeftProblem(report);
     }
-    // A later position of the game is logged as the position it is, with the plies it has left.
+    // A later position of the game is logged as the position it is, with the plies it has left. The solve's
+    // thread has logged its end while the problem was shown; this is for a problem shown again meanwhile.
     const bool bLater = report.LaterPlies != 0;
-    if (!(report.bStopped && report.KeyMoves.empty()) && problem.StartBoard)
+    if (!report.bLogLineWritten && problem.StartBoard)
         WriteProblemLogLine(bLater ? report.LaterPlacement : PlacementOf(*problem.StartBoard), bLater ? report.LaterPlies : problem.Plies,
                             SolveLogFormat(report.bStopped), WideToAnsi(report.ResultText).c_str(), report.bAllSolutions);
     if (bBatch) {
@@ -347,6 +349,23 @@ void CancelSolveQuestions()
     for (DWORD thread : AskingThreads) EnumThreadWindows(thread, AnswerNoToQuestion, 0);
 }
 
+BOOL CALLBACK FindThreadQuestion(HWND window, LPARAM found)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (std::wstring(className) != L"#32770" || !IsWindowVisible(window)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// Whether the main window stands above the box in the order of the windows on the screen.
+bool IsBelowMainWindow(HWND box)
+{
+    for (HWND above = GetWindow(box, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV))
+        if (above == MainWindow) return true;
+    return false;
+}
+
 // A message box disables its owner while it is open. A solve thread's question stays above the main window
 // but gives it back its input once the box is up (the box's own modal loop runs the timer): STOP, the menus
 // and the other commands answer meanwhile, and a stop answers the question with No.
@@ -356,11 +375,24 @@ void CALLBACK EnableOwnerOfQuestion(HWND, UINT, UINT_PTR timerId, DWORD)
     if (MainWindow && !IsWindowEnabled(MainWindow)) EnableWindow(MainWindow, TRUE);
 }
 
+// The question stays in front of the window all the while it waits: a click on the window, which takes input
+// under it, brought the window to the top over the question and hid the half of it that the window covered
+// (the system keeps no box of another thread above its owner here). Every tick puts the question back in front
+// when the window stands above it.
+void CALLBACK KeepQuestionInFront(HWND, UINT, UINT_PTR, DWORD)
+{
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindThreadQuestion, (LPARAM)&box);
+    if (box && IsBelowMainWindow(box)) SetWindowPos(box, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
 int ShowQuestionLeavingWindowEnabled(const std::wstring& question)
 {
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, EnableOwnerOfQuestion);
+    const UINT_PTR enable = SetTimer(nullptr, 0, 100, EnableOwnerOfQuestion);
+    const UINT_PTR front = SetTimer(nullptr, 0, 100, KeepQuestionInFront);
     const int answer = ShowMessage(MainWindow, question, Tr(TMsg::CaptionQuestion), MB_YESNO | MB_ICONQUESTION);
-    if (timer) KillTimer(nullptr, timer);
+    if (enable) KillTimer(nullptr, enable);
+    if (front) KillTimer(nullptr, front);
     return answer;
 }
 

@@ -46,7 +46,7 @@ void SaveRegister(bool bChooseFile)
                                   L"Analysis pending. Stop it or pause it before trying to save temporary data"));
         return;
     }
-    if (OpenSaveTempRegisterDialog(MainWindow) != 1) return;
+    if (OpenSaveTempRegisterDialog(MainWindow) == IDCANCEL) return;
     SaveTempRegisterSizeMB = (i32)std::min<uint32_t>(SaveTmpRegMaxFileSizeMB, INT32_MAX);
     SaveTempRegisterPacked = SaveTmpRegCompress;
     std::wstring path = GetDefaultTempRegisterPath(*problem).wstring();
@@ -96,9 +96,6 @@ void LoadRegister(bool bChooseFile)
         path = ShowOpenFileDialog(L"tmpReg");
         if (path.empty()) return;
     }
-    // A register that never served a solve has no room yet.
-    if (EngineSettings.TempRegMemoryQuotaMB == 0) RecomputeMemoryQuotas();
-    problem->TemporaryRegister->ComputeCapacity();
     const u32 buckets = problem->StartBoard && problem->StartBoard->RootPliesLeft < 15 ? 16384 : 524288;
     std::string error;
     const TTempRegisterLoadStatus status =

@@ -47,17 +47,19 @@ void RepaintAndRefreshMenus()
     UpdateMenusAndTooltips();
 }
 
-// The hovered thread line's depth and thread, read under the lock its painter holds; false when none.
-bool GetHoveredLineTarget(uint16_t& depth, uint16_t& thread)
+// The depth and the thread of the thread line last hovered (the one the right click that opened the menu fell
+// on), read under the lock its painter holds.
+void GetHoveredLineTarget(uint16_t& depth, uint16_t& thread)
 {
     TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
-    if (ProgressDisplay.HoveredThreadLine == 0xFFFF) return false;
     depth = ProgressDisplay.HoveredLineDepth;
     thread = ProgressDisplay.HoveredLineThread;
-    return true;
 }
 
-// Black to move: the test the search makes on White's move that led here, when the shown game has it.
+// Black to move: the special-heuristics test that the search's White node makes on the position its move
+// leads to (the move-level test of the core node, with its own rule of when it applies: in pass stage 1 and
+// with one of its heuristics on). Its verdict rests on White's move that led here, so the shown game must
+// have it; a position with Black to move in the window always comes from such a move.
 bool IsBlackToMovePositionDoubtful(const TChessboard& board)
 {
     if (!board.Parent) return false;
@@ -80,7 +82,9 @@ void OnSolveMainVariantCommand(const TCommandContext&)
 {
     if (IsCurrentProblemBeingSolved()) return;
     MainVariantRunState = 1;
-    // The run is over before it began when no solve took the problem (a solve that has already ended did).
+    // The run is over before it began when no solve took the problem (StartSolving refused it). Left at 1, the
+    // window would stand in a play that does not run: the Start button showing STOP, every command of an idle
+    // window greyed, and nothing that ever ends it but a STOP of nothing.
     if (!StartSolving(IsShiftKeyDown())) MainVariantRunState = 0;
 }
 
@@ -89,12 +93,13 @@ void ShowThreadsHint()
     Inform(SelectLanguageText(
         L"Kliknij przycisk z ikon\u0105 w\u0105tk\u00f3w u do\u0142u, by zmniejszy\u0107 liczb\u0119 w\u0105tk\u00f3w silnika, lub u g\u00f3ry, by j\u0105 "
         L"zwi\u0119kszy\u0107.\n\nW oknie Opcje mo\u017cna zmieni\u0107 tak\u017ce liczb\u0119 poziom\u00f3w wielow\u0105tkowo\u015bci (domy\u015blnie r\u00f3wnolegle "
-        L"analizowane s\u0105 tylko r\u00f3\u017cne mo\u017cliwo\u015bci pierwszego ruchu, chyba \u017ce procesor ma co najmniej 6 rdzeni - wtedy "
-        L"domy\u015blnie wybierane s\u0105 dwa poziomy wielow\u0105tkowo\u015bci)",
+        L"analizowane s\u0105 tylko r\u00f3\u017cne mo\u017cliwo\u015bci pierwszego ruchu, chyba \u017ce procesor ma co najmniej 8 rdzeni albo "
+        L"co najmniej 6 rdzeni i 12 procesor\u00f3w logicznych - wtedy domy\u015blnie wybierane s\u0105 dwa poziomy wielow\u0105tkowo\u015bci)",
         L"Click the button with the thread icon at its bottom to decrease number of engine threads or at its top in order to "
         L"increase number of engine threads.\n\nOpen Options dialog box to be able to change also number of levels of "
         L"multithreading (by default only various possibilities of the first move are analyzed in parallel, unless your "
-        L"processor has at least 6 cores - in such case two levels of multithreading are selected by default)",
+        L"processor has at least 8 cores, or at least 6 cores with 12 logical processors - in such case two levels of "
+        L"multithreading are selected by default)",
         L"\u041a\u043b\u0430\u0446\u043d\u0456\u0442\u044c \u043a\u043d\u043e\u043f\u043a\u0443 \u0437\u0456 \u0437\u043d\u0430\u0447\u043a\u043e\u043c "
         L"\u043f\u043e\u0442\u043e\u043a\u0456\u0432 \u0432\u043d\u0438\u0437\u0443, \u0449\u043e\u0431 \u0437\u043c\u0435\u043d\u0448\u0438\u0442\u0438 "
         L"\u043a\u0456\u043b\u044c\u043a\u0456\u0441\u0442\u044c \u043f\u043e\u0442\u043e\u043a\u0456\u0432 \u0440\u0443\u0448\u0456\u044f, \u0430\u0431\u043e "
@@ -103,8 +108,9 @@ void ShowThreadsHint()
         L"\u043a\u0456\u043b\u044c\u043a\u0456\u0441\u0442\u044c \u0440\u0456\u0432\u043d\u0456\u0432 \u0431\u0430\u0433\u0430\u0442\u043e\u043f\u043e\u0442\u043e\u0447\u043d\u043e\u0441\u0442\u0456 "
         L"(\u0442\u0438\u043f\u043e\u0432\u043e \u043f\u0430\u0440\u0430\u043b\u0435\u043b\u044c\u043d\u043e \u0430\u043d\u0430\u043b\u0456\u0437\u0443\u044e\u0442\u044c\u0441\u044f "
         L"\u043b\u0438\u0448\u0435 \u0440\u0456\u0437\u043d\u0456 \u043c\u043e\u0436\u043b\u0438\u0432\u043e\u0441\u0442\u0456 \u043f\u0435\u0440\u0448\u043e\u0433\u043e "
-        L"\u0445\u043e\u0434\u0443, \u044f\u043a\u0449\u043e \u043f\u0440\u043e\u0446\u0435\u0441\u043e\u0440 \u043d\u0435 \u043c\u0430\u0454 \u0449\u043e\u043d\u0430\u0439\u043c\u0435\u043d\u0448\u0435 6 "
-        L"\u044f\u0434\u0435\u0440 - \u0442\u043e\u0434\u0456 \u0442\u0438\u043f\u043e\u0432\u043e \u0432\u0438\u0431\u0438\u0440\u0430\u044e\u0442\u044c\u0441\u044f \u0434\u0432\u0430 "
+        L"\u0445\u043e\u0434\u0443, \u044f\u043a\u0449\u043e \u043f\u0440\u043e\u0446\u0435\u0441\u043e\u0440 \u043d\u0435 \u043c\u0430\u0454 \u0449\u043e\u043d\u0430\u0439\u043c\u0435\u043d\u0448\u0435 8 "
+        L"\u044f\u0434\u0435\u0440 \u0430\u0431\u043e \u0449\u043e\u043d\u0430\u0439\u043c\u0435\u043d\u0448\u0435 6 \u044f\u0434\u0435\u0440 \u0456 12 "
+        L"\u043b\u043e\u0433\u0456\u0447\u043d\u0438\u0445 \u043f\u0440\u043e\u0446\u0435\u0441\u043e\u0440\u0456\u0432 - \u0442\u043e\u0434\u0456 \u0442\u0438\u043f\u043e\u0432\u043e \u0432\u0438\u0431\u0438\u0440\u0430\u044e\u0442\u044c\u0441\u044f \u0434\u0432\u0430 "
         L"\u0440\u0456\u0432\u043d\u0456)"));
 }
 
@@ -113,7 +119,7 @@ void OnThreadsHintCommand(const TCommandContext&) { ShowThreadsHint(); }
 void OnThreadLineSkipCommand(const TCommandContext& context)
 {
     uint16_t depth = 0, thread = 0;
-    if (!GetHoveredLineTarget(depth, thread)) return;
+    GetHoveredLineTarget(depth, thread);
     SkipCurrentMoveAnalysis(depth, thread, (uint8_t)(context.id - CMD_LINE_SKIP_MOVE));
 }
 
@@ -125,6 +131,7 @@ void OnProblemTypeCommand(const TCommandContext& context)
     // ply stack, which the running solve or analysis searches, and a change of the stipulation would empty the
     // registers under the solve that fills them.
     if (IsCurrentProblemBeingSolved()) return;
+    // Every move taken back, the redo list kept and the status line cleared, as the take-back of all moves does.
     TakeBackAllMoves(false, true);
     ChangeProblemType(*problem, DisplayedChessboard, context.id == CMD_TYPE_SELFMATE ? PT_SELFMATE : PT_MATE);
     RepaintAndRefreshMenus();
@@ -164,9 +171,8 @@ void OnHeuristicsVerdictCommand(const TCommandContext&)
 
 void OnSortIndicationsCommand(const TCommandContext&)
 {
-    TChessboard* board = DisplayedChessboard ? DisplayedChessboard : CurrentProblem ? CurrentProblem->StartBoard : nullptr;
-    if (!board) return;
-    OpenSortIndicationsDialog(MainWindow, board);
+    // The dialog shows nothing and changes nothing without a board.
+    OpenSortIndicationsDialog(MainWindow, DisplayedChessboard);
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
 }

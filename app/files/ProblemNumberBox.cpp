@@ -28,8 +28,8 @@ void CloseProblemNumberBox()
     if (!ProblemComboBox) return;
     const HWND box = ProblemComboBox;
     ProblemComboBox = nullptr;
+    // The box goes with its WM_CLOSE (a child control closed is destroyed).
     SendMessageW(box, WM_CLOSE, 0, 0);
-    DestroyWindow(box);
     SetDisplayedChessboard(DisplayedChessboard, false, false);
 }
 

@@ -12,9 +12,8 @@ constexpr COLORREF kDarkSquareColour = RGB(176, 90, 43);
 constexpr COLORREF kWhiteFigureColour = RGB(252, 252, 246);
 constexpr COLORREF kBlackFigureColour = RGB(28, 28, 34);
 
-// Figure code to the index of its figure picture. It stays at its reset value (every entry 0): the figures are
-// drawn into the maps by figure code (PieceBitmapsLight, PieceBitmapsDark), and there are no picture files whose
-// order an index would give.
+// Figure code to the index of its figure picture, filled at start (FillFigureBitmapIndex). The board itself is
+// painted from the maps by figure code (PieceBitmapsLight, PieceBitmapsDark).
 extern uint8_t FigureBitmapIndex[161];
 
 // The picture of a figure code (0 the empty square; unknown codes give the empty square).

@@ -5,6 +5,7 @@
 
 #include "platform/Options.h"
 #include "platform/System.h"
+#include "solving/results/SolveReportTexts.h"
 
 std::wstring ProgramLogPath;
 
@@ -40,21 +41,8 @@ void WriteLogLine(const char* text, const char* argument)
     file << line << '\n';
 }
 
-std::string FormatProblemLogPrefix(const std::string& placement, int rootPlies, bool bAllSolutions)
-{
-    std::string prefix = placement;
-    prefix += " #";
-    prefix += std::to_string((rootPlies >> 1) + 1);
-    if (bAllSolutions) prefix += " (AllSolutions) ";
-    prefix += ": ";
-    return prefix;
-}
-
 void WriteProblemLogLine(const std::string& placement, int rootPlies, const char* text, const char* argument,
                          bool bAllSolutions)
 {
-    // The caller's argument fills the caller's text only; the placement never acts as a format.
-    const std::string line = FormatProblemLogPrefix(placement, rootPlies, bAllSolutions) +
-                             FillArgument(text ? text : "", argument);
-    WriteLogLine(line.c_str());
+    WriteLogLine(FormatProblemLogLine(placement, rootPlies, text, argument, bAllSolutions).c_str());
 }

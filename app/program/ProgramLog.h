@@ -13,9 +13,7 @@ std::filesystem::path GetProgramLogPath();
 // the text is written literally. A log that cannot be opened loses the line silently.
 void WriteLogLine(const char* text, const char* argument = nullptr);
 
-// The text of a problem's log line before the caller's text: the piece placement, " #" and the number of
-// moves, " (AllSolutions) " when asked, and ": ".
-std::string FormatProblemLogPrefix(const std::string& placement, int rootPlies, bool bAllSolutions);
-// Writes a problem line: the prefix above followed by the text, whose "%s" the argument fills.
+// Writes a problem line (FormatProblemLogLine): the placement, " #" and the number of moves, " (AllSolutions) "
+// when asked, ": ", then the text, whose "%s" the argument fills.
 void WriteProblemLogLine(const std::string& placement, int rootPlies, const char* text, const char* argument,
                          bool bAllSolutions);

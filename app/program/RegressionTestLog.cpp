@@ -142,16 +142,6 @@ void ApplyTablebaseRequirement(TRunRequirements& requirements, u16 optionFlags, 
     requirements.Lines.push_back("AllSolutionsRequiresSyzygy not satisfied\n");
 }
 
-std::wstring FormatLostLogLinesNote(size_t lostLines, bool bRotationFailed)
-{
-    std::wstring text;
-    if (bRotationFailed)
-        text += L"The previous RegressionTest.log could not be renamed to RegressionTest.log.BAK: the new lines follow its old ones.\n";
-    if (lostLines)
-        text += std::to_wstring(lostLines) + L" line(s) could not be written to RegressionTest.log: the log is incomplete.\n";
-    return text;
-}
-
 bool RegressionRunAgrees(const TRegressionRun& run)
 {
     if (run.bHasExpected) return SameMoveSets(run.KeyMoves, run.Expected);

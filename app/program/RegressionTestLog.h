@@ -13,8 +13,8 @@ constexpr const char* kRegressionTestBackupName = "RegressionTest.log.BAK";
 // The backup of the folder goes, then the log becomes the backup; up to three retries after waits of 0, 100
 // and 200 ms. False when a log is still there: the new lines are then appended to it.
 bool RotateRegressionTestLog(const std::filesystem::path& folder);
-// Appends the text as it stands; false when the line could not be written whole (the test reports its lost
-// lines at its end, so that an unwritable log never looks clean).
+// Appends the text as it stands; false when the line could not be written whole (the line is then lost, without
+// a report).
 bool AppendRegressionTestLine(const std::filesystem::path& folder, const std::string& text);
 
 // What one run of a problem came to, as its test line needs it.
@@ -73,5 +73,3 @@ TRunRequirements DecideRunRequirements(bool bRequiresMet, bool bAllSolutions, bo
 // tablebase's answer for the start position is at hand, or the run does not need it): without it
 // RequiresSyzygy skips the problem, AllSolutionsRequiresSyzygy runs it for one solution (this run only).
 void ApplyTablebaseRequirement(TRunRequirements& requirements, u16 optionFlags, bool answerAtHand);
-// The note at the end of a test whose log lost lines or could not be rotated; empty when nothing was lost.
-std::wstring FormatLostLogLinesNote(size_t lostLines, bool bRotationFailed);

@@ -84,6 +84,8 @@ void ShowStartupMessage(const std::wstring& text)
     SetFocus(MainWindow);
 }
 
+void FinishStartupWindow();
+
 // The window part of start-up, on the GUI thread: the reader's message while the window still shows the
 // loading line, the first problem, menus, accelerators, the working size and the controls.
 // It runs on the GUI thread rather than on the start-up thread because the routines it calls (showing a
@@ -136,6 +138,19 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
     SetMenuItemPictures(MainMenu);
     SetMenu(MainWindow, MainMenu);
     WindowReady = true;
+    // The menus loaded hold the resources' Polish texts: the refresh gives them the current language's at once.
+    UpdateMenusAndTooltips();
+    // The working size and what follows it wait for the end of a move or size loop of the small window: the
+    // size set meanwhile would only be set when the loop ends, so the size read next would be the small
+    // window's (the big progress panel then toggled off again at once), and that late working size would undo
+    // the tall window of the big panel.
+    RunAfterSizeMove(FinishStartupWindow);
+}
+
+// The rest of the window part of start-up: the working size, the controls, the main variant and the big panel.
+void FinishStartupWindow()
+{
+    if (!MainWindow || ShutdownRequested) return;
     ResizeMainWindow(false);
     // The first paint at the working size, at once: on the GUI thread a wait for the paint would never end,
     // since this same thread serves WM_PAINT.

@@ -13,6 +13,8 @@
 #include "app/program/DatabaseLinks.h"
 #include "app/state/OpenProblemFile.h"
 #include "app/paint/MainWindowPaint.h"
+#include "app/paint/PiecePictures.h"
+#include "app/model/BoardViewFacts.h"
 #include "app/state/GuiThread.h"
 #include "app/shell/MessageLoop.h"
 #include "platform/Options.h"
@@ -103,7 +105,9 @@ void ShowTablebaseMessageBox(bool bOwnedByMainWindow, const std::wstring& captio
     ShowMessage(bOwnedByMainWindow ? MainWindow : nullptr, text, caption, MB_OK | MB_ICONINFORMATION);
 }
 
-void ShowStartFailure(TMsg text) { ShowMessage(nullptr, Tr(text), Tr(TMsg::CaptionErrorOccurred), MB_OK | MB_ICONEXCLAMATION); }
+// The three start-up failures stand in English in every language, their caption too: only the captions
+// "Information" and "Question" of the start-up follow the language.
+void ShowStartFailure(TMsg text) { ShowMessage(nullptr, Tr(text), L"An error occurred", MB_OK | MB_ICONEXCLAMATION); }
 
 std::wstring ReadCurrentFolder() { return GetProgramFolder().wstring(); }
 
@@ -202,10 +206,10 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
     MainWindow = MessagePumpWindow = nullptr;
     CloseGuiTaskQueue();
     startupThread.Join();
-    if (const int left = ThreadsLeftAtClose.load()) {
+    if (ThreadsLeftAtClose.load()) {
         // A thread that did not end still uses the problems and the registers: freeing them would make it
         // fault, and a destructor that waits for it would hang. The process ends here, with its memory.
-        WriteOpenOrCloseLine("Program close (%s), without freeing what running threads use");
+        WriteOpenOrCloseLine("Program close (%s)");
         TerminateProcess(GetCurrentProcess(), (UINT)exitCode);
     }
     // The problems go while every global they use still exists, not among the static destructors.
@@ -262,6 +266,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     ProgramLogPath = GetProgramLogPath().wstring();
     ModulePath = ReadModulePath();
     WriteOpenOrCloseLine("Program opened (%s)");
+    FillFigureBitmapIndex(FigureBitmapIndex);
 
     AppInstance = instance;
     std::srand(GetTickCount());
@@ -275,7 +280,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
         ReleaseRegister(globalRegister);
     } else {
         CreateDrawingObjects();
-        // FigureBitmapIndex is not filled: the figures are drawn into maps by figure code (PiecePictures).
         if (!LoadBoardBitmaps()) ShowStartFailure(TMsg::ErrorLoadingBitmaps);
         exitCode = RunMainWindow(showCommand, globalRegister);
     }

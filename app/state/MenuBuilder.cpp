@@ -19,8 +19,6 @@ bool MenuTextsStale = true;
 
 namespace {
 
-enum class TMenuWalk : uint8_t { Build, Retext };
-
 void SetItemText(HMENU menu, UINT item, BOOL bByPosition, const std::wstring& text)
 {
     // Only the text: the check mark and the enabled state of the item stay as they are.
@@ -31,9 +29,10 @@ void SetItemText(HMENU menu, UINT item, BOOL bByPosition, const std::wstring& te
     SetMenuItemInfoW(menu, item, bByPosition, &info);
 }
 
-// Builds a menu from its entries, or gives an existing one the texts of the current language; both walk the
-// table the same way, so that positions always match.
-size_t WalkEntries(HMENU menu, std::span<const TMenuEntry> entries, size_t first, TMenuWalk walk)
+// Gives a menu loaded from the resources the texts of the current language, walking its table position by
+// position (the resource holds the table's items in the table's order). The items the start-up appends (the
+// processors of the affinity submenu, the hidden game item) stand after the table's and keep their texts.
+size_t RetextEntries(HMENU menu, std::span<const TMenuEntry> entries, size_t first)
 {
     UINT position = 0;
     size_t i = first;
@@ -41,53 +40,23 @@ size_t WalkEntries(HMENU menu, std::span<const TMenuEntry> entries, size_t first
         const TMenuEntry& entry = entries[i];
         switch (entry.kind) {
         case TMenuEntryKind::Item:
-            if (walk == TMenuWalk::Build) AppendMenuW(menu, MF_STRING, entry.id, ComposeMenuItemText(entry).c_str());
-            else if (entry.id < kFirstAffinityCommand) SetItemText(menu, position, TRUE, ComposeMenuItemText(entry));
+            if (entry.id < kFirstAffinityCommand) SetItemText(menu, position, TRUE, ComposeMenuItemText(entry));
             ++position;
             ++i;
             break;
         case TMenuEntryKind::Separator:
-            if (walk == TMenuWalk::Build) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
             ++position;
             ++i;
             break;
-        case TMenuEntryKind::SubmenuBegin: {
-            HMENU submenu = nullptr;
-            if (walk == TMenuWalk::Build) {
-                submenu = CreatePopupMenu();
-                AppendMenuW(menu, MF_POPUP, (UINT_PTR)submenu, SelectText(entry.label));
-            } else {
-                SetItemText(menu, position, TRUE, SelectText(entry.label));
-                submenu = GetSubMenu(menu, (int)position);
-            }
-            i = WalkEntries(submenu, entries, i + 1, walk);
+        case TMenuEntryKind::SubmenuBegin:
+            SetItemText(menu, position, TRUE, SelectText(entry.label));
+            i = RetextEntries(GetSubMenu(menu, (int)position), entries, i + 1);
             ++position;
             break;
-        }
         case TMenuEntryKind::SubmenuEnd: return i + 1;
         }
     }
     return i;
-}
-
-HMENU BuildContextMenu(TMenuId id)
-{
-    // Like a menu resource: the shown popup is the menu's first item.
-    HMENU holder = CreateMenu();
-    HMENU popup = CreatePopupMenu();
-    WalkEntries(popup, GetContextMenuEntries(id), 0, TMenuWalk::Build);
-    AppendMenuW(holder, MF_POPUP, (UINT_PTR)popup, L"");
-    return holder;
-}
-
-void BuildMainMenu()
-{
-    MainMenu = CreateMenu();
-    for (const TPopupDef& popupDef : GetMainMenuPopups()) {
-        HMENU popup = CreatePopupMenu();
-        WalkEntries(popup, popupDef.entries, 0, TMenuWalk::Build);
-        AppendMenuW(MainMenu, MF_POPUP, (UINT_PTR)popup, SelectText(popupDef.title));
-    }
 }
 
 HMENU FindAffinitySubmenu()
@@ -123,19 +92,6 @@ void BuildAffinityItems()
     }
 }
 
-HACCEL BuildAccelerators()
-{
-    std::vector<ACCEL> accelerators;
-    for (const TAcceleratorDef& def : GetMainAccelerators()) {
-        BYTE flags = FVIRTKEY;
-        if (def.modifiers & KEYMOD_CTRL) flags |= FCONTROL;
-        if (def.modifiers & KEYMOD_SHIFT) flags |= FSHIFT;
-        if (def.modifiers & KEYMOD_ALT) flags |= FALT;
-        accelerators.push_back(ACCEL{flags, def.virtualKey, def.commandId});
-    }
-    return CreateAcceleratorTableW(accelerators.data(), (int)accelerators.size());
-}
-
 const TMenuEntry* FindEntry(std::span<const TMenuEntry> entries, uint16_t id)
 {
     for (const TMenuEntry& entry : entries)
@@ -152,7 +108,7 @@ const TMenuEntry* FindMainMenuEntry(uint16_t id)
 
 void RetextContextMenu(HMENU holder, TMenuId id)
 {
-    if (holder) WalkEntries(GetSubMenu(holder, 0), GetContextMenuEntries(id), 0, TMenuWalk::Retext);
+    if (holder) RetextEntries(GetSubMenu(holder, 0), GetContextMenuEntries(id), 0);
 }
 
 // The keys as they are at this moment (not as of the last message the thread took): the start-up asks for them
@@ -164,25 +120,23 @@ bool AreCtrlAndShiftHeldNow()
 
 }  // namespace
 
-// The menus and the accelerators are built from the tables of MenuTable rather than loaded from resources:
-// every item carries the text of the current language from the moment it exists (the tables hold the three
-// languages, and SetMenuTexts takes its texts from them), so no item ever shows another language, and the ids,
-// texts and keys live in one place that SetMenuTexts, the menu state and the tests read.
+// The menus and the accelerators are the program's resources (their items in Polish; the first refresh of the
+// menus gives every item its text in the current language, from the tables of MenuTable).
 void BuildMenusAndAccelerators()
 {
-    MainAccelerators = BuildAccelerators();
-    TrayMenu = BuildContextMenu(MENU_TRAY);
-    BuildMainMenu();
+    MainAccelerators = LoadAcceleratorsW(AppInstance, MAKEINTRESOURCEW(ACCELERATORS_MAIN));
+    TrayMenu = LoadMenuW(AppInstance, MAKEINTRESOURCEW(MENU_TRAY));
+    MainMenu = LoadMenuW(AppInstance, MAKEINTRESOURCEW(MENU_MAIN));
     // The hidden move-choice game item, only in the customised version and only when asked for at start.
     if (EngineSettings.CustomizedVersion && AreCtrlAndShiftHeldNow())
         AppendMenuW(GetSubMenu(MainMenu, (int)kHelpPopupIndex), MF_STRING, CMD_MOVE_CHOICE_GAME,
                     L"&Bonus dla trzecioklasistów :)");
     BuildAffinityItems();
-    AnalysisOrderMenu = BuildContextMenu(MENU_ANALYSIS_ORDER);
-    VariantMenu = BuildContextMenu(MENU_VARIANT);
-    MoveCommentMenu = BuildContextMenu(MENU_MOVE_COMMENT);
-    DescriptionLinkMenu = BuildContextMenu(MENU_DESCRIPTION_LINK);
-    VariantListMenu = BuildContextMenu(MENU_VARIANT_LIST);
+    AnalysisOrderMenu = LoadMenuW(AppInstance, MAKEINTRESOURCEW(MENU_ANALYSIS_ORDER));
+    VariantMenu = LoadMenuW(AppInstance, MAKEINTRESOURCEW(MENU_VARIANT));
+    MoveCommentMenu = LoadMenuW(AppInstance, MAKEINTRESOURCEW(MENU_MOVE_COMMENT));
+    DescriptionLinkMenu = LoadMenuW(AppInstance, MAKEINTRESOURCEW(MENU_DESCRIPTION_LINK));
+    VariantListMenu = LoadMenuW(AppInstance, MAKEINTRESOURCEW(MENU_VARIANT_LIST));
 }
 
 void SetAnalysisOrderMenuTexts(bool& bOk)
@@ -220,10 +174,11 @@ void SetMenuTexts()
             if (problem) RenameMainVariantForLanguage(problem->Variants, LanguageId);
     }
 
+    // Popups 0 to 7: the language popup keeps its title and items in every language.
     const auto popups = GetMainMenuPopups();
-    for (size_t i = 0; i < popups.size(); ++i) {
+    for (size_t i = 0; i < popups.size() && i < kLanguagePopupIndex; ++i) {
         SetItemText(MainMenu, (UINT)i, TRUE, SelectText(popups[i].title));
-        WalkEntries(GetSubMenu(MainMenu, (int)i), popups[i].entries, 0, TMenuWalk::Retext);
+        RetextEntries(GetSubMenu(MainMenu, (int)i), popups[i].entries, 0);
     }
     if (MainWindow) DrawMenuBar(MainWindow);
 

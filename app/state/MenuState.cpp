@@ -169,15 +169,18 @@ TMenuStateTerms ReadMenuStateTerms()
     // alone), or a running regression test.
     terms.bBusy = IsCurrentProblemBeingSolved() || RegressionTestRunning;
     terms.bUnsaved = HasUnsavedChanges();
-    if (CurrentProblem) {
-        const TSolveState& state = CurrentProblem->SolveState;
-        terms.bPausedForAll = state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS;
-    }
     if (const TChessboard* board = DisplayedChessboard) {
+        // The solve state of the displayed board's problem.
+        if (const TProblemContext* problem = board->Problem) {
+            const TSolveState& state = problem->SolveState;
+            terms.bPausedForAll = state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS;
+        }
         terms.bMovesMade = !terms.bBusy && CurrentProblem && board != CurrentProblem->StartBoard;
         terms.bWhiteToMove = board->IsWhiteToMove();
         terms.bPliesLeft = board->PliesLeft > 0;
         terms.bBelowRoot = board->PliesLeft < board->RootPliesLeft;
+        // "Solved on several threads": the problem's thread setting is above 1, the setting by which the progress
+        // panel shows the watched-thread selector that this icon serves.
         terms.bSolvedOnSeveralThreads = board->Problem && board->Problem->GetThreadSetting() > 1;
     }
     terms.animationState = VariantAnimationState;
@@ -303,10 +306,20 @@ void SendToolTipBody(TControlToolTip& tip, std::wstring body)
     SendMessageW(tip.window, TTM_UPDATETIPTEXTW, 0, (LPARAM)&tip.info);
 }
 
+// The tool-tips whose texts a refresh sends: those whose body follows the state, and the tag list. The others
+// keep the body they were created with.
+constexpr TControlToolTipId kRefreshedToolTips[] = {
+    TControlToolTipId::StipulationArrows, TControlToolTipId::ProgressPanel, TControlToolTipId::MoveBack,
+    TControlToolTipId::RedoMove,          TControlToolTipId::Threads,       TControlToolTipId::HandTool,
+    TControlToolTipId::Save,              TControlToolTipId::RegisterCount, TControlToolTipId::AddTag,
+    TControlToolTipId::MainVariantMark,
+};
+
 void UpdateToolTipBodies(const TMenuStateTerms& terms)
 {
     if (!bToolTipsCreated) return;
-    for (size_t i = 0; i < std::size(ControlToolTips); ++i) {
+    for (const TControlToolTipId id : kRefreshedToolTips) {
+        const size_t i = (size_t)id;
         TControlToolTip& tip = ControlToolTips[i];
         if (!tip.window) continue;
         SendToolTipBody(tip, i == kAddTagToolTip ? BuildTagListText()

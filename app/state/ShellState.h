@@ -110,5 +110,8 @@ void PumpMainWindowMessagesUntil(const std::function<bool()>& bDone);
 // window's thread runs the move loop itself, so waiting for its end in here would never return, and pumping
 // here would take the loop's own mouse messages from it.
 void ResizeMainWindow(bool bShrink);
-// Sets the size a ResizeMainWindow asked for during a move or size loop; called when the loop ends.
+// Sets the size a ResizeMainWindow asked for during a move or size loop, then runs the work that waited for the
+// loop's end (RunAfterSizeMove); called when the loop ends.
 void ApplyPendingResize();
+// Runs the work at once, or, while the user moves or sizes the window, when that loop ends. Window's thread only.
+void RunAfterSizeMove(std::function<void()> work);

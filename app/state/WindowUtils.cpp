@@ -1,6 +1,8 @@
 #include "app/state/WindowUtils.h"
 
 #include "app/state/ShellState.h"
+#include "app/state/ProblemDisplay.h"
+#include "app/model/BoardViewFacts.h"
 
 namespace {
 constexpr int kSquareSize = 50;
@@ -70,3 +72,5 @@ void ShrinkRectByOne(RECT& rect)
         --rect.bottom;
     }
 }
+
+unsigned CountDisplayedPositions() { return CountBoardsToRoot(DisplayedChessboard); }

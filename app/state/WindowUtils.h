@@ -13,3 +13,7 @@ bool IsPointInRect(const RECT& rect, int x, int y);
 void SetRectCorners(RECT& rect, int left, int top, int right, int bottom);
 void SetRectFromSize(RECT& rect, int x, int y, int width, int height);
 void ShrinkRectByOne(RECT& rect);
+
+// The positions of the displayed game: the boards from the displayed board back to its root, the root included;
+// 0 while no board is displayed.
+unsigned CountDisplayedPositions();

@@ -1,5 +1,8 @@
 #include "app/state/ShellState.h"
 
+#include <functional>
+#include <vector>
+
 HINSTANCE AppInstance = nullptr;
 HWND MainWindow = nullptr;
 HWND MessagePumpWindow = nullptr;
@@ -96,12 +99,26 @@ void PumpMainWindowMessagesUntil(const std::function<bool()>& bDone)
 namespace {
 // -1: no resize waits for the end of a move or size loop; else the bShrink it was asked with.
 std::atomic<int> PendingResize{-1};
+// Work of the window's thread that waits for the end of the move or size loop.
+std::vector<std::function<void()>> WorkAfterSizeMove;
 }  // namespace
 
 void ApplyPendingResize()
 {
     const int pending = PendingResize.exchange(-1);
     if (pending >= 0) ResizeMainWindow(pending != 0);
+    std::vector<std::function<void()>> work;
+    work.swap(WorkAfterSizeMove);
+    for (const std::function<void()>& step : work) step();
+}
+
+void RunAfterSizeMove(std::function<void()> work)
+{
+    if (!InSizeMove) {
+        work();
+        return;
+    }
+    WorkAfterSizeMove.push_back(std::move(work));
 }
 
 void ResizeMainWindow(bool bShrink)

@@ -86,15 +86,13 @@ void OpenTagCombo(bool removing)
     ShowWindow(TagCombo, SW_SHOW);
 }
 
+// The box goes with its WM_CLOSE (a child control closed is destroyed).
 void CloseTagNameBox()
 {
     if (!TagCombo) return;
     const HWND combo = TagCombo;
     TagCombo = nullptr;
     SendMessageW(combo, WM_CLOSE, 0, 0);
-    DestroyWindow(combo);
-    InvalidateMainWindow();
-    UpdateMenusAndTooltips();
 }
 
 void CommitTagCombo()
@@ -116,8 +114,12 @@ void CommitTagCombo()
         changed = AddEnteredTag(*problem, known, tag, TagEditServices());
         if (changed) AddKnownTag(tag);
     }
-    // A refused removal keeps the box for another choice; everything else closes it.
-    if (changed || !removing || !TagCombo) CloseTagNameBox();
+    // A refused removal keeps the box for another choice; everything else closes it, and the closing of a
+    // commit repaints the window and refreshes the menus.
+    if (changed || !removing || !TagCombo) {
+        CloseTagNameBox();
+        UpdateMenusAndTooltips();
+    }
     InvalidateMainWindow();
 }
 

@@ -318,6 +318,10 @@ void AnimateMainVariantThreadProc(int32_t problemId)
     EndAnimation();
 }
 
+// One animation at a time, on a thread whose handle stays: a second one started while the first runs (a
+// command that comes although its items are greyed then) would play its moves on the same board between the
+// first one's, and a new thread put into the handle of one still joinable ends the process at once; the handle
+// kept is what the close waits on before the problems that the animation plays on are freed.
 template <typename TProc, typename... TArgs>
 void StartAnimationThread(TProc proc, TArgs&&... args)
 {

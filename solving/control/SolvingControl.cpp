@@ -167,7 +167,6 @@ void ForgetSolveThreadsOfProblem(TProblemContext& problem)
         if (!entry.Thread->Join(0)) {
             problem.SolveState.StopAllThreads();
             if (!entry.Thread->Join(kProblemReleaseWaitMs)) {
-                WriteProgramLogLine("Solving control: a problem was freed while its thread still ran");
                 entry.Problem = nullptr;
                 ++it;
                 continue;
@@ -334,6 +333,19 @@ void WarnOfRun(const std::wstring& text)
     PostMessageBoxToWindow(text, Tr(TMsg::CaptionWarning), TMessageBoxKind::Information);
 }
 
+// The program log's line of a solve or analysis that ended, written on its own thread: "Engine stopped: " when
+// it was stopped, else "Engine has completed: ", and the result text the status line shows. Every solve and
+// analysis that ends gets it, also one stopped before it found anything and one that the closing of the program
+// or another file stopped: the window, which otherwise writes the line from the report, takes no report once
+// the program closes or the file's solves were stopped, and the log would not show that the solve ran at all.
+void WriteEndOfSolveLogLine(TSolveReport& report, const std::string& placement, int plies)
+{
+    WriteProgramLogLine(
+        FormatProblemLogLine(placement, plies, SolveLogFormat(report.bStopped), WideToAnsi(report.ResultText).c_str(), report.bAllSolutions)
+            .c_str());
+    report.bLogLineWritten = true;
+}
+
 // The body of one solve thread: the run, then the report to the window. Nothing escapes it.
 void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboard* later, u32 generation)
 {
@@ -345,6 +357,9 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
     report.ProblemId = problem->Id;
     report.Generation = generation;
     report.bAllSolutions = (problem->SolvingMode & SMF_ALLSOLUTIONS) != 0;
+    // The position the log line names: the start position, or the later position solved, with its plies.
+    std::string logPlacement;
+    int logPlies = 0;
     ++RunningSolveThreads;
     SolveRunning = true;
     try {
@@ -382,6 +397,12 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
         TieSolvedProblemRegister(*problem, problem->StartBoard->Fields);
         // Key texts are taken on the position as it stands before the engine works on the board.
         const TChessboard startPosition = later ? *later : *problem->StartBoard;
+        {
+            char placement[128] = {};
+            startPosition.WriteFENChars(placement, true, 1);
+            logPlacement = placement;
+            logPlies = later ? later->PliesLeft : problem->Plies;
+        }
         if (later) {
             char placement[128] = {};
             later->WriteFENChars(placement, true, 1);
@@ -436,6 +457,10 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
         report.bError = true;
         report.ErrorText = ExceptionText(std::current_exception());
     }
+    // A stopped run is logged whoever shows its report; a finished one here while its problem is shown (the
+    // window logs the completion of a problem the user has left, with its description).
+    if (!report.bError && !logPlacement.empty() && (report.bStopped || IsProblemCurrent(report.ProblemId)))
+        WriteEndOfSolveLogLine(report, logPlacement, logPlies);
     problem->SolutionFoundCallback = nullptr;
     EndHeuristicsPrompts(*problem);
     if (--RunningSolveThreads == 0) SolveRunning = false;
@@ -514,6 +539,9 @@ void AnalysisThreadBody(TProblemContext* problem, TChessboard* board, TSolveRepo
     report.KeyMoves = worker.Result().Moves;
     if (!report.bError && IsProblemCurrent(report.ProblemId))
         report.ResultText = worker.Result().Text.empty() ? GetStatusText() : worker.Result().Text;
+    // The log's list of lines names the analyses' ends as it names the solves': the analysis logs the text it
+    // showed, stopped or completed.
+    if (!report.bError && !report.ResultText.empty()) WriteEndOfSolveLogLine(report, report.LaterPlacement, report.LaterPlies);
     try {
         if (Hooks.ReportSolveFinished) Hooks.ReportSolveFinished(report);
     } catch (...) {

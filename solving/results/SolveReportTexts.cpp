@@ -151,6 +151,26 @@ const char* SolveLogFormat(bool bStopped) { return bStopped ? "Engine stopped: %
 
 const char* LeftProblemCompletionLogFormat() { return "Engine has completed: %s\n"; }
 
+std::string FormatProblemLogPrefix(const std::string& placement, int rootPlies, bool bAllSolutions)
+{
+    std::string prefix = placement;
+    prefix += " #";
+    prefix += std::to_string((rootPlies >> 1) + 1);
+    if (bAllSolutions) prefix += " (AllSolutions) ";
+    prefix += ": ";
+    return prefix;
+}
+
+std::string FormatProblemLogLine(const std::string& placement, int rootPlies, const char* format, const char* argument,
+                                 bool bAllSolutions)
+{
+    // The caller's argument fills the caller's text only; the placement never acts as a format.
+    std::string text = format ? format : "";
+    const size_t at = text.find("%s");
+    if (argument && at != std::string::npos) text.replace(at, 2, argument);
+    return FormatProblemLogPrefix(placement, rootPlies, bAllSolutions) + text;
+}
+
 std::wstring FormatStoredResultStamp(u32 date, u32 time, u32 revision)
 {
     wchar_t text[64];

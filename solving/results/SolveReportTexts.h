@@ -46,6 +46,12 @@ const char* SolveLogFormat(bool bStopped);
 // The log line of a finished solve whose problem the user has left: "Engine has completed: %s\n". Its own line
 // end leaves an empty line after the record, which sets these reports apart from the lines of a watched solve.
 const char* LeftProblemCompletionLogFormat();
+// A problem's program log line without its time stamp: the piece placement, " #" and the number of moves
+// ((rootPlies >> 1) + 1), " (AllSolutions) " when asked, ": ", and the format whose first "%s" the argument
+// fills (every other character, "%" included, stands as written).
+std::string FormatProblemLogPrefix(const std::string& placement, int rootPlies, bool bAllSolutions);
+std::string FormatProblemLogLine(const std::string& placement, int rootPlies, const char* format, const char* argument,
+                                 bool bAllSolutions);
 
 // The stored result's date and time as the report shows them: " (2024-05-01, 14:07)", with ", version: N" when
 // the result was stored by another revision than this program's.

@@ -54,6 +54,9 @@ struct TSolveReport {
     // An analysis of a problem that is no longer current found KeyMoves: the window logs them and shows the
     // completion box (ResultText holds the moves).
     bool bCompletionOfLeftProblem = false;
+    // The thread has written the program log's line of its end itself ("Engine stopped: ..." or "Engine has
+    // completed: ..."); the window writes none then.
+    bool bLogLineWritten = false;
 };
 
 struct TSolvingWindowHooks {

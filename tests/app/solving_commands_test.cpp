@@ -333,9 +333,6 @@ TEST(RegressionTestLog, RequirementsSkipOrSolveForOneSolutionAndLostLinesAreTold
         EXPECT_EQ(t.bAllSolutions, c.bAll) << c.Flags << " " << c.bAtHand;
         EXPECT_EQ(t.Lines, c.Lines) << c.Flags << " " << c.bAtHand;
     }
-    EXPECT_TRUE(FormatLostLogLinesNote(0, false).empty());
-    EXPECT_NE(FormatLostLogLinesNote(3, false).find(L"3 line(s) could not be written"), std::wstring::npos);
-    EXPECT_NE(FormatLostLogLinesNote(0, true).find(L"could not be renamed"), std::wstring::npos);
     // A log that cannot be written says so.
     TTempProgramFolder folder;
     EXPECT_TRUE(AppendRegressionTestLine(folder.Path(), "line\n"));

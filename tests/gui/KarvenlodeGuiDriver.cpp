@@ -7,12 +7,14 @@
 // (ProblemFileChecks.cpp).
 // Usage: KarvenlodeGuiDriver <Karvenlode.exe> <probe hook dll> <screenshot.bmp> <sample_problems.cp> <sample.bmp>
 #include <windows.h>
+
 #include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,12 +31,15 @@ namespace {
 // The driver's own window receives the hook's answers.
 std::wstring ProbeReply;
 std::vector<WORD> AcceleratorCommands;
+// The addresses the program handed to the shell, while the hook redirects them here.
+std::vector<std::wstring> ShellOpened;
 
 LRESULT CALLBACK DriverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COPYDATA) {
         const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        ProbeReply.assign((const wchar_t*)data->lpData);
+        if (data->dwData == 2) ShellOpened.emplace_back((const wchar_t*)data->lpData);
+        else ProbeReply.assign((const wchar_t*)data->lpData);
         return TRUE;
     }
     if (message == WM_APP + 7) {
@@ -659,7 +664,11 @@ DWORD FindChildProcess(DWORD parent, const wchar_t* name)
 void CheckHelpItems(TWindowUser& u, const std::wstring& folder)
 {
     PostMessageW(u.Window(), WM_COMMAND, CMD_THREADS_HINT, 0);
-    Check(u.AnswerMessage(5000).find(L"thread icon") != std::wstring::npos, "Help - Threads... explains the threads button");
+    const std::wstring threads = u.AnswerMessage(5000);
+    Check(threads.find(L"thread icon") != std::wstring::npos, "Help - Threads... explains the threads button");
+    // The rule by which the program chooses two levels of multithreading, as it applies it.
+    Check(threads.find(L"at least 8 cores, or at least 6 cores with 12 logical processors") != std::wstring::npos,
+          "and names the cores from which two levels of multithreading are the default");
     // Open readme.txt starts the system's editor on the program folder's readme.txt, missing or not, and says
     // nothing itself. The editor the program started is ended here by its process id.
     PostMessageW(u.Window(), WM_COMMAND, CMD_OPEN_README, 0);
@@ -817,7 +826,22 @@ int main(int argc, char** argv)
 
     RunProblemFileChecks(program, folder, ToWindowsPath(argv[4]), ToWindowsPath(argv[5]));
     RunWindowUseChecks(program, folder, ToWindowsPath(argv[4]), hook, driver);
-    RunVariantChecks(program, folder);
+    {
+        // The hooks stay until the program has ended: the program's shell import points into their library.
+        std::unique_ptr<TProbeHooks> shellHooks;
+        TShellOpenWatch watch;
+        watch.Start = [&](HWND window) {
+            shellHooks = std::make_unique<TProbeHooks>(hook, window, driver);
+            ShellOpened.clear();
+            ProbeReply = L"<no answer>";
+            PostMessageW(window, RegisterWindowMessageW(L"KvProbeRecordShellOpen"), 0, (LPARAM)driver);
+            WaitUntil([] { return ProbeReply != L"<no answer>"; }, 5000);
+            return ProbeReply == L"1";
+        };
+        watch.Stop = [&] { shellHooks.reset(); };
+        watch.Opened = [] { return ShellOpened; };
+        RunVariantChecks(program, folder, watch);
+    }
     if (argc > 6) {
         // The diagram's position is written beside it, in a file of the same name ending in ".fen".
         std::string fen = ReadFileText(ToWindowsPath(argv[6]) + L".fen");

@@ -1,7 +1,7 @@
 // Test-only hook library loaded into the program by the GUI test driver. It answers the driver's probe
 // messages inside the program's GUI thread (menus cannot be read from another process), reports the
-// WM_COMMAND messages that accelerators produce, and records the texts the program draws with the font each
-// is drawn in.
+// WM_COMMAND messages that accelerators produce, records the texts the program draws with the font each is
+// drawn in, and tells the driver the addresses the program hands to the shell to open.
 #include <windows.h>
 
 #include <string>
@@ -9,6 +9,19 @@
 namespace {
 
 HWND DriverWindow = nullptr;
+// The driver window that hears of every address the program hands to the shell, once the probe asked for it.
+HWND ShellOpenDriver = nullptr;
+
+// Stands in for ShellExecuteW in the program: the driver is told the file or address, and nothing is started
+// (no browser runs under test). The answer is that of a shell that opened it.
+HINSTANCE WINAPI RecordShellExecuteW(HWND, LPCWSTR, LPCWSTR file, LPCWSTR, LPCWSTR, INT)
+{
+    if (ShellOpenDriver && file) {
+        COPYDATASTRUCT data{2, (DWORD)((lstrlenW(file) + 1) * sizeof(wchar_t)), (void*)file};
+        SendMessageW(ShellOpenDriver, WM_COPYDATA, 0, (LPARAM)&data);
+    }
+    return (HINSTANCE)(INT_PTR)42;
+}
 
 UINT ProbeMessage(const wchar_t* name) { return RegisterWindowMessageW(name); }
 
@@ -89,15 +102,17 @@ BOOL WINAPI RecordExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* re
     return RealExtTextOutW(dc, x, y, options, rect, text, length, dx);
 }
 
-// Points the program's import of `name` at `replacement` (or back); the real function is kept in `real`.
+// Points the program's import of `name` at `replacement` (or back); the real function is kept in `real`. False
+// when the program imports no function of that name.
 template <class TFunction>
-void RedirectImport(const char* name, TFunction replacement, TFunction& real, bool bOn)
+bool RedirectImport(const char* name, TFunction replacement, TFunction& real, bool bOn)
 {
     BYTE* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
     const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!imports.VirtualAddress) return;
+    if (!imports.VirtualAddress) return false;
+    bool bFound = false;
     for (auto* module = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); module->Name; ++module) {
         if (!module->OriginalFirstThunk) continue;
         const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + module->OriginalFirstThunk);
@@ -106,6 +121,7 @@ void RedirectImport(const char* name, TFunction replacement, TFunction& real, bo
             if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
             const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
             if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), name) != 0) continue;
+            bFound = true;
             DWORD oldProtection = 0;
             VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &oldProtection);
             if (bOn) {
@@ -117,6 +133,7 @@ void RedirectImport(const char* name, TFunction replacement, TFunction& real, bo
             VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, oldProtection, &oldProtection);
         }
     }
+    return bFound;
 }
 
 void SetTextRecording(bool bOn)
@@ -125,6 +142,15 @@ void SetTextRecording(bool bOn)
     RedirectImport("TextOutW", &RecordTextOutW, RealTextOutW, bOn);
     RedirectImport("ExtTextOutW", &RecordExtTextOutW, RealExtTextOutW, bOn);
     bRecording = bOn;
+}
+
+using TShellExecuteW = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+TShellExecuteW RealShellExecuteW = nullptr;
+
+// Points the program's import of ShellExecuteW at RecordShellExecuteW; false when the program imports none.
+bool RedirectShellExecute()
+{
+    return RedirectImport("ShellExecuteW", &RecordShellExecuteW, RealShellExecuteW, true);
 }
 
 }  // namespace
@@ -138,7 +164,13 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK KvGetMessageProbe(int code, WP
         static const UINT watch = ProbeMessage(L"KvProbeWatch");
         static const UINT menuState = ProbeMessage(L"KvProbeMenuState");
         static const UINT texts = ProbeMessage(L"KvProbeDrawnTexts");
-        if (message->message == texts) {
+        static const UINT shellOpen = ProbeMessage(L"KvProbeRecordShellOpen");
+        if (message->message == shellOpen) {
+            // From now on the addresses the program opens go to the driver (dwData 2), and nothing is started;
+            // the answer (dwData 1) says whether the program's import could be redirected.
+            ShellOpenDriver = (HWND)message->lParam;
+            ReplyText((HWND)message->lParam, RedirectShellExecute() ? L"1" : L"0");
+        } else if (message->message == texts) {
             // wParam 1: start recording the drawn texts (the earlier ones are forgotten); 0: stop and reply with
             // what was drawn meanwhile.
             if (message->wParam) {

@@ -5,13 +5,15 @@
 // still), resumed (the clock runs again) and stopped without a hang, after which the program closes cleanly.
 // A new problem solved as #8 for twenty seconds is closed while it runs: the changes question first (No), then
 // the solve question (Yes), and the program ends within ten seconds with "Program close" in its log. A quit
-// posted while a search by heuristics runs ends the search and the program.
+// posted while a search by heuristics runs ends the search and the program. A click on the window while the
+// engine's threads question is up leaves the question in front.
 // A second run solves with the heuristics dialog (OK goes on, Cancel stops), finds problems (F3, Shift+F3),
 // checks the FEN codes of a text file, shows the position id, refuses a register size of 0 in the register-save dialog, and runs the
 // quick regression test with mirror runs into RegressionTest.log until the stop command ends it. A third run
 // makes the regression test's checks (GUI checks along main variants, the requirement clauses) and plays a
 // move of the move-choice game.
-// Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp> [--long-close SECONDS]
+// Usage: SolvingGuiDriver <Karvenlode.exe> <sample_problems.cp> <progress screenshot.bmp> [--long-close SECONDS |
+// --threads-question]
 #include <windows.h>
 
 #include <psapi.h>
@@ -350,7 +352,11 @@ void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const st
     Check(ClockStandsStill(window), "the clock stands still after the stop");
     const uint64_t stopped = ClockHash(window);
     Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "a stopped solve without a key shows no message");
-    Check(LogLineWith(folder, "rnbqkbnr/pppppppp").empty(), "a stopped solve without a key logs nothing");
+    // The log tells the solve's end as it tells a stopped analysis's: "Engine stopped: ", no key, and its time.
+    Check(WaitForLogText(folder, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR #8: Engine stopped:  (", 10000),
+          "a stopped solve without a key logs that it was stopped");
+    Check(LogLineWith(folder, "rnbqkbnr/pppppppp").find("Engine has completed") == std::string::npos,
+          "and nothing that reads as a completed search");
     // The problem is free again: a new start solves (no "pending" message) and its clock runs.
     PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
     Check(WaitUntil([&] { return ClockHash(window) != stopped; }, 4000), "a new solve starts after the stop");
@@ -880,10 +886,12 @@ void CheckCloseAfterLongSolve(const std::wstring& program, const std::wstring& f
     std::printf("      ended: %s, %lu ms after the last answer\n", bEnded ? "yes" : "no", GetTickCount() - answered);
     Check(bEnded, "the program ends within 10 s of the close after a long solve");
     const std::string log = ProgramLog(folder);
-    const size_t closing = log.rfind("Program closing");
-    if (closing != std::string::npos) std::printf("      log: %s\n", log.substr(closing, 300).c_str());
     Check(log.rfind("Program close (") != std::string::npos && log.rfind("Program close (") > log.rfind("Program opened"),
           "the log ends the run with \"Program close\"");
+    // The solve that the close stopped has its line, before the close's.
+    const size_t stoppedLine = log.rfind("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R #8: Engine stopped: ");
+    Check(stoppedLine != std::string::npos && stoppedLine > log.rfind("Program opened") && stoppedLine < log.rfind("Program close ("),
+          "the solve stopped by the close logs that it was stopped");
 }
 
 // Problems whose engine asks for another thread count at once: #8 with 3 to 9 White moves at the root (the
@@ -942,6 +950,85 @@ HWND AskForThreads(TProgramRun& run, const std::function<void()>& afterStep = {}
         }
     }
     return box;
+}
+
+// A left click of the mouse at a point of the screen, as the user makes it (the system's input, not a posted
+// message: only a real click activates the window under it and brings it to the top).
+void ClickScreenPoint(POINT point)
+{
+    SetCursorPos(point.x, point.y);
+    INPUT input[2]{};
+    input[0].type = input[1].type = INPUT_MOUSE;
+    input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, input, sizeof(INPUT));
+}
+
+// Whether the box is the window the user sees at the centre of the box (the box or one of its controls).
+bool IsInFrontAtItsCentre(HWND box)
+{
+    RECT rect{};
+    if (!IsWindow(box) || !IsWindowVisible(box) || !GetWindowRect(box, &rect)) return false;
+    const POINT centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    const HWND seen = WindowFromPoint(centre);
+    return seen && (seen == box || GetAncestor(seen, GA_ROOT) == box);
+}
+
+// A click on the main window while the engine's question about the thread count is up: the window takes the
+// click (its input stays enabled under the question), and the question stays in front of it, where the user
+// can still read and answer it. The point clicked is a square of the board that the question does not cover.
+void CheckThreadsQuestionStaysInFront(const std::wstring& program, const std::wstring& folder)
+{
+    std::printf("[threads question in front of the window]\n");
+    const std::wstring path = folder + L"\\threads.cp";
+    Check(WriteFileText(path, ThreadsQuestionFile()), "the problems that ask for threads written");
+    TProgramRun run(program, folder, path);
+    const HWND window = run.Window();
+    if (!window) return;
+    WaitForPostedMessages(window);
+    const HWND box = AskForThreads(run);
+    std::printf("      the threads question %s\n", box ? "came" : "did not come on this machine");
+    if (box) {
+        Check(WaitUntil([&] { return IsWindowEnabled(window) != FALSE; }, 5000), "the window takes input under the question");
+        Check(WaitUntil([&] { return IsInFrontAtItsCentre(box); }, 10000), "the question is in front when it comes");
+        RECT boxRect{};
+        GetWindowRect(box, &boxRect);
+        // A board square away from the question: the left column when the box stands to the right, else the right one.
+        POINT point{0, 0};
+        for (const char* square : {"a1", "a8", "h1", "h8", "a4", "h4"}) {
+            const RECT cell = SquareRect(square);
+            POINT candidate{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+            ClientToScreen(window, &candidate);
+            if (!PtInRect(&boxRect, candidate)) {
+                point = candidate;
+                break;
+            }
+        }
+        ClickScreenPoint(point);
+        // The click activates the window and brings it to the top; the question must then be in front of it
+        // again, and stay there: in front without a break for a second.
+        Check(WaitUntil([&] { return GetForegroundWindow() == window; }, 10000), "the click activates the window");
+        DWORD since = 0;
+        const bool bInFront = WaitUntil([&] {
+            if (!IsInFrontAtItsCentre(box)) {
+                since = 0;
+                return false;
+            }
+            if (!since) since = GetTickCount();
+            return GetTickCount() - since >= 1000;
+        }, 15000);
+        Check(bInFront, "after a click on the window the question stays in front of it");
+        Check(IsWindow(box) && IsWindowVisible(box), "the question is still open after the click");
+        SetCursorPos(0, 0);
+        if (IsWindow(box)) AnswerDialog(box, IDNO);
+    }
+    PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
+    WaitForPostedMessages(window);
+    if (const HWND report = FindOwnedDialog(run.ProcessId(), window)) AnswerDialog(report, IDOK);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    if (const HWND question = WaitForOwnedDialog(run.ProcessId(), window, 3000)) AnswerDialog(question, IDYES);
+    Check(run.WaitForEnd(15000), "the program ends after the question");
+    DeleteFileW(path.c_str());
 }
 
 // STOP while the engine's question about the thread count is up: the click answers the question and ends the
@@ -1124,6 +1211,12 @@ int main(int argc, char** argv)
     WriteFileText(folder + L"\\options.ini", "[chess]\r\nLanguageId=1\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
                                              "TablebaseService=http://127.0.0.1:9\r\n");
 
+    // "--threads-question": only the threads question in front of the window.
+    if (argc >= 5 && std::strcmp(argv[4], "--threads-question") == 0) {
+        CheckThreadsQuestionStaysInFront(program, folder);
+        std::printf("%d failure(s)\n", Failures);
+        return Failures == 0 ? 0 : 1;
+    }
     CheckSampleF5(program, folder, sample);
 
     const std::wstring problems = folder + L"\\solving.cp";
@@ -1181,6 +1274,7 @@ int main(int argc, char** argv)
     CheckCloseAfterLongSolve(program, folder, problems, 20000);
     CheckFullFenFile(program, folder);
     CheckStopOnThreadsQuestion(program, folder);
+    CheckThreadsQuestionStaysInFront(program, folder);
     CheckQuitDuringHeuristicSearch(program, folder);
     CheckCloseOnThreadsQuestion(program, folder);
     {

@@ -256,18 +256,19 @@ void CheckBrokenVariantFromList(const std::wstring& program, const std::wstring&
 
 }  // namespace
 
-void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
+void RunVariantChecks(const std::wstring& program, const std::wstring& folder, const TShellOpenWatch& watch)
 {
     const std::wstring path = folder + L"\\variants.cp";
     WriteFileText(path, kVariantFile);
     WritePrivateProfileStringW(L"chess", L"LanguageId", L"1", (folder + L"\\options.ini").c_str());
-    // The browser is not started under test: Wine's browser launcher is switched off and the program's log
-    // line shows the address it was given.
+    // The browser is not started under test: the watch takes the address the program hands to the shell, and
+    // Wine's browser launcher is switched off as well.
     SetEnvironmentVariableW(L"WINEDLLOVERRIDES", L"winebrowser.exe=d");
     std::string saved;
     {
         TProgramRun run(program, folder, L"variants.cp");
         if (!run.Window()) return;
+        Check(watch.Start(run.Window()), "the addresses the program opens are heard");
         SetForegroundWindow(run.Window());
         WaitForPostedMessages(run.Window());
         TVariantScenario s(run);
@@ -280,7 +281,9 @@ void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
         // While the animation's thread still presents its last move, a click on the board's panel does nothing:
         // the click is made again until the link opens.
         const auto opened = [&] {
-            return Contains(ReadFileText(folder + L"\\Wendmoor.log"), "Opening link: http://www.yacpdb.org/?id=77");
+            for (const std::wstring& address : watch.Opened())
+                if (address == L"http://www.yacpdb.org/?id=77") return true;
+            return false;
         };
         bool bOpened = false;
         for (int attempt = 0; attempt < 10 && !bOpened; ++attempt) {
@@ -291,6 +294,7 @@ void RunVariantChecks(const std::wstring& program, const std::wstring& folder)
         }
         Check(bOpened, "a click on the link opens the Yacpdb address of the reference");
     }
+    watch.Stop();
     SetEnvironmentVariableW(L"WINEDLLOVERRIDES", nullptr);
     {
         // Read back and saved again, the file does not change.

@@ -350,6 +350,63 @@ void CheckPlainCloseIsQuick(const std::wstring& program, const std::wstring& fol
     Check(bEnded && elapsed < 1500, "a close with nothing running ends the program within 1500 ms");
 }
 
+int OuterWidth(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect.right - rect.left;
+}
+
+int OuterHeight(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect.bottom - rect.top;
+}
+
+// The small window of the start-up moved by the user while the problems load: the window takes its working
+// size and the tall window of the big progress panel once the move ends, as after a start without a move. The
+// move is the window's move loop as the system marks it (WM_ENTERSIZEMOVE, WM_EXITSIZEMOVE); the file is long,
+// so that the loop begins while the problems are still being read.
+void CheckMoveDuringStartUp(const std::wstring& program, const std::wstring& folder)
+{
+    std::printf("[the window moved while the problems load]\n");
+    const std::wstring path = folder + L"\\many.cp";
+    std::string text = "UTF-8\n\n";
+    for (int i = 1; i <= 4000; ++i) text += std::to_string(i) + " #2\n{\n\tFEN: 7k/8/6K1/8/8/8/8/R7\n}\n\n";
+    Check(WriteFileText(path, text), "a long problem file written");
+    int height = 0;
+    {
+        TProgramRun run(program, folder, path);
+        if (!run.Window()) return;
+        WaitForPostedMessages(run.Window());
+        height = OuterHeight(run.Window());
+        PostMessageW(run.Window(), WM_CLOSE, 0, 0);
+        Check(run.WaitForEnd(15000), "the program ends after the start without a move");
+    }
+    {
+        TProgramRun run(program, folder, path, false);
+        const HWND window = run.Window();
+        if (!window) return;
+        PostMessageW(window, WM_ENTERSIZEMOVE, 0, 0);
+        Check(WaitUntil([&] { return GetMenu(window) != nullptr; }, 30000), "the menus come while the window is moved");
+        PumpFor(500);
+        const bool bDuringLoad = OuterWidth(window) < 640;
+        std::printf("      the move %s while the problems loaded; height %d without a move\n", bDuringLoad ? "began" : "came too late", height);
+        if (bDuringLoad) Check(OuterHeight(window) < 557, "the window keeps its small size while it is moved");
+        PostMessageW(window, WM_EXITSIZEMOVE, 0, 0);
+        WaitForPostedMessages(window);
+        PumpFor(500);
+        WaitForPostedMessages(window);
+        std::printf("      height %d after the move\n", OuterHeight(window));
+        Check(OuterWidth(window) >= 640 && OuterHeight(window) == height,
+              "after the move the window has the size of a start without a move, the big panel's");
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        Check(run.WaitForEnd(15000), "the program ends after the moved start");
+    }
+    DeleteFileW(path.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -390,6 +447,7 @@ int main(int argc, char** argv)
         }
     }
     CheckPlainCloseIsQuick(program, folder, problems);
+    CheckMoveDuringStartUp(program, folder);
     for (const wchar_t* name : {L"\\Wendmoor.log", L"\\options.ini", L"\\window_use.cp", L"\\window_use.cp.BAK", L"\\window_use_again.cp",
                                L"\\window_use_again.cp.BAK", L"\\myChessProblems.cp"})
         DeleteFileW((folder + name).c_str());

@@ -11,6 +11,7 @@
 
 #include "bench/SolveCommands.h"
 #include "platform/EngineSettings.h"
+#include "platform/System.h"
 #include "platform/Threads.h"
 #include "platform/TextUtils.h"
 #include "problems/ProblemContext.h"
@@ -345,6 +346,74 @@ TEST_F(SolvingControlTest, StopAllSolversEndsEveryThreadBeforeItReturns)
     // Told to leave, the run has not shown that there is no solution: no "Not found" at the program's close.
     EXPECT_TRUE(Window.Reports[0].bStopped);
     EXPECT_TRUE(Window.Reports[0].KeyMoves.empty());
+}
+
+// The program log's lines that the engine's threads write, taken instead of the log file.
+std::mutex LogLinesLock;
+std::vector<std::string> LogLines;
+void TakeLogLine(const char* text)
+{
+    std::lock_guard<std::mutex> guard(LogLinesLock);
+    LogLines.push_back(text);
+}
+size_t CountLogLines(const std::string& part)
+{
+    std::lock_guard<std::mutex> guard(LogLinesLock);
+    return (size_t)std::count_if(LogLines.begin(), LogLines.end(), [&](const std::string& line) { return line.find(part) != std::string::npos; });
+}
+
+// Every solve that ends writes its program log line from its own thread, whoever then shows its report: a
+// stop, the stop of every solve (the program closing, another file), and a solve that finished while its problem
+// is shown. A solve whose problem the user left meanwhile gets its completion line from the window instead.
+std::atomic<bool> LeaveWhenTheSolveStarts{false};
+
+TEST_F(SolvingControlTest, EveryEndedSolveWritesItsLogLineOnItsThread)
+{
+    const TProgramLogHook saved = SetProgramLogHook(&TakeLogLine);
+    // The user goes to another problem while the solve runs: when its thread starts the busy indicator.
+    TSolvingWindowHooks hooks = FakeHooks();
+    hooks.SetBusyIndicator = [](int8_t mode) {
+        if (mode == 1 && LeaveWhenTheSolveStarts) Window.Current = nullptr;
+    };
+    InstallSolvingWindowHooks(hooks);
+    enum class TEnd { Stop, StopAll, Finished, FinishedAfterTheUserLeft };
+    const struct {
+        TEnd end;
+        const char* fen;
+        int moves;
+        const char* line;  // empty: the thread writes none
+    } cases[] = {
+        {TEnd::Stop, LongFen, 8, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR #8: Engine stopped:  ("},
+        {TEnd::StopAll, LongFen, 8, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR #8: Engine stopped:  ("},
+        {TEnd::Finished, "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1", 2,
+         "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 #2: Engine has completed: Nb5:d6 ("},
+        {TEnd::FinishedAfterTheUserLeft, "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 w - - 0 1", 2, ""},
+    };
+    for (const auto& c : cases) {
+        {
+            std::lock_guard<std::mutex> guard(LogLinesLock);
+            LogLines.clear();
+        }
+        Window.Reports.clear();
+        TProblemContext& problem = Show(c.fen, c.moves);
+        LeaveWhenTheSolveStarts = c.end == TEnd::FinishedAfterTheUserLeft;
+        StartSolving(false);
+        if (c.end == TEnd::Stop || c.end == TEnd::StopAll) {
+            WaitForNodes(problem);
+            if (c.end == TEnd::Stop) StopSolving();
+            else StopAllSolvers();
+        }
+        WaitForReport();
+        LeaveWhenTheSolveStarts = false;
+        StopAllSolvers();
+        const std::string what = "end " + std::to_string((int)c.end);
+        ASSERT_EQ(ReportCount(), 1u) << what;
+        EXPECT_EQ(Window.Reports[0].bLogLineWritten, *c.line != 0) << what;
+        if (*c.line) EXPECT_EQ(CountLogLines(c.line), 1u) << what;
+        else EXPECT_EQ(CountLogLines("Engine "), 0u) << what;
+    }
+    SetProgramLogHook(saved);
+    InstallSolvingWindowHooks(FakeHooks());
 }
 
 TEST_F(SolvingControlTest, StopAllSolversSurvivesTheWindowAskingAboutThreadsWhileItWaits)
