@@ -244,11 +244,12 @@ TChessboard* MakeMove(TChessboard& board, const std::string& text, TMoveMadeCall
         if (board.Fields[from] != (colour | type)) return nullptr;
         if (board.Fields[to] & colour) return nullptr;
         if (!IsPathClear(board, from, to)) return nullptr;
-        // The character after the to square is the promotion letter, read as a figure letter before the tests
-        // below: one that names no figure ("e2-e4Z", and a check or mate mark after a long move, "Ng1-f3+")
-        // throws its error, one where no promotion is allowed gives nothing.
+        // A letter after the to square is the promotion letter, read as a figure letter before the tests below:
+        // one that names no figure ("e2-e4Z") throws its error, one where no promotion is allowed gives nothing.
+        // Any other character there is no letter and is not read, so a check or mate mark after a long move
+        // ("Ng1-f3+", as the program's own solution texts write it) leaves the move as it is.
         const size_t promotionAt = base + 5;
-        const bool hasLetter = promotionAt < s.size() && s[promotionAt] != ' ';
+        const bool hasLetter = promotionAt < s.size() && std::isalpha((unsigned char)s[promotionAt]) != 0;
         const u8 promotion = hasLetter ? FigureLetterToCode(s[promotionAt]) : (u8)0;
         const bool promotionRequired = type == FT_PAWN && SquareRank(to) == (white ? 7 : 0);
         if (promotionRequired != hasLetter) return nullptr;

@@ -42,17 +42,18 @@ TEST(MoveEntry, ShortAndLongTextsPlayOrRefuseAsAUserExpects)
         {kStart, "e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
         {kStart, "e2-e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
         {kStart, "Nf3", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R"},
-        // The character after a long move's to square is its promotion letter, read as a figure letter first:
-        // a mark there names no figure; an unknown letter is named also where no promotion is allowed; the
-        // characters after a promotion letter are not read. The short form skips its marks.
-        {kStart, "Ng1-f3+", "throws Unknown figure letter: +"},
-        {kStart, "e2-e4#", "throws Unknown figure letter: #"},
+        // A letter after a long move's to square is its promotion letter, read as a figure letter first: an
+        // unknown letter is named also where no promotion is allowed; the characters after a promotion letter
+        // are not read. A check or mate mark there is no letter: the long move pastes back as it was copied,
+        // and a promotion still needs its letter. The short form skips its marks.
+        {kStart, "Ng1-f3+", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R"},
+        {kStart, "e2-e4#", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"},
         {kStart, "e2-e4Z", "throws Unknown figure letter: Z"},
         {kStart, "Nf3+", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R"},
         {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8Q+", "4Q2k/8/8/8/8/8/8/K7"},
-        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8+", "throws Unknown figure letter: +"},
+        {"7k/4P3/8/8/8/8/8/K7 w - - 0 1", "e7-e8+", "nothing"},
         {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "0-0+", "nothing"},
-        {"4k3/8/8/8/8/8/8/4RK2 b - - 0 1", "Ke8-e7+", "throws Unknown figure letter: +"},
+        {"4k3/8/8/8/8/8/8/4RK2 b - - 0 1", "Ke8-e7+", "throws Invalid move in MakeMove() : Ke8-e7+"},
         {"4k3/8/8/8/8/8/8/4RK2 b - - 0 1", "Ke8-e7", "throws Invalid move in MakeMove() : Ke8-e7"},
         // Black's castling and the letter O, which is no castling.
         {"r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1", "0-0", "r4rk1/8/8/8/8/8/8/4K3"},
@@ -127,6 +128,10 @@ TEST(MoveEntry, MoveListPlaysWholeOrLeavesNothingMade)
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(Placement(*last), "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R");
     EXPECT_EQ(MakeMovesFromText(root, "   "), &root) << "blanks only give the board itself";
+    // A solution's long moves with their check and mate marks, as the program copies them, paste back.
+    last = MakeMovesFromText(root, "1. e2-e4 f7-f6 2. d2-d4 g7-g5 3. Qd1-h5#");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(Placement(*last), "rnbqkbnr/ppppp2p/5p2/6pQ/3PP3/8/PPP2PPP/RNB1KBNR");
 
     // A move that cannot be read, a token of 15 characters, a move number at the very end (followed by no
     // move): the list fails.
