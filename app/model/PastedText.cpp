@@ -74,7 +74,10 @@ bool FirstWordNamesUnknownFigure(TChessboard& displayed, const std::string& filt
 }
 
 // Puts the start board back, and what an award note writes into the problem (stipulation, description and
-// prize tag), unless the paste is kept: an award note in which no position is found changes nothing.
+// prize tag), unless the paste is kept: a paste that fails changes nothing. Without it a reader that fails
+// after writing some squares (a FEN refused at its last rank, an award note in which no position is found)
+// would leave a half-written position and a changed description in the problem, while the failed paste drops
+// its undo record: the user's position would be lost with nothing to take it back.
 struct TStartBoardGuard {
     TProblemContext& Problem;
     TChessboard Saved;
@@ -119,7 +122,8 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
             // at all. Ended here, it would never reach the award reader, which is made for such texts: the first
             // line of a Meson page ("Meson: 12345 (FEN)") and a note headed by an author whose initial is no
             // figure letter ("Ivanov, Ivan") would be refused with "Unknown figure letter", a note in the
-            // very form the reader takes. Such a text goes on to the FEN, id, problem-text and award readers.
+            // very form the reader takes, and the award import could never work on the texts it exists for.
+            // Such a text goes on to the FEN, id, problem-text and award readers.
             if (error.rfind("Unknown figure letter", 0) != 0 || !FirstWordNamesUnknownFigure(*displayed, filtered))
                 throw;
         }
