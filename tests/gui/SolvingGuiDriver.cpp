@@ -709,6 +709,21 @@ void CheckRegressionTestChecks(TProgramRun& run, const std::wstring& folder)
     Check((text.find("Test #5 M0 ok (") == fifth && text.find(") - ExpectedSortWhiteMovesOnly.\n", fifth) != std::string::npos) ||
               text.find("Test #5 M0 failed: ExpectedSortWhiteMoves failed: move ") == fifth,
           "a check of the first moves' order alone gets the order's line");
+    // The last line is written before the test has ended: the mirrored run of the fifth problem still shows it
+    // at its start, although that run is skipped. A user sees the end when the command asks its question again
+    // instead of answering that solving is pending.
+    bool bEnded = false;
+    WaitUntil([&] {
+        PostMessageW(window, WM_COMMAND, CMD_REGRESSION_TEST, 0);
+        const HWND box = WaitForOwnedDialog(run.ProcessId(), window, 10000);
+        if (!box) return false;
+        const std::wstring boxText = MessageBoxText(box);
+        bEnded = boxText.rfind(L"Regression tests are usually", 0) == 0;
+        AnswerDialog(box, bEnded ? IDCANCEL : IDOK);
+        WaitUntil([box] { return !IsWindow(box); }, 5000);
+        return bEnded;
+    }, 60000);
+    Check(bEnded, "the regression test ends, and a second one is refused while it runs");
 }
 
 // The move-choice game: a new game problem starts from the initial position in position-setting mode, the
