@@ -967,6 +967,18 @@ HWND AskForThreads(TProgramRun& run, const std::function<void()>& afterStep = {}
     return box;
 }
 
+// The threads question of the file the run opened, as AskForThreads finds it; when it comes, the window under it
+// must still take input.
+HWND OpenThreadsQuestion(TProgramRun& run)
+{
+    const HWND window = run.Window();
+    WaitForPostedMessages(window);
+    const HWND box = AskForThreads(run);
+    std::printf("      the threads question %s\n", box ? "came" : "did not come on this machine");
+    if (box) Check(WaitUntil([&] { return IsWindowEnabled(window) != FALSE; }, 5000), "the window takes input under the question");
+    return box;
+}
+
 // A left click of the mouse at a point of the screen, as the user makes it (the system's input, not a posted
 // message: only a real click activates the window under it and brings it to the top).
 void ClickScreenPoint(POINT point)
@@ -1000,11 +1012,8 @@ void CheckThreadsQuestionStaysInFront(const std::wstring& program, const std::ws
     TProgramRun run(program, folder, path);
     const HWND window = run.Window();
     if (!window) return;
-    WaitForPostedMessages(window);
-    const HWND box = AskForThreads(run);
-    std::printf("      the threads question %s\n", box ? "came" : "did not come on this machine");
+    const HWND box = OpenThreadsQuestion(run);
     if (box) {
-        Check(WaitUntil([&] { return IsWindowEnabled(window) != FALSE; }, 5000), "the window takes input under the question");
         Check(WaitUntil([&] { return IsInFrontAtItsCentre(box); }, 10000), "the question is in front when it comes");
         RECT boxRect{};
         GetWindowRect(box, &boxRect);
@@ -1165,11 +1174,8 @@ void CheckCloseOnThreadsQuestion(const std::wstring& program, const std::wstring
     TProgramRun run(program, folder, path);
     const HWND window = run.Window();
     if (!window) return;
-    WaitForPostedMessages(window);
-    const HWND box = AskForThreads(run);
-    std::printf("      the threads question %s\n", box ? "came" : "did not come on this machine");
+    const HWND box = OpenThreadsQuestion(run);
     if (box) {
-        Check(WaitUntil([&] { return IsWindowEnabled(window) != FALSE; }, 5000), "the window takes input under the question");
         // Alt+F4 on the main window.
         PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         const HWND quit = WaitForQuitQuestion(run, 10000);
