@@ -107,9 +107,9 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
         d.DontLoseFiguresPawnMode = c.DontLoseFiguresPawnMode;
         d.MainDiagonalBlackField = c.MainDiagonalBlackField;
         d.PromotedFiguresStrict = c.PromotedFiguresStrict;
-        // The dialog's "let program apply this heuristics dynamically". The defender node's retry of the rule
-        // has a byte of its own, the search drivers' (a solve without the dialog never arms it): accepting the
-        // dialog unchanged must not turn that retry on.
+        // The dialog's "let program apply this heuristics dynamically" sets this switch alone. The defender
+        // node's retry of the rule reads a byte of its own (DynamicUnblockRetry), which the dialog's steps do not
+        // set: accepting the dialog must not turn that retry on.
         d.bDLFUDynamic = c.bDLFUDynamic;
         if (c.Heur & SH_DONTLETFIGUREUNBLOCK) {
             d.UnblockCount = c.UnblockCount;
