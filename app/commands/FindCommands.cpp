@@ -25,11 +25,16 @@ void Inform(const std::wstring& text) { MessageBoxW(MainWindow, text.c_str(), Tr
 void GoToFoundProblem(bool bFirst, bool bPrevious, bool bNoSimilarNote)
 {
     const TFindStep step = FindNextProblem(FindState, CurrentProblem ? CurrentProblem->Id : 0, bFirst, bPrevious, bNoSimilarNote);
-    if (!step.bMove && FindState.ErrorText.empty()) {
-        SetStatusText(L"");
-        InvalidateRect(MainWindow, nullptr, FALSE);
+    // Without a target the last message says that no problem was found: the note before it (only similar
+    // positions) is shown first, and only then is the status text emptied.
+    const bool bNothingFound = !step.bMove && FindState.ErrorText.empty() && !step.Messages.empty();
+    for (size_t i = 0; i < step.Messages.size(); ++i) {
+        if (bNothingFound && i + 1 == step.Messages.size()) {
+            SetStatusText(L"");
+            InvalidateRect(MainWindow, nullptr, FALSE);
+        }
+        Inform(step.Messages[i]);
     }
-    for (const std::wstring& message : step.Messages) Inform(message);
     if (!step.bMove) return;
     NavigationStatusText = step.Status;
     NavigateToProblem(step.Target, true, true, false);
