@@ -309,6 +309,11 @@ TEST_F(PrecalcCheck, PartialDataMissBeyondTheirLongestMateIsNoFault)
     for (size_t i = 1; i < bytes.size(); ++i)
         if (bytes[i] > 5) bytes[i] = 0;
     WriteFile(PlainPath("R"), bytes);
+    // A cache of the longest mates left from the data before they were cut: the partial data's own longest
+    // mate counts, not the cached one.
+    std::vector<u8> stale(8, 0);
+    stale[0] = 16;
+    WriteFile(m_Folder->Path() / "MaxMateIndexesCache" / (PosTypeToFileStem("R") + ".idx"), stale);
     TScriptedUi partial;
     partial.Answers = {TPrecalcAnswer::No};
     ASSERT_EQ(Run("R", partial, true), 0u);
