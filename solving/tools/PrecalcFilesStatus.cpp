@@ -152,13 +152,16 @@ bool RunPrecalcFilesStatus(bool bVerify, const std::optional<std::string>& resum
                 if (!bStarted && bVerify && name == *resumeType) bStarted = true;
                 if (!bStarted) return true;
                 const TPrecalcTypeCheck check = callbacks.CheckType(name);
-                callbacks.Log(FormatPrecalcCheckLogLine(name, check));
-                // A check that never reached its loop counted nothing: its line alone would tell a count of 0
-                // and a user's stop, so the reason follows it.
-                if (!check.Error.empty()) callbacks.Log("Verification of position type " + name + " failed: " + check.Error);
-                bEnded = check.bStopped || !check.Error.empty();
+                // A check that never reached its loop counted nothing: its zero faults would be logged as "all OK",
+                // a failure reported as success. Its line names the failure instead, and the command goes on with
+                // the next type, as after any check that ends without a stop.
+                if (check.Error.empty()) callbacks.Log(FormatPrecalcCheckLogLine(name, check));
+                else callbacks.Log("Verification of position type " + name + " failed: " + check.Error);
+                bEnded = check.bStopped;
                 if (bEnded) return false;
-                // Only tables nobody uses go: a solve running beside the command keeps its own.
+                // Only tables nobody uses go. Releasing every table would wait, on the window's thread, until a
+                // solve running beside the command gave its tables back: a window that stops answering for as
+                // long as that solve runs, and a solve that loses its data under it.
                 if (TGlobalRegister* reg = GlobalRegisterInstance) ReleaseGlobalRegisterBuffers(*reg, true);
                 return true;
             };
@@ -197,11 +200,9 @@ TPrecalcTypeCheck VerifyPrecalcTypeForStatus(const std::string& name, const TPre
     check.Failures = (size_t)PrecalcCheckLastFaultCount.load();
     CountGlobalRegisterUse(type, false);
     MarkProblemSolving(false, id);
-    if (!bRan) {
-        // Without its loop the check counted nothing: its zero faults must not read as "all OK".
-        check.Error = "the check did not run";
-        problem->SolveState.StopAllThreads();
-    }
+    // Without its loop the check counted nothing: its zero faults must not read as "all OK" (the caller logs
+    // the failure). No stop is raised for it: only a user's stop ends the command.
+    if (!bRan) check.Error = "the check did not run";
     check.bStopped = problem->SolveState.IsStopped();
     return check;
 }

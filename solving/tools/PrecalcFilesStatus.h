@@ -34,7 +34,7 @@ struct TPrecalcTypeCheck {
     size_t Failures = 0;
     // The solve state was stop after the check: a user's stop, or a check that failed in its loop.
     bool bStopped = false;
-    std::string Error;  // a check that could not run; ends the command like a stop
+    std::string Error;  // a check that could not run: logged as a failure, and the command goes on
 };
 using TPrecalcLogLine = std::function<void(const std::string& line)>;
 struct TPrecalcStatusCallbacks {

@@ -254,6 +254,26 @@ TEST_F(PrecalcStatusRun, ListsAndChecksEveryPresentTypeFromTheResumeType)
     EXPECT_EQ(kings.Shown, (std::vector<std::string>{"3p: P"}));
 }
 
+// A check that never reaches its loop (here R's, answered for it) is logged as a failure, neither "all OK" nor
+// "stopped by user", and the command goes on with the next type and the lists.
+TEST_F(PrecalcStatusRun, ACheckThatCannotRunIsAFailureAndTheCommandGoesOn)
+{
+    WriteGenerated("Q");
+    WriteGenerated("R");
+    TRunLog log;
+    TPrecalcStatusCallbacks callbacks = Callbacks(log, false);
+    const auto real = callbacks.CheckType;
+    callbacks.CheckType = [real](const std::string& name) {
+        if (name != "Q") return TPrecalcTypeCheck{0, false, "the check did not run"};
+        return real(name);
+    };
+    EXPECT_FALSE(RunPrecalcFilesStatus(true, std::nullopt, callbacks));
+    ASSERT_EQ(log.Lines.size(), 3u);
+    EXPECT_EQ(log.Lines[1], "Verification of precalculated data for position type Q complete - all OK");
+    EXPECT_EQ(log.Lines[2], "Verification of position type R failed: the check did not run");
+    EXPECT_EQ(log.Shown, (std::vector<std::string>{"3p: P"})) << "the lists still follow";
+}
+
 // The user's stop and pause reach the check through the shown problem's solve state: a stop ends the command
 // after the type's line (no list follows), a pause holds the check until it is lifted.
 TEST_F(PrecalcStatusRun, StopAndPauseOfTheSolvingCommandsReachTheCheck)
