@@ -212,10 +212,10 @@ void SettleFixMode(TPrecalcCheckRun& run)
 
 void AppendFailureLine(const TPrecalcCheckRun& run, const std::string& line)
 {
-    // A line that cannot be written is lost; the fault still counts. The file is plain text whose lines end
-    // as the line's format writes them ("\n"), in the same bytes on every build: it is written without the
-    // C library's line-end translation, and the second pass reads it back either way.
-    std::unique_ptr<std::FILE, TFileCloserLocal> file(OpenRegisterFile(fs::path(run.FailurePath), "ab"));
+    // A line that cannot be written is lost; the fault still counts. The file is plain text appended one line
+    // at a time, written in text mode as the program's other logs (lines end in CR LF on Windows); the second
+    // pass reads it back either way.
+    std::unique_ptr<std::FILE, TFileCloserLocal> file(OpenRegisterFile(fs::path(run.FailurePath), "a"));
     if (file) std::fwrite(line.data(), 1, line.size(), file.get());
 }
 

@@ -59,7 +59,9 @@ uint32_t VerifyPrecalculatedData(void* parameter)
         bool bPumping = true;
         while (!done) {
             if (bPumping && pump && !pump()) {
-                // The window is closing: the check ends at its next index.
+                // The window is closing: the check ends at its next index. Without the stop the close would wait
+                // here, on the window's thread, for the whole check (minutes on a large table) with the window
+                // already gone.
                 bPumping = false;
                 problem->SolveState.StopAllThreads();
             }
