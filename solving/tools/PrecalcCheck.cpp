@@ -241,7 +241,11 @@ void VerifyPrecalculatedDataAtIndex(TPrecalcCheckRun& run, TChessboard& board, u
     const bool decoded = run.bPawnScheme ? IndexToBoardKingOn32Fields(s, index, board) : IndexToBoardKingOn10Fields(s, index, board);
     // The board's check fields and the black king's edge distance come with its derived fields; the edge
     // distance lives in the position flags, where the board record keeps it and every reader of it looks
-    // (not among the node flags). Both kings in check, or Black in check, is no position to verify.
+    // (not among the node flags). The whole recount is needed, not the check fields alone: the decoder of a
+    // type whose pawns may stand on all 64 squares (as its index count has it) can put a pawn on the first or
+    // last rank, which the recount refuses, and the board of the index before would otherwise keep its
+    // material and figure lists. Both kings in check, or Black in check, is no position to verify.
+    // Every index reports its progress, a skipped one too: the percentage counts indexes, not checks.
     if (!decoded || !board.RecomputeFromSquares(false) || board.BlackKingChecker >= 0) return ReportProgress(run, started);
     board.Parent = nullptr;
     board.LastMove = TMove{0, 0, 0, 0};
