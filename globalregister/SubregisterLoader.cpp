@@ -342,22 +342,16 @@ bool LoadLz4DataFile(TGlobalSubregister& s, const std::filesystem::path& path)
     // Any length up to it is used as it is; a shorter table answers undecided past its end.
     const u64 stated = ReadLE32(image.get() + (image[3] == '2' ? 12 : 4));
     if (stated > n) return false;
+    // One block of the decoded length and 32 bytes more (the decoder's copies in 16-byte steps), decoded into
+    // and kept as the table.
+    std::unique_ptr<u8[]> data(new (std::nothrow) u8[stated + 32]);
+    if (!data || image[0] != 'L' || image[1] != 'Z' || image[2] != '4') return false;
     u64 decoded = 0;
-    u8* output = nullptr;
+    u8* output = data.get();
     // The decoder refuses a stream that would read past the image or write past the stated length, and one
     // that ends short of it: the bytes it left unwritten would be read as entries.
-    if (!DecodeLz4PackedImage(image.get(), length, &output, &decoded) || decoded != stated) {
-        std::free(output);
-        return false;
-    }
+    if (!DecodeLz4PackedImage(image.get(), length, &output, &decoded, stated + 32) || decoded != stated) return false;
     image.reset();
-    std::unique_ptr<u8[]> data(new (std::nothrow) u8[decoded ? decoded : 1]);
-    if (!data) {
-        std::free(output);
-        return false;
-    }
-    std::memcpy(data.get(), output, decoded);
-    std::free(output);
     // The entry layout stays as the sub-register was built: 1-byte entries for types of up to five men and for
     // custom types, 2-bit entries for the other types of six or more men; the image's header byte is not read.
     s.m_pData = std::move(data);
