@@ -544,7 +544,9 @@ u32 RunPrecalcCheck(TProblemContext& problem, TChessboard& displayed, bool bPart
     }
     if (bPartial) {
         std::set<u64> indexes;
-        const u16 largest = GetMaxMateIndexes(*sub, indexes, 1, true);
+        // The value alone, from the data as they are now: no index is listed and no cache file of the
+        // longest-mate browsing is read or written (one written before the data grew would give a stale value).
+        const u16 largest = GetMaxMateIndexes(*sub, indexes, 0, false);
         const u16 n = largest == GlobalRegisterNoAnswer ? 0 : largest;
         if (attended) Inform(ui, L"Max. mate in the partially generated file is #" + std::to_wstring(n));
         run.PartialLimit = n ? (u16)(2 * n - 1) : 0;
