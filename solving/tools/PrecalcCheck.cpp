@@ -307,6 +307,10 @@ std::string RunIndexLoop(TPrecalcCheckRun& run, const TChessboard& displayed, u3
         } catch (const std::exception& e) {
             std::lock_guard<std::mutex> guard(errorLock);
             if (!failed.exchange(true)) error = e.what();
+        } catch (const std::string& text) {
+            // The verification's register error: a successor of a type that has no data and cannot be decided.
+            std::lock_guard<std::mutex> guard(errorLock);
+            if (!failed.exchange(true)) error = text;
         } catch (const char* text) {
             // The register's look-ups report an unknown storage kind with a plain text.
             std::lock_guard<std::mutex> guard(errorLock);

@@ -176,8 +176,8 @@ TEST_F(PrecalcVerification, UndecidableSuccessorPutsItsPlacementOnTheClipboardAn
     std::string thrown;
     try {
         VerifyPrecalculatedPosition(root, nullptr);
-    } catch (const std::runtime_error& e) {
-        thrown = e.what();
+    } catch (const std::string& text) {
+        thrown = text;
     }
     root.ReleasePlyStack();
     ASSERT_FALSE(clipboard.empty());
