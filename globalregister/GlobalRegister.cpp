@@ -99,9 +99,11 @@ void DestroyUnreferenced(TGlobalRegister& reg, TGlobalSubregister* sub)
     delete sub;
 }
 
-// A board inside the quicker-mate analysis (its deepening nesting raised, the outermost analysis's plies
-// noted beside it) asks the same types again and again: their data go into memory even when disk access is
-// forced.
+// A board inside the quicker-mate analysis asks the same types again and again: their data go into memory even
+// when disk access is forced. The analysis is told by the search context's nesting count with its 16-bit value
+// beside it: in this search context those are the deepening nesting count and the plies of the outermost
+// deepening board, which the quicker-mate checks (and the bounded probes that share those fields) set while they
+// re-enter the search; no other nesting count of the context has a 16-bit value beside it.
 bool IsInsideQuickerMateAnalysis(const TChessboard& b)
 {
     if (!b.PlyStack) return false;
