@@ -178,7 +178,8 @@ inline u32 BitLength(u32 value)
 } // namespace LzwDetail
 
 // Codes `count` symbols into output (capacity bytes, all zero); the coded length in bytes, or 0 when the
-// codes would not fit or a symbol has no single-symbol code in the preset.
+// codes would not fit (with the byte the last code's write needs) or a symbol has no single-symbol code in the
+// preset.
 template <class TElement, u32 MaxCodes>
 u32 EncodeLzwBucket(CLZWDictionary<TElement, MaxCodes>& dictionary, const CLZWDictionary<TElement, MaxCodes>& preset,
                     CLZWEncoderIndex<MaxCodes>& index, u8* output, u64 capacity, const TElement* input, u32 count)
@@ -194,11 +195,14 @@ u32 EncodeLzwBucket(CLZWDictionary<TElement, MaxCodes>& dictionary, const CLZWDi
         }
     }
     index.SinglesReady = true;
-    // Three bytes past the last code's byte are written (zeros) by PutCode.
-    if (capacity < 3 || count == 0) return 0;
-    const u64 limit = (capacity - 2) * 8;
+    // The output limit in bits. PutCode writes the three bytes from a code's first byte, which for a code that
+    // ends in the last byte of the output reaches one byte past it: a limit of all 8 x capacity bits would write
+    // past the output. The limit keeps that room: every code ends before the last byte. As in any bucket, at
+    // most 0xFFFFFFFE bits.
+    const u64 limit = std::min<u64>(capacity == 0 ? 0 : (capacity - 1) * 8, 0xFFFFFFFEull);
     u64 bit = 0;
-    i32 match = singles[input[0]];
+    // No symbol: the tail's match stays the first entry of the preset, code 0, and that one code is written.
+    i32 match = count == 0 ? 0 : singles[input[0]];
     if (match < 0) return 0;
     for (u32 i = 1; i < count; ++i) {
         const TElement symbol = input[i];
