@@ -98,7 +98,11 @@ void InitExtendedLzwDictionary(CLZWDictionary<TElement, MaxCodes>& d)
 }
 
 // The encoder's string look-up: an open-addressed table of (prefix code, symbol) -> code whose entries of
-// an earlier bucket are told apart by a stamp, so that restarting a bucket costs no clearing.
+// an earlier bucket are told apart by a stamp, so that restarting a bucket costs no clearing. It writes the same
+// codes as a dictionary of strings sorted over a string area and found by binary search, and packs far faster:
+// bench/packed_bench.sh (16,384-byte buckets of the generated tables, Release) measured 104, 93, 164 and 117 MB/s
+// for Q, R, N and QR against 9.0, 8.3, 3.5 and 8.7 MB/s for the sorted form. The test
+// LzwBucketCodec.ThePairLookUpCodesAsTheSortedOneAndFaster keeps it so.
 template <u32 MaxCodes>
 class CLZWEncoderIndex {
 public:

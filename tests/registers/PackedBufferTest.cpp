@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "bench/LzwSortedEncoder.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
 #include "search/boardtests/GlobalRegisterCoverage.h"
@@ -97,6 +98,20 @@ TEST(LzwBucketCodec, CodesStayWithinTheCapacity)
         EXPECT_EQ(n, capacity >= 4 ? 3u : 0u) << capacity;
         EXPECT_EQ(out[capacity], 0xAB) << capacity << ": the byte past the output";
     }
+}
+
+// The encoder's look-up of (prefix code, symbol) pairs writes the codes of the sorted-strings form and packs
+// faster (ten times and more in Release; half of the sorted form's time is asked here, so that loaded machines
+// and sanitizers still pass).
+TEST(LzwBucketCodec, ThePairLookUpCodesAsTheSortedOneAndFaster)
+{
+    std::mt19937 random(3);
+    std::vector<u8> table(64 * 16384, 0);
+    for (size_t i = 0; i < table.size(); ++i)
+        if (random() % 5 == 0) table[i] = (u8)(1 + random() % 12);
+    const TLzwEncoderTimes times = MeasureLzwEncoders(table, 3);
+    EXPECT_TRUE(times.Same);
+    EXPECT_LT(times.Program * 2, times.Sorted) << times.Program << " s against " << times.Sorted << " s";
 }
 
 TEST(LzwBucketCodec, SixteenBitPresetsAndRoundTrips)
