@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/LzwSortedEncoder.h"
 #include "bench/PrecalcGenerator.h"
 #include "bench/SolveCommands.h"
 #include "core/Chessboard.h"
@@ -250,6 +251,16 @@ int RunPackedBenchCommand(int argc, char** argv)
     }
     std::printf("\n%-5s %12s %7s %14s %12s %7s %14s\n", "type", "simple B", "ratio", "simple mem/s", "lz4e B", "ratio", "lz4e cached/s");
     std::printf("%s", others.c_str());
+    // The LZW encoder's look-up: the program's pairs of (prefix code, symbol) against strings sorted over a
+    // string area and found by binary search (the same codes), on each type's table.
+    std::printf("\n%-5s %16s %16s %8s\n", "type", "pairs MB/s", "sorted MB/s", "same");
+    for (const std::string& type : types) {
+        const TGeneratedTable* table = generator.Find(type);
+        if (!table) continue;
+        const TLzwEncoderTimes times = MeasureLzwEncoders(table->White, 5);
+        const double mb = table->White.size() / 1e6;
+        std::printf("%-5s %16.1f %16.1f %8s\n", type.c_str(), mb / times.Program, mb / times.Sorted, times.Same ? "yes" : "NO");
+    }
     std::printf("checksum %llu\n", (unsigned long long)checksum);
     std::error_code ignored;
     fs::remove_all(folder, ignored);

@@ -179,7 +179,11 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         Fields[to] = (u8)(FC_BLACK | promotion);
         RecordBlackPromotion(move);
         if (d) d->PromotedFigureCaptured = 0;
-        if ((PositionFlags & PF_BLACK_PROMOTIONS_MASK) < 3) ++PositionFlags;
+        // The count of Black's promotions belongs to the search's rules on promoted figures; the verification's
+        // make-move (without hooks) counts only the men.
+        if constexpr (!IsWithoutHooks(Variant)) {
+            if ((PositionFlags & PF_BLACK_PROMOTIONS_MASK) < 3) ++PositionFlags;
+        }
     } else {
         Fields[to] = moving;
     }

@@ -5,18 +5,8 @@
 #include "globalregister/GlobalSubregister.h"
 
 template <int SetSize, int N, typename TElement, int FirstField>
-u64 CMappingCombinationIndexIntoSet<SetSize, N, TElement, FirstField>::Binomial(int n, int k)
-{
-    if (k < 0 || n < k) return 0;
-    u64 r = 1;
-    for (int i = 1; i <= k; ++i) r = r * (u64)(n - k + i) / (u64)i;
-    return r;
-}
-
-template <int SetSize, int N, typename TElement, int FirstField>
 CMappingCombinationIndexIntoSet<SetSize, N, TElement, FirstField>::CMappingCombinationIndexIntoSet()
 {
-    CombinationTable.resize(GetCombinationCount() * N);
     TElement tuple[N];
     for (int i = 0; i < N; ++i) tuple[i] = (TElement)i;
     size_t row = 0;
@@ -33,7 +23,7 @@ CMappingCombinationIndexIntoSet<SetSize, N, TElement, FirstField>::CMappingCombi
         ++tuple[i];
         for (int j = i + 1; j < N; ++j) tuple[j] = (TElement)(tuple[j - 1] + 1);
     }
-    m_pTable = CombinationTable.data();
+    m_pTable = CombinationTable;
     m_nRowLength = N;
     BuildRankTable();
 }
@@ -90,6 +80,8 @@ std::unique_ptr<CMappingCombinationIndexIntoSetBase> CreateCombinationMapping(in
     }
     return nullptr;
 }
+
+u64 CombinationCount(int setSize, int n) { return CMappingCombinationIndexIntoSet<64, 2, unsigned char, 0>::Binomial(setSize, n); }
 
 bool PrepareCombinationMapping(TGlobalSubregister& s)
 {

@@ -27,21 +27,31 @@ class CMappingCombinationIndexIntoSet final : public CMappingCombinationIndexInt
     static_assert(N >= 2 && N <= 5 && SetSize <= 64);
 
 public:
+    static constexpr u64 Binomial(int n, int k)
+    {
+        if (k < 0 || n < k) return 0;
+        u64 r = 1;
+        for (int i = 1; i <= k; ++i) r = r * (u64)(n - k + i) / (u64)i;
+        return r;
+    }
+    static constexpr u64 CombinationCount = Binomial(SetSize, N);
+
     CMappingCombinationIndexIntoSet();
-    u64 GetCombinationCount() const override { return Binomial(SetSize, N); }
+    u64 GetCombinationCount() const override { return CombinationCount; }
     const u8* GetCombinationByIndex(u64 index) const override { return &CombinationTable[index * N]; }
     u64 GetIndexOfCombination(const u8* fields) const override;
     void BuildRankTable();
 
-    static u64 Binomial(int n, int k);
-
 private:
-    std::vector<TElement> CombinationTable;
+    // Both tables live in the object, which is allocated in one piece (up to some 38 MB for five figures).
+    TElement CombinationTable[CombinationCount * N];
     // RankTable[n][k]: C(n, k); T(n, k, d) = C(n, k) - C(n - d, k) (subsets of an n-run whose smallest
     // element lies among its first d values).
     u64 RankTable[SetSize + 1][N + 1] = {};
 };
 
+// C(setSize, n): the combinations of n equal men on setSize fields.
+u64 CombinationCount(int setSize, int n);
 // Builds the group table of the sub-register (one mapping per run of equal letters); true when at least one
 // group got a mapping. Types below six men get none. Allocation failures give false.
 bool PrepareCombinationMapping(TGlobalSubregister& subregister);

@@ -99,9 +99,11 @@ void DestroyUnreferenced(TGlobalRegister& reg, TGlobalSubregister* sub)
     delete sub;
 }
 
-// A board inside the quicker-mate analysis (its deepening nesting raised, the outermost analysis's plies
-// noted beside it) asks the same types again and again: their data go into memory even when disk access is
-// forced.
+// A board inside the quicker-mate analysis asks the same types again and again: their data go into memory even
+// when disk access is forced. The analysis is told by the search context's nesting count with its 16-bit value
+// beside it: in this search context those are the deepening nesting count and the plies of the outermost
+// deepening board, which the quicker-mate checks (and the bounded probes that share those fields) set while they
+// re-enter the search; no other nesting count of the context has a 16-bit value beside it.
 bool IsInsideQuickerMateAnalysis(const TChessboard& b)
 {
     if (!b.PlyStack) return false;
@@ -171,7 +173,10 @@ TGlobalSubregister* GetOrLoad(const TChessboard& b, TGetKind kind)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
-        // A load that ended between the first look and the pending test has filed its result by now.
+        // A load that ended between the look above and the pending test has filed its result and left the
+        // pending map. Without this second look the type would be claimed and loaded a second time, and the second
+        // load's sub-register would replace the first one in the map: the first, still referenced by its callers,
+        // would no longer be found by any unload and its memory would stay held until the program ends.
         if (FindFiled(*reg, key, result)) {
             GlobalRegisterLoadLock.Unlock();
             return result;
@@ -362,9 +367,11 @@ void CountGlobalRegisterUse(const std::string& posType, bool bIncrement)
         ++reg->m_nKeepAllCount;
         ++reg->m_mapUseCount[posType];
     } else {
+        // An unmatched decrement would take the 8-bit count from 0 round to 255: the register would keep
+        // everything for the rest of the run, counting no reference and freeing nothing. The count stays at 0.
         if (reg->m_nKeepAllCount.load() > 0) --reg->m_nKeepAllCount;
-        const auto it = reg->m_mapUseCount.find(posType);
-        if (it != reg->m_mapUseCount.end() && --it->second == 0) reg->m_mapUseCount.erase(it);
+        const auto it = reg->m_mapUseCount.try_emplace(posType, 0).first;
+        if (--it->second == 0) reg->m_mapUseCount.erase(it);
     }
 }
 

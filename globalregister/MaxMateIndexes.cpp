@@ -163,6 +163,9 @@ void FillListIfEmpty(TGlobalSubregister& s)
 
 } // namespace
 
+// A wide path: the program folder converted to the ANSI code page loses every character outside it (they
+// become '?'), so in a folder whose name holds one the cache file could never be opened or written, and a
+// replacement that happens to name another folder would read or replace that folder's file.
 fs::path BuildMaxMateIndexesFileName(const TGlobalSubregister& s)
 {
     return ReadPrecalcSettings().ProgramFolder / "MaxMateIndexesCache" / (PosTypeToFileStem(s.m_sPosType) + ".idx");

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "platform/Files.h"
 #include "platform/Sync.h"
 #include "temporaryregister/RegisterFileUtils.h"
 #include "globalregister/GlobalSubregister.h"
@@ -97,18 +98,25 @@ bool IsExistingDataFile(const std::filesystem::path& path)
 
 bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<u8[]>& buffer, u64& capacity, u64& length)
 {
-    std::error_code error;
-    const u64 size = std::filesystem::file_size(path, error);
-    if (error || size < 1) return false;
+    // The size is asked of the file opened for the read, so that both speak of the same file.
+    std::FILE* file = OpenRegisterFile(path, "rb");
+    if (!file) return false;
+    u64 size = 0;
+    if (!SizeOfOpenFile(file, size) || size < 1) {
+        std::fclose(file);
+        return false;
+    }
     if (!buffer || capacity < size) {
         u8* grown = new (std::nothrow) u8[size + 16];
-        if (!grown) return false;
+        if (!grown) {
+            std::fclose(file);
+            return false;
+        }
         buffer.reset(grown);
         capacity = size + 16;
     }
-    std::FILE* file = OpenRegisterFile(path, "rb");
-    if (!file) return false;
-    length = std::fread(buffer.get(), 1, size, file);
+    length = size;
+    const u64 read = std::fread(buffer.get(), 1, size, file);
     std::fclose(file);
-    return length == size;
+    return read == size;
 }

@@ -29,13 +29,15 @@ enum : u8 {
 // Empty for location 1 while PrecalcPath is empty.
 std::filesystem::path BuildPrecalcFileName(const TGlobalSubregister& subregister, PrecalcFileKind kind, bool details,
                                            bool location1, const TPrecalcSettings& settings);
-// The name of the packed version of a data file (".packed.lzw" or ".packed.lz4").
+// The name of the packed version of a data file (".packed.lzw" or ".packed.lz4"). The name itself is the result:
+// the one case without a name, a source holding ".lz4" but no '.' to cut at, cannot occur (".lz4" holds one).
 std::filesystem::path BuildPackedFileName(const std::filesystem::path& source, bool lzw);
 // Whether the path is an existing folder; asked of the file system once per path and run.
 bool GetCachedFileAttributes(const std::filesystem::path& path);
 // An existing file that is no folder.
 bool IsExistingDataFile(const std::filesystem::path& path);
 
-// Reads a whole file into the buffer, growing it to the size + 16 when shorter; false (buffer untouched
-// in size and ownership) for a missing, empty or unreadable file.
+// Reads a whole file into the buffer, growing it to the size + 16 when shorter, and sets the length to the file's
+// size; false (buffer untouched in size and ownership) for a missing, empty or unreadable file, and for a read
+// that got fewer bytes than that size.
 bool ReadWholeFile(const std::filesystem::path& path, std::unique_ptr<u8[]>& buffer, u64& capacity, u64& length);

@@ -218,7 +218,8 @@ i8 EndingVerdictAfterBlackMove(TChessboard& b, bool blackCaptured)
     CopyRegisterTextToClipboard(placement);
     const std::string text = std::string("Register not found or loaded for position ") + placement + " !";
     ShowRegisterMessage(std::wstring(text.begin(), text.end()), L"Info", TRegisterMessageIcon::Information, true);
-    throw std::runtime_error(text);
+    // A string exception: the check catches it, ends and reports the text as its reason.
+    throw text;
 }
 
 // The sub-register for a board whose material changed; null when the type has no data.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -83,7 +84,6 @@ class CRandomAccessLZWBuffer final : public CRandomAccessPackedBufferBase {
     static constexpr u32 UnknownValue = sizeof(TElement) == 1 ? 255 : 65535;
     using TDictionary = CLZWDictionary<TElement, MaxCodes>;
 
-    // A slot gets its bucket and dictionary (some 60 kB) when it first decodes: most buffers decode in few slots.
     struct TSlot {
         std::vector<TElement> Decoded;
         std::unique_ptr<TDictionary> Dictionary;
@@ -92,18 +92,30 @@ class CRandomAccessLZWBuffer final : public CRandomAccessPackedBufferBase {
     };
 
 public:
+    // Every slot gets its decoded bucket and its dictionary here: slot 0's dictionary is built with the preset,
+    // kept as the preset copy and copied into the other slots. A lack of memory is the allocation error of the
+    // construction, which the loader's caller handles; the buffer that is built decodes in every slot.
     explicit CRandomAccessLZWBuffer(bool bPlainDictionary) : m_bPlainDictionary(bPlainDictionary)
     {
-        if (bPlainDictionary) InitPlainLzwDictionary(m_Preset);
-        else InitExtendedLzwDictionary(m_Preset);
+        for (TSlot& slot : m_Slots) {
+            slot.Decoded.resize(BucketSize);
+            slot.Dictionary = std::make_unique<TDictionary>();
+        }
+        TDictionary& first = *m_Slots[0].Dictionary;
+        if (bPlainDictionary) InitPlainLzwDictionary(first);
+        else InitExtendedLzwDictionary(first);
+        m_Preset.CopyFrom(first);
+        for (u32 s = 1; s < DecoderSlots; ++s) m_Slots[s].Dictionary->CopyFrom(first);
     }
+
+    ~CRandomAccessLZWBuffer() override { ResetCache(); }
 
     bool Load(const fs::path& path, bool bKeepOnDisk) override
     {
         ResetCache();
         TFileHandle file(OpenRegisterFile(path, "rb"));
-        ReleaseAll();
         if (!file) return false;
+        ReleaseAll();
         const u64 fileSize = FileSizeOf(file.get());
         u8 header[PackedHeaderSize];
         if (!SeekFileTo(file.get(), 0) || std::fread(header, 1, PackedHeaderSize, file.get()) != PackedHeaderSize) return false;
@@ -123,7 +135,14 @@ public:
         WriteLE64(image.get(), size);
         if (!AreOffsetsSound(image.get(), buckets, size)) return false;
         if (held != size) {
-            for (TSlot& slot : m_Slots) slot.ReadBuffer.assign(MaxBucketSpan, 0);
+            // A read buffer that cannot be had ends the load: the file closes and the table goes with the
+            // locals, and the buffers given so far are released.
+            try {
+                for (TSlot& slot : m_Slots) slot.ReadBuffer.assign(MaxBucketSpan, 0);
+            } catch (const std::bad_alloc&) {
+                for (TSlot& slot : m_Slots) std::vector<u8>().swap(slot.ReadBuffer);
+                return false;
+            }
             m_DataFile = std::move(file);
         }
         m_Image = std::move(image);
@@ -232,7 +251,6 @@ public:
                 return false;
             }
         }
-        if (!PrepareSlot(m_Slots[0])) return false;
         // The room for the coded buckets, taken at once: a bucket that does not fit into what the buckets
         // before it left fails the pack. The coder adds its bits into zeros, so the whole block starts zeroed.
         const u64 capacity = (std::max<u64>(minBucketBytes, BucketSize) + 8) * buckets + PackedHeaderSize;
@@ -296,7 +314,12 @@ public:
     u64 GetPackedSize() const override { return m_Image ? m_uImageSize + 8 : 8; }
     u64 GetImageCapacity() const override { return m_Image ? m_uImageAllocated : 0; }
     u64 GetMemoryUsage() const override { return m_DataFile ? 8ull * m_uBucketCount + 40 : GetPackedSize(); }
-    void ResetCache() override {}
+    void ResetCache() override
+    {
+        TOptionalLock guard(m_CacheLock, bLocking);
+        m_mapCachedBuckets.clear();
+        m_setCachedBuckets.clear();
+    }
     void SetHeaderValue(u32 value) override
     {
         if (m_Image) WriteLE32(m_Image.get() + 20, value);
@@ -407,23 +430,9 @@ private:
         }
     }
 
-    // The slot's room, made on its first use by the one that holds it; false when there is no memory for it.
-    static bool PrepareSlot(TSlot& slot)
-    {
-        if (slot.Dictionary) return true;
-        try {
-            slot.Decoded.resize(BucketSize);
-            slot.Dictionary = std::make_unique<TDictionary>();
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        return true;
-    }
-
-    // The elements decoded; 0 (read as never computed) also when the slot gets no room.
+    // The elements decoded; 0 (read as never computed) for a bucket that cannot be read or decoded.
     u32 DecodeBucketIntoSlot(u32 bucket, u32 wanted, TSlot& slot)
     {
-        if (!PrepareSlot(slot)) return 0;
         const u64 offset = BucketOffset(bucket);
         const u64 length = BucketEnd(bucket) - offset;
         const u8* input = nullptr;
@@ -467,7 +476,12 @@ private:
     std::unique_ptr<CLZWEncoderIndex<MaxCodes>> m_EncoderIndex;
     TPlatformLock m_InstanceLock{6000};
     TPlatformLock m_SlotLock{4000};
+    TPlatformLock m_CacheLock{4000};
     bool m_bPlainDictionary;
+    // The decoded-bucket cache and the ordered record of its buckets: no operation fills them (every Get decodes
+    // afresh); ResetCache and the destructor empty them.
+    std::map<u32, std::vector<TElement>> m_mapCachedBuckets;
+    std::set<u32> m_setCachedBuckets;
 };
 
 } // namespace RandomAccessLZWBuffer

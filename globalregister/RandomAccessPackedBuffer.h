@@ -28,7 +28,9 @@ public:
     virtual ~CRandomAccessPackedBufferBase() = default;
     virtual bool Load(const std::filesystem::path& path, bool bKeepOnDisk) = 0;
     virtual bool Save(const std::filesystem::path& path, bool bCallOnSave, u16 flags) = 0;
-    // One element (the never-computed value when its bucket cannot be decoded).
+    // One element (the never-computed value when its bucket cannot be decoded). One base serves the byte and
+    // the 16-bit buffers and every caller holds the base, so an element travels as u32, which holds either
+    // width unchanged.
     virtual u32 Get(u64 index, bool bWholeBucket = false) = 0;
     virtual bool Update(u64 index, u32 value) = 0;
     virtual TUnpackedData UnpackAll() = 0;
@@ -37,9 +39,6 @@ public:
     virtual bool Pack(u64 count, const void* source, bool bShrink, u32 minBucketBytes, u32 extraBytes, u32 repeat) = 0;
     virtual u64 GetPackedSize() const = 0;
     virtual u64 GetMemoryUsage() const = 0;
-    // The bytes held for the image in memory (its table alone when the buckets stay on disk); a pack holds
-    // about what it wrote, not the worst case of its element count.
-    virtual u64 GetImageCapacity() const = 0;
     virtual void OnSave(const std::filesystem::path&, bool, u16) {}
     virtual void ResetCache() = 0;
     virtual void SetHeaderValue(u32 value) = 0;
@@ -48,7 +47,11 @@ public:
     virtual bool IsOnDisk() const = 0;
     virtual bool PackFile(const std::filesystem::path& outPath, std::FILE* source, u64 count, u16 flags) = 0;
     virtual u32 GetElementSize() const = 0;
+    // Beyond the operations above, which keep their order: the elements held, and the bytes held for the image
+    // in memory (its table alone when the buckets stay on disk; a pack holds about what it wrote, not the worst
+    // case of its element count).
     virtual u64 GetElementCount() const = 0;
+    virtual u64 GetImageCapacity() const = 0;
 };
 
 } // namespace RandomAccessLZWBuffer

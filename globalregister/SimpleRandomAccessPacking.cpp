@@ -63,13 +63,15 @@ bool WriteWholeFile(const fs::path& path, const u8* data, u64 size)
 
 } // namespace
 
-bool BuildSimpleRandomAccessImage(const u8* entries, u64 count, std::vector<u8>& image)
+bool BuildSimpleRandomAccessStream(const u8* entries, u64 count, TSimpleRandomAccessStream& coded)
 {
-    image.clear();
+    coded.Stream.clear();
+    coded.Offsets.clear();
     const u64 blocks = (count + SimplePackingBlock - 1) / SimplePackingBlock;
     if (blocks > 0x3FFFFFFFull) return false;
-    std::vector<u8> stream;
-    std::vector<u32> offsets((size_t)blocks, 0);
+    std::vector<u8>& stream = coded.Stream;
+    std::vector<u32>& offsets = coded.Offsets;
+    offsets.assign((size_t)blocks, 0);
     stream.reserve((size_t)(count / 2));
     u64 blockEnd = SimplePackingBlock - 1, block = 0;
     for (u64 i = 0; i < count; ++i) {
@@ -90,13 +92,26 @@ bool BuildSimpleRandomAccessImage(const u8* entries, u64 count, std::vector<u8>&
             }
         }
     }
-    const u64 size = 8 + 4 * blocks + stream.size();
-    if (size > 0xFFFFFFFFull) return false;
+    return coded.ImageSize() <= 0xFFFFFFFFull;
+}
+
+void FillSimpleRandomAccessImage(const TSimpleRandomAccessStream& coded, std::vector<u8>& image)
+{
+    const u64 blocks = coded.Offsets.size();
+    const u64 size = coded.ImageSize();
     image.resize((size_t)size);
     WriteLE32(image.data(), (u32)size);
     WriteLE32(image.data() + 4, (u32)blocks);
-    for (u64 k = 0; k < blocks; ++k) WriteLE32(image.data() + 8 + 4 * k, offsets[(size_t)k]);
-    std::copy(stream.begin(), stream.end(), image.begin() + (std::ptrdiff_t)(8 + 4 * blocks));
+    for (u64 k = 0; k < blocks; ++k) WriteLE32(image.data() + 8 + 4 * k, coded.Offsets[(size_t)k]);
+    std::copy(coded.Stream.begin(), coded.Stream.end(), image.begin() + (std::ptrdiff_t)(8 + 4 * blocks));
+}
+
+bool BuildSimpleRandomAccessImage(const u8* entries, u64 count, std::vector<u8>& image)
+{
+    image.clear();
+    TSimpleRandomAccessStream coded;
+    if (!BuildSimpleRandomAccessStream(entries, count, coded)) return false;
+    FillSimpleRandomAccessImage(coded, image);
     return true;
 }
 
@@ -122,13 +137,20 @@ bool PackSimpleRandomAccess(TGlobalSubregister& s, const fs::path& path)
     if (!s.m_pData || s.m_uDataSize < count) return false;
     const wchar_t* failure = ByLanguage(L"Wyst\u0105pi\u0142 b\u0142\u0105d", L"An error occurred");
     try {
-        std::vector<u8> image;
-        if (!BuildSimpleRandomAccessImage(s.m_pData.get(), count, image)) return false;
+        // The stream and its block table first; the image is made only after the user has agreed to the ratio.
+        TSimpleRandomAccessStream coded;
+        if (!BuildSimpleRandomAccessStream(s.m_pData.get(), count, coded)) return false;
         char ratio[96];
-        std::snprintf(ratio, sizeof ratio, "Possible mem.save ratio = %0.2f%%. Continue?", (double)image.size() * 100.0 / (double)count);
+        std::snprintf(ratio, sizeof ratio, "Possible mem.save ratio = %0.2f%%. Continue?", (double)coded.ImageSize() * 100.0 / (double)count);
         if (!AskPrecalcQuestion(AnsiToWide(ratio))) return false;
         const fs::path out = BuildPackedFileName(path, false);
-        if (out.empty() || !WriteCompressedDataFile(image.data(), image.size(), out)) {
+        bool ok = !out.empty();
+        if (ok) {
+            std::vector<u8> image;
+            FillSimpleRandomAccessImage(coded, image);
+            ok = WriteCompressedDataFile(image.data(), image.size(), out);
+        }
+        if (!ok) {
             ShowRegisterMessage(failure, Tr(TMsg::CaptionInformation), TRegisterMessageIcon::Information);
             return false;
         }

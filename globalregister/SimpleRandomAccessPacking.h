@@ -15,7 +15,17 @@ class TGlobalSubregister;
 
 inline constexpr u64 SimplePackingBlock = 2048;
 
-// False for an entry from 128 to 254 or an image of 4 GiB or more.
+// The run-length stream and the offset of each block's first byte in it.
+struct TSimpleRandomAccessStream {
+    std::vector<u8> Stream;
+    std::vector<u32> Offsets;
+    u64 ImageSize() const { return 8 + 4 * (u64)Offsets.size() + Stream.size(); }
+};
+// Codes the entries; false for an entry from 128 to 254 or an image of 4 GiB or more.
+bool BuildSimpleRandomAccessStream(const u8* entries, u64 count, TSimpleRandomAccessStream& coded);
+// The image of a coded stream: its size, the block count, the offsets, the stream.
+void FillSimpleRandomAccessImage(const TSimpleRandomAccessStream& coded, std::vector<u8>& image);
+// Both steps at once; false as BuildSimpleRandomAccessStream.
 bool BuildSimpleRandomAccessImage(const u8* entries, u64 count, std::vector<u8>& image);
 // Writes the LZ4e image of the data as a new file; an older file is replaced only once the new one is whole.
 bool WriteCompressedDataFile(const u8* data, u64 size, const std::filesystem::path& path);

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "platform/EngineSettings.h"
 #include "platform/Files.h"
+#include "globalregister/CombinationMapping.h"
 #include "globalregister/CustomPositionType.h"
 #include "globalregister/GlobalRegister.h"
 #include "globalregister/GlobalSubregister.h"
@@ -98,6 +100,24 @@ bool WarnOnUndecidedEntries(const TGlobalSubregister& s)
     return false;
 }
 
+// The index count of the sub-register as if its pawns were on the fields of the given scheme: the flag and the
+// combination counts of its pawn groups are set for that scheme, counted, and put back.
+u64 IndexCountInPawnScheme(TGlobalSubregister& s, u8 pawnFields48)
+{
+    const u8 ownScheme = s.m_bPawnFields48;
+    const std::vector<u64> ownCounts = s.m_vCombinationCount;
+    s.m_bPawnFields48 = pawnFields48;
+    for (size_t i = 0; i < s.m_vCombinationMapping.size() && i < s.m_sPosType.size(); ++i) {
+        const char c = s.m_sPosType[i];
+        if (s.m_vCombinationMapping[i] && (c == 'P' || c == 'p'))
+            s.m_vCombinationCount[i] = CombinationCount(pawnFields48 ? 48 : 64, s.m_vCombinationLength[i]);
+    }
+    const u64 count = s.GetIndexCount();
+    s.m_vCombinationCount = ownCounts;
+    s.m_bPawnFields48 = ownScheme;
+    return count;
+}
+
 bool LoadPlain(TLoadState& st, const fs::path& path)
 {
     TGlobalSubregister& s = st.S;
@@ -121,14 +141,10 @@ bool LoadPlain(TLoadState& st, const fs::path& path)
     const u64 size = FileSize(path);
     // The expected size of the warning is counted with the pawn scheme the sub-register held before this file's
     // header was seen, so a pawn table of 64 fields a pawn is shown as of another size than expected (its header
-    // leaves the usual 48-field scheme), and then used at its own size.
-    u64 expectedEntries = n;
-    if (s.m_bPawnFields48 != pawnFieldsAsBuilt) {
-        const u8 ownScheme = s.m_bPawnFields48;
-        s.m_bPawnFields48 = pawnFieldsAsBuilt;
-        expectedEntries = s.GetIndexCount();
-        s.m_bPawnFields48 = ownScheme;
-    }
+    // leaves the usual 48-field scheme), and then used at its own size. The count is taken wholly in that scheme,
+    // the pawn groups of the combination index included: their mappings were built for the file's scheme, and
+    // mixed with them the count would be of neither scheme.
+    const u64 expectedEntries = s.m_bPawnFields48 != pawnFieldsAsBuilt ? IndexCountInPawnScheme(s, pawnFieldsAsBuilt) : n;
     // A file of N / 4 bytes is a 2-bit table with its ".details" companion, for a custom type too: the loader
     // decides the layout from the file's size, and the rule that a custom type has no 2-bit entries speaks of
     // the sub-register as it is built, before any file is seen. The look-up reads the codes of a custom table
@@ -326,22 +342,16 @@ bool LoadLz4DataFile(TGlobalSubregister& s, const std::filesystem::path& path)
     // Any length up to it is used as it is; a shorter table answers undecided past its end.
     const u64 stated = ReadLE32(image.get() + (image[3] == '2' ? 12 : 4));
     if (stated > n) return false;
+    // One block of the decoded length and 32 bytes more (the decoder's copies in 16-byte steps), decoded into
+    // and kept as the table.
+    std::unique_ptr<u8[]> data(new (std::nothrow) u8[stated + 32]);
+    if (!data || image[0] != 'L' || image[1] != 'Z' || image[2] != '4') return false;
     u64 decoded = 0;
-    u8* output = nullptr;
+    u8* output = data.get();
     // The decoder refuses a stream that would read past the image or write past the stated length, and one
     // that ends short of it: the bytes it left unwritten would be read as entries.
-    if (!DecodeLz4PackedImage(image.get(), length, &output, &decoded) || decoded != stated) {
-        std::free(output);
-        return false;
-    }
+    if (!DecodeLz4PackedImage(image.get(), length, &output, &decoded, stated + 32) || decoded != stated) return false;
     image.reset();
-    std::unique_ptr<u8[]> data(new (std::nothrow) u8[decoded ? decoded : 1]);
-    if (!data) {
-        std::free(output);
-        return false;
-    }
-    std::memcpy(data.get(), output, decoded);
-    std::free(output);
     // The entry layout stays as the sub-register was built: 1-byte entries for types of up to five men and for
     // custom types, 2-bit entries for the other types of six or more men; the image's header byte is not read.
     s.m_pData = std::move(data);

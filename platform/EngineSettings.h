@@ -11,8 +11,8 @@
 
 #include "platform/HttpClient.h"
 
-// The online tablebase client's connection: set once at start (the options file's "TablebaseService",
-// "http://host:port", and whether another instance runs) before any look-up; tests set it directly.
+// The online tablebase client's connection: set once at start (the options file's "TablebaseService", the
+// service's host, and whether another instance runs) before any look-up; tests set it directly.
 struct TTablebaseSettings {
     THttpTarget Service{"http", "tablebase.lichess.ovh", 80};
     // Another instance of the program runs: the cache files are read but never written.

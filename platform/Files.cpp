@@ -281,6 +281,19 @@ bool SeekFileTo(std::FILE* file, uint64_t offset)
 #endif
 }
 
+bool SizeOfOpenFile(std::FILE* file, uint64_t& size)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0) return false;
+#ifdef _WIN32
+    const long long end = _ftelli64(file);
+#else
+    const long long end = (long long)ftello(file);
+#endif
+    if (end < 0 || !SeekFileTo(file, 0)) return false;
+    size = (uint64_t)end;
+    return true;
+}
+
 bool AppendTextToFile(const char* path, const char* text)
 {
     // Text mode: line ends become CR LF on Windows, as in the program's other logs.

@@ -41,6 +41,8 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view byte
 
 // Moves an open file to a byte offset from its start, also beyond 2 GiB. True on success.
 bool SeekFileTo(std::FILE* file, uint64_t offset);
+// The size of an open file, also beyond 2 GiB; the file is left at its start. False when it cannot be had.
+bool SizeOfOpenFile(std::FILE* file, uint64_t& size);
 
 // Appends the text to a text file, creating it when missing; opened and closed for this one write. Takes no
 // memory of its own (the log lines written while an exception unwinds use it). False when it cannot be opened.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/MoveText.h"
+
 using TJson = nlohmann::json;
 
 namespace {
@@ -198,11 +200,15 @@ u8 ReadDtz(const TJson& object)
     return ParseLiChessSmallNumber(ReadNumber(*dtz).Low16);
 }
 
-int ReadSquare(char file, char rank)
+// The square named by the two characters at `at`, read by the board's square reader; -1 when they name none
+// (the reader's error, which ends the request as a failed one).
+int ReadSquare(const std::string& text, size_t at)
 {
-    if (file >= 'A' && file <= 'H') file = (char)(file - 'A' + 'a');
-    if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return -1;
-    return (file - 'a') + 8 * (rank - '1');
+    try {
+        return String2Field(text.substr(at, 2).c_str());
+    } catch (const std::string&) {
+        return -1;
+    }
 }
 
 std::optional<u8> ReadPromotion(const std::string& uci)
@@ -229,8 +235,8 @@ std::optional<TLiChessMove> ReadMove(const TJson& entry, bool& badSquare)
     // The move is its first five characters: the squares and the promotion letter (none when the text ends after
     // the squares); anything after them is not read.
     if (text.size() < 4) return std::nullopt;
-    const int from = ReadSquare(text[0], text[1]);
-    const int to = ReadSquare(text[2], text[3]);
+    const int from = ReadSquare(text, 0);
+    const int to = ReadSquare(text, 2);
     if (from < 0 || to < 0) {
         badSquare = true;
         return std::nullopt;

@@ -1,14 +1,11 @@
-// The address of the online tablebase service as the options file writes it. The client's settings are
-// part of the settings record (EngineSettings.Tablebase, EngineSettings.LichessLevels).
+// The host of the online tablebase service as the options file gives it. The client's settings are part of the
+// settings record (EngineSettings.Tablebase, EngineSettings.LichessLevels).
 #pragma once
-#include <cstdint>
 #include <string>
 
 #include "platform/EngineSettings.h"
 #include "platform/HttpClient.h"
 
-
-// Reads "scheme://host[:port]" (scheme http or https; the port defaults to 80 or 443); false, and the target
-// untouched, for any other text.
-bool ParseTablebaseServiceAddress(const std::string& text, THttpTarget& target);
-std::string FormatTablebaseServiceAddress(const THttpTarget& target);
+// The service of a host name: asked in plain HTTP on port 80. The text is taken as it is; a text that is no
+// host name gives a target the connection refuses, so that every request fails without being sent.
+THttpTarget TablebaseServiceOfHost(const std::string& host);

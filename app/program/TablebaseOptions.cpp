@@ -11,17 +11,13 @@
 #include "tablebase/TablebaseSettings.h"
 
 // The key TablebaseService (like the database *Host keys) is read only when present: without it the default
-// service is used and nothing changes; the window checks set it to point the client at a loopback server.
+// service is used and nothing changes. It names the host alone; a text that is no host name leaves the client
+// without a connection, and every look-up then fails as without internet, with no message.
 void ApplyTablebaseOptions(bool bSecondInstance)
 {
     EngineSettings.Tablebase.IsSecondInstance = bSecondInstance;
-    const std::wstring address = ReadIniString(GetOptionsFilePath(), L"chess", kTablebaseServiceKey);
-    THttpTarget service = TTablebaseSettings{}.Service;
-    if (!address.empty() && !ParseTablebaseServiceAddress(WideToAnsi(address), service))
-        ShowUserNotice(L"Warning", std::wstring(kTablebaseServiceKey) + L"=" + address +
-                                       L": not an address of the form http://host:port; the default service " +
-                                       AnsiToWide(FormatTablebaseServiceAddress(service)) + L" is used.");
-    EngineSettings.Tablebase.Service = service;
+    const std::wstring host = ReadIniString(GetOptionsFilePath(), L"chess", kTablebaseServiceKey);
+    EngineSettings.Tablebase.Service = host.empty() ? TTablebaseSettings{}.Service : TablebaseServiceOfHost(WideToAnsi(host));
     SetTablebaseMessageHook(ShowTablebaseNotice);
     ReconnectLiChessClient();
 }

@@ -1,5 +1,5 @@
 // The tablebase client's options: copied from the options file's values into the client's settings after the
-// file is read, with the service address of the key "TablebaseService" ("http://host:port").
+// file is read, with the service's host of the key "TablebaseService" (asked on port 80 in plain HTTP).
 #pragma once
 #include <string>
 
@@ -7,9 +7,8 @@
 
 inline constexpr const wchar_t* kTablebaseServiceKey = L"TablebaseService";
 
-// Reads the service address (a missing key keeps the
-// public service; a bad one is reported and also keeps it), marks a second instance (its cache files are
-// read-only), and connects the client to the service.
+// Reads the service's host (a missing key keeps the public service), marks a second instance (its cache files
+// are read-only), and connects the client to the service.
 void ApplyTablebaseOptions(bool bSecondInstance);
 // How the client's file messages reach the user: a message box with the information icon, owned by the main
 // window or by none as the client asks, through the box hook the window program installs; without one, through

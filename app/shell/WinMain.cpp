@@ -36,10 +36,28 @@
 #include "resources/ResourceIds.h"
 #include "search/nodes/Scheduler.h"
 #include "solving/progress/ProgressDisplay.h"
+#include "tablebase/LiChessClient.h"
 #include "tablebase/TablebaseLookup.h"
 #include "tablebase/TablebaseSettings.h"
 
 namespace {
+
+#ifdef KV_TEST_BUILD
+// The test build only (the program the window checks drive): the port of the tablebase service comes from the
+// environment variable KV_TEST_TABLEBASE_PORT, so that a check can serve answers from a loopback server of its
+// own. The program users run asks port 80 of the host its options name and has no such way in.
+void ApplyTestTablebasePort()
+{
+    wchar_t text[16] = {};
+    const DWORD length = GetEnvironmentVariableW(L"KV_TEST_TABLEBASE_PORT", text, 16);
+    if (length == 0 || length >= 16) return;
+    wchar_t* end = nullptr;
+    const unsigned long port = std::wcstoul(text, &end, 10);
+    if (*end != 0 || port == 0 || port > 65535) return;
+    EngineSettings.Tablebase.Service.Port = (uint16_t)port;
+    ReconnectLiChessClient();
+}
+#endif
 
 constexpr const wchar_t* kInstanceMutexName = L"Local\\RodorereZadivozeByOstrabel";
 
@@ -260,6 +278,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     LoadOptions();
     SetTablebaseBoxHook(ShowTablebaseMessageBox);
     ApplyTablebaseOptions(IsSecondInstance);
+#ifdef KV_TEST_BUILD
+    ApplyTestTablebasePort();
+#endif
     ApplyDatabaseHostOptions(GetOptionsFilePath());
     ApplyDefaultThreadSettings(PhysicalCoreCount, LogicalProcessorCount);
 

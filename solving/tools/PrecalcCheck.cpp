@@ -311,6 +311,10 @@ std::string RunIndexLoop(TPrecalcCheckRun& run, const TChessboard& displayed, u3
         } catch (const std::exception& e) {
             std::lock_guard<std::mutex> guard(errorLock);
             if (!failed.exchange(true)) error = e.what();
+        } catch (const std::string& text) {
+            // The verification's register error: a successor of a type that has no data and cannot be decided.
+            std::lock_guard<std::mutex> guard(errorLock);
+            if (!failed.exchange(true)) error = text;
         } catch (const char* text) {
             // The register's look-ups report an unknown storage kind with a plain text.
             std::lock_guard<std::mutex> guard(errorLock);
@@ -548,8 +552,8 @@ u32 RunPrecalcCheck(TProblemContext& problem, TChessboard& displayed, bool bPart
     }
     if (bPartial) {
         std::set<u64> indexes;
-        // The value alone, from the data as they stand: a cache file of an earlier browse of the longest mates
-        // may be older than data still being generated.
+        // The value alone, from the data as they are now: no index is listed and no cache file of the
+        // longest-mate browsing is read or written (one written before the data grew would give a stale value).
         const u16 largest = GetMaxMateIndexes(*sub, indexes, 0, false);
         const u16 n = largest == GlobalRegisterNoAnswer ? 0 : largest;
         if (attended) Inform(ui, L"Max. mate in the partially generated file is #" + std::to_wstring(n));

@@ -267,13 +267,15 @@ protected:
 
 TEST_F(TablebaseOptionsTest, OptionsReachTheTablebaseClient)
 {
-    WriteFile("[chess]\nLichessLevels=-1\nWarningOnLichessDataRepetition=1\nTablebaseService=http://127.0.0.1:8443\n");
+    WriteFile("[chess]\nLichessLevels=-1\nWarningOnLichessDataRepetition=1\nTablebaseService=tablebase.example.org\n");
     LoadOptions();
     ApplyTablebaseOptions(true);
     EXPECT_EQ(EngineSettings.LichessLevels, -1);
     EXPECT_TRUE(EngineSettings.WarningOnLichessDataRepetition);
     EXPECT_TRUE(EngineSettings.Tablebase.IsSecondInstance);
-    EXPECT_EQ(FormatTablebaseServiceAddress(EngineSettings.Tablebase.Service), "http://127.0.0.1:8443");
+    EXPECT_EQ(EngineSettings.Tablebase.Service.Scheme, "http");
+    EXPECT_EQ(EngineSettings.Tablebase.Service.Host, "tablebase.example.org");
+    EXPECT_EQ(EngineSettings.Tablebase.Service.Port, 80);
     EXPECT_TRUE(Notices.empty());
     // The client's file messages reach the user through the notice hook.
     ShowTablebaseNotice(TTablebaseMessageOwner::MainWindow, "Error", "Error reading file y");
@@ -295,15 +297,19 @@ TEST_F(TablebaseOptionsTest, TablebaseBoxesGetTheOwnerTheClientNames)
     EXPECT_TRUE(Notices.empty()) << "the boxes replace the notices";
 }
 
-TEST_F(TablebaseOptionsTest, BadServiceAddressKeepsThePublicService)
+// The key names the host alone: the port stays 80 and the scheme plain HTTP. A text that is no host name (an
+// address with scheme or port among them) leaves the client without a connection, so nothing is sent, and shows
+// no message.
+TEST_F(TablebaseOptionsTest, ServiceKeyNamesTheHostAlone)
 {
-    for (const char* bad : {"ftp://127.0.0.1", "http://evil host", "http://127.0.0.1:99999"}) {
+    for (const char* bad : {"http://127.0.0.1:8443", "127.0.0.1:8443", "evil host", "ftp://127.0.0.1"}) {
         Notices.clear();
         WriteFile(std::string("[chess]\nTablebaseService=") + bad + "\n");
         LoadOptions();
         ApplyTablebaseOptions(false);
-        EXPECT_EQ(FormatTablebaseServiceAddress(EngineSettings.Tablebase.Service), "http://tablebase.lichess.ovh:80") << bad;
-        EXPECT_EQ(Notices.size(), 1u) << bad;
+        EXPECT_EQ(EngineSettings.Tablebase.Service.Port, 80) << bad;
+        EXPECT_FALSE(GetLiChessClient().IsConnected()) << bad;
+        EXPECT_TRUE(Notices.empty()) << bad;
     }
     WriteFile("[chess]\n");
     LoadOptions();

@@ -318,7 +318,7 @@ int main(int argc, char** argv)
     const std::wstring screenshot = ToWindowsPath(argv[2]);
     const std::wstring folder = MakeProgramFolder(L"kvanalysis");
     WriteFileText(folder + L"\\options.ini", "[chess]\r\nLanguageId=1\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
-                                             "TablebaseService=http://127.0.0.1:9\r\n");
+                                             + PointTablebaseAtLoopback(9));
     const std::wstring problems = folder + L"\\analysis.cp";
     Check(WriteFileText(problems, kProblemFile), "problem file written");
     {

@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     for (int language : {0, 1, 2}) {
         const std::wstring folder = MakeProgramFolder(L"labels");
         WriteFileText(folder + L"\\options.ini", "[chess]\r\nLanguageId=" + std::to_string(language) +
-                                                 "\r\nWarnAboutSecondInstanceOfProgram=0\r\nTablebaseService=http://127.0.0.1:9\r\n");
+                                                 "\r\nWarnAboutSecondInstanceOfProgram=0\r\n" + PointTablebaseAtLoopback(9));
         const std::wstring problems = folder + L"\\labels.cp";
         WriteFileText(problems, kProblemFile);
         TProgramRun run(program, folder, problems);

@@ -79,6 +79,12 @@ std::wstring ToWindowsPath(const char* path)
     return path[0] == '/' ? L"Z:" + out : out;
 }
 
+std::string PointTablebaseAtLoopback(int port)
+{
+    SetEnvironmentVariableW(L"KV_TEST_TABLEBASE_PORT", std::to_wstring(port).c_str());
+    return "TablebaseService=127.0.0.1\r\n";
+}
+
 std::wstring MakeProgramFolder(const wchar_t* prefix)
 {
     wchar_t temp[MAX_PATH] = {};

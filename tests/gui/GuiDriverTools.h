@@ -43,6 +43,11 @@ std::wstring ToWindowsPath(const char* path);
 // A fresh folder for the program under test in the temporary folder, named prefix_<process>_<ticks>.
 std::wstring MakeProgramFolder(const wchar_t* prefix);
 
+// The options line that names the loopback host as the tablebase service, and the port of this machine the
+// program under test asks it on: the test build of the program reads the port from the environment, which this
+// sets for the programs the driver starts (users' programs ask port 80 of the host their options name).
+std::string PointTablebaseAtLoopback(int port);
+
 std::string ReadFileText(const std::wstring& path);
 bool WriteFileText(const std::wstring& path, const std::string& text);
 

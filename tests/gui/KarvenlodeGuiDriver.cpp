@@ -719,7 +719,7 @@ void RunWindowUseChecks(const std::wstring& program, const std::wstring& folder,
     const std::wstring file = files + L"\\sample_problems.cp";
     Check(WriteFileText(file, ReadFileText(sample)), "sample file copied for the user's checks");
     WriteFileText(work + L"\\options.ini", "[chess]\r\nLanguageId=1\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
-                                            "TablebaseService=http://127.0.0.1:9\r\n");
+                                            + PointTablebaseAtLoopback(9));
     {
         TProgramRun run(program, work, L"files\\sample_problems.cp");
         if (run.Window()) {

@@ -256,7 +256,7 @@ int main(int argc, char** argv)
     Check(GenerateTables(folder), "tables of Q and R generated");
     // A closed loopback port: the tablebase must not answer instead of the precalculated data.
     WriteFileText(folder + L"\\options.ini", "[chess]\r\nLanguageId=1\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
-                                             "TablebaseService=http://127.0.0.1:9\r\n");
+                                             + PointTablebaseAtLoopback(9));
     WriteFileText(folder + L"\\queen.cp", ProblemFile("k7/7Q/1K6/8/8/8/8/8", 2));
     WriteFileText(folder + L"\\rook.cp", ProblemFile("8/8/8/8/8/8/6R1/3K1k2", 5));
 

@@ -1230,7 +1230,7 @@ int main(int argc, char** argv)
     const std::wstring folder = MakeProgramFolder(L"kvsolve");
     // Positions of few men are asked of the online tablebase: here of a closed port of this machine.
     WriteFileText(folder + L"\\options.ini", "[chess]\r\nLanguageId=1\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
-                                             "TablebaseService=http://127.0.0.1:9\r\n");
+                                             + PointTablebaseAtLoopback(9));
 
     // "--threads-question": only the threads question in front of the window.
     if (argc >= 5 && std::strcmp(argv[4], "--threads-question") == 0) {

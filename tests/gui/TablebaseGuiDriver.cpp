@@ -221,7 +221,7 @@ int main(int argc, char** argv)
 
     const std::wstring folder = MakeProgramFolder(L"kvtbgui");
     WriteFileText(folder + L"\\options.ini", "[chess]\r\nLanguageId=1\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
-                                             "TablebaseService=http://127.0.0.1:" + std::to_string(port) + "\r\n");
+                                             + PointTablebaseAtLoopback(port));
     WriteFileText(folder + L"\\seven.cp", ProblemFile("6k1/5rp1/8/8/8/8/P7/1K1Q3R"));
     WriteFileText(folder + L"\\other.cp", ProblemFile("6k1/5rp1/8/8/8/8/P7/1K1Q2R1"));
     // Black keeps a pawn: no precalculated data stand in for the service.

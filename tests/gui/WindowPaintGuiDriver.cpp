@@ -424,7 +424,7 @@ int main(int argc, char** argv)
     Check(GenerateQueenTable(folder), "the queen's table is generated");
     // A closed loopback port: no tablebase answers.
     WriteFileText(folder + L"\\options.ini", "[chess]\r\nLanguageId=2\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
-                                             "TablebaseService=http://127.0.0.1:9\r\n");
+                                             + PointTablebaseAtLoopback(9));
     // A queen's ending, whose precalculated data give the tabs; the opening position, which no run here ends.
     WriteFileText(folder + L"\\painted.cp", "UTF-8\n\n\n1 #2\n{\n\tDescription: " + Utf8(kDescription) +
                                                 "\n\tFEN: k7/7Q/1K6/8/8/8/8/8\n}\n\n"

@@ -418,7 +418,7 @@ int main(int argc, char** argv)
     const std::wstring program = ToWindowsPath(argv[1]);
     const std::wstring folder = MakeProgramFolder(L"kvwindowuse");
     WriteFileText(folder + L"\\options.ini", "[chess]\r\nLanguageId=1\r\nWarnAboutSecondInstanceOfProgram=0\r\n"
-                                             "TablebaseService=http://127.0.0.1:9\r\n");
+                                             + PointTablebaseAtLoopback(9));
     const std::wstring problems = folder + L"\\window_use.cp";
     const std::wstring copy = folder + L"\\window_use_again.cp";
     Check(WriteFileText(problems, kProblemFile) && WriteFileText(copy, kProblemFile), "problem file written");

@@ -192,6 +192,29 @@ TEST_F(GlobalRegisterUse, KeepEverythingModeStillCountsReferences)
     EXPECT_TRUE(m_Register.m_mapUseCount.empty());
 }
 
+// A decrement without its increment leaves the keep-everything count at 0 (not round to 255, which would keep
+// everything for the rest of the run): references are still counted and an unused table is still freed. The
+// name's entry falls to -1 like any other decrement.
+TEST_F(GlobalRegisterUse, AnUnmatchedDecrementKeepsNothing)
+{
+    WriteGenerated("Q");
+    CountGlobalRegisterUse("Q", false);
+    EXPECT_EQ(m_Register.m_nKeepAllCount.load(), 0);
+    ASSERT_EQ(m_Register.m_mapUseCount.count("Q"), 1u);
+    EXPECT_EQ(m_Register.m_mapUseCount.at("Q"), -1);
+    TGlobalSubregister* sub = GetOrLoadSubregister(Board("7Q/8/8/8/2k5/8/8/K7", 21));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(UseCount(m_Register, sub), 1);
+    ReleaseGlobalSubregister(sub);
+    EXPECT_EQ(UseCount(m_Register, sub), 0);
+    ReleaseGlobalRegisterBuffers(m_Register, true);
+    EXPECT_FALSE(IsLoadedPlainSubregister(PosTypeToMaterialKey("Q"))) << "an unused table is freed";
+    CountGlobalRegisterUse("Q", true);
+    EXPECT_EQ(m_Register.m_nKeepAllCount.load(), 1);
+    CountGlobalRegisterUse("Q", false);
+    m_Register.m_mapUseCount.clear();
+}
+
 TEST_F(GlobalRegisterUse, RelatedTypeOfTheOneTypeInUse)
 {
     const TGlobalSubregister rbr(PosTypeToMaterialKey("RBr")), rrr(PosTypeToMaterialKey("RRr")), qbq(PosTypeToMaterialKey("QBq"));

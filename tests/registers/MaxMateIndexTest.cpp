@@ -12,6 +12,7 @@
 #include "globalregister/PrecalcPacking.h"
 #include "temporaryregister/RegisterFileUtils.h"
 #include "tests/registers/PrecalcTestSupport.h"
+#include "tests/support/GlobalGuard.h"
 
 namespace {
 
@@ -194,6 +195,24 @@ TEST_F(MaxMateIndexes, CacheFilesRoundTripAndAreReadAsTheyStand)
         ResetMaxMatePositions();
     }
     Release(sub);
+}
+
+// The cache file lies below a program folder of any name, also one with letters outside the ANSI code page.
+// Windows only: the native build's paths are narrow texts of the C locale, which holds no such letter.
+TEST_F(MaxMateIndexes, CacheFilesLiveBelowAProgramFolderOfAnyName)
+{
+#ifndef _WIN32
+    GTEST_SKIP() << "folder names outside ASCII are a Windows matter";
+#endif
+    const fs::path folder = m_Folder->Path() / fs::path(L"Wie\u017Ca \u0434\u0456\u043C");
+    fs::create_directories(folder / "MaxMateIndexesCache");
+    const TGlobalGuard programFolder(EngineSettings.ProgramFolder, folder.wstring());
+    const TGlobalSubregister sub(PosTypeToMaterialKey("Q"));
+    ASSERT_TRUE(SaveMaxMateIndexes(sub, 4, {17, 90}));
+    EXPECT_EQ(fs::file_size(folder / "MaxMateIndexesCache" / (PosTypeToFileStem("Q") + ".idx")), 24u);
+    std::set<u64> read;
+    EXPECT_EQ(LoadMaxMateIndexes(sub, read), 4);
+    EXPECT_EQ(read, (std::set<u64>{17, 90}));
 }
 
 TEST_F(MaxMateIndexes, WalkForwardsAndBackwardsWithAFieldFilter)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 
+#include "bench/LzwSortedEncoder.h"
 #include "core/Chessboard.h"
 #include "core/PlyStack.h"
 #include "search/boardtests/GlobalRegisterCoverage.h"
@@ -77,6 +78,40 @@ TEST(LzwBucketCodec, KnownCodings)
     }
     // A decode asked for one symbol writes the whole first string.
     EXPECT_EQ(Decode<u8>({0x17, 0x01}, false, 1).size(), 5u);
+    EXPECT_EQ(Encode(std::vector<u8>{}, true), (std::vector<u8>{0, 0})) << "no symbol: the one code 0";
+}
+
+// The output's capacity bounds every byte the coder writes: a code's write takes the three bytes from its first
+// byte, so 07 07 07 (18 bits in three bytes) needs four bytes of room; with three it fails and writes nothing past
+// them.
+TEST(LzwBucketCodec, CodesStayWithinTheCapacity)
+{
+    auto preset = std::make_unique<ByteDictionary>();
+    auto work = std::make_unique<ByteDictionary>();
+    InitPlainLzwDictionary(*preset);
+    CLZWEncoderIndex<4096> index;
+    const std::vector<u8> input = {7, 7, 7};
+    for (const u64 capacity : {2ull, 3ull, 4ull, 5ull}) {
+        std::vector<u8> out(capacity + 4, 0);
+        out[capacity] = 0xAB;
+        const u32 n = EncodeLzwBucket(*work, *preset, index, out.data(), capacity, input.data(), (u32)input.size());
+        EXPECT_EQ(n, capacity >= 4 ? 3u : 0u) << capacity;
+        EXPECT_EQ(out[capacity], 0xAB) << capacity << ": the byte past the output";
+    }
+}
+
+// The encoder's look-up of (prefix code, symbol) pairs writes the codes of the sorted-strings form and packs
+// faster (ten times and more in Release; half of the sorted form's time is asked here, so that loaded machines
+// and sanitizers still pass).
+TEST(LzwBucketCodec, ThePairLookUpCodesAsTheSortedOneAndFaster)
+{
+    std::mt19937 random(3);
+    std::vector<u8> table(64 * 16384, 0);
+    for (size_t i = 0; i < table.size(); ++i)
+        if (random() % 5 == 0) table[i] = (u8)(1 + random() % 12);
+    const TLzwEncoderTimes times = MeasureLzwEncoders(table, 3);
+    EXPECT_TRUE(times.Same);
+    EXPECT_LT(times.Program * 2, times.Sorted) << times.Program << " s against " << times.Sorted << " s";
 }
 
 TEST(LzwBucketCodec, SixteenBitPresetsAndRoundTrips)

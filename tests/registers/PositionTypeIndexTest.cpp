@@ -1,6 +1,7 @@
 // Position types, material keys, the index of a position within its type and the combination mappings.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "globalregister/CombinationMapping.h"
@@ -208,7 +209,9 @@ TEST(PositionIndex, TwinsRecordWhiteFigures)
 template <class TMapping>
 void ExpectRanksOfAllRows(u64 expectedCount, int firstField, u64 stride)
 {
-    TMapping mapping;
+    // The object holds its tables (megabytes for the larger groups): on the heap, as the loader makes it.
+    const auto owned = std::make_unique<TMapping>();
+    const TMapping& mapping = *owned;
     ASSERT_EQ(mapping.GetCombinationCount(), expectedCount);
     const int n = mapping.m_nRowLength;
     for (u64 i = 0; i < expectedCount; i += stride) {

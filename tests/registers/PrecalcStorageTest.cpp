@@ -201,6 +201,28 @@ TEST_F(PrecalcFiles, PawnTableOfSixtyFourFieldsAnswersItsOwnEntries)
     }
 }
 
+// A six-man pawn type whose header asks for 64 fields a pawn (bit 0 clear) and for the combination index (bit 1):
+// the expected size of the wrong-size message is counted wholly in the usual 48-field scheme, its group of four
+// pawns as C(48, 4) combinations, not with the 64-field mappings the file's scheme built (a size of neither).
+TEST_F(PrecalcFiles, ExpectedSizeOfACombinationPawnTableIsOfOneScheme)
+{
+    const std::vector<u8> file = {PH_COMBINATION_INDEX, 0, 0, 0, 0, 0, 0, 0};
+    WriteFile(PlainPath("PPPP"), file);
+    PrecalcMessageBoxes.clear();
+    EngineSettings.GlobalRegisterForceDiskAccess = false;
+    TGlobalSubregister sub(PosTypeToMaterialKey("PPPP"));
+    ASSERT_TRUE(LoadSubregister(sub, true, false));
+    EXPECT_EQ(sub.m_bPawnFields48, 0);
+    EXPECT_EQ(sub.m_bCombinationIndex, 1);
+    // 32 king places x 64 for the white king; four pawns on 48 fields: C(48, 4) = 194,580.
+    const u64 expected = 32ull * 64 * 194580;
+    EXPECT_EQ(sub.GetIndexCount(), 32ull * 64 * 635376) << "the table itself is read in the file's own scheme";
+    ASSERT_EQ(PrecalcMessageBoxes.size(), 1u);
+    const std::wstring sizes = L"\n\nFile size=" + std::to_wstring(file.size()) + L"\nExpected file size=" + std::to_wstring(expected);
+    const std::wstring& text = PrecalcMessageBoxes[0].Text;
+    EXPECT_TRUE(text.size() > sizes.size() && text.compare(text.size() - sizes.size(), sizes.size(), sizes) == 0) << std::string(text.begin(), text.end());
+}
+
 // A plain load takes the pawn scheme from header bit 0 for every type (the index of a type without pawns does
 // not read it), and drops a table the sub-register held before, whether it reads the file into memory or keeps
 // it on disk.

@@ -176,8 +176,8 @@ TEST_F(PrecalcVerification, UndecidableSuccessorPutsItsPlacementOnTheClipboardAn
     std::string thrown;
     try {
         VerifyPrecalculatedPosition(root, nullptr);
-    } catch (const std::runtime_error& e) {
-        thrown = e.what();
+    } catch (const std::string& text) {
+        thrown = text;
     }
     root.ReleasePlyStack();
     ASSERT_FALSE(clipboard.empty());
@@ -267,6 +267,26 @@ TEST(PrecalcVerificationMoves, BlackMoveEndingVerdict)
         ASSERT_TRUE(line.White(c.white)) << c.what;
         EXPECT_EQ(line.Black(c.black), c.verdict) << c.what;
     }
+}
+
+// Black's promotion in the verification brings the men up to date and leaves the count of Black's promotions,
+// which only the search's rules read, as it was.
+TEST(PrecalcVerificationMoves, BlackPromotionCountsOnlyTheMen)
+{
+    TVerificationLine line("7k/8/8/8/8/3Q4/p7/4K3");
+    ASSERT_TRUE(line.Valid());
+    ASSERT_TRUE(line.White("e1f2"));
+    TChessboard& child = line.Child();
+    TChessboard& grandchild = line.Grandchild();
+    grandchild = child;
+    grandchild.Parent = &child;
+    TMove promotion = TVerificationLine::Move("a2a1");
+    promotion.Promotion = FT_QUEEN;
+    ASSERT_EQ(MakeBlackMoveForVerification(grandchild, promotion), 1);
+    EXPECT_EQ(grandchild.Fields[Sq("a1")], (u8)(FC_BLACK | FT_QUEEN));
+    EXPECT_EQ(grandchild.BlackQueens, 1);
+    EXPECT_EQ(grandchild.BlackPawns, 0);
+    EXPECT_EQ(grandchild.PositionFlags & PF_BLACK_PROMOTIONS_MASK, child.PositionFlags & PF_BLACK_PROMOTIONS_MASK);
 }
 
 // A White capture that leaves White only knights (at most two) and no pawn on the board is kept only where

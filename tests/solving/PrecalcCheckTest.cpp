@@ -309,16 +309,19 @@ TEST_F(PrecalcCheck, PartialDataMissBeyondTheirLongestMateIsNoFault)
     for (size_t i = 1; i < bytes.size(); ++i)
         if (bytes[i] > 5) bytes[i] = 0;
     WriteFile(PlainPath("R"), bytes);
-    // A cache of the longest mates left from the data before they were cut: the partial data's own longest
-    // mate counts, not the cached one.
-    std::vector<u8> stale(8, 0);
-    stale[0] = 16;
-    WriteFile(m_Folder->Path() / "MaxMateIndexesCache" / (PosTypeToFileStem("R") + ".idx"), stale);
+    // The longest mate is learnt from the data alone: a cache file of the longest-mate browsing, written before
+    // the data were generated further (here it says 9), is neither read nor written.
+    const std::filesystem::path folder = std::filesystem::path(EngineSettings.ProgramFolder) / "MaxMateIndexesCache";
+    std::filesystem::create_directories(folder);
+    const std::vector<u8> stale = {9, 0, 0, 0, 0, 0, 0, 0};
+    const std::filesystem::path cacheFile = folder / (PosTypeToFileStem("R") + ".idx");
+    WriteFile(cacheFile, stale);
     TScriptedUi partial;
     partial.Answers = {TPrecalcAnswer::No};
     ASSERT_EQ(Run("R", partial, true), 0u);
     EXPECT_TRUE(partial.AskedAbout(L"Max. mate in the partially generated file is #5"));
     EXPECT_EQ(GetLastPrecalcCheckCounts().Found, 0u);
+    EXPECT_EQ(ReadBytes(cacheFile), stale);
 
     TScriptedUi full;
     full.Answers = {TPrecalcAnswer::No, TPrecalcAnswer::No};

@@ -250,22 +250,18 @@ TEST(LiChessAnswerParser, AcceptanceRules)
     EXPECT_TRUE(IsAcceptableLiChessAnswer(answer));
 }
 
-TEST(TablebaseSettings, ServiceAddress)
+// The host of the options file is asked in plain HTTP on port 80; only a host name makes a target the connection
+// takes.
+TEST(TablebaseSettings, ServiceOfAHost)
 {
-    THttpTarget target;
-    ASSERT_TRUE(ParseTablebaseServiceAddress("http://tablebase.lichess.ovh", target));
+    const THttpTarget target = TablebaseServiceOfHost("tablebase.lichess.ovh");
+    EXPECT_EQ(target.Scheme, "http");
     EXPECT_EQ(target.Host, "tablebase.lichess.ovh");
     EXPECT_EQ(target.Port, 80);
-    ASSERT_TRUE(ParseTablebaseServiceAddress("http://127.0.0.1:8443/", target));
-    EXPECT_EQ(target.Scheme, "http");
-    EXPECT_EQ(target.Port, 8443);
-    EXPECT_EQ(FormatTablebaseServiceAddress(target), "http://127.0.0.1:8443");
-    for (const char* bad : {"ftp://host", "https://host", "https://127.0.0.1:8443", "http://", "http://ho st", "http://host:0", "http://host:70000",
-                            "http://host:8x", "http://user@host", "http://host/path?x", "host:80", ""}) {
-        THttpTarget kept = target;
-        EXPECT_FALSE(ParseTablebaseServiceAddress(bad, kept)) << bad;
-        EXPECT_EQ(kept.Host, target.Host) << bad;
-    }
+    EXPECT_TRUE(IsValidHttpTarget(target));
+    EXPECT_TRUE(IsValidHttpTarget(TablebaseServiceOfHost("127.0.0.1")));
+    for (const char* bad : {"http://host", "host:8443", "ho st", "user@host", "host/path?x", ""})
+        EXPECT_FALSE(IsValidHttpTarget(TablebaseServiceOfHost(bad))) << bad;
 }
 
 }  // namespace
