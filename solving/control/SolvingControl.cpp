@@ -307,22 +307,6 @@ void HandOverNextStart(int32_t problemId, u32 generation)
     if (Hooks.PostToGuiThread) Hooks.PostToGuiThread([problemId, generation] { StartSolvingFromPlay(problemId, generation); });
 }
 
-// The engine's question for another thread count, as the run asks it: the solve's clock stands still while
-// the question waits, and runs on after the answer unless the solve was paused or stopped meanwhile. The time
-// of the question is no solve time and the reported time leaves it out: a clock running on meanwhile would show
-// the user a solving time that the result then contradicts.
-bool AskThreadCountWithClockHeld(TProblemContext& problem, int threads)
-{
-    if (!Hooks.AskThreadCount) return true;
-    const bool bClockWasRunning = bClockRunning.load() != 0;
-    if (bClockWasRunning) ClockTimer(problem.Id, false);
-    const bool bAccept = Hooks.AskThreadCount(problem, threads);
-    const TSolveState& state = problem.SolveState;
-    const bool bPausedForAll = state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS;
-    if (bClockWasRunning && !state.IsStopped() && !bPausedForAll) ClockTimer(problem.Id, true);
-    return bAccept;
-}
-
 // A warning of the run, shown by the window while the run goes on. The box is not held open on the solve
 // thread: the run would wait on the user's answer with nothing searched, while a stop or the closing of the
 // window waits on the gui thread for the run to end (its idle flag); a box owned by the main window then
@@ -411,7 +395,9 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
         }
         TSolveResult result;
         TRunRequest request;
-        request.AskThreads = Hooks.AskThreadCount ? AskThreadCountWithClockHeld : nullptr;
+        // The engine's question for another thread count: the clock runs on while it is open, and the run takes
+        // the question's time off the solve time as dialog time.
+        request.AskThreads = Hooks.AskThreadCount;
         request.AskToContinue = Hooks.AskYesNo;
         request.Warn = &WarnOfRun;
         request.bUseStoredResult = bUseStoredResult;
