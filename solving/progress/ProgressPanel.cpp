@@ -186,7 +186,7 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board, i
     for (size_t i = 0; i < lines.size(); ++i) {
         TPanelBox label{};
         if (i % 2 == 0) {
-            const int number = ProgressDisplay.bShowPlyIndex ? lines[i].PlyIndex : ProgressLineMoveNumber(lines[0].PliesFromRoot, i);
+            const int number = ProgressDisplay.bShowPlyIndex ? lines[i].PlyIndex : ProgressLineMoveNumber(lines[i].PliesFromRoot);
             if (!flow.DrawLineItem(std::to_wstring(number) + L".", row, &label, false)) return;
         }
         TPanelBox& move = lines[i].HoverRect;
