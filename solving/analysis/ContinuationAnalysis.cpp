@@ -627,10 +627,15 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     // Every continuation was asked for: a list the search did not finish is not all of them, and says so.
     if (!list.KeyMoves.empty() && !bComplete && (P.SolvingMode & SMF_ALLSOLUTIONS))
         resultText += bStopped ? ContinuationsStoppedText() : L" (" + AnalysisIncompleteText() + L")";
+    // Nothing found while the pass without heuristics is switched off: the moves the passes with heuristics
+    // could not decide stay undecided, and the result shows as any other (its time, then the box of no solution
+    // with its note that the pass is off, which tells the user that the verdict is not exact). It is not stored.
+    const bool bPassOff = B.PlyStack->SearchState.Data.FinalPassFlag == 0;
+    const bool bUndecidedForPassOff = list.KeyMoves.empty() && !bFromRegister && !bStopped && !bSkipped && bPassOff;
     // A stopped analysis shows its time as any other (the user knows he stopped it; only the message box of no
-    // solution is left out). One that left moves undecided says so: its time alone would read as a search that
-    // found no mate.
-    if (list.KeyMoves.empty() && !bComplete && !bStopped) {
+    // solution is left out). One that a skip left with moves undecided says so: its time alone would read as a
+    // search that found no mate.
+    if (list.KeyMoves.empty() && !bComplete && !bStopped && !bUndecidedForPassOff) {
         report.StatusText = AnalysisIncompleteText();
         if (!alternativeText.empty()) report.StatusText += L" (" + alternativeText + L")";
     } else {
@@ -650,9 +655,9 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     }
     // Nothing found: the box of no solution, also after a stop. A stopped analysis names the stop in it: the
     // bare "No solution found" would read as a proof that White cannot mate, which a search cut short is not.
-    if (list.KeyMoves.empty() && (bComplete || bStopped)) {
-        report.MessageText = BuildNoContinuationMessage(alternativeText, B.PlyStack->SearchState.Data.FinalPassFlag == 0);
-        if (!bComplete) report.MessageText += ContinuationsStoppedText();
+    if (list.KeyMoves.empty() && (bComplete || bStopped || bUndecidedForPassOff)) {
+        report.MessageText = BuildNoContinuationMessage(alternativeText, bPassOff);
+        if (!bComplete && bStopped) report.MessageText += ContinuationsStoppedText();
     }
 }
 

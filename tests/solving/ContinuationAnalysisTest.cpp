@@ -655,3 +655,56 @@ TEST(ContinuationAnalysis, AListCutShortByAStopSaysSo)
 }
 
 }  // namespace
+
+namespace {
+// The dialog's answer: the heuristic to search with, and whether the pass without heuristics is switched off.
+u32 PassOffHeuristic = 0;
+bool bPassOffInDialog = false;
+bool AskWithHeuristic(TChessboard& board, u8, const TMove*)
+{
+    board.Heur = PassOffHeuristic;
+    board.HeurParams = ComputeHeurParams(board);
+    board.PlyStack->SearchState.Data.FinalPassFlag = bPassOffInDialog ? 0 : 1;
+    return true;
+}
+}  // namespace
+
+// Nothing found with the pass without heuristics switched off in the dialog: the status shows the time and the
+// box of no solution carries its note that the pass is off, as a search with it shows them without the note; only
+// the exact search's verdict is stored.
+TEST(ContinuationAnalysis, NothingFoundWithThePassWithoutHeuristicsOffShowsTheNote)
+{
+    const std::wstring note = L" NOTE: Pass without heuristics is currently switched off (see heuristics selection dialog box)";
+    const struct {
+        bool bPassOff;
+        const wchar_t* message;
+    } cases[] = {{true, L"No solution found (*)"}, {false, L"No solution found"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bPassOff ? "pass off" : "pass on");
+        // King and bishop never mate: 13 plies left, enough to be stored.
+        TDriverProblem game;
+        std::string error;
+        ASSERT_TRUE(game.SetUp("8/8/8/3k4/8/8/8/B3K3 w - - 0 1", 7, false, true, error)) << error;
+        TChessboard& board = *game.Problem().StartBoard;
+        ASSERT_EQ(board.PliesLeft, 13);
+        ASSERT_NE(game.Problem().SolvedProblemRegister, nullptr);
+        // In memory only: the test writes no file.
+        game.Problem().SolvedProblemRegister->bTemporary = 1;
+        PassOffHeuristic = SH_KEEPKINGONTHEEDGE;
+        bPassOffInDialog = c.bPassOff;
+        const TAnalysisHeuristicsPrompt prompt(game.Problem(), true);
+        game.Problem().AskHeuristicsCallback = &AskWithHeuristic;
+        const TContinuationReport report = RunContinuationAnalysis(game.Problem(), board);
+        ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+        EXPECT_FALSE(report.bStopped);
+        EXPECT_TRUE(report.Continuations.empty());
+        EXPECT_EQ(report.bUndecided, c.bPassOff);
+        std::wstring message = c.message;
+        if (const size_t star = message.find(L'*'); star != std::wstring::npos) message.replace(star, 1, note);
+        EXPECT_EQ(report.MessageText, message);
+        EXPECT_EQ(report.StatusText.rfind(L" (", 0), 0u) << WideToAnsi(report.StatusText);
+        EXPECT_NE(report.StatusText.find(L" sec.)"), std::wstring::npos) << WideToAnsi(report.StatusText);
+        EXPECT_EQ(report.bStored, !c.bPassOff);
+        EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, board) == 254, c.bPassOff);
+    }
+}
