@@ -708,3 +708,76 @@ TEST(ContinuationAnalysis, NothingFoundWithThePassWithoutHeuristicsOffShowsTheNo
         EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, board) == 254, c.bPassOff);
     }
 }
+
+// The analysis searches with the problem's own thread settings: on a problem whose start board is set up for
+// several threads on two levels it reports the continuations that it reports on one thread, with nothing
+// undecided, and the settings are the problem's afterwards.
+TEST(ContinuationAnalysis, TheProblemsThreadSettingsGiveTheSameContinuations)
+{
+    int positions = 0;
+    for (const TMateCase& c : kCorpusMates) {
+        if (c.N < 3 || std::string(c.Keys) == "-" || positions >= 4) continue;
+        const std::string key(c.Keys, 4);
+        const TMove keyMove{Sq(key.substr(0, 2).c_str()), Sq(key.substr(2, 2).c_str()), 0, 0};
+        std::vector<std::string> names[2];
+        const struct {
+            u8 threads;
+            u8 levels;
+        } settings[] = {{1, 0}, {4, 2}};
+        for (int i = 0; i < 2; ++i) {
+            TDriverProblem game;
+            std::string error;
+            ASSERT_TRUE(game.SetUp(c.Fen, c.N, true, true, error)) << error;
+            TProblemContext& p = game.Problem();
+            p.MultithreadingLevels = settings[i].levels;
+            p.SetThreadCount(settings[i].threads);
+            ASSERT_EQ(p.Threads, settings[i].threads);
+            TChessboard* afterKey = PlayFromStart(p, {keyMove});
+            ASSERT_NE(afterKey, nullptr) << c.Fen;
+            const auto replies = LegalBlackReplies(*afterKey);
+            ASSERT_FALSE(replies.empty());
+            TChessboard* later = PlayFromStart(p, {keyMove, replies.front()});
+            ASSERT_NE(later, nullptr);
+            const TContinuationReport report = RunContinuationAnalysis(p, *later);
+            ASSERT_FALSE(report.bError) << c.Fen << ": " << WideToAnsi(report.ErrorText);
+            EXPECT_FALSE(report.bUndecided) << c.Fen;
+            EXPECT_EQ(p.Threads, settings[i].threads);
+            EXPECT_EQ(p.MultithreadingLevels, settings[i].levels);
+            names[i] = Names(report.Continuations);
+        }
+        EXPECT_FALSE(names[0].empty()) << c.Fen;
+        EXPECT_EQ(names[1], names[0]) << c.Fen;
+        ++positions;
+    }
+    EXPECT_EQ(positions, 4);
+}
+
+// After the analysis the board is the game's again: its root is the stipulation's (rounded up to White's move)
+// whatever the hand-over made it, its plies its own, and it keeps the heuristics the analysis searched with (the
+// ones the problem's solve stored).
+TEST(ContinuationAnalysis, TheBoardKeepsTheHeuristicsOfTheAnalysis)
+{
+    const TMateCase& c = kCorpusMates[2];  // mate in three
+    const std::string key(c.Keys, 4);
+    const TMove keyMove{Sq(key.substr(0, 2).c_str()), Sq(key.substr(2, 2).c_str()), 0, 0};
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp(c.Fen, c.N, false, true, error)) << error;
+    TChessboard* afterKey = PlayFromStart(game.Problem(), {keyMove});
+    ASSERT_NE(afterKey, nullptr);
+    const auto replies = LegalBlackReplies(*afterKey);
+    ASSERT_FALSE(replies.empty());
+    TChessboard* later = PlayFromStart(game.Problem(), {keyMove, replies.front()});
+    ASSERT_NE(later, nullptr);
+    StoreSolvingHeuristics(game.Problem(), SH_KEEPKINGONTHEEDGE);
+    later->Heur = 0;
+    later->HeurParams = 0;
+    const u16 plies = later->PliesLeft;
+    later->RootPliesLeft = plies;
+    const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
+    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    EXPECT_FALSE(report.Continuations.empty());
+    EXPECT_EQ(later->PliesLeft, plies);
+    EXPECT_EQ(later->RootPliesLeft, 2 * c.N - 1);
+    EXPECT_EQ(later->Heur, (u32)SH_KEEPKINGONTHEEDGE);
+}
