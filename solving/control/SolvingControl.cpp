@@ -899,7 +899,11 @@ bool StartSolvingNow(bool bAllSolutions)
         // The board keeps its plies at the root of the game: the analysis searches from it as its own root
         // only while it runs (and gives the game's root back), so that the moves list and Move back still
         // count the moves from the start position.
-        if (bWhiteToMove) problem->SolvingMode = bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
+        // One of the one-solution and all-continuations bits is set and the other cleared; the forced-count bit
+        // stays as the last solve left it.
+        if (bWhiteToMove)
+            problem->SolvingMode = (u8)((problem->SolvingMode & ~(SMF_SINGLESOLUTION | SMF_ALLSOLUTIONS)) |
+                                        (bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION));
         // The stop of an earlier solve is lowered here, before the analysis's thread exists: the analyses take
         // the user's stop flag for a stop, and nothing else lowers it, so that after any stop every later
         // analysis would end at once as stopped. Lowered by the analysis itself, a stop pressed before it got
