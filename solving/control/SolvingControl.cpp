@@ -606,7 +606,14 @@ void ComputerMoveThreadProc(TProblemContext* problem, TChessboard* board, u32 ge
 bool StartComputerMove(TProblemContext& problem)
 {
     TChessboard* board = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
+    // The choice makes every candidate move on the ply stack's snapshots: on a board without a ply stack (or
+    // with no board shown) it would follow a null pointer, a crash.
     if (!board || !board->PlyStack || ComputerMoveBusy.exchange(true)) return false;
+    // The problem is marked here, before its thread exists, not by the thread: the thread reads the displayed
+    // board, which the window lets the user change only while the problem is not being solved. Marked by the
+    // thread, a move made or taken back on the board in the gap before the thread runs (a click the window
+    // answers meanwhile) would rewrite the ply-stack slot the thread is about to read, and the program would
+    // choose its move from a half-changed position, or from one that is not the game's.
     MarkProblemSolving(true, problem.Id);
     SetStatusText(SelectLanguageText(L"...poczekaj...", L"...wait...", L"...\u0447\u0435\u043a\u0430\u0439..."));
     // The strip of the progress panel's text is repainted with its background erased first.

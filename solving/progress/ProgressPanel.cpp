@@ -209,7 +209,11 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board, i
 
 void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFONT font, int boxX, int boxY)
 {
+    // The panel's own lock, taken after the status lock (and after the progress lock by a caller that holds it);
+    // nothing that holds it waits for the progress lock, and the status lock it holds already.
+    static TPlatformRecursiveLock panelLock;
     TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
+    TPlatformLockGuard<TPlatformRecursiveLock> own(panelLock);
     const HGDIOBJ oldFont = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(dc, RGB(0, 0, 0));
