@@ -318,10 +318,11 @@ void WarnOfRun(const std::wstring& text)
 }
 
 // The program log's line of a solve or analysis that ended, written on its own thread: "Engine stopped: " when
-// it was stopped, else "Engine has completed: ", and the result text the status line shows. Every solve and
-// analysis that ends gets it, also one stopped before it found anything and one that the closing of the program
-// or another file stopped: the window, which otherwise writes the line from the report, takes no report once
-// the program closes or the file's solves were stopped, and the log would not show that the solve ran at all.
+// it was stopped, else "Engine has completed: ", and the result text the status line shows. The program log's
+// own table of texts gives a stopped solve or analysis its line, so that the log shows every solve that ran:
+// every one that ends gets it, also one stopped before it found any key and one that the closing of the program
+// or another file stopped (the window, which otherwise writes the line from the report, takes no report once
+// the program closes or the file's solves were stopped).
 void WriteEndOfSolveLogLine(TSolveReport& report, const std::string& placement, int plies)
 {
     WriteProgramLogLine(
@@ -886,6 +887,8 @@ bool StartSolvingNow(bool bAllSolutions)
     if (Hooks.LeavePositionSetupMode && !Hooks.LeavePositionSetupMode()) return false;
     if (problem->Type == PT_GAME) return StartComputerMove(*problem);
     if (problem->Type != PT_MATE) {
+        // The engine searches direct mates only: a problem of another type solved as one would get a plainly
+        // wrong result (a self-mate's key read as White's mate), so it is refused with the engine's own text.
         // Said, not swallowed: a start that does nothing reads as a click that was lost. A regression test goes
         // on to its next problem without a box to wait for.
         const wchar_t* text = SelectLanguageText(L"Obecnie obs\u0142ugiwane s\u0105 tylko problemy typu mat (type=1).",
