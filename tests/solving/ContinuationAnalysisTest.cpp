@@ -479,6 +479,32 @@ TEST(ContinuationAnalysis, AProblemNoLongerShownGetsNoStatusText)
     EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, *later), 254);
 }
 
+// A failure empties the status line before anything else, whether or not the problem is still the one shown.
+TEST(ContinuationAnalysis, AFailureEmptiesTheStatusLineShownOrNot)
+{
+    for (const bool bShown : {true, false}) {
+        SCOPED_TRACE(bShown ? "shown" : "not shown");
+        TDriverProblem game;
+        std::string error;
+        ASSERT_TRUE(game.SetUp("8/8/8/8/R7/2k5/8/4K2R w - - 0 1", 3, true, true, error)) << error;
+        // Black to move: no White move to analyse, an error.
+        TChessboard* afterWhite = PlayFromStart(game.Problem(), {TMove{Sq("h1"), Sq("h3"), 0, 0}});
+        ASSERT_NE(afterWhite, nullptr);
+        TProblemContext other;
+        ShownProblem = bShown ? &game.Problem() : &other;
+        const TSolvingWindowHooks saved = GetSolvingWindowHooks();
+        TSolvingWindowHooks hooks = saved;
+        hooks.GetCurrentProblem = [] { return ShownProblem; };
+        InstallSolvingWindowHooks(hooks);
+        SetStatusText(L"a text before the analysis");
+        const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *afterWhite);
+        InstallSolvingWindowHooks(saved);
+        EXPECT_TRUE(report.bError);
+        EXPECT_EQ(report.bCurrent, bShown);
+        EXPECT_EQ(GetStatusText(), L"");
+    }
+}
+
 // How long the user keeps the heuristics dialog open, and how often it was shown.
 constexpr u32 kDialogOpenMs = 700;
 std::atomic<int> DialogsShown{0};
