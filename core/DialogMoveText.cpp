@@ -23,6 +23,8 @@ bool AttacksSquare(const TChessboard& b, bool white, int from, int to)
                             : b.ListBlackFiguresAttackingField(SquareFile(to), SquareRank(to), list);
     // Entries marked 0x80 are figures behind another of their own side on the line (a battery): they reach the
     // square only once the front figure has gone, so counting them would let a queen pass through its own rook.
+    // A pinned figure's entry (marked 0x40) counts: a pin does not keep the figure from attacking the square,
+    // only from moving there, and the trial move below refuses a move that leaves its own king in check.
     for (int i = 0; i < count; ++i)
         if (!(list[i] & 0x80) && (list[i] & 63) == from) return true;
     return false;
@@ -33,10 +35,10 @@ bool AttacksSquare(const TChessboard& b, bool white, int from, int to)
 TMove ParseDialogMoveText(const TChessboard& b, TMove& move, const std::string& typed)
 {
     if (typed.empty()) throw ChessException("Empty string");
-    // Trimmed of blanks at both ends before anything is judged: the separator, the castling zero and the length
-    // of a short notation are those of the move typed, whatever blanks stand around it (" e4 " is a short
-    // notation, " 0-0" a castling). A text of blanks alone is then empty, a short notation by its length,
-    // however many blanks it had.
+    // Trimmed of blanks at both ends before anything is judged, as the steps of the reading trim every text that
+    // begins or ends with a blank: the separator, the castling zero and the length of a short notation are those
+    // of the move typed (" e4 " is a short notation, " 0-0" a castling). So a text of blanks alone is an empty
+    // text, and it is read as a short one however many blanks it had.
     const std::string text = TrimBlanks(typed);
     size_t separator = text.find(':');
     if (separator == std::string::npos) separator = text.find('x');

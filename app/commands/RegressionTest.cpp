@@ -82,6 +82,10 @@ bool RunOnGuiThread(TWork work, TResult& out)
     return true;
 }
 
+// The problems of the open file in the order the test runs them. The open file keeps its problems by number
+// only (no list of the order in which the file gave them exists), and the program writes every problem file in
+// number order, so in a file it saved the two orders are the same; a file edited by hand with its numbers out
+// of order is run in number order.
 std::vector<i32> OpenProblemIds()
 {
     std::vector<i32> ids;
@@ -123,7 +127,9 @@ void MirrorMoves(std::vector<TMove>& moves)
 // Mirrors the start board; false (the board as it was) when a side could castle, or when the mirrored
 // position is refused. The test's question promises to solve the mirror positions "except for positions
 // with castling possibilities": the mirror of a castling right is no castling right (king and rook leave
-// their castling squares), so such a mirror would be another problem and its result would prove nothing.
+// their castling squares), so such a mirror would be another problem: its line, compared with the mirrored
+// expected answer, would report a failure or a pass for a position that is not the problem's mirror, a wrong
+// test result.
 bool MirrorForRun(TChessboard& board)
 {
     bool bNoCastling = false;
@@ -507,6 +513,9 @@ void RegressionTestThreadProc(bool bMirrorRuns, bool bQuick)
             // The all-solutions data are asked for only for a problem that is to be solved for all solutions.
             const bool bAllSolutionsRequiresMet = !bRequiresMet || !bAllSolutions || CheckAllSolutionsRequiresClause(*problem);
             TRunRequirements requirements = DecideRunRequirements(bRequiresMet, bAllSolutions, bAllSolutionsRequiresMet);
+            // Each requirement line is appended as soon as it is decided, before the tablebase check waits.
+            for (const std::string& line : requirements.Lines) AppendRegressionTestLog(line);
+            requirements.Lines.clear();
             if (!requirements.bSkip && !ApplyTablebaseRequirementOf(id, requirements)) break;
             for (const std::string& line : requirements.Lines) AppendRegressionTestLog(line);
             for (int run = 0; run < (bMirrorRuns ? 2 : 1) && !requirements.bSkip; ++run) {

@@ -120,8 +120,11 @@ void ShowErrorReport(const TSolveReport& report, bool bCurrent, bool bSameFile)
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
     if (bCurrent) {
-        // The caption is English in every language, as the error texts of the engine are.
-        ShowMessage(MainWindow, report.ErrorText, L"An error occurred", MB_OK | MB_ICONEXCLAMATION);
+        // A solve's box takes its caption in the user's language: the solve's texts all exist in the three
+        // languages but three named ones, and this caption is not among those; the shared caption table gives it
+        // by language. The boxes of the analyses keep it in English, as their own texts have it in every language.
+        const std::wstring caption = report.Kind == TSolveReportKind::Solve ? std::wstring(Tr(TMsg::CaptionErrorOccurred)) : L"An error occurred";
+        ShowMessage(MainWindow, report.ErrorText, caption, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     const std::wstring description = bSameFile ? report.Problem->Description : std::wstring();

@@ -88,6 +88,9 @@ void OnSolveMainVariantCommand(const TCommandContext&)
     if (!StartSolving(IsShiftKeyDown())) MainVariantRunState = 0;
 }
 
+// The hint names the rule by which the program chooses its default levels of threads at start-up (8 cores, or 6
+// cores with 12 logical processors, give two levels): a hint that said "6 cores" would tell the owner of a
+// 6-core processor without 12 logical processors that two levels run by default, where one does.
 void ShowThreadsHint()
 {
     Inform(SelectLanguageText(

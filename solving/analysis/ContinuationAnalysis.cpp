@@ -356,22 +356,16 @@ void ReportContinuationFound(u32 move, const char* text, u32 problemId, const wc
 }
 
 // Everything the analysis changes on the problem and the board for its duration, given back on every way out
-// (an exception included): the analysis mode, the thread settings, the special heuristics, the board's plies
-// and the callbacks.
+// (an exception included): the analysis mode, the scheduler levels, the choice of special heuristics, the
+// board's plies and the callbacks. The search runs with the problem's own thread settings.
 class TAnalysisSettings {
 public:
     TAnalysisSettings(TProblemContext& problem, TChessboard& board)
-        : m_Problem(problem), m_Board(board), m_Threads(problem.Threads), m_Levels(problem.MultithreadingLevels),
-          m_SchedulerLevels(problem.SchedulerLevels), m_HeuristicsOff(problem.bSpecialHeuristicsOff),
-          m_PliesLeft(board.PliesLeft), m_RootPlies(board.RootPliesLeft), m_Heur(board.Heur), m_HeurParams(board.HeurParams),
-          m_AskHeuristics(problem.AskHeuristicsCallback),
+        : m_Problem(problem), m_Board(board), m_SchedulerLevels(problem.SchedulerLevels), m_HeuristicsOff(problem.bSpecialHeuristicsOff),
+          m_PliesLeft(board.PliesLeft), m_AskHeuristics(problem.AskHeuristicsCallback),
           m_Ring((problem.SolvingMode & SMF_ALLSOLUTIONS) ? AcquireKeyMoveRing() : nullptr)
     {
         m_Problem.FoundKeyMoveBuffer = m_Ring;
-        // The launchers split levels of a search from the problem's start board: a later position is searched
-        // by this thread alone.
-        m_Problem.Threads = 1;
-        m_Problem.MultithreadingLevels = 0;
         // No choice of heuristics runs for the analysed position: in a continuation analysis the solve driver
         // prepares the first moves without one, and the board keeps the heuristics it came with (the stored
         // record, when one was applied). Nor for the threat search after it: a threat found under heuristics
@@ -386,16 +380,14 @@ public:
         m_Problem.ContinuationAnalysisPhase = 0;
         m_Problem.FoundKeyMoveBuffer = nullptr;
         ReleaseKeyMoveRing(m_Ring);
-        m_Problem.Threads = m_Threads;
-        m_Problem.MultithreadingLevels = m_Levels;
         m_Problem.SchedulerLevels = m_SchedulerLevels;
         m_Problem.bSpecialHeuristicsOff = m_HeuristicsOff;
         m_Problem.SolutionFoundCallback = nullptr;
         m_Problem.AskHeuristicsCallback = m_AskHeuristics;
+        // The board's plies are its own again and its root is the stipulation's, rounded up to White's move, as
+        // a board of the game has it; its heuristics stay those the analysis searched with last.
         m_Board.PliesLeft = m_PliesLeft;
-        m_Board.RootPliesLeft = m_RootPlies;
-        m_Board.Heur = m_Heur;
-        m_Board.HeurParams = m_HeurParams;
+        m_Board.RootPliesLeft = (u16)((m_Problem.StipulationPlies + 1) / 2 * 2 - 1);
         if (m_Board.PlyStack) m_Board.PlyStack->SearchState.Data.RootBoard = const_cast<TChessboard*>(m_Board.GetChainRootBoard());
     }
     TAnalysisSettings(const TAnalysisSettings&) = delete;
@@ -404,14 +396,9 @@ public:
 private:
     TProblemContext& m_Problem;
     TChessboard& m_Board;
-    const u8 m_Threads;
-    const u8 m_Levels;
     const u8 m_SchedulerLevels;
     const u8 m_HeuristicsOff;
     const u16 m_PliesLeft;
-    const u16 m_RootPlies;
-    const u32 m_Heur;
-    const u32 m_HeurParams;
     const TAskHeuristicsCallback m_AskHeuristics;
     TKeyMoveRing* m_Ring;
 };
@@ -627,10 +614,15 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     // Every continuation was asked for: a list the search did not finish is not all of them, and says so.
     if (!list.KeyMoves.empty() && !bComplete && (P.SolvingMode & SMF_ALLSOLUTIONS))
         resultText += bStopped ? ContinuationsStoppedText() : L" (" + AnalysisIncompleteText() + L")";
+    // Nothing found while the pass without heuristics is switched off: the moves the passes with heuristics
+    // could not decide stay undecided, and the result shows as any other (its time, then the box of no solution
+    // with its note that the pass is off, which tells the user that the verdict is not exact). It is not stored.
+    const bool bPassOff = B.PlyStack->SearchState.Data.FinalPassFlag == 0;
+    const bool bUndecidedForPassOff = list.KeyMoves.empty() && !bFromRegister && !bStopped && !bSkipped && bPassOff;
     // A stopped analysis shows its time as any other (the user knows he stopped it; only the message box of no
-    // solution is left out). One that left moves undecided says so: its time alone would read as a search that
-    // found no mate.
-    if (list.KeyMoves.empty() && !bComplete && !bStopped) {
+    // solution is left out). One that a skip left with moves undecided says so: its time alone would read as a
+    // search that found no mate.
+    if (list.KeyMoves.empty() && !bComplete && !bStopped && !bUndecidedForPassOff) {
         report.StatusText = AnalysisIncompleteText();
         if (!alternativeText.empty()) report.StatusText += L" (" + alternativeText + L")";
     } else {
@@ -650,9 +642,9 @@ void AnalyseContinuations(TProblemContext& problem, TChessboard& board, TContinu
     }
     // Nothing found: the box of no solution, also after a stop. A stopped analysis names the stop in it: the
     // bare "No solution found" would read as a proof that White cannot mate, which a search cut short is not.
-    if (list.KeyMoves.empty() && (bComplete || bStopped)) {
-        report.MessageText = BuildNoContinuationMessage(alternativeText, B.PlyStack->SearchState.Data.FinalPassFlag == 0);
-        if (!bComplete) report.MessageText += ContinuationsStoppedText();
+    if (list.KeyMoves.empty() && (bComplete || bStopped || bUndecidedForPassOff)) {
+        report.MessageText = BuildNoContinuationMessage(alternativeText, bPassOff);
+        if (!bComplete && bStopped) report.MessageText += ContinuationsStoppedText();
     }
 }
 
@@ -686,8 +678,8 @@ TContinuationReport RunContinuationAnalysis(TProblemContext& problem, TChessboar
         report.Continuations.clear();
         report.MoveToPlay = TMove{0, 0, 0, 0};
         report.MessageText.clear();
+        SetStatusText(L"");
         report.bCurrent = IsShownProblem(problem);
-        if (report.bCurrent) SetStatusText(L"");
     }
     return report;
 }

@@ -118,8 +118,10 @@ public:
                 else SearchDepth(d);
             }
         }
-        // The register pass lists its moves in generation order, and the list is to come out quickest first
-        // whichever pass found its moves: the moves of a register pass alone are sorted too.
+        // The register pass lists its moves in generation order, and the list is to come out sorted by depth
+        // (then by from, to and promotion) whichever pass found its moves: the moves of a register pass alone
+        // are sorted too. Unsorted, the analysis, which plays the list's first move as the quickest one, could
+        // present a slower mate while a quicker one stands later in the list.
         if (!Depths.empty()) SortFoundMovesByDepth(List, Depths);
     }
 

@@ -307,22 +307,6 @@ void HandOverNextStart(int32_t problemId, u32 generation)
     if (Hooks.PostToGuiThread) Hooks.PostToGuiThread([problemId, generation] { StartSolvingFromPlay(problemId, generation); });
 }
 
-// The engine's question for another thread count, as the run asks it: the solve's clock stands still while
-// the question waits, and runs on after the answer unless the solve was paused or stopped meanwhile. The time
-// of the question is no solve time and the reported time leaves it out: a clock running on meanwhile would show
-// the user a solving time that the result then contradicts.
-bool AskThreadCountWithClockHeld(TProblemContext& problem, int threads)
-{
-    if (!Hooks.AskThreadCount) return true;
-    const bool bClockWasRunning = bClockRunning.load() != 0;
-    if (bClockWasRunning) ClockTimer(problem.Id, false);
-    const bool bAccept = Hooks.AskThreadCount(problem, threads);
-    const TSolveState& state = problem.SolveState;
-    const bool bPausedForAll = state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS;
-    if (bClockWasRunning && !state.IsStopped() && !bPausedForAll) ClockTimer(problem.Id, true);
-    return bAccept;
-}
-
 // A warning of the run, shown by the window while the run goes on. The box is not held open on the solve
 // thread: the run would wait on the user's answer with nothing searched, while a stop or the closing of the
 // window waits on the gui thread for the run to end (its idle flag); a box owned by the main window then
@@ -334,10 +318,11 @@ void WarnOfRun(const std::wstring& text)
 }
 
 // The program log's line of a solve or analysis that ended, written on its own thread: "Engine stopped: " when
-// it was stopped, else "Engine has completed: ", and the result text the status line shows. Every solve and
-// analysis that ends gets it, also one stopped before it found anything and one that the closing of the program
-// or another file stopped: the window, which otherwise writes the line from the report, takes no report once
-// the program closes or the file's solves were stopped, and the log would not show that the solve ran at all.
+// it was stopped, else "Engine has completed: ", and the result text the status line shows. The program log's
+// own table of texts gives a stopped solve or analysis its line, so that the log shows every solve that ran:
+// every one that ends gets it, also one stopped before it found any key and one that the closing of the program
+// or another file stopped (the window, which otherwise writes the line from the report, takes no report once
+// the program closes or the file's solves were stopped).
 void WriteEndOfSolveLogLine(TSolveReport& report, const std::string& placement, int plies)
 {
     WriteProgramLogLine(
@@ -411,7 +396,9 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
         }
         TSolveResult result;
         TRunRequest request;
-        request.AskThreads = Hooks.AskThreadCount ? AskThreadCountWithClockHeld : nullptr;
+        // The engine's question for another thread count: the clock runs on while it is open, and the run takes
+        // the question's time off the solve time as dialog time.
+        request.AskThreads = Hooks.AskThreadCount;
         request.AskToContinue = Hooks.AskYesNo;
         request.Warn = &WarnOfRun;
         request.bUseStoredResult = bUseStoredResult;
@@ -620,7 +607,14 @@ void ComputerMoveThreadProc(TProblemContext* problem, TChessboard* board, u32 ge
 bool StartComputerMove(TProblemContext& problem)
 {
     TChessboard* board = Hooks.GetDisplayedBoard ? Hooks.GetDisplayedBoard() : nullptr;
+    // The choice makes every candidate move on the ply stack's snapshots: on a board without a ply stack (or
+    // with no board shown) it would follow a null pointer, a crash.
     if (!board || !board->PlyStack || ComputerMoveBusy.exchange(true)) return false;
+    // The problem is marked here, before its thread exists, not by the thread: the thread reads the displayed
+    // board, which the window lets the user change only while the problem is not being solved. Marked by the
+    // thread, a move made or taken back on the board in the gap before the thread runs (a click the window
+    // answers meanwhile) would rewrite the ply-stack slot the thread is about to read, and the program would
+    // choose its move from a half-changed position, or from one that is not the game's.
     MarkProblemSolving(true, problem.Id);
     SetStatusText(SelectLanguageText(L"...poczekaj...", L"...wait...", L"...\u0447\u0435\u043a\u0430\u0439..."));
     // The strip of the progress panel's text is repainted with its background erased first.
@@ -893,6 +887,8 @@ bool StartSolvingNow(bool bAllSolutions)
     if (Hooks.LeavePositionSetupMode && !Hooks.LeavePositionSetupMode()) return false;
     if (problem->Type == PT_GAME) return StartComputerMove(*problem);
     if (problem->Type != PT_MATE) {
+        // The engine searches direct mates only: a problem of another type solved as one would get a plainly
+        // wrong result (a self-mate's key read as White's mate), so it is refused with the engine's own text.
         // Said, not swallowed: a start that does nothing reads as a click that was lost. A regression test goes
         // on to its next problem without a box to wait for.
         const wchar_t* text = SelectLanguageText(L"Obecnie obs\u0142ugiwane s\u0105 tylko problemy typu mat (type=1).",
@@ -913,7 +909,11 @@ bool StartSolvingNow(bool bAllSolutions)
         // The board keeps its plies at the root of the game: the analysis searches from it as its own root
         // only while it runs (and gives the game's root back), so that the moves list and Move back still
         // count the moves from the start position.
-        if (bWhiteToMove) problem->SolvingMode = bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION;
+        // One of the one-solution and all-continuations bits is set and the other cleared; the forced-count bit
+        // stays as the last solve left it.
+        if (bWhiteToMove)
+            problem->SolvingMode = (u8)((problem->SolvingMode & ~(SMF_SINGLESOLUTION | SMF_ALLSOLUTIONS)) |
+                                        (bAllSolutions ? SMF_ALLSOLUTIONS : SMF_SINGLESOLUTION));
         // The stop of an earlier solve is lowered here, before the analysis's thread exists: the analyses take
         // the user's stop flag for a stop, and nothing else lowers it, so that after any stop every later
         // analysis would end at once as stopped. Lowered by the analysis itself, a stop pressed before it got

@@ -453,8 +453,8 @@ private:
         for (const std::string& word : Words(typed)) {
             TMove move{};
             TFirstMovePositionRecord record;
-            // A move that cannot be made here (or with no ply left for it) gives no position to return to: it is
-            // refused as a move that does not parse, rather than kept as a position that never arises.
+            // A move that cannot be made here gives no position to return to: it is refused as a move that does
+            // not parse, rather than kept as a position that never arises.
             if (!ParseWhiteMoveWord(B, word, move) || !BuildZugzwangPosition(B, move, record))
                 return Refuse(SelectLanguageText(L"Niepoprawny ruch dla SH_ZUGZWANG", L"Invalid move for SH_ZUGZWANG",
                                                  L"Неправильний хід для SH_ZUGZWANG"));
@@ -552,13 +552,16 @@ void ListEscapingBlackPawns(TChessboard& child, TFirstMovePositionRecord& record
 bool BuildZugzwangPosition(const TChessboard& board, const TMove& move, TFirstMovePositionRecord& record)
 {
     record = TFirstMovePositionRecord{};
-    if (!board.IsWhiteToMove() || board.PliesLeft < 2) return false;
+    if (!board.IsWhiteToMove() || board.PliesLeft == 0) return false;
     TChessboard& child = board.PlyStack ? *board.PlyStack->ChildSlot(board.PliesLeft) : record.Reference;
     child = board;
     child.Parent = const_cast<TChessboard*>(&board);
     TMove played = move;
     if (!child.MakeWhiteMoveForGUI(&played)) return false;
-    ListEscapingBlackPawns(child, record);
+    // With the move the last ply no Black reply is left to search: the pawns' replies would be made below
+    // the last ply, their ply count wrapping to 65535, and the search after them would write past the ply
+    // stack (a crash). The position is kept without escaping pawns; no search of one ply comes back to it.
+    if (child.PliesLeft != 0) ListEscapingBlackPawns(child, record);
     if (&child != &record.Reference) record.Reference = child;
     record.Reference.Parent = nullptr;
     return true;

@@ -132,7 +132,8 @@ THeuristicsReadResult ReadHeuristicsDialogInput(const TChessboard& board, const 
 void ListEscapingBlackPawns(TChessboard& board, TFirstMovePositionRecord& record);
 // SH_ZUGZWANG's record of the White first move on the board: the position after it, and the black pawns
 // there that may escape (a pawn move after which White can no longer mate, or no mate within 11 plies
-// follows). False when the move cannot be made. Searches on the board's ply stack below the board.
+// follows; none when the move takes the last ply). False when the move cannot be made. Searches on the board's
+// ply stack below the board.
 bool BuildZugzwangPosition(const TChessboard& board, const TMove& move, TFirstMovePositionRecord& record);
 
 // A field typed as text: e4, E4 or Qe4 (a three-character text loses its first character), blanks around

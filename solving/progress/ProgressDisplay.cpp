@@ -96,12 +96,12 @@ void FullUpdate(const TChessboard& board, int problemId)
     ProgressDisplay.ShownNodes = problem.NodeCounter.load();
 }
 
-// The node's move list at the line's ply. The caller is the thread whose search the board belongs to, inside
-// that search: the list lives in a node frame of this very thread, so it is read here and nowhere else.
-void CopyPlyMoves(const TChessboard& after, TProgressMoveLine& line)
+// The node's move list at the line's ply, as the search state `d` publishes it. The caller is the thread whose
+// search the line belongs to, inside that search: the list lives in a node frame of this very thread, or of a
+// node above it that waits for it to end (below), so it is read here and by no painter.
+void CopyPlyMoves(const TSearchStateData& d, TProgressMoveLine& line)
 {
-    if (!after.PlyStack || line.PlyIndex >= PlyStackSlots) return;
-    const TSearchStateData& d = after.PlyStack->SearchState.Data;
+    if (line.PlyIndex >= PlyStackSlots) return;
     const TMove* list = d.MoveList[line.PlyIndex];
     const u8 count = std::min<u8>(d.MoveCount[line.PlyIndex], kMovesBoxMoves);
     if (!list || count == 0) return;
@@ -186,6 +186,14 @@ std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board)
     const int levels = problem ? problem->MultithreadingLevels : 0;
     const int perLevel = problem ? problem->Threads : 1;
     const i64 context = board.PlyStack ? board.PlyStack->SearchState.Data.ContextNumber : 0;
+    // The thread that handed this worker its moves, and the plies of the node that did (none for a thread
+    // that no other thread started). Its lists serve the lines above the worker's root when the solve has at
+    // most one level of threads or the board lies at least two plies per level below its search root.
+    const TSearchState* parent = board.PlyStack && board.PlyStack->SearchState.Data.HandOverLevel != 0
+                                     ? board.PlyStack->SearchState.Data.HandOverParent
+                                     : nullptr;
+    const u16 handOverLevel = parent ? board.PlyStack->SearchState.Data.HandOverLevel : 0;
+    const bool bDeepEnough = levels <= 1 || (int)board.RootPliesLeft - (int)board.PliesLeft >= 2 * levels;
     // The line that led to the node: from the root down to the board's parent, as the console line shows it.
     std::vector<TProgressLineMove> moves = CollectProgressLine(board.Parent, board.RootPliesLeft);
     lines.reserve(moves.size());
@@ -197,11 +205,20 @@ std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board)
         line.PliesFromRoot = move.Entry.PliesFromRoot;
         line.Context = move.Entry.ContextNumber;
         std::copy(std::begin(move.Entry.Fields), std::end(move.Entry.Fields), line.Squares.begin());
-        // Only the reporting thread's own nodes: a line above its search root belongs to the thread that
-        // launched it, whose lists are that thread's to change. Of a solve on several levels, the moves of the
-        // upper levels' lines belong to the threads of those levels, the deeper ones to the last level's.
-        if (move.After->PlyStack == board.PlyStack && IsMovesBoxLineOfContext(lines.size(), levels, perLevel, context))
-            CopyPlyMoves(*move.After, line);
+        // Of a solve on several levels, the moves of the upper levels' lines belong to the threads of those
+        // levels, the deeper ones to the last level's.
+        if (IsMovesBoxLineOfContext(lines.size(), levels, perLevel, context)) {
+            if (move.After->PlyStack == board.PlyStack) {
+                CopyPlyMoves(board.PlyStack->SearchState.Data, line);
+            } else if (parent && line.PlyIndex > handOverLevel && bDeepEnough) {
+                // A line above the root of a worker that another thread started for one of its nodes: the
+                // lists are those of that thread's nodes above the one that handed the worker its moves. Those
+                // nodes wait for the worker to end (a launcher joins its workers, a scheduler's node shuts its
+                // workers down before it returns), so their frames stand while this worker reports, and none of
+                // them changes its list or its indices meanwhile.
+                CopyPlyMoves(parent->Data, line);
+            }
+        }
         lines.push_back(std::move(line));
     }
     return lines;
@@ -209,6 +226,9 @@ std::vector<TProgressMoveLine> BuildProgressMoveLines(const TChessboard& board)
 
 void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKey, u64 nowMs)
 {
+    // The clock as the caller read it, carried on by the time this update takes: the throttle's mark is a
+    // fresh reading, taken after the locks and the thread numbering, in the caller's time.
+    const u64 entryTick = GetTickCountMs();
     bool bRepaintPanel = false, bRepaintWindow = false;
     {
         TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
@@ -236,7 +256,7 @@ void UpdateProgressDisplay(const TChessboard* board, unsigned long long threadKe
         }
         if (nowMs < ProgressDisplay.LastUpdateTick.load() + kUpdateIntervalMs) return;
         // A root report (no move made yet) leaves the throttle alone, so the first real line is not delayed.
-        if (!bRoot) ProgressDisplay.LastUpdateTick = nowMs;
+        if (!bRoot) ProgressDisplay.LastUpdateTick = nowMs + (GetTickCountMs() - entryTick);
         FullUpdate(*board, shownId);
         // The search state of the board whose line the panel shows is kept here, at the update, rather than by
         // the paint: the paint runs later on the window's thread with the displayed board, since the reported

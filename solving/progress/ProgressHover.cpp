@@ -55,9 +55,19 @@ bool HitTestProgressPanel(i32 x, i32 y, bool& bChanged)
 
 bool RefreshHoveredThreadLine()
 {
-    const u16 index = ProgressDisplay.HoveredThreadLine;
+    TProgressDisplay& d = ProgressDisplay;
+    const u16 index = d.HoveredThreadLine;
     if (index == kNoLine) return false;
-    return SetHoveredLine(index < ProgressDisplay.MoveLines.size() ? index : kNoLine);
+    if (index >= d.MoveLines.size()) {
+        d.HoveredThreadLine = kNoLine;
+        return true;
+    }
+    // Only the shown position follows the new line at the hovered place; the hovered thread, ply index and
+    // distance from the root stay those the mouse picked until the mouse moves again.
+    const TProgressMoveLine& line = d.MoveLines[index];
+    if (d.HoveredThreadBoard == line.Squares) return false;
+    d.HoveredThreadBoard = line.Squares;
+    return true;
 }
 
 bool GetHoveredThreadPosition(uint16_t& line, uint8_t squares[64])

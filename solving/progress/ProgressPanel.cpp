@@ -186,7 +186,7 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board, i
     for (size_t i = 0; i < lines.size(); ++i) {
         TPanelBox label{};
         if (i % 2 == 0) {
-            const int number = ProgressDisplay.bShowPlyIndex ? lines[i].PlyIndex : ProgressLineMoveNumber(lines[0].PliesFromRoot, i);
+            const int number = ProgressDisplay.bShowPlyIndex ? lines[i].PlyIndex : ProgressLineMoveNumber(lines[i].PliesFromRoot);
             if (!flow.DrawLineItem(std::to_wstring(number) + L".", row, &label, false)) return;
         }
         TPanelBox& move = lines[i].HoverRect;
@@ -209,7 +209,11 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board, i
 
 void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFONT font, int boxX, int boxY)
 {
+    // The panel's own lock, taken after the status lock (and after the progress lock by a caller that holds it);
+    // nothing that holds it waits for the progress lock, and the status lock it holds already.
+    static TPlatformRecursiveLock panelLock;
     TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
+    TPlatformLockGuard<TPlatformRecursiveLock> own(panelLock);
     const HGDIOBJ oldFont = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const COLORREF oldColour = SetTextColor(dc, RGB(0, 0, 0));

@@ -169,4 +169,4 @@ bool AreGlobalRegisterLoadsPending()
     return bPending;
 }
 
-int ProgressLineMoveNumber(u16 firstPliesFromRoot, size_t index) { return (firstPliesFromRoot + 1) / 2 + (int)(index / 2); }
+int ProgressLineMoveNumber(u16 pliesFromRoot) { return (pliesFromRoot + 1) / 2; }

@@ -30,10 +30,9 @@ std::string HeuristicListEntry(u32 bit, const TChessboard& board);
 // count only while the shown heuristics include the FindForcedMate one.
 u32 HeuristicNameColour(u32 bit, u32 shownHeur, bool bPreliminary, bool bCustom, u8 verifyHeuristics);
 
-// The number shown before the index-th move of a thread's line (before every second one, from the first):
-// the line's moves follow each other ply by ply, so the number counts from the first move's, whatever the
-// plies left of the later positions say (a search for a shorter mate lowers them and would skip numbers).
-int ProgressLineMoveNumber(u16 firstPliesFromRoot, size_t index);
+// The number shown before a move of a thread's line (before every second one, from the first): the move
+// number of the line's own distance from the root, (plies from root + 1) / 2.
+int ProgressLineMoveNumber(u16 pliesFromRoot);
 
 // The cell text of a move of the moves box ("e2-e4 ", "a7-a8Q"); false for a move that is not well formed.
 bool FormatMovesBoxMove(const TMove& move, std::string& text);

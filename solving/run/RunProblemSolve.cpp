@@ -243,6 +243,8 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
             ProgressToConsole(problem);
         }
         // The drivers' console line counts its seconds from 0, without the mirror mark (the flag was cleared above).
+        // No problem id is published for it: the line takes the id from the problem of the board it solves, so a
+        // process-wide id would have no reader.
         BeginMultithreadedProgress(false);
         // The thread count and the multithreading levels are the preparation's (the solve thread's before the
         // run, the batch's and a forced count's above); a run given no count keeps the levels it was prepared

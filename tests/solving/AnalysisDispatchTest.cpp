@@ -340,6 +340,35 @@ TEST_F(AnalysisDispatchTest, WhiteToMoveListsEveryContinuationOfTheExactSearch)
     EXPECT_EQ(problem.StartBoard->Fields[Sq("h1")], WROOK);
 }
 
+// A continuation analysis sets the one-solution or the all-continuations bit of the solving mode and clears the
+// other; the bit of a forced thread count stays as the last solve left it.
+TEST_F(AnalysisDispatchTest, TheContinuationAnalysisSetsOnlyItsSolutionsBits)
+{
+    const struct {
+        u8 before;
+        bool bAll;
+        u8 after;
+    } cases[] = {{SMF_ALLSOLUTIONS | SMF_MULTITHREADED, false, SMF_SINGLESOLUTION | SMF_MULTITHREADED},
+                 {SMF_SINGLESOLUTION | SMF_MULTITHREADED, true, SMF_ALLSOLUTIONS | SMF_MULTITHREADED},
+                 {SMF_ALLSOLUTIONS, false, SMF_SINGLESOLUTION},
+                 {SMF_SINGLESOLUTION, true, SMF_ALLSOLUTIONS}};
+    for (const auto& c : cases) {
+        TProblemContext& problem = Show(TwoRooks, 3);
+        ASSERT_NE(Play("h1", "h3"), nullptr);
+        ASSERT_NE(Play("c3", "c2"), nullptr);
+        problem.SolvingMode = c.before;
+        ASSERT_TRUE(StartSolving(c.bAll));
+        EXPECT_EQ(problem.SolvingMode, c.after) << (int)c.before << (c.bAll ? " all" : " one");
+        RunGuiUntilIdle(problem.Id);
+        {
+            std::lock_guard<std::mutex> guard(Window.Lock);
+            Window.Reports.clear();
+            Window.Presented.clear();
+            Window.Boxes.clear();
+        }
+    }
+}
+
 TEST_F(AnalysisDispatchTest, AnAnalysisWithNothingLeftToPlayStartsNothing)
 {
     TProblemContext& problem = Show("6k1/8/6K1/8/8/8/8/R7 w - - 0 1", 1);

@@ -479,6 +479,32 @@ TEST(ContinuationAnalysis, AProblemNoLongerShownGetsNoStatusText)
     EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, *later), 254);
 }
 
+// A failure empties the status line before anything else, whether or not the problem is still the one shown.
+TEST(ContinuationAnalysis, AFailureEmptiesTheStatusLineShownOrNot)
+{
+    for (const bool bShown : {true, false}) {
+        SCOPED_TRACE(bShown ? "shown" : "not shown");
+        TDriverProblem game;
+        std::string error;
+        ASSERT_TRUE(game.SetUp("8/8/8/8/R7/2k5/8/4K2R w - - 0 1", 3, true, true, error)) << error;
+        // Black to move: no White move to analyse, an error.
+        TChessboard* afterWhite = PlayFromStart(game.Problem(), {TMove{Sq("h1"), Sq("h3"), 0, 0}});
+        ASSERT_NE(afterWhite, nullptr);
+        TProblemContext other;
+        ShownProblem = bShown ? &game.Problem() : &other;
+        const TSolvingWindowHooks saved = GetSolvingWindowHooks();
+        TSolvingWindowHooks hooks = saved;
+        hooks.GetCurrentProblem = [] { return ShownProblem; };
+        InstallSolvingWindowHooks(hooks);
+        SetStatusText(L"a text before the analysis");
+        const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *afterWhite);
+        InstallSolvingWindowHooks(saved);
+        EXPECT_TRUE(report.bError);
+        EXPECT_EQ(report.bCurrent, bShown);
+        EXPECT_EQ(GetStatusText(), L"");
+    }
+}
+
 // How long the user keeps the heuristics dialog open, and how often it was shown.
 constexpr u32 kDialogOpenMs = 700;
 std::atomic<int> DialogsShown{0};
@@ -655,3 +681,129 @@ TEST(ContinuationAnalysis, AListCutShortByAStopSaysSo)
 }
 
 }  // namespace
+
+namespace {
+// The dialog's answer: the heuristic to search with, and whether the pass without heuristics is switched off.
+u32 PassOffHeuristic = 0;
+bool bPassOffInDialog = false;
+bool AskWithHeuristic(TChessboard& board, u8, const TMove*)
+{
+    board.Heur = PassOffHeuristic;
+    board.HeurParams = ComputeHeurParams(board);
+    board.PlyStack->SearchState.Data.FinalPassFlag = bPassOffInDialog ? 0 : 1;
+    return true;
+}
+}  // namespace
+
+// Nothing found with the pass without heuristics switched off in the dialog: the status shows the time and the
+// box of no solution carries its note that the pass is off, as a search with it shows them without the note; only
+// the exact search's verdict is stored.
+TEST(ContinuationAnalysis, NothingFoundWithThePassWithoutHeuristicsOffShowsTheNote)
+{
+    const std::wstring note = L" NOTE: Pass without heuristics is currently switched off (see heuristics selection dialog box)";
+    const struct {
+        bool bPassOff;
+        const wchar_t* message;
+    } cases[] = {{true, L"No solution found (*)"}, {false, L"No solution found"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bPassOff ? "pass off" : "pass on");
+        // King and bishop never mate: 13 plies left, enough to be stored.
+        TDriverProblem game;
+        std::string error;
+        ASSERT_TRUE(game.SetUp("8/8/8/3k4/8/8/8/B3K3 w - - 0 1", 7, false, true, error)) << error;
+        TChessboard& board = *game.Problem().StartBoard;
+        ASSERT_EQ(board.PliesLeft, 13);
+        ASSERT_NE(game.Problem().SolvedProblemRegister, nullptr);
+        // In memory only: the test writes no file.
+        game.Problem().SolvedProblemRegister->bTemporary = 1;
+        PassOffHeuristic = SH_KEEPKINGONTHEEDGE;
+        bPassOffInDialog = c.bPassOff;
+        const TAnalysisHeuristicsPrompt prompt(game.Problem(), true);
+        game.Problem().AskHeuristicsCallback = &AskWithHeuristic;
+        const TContinuationReport report = RunContinuationAnalysis(game.Problem(), board);
+        ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+        EXPECT_FALSE(report.bStopped);
+        EXPECT_TRUE(report.Continuations.empty());
+        EXPECT_EQ(report.bUndecided, c.bPassOff);
+        std::wstring message = c.message;
+        if (const size_t star = message.find(L'*'); star != std::wstring::npos) message.replace(star, 1, note);
+        EXPECT_EQ(report.MessageText, message);
+        EXPECT_EQ(report.StatusText.rfind(L" (", 0), 0u) << WideToAnsi(report.StatusText);
+        EXPECT_NE(report.StatusText.find(L" sec.)"), std::wstring::npos) << WideToAnsi(report.StatusText);
+        EXPECT_EQ(report.bStored, !c.bPassOff);
+        EXPECT_EQ(game.Problem().SolvedProblemRegister->Find(13, board) == 254, c.bPassOff);
+    }
+}
+
+// The analysis searches with the problem's own thread settings: on a problem whose start board is set up for
+// several threads on two levels it reports the continuations that it reports on one thread, with nothing
+// undecided, and the settings are the problem's afterwards.
+TEST(ContinuationAnalysis, TheProblemsThreadSettingsGiveTheSameContinuations)
+{
+    int positions = 0;
+    for (const TMateCase& c : kCorpusMates) {
+        if (c.N < 3 || std::string(c.Keys) == "-" || positions >= 4) continue;
+        const std::string key(c.Keys, 4);
+        const TMove keyMove{Sq(key.substr(0, 2).c_str()), Sq(key.substr(2, 2).c_str()), 0, 0};
+        std::vector<std::string> names[2];
+        const struct {
+            u8 threads;
+            u8 levels;
+        } settings[] = {{1, 0}, {4, 2}};
+        for (int i = 0; i < 2; ++i) {
+            TDriverProblem game;
+            std::string error;
+            ASSERT_TRUE(game.SetUp(c.Fen, c.N, true, true, error)) << error;
+            TProblemContext& p = game.Problem();
+            p.MultithreadingLevels = settings[i].levels;
+            p.SetThreadCount(settings[i].threads);
+            ASSERT_EQ(p.Threads, settings[i].threads);
+            TChessboard* afterKey = PlayFromStart(p, {keyMove});
+            ASSERT_NE(afterKey, nullptr) << c.Fen;
+            const auto replies = LegalBlackReplies(*afterKey);
+            ASSERT_FALSE(replies.empty());
+            TChessboard* later = PlayFromStart(p, {keyMove, replies.front()});
+            ASSERT_NE(later, nullptr);
+            const TContinuationReport report = RunContinuationAnalysis(p, *later);
+            ASSERT_FALSE(report.bError) << c.Fen << ": " << WideToAnsi(report.ErrorText);
+            EXPECT_FALSE(report.bUndecided) << c.Fen;
+            EXPECT_EQ(p.Threads, settings[i].threads);
+            EXPECT_EQ(p.MultithreadingLevels, settings[i].levels);
+            names[i] = Names(report.Continuations);
+        }
+        EXPECT_FALSE(names[0].empty()) << c.Fen;
+        EXPECT_EQ(names[1], names[0]) << c.Fen;
+        ++positions;
+    }
+    EXPECT_EQ(positions, 4);
+}
+
+// After the analysis the board is the game's again: its root is the stipulation's (rounded up to White's move)
+// whatever the hand-over made it, its plies its own, and it keeps the heuristics the analysis searched with (the
+// ones the problem's solve stored).
+TEST(ContinuationAnalysis, TheBoardKeepsTheHeuristicsOfTheAnalysis)
+{
+    const TMateCase& c = kCorpusMates[2];  // mate in three
+    const std::string key(c.Keys, 4);
+    const TMove keyMove{Sq(key.substr(0, 2).c_str()), Sq(key.substr(2, 2).c_str()), 0, 0};
+    TDriverProblem game;
+    std::string error;
+    ASSERT_TRUE(game.SetUp(c.Fen, c.N, false, true, error)) << error;
+    TChessboard* afterKey = PlayFromStart(game.Problem(), {keyMove});
+    ASSERT_NE(afterKey, nullptr);
+    const auto replies = LegalBlackReplies(*afterKey);
+    ASSERT_FALSE(replies.empty());
+    TChessboard* later = PlayFromStart(game.Problem(), {keyMove, replies.front()});
+    ASSERT_NE(later, nullptr);
+    StoreSolvingHeuristics(game.Problem(), SH_KEEPKINGONTHEEDGE);
+    later->Heur = 0;
+    later->HeurParams = 0;
+    const u16 plies = later->PliesLeft;
+    later->RootPliesLeft = plies;
+    const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
+    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    EXPECT_FALSE(report.Continuations.empty());
+    EXPECT_EQ(later->PliesLeft, plies);
+    EXPECT_EQ(later->RootPliesLeft, 2 * c.N - 1);
+    EXPECT_EQ(later->Heur, (u32)SH_KEEPKINGONTHEEDGE);
+}

@@ -535,6 +535,28 @@ TEST_F(HeuristicsDialogMoveLists, ZugzwangMovesKeepTheirPositions)
     EXPECT_EQ(off.Choice.ZugzwangPositions.size(), 2u);
 }
 
+// A zugzwang move that takes the last ply is kept with the position after it and no escaping pawn: no Black
+// reply is left to try; one that cannot be made is refused as before.
+TEST_F(HeuristicsDialogMoveLists, AZugzwangMoveOfTheLastPlyIsKept)
+{
+    std::string error;
+    ASSERT_TRUE(P.SetUp(PawnsFen, 1, error)) << error;
+    ASSERT_EQ(P.Root().PliesLeft, 1);
+    P.Root().Heur = 0;
+    In = FillHeuristicsDialogInput(P.Root());
+    In.Checked[VerifyPartially] = true;
+    In.Checked[Zugzwang] = true;
+    In.Texts[ZugzwangMoves] = "Rh1-b1";
+    const THeuristicsReadResult r = Read();
+    ASSERT_TRUE(r.bAccepted) << Refusal(r);
+    ASSERT_EQ(r.Choice.ZugzwangPositions.size(), 1u);
+    const TFirstMovePositionRecord& rook = r.Choice.ZugzwangPositions.begin()->second;
+    EXPECT_EQ(rook.Reference.Fields[Sq("b1")], WROOK);
+    EXPECT_EQ(rook.Count, 0);
+    In.Texts[ZugzwangMoves] = "Rh1-a2";
+    EXPECT_EQ(Refusal(Read()), "Invalid move for SH_ZUGZWANG");
+}
+
 // The sea snake's "only after" moves: read into the problem's set on OK (each once, in the set's order); a bad
 // move refuses with its message; with moves listed the bit is the engine's, and the fill shows the moves,
 // disables the approach and turn-back fields and leaves FindForcedMate off.

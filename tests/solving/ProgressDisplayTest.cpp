@@ -349,6 +349,48 @@ TEST_F(ProgressDisplayTest, ALineCarriesACopyOfItsNodesMoves)
     d.MoveList[ply] = nullptr;
 }
 
+// A line above the root of a worker that another thread started takes its box from that thread's search state,
+// when the node that handed the worker its moves lies below the line's ply; a thread that no other thread
+// started, or a hand-over at or above the line's ply, gives the line none.
+TEST_F(ProgressDisplayTest, ALineAboveAHandedOverWorkerTakesItsBoxFromTheLauncher)
+{
+    TReportingThread thread, other;
+    TChessboard& root = thread.Root();
+    TSearchStateData& d = root.PlyStack->SearchState.Data;
+    TMove moves[2] = {{Sq("a1"), Sq("a8"), 0, 0}, {Sq("a1"), Sq("a7"), 0, 0}};
+    const u16 ply = root.PliesLeft;
+    d.MoveList[ply] = moves;
+    d.MoveCount[ply] = 2;
+    d.MoveIndex[ply] = 1;
+    // The worker's node: its parents lie in the launching thread's stack.
+    TChessboard child = thread.Reported;
+    child.Parent = &thread.AfterBlack;
+    child.PlyStack = other.Root().PlyStack;
+    TSearchStateData& w = other.Root().PlyStack->SearchState.Data;
+    const struct {
+        u16 handOverLevel;
+        bool bParent;
+        bool shown;
+    } cases[] = {{0, false, false}, {(u16)(ply - 2), true, true}, {ply, true, false}};
+    for (const auto& c : cases) {
+        w.HandOverLevel = c.handOverLevel;
+        w.HandOverParent = c.bParent ? &root.PlyStack->SearchState : nullptr;
+        w.HandOverParentKey = c.bParent ? thread.Key() : 0;
+        ProgressDisplay.LastUpdateTick = 0;
+        UpdateProgressDisplay(&child, 0, 10000);
+        TPlatformLockGuard<TPlatformRecursiveLock> guard(GetStatusTextLock());
+        ASSERT_EQ(ProgressDisplay.MoveLines.size(), 2u);
+        const TProgressMoveLine& first = ProgressDisplay.MoveLines[0];
+        EXPECT_EQ(first.PlyMoves.size(), c.shown ? 2u : 0u) << "hand-over at " << c.handOverLevel;
+        if (c.shown) EXPECT_EQ(first.PlyCurrent, 1);
+    }
+    w.HandOverLevel = 0;
+    w.HandOverParent = nullptr;
+    w.HandOverParentKey = 0;
+    d.MoveList[ply] = nullptr;
+    d.MoveCount[ply] = 0;
+}
+
 // In a solve on several levels a line's moves box belongs to the level that searched it: the first 2 x (levels -
 // 1) lines to the threads of the upper levels (contexts below T = (t + 1)^(levels - 1) - 1), the deeper ones to
 // the threads of the last level (from T on). On one level every line has its box.

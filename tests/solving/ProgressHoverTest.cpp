@@ -186,6 +186,33 @@ TEST_F(ProgressHoverTest, AHoveredLineFollowsTheLinesThatReplaceIt)
     EXPECT_EQ(GetHoveredLinePlacement(), "");
 }
 
+// A refresh after the lines changed carries only the new position of the hovered place: the thread, ply index
+// and distance from the root stay those the mouse picked, which the manual skip commands act on.
+TEST_F(ProgressHoverTest, ARefreshKeepsTheHoveredThreadAndPly)
+{
+    TReportingThread thread;
+    Report(thread.Reported);
+    bool bChanged = false;
+    auto [x, y] = PointIn(kMoveRects[1]);
+    ASSERT_TRUE(HitTestProgressPanel(x, y, bChanged));
+    TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
+    TProgressDisplay& d = ProgressDisplay;
+    const u16 thread0 = d.HoveredLineThread, depth0 = d.HoveredLineDepth, ply0 = d.HoveredLinePly;
+    TProgressMoveLine& line = d.MoveLines[1];
+    line.Context = (u16)(thread0 + 3);
+    line.PlyIndex = (u16)(depth0 + 2);
+    line.PliesFromRoot = (u16)(ply0 + 2);
+    line.Squares[0] = (u8)(line.Squares[0] ^ 0x40);
+    EXPECT_TRUE(RefreshHoveredThreadLine());
+    EXPECT_EQ(d.HoveredThreadLine, 1);
+    EXPECT_EQ(d.HoveredThreadBoard, line.Squares);
+    EXPECT_EQ(d.HoveredLineThread, thread0);
+    EXPECT_EQ(d.HoveredLineDepth, depth0);
+    EXPECT_EQ(d.HoveredLinePly, ply0);
+    // Nothing new at the hovered place: nothing to repaint.
+    EXPECT_FALSE(RefreshHoveredThreadLine());
+}
+
 TEST_F(ProgressHoverTest, ThePanelOfAnUnpaintedWindowHoversNothing)
 {
     TReportingThread thread;

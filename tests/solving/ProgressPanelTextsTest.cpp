@@ -150,17 +150,15 @@ TEST(ProgressPanelTexts, AStopSaysSoWhileATableOfTheGlobalRegisterLoads)
 
 }  // namespace
 
-// The numbers of a thread's line count its moves: "1. c2-c3 Ke8-e7 2. Nf3-g5 Nf6:e4" also when the search for
-// a shorter mate has lowered the plies left after the second move (its third move is then five plies from
-// the root by that count, which gave "3.").
-TEST(ProgressPanelTexts, LineNumbersCountTheMovesNotThePliesLeft)
+// The number before a move of a thread's line is the move number of the line's own distance from the root:
+// lines one, two and three plies from the root read "1." first move, second move, "2." third move.
+TEST(ProgressPanelTexts, LineNumbersAreTheMoveNumbersOfTheLinesOwnDistance)
 {
     const struct {
-        u16 first;
-        size_t index;
+        u16 pliesFromRoot;
         int number;
-    } cases[] = {{1, 0, 1}, {1, 2, 2}, {1, 4, 3}, {1, 5, 3}, {2, 0, 1}, {3, 0, 2}, {3, 2, 3}};
-    for (const auto& c : cases) EXPECT_EQ(ProgressLineMoveNumber(c.first, c.index), c.number) << c.first << " " << c.index;
+    } cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 3}, {9, 5}};
+    for (const auto& c : cases) EXPECT_EQ(ProgressLineMoveNumber(c.pliesFromRoot), c.number) << c.pliesFromRoot;
 }
 
 namespace {

@@ -983,9 +983,9 @@ std::atomic<bool> bThreadsAsked{false};
 
 }  // namespace
 
-// The engine's question for another thread count waits for the user: the solve's clock stands still while it
-// is open and runs again after the answer, so that the time shown is the search's.
-TEST_F(SolvingControlTest, TheClockStandsStillWhileTheThreadsQuestionWaits)
+// The engine's question for another thread count waits for the user while the solve's clock runs on: nothing
+// switches the clock off or on around the question.
+TEST_F(SolvingControlTest, TheClockRunsOnWhileTheThreadsQuestionWaits)
 {
     TSolvingWindowHooks hooks = FakeHooks();
     ClockRunningAtQuestion = -1;
@@ -1007,14 +1007,12 @@ TEST_F(SolvingControlTest, TheClockStandsStillWhileTheThreadsQuestionWaits)
     ASSERT_TRUE(StartSolving(false));
     WaitUntil([] { return bThreadsAsked.load(); });
     ASSERT_TRUE(bThreadsAsked.load()) << "the engine did not ask";
-    EXPECT_EQ(ClockRunningAtQuestion.load(), 0) << "the clock ran while the question waited";
-    // After the answer the clock runs again while the solve goes on.
-    WaitUntil([] { return bClockRunning.load() != 0; });
-    EXPECT_NE(bClockRunning.load(), 0);
+    EXPECT_NE(ClockRunningAtQuestion.load(), 0) << "the clock stood still while the question waited";
     StopSolving();
     (void)problem;
     std::lock_guard<std::mutex> guard(Window.Lock);
-    // on (start), off (held), the question's mark, on (answered), ..., off (the end)
-    ASSERT_GE(Window.Clock.size(), 4u);
-    EXPECT_EQ(std::vector<bool>(Window.Clock.begin(), Window.Clock.begin() + 4), (std::vector<bool>{true, false, false, true}));
+    // on (start), the question's mark, ..., off (the end): no switch of the clock right around the question
+    ASSERT_GE(Window.Clock.size(), 3u);
+    EXPECT_EQ(std::vector<bool>(Window.Clock.begin(), Window.Clock.begin() + 2), (std::vector<bool>{true, false}));
+    EXPECT_FALSE(Window.Clock.back());
 }
