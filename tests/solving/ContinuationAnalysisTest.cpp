@@ -451,6 +451,24 @@ TEST(ContinuationAnalysis, AFailureEndsInAnErrorAndRestoresTheProblem)
 
 TProblemContext* ShownProblem = nullptr;
 
+// The window's hooks answer `shown` as the problem on display while the object lives.
+class TShownProblemScope {
+public:
+    explicit TShownProblemScope(TProblemContext& shown) : m_Saved(GetSolvingWindowHooks())
+    {
+        ShownProblem = &shown;
+        TSolvingWindowHooks hooks = m_Saved;
+        hooks.GetCurrentProblem = [] { return ShownProblem; };
+        InstallSolvingWindowHooks(hooks);
+    }
+    ~TShownProblemScope() { InstallSolvingWindowHooks(m_Saved); }
+    TShownProblemScope(const TShownProblemScope&) = delete;
+    TShownProblemScope& operator=(const TShownProblemScope&) = delete;
+
+private:
+    TSolvingWindowHooks m_Saved;
+};
+
 // The user went to another problem meanwhile: no status text for it, no threat, nothing stored; the report
 // names the move for that problem's own board.
 TEST(ContinuationAnalysis, AProblemNoLongerShownGetsNoStatusText)
@@ -462,14 +480,9 @@ TEST(ContinuationAnalysis, AProblemNoLongerShownGetsNoStatusText)
     ASSERT_NE(later, nullptr);
     game.Problem().SolvedProblemRegister->bTemporary = 1;
     TProblemContext other;
-    ShownProblem = &other;
-    const TSolvingWindowHooks saved = GetSolvingWindowHooks();
-    TSolvingWindowHooks hooks = saved;
-    hooks.GetCurrentProblem = [] { return ShownProblem; };
-    InstallSolvingWindowHooks(hooks);
+    const TShownProblemScope shown(other);
     SetStatusText(L"shown problem's text");
     const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *later);
-    InstallSolvingWindowHooks(saved);
     ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
     EXPECT_FALSE(report.bCurrent);
     EXPECT_EQ(MoveName(report.MoveToPlay), "a1h1");
@@ -491,14 +504,9 @@ TEST(ContinuationAnalysis, AFailureEmptiesTheStatusLineShownOrNot)
         TChessboard* afterWhite = PlayFromStart(game.Problem(), {TMove{Sq("h1"), Sq("h3"), 0, 0}});
         ASSERT_NE(afterWhite, nullptr);
         TProblemContext other;
-        ShownProblem = bShown ? &game.Problem() : &other;
-        const TSolvingWindowHooks saved = GetSolvingWindowHooks();
-        TSolvingWindowHooks hooks = saved;
-        hooks.GetCurrentProblem = [] { return ShownProblem; };
-        InstallSolvingWindowHooks(hooks);
+        const TShownProblemScope shown(bShown ? game.Problem() : other);
         SetStatusText(L"a text before the analysis");
         const TContinuationReport report = RunContinuationAnalysis(game.Problem(), *afterWhite);
-        InstallSolvingWindowHooks(saved);
         EXPECT_TRUE(report.bError);
         EXPECT_EQ(report.bCurrent, bShown);
         EXPECT_EQ(GetStatusText(), L"");
