@@ -113,7 +113,9 @@ void CheckVerification(TTools& tools, const std::wstring& folder, u64 corrupted)
                !showsStop();
     }, 240000);
     Check(bDone, "the check of the rook type runs and ends");
-    const std::string failures = ReadFileText(folder + L"\\PrecalcFailuresR.txt");
+    // A text file of Windows: its lines end in CR LF, compared here without the CR.
+    std::string failures = ReadFileText(folder + L"\\PrecalcFailuresR.txt");
+    failures.erase(std::remove(failures.begin(), failures.end(), '\r'), failures.end());
     const std::string start = std::to_string(corrupted) + ",";
     const size_t at = failures.find(start);
     const bool bListed = at != std::string::npos && (at == 0 || failures[at - 1] == '\n');

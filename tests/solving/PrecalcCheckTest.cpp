@@ -76,8 +76,11 @@ protected:
     }
     std::string FailureText(const std::string& type, bool second) const
     {
+        // A text file: its lines end in CR LF on Windows; the lines are compared without the CR.
         std::ifstream in(std::filesystem::path(PrecalcFailureFilePath(type, second)), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
     }
     // Writes the generated table with one entry changed; returns the original bytes.
     std::vector<u8> WriteCorrupted(const std::string& type, u64 index, u8 value)
