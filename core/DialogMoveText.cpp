@@ -35,17 +35,16 @@ bool AttacksSquare(const TChessboard& b, bool white, int from, int to)
 TMove ParseDialogMoveText(const TChessboard& b, TMove& move, const std::string& typed)
 {
     if (typed.empty()) throw ChessException("Empty string");
-    // Trimmed of blanks at both ends before anything is judged, as the steps of the reading trim every text that
-    // begins or ends with a blank: the separator, the castling zero and the length of a short notation are those
-    // of the move typed (" e4 " is a short notation, " 0-0" a castling). So a text of blanks alone is an empty
-    // text, and it is read as a short one however many blanks it had.
+    // Trimmed of blanks at both ends before the separator and the castling zero are looked for (" 0-0" is a
+    // castling). The length that makes a short notation is that of the text as typed: three blanks are a short
+    // notation, six blanks an empty move for the square reader, and " e4 " short where "   e4   " is not.
     const std::string text = TrimBlanks(typed);
     size_t separator = text.find(':');
     if (separator == std::string::npos) separator = text.find('x');
     if (separator == 0) Improper();
     if (text.empty() || text[0] != '0') {
         const bool letterBefore = separator != std::string::npos && std::isalpha((unsigned char)text[separator - 1]);
-        if (letterBefore || text.size() <= 4) ThrowShortNotationNotSupported();
+        if (letterBefore || typed.size() <= 4) ThrowShortNotationNotSupported();
     }
     const bool white = b.IsWhiteToMove();
     String2Move(move, text.c_str(), white);
@@ -83,6 +82,8 @@ TMove ParseDialogMoveText(const TChessboard& b, TMove& move, const std::string& 
     TChessboard copy = b;
     copy.Parent = const_cast<TChessboard*>(&b);
     TMove trial{move.From, move.To, move.PromotionType(), 0};
+    // A Black move after which White can no longer mate (the make-move routine's -1) cannot be made here, as
+    // the move entry of the board refuses it: the problem's stipulation could no longer be met after it.
     const bool made = white ? copy.MakeWhiteMove(&trial) : copy.MakeBlackMove(&trial, false) > 0;
     if (!made) Illegal();
     return move;

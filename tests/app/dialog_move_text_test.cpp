@@ -33,10 +33,12 @@ TEST(DialogMoveText, LongFormsOnlyAndOnlyPlayableMoves)
         {kStart, " e2-e3 ", "12-20"},
         {kStart, "Nf3", "Short notation not supported."},
         {kStart, "Nxf3", "Short notation not supported."},
-        // The text is trimmed first: the length and the castling zero are those of the move typed.
+        // The text is trimmed before its separator and castling zero are read; the length that makes a short
+        // notation is that of the text as typed.
         {kStart, "   ", "Short notation not supported."},
-        {kStart, "      ", "Short notation not supported."},
-        {kStart, "   e4   ", "Short notation not supported."},
+        {kStart, "      ", "Empty string"},  // the square reader's error for an empty move
+        {kStart, " e4 ", "Short notation not supported."},
+        {kStart, "   e4   ", "Improper string length"},
         {kStart, "  Ng1-f3", "6-21"},
         {kStart, " 0-0", "Improper move description"},  // read as a castling, which no pawn makes
         {kStart, "", "Empty string"},
