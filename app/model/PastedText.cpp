@@ -153,8 +153,11 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
             u8 squares[64];
             std::memcpy(squares, start.Fields, 64);
             if (ParsePositionIdText(squares, text.c_str())) {
-                // An id is taken as it stands; the derived fields follow its squares. Whether the position can
-                // be played is for the position-setting mode and the solve to say (a solve refuses it).
+                // An id is taken as it stands, and the derived fields follow its squares: left as they were, the
+                // kings' squares, the counts of the figures and the check fields would be those of the position
+                // before the paste, and the window, the tablebase look-up and a solve would read another position
+                // than the one shown. Whether the position can be played is for the position-setting mode and
+                // the solve to say (a solve refuses it).
                 std::memcpy(start.Fields, squares, 64);
                 (void)start.RecomputeFromSquares(true);
             } else {

@@ -61,8 +61,9 @@ void StartTablebaseLookupOfBoard(const TChessboard& board)
 
 void OnLiChessAnswerReceived(const std::string& key, int code)
 {
-    // Only a new answer changes what the board shows; the move number of the key is not compared.
-    if (code != kLookupAnswered) return;
+    // An answer, new or already known, repaints the board it names; a failed or refused look-up does not. The
+    // move number of the key is not compared.
+    if (code == kLookupNothingNew) return;
     PostToGuiThread([key] {
         if (DisplayedChessboard && TablebaseKeyNamesBoard(key, *DisplayedChessboard)) InvalidateMainWindow();
     });
@@ -99,8 +100,10 @@ void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTabl
 void AttachProgressDisplayToProblem(TProblemContext& problem)
 {
     // Any thread: the window's progress panel follows the passes of the problem it shows. The shown board is
-    // left as it is: the start board of a run is never rebuilt (the panel's board is still the one shown), and
-    // the search of a later position, which runs passes on the same problem, keeps its own board shown.
+    // left as it is: the analyses of a later position run their passes on the same problem, and showing the
+    // start board at each pass would take the position the user asked about off the board while it is being
+    // analysed (its moves list and details then those of another position). A solve's start board is never
+    // rebuilt, so a solve started from it still shows it.
     if (CurrentProblem != &problem) return;
     SetProgressCallback(&WindowProgressCallback);
 }

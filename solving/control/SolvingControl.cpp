@@ -866,9 +866,11 @@ bool StartSolvingNow(bool bAllSolutions)
         return false;
     }
     // The problem's last thread has left the registry but still presents its key on the board (its last
-    // second or so), or a stop's wait was cut short: the start waits for it, the window answering meanwhile, so
-    // that a start given just after the key was played is not lost. A thread that does not end in time, or a
-    // change of the shown problem or file meanwhile, leaves the start undone.
+    // second or so), or a stop's wait was cut short: the start waits for it, the window answering meanwhile.
+    // Started at once, a second thread would solve the problem while the first still plays its key on the
+    // same boards and writes its results into the same problem: boards changed under a running thread, a
+    // result of the old run reported for the new one. A thread that does not end in time, or a change of the
+    // shown problem or file meanwhile, leaves the start undone, for the same reason.
     if (!RequestStopForProblem(problem->Id, false) && ReapSolveThread(problem->Id)) {
         const u32 generation = Generation.load();
         if (!WaitForEndOfSolveThread(problem->Id, kEndingThreadWaitMs) || Generation.load() != generation || CurrentProblemOrNull() != problem)
@@ -881,7 +883,8 @@ bool StartSolvingNow(bool bAllSolutions)
                                                      L"\u0422\u0440\u0438\u0432\u0430\u0454 \u043f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 \u043f\u043e\u0442\u043e\u0447\u043d\u043e\u0457 \u0437\u0430\u0434\u0430\u0447\u0456"));
         return false;
     }
-    // Its registry entry is gone but the thread still works on the problem (a stop whose wait was cut short).
+    // Its registry entry is gone but the thread still works on the problem (a stop whose wait was cut short):
+    // no second thread on the same boards, as above.
     if (ReapSolveThread(problem->Id)) return false;
     // A start from the position set-up mode plays from the position set up, once it is accepted.
     if (Hooks.LeavePositionSetupMode && !Hooks.LeavePositionSetupMode()) return false;
@@ -981,9 +984,10 @@ void StopSolving()
     TSolveState& state = problem->SolveState;
     if (state.GetState() == SS_PAUSE && state.GetTarget() == SS_ALL_THREADS) BusyIndicator(2);
     state.RequestStop();
-    // A question the solve asks (its thread count, say) is answered No: the solve's thread waits for the answer,
-    // and a question left open would hold the stopped run until the user answered a question about a run he
-    // has just stopped.
+    // A question the solve asks (its thread count, say) is answered No: the solve's thread waits for the answer
+    // and sees no stop meanwhile, so a question left open would hold the stopped run for as long as the user
+    // leaves it, where a stop must land within 100 ms (the stop rule); No lets the run go on with what it has,
+    // and it stops at once.
     CancelQuestions();
     // A precalculated table being read keeps its thread busy until the read ends. The threads are given 50 ms
     // to see the stop first (the request is already made: the pause does not delay it), so that only a load
