@@ -106,7 +106,9 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
             // read, the message is shown and the starter problem follows.
             try {
                 SetOpenFileName(file.path);
-                // The title names the file read, as after every opening of a file.
+                // Start-up reads a problem file, and the window title takes " - " and the path once a file is
+                // read (the rule of the file opening, which start-up's own steps do not repeat): without it the
+                // title would name no file while one is open.
                 SetMainWindowTitle(true);
             } catch (...) {
                 CurrentProblem = nullptr;
