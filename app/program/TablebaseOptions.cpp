@@ -10,7 +10,7 @@
 #include "tablebase/TablebaseCacheFile.h"
 #include "tablebase/TablebaseSettings.h"
 
-// The key TablebaseService (like the database *Host keys) is read only when present: without it the default
+// The key TablebaseService is read only when present: without it the default
 // service is used and nothing changes; the window checks set it to point the client at a loopback server.
 void ApplyTablebaseOptions(bool bSecondInstance)
 {
