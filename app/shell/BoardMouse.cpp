@@ -656,10 +656,13 @@ void OnRightButtonDown(LPARAM point)
     const int square = BoardSquareAtPoint(x, y);
     if (square >= 0) {
         if (!IsShownProblemBusy() && IsInPositionSettingMode() && CurrentProblem->StartBoard->Fields[square]) {
-            // Every editor of the start position records it in the edit history first (the rule of the
-            // position-setting mode), so that Ctrl+Z brings the figure back, and forgets the answers it voids.
+            // Every editor of the start position records an undo snapshot of it first (the rule of the
+            // position-setting mode, which this click is one of), so that Ctrl+Z brings the figure back.
             RecordStartPositionEdit();
             CurrentProblem->StartBoard->Fields[square] = 0;
+            // The expected keys, the first-move order and the keys found belong to the position before the
+            // edit: kept, a saved file would state them as the solution of another position, a wrong one
+            // (the figure they name may be the one just taken off). The undo record keeps them for Ctrl+Z.
             ForgetAnswersIfEdited(*CurrentProblem);
             CurrentProblem->StartBoard->RecomputeFromSquares(false);
             ShowPrecalculatedResultForDisplayedBoard();
