@@ -223,10 +223,12 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
         input.bBranchingVariantsHere = nextMoves.size() >= 2;
     }
     const TMovesListLayout layout = LayOutMovesList(input);
-    MovesPanelRowHeight = (int16_t)layout.RowHeight;
-    // The kept redo moves are counted when a list is laid out; with nothing listed the count stays as it was
-    // (no cell is listed then, so no click reads it).
-    if (layout.bListed) MovesPanelRedoCount = (uint16_t)layout.KeptRedo;
+    // The row height and the kept redo moves are recorded when a list is laid out; with nothing listed they
+    // stay as they were (no cell is listed then, so no click reads them).
+    if (layout.bListed) {
+        MovesPanelRowHeight = (int16_t)layout.RowHeight;
+        MovesPanelRedoCount = (uint16_t)layout.KeptRedo;
+    }
     MovesPanelLastRow = (int16_t)layout.LastRow;
     MovesPanelLastColumn = (int16_t)layout.LastColumn;
     MovesPanelScroll = (uint16_t)layout.Scroll;
@@ -376,7 +378,9 @@ void PaintMovesAndDetailsLists(HDC dc, const TChessboard& displayed, const TList
     VariantIconMaps.Clear();
     MovesPanelScroll = 0;
     // The moves list records its last filled cell when it is drawn; a paint that draws the details list, or
-    // no list, leaves no cell for the clicks to act on.
+    // no list, leaves no cell for the clicks to act on. Without this reset the last cell of a list no longer
+    // shown would stay, and a click on the panel would take back or replay moves of that list, which the user
+    // no longer sees.
     MovesPanelLastRow = MovesPanelLastColumn = -1;
     DetailsListDrawn = false;
     if (state.bSolving) {
