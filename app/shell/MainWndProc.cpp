@@ -68,11 +68,11 @@ void OnTimer(WPARAM timerId)
     if (timerId == kRepaintTimerId) InvalidateRect(MainWindow, nullptr, FALSE);
     if (timerId == kGameAnswerTimerId) {
         KillTimer(MainWindow, kGameAnswerTimerId);
-        // The answer to the user's move in the move-choice game, set 200 ms after that move (the move's own
-        // rule): a solve for one solution. Two conditions guard it. The shown problem must still be a game:
-        // the user may have gone to another problem meanwhile, and the answer would then start an unasked
-        // solve of a problem that is no game. No solve may run on it yet: a second solve started over a
-        // running one would search the same boards twice at once and mix their results.
+        // The answer to the user's move in the move-choice game, due 200 ms after that move: a solve for one
+        // solution. Two conditions guard it. The shown problem must still be a game: the user may have gone to
+        // another problem meanwhile, and the answer would then start an unasked solve of a problem that is no
+        // game. And the problem must not be busy (a solve, a play or a presentation under way): the start would
+        // then resume a paused one or meet a running one, neither of which the user asked for.
         if (CurrentProblem && CurrentProblem->Type == PT_GAME && !IsShownProblemBusy()) StartSolving(false);
     }
 }
