@@ -97,8 +97,6 @@ void ApplyTopRecord(std::deque<TPositionEditRecord>& from, std::deque<TPositionE
     if (!bSolving) {
         TakeBackToRoot();
         GetRedoMoveList(-1).clear();
-        if (DisplayedChessboard != CurrentProblem->StartBoard && !PlayModeAtStart)
-            SetDisplayedChessboard(CurrentProblem->StartBoard, false, true);
     }
     const TEditApplied applied = ApplyEditRecord(*CurrentProblem, record, !bSolving);
     // Other variants: with the option on, the start board is made whole again and the main variant of the

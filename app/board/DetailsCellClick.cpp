@@ -22,7 +22,9 @@ bool FindCellMoveText(int x, int y, std::string& text)
 {
     TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
     for (const auto& [cell, moveText] : DetailsMoveCells)
-        if (x >= cell.left && x < cell.right && y >= cell.top && y < cell.bottom) {
+        // Both edges belong to the cell, which records its last column and row as its right and bottom (the
+        // cells of a row and column leave no gap and never overlap).
+        if (x >= cell.left && x <= cell.right && y >= cell.top && y <= cell.bottom) {
             text = moveText;
             return true;
         }

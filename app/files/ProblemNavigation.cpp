@@ -95,7 +95,6 @@ void EnterNewProblem(std::unique_ptr<TProblemContext> problem, bool bRecordView)
     InvalidateMainWindow();
     // The edit records hold the problem left behind: undone here they would overwrite this one with it.
     EmptyEditHistory();
-    BranchClickMemory.Clear();
     UpdateMenusAndTooltips();
 }
 
@@ -258,10 +257,12 @@ bool InsertProblemUnderNextFreeId()
     }
     // Cancelled, not saved, or a new problem dropped by No: no new problem is made.
     if (AskToSaveChanges(bOkCancel) != 0) return false;
-    const int32_t id = NextFreeOpenProblemId();
     MainVariantRunState = 0;
     WaitForMovePresentation();
-    InsertNewProblem(id, true);
+    // The number is taken after the wait, not before it: the wait lets the window's messages through, and a
+    // problem made by one of them meanwhile (the game command, a paste) would take the number taken before and
+    // then be replaced by this one, lost with whatever the user had put into it.
+    InsertNewProblem(NextFreeOpenProblemId(), true);
     return true;
 }
 
@@ -288,10 +289,10 @@ void NewGameProblem()
     // may be saved but not discarded (a discard would rewrite the position under the running solve).
     const bool bOkCancel = CurrentProblem && IsCurrentProblemBeingSolved();
     if (AskToSaveChanges(bOkCancel) != 0) return;
+    // A main-variant play of the problem left behind ends here: its next step only follows the current
+    // problem, so a play left marked as running would run nothing, yet the start button would show STOP and
+    // the moves list, the arrows and the paste would refuse on the new game as during a play.
     MainVariantRunState = 0;
-    WaitForMovePresentation();
-    // The number is taken after the wait, which lets the window's messages through: a problem made by one of
-    // them meanwhile has its number already, and the game gets the next one rather than replace it.
     auto problem = std::make_unique<TProblemContext>();
     problem->Id = NextFreeOpenProblemId();
     // A game from the initial position, made whole before it is shown, and shown in position-setting mode: the

@@ -337,7 +337,11 @@ int ClassifyBlackKingMate(const TChessboard& board)
             u8 list[64];
             const int count = lifted.ListWhiteFiguresAttackingFieldWithoutBatteries(f, r, list);
             if (!own && count >= 2) return 0;
-            for (int i = 0; i < count; ++i) taking.insert(list[i]);
+            // The set holds squares: a White figure pinned to its own king is listed with the pin's mark
+            // (+64), yet it still guards the square against the king and takes part like any other. Taken with
+            // the mark, it would never be matched with its square below, and a figure listed once with the mark
+            // and once without would count as two, so that a mate could be named ideal or not by mistake.
+            for (int i = 0; i < count; ++i) taking.insert(list[i] & 63);
         }
     const u8* c = board.FigureCounts();
     const int whiteFigures = c[FCNT_WHITE_QUEENS] + c[FCNT_WHITE_ROOKS] + c[FCNT_WHITE_BISHOPS] +

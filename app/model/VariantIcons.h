@@ -11,7 +11,9 @@
 
 struct TVariantIconRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
-    bool Contains(int x, int y) const { return x >= Left && x < Right && y >= Top && y < Bottom; }
+    // Both edges belong to the icon, as for every clickable area of the window: the right column and the bottom
+    // row are drawn as part of it. The icons of neighbouring cells leave a gap, so no point lies in two.
+    bool Contains(int x, int y) const { return x >= Left && x <= Right && y >= Top && y <= Bottom; }
     bool operator<(const TVariantIconRect& other) const
     {
         return std::tie(Left, Top, Right, Bottom) < std::tie(other.Left, other.Top, other.Right, other.Bottom);

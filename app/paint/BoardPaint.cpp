@@ -139,14 +139,14 @@ void PaintPausedMarks(HDC dc)
 }
 
 // The eight pictures of the button as a face colour, a word and a mark.
-void PaintStartButton(HDC dc, const TChessboard& board)
+void PaintStartButton(HDC dc, const TChessboard& board, bool bSolving)
 {
     SetRectFromSize(StartButtonRect, 0, 463, 51, 31);
     // Also without a current problem (an empty file): a run, a presentation or a regression test still shows
     // STOP or the paused button, and otherwise the plain START.
     TStartButtonInputs inputs;
     const uint8_t runState = MainVariantRunState.load(), animationState = VariantAnimationState.load();
-    inputs.bBusy = IsCurrentProblemBeingSolved() || runState != 0 || animationState != 0 || RegressionTestRunning;
+    inputs.bBusy = bSolving || runState != 0 || animationState != 0 || RegressionTestRunning;
     inputs.bPaused = (inputs.bBusy && CurrentProblem && CurrentProblem->SolveState.State == SS_PAUSE) || runState == 2 ||
                      animationState == 2;
     inputs.bSettingMode = !IsNotInPositionSettingMode();
@@ -184,13 +184,13 @@ void PaintProblemArrows(HDC dc)
     DrawProblemArrow(dc, RECT{599, 0, 628, 29}, true);
 }
 
-void PaintBoard(HDC dc, HDC pictures, const TChessboard& squares, const TChessboard& displayed)
+void PaintBoard(HDC dc, HDC pictures, const TChessboard& squares, const TChessboard& displayed, bool bSolving)
 {
     PaintSquares(dc, pictures, squares);
     PaintDragFrames(dc);
     PaintHighlightedField(dc);
     PaintStrips(dc);
-    PaintStartButton(dc, displayed);
+    PaintStartButton(dc, displayed, bSolving);
 }
 
 void PaintPaletteOrTabs(HDC dc, bool bSettingMode, const TChessboard& displayed)

@@ -146,9 +146,12 @@ void PaintLayout(HDC dc, std::unique_ptr<TPaintPictures>& pictures)
 {
     TChessboard* board = DisplayedChessboard;
     const bool bSettingMode = !IsNotInPositionSettingMode();
+    // Worked out once for the whole paint and handed to every painter that depends on it: a solve thread that
+    // ends meanwhile unlists its problem, and painters asking again could draw half the window as solving and
+    // half as at rest (a STOP button beside the move arrows).
     const bool bSolving = IsCurrentProblemBeingSolved();
     // The precalculated data of the details list stay loaded for the whole paint; OnPaint gives them back.
-    TakePaintDetailsReference(board);
+    TakePaintDetailsReference(board, bSolving);
     DrawWhiteRectangle(dc, RECT{0, 0, 640, 30});
     DrawWhiteRectangle(dc, RECT{0, 470, 640, 500});
     pictures = std::make_unique<TPaintPictures>(dc);
@@ -162,14 +165,14 @@ void PaintLayout(HDC dc, std::unique_ptr<TPaintPictures>& pictures)
         if (GetHoveredThreadPosition(line, squares)) {
             hovered = *board;
             std::copy(squares, squares + 64, hovered.Fields);
-            PaintBoard(dc, pictures->Dc(), hovered, *board);
+            PaintBoard(dc, pictures->Dc(), hovered, *board, bSolving);
         } else {
-            PaintBoard(dc, pictures->Dc(), *board, *board);
+            PaintBoard(dc, pictures->Dc(), *board, *board, bSolving);
         }
-        PaintRightPanelBackground(dc, bSettingMode);
+        PaintRightPanelBackground(dc, bSettingMode, bSolving);
         PaintProgressPanelPlace(dc, *board);
         PaintPaletteOrTabs(dc, bSettingMode, *board);
-        PaintToolRow(dc, *board);
+        PaintToolRow(dc, *board, bSolving);
         // Also while solving and in position-setting mode: the step empties what the last paint recorded.
         TListsPaintState lists;
         lists.bSolving = bSolving;

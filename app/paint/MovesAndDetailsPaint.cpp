@@ -223,10 +223,12 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
         input.bBranchingVariantsHere = nextMoves.size() >= 2;
     }
     const TMovesListLayout layout = LayOutMovesList(input);
-    MovesPanelRowHeight = (int16_t)layout.RowHeight;
-    // The kept redo moves are counted when a list is laid out; with nothing listed the count stays as it was
-    // (no cell is listed then, so no click reads it).
-    if (layout.bListed) MovesPanelRedoCount = (uint16_t)layout.KeptRedo;
+    // The row height and the kept redo moves are recorded when a list is laid out; with nothing listed they
+    // stay as they were (no cell is listed then, so no click reads them).
+    if (layout.bListed) {
+        MovesPanelRowHeight = (int16_t)layout.RowHeight;
+        MovesPanelRedoCount = (uint16_t)layout.KeptRedo;
+    }
     MovesPanelLastRow = (int16_t)layout.LastRow;
     MovesPanelLastColumn = (int16_t)layout.LastColumn;
     MovesPanelScroll = (uint16_t)layout.Scroll;
@@ -251,8 +253,10 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
             if (redo && cell.RedoEntry == (int)redo->size() - 1 && nextMoves.size() >= 2)
                 addIcon(cell, {}, {}, &displayed, true);
             if (redo && cell.RedoEntry >= 0 && cell.RedoEntry < (int)redo->size()) {
+                // The move number takes the colour of its cell, as the move beside it: the cell's colour is
+                // chosen before anything of the cell is drawn and stays for all of it.
                 if (!cell.NumberText.empty())
-                    DrawCellText(dc, cell.NumberText, 440, cell.Top, 440 + 30 - 1, cell.Bottom, RGB(0, 0, 0));
+                    DrawCellText(dc, cell.NumberText, 440, cell.Top, 440 + 30 - 1, cell.Bottom, cell.Colour);
                 // A move to replay has no comment: its cell gets the default tool-tip, which the first made
                 // move drawn empties again.
                 SetMovesPanelCellTooltip(CellTooltipIndex(cell),
@@ -280,10 +284,10 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
                                  comment.empty() ? BoardText(TBoardText::MoveCellTip) : comment);
         const TVariantSet branches = EntryOf(leaving, board->Parent);
         if (!branches.empty()) addIcon(cell, branches, EntryOf(following, board->Parent), board->Parent, false);
-        if (!cell.NumberText.empty())
-            DrawCellText(dc, cell.NumberText, 440, cell.Top, 440 + 30 - 1, cell.Bottom, RGB(0, 0, 0));
+        if (!cell.NumberText.empty())  // in the cell's colour, as a move to replay (above)
+            DrawCellText(dc, cell.NumberText, 440, cell.Top, 440 + 30 - 1, cell.Bottom, cell.Colour);
         std::string text = MadeMoveCellText(*board, board == &displayed && layout.KeptRedo == 0 && !bExtraCell,
-                                            IsCurrentProblemBeingSolved());
+                                            state.bSolving);
         if (cell.bEllipsis) text += "...";
         DrawCellText(dc, text, cell.Left, cell.Top, cell.Right, cell.Bottom, cell.Colour);
         board = board->Parent;
@@ -296,12 +300,12 @@ void PaintMovesList(HDC dc, const TChessboard& displayed, const TListsPaintState
 
 TGlobalSubregister* PaintDetailsSubregister = nullptr;
 
-void TakePaintDetailsReference(TChessboard* board)
+void TakePaintDetailsReference(TChessboard* board, bool bSolving)
 {
     ReleasePaintDetailsReference();
     // While the register keeps everything it counts no references; a solve of the current problem owns its boards.
     if (!board || !GlobalRegisterInstance || GlobalRegisterInstance->m_nKeepAllCount.load() != 0) return;
-    if (IsCurrentProblemBeingSolved() || !IsRecordPlausible(*board)) return;
+    if (bSolving || !IsRecordPlausible(*board)) return;
     bool bCovered = CountMenByCounters(*board) <= 7;
     if (!bCovered) {
         // The detection marks the board it tests (its special heuristics): a copy keeps the shown board as it is.
@@ -376,7 +380,9 @@ void PaintMovesAndDetailsLists(HDC dc, const TChessboard& displayed, const TList
     VariantIconMaps.Clear();
     MovesPanelScroll = 0;
     // The moves list records its last filled cell when it is drawn; a paint that draws the details list, or
-    // no list, leaves no cell for the clicks to act on.
+    // no list, leaves no cell for the clicks to act on. Without this reset the last cell of a list no longer
+    // shown would stay, and a click on the panel would take back or replay moves of that list, which the user
+    // no longer sees.
     MovesPanelLastRow = MovesPanelLastColumn = -1;
     DetailsListDrawn = false;
     if (state.bSolving) {

@@ -51,7 +51,7 @@ extern bool DetailsListDrawn;
 // holds on it; given back when the paint has ended. Null otherwise.
 class TGlobalSubregister;
 extern TGlobalSubregister* PaintDetailsSubregister;
-void TakePaintDetailsReference(TChessboard* board);
+void TakePaintDetailsReference(TChessboard* board, bool bSolving);
 void ReleasePaintDetailsReference();
 // The displayed position has precalculated data (the paint's reference) or a tablebase cache entry: the tabs
 // are shown and the details list can be drawn.

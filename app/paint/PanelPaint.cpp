@@ -145,10 +145,10 @@ void PaintMoveArrows(HDC dc, const TChessboard& board)
     }
 }
 
-void PaintThreadsSpool(HDC dc, const TChessboard& board, bool bAtStart)
+void PaintThreadsSpool(HDC dc, const TChessboard& board, bool bAtStart, bool bSolving)
 {
     SetRectCorners(ThreadsIconRect, 562, 93, 589, 125);
-    const bool bBlue = !IsCurrentProblemBeingSolved() && bAtStart && board.IsWhiteToMove();
+    const bool bBlue = !bSolving && bAtStart && board.IsWhiteToMove();
     DrawIconFrame(dc, RECT{563, 95, 589, 125}, bBlue ? RGB(90, 140, 230) : RGB(180, 180, 180));
     if (!bAtStart || !board.IsWhiteToMove()) return;
     uint64_t total = 1;
@@ -169,9 +169,9 @@ void PaintThreadsSpool(HDC dc, const TChessboard& board, bool bAtStart)
 
 }  // namespace
 
-void PaintRightPanelBackground(HDC dc, bool bSettingMode)
+void PaintRightPanelBackground(HDC dc, bool bSettingMode, bool bSolving)
 {
-    if (bSettingMode && !IsCurrentProblemBeingSolved()) PaintHelpBox(dc);
+    if (bSettingMode && !bSolving) PaintHelpBox(dc);
     else FillSolid(dc, RECT{435, 130, 625, 467}, RGB(255, 255, 255));
 }
 
@@ -224,10 +224,10 @@ bool bPeekThreadToolTipOfThisRun = false;
 
 // While the current problem is solved on several threads: a small spool and the thread the progress panel
 // follows ("A" for all of them); a click on its upper half steps forward, on its lower half back.
-void PaintWatchedThreadSelector(HDC dc)
+void PaintWatchedThreadSelector(HDC dc, bool bSolving)
 {
     PeekThreadRect = RECT{};
-    if (!CurrentProblem || !IsCurrentProblemBeingSolved() || CurrentProblem->GetThreadSetting() <= 1) {
+    if (!CurrentProblem || !bSolving || CurrentProblem->GetThreadSetting() <= 1) {
         bPeekThreadToolTipOfThisRun = false;
         return;
     }
@@ -249,16 +249,16 @@ void PaintWatchedThreadSelector(HDC dc)
     if (oldFont) SelectObject(dc, oldFont);
 }
 
-void PaintToolRow(HDC dc, const TChessboard& board)
+void PaintToolRow(HDC dc, const TChessboard& board, bool bSolving)
 {
-    PaintWatchedThreadSelector(dc);
+    PaintWatchedThreadSelector(dc, bSolving);
     const bool bAtStart = CurrentProblem && &board == CurrentProblem->StartBoard;
     // The clock and the move arrows share this place, and the tool row decides what it shows: the arrows
     // while the current problem is at rest, its clock while it is being solved. The clock's own rules (its
     // seconds are kept after a run and never removed, a problem that never ran reads 0:00) say what the clock
     // shows when it is drawn, not that it takes the arrows' place at rest: there Move back and Redo would be
     // hidden under it.
-    if (!IsCurrentProblemBeingSolved()) {
+    if (!bSolving) {
         PaintMoveArrows(dc, board);
     } else if (CurrentProblem) {
         LayOutMoveArrows();
@@ -272,7 +272,7 @@ void PaintToolRow(HDC dc, const TChessboard& board)
     const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
     Polygon(dc, down, 7);
     SelectObject(dc, oldBrush);
-    PaintThreadsSpool(dc, board, bAtStart);
+    PaintThreadsSpool(dc, board, bAtStart, bSolving);
     // The tag and options icons.
     SetRectCorners(AddTagRect, 498, 93, 530, 125);
     DrawIconFrame(dc, RECT{500, 97, 528, 121}, RGB(250, 225, 120));

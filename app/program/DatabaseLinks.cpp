@@ -5,7 +5,6 @@
 #include <cwctype>
 #include <string_view>
 
-#include "platform/IniFile.h"
 #include "platform/TextUtils.h"
 
 TDatabaseHosts DatabaseHosts;
@@ -289,28 +288,5 @@ void AbbreviateDescriptionLinks(std::vector<TDescriptionSegment>& segments, std:
     for (TDescriptionSegment& segment : segments) {
         if (!segment.Url.empty() && !segment.Text.empty()) segment.Text = segment.Text.substr(0, 1) + L"...";
         text += segment.Text;
-    }
-}
-
-bool IsPlainHostText(const std::string& host)
-{
-    if (host.empty() || host.front() == '/' || host.front() == '.') return false;
-    for (const char c : host)
-        if (!(std::isalnum((unsigned char)c) || c == '.' || c == '-' || c == ':' || c == '/')) return false;
-    return true;
-}
-
-// The *Host keys change a database's host only when present (and a plain host name): without them the links
-// go to the usual hosts, and the window checks point them at a loopback server.
-void ApplyDatabaseHostOptions(const std::filesystem::path& optionsFile)
-{
-    const std::pair<const wchar_t*, std::string TDatabaseHosts::*> keys[] = {
-        {L"AlbrechtHost", &TDatabaseHosts::Albrecht}, {L"GameknotHost", &TDatabaseHosts::Gameknot},
-        {L"MesonHost", &TDatabaseHosts::Meson},       {L"PdbHost", &TDatabaseHosts::Pdb},
-        {L"ChessStarHost", &TDatabaseHosts::ChessStar}, {L"YacpdbHost", &TDatabaseHosts::Yacpdb},
-    };
-    for (const auto& [key, host] : keys) {
-        const std::string value = WideToAnsi(ReadIniString(optionsFile, L"chess", key));
-        if (IsPlainHostText(value)) DatabaseHosts.*host = value;
     }
 }

@@ -3,7 +3,6 @@
 // them as links; a click opens the page in the browser and the link's menu copies the address.
 #pragma once
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,7 @@ struct TDatabaseReference {
     size_t End = 0;
 };
 
-// The host of each database ("host" or "host:port"); settings of the options file, with these defaults.
+// The host of each database ("host" or "host:port").
 struct TDatabaseHosts {
     std::string Albrecht = "www.dieschwalbe.de";
     std::string Gameknot = "gameknot.com";
@@ -60,9 +59,3 @@ bool FitSegmentsToText(std::vector<TDescriptionSegment>& segments, const std::ws
 // Every link's text becomes its first character and "..."; `text` gets the segments' texts joined.
 void AbbreviateDescriptionLinks(std::vector<TDescriptionSegment>& segments, std::wstring& text);
 
-// Reads the database hosts from the options file (keys "AlbrechtHost", "GameknotHost", "MesonHost", "PdbHost",
-// "ChessStarHost", "YacpdbHost"); a missing key, or a value that is no plain host name with an optional port and
-// path, keeps the default.
-void ApplyDatabaseHostOptions(const std::filesystem::path& optionsFile);
-// A host value the addresses may be built from: letters, digits, '.', '-', ':' and '/' only, not empty.
-bool IsPlainHostText(const std::string& host);

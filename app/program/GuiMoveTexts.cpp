@@ -121,12 +121,3 @@ std::string GetNextToken(const std::string& text, size_t& cursor)
     return text.substr(start, end - start);
 }
 
-std::string GetMaterialText(const TChessboard& b)
-{
-    std::string text;
-    text.append(b.WhiteQueens, 'Q').append(b.WhiteRooks, 'R').append(b.WhiteBishops, 'B');
-    text.append(b.WhiteKnights, 'N').append(b.WhitePawns, 'P');
-    text.append(b.BlackQueens, 'q').append(b.BlackRooks, 'r').append(b.BlackBishops, 'b');
-    text.append(b.BlackKnights, 'n').append(b.BlackPawns, 'p');
-    return text;
-}

@@ -6,6 +6,7 @@
 
 #include "core/Chessboard.h"
 #include "core/DialogMoveText.h"
+#include "core/MaterialCounts.h"  // GetMaterialText
 
 // Other figures of the moving kind that could have made a move of the same kind to the same square.
 int FindOtherMoversToSquare(const TChessboard& board, u8* squares);
@@ -13,5 +14,3 @@ int FindOtherMoversToSquare(const TChessboard& board, u8* squares);
 std::string GetLastMoveShortNotation(const TChessboard& board);
 // Tokens separated by runs of blanks; `cursor` starts at std::string::npos and the result is empty at the end.
 std::string GetNextToken(const std::string& text, size_t& cursor);
-// "QRRBBNNPPPPPPPPqrrbbnnpppppppp" for the start position; kings not written.
-std::string GetMaterialText(const TChessboard& board);

@@ -10,9 +10,9 @@
 #include "tablebase/TablebaseCacheFile.h"
 #include "tablebase/TablebaseSettings.h"
 
-// The key TablebaseService (like the database *Host keys) is read only when present: without it the default
-// service is used and nothing changes. It names the host alone; a text that is no host name leaves the client
-// without a connection, and every look-up then fails as without internet, with no message.
+// The key TablebaseService is read only when present: without it the default service is used and nothing
+// changes. It names the host alone; a text that is no host name leaves the client without a connection, and
+// every look-up then fails as without internet, with no message.
 void ApplyTablebaseOptions(bool bSecondInstance)
 {
     EngineSettings.Tablebase.IsSecondInstance = bSecondInstance;

@@ -227,7 +227,7 @@ void HandleDragMove(int x, int y)
 
 bool IsOnStartButton(int x, int y) { return x >= 0 && x <= 51 && y >= 462 && y <= 501; }
 
-// Step 39: the start/stop button. A left click starts a solve (all solutions with Shift), a middle click the
+// The start/stop button. A left click starts a solve (all solutions with Shift), a middle click the
 // run that solves and shows the whole main variant; on a running solve or run a click stops it, and on a
 // paused one the stop strip (x <= 17) stops it while the rest of the button resumes it.
 void OnStartButtonClick(int x, bool bMiddle)
@@ -250,7 +250,7 @@ void OnStartButtonClick(int x, bool bMiddle)
         return;
     }
     const bool bInStopStrip = x <= 17;
-    const bool bSolvePaused = IsCurrentProblemBeingSolved() && CurrentProblem->SolveState.GetState() == SS_PAUSE;
+    const bool bSolvePaused = CurrentProblem->SolveState.GetState() == SS_PAUSE;
     const bool bRunPaused = VariantAnimationState.load() == 2 || MainVariantRunState.load() == 2;
     if (bSolvePaused && !bInStopStrip) {
         ResumeSolving();
@@ -339,9 +339,16 @@ bool ShowBranchVariantAt(int x, int y)
     // Refused while the current problem is busy (a solve about to start reads the boards that DisplayVariant
     // replaces, and the icons of the paint before the start are still recorded) and while a variant animation
     // plays its moves on the same game (the two would interleave their moves on one line of boards).
-    if (DragSquare >= 0 || IsShownProblemBusy() || VariantAnimationState != 0) return false;
+    if (IsShownProblemBusy() || VariantAnimationState != 0) return false;
     TVariantSet through;
     if (!FindVariantsThroughMovesPanelCell(x, y, through)) return false;
+    // A figure let go on the icon: the button-up ends its drag, unchanged, before the variant replaces the
+    // boards shown (a drag left alive would keep the mouse captured and its square marked on a board no
+    // longer shown).
+    if (DragSquare >= 0) {
+        EndDrag();
+        InvalidateMainWindow();
+    }
     TVariantIconHit hit;
     hit.Variants = through;
     hit.Selection = CurrentVariantSelection;
@@ -376,11 +383,9 @@ bool GoToMovesListCell(int x, int y)
         TakeBackMove(true, step + 1 < -*distance);
         if (DisplayedChessboard == before) break;
     }
-    for (int step = 0; step < *distance; ++step) {
-        const size_t before = GetRedoMoveList(-1).size();
-        RedoMove(step + 1 < *distance);
-        if (GetRedoMoveList(-1).size() == before) break;  // refused: said once
-    }
+    // Every step runs, as for the redo button's right click: a replay refused as no longer legal says so and
+    // keeps its entry, and the next step tries that entry again.
+    for (int step = 0; step < *distance; ++step) RedoMove(step + 1 < *distance);
     return true;
 }
 
@@ -445,10 +450,11 @@ bool HandlePanelClick(int x, int y)
     }
     // The lists are not drawn in position-setting mode: what the last paint left of them is not on the screen.
     if (IsInPositionSettingMode()) return false;
-    // The lists take a click only while no figure is dragged: a drag let go over them goes on to the drag
+    // A variants icon takes the click also from a figure let go on it, as when no figure is dragged;
+    // the lists take a click only while no figure is dragged: a drag let go over them goes on to the drag
     // move, which makes no move off the board.
-    if (DragSquare >= 0) return false;
     if (!DetailsTabSelected && ShowBranchVariantAt(x, y)) return true;
+    if (DragSquare >= 0) return false;
     if (DetailsTabSelected ? PlayDetailsCellMove(x, y) : GoToMovesListCell(x, y)) return true;
     return false;
 }
@@ -498,6 +504,10 @@ void TrackDragOnMouseMove(int x, int y)
 
 int16_t MovesPanelCellToPly(int row, int column) { return (int16_t)((row + MovesPanelScroll) * 2 + column); }
 
+// The row height is the one the last listed moves list recorded (25 before any): the fall-back to 25 keeps a
+// height of 0 or less, which the layout never gives, from dividing by zero and ending the program. The column stays 0 or 1: x = 600, the cells' right edge (which
+// takes the click), would give column 2, the white move of the next row; and the row stays 0 or more, since a
+// negative ply would turn into a huge index where a caller takes it as one.
 int16_t MovesPanelPointToPly(int x, int y)
 {
     const int height = MovesPanelRowHeight > 0 ? MovesPanelRowHeight : 25;
@@ -610,7 +620,8 @@ void OnBoardButtonUp(int x, int y, bool bMiddle)
     }
     if (IsPointInRect(StipulationArrowsRect, x, y)) {
         EndDrag();
-        const int height = StipulationArrowsRect.bottom - StipulationArrowsRect.top;
+        // The rectangle's height, 30: its bottom row belongs to it, so the bottom minus the top is one less.
+        const int height = StipulationArrowsRect.bottom - StipulationArrowsRect.top + 1;
         if (AdjustStipulation(y - StipulationArrowsRect.top <= height / 2 ? +1 : -1)) return;
     }
     if (bSetting && (DragSquare >= 0 || BoardSquareAtPoint(x, y) >= 0) && HandleSettingModeBoardClick(x, y)) return;
@@ -656,10 +667,13 @@ void OnRightButtonDown(LPARAM point)
     const int square = BoardSquareAtPoint(x, y);
     if (square >= 0) {
         if (!IsShownProblemBusy() && IsInPositionSettingMode() && CurrentProblem->StartBoard->Fields[square]) {
-            // Every editor of the start position records it in the edit history first (the rule of the
-            // position-setting mode), so that Ctrl+Z brings the figure back, and forgets the answers it voids.
+            // Every editor of the start position records an undo snapshot of it first (the rule of the
+            // position-setting mode, which this click is one of), so that Ctrl+Z brings the figure back.
             RecordStartPositionEdit();
             CurrentProblem->StartBoard->Fields[square] = 0;
+            // The expected keys, the first-move order and the keys found belong to the position before the
+            // edit: kept, a saved file would state them as the solution of another position, a wrong one
+            // (the figure they name may be the one just taken off). The undo record keeps them for Ctrl+Z.
             ForgetAnswersIfEdited(*CurrentProblem);
             CurrentProblem->StartBoard->RecomputeFromSquares(false);
             ShowPrecalculatedResultForDisplayedBoard();
@@ -685,7 +699,7 @@ void OnRightButtonDown(LPARAM point)
         return;
     }
     if (IsPointInRect(StipulationArrowsRect, x, y) && !IsShownProblemBusy() && IsInPositionSettingMode()) {
-        const int height = StipulationArrowsRect.bottom - StipulationArrowsRect.top;
+        const int height = StipulationArrowsRect.bottom - StipulationArrowsRect.top + 1;  // 30, as for the left click
         AdjustStipulation(y - StipulationArrowsRect.top > height / 2 ? -10 : +10);
         return;
     }

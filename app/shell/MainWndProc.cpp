@@ -68,8 +68,11 @@ void OnTimer(WPARAM timerId)
     if (timerId == kRepaintTimerId) InvalidateRect(MainWindow, nullptr, FALSE);
     if (timerId == kGameAnswerTimerId) {
         KillTimer(MainWindow, kGameAnswerTimerId);
-        // The answer to the user's move in the move-choice game: a solve for one solution, unless the user has
-        // gone to another problem or a solve already runs meanwhile.
+        // The answer to the user's move in the move-choice game, due 200 ms after that move: a solve for one
+        // solution. Two conditions guard it. The shown problem must still be a game: the user may have gone to
+        // another problem meanwhile, and the answer would then start an unasked solve of a problem that is no
+        // game. And the problem must not be busy (a solve, a play or a presentation under way): the start would
+        // then resume a paused one or meet a running one, neither of which the user asked for.
         if (CurrentProblem && CurrentProblem->Type == PT_GAME && !IsShownProblemBusy()) StartSolving(false);
     }
 }
@@ -130,11 +133,17 @@ LRESULT CALLBACK MainWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     case WM_ENTERSIZEMOVE: InSizeMove = true; return 0;
     case WM_EXITSIZEMOVE:
         InSizeMove = false;
+        // The resizes and the start-up work asked for during the move or size loop waited for its end: the
+        // size set inside the loop would only take effect when it ends, so they run now. Without this they
+        // would wait for some later message and the window would keep its old layout meanwhile.
         ApplyPendingResize();
         return 0;
     case WM_KV_CREATE_CONTROLS: OnCreateControls(GetControlRect); return 0;
     case WM_KV_TRAY_ICON: ShowTrayMenu(window, message, wParam, lParam); return 0;
     case WM_KV_TOGGLE_PROGRESS_PANEL: ToggleProgressPanelSize(true); return 0;
+    // The work other threads hand to the GUI thread: only this thread may touch the window's objects (menus,
+    // controls, the shown problem), which have no locks; done from a solve or start-up thread it would race
+    // with the messages this thread answers meanwhile.
     case WM_KV_RUN_GUI_TASKS: RunPendingGuiTasks(); return 0;
     default: return DefaultTreatment(window, message, wParam, lParam);
     }

@@ -106,7 +106,9 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
             // read, the message is shown and the starter problem follows.
             try {
                 SetOpenFileName(file.path);
-                // The title names the file read, as after every opening of a file.
+                // Start-up reads a problem file, and the window title takes " - " and the path once a file is
+                // read (the rule of the file opening, which start-up's own steps do not repeat): without it the
+                // title would name no file while one is open.
                 SetMainWindowTitle(true);
             } catch (...) {
                 CurrentProblem = nullptr;
@@ -138,8 +140,9 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
     SetMenuItemPictures(MainMenu);
     SetMenu(MainWindow, MainMenu);
     WindowReady = true;
-    // The menus loaded hold the resources' Polish texts: the refresh gives them the current language's at once.
-    UpdateMenusAndTooltips();
+    // No menu refresh here: the first one comes with the controls (WM_USER+1) and gives the tool-tips their
+    // titles. A refresh made before the tool-tips exist would mark the texts as applied, and the tool-tips made
+    // after it would then show no title until the language is changed.
     // The working size and what follows it wait for the end of a move or size loop of the small window: the
     // size set meanwhile would only be set when the loop ends, so the size read next would be the small
     // window's (the big progress panel then toggled off again at once), and that late working size would undo

@@ -10,7 +10,6 @@
 
 #include "platform/LanguageTexts.h"
 #include "app/clipboard/ClipboardCommands.h"
-#include "app/program/DatabaseLinks.h"
 #include "app/state/OpenProblemFile.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/paint/PiecePictures.h"
@@ -218,6 +217,7 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
     TPlatformThread startupThread;
     startupThread.Start(UIInitThreadProc, 0, TThreadPriority::Normal);
     const int exitCode = RunMessageLoop();
+    WriteOpenOrCloseLine("Program close (%s)");
 
     // No thread may outlive the objects it uses: refuse further GUI work and wait for the start-up thread.
     ShutdownRequested = true;
@@ -227,7 +227,6 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
     if (ThreadsLeftAtClose.load()) {
         // A thread that did not end still uses the problems and the registers: freeing them would make it
         // fault, and a destructor that waits for it would hang. The process ends here, with its memory.
-        WriteOpenOrCloseLine("Program close (%s)");
         TerminateProcess(GetCurrentProcess(), (UINT)exitCode);
     }
     // The problems go while every global they use still exists, not among the static destructors.
@@ -242,7 +241,6 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
     TheOpenFile.CloseNotification();
     // A background tablebase look-up uses the client and the cache: it ends within its request's time limit.
     WaitForTablebaseLookupThreads(EngineSettings.Tablebase.Limits.TotalTimeoutMs + 2000);
-    WriteOpenOrCloseLine("Program close (%s)");
     ReleaseRegister(globalRegister);
     return exitCode;
 }
@@ -277,11 +275,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     DeveloperKeysHook = [] { return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0 && (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; };
     LoadOptions();
     SetTablebaseBoxHook(ShowTablebaseMessageBox);
+    // The tablebase service's host (key "TablebaseService"). The window checks run a test build whose port
+    // points at a loopback server, so that they run offline and never wait on, or depend on the answers of,
+    // the public service.
     ApplyTablebaseOptions(IsSecondInstance);
 #ifdef KV_TEST_BUILD
     ApplyTestTablebasePort();
 #endif
-    ApplyDatabaseHostOptions(GetOptionsFilePath());
     ApplyDefaultThreadSettings(PhysicalCoreCount, LogicalProcessorCount);
 
     ProgramLogPath = GetProgramLogPath().wstring();

@@ -14,7 +14,6 @@
 #include "problems/ProblemHooks.h"
 #include "solving/control/SolvingControl.h"
 #include "solving/progress/StatusText.h"
-#include "solving/tools/ProblemSearch.h"
 
 TProblemFile TheOpenFile;
 
@@ -78,10 +77,10 @@ void MoveIntoOpenProblemFile(TProblemFile& file)
 {
     TheOpenFile.CloseNotification();
     if (&file == &TheOpenFile) return;
-    // Found problems of another file name nothing here.
-    FindState.Clear();
-    // The problems held until now are freed: the map owns them, and nothing points at them any more (the
-    // caller has put the window's problem and board back to the ones coming in).
+    // The problems held until now (those of a read that failed) are deleted with their entries: the map is
+    // their only owner, so entries removed without deleting them would leak every problem of each failed
+    // reload. Nothing else points at them any more: the caller has cleared the window's problem and board
+    // first, showing a problem empties the edit history, and no solve thread runs during a reload.
     DeleteAllProblems(TheOpenFile.Problems);
     TheOpenFile.Problems.swap(file.Problems);
     TheOpenFile.Refused = std::move(file.Refused);

@@ -109,9 +109,9 @@ u32 ProbeSpecialHeuristicsOfProblem(TProblemContext& problem, TSearchStateData* 
         // A stopped probe has not finished its choice.
         if (copy.SolveState.IsStopped()) return 0;
         const u32 heur = start->Heur;
-        // The key figure's fields go with the heuristics: a key field left from another choice beside this
-        // one's SH_KEYWHITEFIGURE would have the search hold a figure the probe did not choose.
-        if (callerData && (heur & SH_KEYWHITEFIGURE)) {
+        // The key figure's fields are copied only into a caller whose key field is still unset (255 or more):
+        // a key figure the caller has already chosen stays.
+        if (callerData && (heur & SH_KEYWHITEFIGURE) && callerData->KeyWhiteFigureField >= 255) {
             const TSearchStateData& probed = start->PlyStack->SearchState.Data;
             callerData->KeyWhiteFigureField = probed.KeyWhiteFigureField;
             callerData->KeyBlockedFigureField = probed.KeyBlockedFigureField;

@@ -36,6 +36,7 @@
 namespace fs = std::filesystem;
 
 std::atomic<bool> PrecalcCheckUnattended{false};
+std::atomic<bool> PrecalcVerificationStopped{false};
 std::atomic<bool> PrecalcCheckLoopStarted{false};
 std::atomic<u64> PrecalcCheckLastFaultCount{0};
 std::atomic<u32> PrecalcCheckThreadCount{0};
@@ -175,7 +176,7 @@ void WaitWhileHeld(const TProblemContext& problem)
 {
     for (;;) {
         const u8 state = problem.SolveState.GetState();
-        if (state >= SS_STOP) throw TBreakLoop();
+        if (state >= SS_STOP || PrecalcVerificationStopped) throw TBreakLoop();
         if (state == SS_RUN) return;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }

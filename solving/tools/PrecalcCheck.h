@@ -47,6 +47,10 @@ struct TPrecalcCheckCounts {
 // Set by the status command of the precalculated files before it runs a check (no questions, fixing off,
 // no messages but the failure report), cleared by the window's check commands.
 extern std::atomic<bool> PrecalcCheckUnattended;
+// The stop flag of the verification of the displayed position's type: cleared by the window's check commands
+// before they start, and read by the loop beside the problem's stop. No command sets it (a stop comes through
+// the problem's solve state), so it stays at the value the commands clear it to.
+extern std::atomic<bool> PrecalcVerificationStopped;
 // Set while the loop of a run has started (the waiting GUI thread then waits longer between its checks).
 extern std::atomic<bool> PrecalcCheckLoopStarted;
 // The faults found by the last run (0 when it ended before its loop), and all its counts.

@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "core/Chessboard.h"
+#include "core/MaterialCounts.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
 #include "globalregister/GlobalRegister.h"
-#include "globalregister/PositionType.h"
 #include "solving/state/SolvingRegistry.h"
 #include "solving/progress/StatusText.h"
 #include "solving/state/SolvingWindowHooks.h"
@@ -88,6 +88,7 @@ void RunPrecalcCheckCommand(bool bPartial)
     // Not while the problem is being solved: the check marks the problem as being solved itself and runs its
     // searches on the problem's boards and solve state, which the running solve owns.
     if (!problem || !board || IsCurrentProblemBeingSolved()) return;
+    PrecalcVerificationStopped = false;
     PrecalcCheckUnattended = false;
     const int32_t id = problem->Id;
     MarkProblemSolving(true, id);
@@ -95,10 +96,13 @@ void RunPrecalcCheckCommand(bool bPartial)
     ResetClockOfProblem(id);
     if (window.SetClockTimer) window.SetClockTimer(id, true);
     problem->SolveState.BeginSolve();
-    const std::string type = MaterialKeyToPosType(GetMaterialKey(*board));
-    if (!type.empty()) CountGlobalRegisterUse(type, true);
+    // The position type is the board's material text, for every board: its use count (and the register's
+    // keep-all count that goes with it) holds the loaded data while the check runs, also for a type of more
+    // men than the precalculated data covers.
+    const std::string type = GetMaterialText(*board);
+    CountGlobalRegisterUse(type, true);
     VerifyPrecalculatedData((void*)(uintptr_t)(bPartial ? 1 : 0));
-    if (!type.empty()) CountGlobalRegisterUse(type, false);
+    CountGlobalRegisterUse(type, false);
     MarkProblemSolving(false, id);
     if (window.SetBusyIndicator) window.SetBusyIndicator(0);
     if (window.SetClockTimer) window.SetClockTimer(id, false);

@@ -169,6 +169,10 @@ TEST(MoveEntry, MateKinds)
         // from h1 it could still step down the file, and the rook takes no part.
         {"7k/5K1p/6NR/8/8/8/8/8 b - - 0 1", 1, 3},
         {"7k/5K1p/6N1/8/8/8/8/7R b - - 0 1", 1, 2},
+        // With the king lifted the queen on h2 pins the queen on h6 to its king: that queen guards h5 and h3
+        // along the pin's file and g5 off it, and still counts as one figure. The White king takes no part, so
+        // the mate is pure, not ideal.
+        {"7K/8/3B3Q/8/2Q4k/8/7q/8 b - - 0 1", 1, 2},
     };
     for (const Case& c : cases) {
         auto position = Position(c.fen, 2);

@@ -48,8 +48,14 @@ TEST_F(VariantIconsFixture, IconOfAMoveSelectsTheVariantsLongEnoughAndRemembersI
     EXPECT_EQ(rect.Bottom, 155);
     maps.Add(rect, {&d}, {&a, &b, &c, &d}, &before, {});
     TVariantIconHit hit;
-    EXPECT_FALSE(FindVariantsThroughIcon(maps, 474, 140, 1, hit));  // right edge is outside
-    EXPECT_FALSE(FindVariantsThroughIcon(maps, 465, 131, 1, hit));
+    // Both edges of the icon take the click, the points beyond them do not.
+    const struct {
+        int x, y;
+        bool bHit;
+    } points[] = {{461, 132, true}, {474, 140, true}, {465, 155, true}, {474, 155, true},
+                  {460, 140, false}, {475, 140, false}, {465, 131, false}, {465, 156, false}};
+    for (const auto& point : points)
+        EXPECT_EQ(FindVariantsThroughIcon(maps, point.x, point.y, 1, hit), point.bHit) << point.x << "," << point.y;
     ASSERT_TRUE(FindVariantsThroughIcon(maps, 461, 132, 1, hit));
     EXPECT_EQ(hit.Position, &before);
     EXPECT_EQ(Names(hit.Variants), std::vector<std::wstring>{L"d"});

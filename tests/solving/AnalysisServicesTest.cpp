@@ -423,8 +423,9 @@ TEST(AnalysisHeuristics, AProblemNotSolvedInThisRunLearnsThemFromACopy)
     }
 }
 
-// A choice with SH_KEYWHITEFIGURE comes with the key figure's fields: the board's search state gets those of the
-// probe's solve, whatever it held before (none, or another choice's), as a solve of the problem itself leaves them.
+// A choice with SH_KEYWHITEFIGURE comes with the key figure's fields: a board's search state without a key figure
+// (its field 255) gets those of the probe's solve, as a solve of the problem itself leaves them; a key figure
+// the board already holds stays, with its companion fields.
 TEST(AnalysisHeuristics, TheProbesKeyWhiteFigureReachesTheBoardsSearchState)
 {
     const TGlobalGuard<std::atomic<bool>> once(EngineSettings.PromptHeuristicsOnce, false);
@@ -449,12 +450,14 @@ TEST(AnalysisHeuristics, TheProbesKeyWhiteFigureReachesTheBoardsSearchState)
         TSearchStateData& d = board.PlyStack->SearchState.Data;
         d.KeyWhiteFigureField = before;
         d.KeyBlockedFigureField = before;
+        const auto isRookBefore = d.KeyWhiteFigureIsRook;
         bool bStored = true;
         ASSERT_TRUE(PutAnalysisHeuristics(problem, board, 0, nullptr, bStored));
         EXPECT_NE(board.Heur & SH_KEYWHITEFIGURE, 0u) << std::hex << board.Heur;
-        EXPECT_EQ(d.KeyWhiteFigureField, chosen.KeyWhiteFigureField);
-        EXPECT_EQ(d.KeyBlockedFigureField, chosen.KeyBlockedFigureField);
-        EXPECT_EQ(d.KeyWhiteFigureIsRook, chosen.KeyWhiteFigureIsRook);
+        const bool bUnset = before >= 255;
+        EXPECT_EQ(d.KeyWhiteFigureField, bUnset ? chosen.KeyWhiteFigureField : before);
+        EXPECT_EQ(d.KeyBlockedFigureField, bUnset ? chosen.KeyBlockedFigureField : before);
+        EXPECT_EQ(d.KeyWhiteFigureIsRook, bUnset ? chosen.KeyWhiteFigureIsRook : isRookBefore);
     }
 }
 
