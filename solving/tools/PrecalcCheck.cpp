@@ -178,7 +178,8 @@ void WaitWhileHeld(const TProblemContext& problem)
         const u8 state = problem.SolveState.GetState();
         if (state >= SS_STOP || PrecalcVerificationStopped) throw TBreakLoop();
         if (state == SS_RUN) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Polled in 10 ms steps: a stop given during a pause lands within 100 ms.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
