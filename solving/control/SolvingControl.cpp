@@ -319,10 +319,12 @@ void WarnOfRun(const std::wstring& text)
 
 // The program log's line of a solve or analysis that ended, written on its own thread: "Engine stopped: " when
 // it was stopped, else "Engine has completed: ", and the result text the status line shows. The program log's
-// own table of texts gives a stopped solve or analysis its line, so that the log shows every solve that ran:
-// every one that ends gets it, also one stopped before it found any key and one that the closing of the program
-// or another file stopped (the window, which otherwise writes the line from the report, takes no report once
-// the program closes or the file's solves were stopped).
+// lines are those of its own table of texts, which has a line for a solve or analysis that was stopped; the
+// solve thread's account leaves out a stopped run without a key. The log's table is the account of what the
+// log holds, and it is followed: a stopped solve gets its line, also one stopped before it found any key and
+// one that the closing of the program or another file stopped (the window, which otherwise writes the line
+// from the report, takes no report once the program closes or the file's solves were stopped), so that the
+// log shows every solve that ran, as it shows every stopped analysis.
 void WriteEndOfSolveLogLine(TSolveReport& report, const std::string& placement, int plies)
 {
     WriteProgramLogLine(
@@ -444,9 +446,12 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
         report.bError = true;
         report.ErrorText = ExceptionText(std::current_exception());
     }
-    // A stopped run is logged whoever shows its report; a finished one here while its problem is shown (the
-    // window logs the completion of a problem the user has left, with its description).
-    if (!report.bError && !logPlacement.empty() && (report.bStopped || IsProblemCurrent(report.ProblemId)))
+    // A run is logged here while its problem is shown. The window logs the end of a problem the user has left,
+    // stopped or not, as its completion with the moves found and the problem's description. A stopped run of a
+    // left problem that found no key is logged here: the window shows nothing for it (a box would read as a
+    // search that proved there is no mate), and the program log's table gives every stopped solve its line.
+    const bool bShown = IsProblemCurrent(report.ProblemId);
+    if (!report.bError && !logPlacement.empty() && (bShown || (report.bStopped && report.KeyMoves.empty())))
         WriteEndOfSolveLogLine(report, logPlacement, logPlies);
     problem->SolutionFoundCallback = nullptr;
     EndHeuristicsPrompts(*problem);
