@@ -468,6 +468,8 @@ TSolvingWindowHooks MakeHooks()
     hooks.SetBusyIndicator = [](int8_t mode) { SetBusyIndicator(mode); };
     hooks.GetBusyIndicatorCount = [] { return GetBusyCount(); };
     hooks.SetClockTimer = [](int32_t problemId, bool bOn) {
+        // The timer and the running mark go together, whoever starts or stops the clock.
+        bClockRunning = bOn ? 1 : 0;
         OnGuiThread([problemId, bOn] {
             if (!MainWindow) return;
             if (bOn) SetTimer(MainWindow, kClockTimerBase + (UINT_PTR)problemId, 1000, ClockTimerProc);

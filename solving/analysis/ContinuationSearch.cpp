@@ -187,6 +187,9 @@ private:
     void SearchDepth(u16 d)
     {
         if (AskHeuristics) EngineSettings.PromptHeuristicsOnce = true;
+        // The board's heuristics before the dialog: the choice made there holds for this depth's search only,
+        // and the board gets back what it had once the depth is searched.
+        const u32 heur0 = B.Heur;
         if (!OfferHeuristicsDialog()) return;
         // The panel's lines still hold the moves of the depth searched before: no box shows until this depth's
         // search reports.
@@ -195,7 +198,6 @@ private:
         TKeyMoveList keys;
         keys.bUnique = false;
 
-        const u32 heur0 = B.Heur;
         B.NodeFlags = F0;
         B.UpdateGlobalRegisterCoverage();
         TSearchStateData* s = B.PlyStack ? &B.PlyStack->SearchState.Data : nullptr;

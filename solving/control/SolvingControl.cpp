@@ -573,6 +573,8 @@ void ComputerMoveThreadProc(TProblemContext* problem, TChessboard* board, u32 ge
     std::optional<TMove> move;
     std::wstring error;
     try {
+        // With its heuristics cleared, as before any search of a position: a game's board keeps no heuristics
+        // of an earlier solve, and the move choice's short searches must search every reply.
         board->CheckPositionValidity(true);
         move = ChooseComputerMove(*board);
     } catch (...) {

@@ -98,7 +98,13 @@ void FullUpdate(const TChessboard& board, int problemId)
 
 // The node's move list at the line's ply, as the search state `d` publishes it. The caller is the thread whose
 // search the line belongs to, inside that search: the list lives in a node frame of this very thread, or of a
-// node above it that waits for it to end (below), so it is read here and by no painter.
+// node above it that waits for it to end (below), so it is read here and by no painter. A painter reading the
+// lists at paint time, from the watched search state or the board's ply stack, would read the frames of a
+// search running on another thread: a node that has returned meanwhile leaves freed stack memory behind its
+// list pointer, so the box would show moves no node has, or the read would crash. So the lists are copied at
+// each report, and each line's list comes from the search state whose nodes made that line's moves (the
+// reporting thread's own, or its launcher's above a handed-over worker), which is the state the watched
+// search state or its parent names at that moment.
 void CopyPlyMoves(const TSearchStateData& d, TProgressMoveLine& line)
 {
     if (line.PlyIndex >= PlyStackSlots) return;

@@ -170,7 +170,7 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board, i
         const int lineHeight = flow.LineHeight();
         DrawWrapped(dc, panel, solutions);
         if ((wrapped.bottom + 1 + lineHeight / 2) / lineHeight <= 1) flow.MoveTo(wrapped.right, 0);
-        else flow.MoveTo(0, wrapped.bottom + 1);
+        else flow.MoveTo(0, wrapped.bottom);
         if (flow.Full()) return;
     }
     const bool bSafeNote = board.Problem && board.Problem->SafeMode && EngineSettings.QuickMode;

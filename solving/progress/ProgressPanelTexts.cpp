@@ -55,8 +55,10 @@ std::string HeuristicListEntry(u32 bit, const TChessboard& board)
     const char* name = GetSpecialHeuristicName(bit);
     std::string params = GetSpecialHeuristicParamsText(bit, &board);
     if (bit == SH_CAPTUREKNIGHT && board.PlyStack) {
-        // The knight-capture variant byte (0: the ordinary mode). The key white figure's rook flag, read here
-        // before, is another heuristic's: it showed a variant that no search used.
+        // The knight-capture variant byte (0: the ordinary mode). No routine sets it, so it stays at its reset
+        // value and nothing is appended: the value the panel is to show has no field that any move preparation
+        // writes. The key white figure's rook flag, read here before, is another heuristic's: it showed a
+        // variant that no search used.
         const u8 value = board.PlyStack->SearchState.Data.CaptureKnightVariant;
         if (value != 0) params += (params.empty() ? "" : ", ") + std::to_string(value);
     }
