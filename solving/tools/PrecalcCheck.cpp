@@ -246,7 +246,10 @@ void VerifyPrecalculatedDataAtIndex(TPrecalcCheckRun& run, TChessboard& board, u
     // (not among the node flags). The whole recount is needed, not the check fields alone: the decoder of a
     // type whose pawns may stand on all 64 squares (as its index count has it) can put a pawn on the first or
     // last rank, which the recount refuses, and the board of the index before would otherwise keep its
-    // material and figure lists. Both kings in check, or Black in check, is no position to verify.
+    // material and figure lists. Such an index names no position: a pawn on the first or last rank cannot stand
+    // there in a game, and the engine's search of it would generate moves no pawn has (a pawn on the last rank
+    // steps off the board), so it is not verified. Both kings in check, or Black in check, is no position to
+    // verify.
     // Every index reports its progress, a skipped one too: the percentage counts indexes, not checks.
     if (!decoded || !board.RecomputeFromSquares(false) || board.BlackKingChecker >= 0) return ReportProgress(run, started);
     board.Parent = nullptr;
