@@ -67,7 +67,9 @@ void FindSimilarPositions()
     try {
         SearchProblems(TheOpenFile.Problems, SimilarPositionCriteria(placement), true, FindState, nullptr, "SearchProblems.log", &hooks);
     } catch (...) {
-        // Nothing of the search is kept: the next step says that nothing was found.
+        // Nothing of the search is kept: a half-filled list would let F3 walk to problems the failed search
+        // never matched, with criteria lines of a search that did not end. The next step says that nothing was
+        // found.
         FindState.Clear();
     }
 }

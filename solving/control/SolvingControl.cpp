@@ -455,6 +455,10 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
         WriteEndOfSolveLogLine(report, logPlacement, logPlies);
     problem->SolutionFoundCallback = nullptr;
     EndHeuristicsPrompts(*problem);
+    // Lowered before the key is presented, not at the thread's very end: the presentation waits for the
+    // window's thread, and a window that waits for the solves to be idle (opening or reloading a file) would
+    // wait for this thread while this thread waits for it, a hang. The presentation that follows is counted
+    // by its own mark, which the same waits read.
     if (--RunningSolveThreads == 0) SolveRunning = false;
     // Whoever shows the result, the problem leaves the registry first, so that a new start is accepted.
     MarkProblemSolving(false, report.ProblemId);

@@ -106,6 +106,9 @@ bool IsTablebaseAnswerAtHand(const TProblemContext& problem)
     if (EngineSettings.LichessLevels.load() <= 0 && problem.FileLichessLevels <= 0) return true;
     try {
         TChessboard probe = *problem.StartBoard;
+        // With NOGLOBREG the run does not use the precalculated data, so their coverage does not make it
+        // independent of the tablebase (the run's own look-up decides the same way): such a run taken as
+        // covered would be solved without the answer its requirement names, a result the test cannot rely on.
         if (!(problem.OptionFlags & PO_NOGLOBREG)) {
             probe.UpdateGlobalRegisterCoverage();
             if (probe.NodeFlags & NF_GLOBAL_REGISTER_COVERED) return true;

@@ -268,17 +268,20 @@ void VerifyPrecalculatedDataAtIndex(TPrecalcCheckRun& run, TChessboard& board, u
     // The successors can be wrong themselves: only a value the search finds on its own is taken.
     const u16 moves = PliesToMoves((i16)computed);
     const bool confirmed = bWrite && run.Confirm && run.Confirm(board, (i16)moves, (i16)PliesToMoves(storedValue), &run.Problem->SolveState);
+    bool bWritten = false;
     {
         TPlatformLockGuard guard(run.FailureLock);
         AppendFailureLine(run, FormatPrecalcFailureLine(index, placement, storedValue, computed));
         ++run.Found;
         if (fixable) ++run.Fixable;
-        if (confirmed && WriteEntry(run, index, moves)) ++run.Fixed;
+        bWritten = confirmed && WriteEntry(run, index, moves);
+        if (bWritten) ++run.Fixed;
     }
     // Only a confirmed value goes into memory, with fix mode off too (nothing is confirmed then): an unconfirmed
     // one would be read by the predecessors checked later in this run and by every search after it, and a wrong
-    // successor entry spreads into them as a false mate.
-    if (confirmed) {
+    // successor entry spreads into them as a false mate. A value the file could not take (its position could
+    // not be reached) is not set either: nothing further is done for that fault.
+    if (bWritten) {
         try {
             TGlobalRegister::SetMateByIndex(&s, index, (i16)moves);
         } catch (...) {
