@@ -143,6 +143,9 @@ HBITMAP GetPieceBitmap(uint8_t code, bool bDarkSquare)
     return found == pictures.end() ? nullptr : found->second;
 }
 
+// The pictures are drawn here from simple shapes, one per figure code and square colour, where the board's
+// bitmaps would be loaded from the program's resources: the resource numbers are known, but no picture files
+// ship with the program, so there is nothing to load; the further bitmaps of the board are left out with them.
 bool LoadBoardBitmaps()
 {
     HDC screen = GetDC(nullptr);
