@@ -251,15 +251,17 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
             TakeProblemSnapshot(false);
             ShowCurrentProblemBoard();
             // The checks of the first position never fail the command: an illegal first position is opened and
-            // shown all the same. The main variant is shown after the checks, in the same catch: a position that
-            // fails them shows no main variant (as on a move to another problem, whose check leaves the command
-            // before its main variant), and a main variant that cannot be shown does not fail the opening either,
-            // where the failure of the file's reading would take it and delete the problems just read.
+            // shown all the same. Then the main variant is shown, in a catch of its own: a main variant that
+            // cannot be shown does not fail the opening either, where the failure of the file's reading would
+            // take it and delete the problems just read.
             try {
                 if (DisplayedChessboard && CurrentProblem->Type == PT_GAME)
                     DisplayedChessboard->CheckPositionValidity(true);
                 else if (DisplayedChessboard)
                     CheckStartPositionForTask(*DisplayedChessboard, DisplayedChessboard->RootPliesLeft, true, nullptr);
+            } catch (...) {
+            }
+            try {
                 ShowMainVariantAutomatically();
             } catch (...) {
             }

@@ -263,6 +263,8 @@ bool InsertProblemUnderNextFreeId()
     // problem made by one of them meanwhile (the game command, a paste) would take the number taken before and
     // then be replaced by this one, lost with whatever the user had put into it.
     InsertNewProblem(NextFreeOpenProblemId(), true);
+    // As on a move to another problem: the memory of the last branching cell clicked is the old problem's.
+    BranchClickMemory.Clear();
     return true;
 }
 

@@ -79,9 +79,8 @@ void EndDrag()
 
 void AfterEdit()
 {
-    TChessboard& start = *CurrentProblem->StartBoard;
     ForgetAnswersIfEdited(*CurrentProblem);
-    start.RecomputeFromSquares(false);
+    // The precalculated verdict checks the edited position, which recomputes its derived fields.
     ShowPrecalculatedResultForDisplayedBoard();
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
