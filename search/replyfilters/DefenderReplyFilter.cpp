@@ -61,17 +61,6 @@ constexpr u16 EdgeDemotionPlies = 12;
 
 i8 KeyOf(const TMove& m) { return (i8)m.SortKey; }
 
-// The distance of a repetition while a deepening search runs: the plies left start afresh with each nested
-// search, so their difference says nothing; the distance is the number of parent steps from the child to the
-// first board of its line (the child itself first) that has the repeated board's plies left, -1 when none has.
-int DeepeningRepetitionDistance(const TChessboard& child, u16 plies)
-{
-    int steps = 0;
-    for (const TChessboard* x = &child; x; x = x->Parent == x ? nullptr : x->Parent, ++steps)
-        if (x->PliesLeft == plies) return steps;
-    return -1;
-}
-
 // The sort of both branches of the frame: the C library's qsort with CompareMoveSortKeysSigned (White's
 // only figure a knight under SH_KEEPKINGONTHEEDGE) and SortMovesByOrderingKey otherwise order the list
 // by the signed key, ascending, and neither fixes the order of equal keys. SortMovesByOrderingKey is an
@@ -140,8 +129,7 @@ private:
     int ScoreReplyByRuleChain(TReplyScore& score, const TMove& reply);
     // The rule for a reply whose child repeats `earlier`, found `steps` plies up, under the problem's mode
     // `safe` as this reply found it.
-    int TestRepetition(TChessboard& child, int i, const TChessboard* earlier, bool safe, bool& skipReply);
-    const TChessboard* BoardOfLineWithPlies(u16 plies) const;
+    int TestRepetition(TChessboard& child, int i, const TChessboard* earlier, int steps, bool safe, bool& skipReply);
     int TestCheckVerdicts(TChessboard& child, const TMove& reply);
     void DemoteRepliesSafeFromCheckingMate();
     bool TakeSecondPass();
@@ -272,7 +260,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
     int steps = 0;
     if (const TChessboard* earlier = repetitionTested ? Repetitions.FindRepeatedPositionOfMadeChild(child, steps) : nullptr) {
         bool skipReply = false;
-        if (const int v = TestRepetition(child, i, earlier, safe, skipReply)) return v;
+        if (const int v = TestRepetition(child, i, earlier, steps, safe, skipReply)) return v;
         if (skipReply) return 0;
     }
     if (const int v = TestCheckVerdicts(child, reply)) return v;
@@ -342,34 +330,18 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::FailsPartialHeuristicsTest(
     return violates;
 }
 
-// The board with `plies` plies left on the node's line (the node itself first). Above 13 plies the slot
-// that holds the line's boards of that many plies is looked at first; it is taken only while its board
-// stands on the node's line: a slot keeps the last board built in it, and one of another line (a probe's
-// or an earlier sibling's) would bring that line's repetitions in as this one's, and its parents may be
-// boards that are gone.
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
-const TChessboard* TReplyFilter<Mode, VerifyHeuristics, LogMoves>::BoardOfLineWithPlies(u16 plies) const
-{
-    const auto onLine = [&](const TChessboard* board) {
-        for (const TChessboard* x = &B; x; x = x->Parent == x ? nullptr : x->Parent)
-            if (x == board) return true;
-        return false;
-    };
-    if (plies > 13 && plies + 1 < PlyStackSlots && B.PlyStack) {
-        const TChessboard* slot = B.PlyStack->ChildSlot((u16)(plies + 1));
-        if (slot->PliesLeft == plies && onLine(slot)) return slot;
-    }
-    for (const TChessboard* x = &B; x; x = x->Parent == x ? nullptr : x->Parent)
-        if (x->PliesLeft == plies) return x;
-    return nullptr;
-}
-
-template <int Mode, bool VerifyHeuristics, bool LogMoves>
-int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& child, int i, const TChessboard* earlier, bool safe, bool& skipReply)
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& child, int i, const TChessboard* earlier, int steps,
+                                                                   bool safe, bool& skipReply)
 {
     const u16 e = earlier->PliesLeft;
     const bool deepening = S.DeepeningNesting != 0;
-    const int distance = deepening ? DeepeningRepetitionDistance(child, e) : e - child.PliesLeft;
+    // While a deepening search runs, the plies left start afresh with each nested search, so their difference
+    // says nothing and the distance is the walk's own count of parent steps from the child to the repeated
+    // board. Counting up to the first board of the line with the repeated board's plies left instead was a
+    // fault: a nested search's board nearer the child can carry them, and a return of eight plies then read as
+    // a close one, a -3 of safe mode where the reply was only to be searched first.
+    const int distance = deepening ? steps : e - child.PliesLeft;
     if (!safe) {
         if constexpr (Mode == 1) ReportDefenceReply(B, Moves[i]);
         RaiseRepetitionBound(S, D, e);
@@ -377,11 +349,11 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& 
         return VerdictRepetition;
     }
     if (D < CloseRepetitionPlies && (distance > CloseRepetitionDistance || deepening)) {
-        // A third occurrence: the board of this line with the repeated position's plies must itself repeat
-        // an earlier one.
-        const TChessboard* again = BoardOfLineWithPlies(e);
+        // A third occurrence: the repeated board itself must repeat a board further up its line (the same walk
+        // and comparison started from it). Looking for it as the first board of the line with the repeated
+        // plies left could test another board (a nested search's, nearer the child) in its place.
         int furtherSteps = 0;
-        if (!again || !FindRepeatedPositionOfLine(*again, furtherSteps)) return 0;
+        if (!FindRepeatedPositionOfLine(*earlier, furtherSteps)) return 0;
     }
     skipReply = true;
     if (distance < 5) {

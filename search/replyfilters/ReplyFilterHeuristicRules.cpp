@@ -36,15 +36,17 @@ void ScoreKingWalkFlag(const TReplyFilterNode& node, TReplyScore& s)
     }
 }
 
-// `tracked`: a FindForcedMate board filtered under that heuristic alone, whose entry heuristics watch the
-// figures: the child's list follows the reply's figure first, and the obstruction test follows the last move.
-void ScoreDontLetFigureUnblock(const TReplyFilterNode& node, TReplyScore& s, bool tracked)
+// `followList`: a FindForcedMate board filtered under that heuristic alone, whose entry heuristics watch the
+// figures: the child's list follows the reply's figure first. `trackObstruction`: every instance without the
+// heuristics test uses the obstruction test that brings the child's list up to the last move, also on a board
+// that holds the heuristic itself.
+void ScoreDontLetFigureUnblock(const TReplyFilterNode& node, TReplyScore& s, bool followList, bool trackObstruction)
 {
     const TChessboard& b = *node.Board;
     TChessboard& c = *s.Child;
     const TMove& m = *s.Reply;
     const TSearchStateData& st = b.PlyStack->SearchState.Data;
-    if (tracked) {
+    if (followList) {
         for (u8& watched : c.DontLetFigureUnblock)
             if (watched == m.From) {
                 watched = m.To;
@@ -60,7 +62,8 @@ void ScoreDontLetFigureUnblock(const TReplyFilterNode& node, TReplyScore& s, boo
         adj = -v;
     }
     if (b.RootPliesLeft - b.PliesLeft < CandidatePlies) adj -= TestDontLetFigureUnblockCandidate(b, m.From, m.To);
-    adj += tracked ? (TrackAndTestDontLetFigureUnblockObstruction(c, m.From, m.To) ? 1 : 0) : TestDontLetFigureUnblockObstruction(c, m.From, m.To);
+    adj += trackObstruction ? (TrackAndTestDontLetFigureUnblockObstruction(c, m.From, m.To) ? 1 : 0)
+                            : TestDontLetFigureUnblockObstruction(c, m.From, m.To);
     const u8* watched = st.bUnblockListPerBoard ? b.DontLetFigureUnblock : st.UnblockCurrentFields;
     bool listed = false;
     for (int i = 0; i < std::min<int>(st.UnblockCount, 8); ++i) listed = listed || watched[i] == m.From;
@@ -189,8 +192,9 @@ void ScoreReplyBySpecialHeuristicRules(TReplyFilterNode& node, TReplyScore& s)
     const TChessboard& b = *node.Board;
     const u32 heur = b.Heur;
     if (heur == 0) return;
-    const bool tracked = !node.VerifyHeuristics && (heur & SH_FINDFORCEDMATE) && (node.EntryHeur & SH_DONTLETFIGUREUNBLOCK);
-    if (((heur & SH_DONTLETFIGUREUNBLOCK) || tracked) && !node.Reduced && b.PliesLeft > 2) ScoreDontLetFigureUnblock(node, s, tracked);
+    const bool followList = !node.VerifyHeuristics && (heur & SH_FINDFORCEDMATE) && (node.EntryHeur & SH_DONTLETFIGUREUNBLOCK);
+    if (((heur & SH_DONTLETFIGUREUNBLOCK) || followList) && !node.Reduced && b.PliesLeft > 2)
+        ScoreDontLetFigureUnblock(node, s, followList, !node.VerifyHeuristics);
     if ((heur & SH_DONTLOSEANYFIGURES) && (heur & SH_ASSERTBLACKKINGSURROUNDED)) ScoreSurroundedKeepingFigures(node, s);
     if (heur & SH_SEASNAKE) ScoreSeaSnake(node, s);
     if (heur & SH_KEEPKINGWITHINEXTEDGE) ScoreCentreDistance(node, s);

@@ -315,10 +315,10 @@ TEST(ReplyFilter, EachReplyIsJudgedByTheSafeModeItFinds)
 
 // Safe mode, far from the leaves: a reply back to a position eight plies up is searched first (key -128),
 // one back to a position at most four plies away ends the call with -3 after the loop. While a deepening
-// search runs, the plies left start afresh with each nested search, so the distance counts the boards from
-// the child up to the first one with the repeated position's plies left: when a board of the nested search
-// nearer than the repeated one carries them, the return is a close one.
-TEST(ReplyFilter, UnderADeepeningTheRepetitionDistanceCountsTheBoardsUpToTheRepeatedPlies)
+// search runs, the plies left start afresh with each nested search, so the distance counts the parent steps
+// from the child up to the repeated board itself: a board of the nested search nearer than the repeated one
+// that carries the repeated board's plies left does not make the return a close one.
+TEST(ReplyFilter, UnderADeepeningTheRepetitionDistanceCountsTheBoardsUpToTheRepeatedBoard)
 {
     struct TCase {
         bool Deepening;
@@ -329,7 +329,7 @@ TEST(ReplyFilter, UnderADeepeningTheRepetitionDistanceCountsTheBoardsUpToTheRepe
     const TCase cases[] = {
         {false, false, 3, "eight plies back: searched first"},
         {true, false, 3, "under a deepening, eight boards up to the repeated plies"},
-        {true, true, -3, "under a deepening, two boards up to the repeated plies: a close return"},
+        {true, true, 3, "under a deepening, a nearer board with the repeated plies left: still eight boards up, searched first"},
         {false, true, 3, "outside a deepening the plies left give the distance"},
     };
     for (const TCase& c : cases) {
