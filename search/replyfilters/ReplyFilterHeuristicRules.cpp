@@ -134,18 +134,25 @@ void ScoreCentreDistance(const TReplyFilterNode& node, TReplyScore& s)
         u8 white[32], black[32];
         const int nw = c.ListWhiteFiguresAttackingField(tf, tr, white);
         const int nb = ListBlackFiguresAttackingFieldWithXRayMarkPinned(c, tf, tr, black);
+        // The attackers and defenders are the entries not marked pinned: a battery figure behind another
+        // attacker stays in both lists, so a black battery figure counts as a defender of the square.
+        const auto unpinned = [](u8 entry) { return (entry & TChessboard::AttackerPinnedMark) == 0; };
         int w = 0, bl = 0, blackOnly = -1;
-        // Marked entries (pinned, or a battery figure behind another attacker) cannot take first.
-        for (int i = 0; i < nw; ++i) w += white[i] < 64 ? 1 : 0;
+        for (int i = 0; i < nw; ++i) w += unpinned(white[i]) ? 1 : 0;
         for (int i = 0; i < nb; ++i)
-            if (black[i] < 64) {
+            if (unpinned(black[i])) {
                 ++bl;
                 blackOnly = black[i];
             }
         const bool onlyKing = bl == 1 && blackOnly == c.BlackKingSquare() && nw > 1;
         if (w != 0 && (bl == 0 || onlyKing)) {
             for (int i = 0; i < nw && delta != 0; ++i) {
-                if (white[i] >= 64) continue;
+                if (!unpinned(white[i])) continue;
+                // A white battery figure's capture is not tried: the move maker does not look at the path, so
+                // it would take through the battery's own front figure, a position no move reaches, and judge
+                // the king's way by it. Its front figure (listed before it) is tried; when the front figure is
+                // pinned, no capture is possible at all, as when no white figure were left in the list.
+                if (white[i] & TChessboard::AttackerBatteryMark) continue;
                 const int from = white[i];
                 TChessboard& copy = CopyIntoChildSlot(c);
                 TMove take{(u8)from, (u8)to, (u8)((c.Fields[from] == WPAWN && tr == 7) ? FT_QUEEN : 0), 0};

@@ -377,6 +377,11 @@ TEST(ReplyFilterCentreDistanceRule, ScoreChangesPerInstance)
         {SH, "7k/6b1/8/8/8/2P5/1B6/7K b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "g7d4", "2", 0, 0, "the reduced filter: nothing"},
         {SH, "7k/6b1/8/8/8/8/1B5P/7K b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "g7d4", "*", 0, 0,
          "the bishop takes back and closes the way again: no gain"},
+        {SH, "5rk1/5rn1/8/8/3N4/8/B7/1K6 b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "g7f5", "0 1", -1, 0,
+         "the knight opens the way; its square is held by the rook on f8 behind the pinned rook, a defender too: "
+         "the knight's capture, which would close the way again, is not tried: -1"},
+        {SH, "6k1/5rn1/8/8/3N4/8/B7/1K6 b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "g7f5", "*", 0, 0,
+         "the pinned rook alone is no defender: the knight takes back and closes the way again"},
     };
     CheckRows(rows, std::size(rows));
 }
