@@ -427,21 +427,25 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::KeptCount() const
 }
 
 // Near the leaves the probes of the kept replies run only after a recent promotion or a capture of
-// an officer, where a short mate is likely. The walk looks at every board of the line that has a parent, up
-// to nine moves back, the root's child too: White's first move is a move of the line like any other, and
-// a promotion or an officer taken by it makes a short mate as likely as the same move a few plies later.
-// (One account of this walk also stops at the board whose parent is the root; the frame's own walk,
-// while a parent exists, is the one kept, so that both filter groups probe the same nodes.)
+// an officer, where a short mate is likely. The walk looks at the boards of the line that have a parent, up
+// to nine moves back. The solving instances walk while a parent exists, the root's child too; the
+// instances of the defence analysis (Mode 1, and the deeper levels' reduced filter with the moves log)
+// stop without success at the board whose parent is the line's first board, so White's first move of the
+// analysed line is not looked at there. Only whether the probes run differs; they prove mates and decide
+// nothing, so either walk keeps every key.
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldProbeNearNode() const
 {
+    constexpr bool StopsAtFirstBoardsChild = Mode == 1 || (Mode == 2 && LogMoves);
     if (D <= 11) return false;
     if (B.RootPliesLeft - D <= 9) return true;
     const int officers = B.WhiteQueens + B.WhiteRooks + B.WhiteBishops + B.WhiteKnights + B.BlackQueens + B.BlackRooks +
                          B.BlackBishops + B.BlackKnights;
     if (officers > 1) return false;
+    const auto hasParent = [](const TChessboard* x) { return x->Parent && x->Parent != x; };
     const TChessboard* x = &B;
-    for (int step = 0; step < 9 && x->Parent; ++step, x = x->Parent) {
+    for (int step = 0; step < 9 && hasParent(x); ++step, x = x->Parent) {
+        if (StopsAtFirstBoardsChild && !hasParent(x->Parent)) return false;
         const TMove& m = x->LastMove;
         if (m.From > 63 || m.To > 63) continue;
         const u8 taken = FigureType(x->Parent->Fields[m.To]);

@@ -523,7 +523,9 @@ TEST(ReplyFilter, TheOutermostFilterLeavesItsBoardForTheSearchesInside)
 // |                                            | others end with the verdict; no log line                        |
 // | checking-mate safety pass                  | runs over pruned replies too: a legal reply a rule pruned comes |
 // |                                            | back at 122 when safe from a checking mate                      |
-// | walk for a recent capture near the leaves  | the root's own move counts too (at most nine moves back)        |
+// | walk for a recent capture near the leaves  | at most nine moves back; the solving instances look at the move |
+// |                                            | into the line's first board's child too, the analysis' instances|
+// |                                            | stop without success at that child                              |
 // | partial test of the FindForcedMate passes  | the reply filters' enclosure test (it raises the probe nesting, |
 // |                                            | so the filters nested in it stay silent)                        |
 
