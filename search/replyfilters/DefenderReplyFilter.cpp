@@ -521,7 +521,9 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldForceProbes() const
     // One move earlier: Black took an officer and White's answer gave check.
     const TChessboard* earlier = parent && parent->Parent ? parent->Parent->Parent : nullptr;
     if (BlackMoveStirs(earlier, assertCase) && parent->Parent->BlackKingChecker >= 0) return true;
-    return IsAdvancedBlackPawnDangerous(B);
+    // The defence analysis' filters (Mode 1, and the deeper levels' reduced filter with the moves log) ask
+    // for the board before Black's previous move's board as well; the solving filters do not.
+    return IsAdvancedBlackPawnDangerous(B, Mode == 1 || (Mode == 2 && LogMoves));
 }
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
