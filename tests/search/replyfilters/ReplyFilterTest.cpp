@@ -832,9 +832,9 @@ TEST(ReplyFilterInstances, TheProbesVerdictsLeaveTheirTracesAndOnlyAFirstStageSk
         }
 }
 
-// The partial test of both twins: the same refusal and the enclosure heuristic named as the prune reason;
-// only the logging twin writes its line in the log and names the heuristic as the doubtful reason that
-// the log prints behind the doubtful node result.
+// The partial test of both twins: the same refusal; only the logging twin writes its line in the log and
+// names the enclosure heuristic as the prune reason and as the doubtful reason that the log prints behind
+// the doubtful node result.
 TEST(ReplyFilterInstances, ThePartialTestNamesTheEnclosureWithAndWithoutTheLog)
 {
     TScratchLog log;
@@ -858,7 +858,7 @@ TEST(ReplyFilterInstances, ThePartialTestNamesTheEnclosureWithAndWithoutTheLog)
         TScratchLog::Close(b);
         EXPECT_EQ(r, -1) << logging;
         EXPECT_EQ(log.Size() > before, logging);
-        EXPECT_EQ(s.LastPruneReason, (i32)SH_ASSERTBLACKKINGSURROUNDED) << logging;
+        EXPECT_EQ(s.LastPruneReason, logging ? (i32)SH_ASSERTBLACKKINGSURROUNDED : 0) << logging;
         EXPECT_EQ(s.DoubtfulReason, logging ? (u32)SH_ASSERTBLACKKINGSURROUNDED : 0u) << logging;
         EXPECT_EQ(s.SpecialHeuristicsTestDepth, 0) << logging;
         EXPECT_EQ(b.Heur, (u32)(SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED));
