@@ -570,11 +570,11 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
 template <int Mode, bool WithHeuristicsTest, bool LogMoves>
 int FilterAndOrderDefenderReplies(TChessboard& board, u8 count, TMove* replies)
 {
-    // A call outside the contract: no reply (the callers pass at least one; the kept count of none is 0),
-    // or a board without the ply stack or the problem that the frame reads (its child slots, safe mode,
-    // the solve state), where the frame would read through a null pointer. The legal replies in list
-    // order are then what the node can search.
-    if (count == 0 || !board.PlyStack || !board.Problem) return KeepLegalBlackMoves(board, replies, count);
+    // A board without the ply stack or the problem that the frame reads (its child slots, safe mode, the
+    // solve state) is a call outside the contract, where the frame would read through a null pointer: the
+    // legal replies in list order are then what the node can search. A call with no reply runs the frame,
+    // whose node analysis publishes the key figure's pin for the position test, and keeps none (0).
+    if (!board.PlyStack || !board.Problem) return KeepLegalBlackMoves(board, replies, count);
     return TReplyFilter<Mode, WithHeuristicsTest, LogMoves>(board, count, replies).Run();
 }
 

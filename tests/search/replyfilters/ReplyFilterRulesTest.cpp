@@ -613,6 +613,26 @@ TEST(ReplyFilterNodeValues, LastWhitePawnAndKeyFigurePin)
     }
 }
 
+// A call with no reply runs the frame like any other: its node analysis publishes the key figure's pin
+// (none without SH_KEYWHITEFIGURE), and no reply is kept.
+TEST(ReplyFilterNodeValues, ACallWithoutRepliesStillPublishesTheKeyFigurePin)
+{
+    TRuleNode node;
+    std::string error;
+    ASSERT_TRUE(node.Position.SetUp("8/8/8/8/2P5/6k1/P7/K7 b - - 0 1", 20, error)) << error;
+    node.Problem.SetStipulation(11);
+    TChessboard& b = node.Root();
+    b.Problem = &node.Problem;
+    b.Heur = 0;
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    s.KeyWhiteFigureField = (u8)Sq("d1");
+    s.KeyLineField = (u8)Sq("d4");
+    TMove none[1] = {};
+    EXPECT_EQ((FilterAndOrderDefenderReplies<0, true, false>(b, 0, none)), 0);
+    EXPECT_EQ(s.KeyLineField, 255);
+    EXPECT_EQ(s.ReplyFilterRunning, 0) << "the in-filter flag is back";
+}
+
 // The running pawn of the third rank: beside a white king on the first rank on either neighbouring
 // file, of an inner file as of a rook file; a capture of White's last figure that leaves White unable to
 // mate is no made step and does not run.
