@@ -392,6 +392,15 @@ TEST(DontLetFigureUnblockTests, CandidateAndObstruction)
     ASSERT_TRUE(pawnNode.Play("f3e5"));
     EXPECT_EQ(TestDontLetFigureUnblockObstruction(*pawnNode.Score.Child, Sq("f3"), Sq("e5")), 0);
     EXPECT_TRUE(IsDontLetFigureUnblockField(pb, Sq("d5")));
+    // The index of a watched square among the used entries only.
+    pb.DontLetFigureUnblock[2] = Sq("e8");
+    EXPECT_EQ(FindDontLetFigureUnblockIndex(pb, Sq("d5")), 0);
+    EXPECT_EQ(FindDontLetFigureUnblockIndex(pb, Sq("e8")), 255) << "beyond the watched count";
+    ps.UnblockCount = 3;
+    EXPECT_EQ(FindDontLetFigureUnblockIndex(pb, Sq("e8")), 2);
+    ps.UnblockCount = 0;
+    EXPECT_EQ(FindDontLetFigureUnblockIndex(pb, Sq("d5")), 255) << "no used entry";
+    ps.UnblockCount = 1;
     pb.Heur = 0;
     EXPECT_FALSE(IsDontLetFigureUnblockField(pb, Sq("d5")));
     EXPECT_EQ(FindDontLetFigureUnblockIndex(pb, Sq("d5")), 255);
