@@ -61,13 +61,14 @@ constexpr u16 EdgeDemotionPlies = 12;
 
 i8 KeyOf(const TMove& m) { return (i8)m.SortKey; }
 
-// The sort of both branches of the frame: the C library's qsort with CompareMoveSortKeysSigned (White's
-// only figure a knight under SH_KEEPKINGONTHEEDGE) and SortMovesByOrderingKey otherwise order the list
-// by the signed key, ascending, and neither fixes the order of equal keys. SortMovesByOrderingKey is an
-// introsort whose cut-off is 32 elements: a list of up to 32 replies, nearly every reply list, it sorts by
-// insertion alone, which keeps ties in list order. This insertion sort gives that order for every length:
-// the same as the introsort up to 32 replies, and beyond them an order of equal keys fixed by the list, where
-// the introsort's partitions (and the library's qsort in the other branch) would leave it to the build.
+// The sort of both branches of the frame. The frame's two sorts (the C library's qsort with
+// CompareMoveSortKeysSigned when White's only figure is a knight under SH_KEEPKINGONTHEEDGE,
+// SortMovesByOrderingKey otherwise) both order the list by the signed key, ascending, and leave the order of
+// equal keys open, so any ascending order of the keys is theirs. This insertion sort gives one: ascending, and
+// equal keys in list order, the order this project's SortMovesByOrderingKey gives too (a stable sort). It is
+// kept in its place because the filter runs at almost every black node and allocates nothing, while a stable
+// library sort may take a buffer from the heap; qsort's order of equal keys would differ between the C
+// libraries of the native and the Windows build.
 void SortByKey(TMove* moves, u8 count)
 {
     for (int i = 1; i < count; ++i) {
@@ -235,6 +236,10 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScorePass()
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
 {
+    // The reply is made and tested on its list entry itself, not on a copy: the heuristics test marks an
+    // exception in the entry's promotion byte, and the node's own make of the reply, when its search plays
+    // it, reads that mark from the list. The move maker's write of the key byte loses no key: a reply that
+    // keeps its key unscored (a repetition seen in safe mode) ends the call with -3 after the loop.
     TMove& reply = Moves[i];
     TChessboard& child = CopyIntoChildSlot(B);
     const i8 made = child.MakeBlackMove(&reply, false);
@@ -530,8 +535,9 @@ template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(int kept)
 {
     constexpr u32 Excluded = SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE | SH_ZUGZWANGTRIANGLES | SH_USEBLOCKBLACKPAWNSLEVEL | SH_SEASNAKE;
-    // The nested-evaluation flag is the deepening nesting count (see AnalyseReplyFilterNode); the first
-    // stage has already left when it is set.
+    // The nested-evaluation flag (the "nested-search byte" of the analysis' account) is the deepening nesting
+    // count (see AnalyseReplyFilterNode); the first stage has already left when it is set, so this gate
+    // need not test it again.
     if (D < 14 || (B.Heur & Excluded)) return kept;
     if ((B.Heur & SH_FINDFORCEDMATE) && !S.PreliminaryPass && !S.CustomThreatLevel && S.VerifyHeuristics != 1) return kept;
     const bool force = ShouldForceProbes();

@@ -283,7 +283,10 @@ void ScoreKingReplyByKingRules(TReplyFilterNode& node, TReplyScore& s)
     k.FreeSquares();
     if (!k.LonePawn()) {
         k.EdgeCode();
-        // A closed gate skips the escort sums of the listed pawns as well as the scan.
+        // A closed gate skips the escort sums of the listed pawns as well as the scan. The frame's list of the
+        // chain puts the sums after the king rules for every king reply; the king rules' own account, which
+        // defines the scan and its gate, goes from the scan's last direction on to the sums and from a scan
+        // that does not run straight to the SH_SAVEQUEEN/ROOK test, so the sums run only behind the open gate.
         if (k.NeighbourhoodGateOpen()) {
             k.Neighbourhood();
             ScoreKingReplyByPawnListProximity(node, s);
