@@ -1,6 +1,7 @@
 #include "search/boardfacts/CheckParrying.h"
 
 #include "core/AttacksGeometry.h"
+#include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
 #include "core/MoveWriter.h"
 
@@ -208,36 +209,28 @@ u8 FindSliderUnmaskedByLastMove(TChessboard& b, int file, int rank)
     if (IsBlackFigure(b.Fields[to])) {
         if (!(straight ? IsBlackLineSlider(code) : IsBlackDiagonalSlider(code))) return NoSquare;
         if (!MayBlackMove(b, p, from)) return NoSquare;
-        // g stays off for both tests, the protection and the count of White's attackers, as the white branch
-        // below keeps its figure off for both.
+        // g is emptied for the protection test alone: a black figure that protects p only through g does not
+        // count. White's attackers of p are counted on the board as it stands, the figure on g among them.
         const u8 saved = b.Fields[g];
         b.Fields[g] = EMPTY;
         u8 defender = 0;
-        u8 result = NoSquare;
-        if (b.FindBlackAttackerOfFieldExceptKing(SquareFile(p), SquareRank(p), &defender)) {
-            result = (u8)p;
-        } else if (KingDistance(b.BlackKingSquare(), p) == 1) {
-            u8 list[32];
-            if (b.ListWhiteFiguresAttackingField(SquareFile(p), SquareRank(p), list) <= 1) result = (u8)p;
-        }
+        const bool protectedByBlack = b.FindBlackAttackerOfFieldExceptKing(SquareFile(p), SquareRank(p), &defender);
         b.Fields[g] = saved;
-        return result;
+        if (protectedByBlack) return (u8)p;
+        if (KingDistance(b.BlackKingSquare(), p) != 1) return NoSquare;
+        u8 list[32];
+        return b.ListWhiteFiguresAttackingField(SquareFile(p), SquareRank(p), list) > 1 ? NoSquare : (u8)p;
     }
     if (!(straight ? IsWhiteLineSlider(code) : IsWhiteDiagonalSlider(code))) return NoSquare;
     if (!MayWhiteMove(b, p, from)) return NoSquare;
-    // The lifted figure leaves the counters and tracked fields too: a copy keeps the board intact.
+    // The figure on g is taken off with its piece counter (of either colour) and the tracked white squares
+    // updated, for both tests. The copy stands for the put-back: the caller's board is as it was afterwards,
+    // tracking state included, which putting a white figure back could change.
     TChessboard lifted = b;
     const u8 saved = lifted.Fields[g];
     if (saved != EMPTY) {
-        lifted.Fields[g] = EMPTY;
-        if (IsWhiteFigure(saved) && FigureType(saved) != FT_KING) {
-            static constexpr int CounterOfType[17] = {-1, -1, FCNT_WHITE_PAWNS, -1, FCNT_WHITE_BISHOPS, -1, -1, -1,
-                                                      FCNT_WHITE_ROOKS, -1, -1, -1, FCNT_WHITE_QUEENS, -1, -1, -1,
-                                                      FCNT_WHITE_KNIGHTS};
-            const int counter = CounterOfType[FigureType(saved) <= 16 ? FigureType(saved) : 0];
-            if (counter >= 0 && lifted.FigureCounts()[counter] > 0) --lifted.FigureCounts()[counter];
-            lifted.RebuildWhiteFigureFields();
-        }
+        AttackScan::LiftFigure(lifted, g);
+        if (IsWhiteFigure(saved)) lifted.RebuildWhiteFigureFields();
     }
     u8 defender = 0;
     bool result = lifted.FindWhiteAttackerOfFieldExceptKing(SquareFile(p), SquareRank(p), &defender);

@@ -60,7 +60,9 @@ bool IsDontLetFigureUnblockField(const TChessboard& b, int square)
 u8 FindDontLetFigureUnblockIndex(const TChessboard& b, int square)
 {
     if (!(b.Heur & SH_DONTLETFIGUREUNBLOCK)) return 255;
-    for (int i = 0; i < 8; ++i)
+    // Only the used entries, the ply stack's watched count of them: none while the count is 0.
+    const int n = WatchedCount(b);
+    for (int i = 0; i < n; ++i)
         if (b.DontLetFigureUnblock[i] < 128 && b.DontLetFigureUnblock[i] == square) return (u8)i;
     return 255;
 }

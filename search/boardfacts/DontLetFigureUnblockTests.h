@@ -6,7 +6,8 @@
 
 // The heuristic is set and the square is one of the board's watched squares.
 bool IsDontLetFigureUnblockField(const TChessboard& board, int square);
-// (board after the reply) Index of the first watched entry on the square; 255 none or heuristic off.
+// (board after the reply) Index of the first used watched entry (below the ply stack's watched count) on the
+// square; 255 none or heuristic off.
 u8 FindDontLetFigureUnblockIndex(const TChessboard& board, int square);
 // (board before the reply from -> to) How much vacating `from` frees one of the blocked black figures
 // of `blocked` that is not watched yet: 0, 1 or 2. Nothing while no more figures are blocked than

@@ -31,9 +31,11 @@ int JudgeTarget(TChessboard& b, int p, int t, bool rescuable, bool withCheck)
     if (!fails) return 1;
     // A capture that failed is rescued by a second free pawn. Not the push, not the capture of a checking
     // figure, and nothing in the checking form: there the new figure must stand where Black cannot take it.
-    // Every filter instance shares this one test, the node set-up's promotion value as much as the secure-
-    // promotion test that the capture, queen and late rules call by name; it has one form for all of them,
-    // the secure-promotion test's, which has no rescue in check nor in the checking form.
+    // The two accounts of this test differ on the capture of a checking figure: the node set-up's account
+    // rescues every failed capture, the account of the secure-promotion test (IsWhitePawnPromotionSecure,
+    // the routine that the capture, queen and late rules call by name, and so the one that defines it) never
+    // rescues a capture out of check. Every filter instance shares this one test, in the defining routine's
+    // form, the checking form included.
     if (!rescuable || !IsFieldAttackedByFreeWhitePawn(b, tf, tr)) return 0;
     // The pawn two files further on the same rank backs the capture: without it at most one black
     // figure bears on the new square.

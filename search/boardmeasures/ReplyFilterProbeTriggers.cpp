@@ -34,12 +34,13 @@ bool BlackMoveStirs(const TChessboard* board, bool pawnsToo)
     return CapturedOfficer(board) || (pawnsToo && CapturedPawnBesideFreeKing(board));
 }
 
-bool IsAdvancedBlackPawnDangerous(const TChessboard& node)
+bool IsAdvancedBlackPawnDangerous(const TChessboard& node, bool needsBoardBeforeThem)
 {
-    // Black's previous move (the last move of P1, the node's parent), with P1's parent P2 and P2's parent P3
-    // both on the line.
+    // Black's previous move (the last move of P1, the node's parent, played from P1's parent P2); P2's parent
+    // P3 must be on the line too when asked for.
     const TChessboard* parent = node.Parent;
-    if (!parent || !parent->Parent || !parent->Parent->Parent || parent->LastMove.To > 63) return false;
+    if (!parent || !parent->Parent || parent->LastMove.To > 63) return false;
+    if (needsBoardBeforeThem && !parent->Parent->Parent) return false;
     const int to = parent->LastMove.To;
     const int rank = SquareRank(to);
     if (parent->Fields[to] != BPAWN || (rank != 1 && rank != 2) || node.Fields[to] != BPAWN) return false;

@@ -13,5 +13,7 @@ bool CapturedPawnBesideFreeKing(const TChessboard* board);
 // `pawnsToo` such a pawn.
 bool BlackMoveStirs(const TChessboard* board, bool pawnsToo);
 // (node, Black to move) Black's previous move brought a pawn to the second or third rank, it still
-// stands there, and it takes or runs through on the node or on its parent.
-bool IsAdvancedBlackPawnDangerous(const TChessboard& node);
+// stands there, and it takes or runs through on the node or on its parent. The move needs the node's parent
+// and its parent on the line; with `needsBoardBeforeThem` the board before those two as well (the defence
+// analysis' filters ask for it).
+bool IsAdvancedBlackPawnDangerous(const TChessboard& node, bool needsBoardBeforeThem);

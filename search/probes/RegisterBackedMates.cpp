@@ -221,10 +221,13 @@ bool CheckAssertBlackKingSurrounded(TChessboard& board)
         mate = HasWhiteMateInTwoWithCastling(copy);
     }
     if (mate) return false;
-    // The refusal is the prune reason, and in the logging form also the doubtful reason that the moves log
-    // prints behind the doubtful node result it leads to, so that the line names this heuristic.
-    data.LastPruneReason = SH_ASSERTBLACKKINGSURROUNDED;
-    if constexpr (LogMoves) data.DoubtfulReason = SH_ASSERTBLACKKINGSURROUNDED;
+    // In the logging form the refusal is the prune reason and the doubtful reason that the moves log prints
+    // behind the doubtful node result it leads to, so that the line names this heuristic; the silent form
+    // writes neither.
+    if constexpr (LogMoves) {
+        data.LastPruneReason = SH_ASSERTBLACKKINGSURROUNDED;
+        data.DoubtfulReason = SH_ASSERTBLACKKINGSURROUNDED;
+    }
     return true;
 }
 

@@ -27,7 +27,7 @@ bool HasWhiteMateWithSingleEscapes(TChessboard& board, u16 depthLimit);
 
 // The SH_ASSERTBLACKKINGSURROUNDED test of the defender reply filters without the heuristics test, with
 // the moves log on or off, on the board after a Black reply (White to move): true refuses the position (no
-// mate in two although the black king and its predecessor had at least five free fields each); it then sets
-// the ply stack's LastPruneReason, and with LogMoves also its DoubtfulReason, which the moves log prints.
+// mate in two although the black king and its predecessor had at least five free fields each); with LogMoves
+// it then sets the ply stack's LastPruneReason and its DoubtfulReason, which the moves log prints.
 template <bool LogMoves>
 bool CheckAssertBlackKingSurrounded(TChessboard& board);

@@ -61,24 +61,14 @@ constexpr u16 EdgeDemotionPlies = 12;
 
 i8 KeyOf(const TMove& m) { return (i8)m.SortKey; }
 
-// The distance of a repetition while a deepening search runs: the plies left start afresh with each nested
-// search, so their difference says nothing; the distance is the number of parent steps from the child to the
-// first board of its line (the child itself first) that has the repeated board's plies left, -1 when none has.
-int DeepeningRepetitionDistance(const TChessboard& child, u16 plies)
-{
-    int steps = 0;
-    for (const TChessboard* x = &child; x; x = x->Parent == x ? nullptr : x->Parent, ++steps)
-        if (x->PliesLeft == plies) return steps;
-    return -1;
-}
-
-// The sort of both branches of the frame: the C library's qsort with CompareMoveSortKeysSigned (White's
-// only figure a knight under SH_KEEPKINGONTHEEDGE) and SortMovesByOrderingKey otherwise order the list
-// by the signed key, ascending, and neither fixes the order of equal keys. SortMovesByOrderingKey is an
-// introsort whose cut-off is 32 elements: a list of up to 32 replies, nearly every reply list, it sorts by
-// insertion alone, which keeps ties in list order. This insertion sort gives that order for every length:
-// the same as the introsort up to 32 replies, and beyond them an order of equal keys fixed by the list, where
-// the introsort's partitions (and the library's qsort in the other branch) would leave it to the build.
+// The sort of both branches of the frame. The frame's two sorts (the C library's qsort with
+// CompareMoveSortKeysSigned when White's only figure is a knight under SH_KEEPKINGONTHEEDGE,
+// SortMovesByOrderingKey otherwise) both order the list by the signed key, ascending, and leave the order of
+// equal keys open, so any ascending order of the keys is theirs. This insertion sort gives one: ascending, and
+// equal keys in list order, the order this project's SortMovesByOrderingKey gives too (a stable sort). It is
+// kept in its place because the filter runs at almost every black node and allocates nothing, while a stable
+// library sort may take a buffer from the heap; qsort's order of equal keys would differ between the C
+// libraries of the native and the Windows build.
 void SortByKey(TMove* moves, u8 count)
 {
     for (int i = 1; i < count; ++i) {
@@ -140,8 +130,7 @@ private:
     int ScoreReplyByRuleChain(TReplyScore& score, const TMove& reply);
     // The rule for a reply whose child repeats `earlier`, found `steps` plies up, under the problem's mode
     // `safe` as this reply found it.
-    int TestRepetition(TChessboard& child, int i, const TChessboard* earlier, bool safe, bool& skipReply);
-    const TChessboard* BoardOfLineWithPlies(u16 plies) const;
+    int TestRepetition(TChessboard& child, int i, const TChessboard* earlier, int steps, bool safe, bool& skipReply);
     int TestCheckVerdicts(TChessboard& child, const TMove& reply);
     void DemoteRepliesSafeFromCheckingMate();
     bool TakeSecondPass();
@@ -247,6 +236,10 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScorePass()
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
 {
+    // The reply is made and tested on its list entry itself, not on a copy: the heuristics test marks an
+    // exception in the entry's promotion byte, and the node's own make of the reply, when its search plays
+    // it, reads that mark from the list. The move maker's write of the key byte loses no key: a reply that
+    // keeps its key unscored (a repetition seen in safe mode) ends the call with -3 after the loop.
     TMove& reply = Moves[i];
     TChessboard& child = CopyIntoChildSlot(B);
     const i8 made = child.MakeBlackMove(&reply, false);
@@ -272,7 +265,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
     int steps = 0;
     if (const TChessboard* earlier = repetitionTested ? Repetitions.FindRepeatedPositionOfMadeChild(child, steps) : nullptr) {
         bool skipReply = false;
-        if (const int v = TestRepetition(child, i, earlier, safe, skipReply)) return v;
+        if (const int v = TestRepetition(child, i, earlier, steps, safe, skipReply)) return v;
         if (skipReply) return 0;
     }
     if (const int v = TestCheckVerdicts(child, reply)) return v;
@@ -342,34 +335,18 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::FailsPartialHeuristicsTest(
     return violates;
 }
 
-// The board with `plies` plies left on the node's line (the node itself first). Above 13 plies the slot
-// that holds the line's boards of that many plies is looked at first; it is taken only while its board
-// stands on the node's line: a slot keeps the last board built in it, and one of another line (a probe's
-// or an earlier sibling's) would bring that line's repetitions in as this one's, and its parents may be
-// boards that are gone.
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
-const TChessboard* TReplyFilter<Mode, VerifyHeuristics, LogMoves>::BoardOfLineWithPlies(u16 plies) const
-{
-    const auto onLine = [&](const TChessboard* board) {
-        for (const TChessboard* x = &B; x; x = x->Parent == x ? nullptr : x->Parent)
-            if (x == board) return true;
-        return false;
-    };
-    if (plies > 13 && plies + 1 < PlyStackSlots && B.PlyStack) {
-        const TChessboard* slot = B.PlyStack->ChildSlot((u16)(plies + 1));
-        if (slot->PliesLeft == plies && onLine(slot)) return slot;
-    }
-    for (const TChessboard* x = &B; x; x = x->Parent == x ? nullptr : x->Parent)
-        if (x->PliesLeft == plies) return x;
-    return nullptr;
-}
-
-template <int Mode, bool VerifyHeuristics, bool LogMoves>
-int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& child, int i, const TChessboard* earlier, bool safe, bool& skipReply)
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& child, int i, const TChessboard* earlier, int steps,
+                                                                   bool safe, bool& skipReply)
 {
     const u16 e = earlier->PliesLeft;
     const bool deepening = S.DeepeningNesting != 0;
-    const int distance = deepening ? DeepeningRepetitionDistance(child, e) : e - child.PliesLeft;
+    // While a deepening search runs, the plies left start afresh with each nested search, so their difference
+    // says nothing and the distance is the walk's own count of parent steps from the child to the repeated
+    // board. Counting up to the first board of the line with the repeated board's plies left instead was a
+    // fault: a nested search's board nearer the child can carry them, and a return of eight plies then read as
+    // a close one, a -3 of safe mode where the reply was only to be searched first.
+    const int distance = deepening ? steps : e - child.PliesLeft;
     if (!safe) {
         if constexpr (Mode == 1) ReportDefenceReply(B, Moves[i]);
         RaiseRepetitionBound(S, D, e);
@@ -377,11 +354,11 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& 
         return VerdictRepetition;
     }
     if (D < CloseRepetitionPlies && (distance > CloseRepetitionDistance || deepening)) {
-        // A third occurrence: the board of this line with the repeated position's plies must itself repeat
-        // an earlier one.
-        const TChessboard* again = BoardOfLineWithPlies(e);
+        // A third occurrence: the repeated board itself must repeat a board further up its line (the same walk
+        // and comparison started from it). Looking for it as the first board of the line with the repeated
+        // plies left could test another board (a nested search's, nearer the child) in its place.
         int furtherSteps = 0;
-        if (!again || !FindRepeatedPositionOfLine(*again, furtherSteps)) return 0;
+        if (!FindRepeatedPositionOfLine(*earlier, furtherSteps)) return 0;
     }
     skipReply = true;
     if (distance < 5) {
@@ -455,21 +432,25 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::KeptCount() const
 }
 
 // Near the leaves the probes of the kept replies run only after a recent promotion or a capture of
-// an officer, where a short mate is likely. The walk looks at every board of the line that has a parent, up
-// to nine moves back, the root's child too: White's first move is a move of the line like any other, and
-// a promotion or an officer taken by it makes a short mate as likely as the same move a few plies later.
-// (One account of this walk also stops at the board whose parent is the root; the frame's own walk,
-// while a parent exists, is the one kept, so that both filter groups probe the same nodes.)
+// an officer, where a short mate is likely. The walk looks at the boards of the line that have a parent, up
+// to nine moves back. The solving instances walk while a parent exists, the root's child too; the
+// instances of the defence analysis (Mode 1, and the deeper levels' reduced filter with the moves log)
+// stop without success at the board whose parent is the line's first board, so White's first move of the
+// analysed line is not looked at there. Only whether the probes run differs; they prove mates and decide
+// nothing, so either walk keeps every key.
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldProbeNearNode() const
 {
+    constexpr bool StopsAtFirstBoardsChild = Mode == 1 || (Mode == 2 && LogMoves);
     if (D <= 11) return false;
     if (B.RootPliesLeft - D <= 9) return true;
     const int officers = B.WhiteQueens + B.WhiteRooks + B.WhiteBishops + B.WhiteKnights + B.BlackQueens + B.BlackRooks +
                          B.BlackBishops + B.BlackKnights;
     if (officers > 1) return false;
+    const auto hasParent = [](const TChessboard* x) { return x->Parent && x->Parent != x; };
     const TChessboard* x = &B;
-    for (int step = 0; step < 9 && x->Parent; ++step, x = x->Parent) {
+    for (int step = 0; step < 9 && hasParent(x); ++step, x = x->Parent) {
+        if (StopsAtFirstBoardsChild && !hasParent(x->Parent)) return false;
         const TMove& m = x->LastMove;
         if (m.From > 63 || m.To > 63) continue;
         const u8 taken = FigureType(x->Parent->Fields[m.To]);
@@ -545,15 +526,18 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ShouldForceProbes() const
     // One move earlier: Black took an officer and White's answer gave check.
     const TChessboard* earlier = parent && parent->Parent ? parent->Parent->Parent : nullptr;
     if (BlackMoveStirs(earlier, assertCase) && parent->Parent->BlackKingChecker >= 0) return true;
-    return IsAdvancedBlackPawnDangerous(B);
+    // The defence analysis' filters (Mode 1, and the deeper levels' reduced filter with the moves log) ask
+    // for the board before Black's previous move's board as well; the solving filters do not.
+    return IsAdvancedBlackPawnDangerous(B, Mode == 1 || (Mode == 2 && LogMoves));
 }
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(int kept)
 {
     constexpr u32 Excluded = SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE | SH_ZUGZWANGTRIANGLES | SH_USEBLOCKBLACKPAWNSLEVEL | SH_SEASNAKE;
-    // The nested-evaluation flag is the deepening nesting count (see AnalyseReplyFilterNode); the first
-    // stage has already left when it is set.
+    // The nested-evaluation flag (the "nested-search byte" of the analysis' account) is the deepening nesting
+    // count (see AnalyseReplyFilterNode); the first stage has already left when it is set, so this gate
+    // need not test it again.
     if (D < 14 || (B.Heur & Excluded)) return kept;
     if ((B.Heur & SH_FINDFORCEDMATE) && !S.PreliminaryPass && !S.CustomThreatLevel && S.VerifyHeuristics != 1) return kept;
     const bool force = ShouldForceProbes();
@@ -592,11 +576,11 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
 template <int Mode, bool WithHeuristicsTest, bool LogMoves>
 int FilterAndOrderDefenderReplies(TChessboard& board, u8 count, TMove* replies)
 {
-    // A call outside the contract: no reply (the callers pass at least one; the kept count of none is 0),
-    // or a board without the ply stack or the problem that the frame reads (its child slots, safe mode,
-    // the solve state), where the frame would read through a null pointer. The legal replies in list
-    // order are then what the node can search.
-    if (count == 0 || !board.PlyStack || !board.Problem) return KeepLegalBlackMoves(board, replies, count);
+    // A board without the ply stack or the problem that the frame reads (its child slots, safe mode, the
+    // solve state) is a call outside the contract, where the frame would read through a null pointer: the
+    // legal replies in list order are then what the node can search. A call with no reply runs the frame,
+    // whose node analysis publishes the key figure's pin for the position test, and keeps none (0).
+    if (!board.PlyStack || !board.Problem) return KeepLegalBlackMoves(board, replies, count);
     return TReplyFilter<Mode, WithHeuristicsTest, LogMoves>(board, count, replies).Run();
 }
 

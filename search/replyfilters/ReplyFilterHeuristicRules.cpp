@@ -36,15 +36,17 @@ void ScoreKingWalkFlag(const TReplyFilterNode& node, TReplyScore& s)
     }
 }
 
-// `tracked`: a FindForcedMate board filtered under that heuristic alone, whose entry heuristics watch the
-// figures: the child's list follows the reply's figure first, and the obstruction test follows the last move.
-void ScoreDontLetFigureUnblock(const TReplyFilterNode& node, TReplyScore& s, bool tracked)
+// `followList`: a FindForcedMate board filtered under that heuristic alone, whose entry heuristics watch the
+// figures: the child's list follows the reply's figure first. `trackObstruction`: every instance without the
+// heuristics test uses the obstruction test that brings the child's list up to the last move, also on a board
+// that holds the heuristic itself.
+void ScoreDontLetFigureUnblock(const TReplyFilterNode& node, TReplyScore& s, bool followList, bool trackObstruction)
 {
     const TChessboard& b = *node.Board;
     TChessboard& c = *s.Child;
     const TMove& m = *s.Reply;
     const TSearchStateData& st = b.PlyStack->SearchState.Data;
-    if (tracked) {
+    if (followList) {
         for (u8& watched : c.DontLetFigureUnblock)
             if (watched == m.From) {
                 watched = m.To;
@@ -60,7 +62,8 @@ void ScoreDontLetFigureUnblock(const TReplyFilterNode& node, TReplyScore& s, boo
         adj = -v;
     }
     if (b.RootPliesLeft - b.PliesLeft < CandidatePlies) adj -= TestDontLetFigureUnblockCandidate(b, m.From, m.To);
-    adj += tracked ? (TrackAndTestDontLetFigureUnblockObstruction(c, m.From, m.To) ? 1 : 0) : TestDontLetFigureUnblockObstruction(c, m.From, m.To);
+    adj += trackObstruction ? (TrackAndTestDontLetFigureUnblockObstruction(c, m.From, m.To) ? 1 : 0)
+                            : TestDontLetFigureUnblockObstruction(c, m.From, m.To);
     const u8* watched = st.bUnblockListPerBoard ? b.DontLetFigureUnblock : st.UnblockCurrentFields;
     bool listed = false;
     for (int i = 0; i < std::min<int>(st.UnblockCount, 8); ++i) listed = listed || watched[i] == m.From;
@@ -131,18 +134,25 @@ void ScoreCentreDistance(const TReplyFilterNode& node, TReplyScore& s)
         u8 white[32], black[32];
         const int nw = c.ListWhiteFiguresAttackingField(tf, tr, white);
         const int nb = ListBlackFiguresAttackingFieldWithXRayMarkPinned(c, tf, tr, black);
+        // The attackers and defenders are the entries not marked pinned: a battery figure behind another
+        // attacker stays in both lists, so a black battery figure counts as a defender of the square.
+        const auto unpinned = [](u8 entry) { return (entry & TChessboard::AttackerPinnedMark) == 0; };
         int w = 0, bl = 0, blackOnly = -1;
-        // Marked entries (pinned, or a battery figure behind another attacker) cannot take first.
-        for (int i = 0; i < nw; ++i) w += white[i] < 64 ? 1 : 0;
+        for (int i = 0; i < nw; ++i) w += unpinned(white[i]) ? 1 : 0;
         for (int i = 0; i < nb; ++i)
-            if (black[i] < 64) {
+            if (unpinned(black[i])) {
                 ++bl;
                 blackOnly = black[i];
             }
         const bool onlyKing = bl == 1 && blackOnly == c.BlackKingSquare() && nw > 1;
         if (w != 0 && (bl == 0 || onlyKing)) {
             for (int i = 0; i < nw && delta != 0; ++i) {
-                if (white[i] >= 64) continue;
+                if (!unpinned(white[i])) continue;
+                // A white battery figure's capture is not tried: the move maker does not look at the path, so
+                // it would take through the battery's own front figure, a position no move reaches, and judge
+                // the king's way by it. Its front figure (listed before it) is tried; when the front figure is
+                // pinned, no capture is possible at all, as when no white figure were left in the list.
+                if (white[i] & TChessboard::AttackerBatteryMark) continue;
                 const int from = white[i];
                 TChessboard& copy = CopyIntoChildSlot(c);
                 TMove take{(u8)from, (u8)to, (u8)((c.Fields[from] == WPAWN && tr == 7) ? FT_QUEEN : 0), 0};
@@ -189,8 +199,9 @@ void ScoreReplyBySpecialHeuristicRules(TReplyFilterNode& node, TReplyScore& s)
     const TChessboard& b = *node.Board;
     const u32 heur = b.Heur;
     if (heur == 0) return;
-    const bool tracked = !node.VerifyHeuristics && (heur & SH_FINDFORCEDMATE) && (node.EntryHeur & SH_DONTLETFIGUREUNBLOCK);
-    if (((heur & SH_DONTLETFIGUREUNBLOCK) || tracked) && !node.Reduced && b.PliesLeft > 2) ScoreDontLetFigureUnblock(node, s, tracked);
+    const bool followList = !node.VerifyHeuristics && (heur & SH_FINDFORCEDMATE) && (node.EntryHeur & SH_DONTLETFIGUREUNBLOCK);
+    if (((heur & SH_DONTLETFIGUREUNBLOCK) || followList) && !node.Reduced && b.PliesLeft > 2)
+        ScoreDontLetFigureUnblock(node, s, followList, !node.VerifyHeuristics);
     if ((heur & SH_DONTLOSEANYFIGURES) && (heur & SH_ASSERTBLACKKINGSURROUNDED)) ScoreSurroundedKeepingFigures(node, s);
     if (heur & SH_SEASNAKE) ScoreSeaSnake(node, s);
     if (heur & SH_KEEPKINGWITHINEXTEDGE) ScoreCentreDistance(node, s);

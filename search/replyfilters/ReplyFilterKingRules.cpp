@@ -123,10 +123,11 @@ struct TKingReply {
     // on the board's edge only the edge line it shares with the king) and is pinned there.
     bool PawnPinnedForPush(const TChessboard& b, int q) const { return q >= 8 && IsPinnedForCapture(b, false, q, q - 8); }
 
-    // A listed pawn beside the king's new field that White does not stop: unless it is pinned for its push
-    // both before and after the king's move, the more of the pawn's path the king now stands beside, the
-    // more; a second-rank pawn that Black's threats leave free weighs on the main score, the more so
-    // against few white figures, which also gives back a positive edge term.
+    // A listed pawn beside the king's new field that White does not stop. Pinned for its push before the
+    // king's move and no longer after it, the king has released it: the more of the pawn's path the king
+    // now stands beside, the more; on the second rank with Black's threats leaving it free it weighs on the
+    // main score, the more so against few white figures, which also gives back a positive edge term. A pawn
+    // that was free before gets only the second-rank term, and only while the king's move does not pin it.
     void ListedPawnBeside(int q)
     {
         const int f = SquareFile(q), r = SquareRank(q);
@@ -134,7 +135,12 @@ struct TKingReply {
             S.Fine += C.WhiteRooks + C.WhiteQueens != 0 ? 1 : 4;
             return;
         }
-        if (PawnPinnedForPush(B, q) && PawnPinnedForPush(C, q)) return;
+        const bool pinnedAfter = PawnPinnedForPush(C, q);
+        if (!PawnPinnedForPush(B, q)) {
+            if (!N.Near14 && r == 1 && !pinnedAfter && (i8)ClassifyBlackThreatAgainstField(C, f, 1) <= 0) S.Main -= 1;
+            return;
+        }
+        if (pinnedAfter) return;
         int t = 0;
         if (KingDistance(q - 8, To) == 1) {
             t = 2;
@@ -248,16 +254,16 @@ struct TKingReply {
 } // namespace
 
 // Counted up from nothing, so no shape of list can take the count below zero or above the list's length.
-// A pinned entry does not count. A pinned battery entry (a figure behind another on its line, marked 128)
-// also takes out the battery entries that follow it, the figures behind it on the same line; the first
-// entry without the battery mark stands on another line, ends the run and is counted as usual.
+// A pinned entry does not count. After a pinned battery entry (a figure behind another on its line, marked
+// 128) each following entry does not count either as long as the entry just before it carries the battery
+// mark; the first following entry whose predecessor lacks the mark ends the run and is counted as usual.
 int CountFreeAttackers(const u8* list, int n)
 {
     int c = 0;
     bool inRun = false;
     for (int i = 0; i < n; ++i) {
         const u8 e = list[i];
-        if (inRun && (e & 128)) continue;
+        if (inRun && (list[i - 1] & 128)) continue;
         inRun = false;
         if (e & 64) {
             inRun = (e & 128) != 0;
@@ -277,7 +283,10 @@ void ScoreKingReplyByKingRules(TReplyFilterNode& node, TReplyScore& s)
     k.FreeSquares();
     if (!k.LonePawn()) {
         k.EdgeCode();
-        // A closed gate skips the escort sums of the listed pawns as well as the scan.
+        // A closed gate skips the escort sums of the listed pawns as well as the scan. The frame's list of the
+        // chain puts the sums after the king rules for every king reply; the king rules' own account, which
+        // defines the scan and its gate, goes from the scan's last direction on to the sums and from a scan
+        // that does not run straight to the SH_SAVEQUEEN/ROOK test, so the sums run only behind the open gate.
         if (k.NeighbourhoodGateOpen()) {
             k.Neighbourhood();
             ScoreKingReplyByPawnListProximity(node, s);

@@ -91,8 +91,10 @@ bool DoesThirdRankPawnStepRun(TChessboard& b, int s)
         copy.Parent = &b;
         TMove step{(u8)s, (u8)MakeSquare(c, 1), 0, 0};
         // Only a made step (above 0) is tested further: a refused one (0) and one after which White can no
-        // longer mate (-1) leave the file out: the third-rank runner test takes a step only when the move
-        // maker made it, though -1 is a legal step; the node set-up's running pawn is this same test.
+        // longer mate (-1) leave the file out. The node set-up's account of the running pawn takes every legal
+        // step, -1 included; the account of the third-rank runner routine itself (FindBlackThirdRankRunner, by
+        // that name, the one that defines it) takes only a made step, and every filter instance shares this one
+        // routine in its defining form.
         if (copy.MakeBlackMove(&step, false) <= 0) continue;
         if (IsFieldAttackedByWhite(copy, c, 0) || HasWhiteLegalMoveWithOtherFigure(copy, c, 0) || CanWhiteGiveCheck(copy)) continue;
         return true;
@@ -238,14 +240,18 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
 {
     node.Board = &b;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
-    // Inside a deepening or a mate probe the node counts as near the leaves, whatever its plies. The
-    // "nested-evaluation flag" that the depth flags name is defined nowhere else; the evaluations that nest
-    // searches on a thread are the deepening searches (DeepeningSearch and the quicker-mate analysis),
-    // whose count the ply stack keeps, so that count stands for it, beside the mate-probe nesting counter.
+    // Inside a deepening or a mate probe the node counts as near the leaves, whatever its plies. Each account
+    // of the two depth flags names two nesting conditions of the ply stack: the mate-probe nesting counter
+    // and a "nested-evaluation flag" in one, the deepening count and a "nested-search byte" in the other.
+    // Neither that flag nor that byte is set anywhere; the evaluations that nest searches on a thread are
+    // the deepening searches (DeepeningSearch and the quicker-mate analysis), whose count the ply stack
+    // keeps, so that count stands for them, beside the mate-probe nesting counter, in every instance.
     const bool nested = s.DeepeningNesting != 0 || s.MateProbeNesting != 0;
     // The reduced filter (mode 2) runs none of the depth-gated rules: its flags read as near the leaves at
     // every depth, so that every gate asking for a node away from the leaves stays shut for it. Measured
     // from the plies alone, a short search's filter high in the tree would run rules the reduced set lacks.
+    // The kept-reply probes of the reduced filter with the moves log read the 14-ply flag too, although the
+    // reduced filter's node values do not list it: they read this same flag, set.
     node.Near8 = node.Reduced || b.PliesLeft < 8 || nested;
     node.Near14 = node.Reduced || b.PliesLeft < 14 || nested;
     node.WhiteFigureCount = (u8)(b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights);
@@ -306,6 +312,9 @@ void StartReplyFilterPass(TReplyFilterNode& node)
             node.AdvancedPawnNextSquareAttacked = SquareRank(p) < 7 && b.IsFieldAttackedByBlack(SquareFile(p), SquareRank(p) + 1);
         }
     }
+    // The secure white promotion on the node board, whatever the node flags say: both accounts of the node
+    // values, which define it, compute it so. The lost-promotion rule's restatement of the value also clears
+    // it under node flag 0x100; the defining form is kept, in every instance.
     node.WhitePromotes = HasSecureWhitePawnPromotion(*node.Board);
     node.DiagonalFigureSquare = NoSquare;
     const u8 traced = b.PlyStack->SearchState.Data.MainDiagonalBlackField;

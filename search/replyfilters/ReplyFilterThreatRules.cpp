@@ -22,8 +22,11 @@ namespace {
 constexpr u16 OutlookPlies = 15;
 constexpr u16 NoAnswerPlies = 19;
 
-// The hand-over fields of the ply stack carry the rule's list only while the rule runs: whatever
-// way the rule ends, they point at no list afterwards.
+// The hand-over fields of the ply stack carry the rule's list only while the rule's count of White's safe
+// checks runs. Once set, they point at no list afterwards, whatever way the rule ends: left as they were
+// set, they would point into the rule's own move buffer after its frame is gone, and a later reader that
+// followed them would read dead stack memory. The path of a white king in check never sets them and leaves
+// them as it found them.
 struct THandOverLease {
     TSearchStateData& S;
     explicit THandOverLease(TSearchStateData& s) : S(s) {}
@@ -43,6 +46,7 @@ int MeasureWhiteThreats(const TReplyFilterNode& node, TReplyScore& s, int base)
     if (c.WhiteKingChecker >= 0) return base + SearchWhiteKingLineMovesWithBlackPassing(c, 255, 0);
     TSearchStateData& st = c.PlyStack->SearchState.Data;
     TMove moves[MaxMovesPerPosition];
+    THandOverLease lease(st);
     u8 n = c.GenerateWhiteMovesWithCastling(moves);
     st.HandedOverCount = n;
     st.HandedOverMoves = moves;
@@ -64,7 +68,6 @@ void ScoreKingReplyByWhiteThreats(TReplyFilterNode& node, TReplyScore& s)
     const TChessboard& b = *node.Board;
     if (node.Near14 || !(b.Heur & SH_FINDFORCEDMATE) || s.MovingFigure != BKING) return;
     TChessboard& c = *s.Child;
-    THandOverLease lease(c.PlyStack->SearchState.Data);
     const int base = s.Main - (CountBlackKingNeighbourSquaresOfWhiteFigures(c) >= 0x202 ? 1 : 0);
     int main = MeasureWhiteThreats(node, s, base);
     TMove candidates[MaxMovesPerPosition];

@@ -116,6 +116,10 @@ const TChessboard* FindEarlierEqualPosition(const TChessboard& board, u16 horizo
         x = grandparent;
         steps += 2;
         if (steps < 4 || !IsSamePosition(*x, board, wholeLine)) continue;
+        // The earlier board's plies left must have the board's parity: with the same side to move (the walk
+        // goes up two plies at a time) the other parity means that a nested search numbered that board afresh,
+        // and its plies left then say nothing in this line's numbering. Taken as the repetition bound they
+        // would set a wrong bound for the line.
         const u16 e = x->PliesLeft;
         const bool counts = ((e ^ board.PliesLeft) & 1) == 0 && e > 0 && e <= horizon;
         return counts ? x : nullptr;
@@ -289,6 +293,7 @@ bool TChildRepetitionCandidates::EqualsCandidate(int i, const TChessboard& child
     const TCandidate& c = Candidates[i];
     if (!IsSamePosition(*c.Board, child)) return false;
     steps = c.Steps;
+    // The same parity test as the plain walk's, for the same reason (a board numbered afresh is no bound).
     const u16 e = c.Board->PliesLeft;
     const bool counts = ((e ^ child.PliesLeft) & 1) == 0 && e > 0 && e <= RepetitionHorizon(child);
     found = counts ? c.Board : nullptr;

@@ -158,3 +158,31 @@ TEST(GenerateWhitePawnCapturesOfChecker, PromotionsOnTheLastRank)
 }
 
 } // namespace
+
+// The slider that a black move unmasks towards a square g: protected by another black figure (with g empty
+// for that test), or beside the black king and attacked by at most one white figure, counted with the figure
+// on g among them.
+TEST(FindSliderUnmaskedByLastMove, BlackMoveUnmasksARookTowardsTheQueen)
+{
+    struct TCase {
+        const char* Fen;  // Black to move; Nd4-e6 unmasks the rook on d7 towards the queen on d1
+        const char* Found;  // "-" for none
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"4k3/3r4/8/8/3n4/8/8/3Q3K b - - 0 1", "d7", "beside the king, the queen on g its only attacker"},
+        {"4k3/3r4/1N6/8/3n4/8/8/3Q3K b - - 0 1", "-", "the knight and the queen on g: two attackers"},
+        {"4k3/3r4/1N6/1b6/3n4/8/8/3Q3K b - - 0 1", "d7", "the bishop protects the rook"},
+        {"5k2/3r4/8/8/3n4/8/8/3Q3K b - - 0 1", "-", "unprotected and away from the king"},
+    };
+    for (const TCase& c : cases) {
+        TBenchPosition position;
+        ExpectSetUp(position, c.Fen, 10);
+        TChessboard& root = position.Root();
+        TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+        ASSERT_TRUE(MakeMoveAsChess(root, child, TMove{Sq("d4"), Sq("e6"), 0, 0})) << c.Fen;
+        const u8 found = FindSliderUnmaskedByLastMove(child, SquareFile(Sq("d1")), SquareRank(Sq("d1")));
+        EXPECT_EQ(found == NoSquare ? std::string("-") : SquareName(found), c.Found) << c.Why << ": " << c.Fen;
+        EXPECT_EQ(child.Fields[Sq("d1")], WQUEEN) << "the queen is back on g";
+    }
+}

@@ -363,25 +363,26 @@ TEST(ReplyFilterProbeTriggers, AdvancedBlackPawn)
     TChessboard& afterPawn = Play(afterWhite, "c3c2");
     TChessboard& node = *afterPawn.PlyStack->ChildSlot(afterPawn.PliesLeft);
     ASSERT_TRUE(MakeMoveAsChess(afterPawn, node, MoveOf("a1a2")));
-    EXPECT_TRUE(IsAdvancedBlackPawnDangerous(node)) << "the pawn on c2 runs";
+    EXPECT_TRUE(IsAdvancedBlackPawnDangerous(node, true)) << "the pawn on c2 runs";
     // The same advance as the first move of the line: the board before the pawn's parent is missing.
     TFenBoard first("8/8/8/8/8/2p5/8/K6k b - - 0 1", 12);
     TChessboard& firstPawn = Play(*first, "c3c2");
     TChessboard& early = *firstPawn.PlyStack->ChildSlot(firstPawn.PliesLeft);
     ASSERT_TRUE(MakeMoveAsChess(firstPawn, early, MoveOf("a1a2")));
-    EXPECT_FALSE(IsAdvancedBlackPawnDangerous(early)) << "too close to the root";
+    EXPECT_TRUE(IsAdvancedBlackPawnDangerous(early, false)) << "the pawn's board and its parent are enough";
+    EXPECT_FALSE(IsAdvancedBlackPawnDangerous(early, true)) << "the board before the pawn's parent is asked for";
     // With the white king beside it, the pawn is taken: it no longer stands there.
     TFenBoard beside("8/8/8/8/8/2p5/8/1K5k b - - 0 1", 12);
     TChessboard& stepped = Play(*beside, "c3c2");
     TChessboard& taken = *stepped.PlyStack->ChildSlot(stepped.PliesLeft);
     ASSERT_TRUE(MakeMoveAsChess(stepped, taken, MoveOf("b1c2")));
-    EXPECT_FALSE(IsAdvancedBlackPawnDangerous(taken));
+    EXPECT_FALSE(IsAdvancedBlackPawnDangerous(taken, false));
     // A king move of Black's is no pawn advance.
     TFenBoard king("8/8/8/8/8/2p5/8/K6k b - - 0 1", 12);
     TChessboard& kingMoved = Play(*king, "h1g2");
     TChessboard& node3 = *kingMoved.PlyStack->ChildSlot(kingMoved.PliesLeft);
     ASSERT_TRUE(MakeMoveAsChess(kingMoved, node3, MoveOf("a1a2")));
-    EXPECT_FALSE(IsAdvancedBlackPawnDangerous(node3));
+    EXPECT_FALSE(IsAdvancedBlackPawnDangerous(node3, false));
 }
 
 } // namespace

@@ -81,31 +81,36 @@ TEST(ReplyFilterLateRules, LoneFigureWhoseOnlyAttackersArePinnedOrMaskedChangesN
 }
 
 // The threat measurement hands White's moves to the look-aheads through the ply stack's hand-over
-// fields; afterwards they point at no list, also when they held one before and when White is in check.
+// fields; afterwards they point at no list (left set, they would point into the rule's gone move buffer),
+// also when they held one before. A reply that checks the white king takes the path that never sets them,
+// and it leaves them as it found them.
 TEST(ReplyFilterThreatRules, HandOverFieldsPointAtNothingAfterTheMeasurement)
 {
     struct TCase {
         const char* Fen;
         const char* Reply;
+        bool Checks;
     };
     const TCase cases[] = {
-        {"6k1/8/6K1/8/8/8/8/R7 b - - 0 1", "g8f8"},
-        {"7k/8/8/8/8/4q3/8/K6R b - - 0 1", "h8g8"},
-        {"8/8/8/8/8/5k2/8/5K1R b - - 0 1", "f3g3"},
-        {"8/8/8/8/8/8/5kP1/1K5R b - - 0 1", "f2g2"},  // the king takes a pawn
-        {"8/8/8/8/8/1q6/2k5/K7 b - - 0 1", "c2c1"},
+        {"6k1/8/6K1/8/8/8/8/R7 b - - 0 1", "g8f8", false},
+        {"7k/8/8/8/8/4q3/8/K6R b - - 0 1", "h8g8", false},
+        {"8/8/8/8/8/5k2/8/5K1R b - - 0 1", "f3g3", false},
+        {"8/8/8/8/8/8/5kP1/1K5R b - - 0 1", "f2g2", false},  // the king takes a pawn
+        {"8/8/8/8/8/1q6/2k5/K7 b - - 0 1", "c2c1", false},
+        {"q7/1k6/8/8/8/8/8/R6K b - - 0 1", "b7c7", true},  // the king uncovers the queen's check
     };
     for (const TCase& c : cases) {
         TRuleNode node;
         ASSERT_TRUE(node.SetUp(c.Fen, 20, SH_FINDFORCEDMATE)) << c.Fen;
         ASSERT_TRUE(node.Play(c.Reply)) << c.Fen;
+        ASSERT_EQ(node.Score.Child->WhiteKingChecker >= 0, c.Checks) << c.Fen;
         TSearchStateData& s = node.Root().PlyStack->SearchState.Data;
-        TMove stale[1] = {};
+        TMove outer[1] = {};
         s.HandedOverCount = 1;
-        s.HandedOverMoves = stale;
+        s.HandedOverMoves = outer;
         ScoreKingReplyByWhiteThreats(node.N, node.Score);
-        EXPECT_EQ(s.HandedOverMoves, nullptr) << c.Fen;
-        EXPECT_EQ(s.HandedOverCount, 0) << c.Fen;
+        EXPECT_EQ(s.HandedOverMoves, c.Checks ? outer : nullptr) << c.Fen;
+        EXPECT_EQ(s.HandedOverCount, c.Checks ? 1 : 0) << c.Fen;
     }
     // Through the whole filter as well.
     TRuleNode node;
@@ -387,6 +392,15 @@ TEST(DontLetFigureUnblockTests, CandidateAndObstruction)
     ASSERT_TRUE(pawnNode.Play("f3e5"));
     EXPECT_EQ(TestDontLetFigureUnblockObstruction(*pawnNode.Score.Child, Sq("f3"), Sq("e5")), 0);
     EXPECT_TRUE(IsDontLetFigureUnblockField(pb, Sq("d5")));
+    // The index of a watched square among the used entries only.
+    pb.DontLetFigureUnblock[2] = Sq("e8");
+    EXPECT_EQ(FindDontLetFigureUnblockIndex(pb, Sq("d5")), 0);
+    EXPECT_EQ(FindDontLetFigureUnblockIndex(pb, Sq("e8")), 255) << "beyond the watched count";
+    ps.UnblockCount = 3;
+    EXPECT_EQ(FindDontLetFigureUnblockIndex(pb, Sq("e8")), 2);
+    ps.UnblockCount = 0;
+    EXPECT_EQ(FindDontLetFigureUnblockIndex(pb, Sq("d5")), 255) << "no used entry";
+    ps.UnblockCount = 1;
     pb.Heur = 0;
     EXPECT_FALSE(IsDontLetFigureUnblockField(pb, Sq("d5")));
     EXPECT_EQ(FindDontLetFigureUnblockIndex(pb, Sq("d5")), 255);
@@ -606,6 +620,26 @@ TEST(ReplyFilterNodeValues, LastWhitePawnAndKeyFigurePin)
         EXPECT_EQ(node.N.LastWhitePawnKingRating, RateBlackKingDistanceToField(b, c.File, c.Rank)) << c.Why;
         EXPECT_EQ(s.KeyLineField, 255) << "without SH_KEYWHITEFIGURE the key figure has no pin: " << c.Why;
     }
+}
+
+// A call with no reply runs the frame like any other: its node analysis publishes the key figure's pin
+// (none without SH_KEYWHITEFIGURE), and no reply is kept.
+TEST(ReplyFilterNodeValues, ACallWithoutRepliesStillPublishesTheKeyFigurePin)
+{
+    TRuleNode node;
+    std::string error;
+    ASSERT_TRUE(node.Position.SetUp("8/8/8/8/2P5/6k1/P7/K7 b - - 0 1", 20, error)) << error;
+    node.Problem.SetStipulation(11);
+    TChessboard& b = node.Root();
+    b.Problem = &node.Problem;
+    b.Heur = 0;
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    s.KeyWhiteFigureField = (u8)Sq("d1");
+    s.KeyLineField = (u8)Sq("d4");
+    TMove none[1] = {};
+    EXPECT_EQ((FilterAndOrderDefenderReplies<0, true, false>(b, 0, none)), 0);
+    EXPECT_EQ(s.KeyLineField, 255);
+    EXPECT_EQ(s.ReplyFilterRunning, 0) << "the in-filter flag is back";
 }
 
 // The running pawn of the third rank: beside a white king on the first rank on either neighbouring

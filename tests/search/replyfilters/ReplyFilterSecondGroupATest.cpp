@@ -317,6 +317,30 @@ TEST(ReplyFilterDontLetFigureUnblockRules, FreeingAWatchedFigure)
     CheckRows(rows, std::size(rows));
 }
 
+// The rook on h3 stands twice in the watched list (two used entries).
+void WatchRookOnH3Twice(TChessboard& b)
+{
+    WatchKnightOnA3(b);
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    s.UnblockCount = 2;
+    for (int i = 0; i < 2; ++i) s.UnblockCurrentFields[i] = s.UnblockRootFields[i] = b.DontLetFigureUnblock[i] = Sq("h3");
+}
+
+// SH_DONTLETFIGUREUNBLOCK on a board that holds the heuristic itself: the move maker moves the first watched
+// entry of the moved figure along. The instances without the heuristics test use the obstruction test that
+// first brings every used entry of the child up to its last move, so the square that the rook left does not
+// count as an obstruction through a second entry; the instances with it test the list as the move left it.
+TEST(ReplyFilterDontLetFigureUnblockRules, ObstructionTestFollowsTheMovedFigureWithoutTheHeuristicsTest)
+{
+    const char* fen = "7k/8/8/8/8/7r/8/K7 b - - 0 1";
+    const u32 h = SH_DONTLETFIGUREUNBLOCK;
+    const TRow rows[] = {
+        {SH, fen, 20, h, 0, 0, "h3h5", "0+ 1", 1, 0, "with the heuristics test: the second entry still on h3, +1", 0, &WatchRookOnH3Twice},
+        {SH, fen, 20, h, 0, 0, "h3h5", "0-", 0, 0, "without it: both entries follow the rook", 0, &WatchRookOnH3Twice},
+    };
+    CheckRows(rows, std::size(rows));
+}
+
 // SH_DONTLETFIGUREUNBLOCK with the second-word flag 0x4000: the white king's walk and SH_KEYFIELD.
 TEST(ReplyFilterDontLetFigureUnblockRules, ScoreChangesPerInstance)
 {
@@ -353,6 +377,11 @@ TEST(ReplyFilterCentreDistanceRule, ScoreChangesPerInstance)
         {SH, "7k/6b1/8/8/8/2P5/1B6/7K b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "g7d4", "2", 0, 0, "the reduced filter: nothing"},
         {SH, "7k/6b1/8/8/8/8/1B5P/7K b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "g7d4", "*", 0, 0,
          "the bishop takes back and closes the way again: no gain"},
+        {SH, "5rk1/5rn1/8/8/3N4/8/B7/1K6 b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "g7f5", "0 1", -1, 0,
+         "the knight opens the way; its square is held by the rook on f8 behind the pinned rook, a defender too: "
+         "the knight's capture, which would close the way again, is not tried: -1"},
+        {SH, "6k1/5rn1/8/8/3N4/8/B7/1K6 b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "g7f5", "*", 0, 0,
+         "the pinned rook alone is no defender: the knight takes back and closes the way again"},
     };
     CheckRows(rows, std::size(rows));
 }

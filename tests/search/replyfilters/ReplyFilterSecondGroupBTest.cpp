@@ -340,16 +340,19 @@ TEST(ReplyFilterSecondGroupB, EscortSumsWaitBehindTheNeighbourhoodGate)
 
 // A black pawn beside the king's new field (e4-d3 next to c3), listed by hand or not. These rows have
 // the corner delta +1 (centre to the third ring). A pawn that runs (two white rooks, not light): listed,
-// it is pinned neither before nor after, and the king beside c2 but not c1 gives fine -(2 + 1); it stands
-// on no second rank, so the main score stays; not listed, -1 for the stranded pawn. A pawn White stops (one rook, light White): listed, +1 and the escort sums -2;
-// not listed, nothing. The reduced instance has neither scan nor sums. A listed pawn on c2 pinned by the
-// bishop on a4 against the king on d1, released by Kd2 beside its promotion square: fine -(2 + 2) and the
-// corner delta -4 (off the edge); on the second rank with nothing to stop it and White's lone bishop, main
-// -1 and -1 again.
+// it was pinned neither before nor after, and it stands on no second rank: nothing; not listed, -1 for the
+// stranded pawn. A pawn White stops (one rook, light White): listed, +1 and the escort sums -2; not listed,
+// nothing. The reduced instance has neither scan nor sums. A listed pawn on c2 pinned by the bishop on a4
+// against the king on d1, released by Kd2 beside its promotion square: fine -(2 + 2) and the corner delta
+// -4 (off the edge); on the second rank with nothing to stop it and White's lone bishop, main -1 and -1
+// again. A listed pawn on the second rank that was free before gets main -1 alone, and nothing when the
+// king's move pins it.
 TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
 {
     struct TRow {
         const char* Fen;
+        const char* Move;
+        const char* Pawn;
         bool Listed;
         unsigned Instances;
         int Main, Fine;
@@ -358,14 +361,18 @@ TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
     const char* runs = "6RR/8/8/8/4k3/2p5/8/K7 b - - 0 1";
     const char* stopped = "8/8/8/8/4k3/2p5/8/K6R b - - 0 1";
     const char* released = "8/7K/8/8/B7/8/2p5/3k4 b - - 0 1";
+    const char* freeBefore = "8/7K/8/8/8/8/2p5/4k3 b - - 0 1";
+    const char* pinnedAfter = "8/7K/8/8/B7/8/2p5/4k3 b - - 0 1";
     const TRow rows[] = {
-        {runs, true, IFull, 0, -2, "listed runner, never pinned"},
-        {runs, false, IFull, 0, 0, "stranded runner"},
-        {stopped, true, IFull, 0, 0, "listed, stopped"},
-        {stopped, false, IFull, 0, 1, "not listed, stopped"},
-        {runs, true, IRL, 0, 1, "no scan"},
-        {stopped, true, IRL, 0, 1, "no scan, no sums"},
-        {released, true, IFull, -2, -8, "listed, its pin released on the second rank"},
+        {runs, "e4d3", "c3", true, IFull, 0, 1, "listed runner, never pinned, not on the second rank: nothing"},
+        {runs, "e4d3", "c3", false, IFull, 0, 0, "stranded runner"},
+        {stopped, "e4d3", "c3", true, IFull, 0, 0, "listed, stopped"},
+        {stopped, "e4d3", "c3", false, IFull, 0, 1, "not listed, stopped"},
+        {runs, "e4d3", "c3", true, IRL, 0, 1, "no scan"},
+        {stopped, "e4d3", "c3", true, IRL, 0, 1, "no scan, no sums"},
+        {released, "d1d2", "c2", true, IFull, -2, -8, "listed, its pin released on the second rank"},
+        {freeBefore, "e1d1", "c2", true, IFull, -1, 0, "listed, free before, on the second rank: main -1"},
+        {pinnedAfter, "e1d1", "c2", true, IFull, 0, -2, "listed, free before, pinned by the king's move: nothing from the pawn (the fine -2 is a later rule's)"},
     };
     for (const TRow& row : rows)
         ForEachInstance(row.Instances, [&](const TInstanceB& in) {
@@ -376,8 +383,8 @@ TEST(ReplyFilterSecondGroupB, BlackPawnBesideTheKingsNewField)
             node.N.PawnsL1.Clear();
             node.N.PawnsL2.Clear();
             node.N.LightWhiteWithPawnTargets = false;
-            if (row.Listed) node.N.PawnsL1.AddUnique(Sq(row.Fen == released ? "c2" : "c3"));
-            ASSERT_TRUE(node.Play(row.Fen == released ? "d1d2" : "e4d3"));
+            if (row.Listed) node.N.PawnsL1.AddUnique(Sq(row.Pawn));
+            ASSERT_TRUE(node.Play(row.Move));
             ScoreKingReplyByKingRules(node.N, node.Score);
             EXPECT_EQ(node.Score.Main, row.Main) << Where(row.Why, in);
             EXPECT_EQ(node.Score.Fine, row.Fine) << Where(row.Why, in);
@@ -403,13 +410,13 @@ TEST(ReplyFilterSecondGroupB, AbandonedFigureExchangeCountNeverGoesBelowZero)
         {{10 | P | X, 18 | X}, 0},
         {{10 | P | X, 18 | P | X, 26 | X}, 0},
         {{10 | P | X, 18 | P | X, 26 | P | X, 34 | P | X}, 0},
-        {{10 | P | X, 18, 26 | X}, 2},
+        {{10 | P | X, 18, 26 | X}, 1},
         {{10 | P, 18 | X, 26}, 2},
-        // The run behind a pinned battery entry takes out the battery entries behind it; the first entry
-        // without the mark stands on another line and counts, as does a battery entry behind it.
-        {{10 | P | X, 18 | X, 26}, 1},
-        {{10 | P | X, 18 | X, 26, 34}, 2},
-        {{10 | P | X, 18, 26, 34 | X}, 3},
+        // After a pinned battery entry each entry whose predecessor carries the battery mark is taken out;
+        // the first one whose predecessor lacks it ends the run and counts, as do the entries after it.
+        {{10 | P | X, 18 | X, 26}, 0},
+        {{10 | P | X, 18 | X, 26, 34}, 1},
+        {{10 | P | X, 18, 26, 34 | X}, 2},
     };
     for (const TRow& row : rows) EXPECT_EQ(CountFreeAttackers(row.List.data(), (int)row.List.size()), row.Count);
     // Every list of up to four entries with any marks.

@@ -315,10 +315,10 @@ TEST(ReplyFilter, EachReplyIsJudgedByTheSafeModeItFinds)
 
 // Safe mode, far from the leaves: a reply back to a position eight plies up is searched first (key -128),
 // one back to a position at most four plies away ends the call with -3 after the loop. While a deepening
-// search runs, the plies left start afresh with each nested search, so the distance counts the boards from
-// the child up to the first one with the repeated position's plies left: when a board of the nested search
-// nearer than the repeated one carries them, the return is a close one.
-TEST(ReplyFilter, UnderADeepeningTheRepetitionDistanceCountsTheBoardsUpToTheRepeatedPlies)
+// search runs, the plies left start afresh with each nested search, so the distance counts the parent steps
+// from the child up to the repeated board itself: a board of the nested search nearer than the repeated one
+// that carries the repeated board's plies left does not make the return a close one.
+TEST(ReplyFilter, UnderADeepeningTheRepetitionDistanceCountsTheBoardsUpToTheRepeatedBoard)
 {
     struct TCase {
         bool Deepening;
@@ -329,7 +329,7 @@ TEST(ReplyFilter, UnderADeepeningTheRepetitionDistanceCountsTheBoardsUpToTheRepe
     const TCase cases[] = {
         {false, false, 3, "eight plies back: searched first"},
         {true, false, 3, "under a deepening, eight boards up to the repeated plies"},
-        {true, true, -3, "under a deepening, two boards up to the repeated plies: a close return"},
+        {true, true, 3, "under a deepening, a nearer board with the repeated plies left: still eight boards up, searched first"},
         {false, true, 3, "outside a deepening the plies left give the distance"},
     };
     for (const TCase& c : cases) {
@@ -523,7 +523,9 @@ TEST(ReplyFilter, TheOutermostFilterLeavesItsBoardForTheSearchesInside)
 // |                                            | others end with the verdict; no log line                        |
 // | checking-mate safety pass                  | runs over pruned replies too: a legal reply a rule pruned comes |
 // |                                            | back at 122 when safe from a checking mate                      |
-// | walk for a recent capture near the leaves  | the root's own move counts too (at most nine moves back)        |
+// | walk for a recent capture near the leaves  | at most nine moves back; the solving instances look at the move |
+// |                                            | into the line's first board's child too, the analysis' instances|
+// |                                            | stop without success at that child                              |
 // | partial test of the FindForcedMate passes  | the reply filters' enclosure test (it raises the probe nesting, |
 // |                                            | so the filters nested in it stay silent)                        |
 
@@ -830,9 +832,9 @@ TEST(ReplyFilterInstances, TheProbesVerdictsLeaveTheirTracesAndOnlyAFirstStageSk
         }
 }
 
-// The partial test of both twins: the same refusal and the enclosure heuristic named as the prune reason;
-// only the logging twin writes its line in the log and names the heuristic as the doubtful reason that
-// the log prints behind the doubtful node result.
+// The partial test of both twins: the same refusal; only the logging twin writes its line in the log and
+// names the enclosure heuristic as the prune reason and as the doubtful reason that the log prints behind
+// the doubtful node result.
 TEST(ReplyFilterInstances, ThePartialTestNamesTheEnclosureWithAndWithoutTheLog)
 {
     TScratchLog log;
@@ -856,7 +858,7 @@ TEST(ReplyFilterInstances, ThePartialTestNamesTheEnclosureWithAndWithoutTheLog)
         TScratchLog::Close(b);
         EXPECT_EQ(r, -1) << logging;
         EXPECT_EQ(log.Size() > before, logging);
-        EXPECT_EQ(s.LastPruneReason, (i32)SH_ASSERTBLACKKINGSURROUNDED) << logging;
+        EXPECT_EQ(s.LastPruneReason, logging ? (i32)SH_ASSERTBLACKKINGSURROUNDED : 0) << logging;
         EXPECT_EQ(s.DoubtfulReason, logging ? (u32)SH_ASSERTBLACKKINGSURROUNDED : 0u) << logging;
         EXPECT_EQ(s.SpecialHeuristicsTestDepth, 0) << logging;
         EXPECT_EQ(b.Heur, (u32)(SH_FINDFORCEDMATE | SH_ASSERTBLACKKINGSURROUNDED));
