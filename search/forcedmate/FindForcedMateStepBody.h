@@ -123,7 +123,12 @@ public:
         // frame, and left on the ply it would send the progress panel and the next skip into a returned frame.
         const TPublishedMoveList published(S, P);
         const bool mate = Search();
-        // Whatever the searches below set, the caller finds the allowance mark as it left it.
+        // Whatever the searches below set, the caller finds the allowance mark as it left it. A mate that needs
+        // the additional moves of an enclosing deepening is not counted as this node's mate while the node runs
+        // nested (the quicker-mate check and the capture fallback refuse it): the node answers only true or
+        // false, and its callers (the node above, the pass root, the launchers) read true as a mate within the
+        // node's plies. Counted, such a longer mate would climb to the root as a mate within the stipulation,
+        // a key no search proved: a false key.
         S.AdditionalMovesUsed = EntryAdditionalMovesUsed;
         if (!mate) return false;
         AuditProof(B, FFMProofAnswer, P);
@@ -368,6 +373,11 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::QuickerMateCheck(u16& proved)
         u32 h = B.Heur & ~(u32)SH_FINDFORCEDMATE;
         if (S.CustomThreatLevel) h &= ~(u32)SH_ASSERTBLACKKINGSURROUNDED;
         if constexpr (G == 255) {
+            // The edge rule of the Partially group tests, takes and gives back the strictness of the edge
+            // heuristic (KeepKingOnTheEdgeStrict), as the check's own description of the rule names that field
+            // with its meaning; the flag of a retry that added the heuristic (KeepKingOnTheEdgeAdded), which
+            // one description of the group's steps names instead, belongs to the short searches' reply tests,
+            // and is left as the search set it.
             if (h & SH_KEEPKINGONTHEEDGE) {
                 const int officers = WhiteOfficers(B);
                 if (S.KeepKingOnTheEdgeStrict) {
@@ -404,7 +414,8 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::QuickerMateCheck(u16& proved)
     if (!found) return false;
     if (usedAllowance) {
         // The mate rests on the additional moves of a deepening: inside an enclosing one it may be longer than
-        // this node's plies, and is no answer; the check's own deepening bounds it by the node's plies.
+        // this node's plies, and is no answer (taken, the node's true would read as a mate within its plies, a
+        // false key); the check's own deepening bounds it by the node's plies.
         if (nested) return false;
         cap = P;
     }
@@ -724,7 +735,8 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::RunFallbackSearch(TChessboard& g)
     } else {
         S.AdditionalMovesUsed = 0;
         mate = FindMate<SM_SOLVE, Log>(g, true) > 0;
-        // A mate that needs the additional moves of an enclosing deepening may be longer than the child's plies.
+        // A mate that needs the additional moves of an enclosing deepening may be longer than the child's plies:
+        // taken, the reply would count as mated within them, which no search proved (a false key).
         mate = mate && !(S.AdditionalMovesUsed != 0 && S.DeepeningNesting != 0);
     }
     S.SkipRepliesCountedDone = countedDone;
@@ -793,6 +805,10 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Record(u16 cap)
         if (!reg || IsRecordingRefused() || !reg->MakeRoomForEntry()) return true;
         // Twice the additional moves whenever the flag is set, also when it was set before the node began (the
         // node's checks clear it while they run): the length stored is never shorter than the line's allowance.
+        // The moves added are the enclosing deepening's additional moves (AdditionalMovesAllowance), the moves a
+        // mate under the flag may run beyond the node's plies; the deepening's own cut of the plies
+        // (DepthReduction) is not what the mate used. An allowance of 0 or below adds nothing: a negative one
+        // would file the mate shorter than proved.
         const bool used = S.AdditionalMovesUsed != 0 || EntryAdditionalMovesUsed != 0;
         const u16 extra = used && S.AdditionalMovesAllowance > 0 ? (u16)(2 * S.AdditionalMovesAllowance) : 0;
         const u16 plies = (u16)(std::min(P, cap) + extra);
