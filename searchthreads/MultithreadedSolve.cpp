@@ -279,11 +279,10 @@ int TMultithreadedSolveDriver<LogMoves, Alt>::FindBishopToLiftForOneColourPlay(i
 // onto the other colour, or White's king, meets the bishop again on the whole board (8/8/4b3/2P5/7K/8/7B/7k w:
 // 1.Bg3 mates in seven without the bishop, and nothing does with it). Its keys go first among the jobs, and the
 // workers decide every move on the whole board. Nothing of that search reaches the caller: no key, no verdict,
-// no report to the window. A search for all solutions decides every job anyway: the order gains it nothing.
+// no report to the window. It runs in every solving mode.
 template <bool LogMoves, bool Alt>
 void TMultithreadedSolveDriver<LogMoves, Alt>::SolveOnOneColourFirst()
 {
-    if (!IsSingleSolution()) return;
     int colour = 0;
     const int bishop = FindBishopToLiftForOneColourPlay(colour);
     if (bishop < 0) return;
