@@ -20,6 +20,7 @@
 #include "search/nodes/FindMate.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/searchstate/ProgressCallback.h"
+#include "search/boardtests/GlobalRegisterCoverage.h"
 #include "search/boardtests/SolveDriverServices.h"
 #include "search/driver/SolveProblem.h"
 #include "search/searchstate/SolveStatePolling.h"
@@ -174,7 +175,8 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
     S.ContextNumber = 0;
     S.ThreadCap = 1;
     ProgressSeconds.store(0);
-    B.UpdateGlobalRegisterCoverage();
+    // The root position's coverage by the root rule, as the one-thread driver and the workers compute it.
+    ComputeRootGlobalRegisterCoverage(B);
 }
 
 // True when the solve ends here (result set).
