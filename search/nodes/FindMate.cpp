@@ -190,6 +190,9 @@ TSearchResult TFindMateNode<Mode, LogMoves>::Run()
     }
     if (D % 16 == 9 && (D == 9 || B.RootPliesLeft - D > 8) && !PassProgressPoint()) return SR_NOMATE;
     const u8 oneColour = B.OneColourMode();
+    // Not in the register-free node: the check's variants are searched by the register's node (FindMate) and
+    // its quicker-mate tries, which look up and store in the temporary register that the register-free node
+    // is to keep off; such a node searches its one-colour board as it stands.
     if (!RegisterFree && (oneColour == 1 || oneColour == 2) && B.WhiteKnights > 0 && !DoWhiteKnightsGuardFieldsNearBlackKing(B) &&
         CheckFindMateWithExtraBlackBishop<Mode, LogMoves>(B))
         return SR_MATE;
