@@ -262,6 +262,9 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
     // fit is searched by the node itself, so that two threads never share a number.
     const u64 base = GetChildThreadIndexBase(B);
     if (base == 0) return SR_THREADSNOTRUN;
+    // Each worker's count of skip cuts starts from the node's as it stands now (its clone copies it): only what
+    // a worker adds to it is new for the node.
+    const u32 skipCutsAtLaunch = S.SkipCutsMet;
     if (!CreateSlots(threads, base)) return SR_THREADSNOTRUN;
     for (TFindMateThreadParams& slot : Slots) slot.State.exchange(SlotRunning, std::memory_order_seq_cst);
     Collect();
@@ -271,7 +274,7 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
     u16 bound = 0;
     for (TFindMateThreadParams& slot : Slots) {
         slot.Thread.Join();
-        S.SkipCutsMet += slot.RootCopy->PlyStack->SearchState.Data.SkipCutsMet;
+        S.SkipCutsMet += slot.RootCopy->PlyStack->SearchState.Data.SkipCutsMet - skipCutsAtLaunch;
         if (slot.Failed.load(std::memory_order_relaxed)) {
             failed = true;
             continue;

@@ -232,6 +232,9 @@ u8 TFFMLaunch::Run()
     if (threads < 1) return FFMThreadsNotStarted;
     const u32 base = GetChildThreadIndexBase(B);
     if (base == 0) return FFMThreadsNotStarted;
+    // Each worker's count of skip cuts starts from the node's as it stands now (its clone copies it): only what
+    // a worker adds to it is new for the node.
+    const u32 skipCutsAtLaunch = S.SkipCutsMet;
     if (!CreateSlots(threads, base)) return FFMThreadsNotStarted;
     for (TFFMThreadParams& slot : Slots) {
         slot.State.exchange(FFMSlotRunning, std::memory_order_seq_cst);
@@ -246,7 +249,7 @@ u8 TFFMLaunch::Run()
     for (TFFMThreadParams& slot : Slots) {
         slot.Thread.Join();
         // A skip that cut a worker's search short cut the node's search short.
-        if (slot.RootCopy && slot.RootCopy->PlyStack) S.SkipCutsMet += WorkerState(slot).SkipCutsMet;
+        if (slot.RootCopy && slot.RootCopy->PlyStack) S.SkipCutsMet += WorkerState(slot).SkipCutsMet - skipCutsAtLaunch;
         if (slot.Failed.load(std::memory_order_relaxed)) {
             failed = true;
             continue;

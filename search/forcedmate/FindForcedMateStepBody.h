@@ -189,13 +189,18 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Search()
     }
     // A depth of 0 wraps its ply bound round to 65535, no bound of its own: the board's plies still to search
     // bound the node, so any mate it answers is one within them, and a depth of 0 is never split over threads.
+    // No plies left at all: the shallow answers would ask for a mate in one, a mate one ply beyond the node's
+    // plies, and answered true it would be taken as a mate within none (a mate no search proved within them);
+    // a node with no plies has no mate.
     if (P == 0) return false;
     if (P <= 3 || L <= 3) return AnswerShallow();
-    if (ChildrenShareASlot(B)) return false;
+    // The register's answer first: the look-up writes no board, so it is sound also where the node's children
+    // would share a slot, and a known answer is not thrown away.
     if constexpr (Reg) {
         const int known = LookUpRegister();
         if (known >= 0) return known == 1;
     }
+    if (ChildrenShareASlot(B)) return false;
     TestRepetitions();
     if constexpr (Q == 9 || Q == 3) ReportProgress();
     if constexpr (!DeepEntry && Q != 0) {
@@ -284,12 +289,7 @@ template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 void TForcedMateStep<T, G, Log, Reg, Cap, Q>::ReportProgress()
 {
     if (P % 32 != 11 || !(P == 11 || B.RootPliesLeft - P >= 11)) return;
-    if (const TProgressCallback hook = ProgressCallback.load(std::memory_order_acquire)) {
-        hook(&B, 0);
-        // The steps of threat levels 7 to 9 store the time of their report; this body is the report of every
-        // level, so all of them store it.
-        S.LastProgressTick = GetTickCountMs();
-    }
+    if (const TProgressCallback hook = ProgressCallback.load(std::memory_order_acquire)) hook(&B, 0);
 }
 
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
@@ -484,6 +484,8 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
 {
     if (!DeepEntry && Depth <= DepthWithoutBound) return -1;
     if ((B.RootPliesLeft - P) / 2 > Problem.MultithreadingLevels - 1) return -1;
+    // The further probe mark that the split would test beside the probe count is never raised by any search of
+    // this project (a reset only clears it): the ply stack keeps the probe count alone, MateProbeNesting.
     if (S.DeepeningNesting != 0 || S.MateProbeNesting != 0 || P == B.RootPliesLeft || HandedOver || Count < 2) return -1;
     // Nor inside a side search of the line (the block-black-pawns re-search, the queen-line search of the
     // defence analysis) or inside White's move preparation: their positions live in slots of this thread.
@@ -640,7 +642,10 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard
             r += GenerateBlackFigureMoves(c, sq, replies + r);
         }
     }
-    // The filter counts in 8 bits: a longer list is searched whole in generation order.
+    // The filter takes its count as 8 bits: a list of 256 replies or more (a candidate with that many replies
+    // has never been met, but the list can hold them) would reach it cut to its low byte and be filtered as a
+    // short list, its other replies never searched, a mate taken for proved that they may refute. Such a list
+    // is searched whole in generation order.
     if (r > 1 && r <= 255 && P >= 4) {
         constexpr bool withHeuristicsTest = G == 1;
         const int f = FilterAndOrderDefenderReplies<0, withHeuristicsTest, Log>(c, (u8)r, replies);
