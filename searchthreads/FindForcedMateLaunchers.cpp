@@ -243,7 +243,9 @@ u8 TFFMLaunch::Run()
     Collect();
 
     // A worker's step answers mate or no mate, so the launch answers 1, 0 or 128: no worker reports a bound
-    // beside a third verdict, and nothing is written into the launching thread's per-ply values.
+    // beside a third verdict, and nothing is written into the launching thread's per-ply values. There is
+    // nothing to combine into a lowest code below 0, nor a repetition code 253 with a combined value: a step
+    // returns a truth value, and its worker's result is 1 or 0.
     // The final collection, in slot order: every worker has ended (a stopped one was waited for above).
     bool mate = false, failed = false;
     for (TFFMThreadParams& slot : Slots) {
