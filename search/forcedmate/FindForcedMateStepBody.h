@@ -289,7 +289,12 @@ template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
 void TForcedMateStep<T, G, Log, Reg, Cap, Q>::ReportProgress()
 {
     if (P % 32 != 11 || !(P == 11 || B.RootPliesLeft - P >= 11)) return;
-    if (const TProgressCallback hook = ProgressCallback.load(std::memory_order_acquire)) hook(&B, 0);
+    if (const TProgressCallback hook = ProgressCallback.load(std::memory_order_acquire)) {
+        hook(&B, 0);
+        // The position test's threat-level sub-search also stamps the time of its report; the steps of the
+        // passes (quicker-mate depth 9) only report.
+        if constexpr (Q == 3) S.LastProgressTick = GetTickCountMs();
+    }
 }
 
 template <int T, int G, bool Log, bool Reg, bool Cap, int Q>
