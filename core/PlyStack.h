@@ -51,9 +51,6 @@ struct TSearchStateData {
     u8 SchedulerFirstMove;            // set on the stack of the worker of a scheduler node's first move
     FILE* MovesLogFile;
     i32 MovesLogContext;
-    // The moves-log switch: no moves-log line of this stack is written while it is 0. Every reset of the
-    // search state sets it to 1, and no routine switches it off, so it stays at that value.
-    u8 bMovesLogOn;
 
     // Fields of the move makers, mate tests and search (one fragment per topic).
 #include "core/SearchStateRules.inc"

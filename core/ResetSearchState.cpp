@@ -13,7 +13,6 @@ void ResetSearchState(TSearchState& state, bool keep)
     // open there. The check needs the context number the state had, so it comes before the reset.
     if (d.MovesLogFile && d.SchedulerKey == 0 && d.MovesLogContext == d.ContextNumber) std::fclose(d.MovesLogFile);
     d.MovesLogFile = nullptr;
-    d.bMovesLogOn = 1;
     d.SecondBlockLimit = SecondBlockUnused;
     d.ContextNumber = 0;
     d.ThreadCap = 1;
@@ -42,7 +41,6 @@ void ResetSearchState(TSearchState& state, bool keep)
     // A switch its caller sets for the whole solve: kept when the solve starts on a board it prepared.
     if (!keep) d.QuickerMateOff = 0;
     d.EdgeSearch = 1;
-    d.EdgeRunCount = 0;
     d.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};
     d.PromotionCaptureFlag = 0;
     d.KeepKingOnTheEdgeAdded = 0;

@@ -19,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -45,8 +46,10 @@ struct TFindMateThreadParams {
     u8 Result = SlotNotRun;
     std::atomic<u16> Value{0};
     std::atomic<u8> State{SlotCreated};
+    // The search threw, or the slot named no search: nothing proved.
     std::atomic<bool> Failed{false};
-    u8 LogMoves = 0;
+    u32 ThreadId = 0;  // the worker thread's id, filled when the thread is created
+    u8 LogMoves = 0;   // with the mode, chooses the worker's search
     u32 Mode = SM_SOLVE;
     u16 ContextNumber = 65535;
     u8 MoveCount = 0;
@@ -67,11 +70,26 @@ TChessboard* OutermostAncestor(TChessboard* board)
     return board;
 }
 
-template <int Mode, bool LogMoves>
+// The search the slot's mode and moves-log byte choose.
+TSearchResult RunSlotSearch(const TFindMateThreadParams& slot, TChessboard& board)
+{
+    const bool log = slot.LogMoves != 0;
+    switch (slot.Mode) {
+    case SM_SOLVE: return log ? FindMate<SM_SOLVE, true>(board, true) : FindMate<SM_SOLVE, false>(board, true);
+    case SM_DEFENCEROOT: return log ? FindMate<SM_DEFENCEROOT, true>(board, true) : FindMate<SM_DEFENCEROOT, false>(board, true);
+    case SM_DEFENCE: return log ? FindMate<SM_DEFENCE, true>(board, true) : FindMate<SM_DEFENCE, false>(board, true);
+    // A mode without a search is the worker's failure, never its result 0: "no mate" for moves no search
+    // tried would refute them (a thrown error or a search that did not run never reads as "no mate").
+    default: throw std::logic_error("core-search worker without a search for its mode");
+    }
+}
+
 void FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& slot)
 {
     while (slot.State.load(std::memory_order_acquire) == SlotCreated) std::this_thread::yield();
     if (slot.State.load(std::memory_order_acquire) == SlotCancelled) return;
+    // The thread marks itself running as it starts its work; every write of the state is an atomic exchange.
+    slot.State.exchange(SlotRunning, std::memory_order_seq_cst);
     TChessboard& board = *slot.Board;
     TSearchStateData& d = board.PlyStack->SearchState.Data;
     TSearchResult result = SR_NOMATE;
@@ -82,13 +100,13 @@ void FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& slot)
         d.HandedOverCount = slot.MoveCount;
         d.HandedOverMoves = slot.Moves;
         d.RootBoard = OutermostAncestor(&board);
-        result = FindMate<Mode, LogMoves>(board, true);
+        result = RunSlotSearch(slot, board);
     } catch (...) {
         slot.Failed.store(true, std::memory_order_relaxed);
     }
-    slot.Value.store(d.PerPlyWord[board.PliesLeft], std::memory_order_relaxed);
+    slot.Value.exchange(d.PerPlyWord[board.PliesLeft], std::memory_order_relaxed);
     slot.Result = (u8)result;
-    slot.State.store(SlotFinished, std::memory_order_release);
+    slot.State.exchange(SlotFinished, std::memory_order_seq_cst);
 }
 
 template <int Mode, bool LogMoves>
@@ -102,7 +120,7 @@ public:
     {
         for (TFindMateThreadParams& slot : Slots) {
             u8 created = SlotCreated;
-            slot.State.compare_exchange_strong(created, SlotCancelled);
+            slot.State.compare_exchange_strong(created, SlotCancelled, std::memory_order_seq_cst);
         }
         StopAll();
     }
@@ -126,6 +144,7 @@ private:
             slot.RootCopy->PlyStack->SearchState.Data.StopLevel.compare_exchange_strong(expected, hold ? 1 : 0, std::memory_order_acq_rel);
         }
     }
+    bool AnyMate() const;
     void Collect();
 
     TChessboard& B;
@@ -138,7 +157,11 @@ private:
 template <int Mode, bool LogMoves>
 bool TCoreSearchLauncher<Mode, LogMoves>::CreateSlots(u16 threads, u64 base)
 {
+    const TThreadPriority priority = WorkerThreadPriority(B.Problem->ThreadPriority);
+    const size_t stack = WorkerStackSize(B.RootPliesLeft);
     try {
+        // One thread at a time: its slot, its copy of the node, its share, its thread (which waits in the
+        // created state until every thread exists).
         for (u16 t = 0; t < threads; ++t) {
             TFindMateThreadParams& slot = Slots.emplace_back();
             slot.ContextNumber = (u16)(base + t);
@@ -146,16 +169,13 @@ bool TCoreSearchLauncher<Mode, LogMoves>::CreateSlots(u16 threads, u64 base)
             slot.LogMoves = LogMoves;
             slot.Mode = Mode;
             for (int m = t; m < Count; m += threads) slot.Moves[slot.MoveCount++] = Moves[m];
-        }
-        const TThreadPriority priority = WorkerThreadPriority(B.Problem->ThreadPriority);
-        const size_t stack = WorkerStackSize(B.RootPliesLeft);
-        for (TFindMateThreadParams& slot : Slots) {
             TFindMateThreadParams* p = &slot;
-            if (!slot.Thread.Start([p] { FindMateMultithreadingLevelThreadProc<Mode, LogMoves>(*p); }, stack, priority))
-                throw std::bad_alloc();
+            if (!slot.Thread.Start([p] { FindMateMultithreadingLevelThreadProc(*p); }, stack, priority)) throw std::bad_alloc();
+            slot.ThreadId = (u32)slot.Thread.GetThreadId();
         }
     } catch (...) {
-        for (TFindMateThreadParams& slot : Slots) slot.State.store(SlotCancelled, std::memory_order_release);
+        // The threads already created leave without searching; each ends before its slot goes.
+        for (TFindMateThreadParams& slot : Slots) slot.State.exchange(SlotCancelled, std::memory_order_seq_cst);
         Slots.clear();
         return false;
     }
@@ -163,34 +183,61 @@ bool TCoreSearchLauncher<Mode, LogMoves>::CreateSlots(u16 threads, u64 base)
 }
 
 template <int Mode, bool LogMoves>
+bool TCoreSearchLauncher<Mode, LogMoves>::AnyMate() const
+{
+    for (const TFindMateThreadParams& slot : Slots)
+        if (slot.State.load(std::memory_order_acquire) == SlotFinished && slot.Result == SR_MATE && !slot.Failed.load(std::memory_order_relaxed))
+            return true;
+    return false;
+}
+
+// A wait for all that does not wait (all ended: the final collection), then a wait for any of 1 ms, after each
+// time-out a look at the requests above (a stop of the launching thread, a skip that ends its node, a pause or
+// hold passed on), and the worker the wait names taken in: its mate, or a mate another ended worker proved,
+// stops the others. All of them at once, through their stop levels (see the head of this file): stopped one
+// at a time, each waited for, the last would run on long after the 100 ms a stop may take.
+template <int Mode, bool LogMoves>
 void TCoreSearchLauncher<Mode, LogMoves>::Collect()
 {
-    bool stopped = false, held = false;
+    TPlatformThread* open[MaxLauncherThreads];
+    size_t slotOf[MaxLauncherThreads];
+    size_t remaining = 0;
+    for (size_t k = 0; k < Slots.size(); ++k) {
+        open[remaining] = &Slots[k].Thread;
+        slotOf[remaining++] = k;
+    }
+    bool held = false, stop = false;
     bool running[MaxLauncherThreads] = {};
     const TLauncherWorkers workers{Slots.front().ContextNumber, (int)Slots.size(), running};
-    for (;;) {
-        bool anyRunning = false;
-        bool mate = false;
+    const auto lookAtRequests = [&] {
         int t = 0;
-        for (TFindMateThreadParams& slot : Slots) {
-            running[t] = slot.State.load(std::memory_order_acquire) != SlotFinished;
-            if (running[t]) anyRunning = true;
-            else if (slot.Result == SR_MATE && !slot.Failed.load(std::memory_order_relaxed)) mate = true;
-            ++t;
+        for (TFindMateThreadParams& slot : Slots) running[t++] = slot.State.load(std::memory_order_acquire) != SlotFinished;
+        // The user's pause and skip aimed at the launching thread alone are passed on to its workers.
+        if (IsThreadStopped(B) || RouteLauncherSkip(B, workers)) return true;
+        const bool hold = IsLauncherHeld(B);
+        if (hold != held) SetHold(hold);
+        held = hold;
+        return false;
+    };
+    while (remaining > 0) {
+        if (WaitForEveryThread(open, remaining, 0) != kWaitTimedOut) break;
+        int r = kWaitTimedOut;
+        while (!stop && (r = WaitForAnyThread(open, remaining, 1)) == kWaitTimedOut) stop = lookAtRequests();
+        if (stop) break;
+        // A failed wait names no worker: nothing is taken in, and the next round begins with the wait for all.
+        if (r == kWaitFailed) continue;
+        const TFindMateThreadParams& ended = Slots[slotOf[r]];
+        if ((ended.Result == SR_MATE && !ended.Failed.load(std::memory_order_relaxed)) || AnyMate()) {
+            stop = true;
+            break;
         }
-        if (!anyRunning) break;
-        // A mate decides the node; a stop of the launching thread, or a skip that ends its node, reaches its
-        // workers. The user's pause and skip aimed at the launching thread alone are passed on to them.
-        if (!stopped && (mate || IsThreadStopped(B) || RouteLauncherSkip(B, workers))) {
-            StopAll();
-            stopped = true;
-        }
-        if (!stopped) {
-            const bool hold = IsLauncherHeld(B);
-            if (hold != held) SetHold(hold);
-            held = hold;
-        }
-        SleepMilliseconds(1);
+        std::copy(open + r + 1, open + remaining, open + r);
+        std::copy(slotOf + r + 1, slotOf + remaining, slotOf + r);
+        --remaining;
+    }
+    if (stop) {
+        StopAll();
+        WaitForAllThreads(open, remaining, kInfiniteWait);
     }
     ReclaimLauncherSkip(B, workers);
 }
@@ -215,8 +262,11 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
     // fit is searched by the node itself, so that two threads never share a number.
     const u64 base = GetChildThreadIndexBase(B);
     if (base == 0) return SR_THREADSNOTRUN;
+    // Each worker's count of skip cuts starts from the node's as it stands now (its clone copies it): only what
+    // a worker adds to it is new for the node.
+    const u32 skipCutsAtLaunch = S.SkipCutsMet;
     if (!CreateSlots(threads, base)) return SR_THREADSNOTRUN;
-    for (TFindMateThreadParams& slot : Slots) slot.State.store(SlotRunning, std::memory_order_release);
+    for (TFindMateThreadParams& slot : Slots) slot.State.exchange(SlotRunning, std::memory_order_seq_cst);
     Collect();
 
     bool mate = false, failed = false, ownStop = false;
@@ -224,7 +274,7 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
     u16 bound = 0;
     for (TFindMateThreadParams& slot : Slots) {
         slot.Thread.Join();
-        S.SkipCutsMet += slot.RootCopy->PlyStack->SearchState.Data.SkipCutsMet;
+        S.SkipCutsMet += slot.RootCopy->PlyStack->SearchState.Data.SkipCutsMet - skipCutsAtLaunch;
         if (slot.Failed.load(std::memory_order_relaxed)) {
             failed = true;
             continue;
@@ -254,7 +304,10 @@ TSearchResult TCoreSearchLauncher<Mode, LogMoves>::Run()
     // report no key for that first move: a lost key.
     if (mate) return SR_MATE;
     if (ownStop) StopOwnThread(B);
-    // A stop of the node's own thread ends the launch with no mate, whatever the workers' other answers.
+    // A stop of the node's own thread ends the launch with no mate, whatever the workers' other answers: the
+    // callers read the stop and take no verdict from a stopped node (this project's stop rule: a stop never
+    // reads as "mate" or "no mate"). Folded, the answers of workers cut short by the stop would also leave a
+    // repetition bound on the ply below that no finished search found.
     if (IsThreadStopped(B)) return SR_NOMATE;
     // A worker that failed proved nothing about its moves: the node searches them all itself.
     if (failed) return SR_THREADSNOTRUN;

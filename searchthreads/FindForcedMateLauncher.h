@@ -4,8 +4,8 @@
 //
 // The slot carries the six values of the calling instance, by which the worker picks its step
 // (DispatchFFMWorkerStep): for every instance of the dispatch's grid that is the calling instance itself.
-// The slot carries the calling instance too (a function pointer), which the quicker-mate forms without a
-// row of the dispatch (the deep levels' entry step, the position test's steps) run.
+// The slot carries the calling instance too (a function pointer), which the deep levels' entry step, the one
+// quicker-mate form without a row of the dispatch that splits, runs.
 #pragma once
 #include <atomic>
 #include <memory>
@@ -30,11 +30,12 @@ struct TFFMThreadParams {
     u16 Value = 0;                          // the worker's per-ply value at the node's plies (the launcher of these
                                             // steps reads none: its workers answer only mate or no mate)
     std::atomic<u8> State{FFMSlotCreated};
-    std::atomic<bool> Failed{false};        // the step threw, or the slot names no step: nothing proved
+    std::atomic<bool> Failed{false};        // the step threw, or the slot names no step: nothing proved (the
+                                            // launch answers 128: a thrown error never reads as "no mate")
     u32 ThreadId = 0;                       // the worker thread's id, filled when the thread is created; not read
     u16 ContextNumber = 65535;
     u8 MoveCount = 0;
-    TMove Moves[256];                       // the worker's share (a node has at most 255 moves)
+    TMove* Moves = nullptr;                 // the worker's share: one row of the launcher's move table, not owned
     TPlatformThread Thread;
     TFFMLaunchValues Values;                // the six values (a new slot's start values) and the launching instance
 
@@ -50,9 +51,13 @@ struct TFFMThreadParams {
 // and whatever the step throws end as a failed slot, never as "no mate". The exit code is 1 on every path.
 u32 FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot);
 
+// The entries a row of the move table needs for each of `threads` slots to take its share of `count` moves.
+inline size_t FFMMoveRowLength(u8 count, int threads) { return threads > 0 ? ((size_t)count + (size_t)threads - 1) / (size_t)threads : 0; }
+
 // Deals `count` moves round-robin over `threads` slots: slot k gets moves k, k + threads, ... in the
-// caller's order. Each slot keeps its own row, so every layout of at most 255 moves fits.
-void DealFFMMoves(const TMove* moves, u8 count, TFFMThreadParams* const* slots, int threads);
+// caller's order, in row k of `table` (threads rows of FFMMoveRowLength entries, owned by the caller), which
+// its moves field then points at.
+void DealFFMMoves(const TMove* moves, u8 count, TFFMThreadParams* const* slots, int threads, TMove* table);
 
 // The launcher the search calls (installed as SearchExtensions.FindForcedMateLauncher): see TFFMLauncher.
 u8 FindForcedMateMultithreadingLevel(TChessboard& board, u8 count, TMove* moves, u16 depth, const TFFMLaunchValues& values);

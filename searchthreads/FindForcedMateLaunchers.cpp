@@ -99,6 +99,9 @@ private:
     const u8 Count;
     TMove* Moves;
     const TFFMLaunchValues& Values;
+    // The workers' shares, one row per slot; it outlives the slots (declared before them), so a row stays
+    // valid while its worker runs.
+    std::vector<TMove> MoveTable;
     std::deque<TFFMThreadParams> Slots;  // a deque: a slot never moves while its thread holds its address
 };
 
@@ -107,12 +110,13 @@ bool TFFMLaunch::CreateSlots(int threads, u32 base)
     // The slot table first, with its default slots: memory it cannot have reaches the calling step as the
     // allocation failure it is (no thread exists yet, and nothing was searched).
     Slots.resize((size_t)threads);
+    MoveTable.resize(FFMMoveRowLength(Count, threads) * (size_t)threads);
     try {
         // The moves dealt round-robin into the slots' rows; then each worker in slot order: its boards, its
         // values, its thread.
         std::vector<TFFMThreadParams*> rows;
         for (TFFMThreadParams& slot : Slots) rows.push_back(&slot);
-        DealFFMMoves(Moves, Count, rows.data(), threads);
+        DealFFMMoves(Moves, Count, rows.data(), threads, MoveTable.data());
         const TThreadPriority priority = WorkerThreadPriority(B.Problem->ThreadPriority);
         const size_t stack = WorkerStackSize(B.RootPliesLeft);
         int t = 0;
@@ -228,6 +232,9 @@ u8 TFFMLaunch::Run()
     if (threads < 1) return FFMThreadsNotStarted;
     const u32 base = GetChildThreadIndexBase(B);
     if (base == 0) return FFMThreadsNotStarted;
+    // Each worker's count of skip cuts starts from the node's as it stands now (its clone copies it): only what
+    // a worker adds to it is new for the node.
+    const u32 skipCutsAtLaunch = S.SkipCutsMet;
     if (!CreateSlots(threads, base)) return FFMThreadsNotStarted;
     for (TFFMThreadParams& slot : Slots) {
         slot.State.exchange(FFMSlotRunning, std::memory_order_seq_cst);
@@ -236,13 +243,15 @@ u8 TFFMLaunch::Run()
     Collect();
 
     // A worker's step answers mate or no mate, so the launch answers 1, 0 or 128: no worker reports a bound
-    // beside a third verdict, and nothing is written into the launching thread's per-ply values.
+    // beside a third verdict, and nothing is written into the launching thread's per-ply values. There is
+    // nothing to combine into a lowest code below 0, nor a repetition code 253 with a combined value: a step
+    // returns a truth value, and its worker's result is 1 or 0.
     // The final collection, in slot order: every worker has ended (a stopped one was waited for above).
     bool mate = false, failed = false;
     for (TFFMThreadParams& slot : Slots) {
         slot.Thread.Join();
         // A skip that cut a worker's search short cut the node's search short.
-        if (slot.RootCopy && slot.RootCopy->PlyStack) S.SkipCutsMet += WorkerState(slot).SkipCutsMet;
+        if (slot.RootCopy && slot.RootCopy->PlyStack) S.SkipCutsMet += WorkerState(slot).SkipCutsMet - skipCutsAtLaunch;
         if (slot.Failed.load(std::memory_order_relaxed)) {
             failed = true;
             continue;
@@ -260,9 +269,10 @@ u8 TFFMLaunch::Run()
     // as neither mate nor no mate (this project's rule), and a node above that takes the 0 as searched
     // refutes a mating line with it.
     if (mate) return FFMMateProved;
-    // A worker that failed proved nothing about its moves: the node searches them all itself. Read as a
-    // result 0, the thrown error would answer "no mate" for the worker's moves, a refutation no search made:
-    // in an exact pass a key among those moves would be lost.
+    // A worker that failed (its step threw, or its values named no step) proved nothing about its moves: the
+    // launch answers 128 and the node searches them all itself. This project's rule: a thrown error never
+    // reads as "no mate". Read as a result 0, as the error's result once was, it would answer "no mate" for
+    // the worker's moves, a refutation no search made: in an exact pass a key among those moves would be lost.
     if (failed) return IsThreadStopped(B) ? 0 : FFMThreadsNotStarted;
     return 0;
 }
@@ -276,6 +286,9 @@ TFFMThreadParams::~TFFMThreadParams()
     if (State.compare_exchange_strong(created, FFMSlotCancelled, std::memory_order_seq_cst)) State.notify_all();
     if (Thread.IsStarted()) Thread.Join();
     if (RootCopy && RootCopy->PlyStack) RootCopy->ReleasePlyStack();
+    // The moves belong to the launcher's table: only the pointer goes.
+    Moves = nullptr;
+    MoveCount = 0;
 }
 
 u32 FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
@@ -302,8 +315,9 @@ u32 FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
     } catch (...) {
         failed = true;
     }
-    // A thrown error is marked as a failed slot, not left as a result 0: read as "no mate", it would refute
-    // the worker's moves without a search, and a key among them would be lost.
+    // A thrown error is marked as a failed slot, not left as a result 0 (this project's rule: a thrown error
+    // never reads as "no mate"): read as "no mate", it would refute the worker's moves without a search, and
+    // a key among them would be lost.
     if (failed) slot.Failed.store(true, std::memory_order_relaxed);
     // The per-ply value at the node's plies, as the worker's step left it.
     if (slot.Board && slot.Board->PlyStack && slot.Board->PliesLeft < PlyStackSlots)
@@ -313,9 +327,13 @@ u32 FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
     return 1;
 }
 
-void DealFFMMoves(const TMove* moves, u8 count, TFFMThreadParams* const* slots, int threads)
+void DealFFMMoves(const TMove* moves, u8 count, TFFMThreadParams* const* slots, int threads, TMove* table)
 {
-    for (int t = 0; t < threads; ++t) slots[t]->MoveCount = 0;
+    const size_t row = FFMMoveRowLength(count, threads);
+    for (int t = 0; t < threads; ++t) {
+        slots[t]->MoveCount = 0;
+        slots[t]->Moves = table + row * (size_t)t;
+    }
     for (int i = 0; i < count; ++i) {
         TFFMThreadParams& slot = *slots[i % threads];
         slot.Moves[slot.MoveCount++] = moves[i];

@@ -20,6 +20,7 @@
 #include "search/nodes/FindMate.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/searchstate/ProgressCallback.h"
+#include "search/boardtests/GlobalRegisterCoverage.h"
 #include "search/boardtests/SolveDriverServices.h"
 #include "search/driver/SolveProblem.h"
 #include "search/searchstate/SolveStatePolling.h"
@@ -174,7 +175,8 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
     S.ContextNumber = 0;
     S.ThreadCap = 1;
     ProgressSeconds.store(0);
-    B.UpdateGlobalRegisterCoverage();
+    // The root position's coverage by the root rule, as the one-thread driver and the workers compute it.
+    ComputeRootGlobalRegisterCoverage(B);
 }
 
 // True when the solve ends here (result set).
@@ -279,11 +281,10 @@ int TMultithreadedSolveDriver<LogMoves, Alt>::FindBishopToLiftForOneColourPlay(i
 // onto the other colour, or White's king, meets the bishop again on the whole board (8/8/4b3/2P5/7K/8/7B/7k w:
 // 1.Bg3 mates in seven without the bishop, and nothing does with it). Its keys go first among the jobs, and the
 // workers decide every move on the whole board. Nothing of that search reaches the caller: no key, no verdict,
-// no report to the window. A search for all solutions decides every job anyway: the order gains it nothing.
+// no report to the window. It runs in every solving mode.
 template <bool LogMoves, bool Alt>
 void TMultithreadedSolveDriver<LogMoves, Alt>::SolveOnOneColourFirst()
 {
-    if (!IsSingleSolution()) return;
     int colour = 0;
     const int bishop = FindBishopToLiftForOneColourPlay(colour);
     if (bishop < 0) return;

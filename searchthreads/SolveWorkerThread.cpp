@@ -15,6 +15,7 @@
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/MovesLog.h"
 #include "search/searchstate/ProgressCallback.h"
+#include "search/boardtests/GlobalRegisterCoverage.h"
 #include "search/boardtests/SolveDriverServices.h"
 #include "search/boardtests/SolveDriverHelpers.h"
 #include "search/searchstate/SolveStatePolling.h"
@@ -115,7 +116,9 @@ bool TSolveWorker<LogMoves>::Run()
 {
     if (B.PliesLeft == B.RootPliesLeft) S.RootBoard = &B;
     C.Result.store(WorkerRunning);
-    B.UpdateGlobalRegisterCoverage();
+    // The coverage probe of the root position follows the root rule, as the one-thread driver's: the filtered
+    // look-up, and a sub-register that reads its data from disk covers only with 13 plies or more.
+    ComputeRootGlobalRegisterCoverage(B);
     SavedHeur = B.Heur;
     S.PassHeur = B.Heur;
     if (RunSingleQueenLevels()) return true;

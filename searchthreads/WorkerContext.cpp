@@ -11,11 +11,12 @@ TChessboard* CloneWorkerContext(std::unique_ptr<TChessboard>& rootCopy, const TC
     rootCopy->PlyStack = clone;
     TSearchStateData& cd = clone->SearchState.Data;
     cd.ContextNumber = (i16)contextNumber;
+    // The clone carries the caller's search state as it stands (its abandon count, its own stop, its count of
+    // skip cuts met among it), but for the stop level: the launchers' stop design gives every worker a stop
+    // level of its own, which its launcher alone sets (a mate of a sibling, a stop or a hold of the launching
+    // thread), so a worker starts running whatever the launching thread's level is; a stop or hold of that
+    // thread reaches the worker through its launcher within a millisecond.
     cd.StopLevel.store(0, std::memory_order_relaxed);
-    cd.CancelCount.store(0, std::memory_order_relaxed);
-    cd.OwnStop = 0;
-    // The worker counts the skip cuts of its own search; a launcher that joins it adds them to its node's.
-    cd.SkipCutsMet = 0;
     cd.HandOverMode = 0;
     cd.HandOverLevel = node.PliesLeft;
     cd.HandOverParent = &node.PlyStack->SearchState;

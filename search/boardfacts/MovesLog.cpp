@@ -27,11 +27,11 @@ constexpr u16 MaxLoggedDistance = 600;
 // deepenings nested in the search and the quicker-mate analyses) and the count of the position tests of the
 // special heuristics. The mate probes' counter and the reply filters' flag are no such counters: the searches
 // they mark write their lines as any search of the thread does.
-// No line while the stack's moves-log switch is off, or inside a nested search (a deepening or a
-// special-heuristics test), whose moves are not the search's own.
+// No line inside a nested search (a deepening or a special-heuristics test), whose moves are not the search's
+// own.
 bool IsInAuxiliarySearch(const TSearchStateData& d)
 {
-    return d.bMovesLogOn == 0 || d.DeepeningNesting != 0 || d.SpecialHeuristicsTestDepth != 0;
+    return d.DeepeningNesting != 0 || d.SpecialHeuristicsTestDepth != 0;
 }
 
 void WriteTabs(FILE* f, int count)

@@ -19,10 +19,11 @@ using TFindMateLauncher = TSearchResult (*)(TChessboard& board, u8 count, TMove*
 using TFFMStep = bool (*)(TChessboard& board, u16 depth);
 
 // The FindForcedMate step instance whose level is dealt to worker threads, with its six values: every
-// worker runs the instance its six values choose (the instance itself, Step, where they name none of the
-// dispatch) on its share of the moves.
+// worker runs the instance its six values choose on its share of the moves.
 // The six values stand in their slot order, with the start values of a new slot; the launching instance
-// follows them.
+// follows them as a seventh value, Step. It serves the deep-level entry steps (quicker-mate depth -11) alone:
+// the dispatch has no row for that depth, and what such a step's workers run is left open; they run the
+// launching step itself, which the slot names here. For every other depth the six values choose.
 struct TFFMLaunchValues {
     u8 LogMoves = 0;
     i16 LookForQuickerMateDepth = -9;

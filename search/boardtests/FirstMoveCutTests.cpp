@@ -72,7 +72,9 @@ void RelaxSweepingRook(const TCutContext& x)
 
 bool SweepingRookCut(const TCutContext& x)
 {
-    const bool nested = x.S.MateProbeNesting != 0;
+    // A short search is nested: the ply stack's nesting count of the deepening searches, as the core node's twin
+    // test reads it.
+    const bool nested = x.S.DeepeningNesting != 0;
     const int fromFile = SquareFile(x.From), fromRank = SquareRank(x.From);
     const int toFile = SquareFile(x.To), toRank = SquareRank(x.To);
     if (x.Mover != WROOK || toRank == 0) {
@@ -278,6 +280,8 @@ bool IsFirstMoveCut(TChessboard& child, u32* reasonBit)
         return true;
     };
     const u32 heur = child.Heur;
+    // The material before White's move decides (the parent's): a capture of Black's last officer still reaches
+    // the capture tests, as in the core node's twin test.
     if ((heur & SH_SWEEPINGWHITEROOK) && (BlackOfficers(parent) > 0 || WhiteOfficers(parent) == 0) && SweepingRookCut(x))
         return cut(SH_SWEEPINGWHITEROOK);
     if ((heur & SH_ASSERTBLACKKINGSURROUNDED) && SurroundedKingCut(x)) return cut(SH_ASSERTBLACKKINGSURROUNDED);

@@ -202,7 +202,10 @@ bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle
         if (!check) return false;
     }
     if constexpr (Log) LogMoveToMovesLog(child, move, 1);
-    if (RepeatsEarlierPosition(child)) return false;
+    // The root's repetition walk goes over reversible moves in the root's sense: no pawn on the to square
+    // after the move and that square empty before, so a promotion without capture is one (IsRepeatedInLine,
+    // the walk of the steps below). The walk of the core search stops at every pawn move instead.
+    if (IsRepeatedInLine(child)) return false;
 
     TMove replies[FFMRootReplyCapacity];
     int count = 0;
@@ -228,7 +231,7 @@ bool SearchKeptMove(TChessboard& board, const TMove& candidate, bool knightCycle
         ++legal;
         s.MoveIndex[childPly] = s.ReplyIndex[childPly] = (u8)(i > 255 ? 255 : i);
         if constexpr (Log) LogMoveToMovesLog(reply, r, 1);
-        if (RepeatsEarlierPosition(reply)) return false;
+        if (IsRepeatedInLine(reply)) return false;
 
         const u32 countedDone = s.SkipRepliesCountedDone;
         bool refuted = TCallees::template Step<Level, Group>(reply, FFMStepDepth);
@@ -273,13 +276,14 @@ bool FindForcedMateRootWith(TChessboard& board)
     static_assert(Level >= 0 && Level <= 9);
     TSearchStateData& s = board.PlyStack->SearchState.Data;
     TProblemContext& problem = *board.Problem;
-    if (ChildrenShareASlot(board)) return false;
-
+    // The handed-over flag, count and list are read and the flag cleared first: a hand-over serves this root
+    // alone, also when it answers at once, and a deeper node must never take it for its own.
     const bool handedOver = s.HandOverMode != 0;
     s.HandOverMode = 0;
     const u8 handedCount = s.HandedOverCount;
     const TMove* const handedMoves = s.HandedOverMoves;
     const TMove kept = s.KeptMove;
+    if (ChildrenShareASlot(board)) return false;
 
     bool knightCycle = false;
     if constexpr (Level <= 2) knightCycle = TCallees::KnightCycle(board);

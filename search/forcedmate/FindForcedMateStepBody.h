@@ -123,7 +123,12 @@ public:
         // frame, and left on the ply it would send the progress panel and the next skip into a returned frame.
         const TPublishedMoveList published(S, P);
         const bool mate = Search();
-        // Whatever the searches below set, the caller finds the allowance mark as it left it.
+        // Whatever the searches below set, the caller finds the allowance mark as it left it. A mate that needs
+        // the additional moves of an enclosing deepening is not counted as this node's mate while the node runs
+        // nested (the quicker-mate check and the capture fallback refuse it): the node answers only true or
+        // false, and its callers (the node above, the pass root, the launchers) read true as a mate within the
+        // node's plies. Counted, such a longer mate would climb to the root as a mate within the stipulation,
+        // a key no search proved: a false key.
         S.AdditionalMovesUsed = EntryAdditionalMovesUsed;
         if (!mate) return false;
         AuditProof(B, FFMProofAnswer, P);
@@ -184,13 +189,18 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Search()
     }
     // A depth of 0 wraps its ply bound round to 65535, no bound of its own: the board's plies still to search
     // bound the node, so any mate it answers is one within them, and a depth of 0 is never split over threads.
+    // No plies left at all: the shallow answers would ask for a mate in one, a mate one ply beyond the node's
+    // plies, and answered true it would be taken as a mate within none (a mate no search proved within them);
+    // a node with no plies has no mate.
     if (P == 0) return false;
     if (P <= 3 || L <= 3) return AnswerShallow();
-    if (ChildrenShareASlot(B)) return false;
+    // The register's answer first: the look-up writes no board, so it is sound also where the node's children
+    // would share a slot, and a known answer is not thrown away.
     if constexpr (Reg) {
         const int known = LookUpRegister();
         if (known >= 0) return known == 1;
     }
+    if (ChildrenShareASlot(B)) return false;
     TestRepetitions();
     if constexpr (Q == 9 || Q == 3) ReportProgress();
     if constexpr (!DeepEntry && Q != 0) {
@@ -281,9 +291,9 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::ReportProgress()
     if (P % 32 != 11 || !(P == 11 || B.RootPliesLeft - P >= 11)) return;
     if (const TProgressCallback hook = ProgressCallback.load(std::memory_order_acquire)) {
         hook(&B, 0);
-        // The steps of threat levels 7 to 9 store the time of their report; this body is the report of every
-        // level, so all of them store it.
-        S.LastProgressTick = GetTickCountMs();
+        // The position test's threat-level sub-search also stamps the time of its report; the steps of the
+        // passes (quicker-mate depth 9) only report.
+        if constexpr (Q == 3) S.LastProgressTick = GetTickCountMs();
     }
 }
 
@@ -368,6 +378,11 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::QuickerMateCheck(u16& proved)
         u32 h = B.Heur & ~(u32)SH_FINDFORCEDMATE;
         if (S.CustomThreatLevel) h &= ~(u32)SH_ASSERTBLACKKINGSURROUNDED;
         if constexpr (G == 255) {
+            // The edge rule of the Partially group tests, takes and gives back the strictness of the edge
+            // heuristic (KeepKingOnTheEdgeStrict), as the check's own description of the rule names that field
+            // with its meaning; the flag of a retry that added the heuristic (KeepKingOnTheEdgeAdded), which
+            // one description of the group's steps names instead, belongs to the short searches' reply tests,
+            // and is left as the search set it.
             if (h & SH_KEEPKINGONTHEEDGE) {
                 const int officers = WhiteOfficers(B);
                 if (S.KeepKingOnTheEdgeStrict) {
@@ -404,7 +419,8 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::QuickerMateCheck(u16& proved)
     if (!found) return false;
     if (usedAllowance) {
         // The mate rests on the additional moves of a deepening: inside an enclosing one it may be longer than
-        // this node's plies, and is no answer; the check's own deepening bounds it by the node's plies.
+        // this node's plies, and is no answer (taken, the node's true would read as a mate within its plies, a
+        // false key); the check's own deepening bounds it by the node's plies.
         if (nested) return false;
         cap = P;
     }
@@ -473,6 +489,8 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
 {
     if (!DeepEntry && Depth <= DepthWithoutBound) return -1;
     if ((B.RootPliesLeft - P) / 2 > Problem.MultithreadingLevels - 1) return -1;
+    // The further probe mark that the split would test beside the probe count is never raised by any search of
+    // this project (a reset only clears it): the ply stack keeps the probe count alone, MateProbeNesting.
     if (S.DeepeningNesting != 0 || S.MateProbeNesting != 0 || P == B.RootPliesLeft || HandedOver || Count < 2) return -1;
     // Nor inside a side search of the line (the block-black-pawns re-search, the queen-line search of the
     // defence analysis) or inside White's move preparation: their positions live in slots of this thread.
@@ -629,7 +647,10 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard
             r += GenerateBlackFigureMoves(c, sq, replies + r);
         }
     }
-    // The filter counts in 8 bits: a longer list is searched whole in generation order.
+    // The filter takes its count as 8 bits: a list of 256 replies or more (a candidate with that many replies
+    // has never been met, but the list can hold them) would reach it cut to its low byte and be filtered as a
+    // short list, its other replies never searched, a mate taken for proved that they may refute. Such a list
+    // is searched whole in generation order.
     if (r > 1 && r <= 255 && P >= 4) {
         constexpr bool withHeuristicsTest = G == 1;
         const int f = FilterAndOrderDefenderReplies<0, withHeuristicsTest, Log>(c, (u8)r, replies);
@@ -724,7 +745,8 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::RunFallbackSearch(TChessboard& g)
     } else {
         S.AdditionalMovesUsed = 0;
         mate = FindMate<SM_SOLVE, Log>(g, true) > 0;
-        // A mate that needs the additional moves of an enclosing deepening may be longer than the child's plies.
+        // A mate that needs the additional moves of an enclosing deepening may be longer than the child's plies:
+        // taken, the reply would count as mated within them, which no search proved (a false key).
         mate = mate && !(S.AdditionalMovesUsed != 0 && S.DeepeningNesting != 0);
     }
     S.SkipRepliesCountedDone = countedDone;
@@ -793,6 +815,10 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Record(u16 cap)
         if (!reg || IsRecordingRefused() || !reg->MakeRoomForEntry()) return true;
         // Twice the additional moves whenever the flag is set, also when it was set before the node began (the
         // node's checks clear it while they run): the length stored is never shorter than the line's allowance.
+        // The moves added are the enclosing deepening's additional moves (AdditionalMovesAllowance), the moves a
+        // mate under the flag may run beyond the node's plies; the deepening's own cut of the plies
+        // (DepthReduction) is not what the mate used. An allowance of 0 or below adds nothing: a negative one
+        // would file the mate shorter than proved.
         const bool used = S.AdditionalMovesUsed != 0 || EntryAdditionalMovesUsed != 0;
         const u16 extra = used && S.AdditionalMovesAllowance > 0 ? (u16)(2 * S.AdditionalMovesAllowance) : 0;
         const u16 plies = (u16)(std::min(P, cap) + extra);

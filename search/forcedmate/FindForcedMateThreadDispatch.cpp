@@ -25,12 +25,14 @@ TFFMStep DispatchFFMThreadLevel(const TFFMLaunchValues& values)
 {
     const int q = values.LookForQuickerMateDepth;
     if (!IsFFMDispatchQuickDepth(q)) {
-        // The launchers of quicker-mate depths 3, 0 and -11 (the deep-level entry steps, which passes
-        // reach, among them) have no step here: their own step searches. Thrown, the error would end every
-        // worker of such a launcher as a failed slot, and each node they split would be searched twice, by
-        // workers that could not run and then by the node itself; read as a result 0, as the error once was,
-        // it would answer "no mate" for moves no search tried, a refutation no search proved.
-        if (values.Step) return values.Step;
+        // The deep-level entry steps (quicker-mate depth -11) split without the depth bound and have no row
+        // here: their workers run the launching step, which the slot names.
+        if (q == -11 && values.Step) return values.Step;
+        // Any other depth names no step, and the error is raised. The steps of depths 3 and 0 never get
+        // here: their callers give them depths of at most 10 full moves, each passes one less down, and a
+        // node splits only above DepthWithoutBound, so their launchers are never called. The error ends the
+        // worker as a failed one, and the launcher then leaves the moves to the node: a thrown error never
+        // reads as "no mate" (the worker's result 0 would answer "no mate" for moves no search tried).
         throw std::runtime_error(FFMNoStepForQuickerMateDepthText);
     }
     if (values.UseTemporaryRegister != 0)

@@ -435,6 +435,8 @@ bool TDefenderNode<Mode, LogMoves>::ProbeRegisterForChild(TChessboard& child, TS
             return false;
         }
     } else if (Problem.DefenceAnalysisActive && S.DeepeningNesting == 0) {
+        // Outside a quicker-mate analysis: the ply stack's one nesting count, DeepeningNesting, counts the
+        // analyses and the deepening searches alike.
         const bool known = Mode == SM_SOLVE
                                ? FindSolvedPositionInHeurMap(Problem, child.PliesLeft, child, child.Heur, child.HeurParams)
                                : LookupSolvedPositionInHeurMap(Problem, child.PliesLeft, child, child.Heur, child.HeurParams);
@@ -473,6 +475,7 @@ bool TDefenderNode<Mode, LogMoves>::ConfirmRegisterMate(TChessboard& child, bool
     } else if (Recorder) {
         Recorder->Flag = 1;
     }
+    // Outside a quicker-mate analysis (DeepeningNesting, the ply stack's one nesting count) the map must know it.
     if (S.DeepeningNesting == 0 && !LookupSolvedPositionInHeurMap(Problem, plies, child, child.Heur, child.HeurParams))
         return false;
     return true;

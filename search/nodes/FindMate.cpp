@@ -190,6 +190,9 @@ TSearchResult TFindMateNode<Mode, LogMoves>::Run()
     }
     if (D % 16 == 9 && (D == 9 || B.RootPliesLeft - D > 8) && !PassProgressPoint()) return SR_NOMATE;
     const u8 oneColour = B.OneColourMode();
+    // Not in the register-free node: the check's variants are searched by the register's node (FindMate) and
+    // its quicker-mate tries, which look up and store in the temporary register that the register-free node
+    // is to keep off; such a node searches its one-colour board as it stands.
     if (!RegisterFree && (oneColour == 1 || oneColour == 2) && B.WhiteKnights > 0 && !DoWhiteKnightsGuardFieldsNearBlackKing(B) &&
         CheckFindMateWithExtraBlackBishop<Mode, LogMoves>(B))
         return SR_MATE;
@@ -271,6 +274,8 @@ bool TFindMateNode<Mode, LogMoves>::ProbeTemporaryRegister(TSearchResult& result
     else
         r = reg->Find(D, B, B.Heur, B.HeurParams);
     if (r <= SR_NOANSWER || (r == SR_DOUBTFUL && B.Pass >= 2)) return false;
+    // "Not inside a quicker-mate analysis" reads the ply stack's one nesting count, DeepeningNesting, which the
+    // analyses and the deepening searches raise alike.
     if (Problem.DefenceAnalysisActive && S.DeepeningNesting == 0) {
         // During the analysis a register answer is taken only for a position whose cost the map knows: the
         // look-up credits that cost to the counters, as if the position had been searched again.
@@ -806,9 +811,9 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         // tell it from a full register.
         for (int retry = 0; !started && retry < 3; ++retry) {
             if (scheduler->ShouldStop()) return leave();
-            // The clean-up's hard form before each retry; the clean-up's own flag is 0 for it (1 asks only
-            // for the soft form).
-            if (TemporaryRegisterOf(B)) EmptySomeDataWhenRegisterFull(*TemporaryRegisterOf(B), 0);
+            // The soft clean-up of the problem's register before each retry: it frees memory only when the
+            // register is filling up, and the workers share the problem's register.
+            if (B.Problem && B.Problem->TemporaryRegister) EmptySomeDataWhenRegisterFull(*B.Problem->TemporaryRegister, 1);
             started = scheduler->StartWorker(child, (u8)i, (u8)scheduled);
         }
         if (!started) {

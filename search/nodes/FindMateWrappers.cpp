@@ -12,18 +12,15 @@
 
 namespace {
 
-// The board's heuristics, the strictness flag and the edge-run count as they were before the run, put back
-// however the run ends.
+// The board's heuristics and the strictness flag as they were before the run, put back however the run ends.
 class TStrictEdgeRunScope {
 public:
     TStrictEdgeRunScope(TChessboard& board, TSearchStateData& state)
         : Board(board), State(state), Heur(board.Heur), HeurParams(board.HeurParams), Strict(state.KeepKingOnTheEdgeStrict)
     {
-        ++State.EdgeRunCount;
     }
     ~TStrictEdgeRunScope()
     {
-        --State.EdgeRunCount;
         Board.Heur = Heur;
         Board.HeurParams = HeurParams;
         State.KeepKingOnTheEdgeStrict = Strict;

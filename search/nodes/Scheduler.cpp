@@ -12,7 +12,6 @@
 #include "platform/System.h"
 #include "problems/ProblemContext.h"
 #include "search/nodes/FindMate.h"
-#include "search/searchstate/ProgressCallback.h"
 #include "search/boardmeasures/SearchNodeSupport.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/searchstate/WorkerThreads.h"
@@ -283,7 +282,11 @@ bool TScheduler::StartWorker(const TChessboard& child, u8 slot, u8 moveCount)
         return false;
     }
     s.RootCopy.reset(root);
-    m_MoveCount.store(std::max(m_MoveCount.load(std::memory_order_relaxed), moveCount), std::memory_order_release);
+    // The node's move count, which the worker also stores when it begins. Stored here too, before the slot
+    // counts as live: the scans of the running slots (PauseRunningSlots, AnyOtherRunning) look below the move
+    // count only, and with the count still 0 until the first worker's thread began they would miss it, and a
+    // second worker could run beside it.
+    m_MoveCount.store(moveCount, std::memory_order_release);
     s.WorkerBoard.store(&root->PlyStack->Snapshots[childPlies + 1], std::memory_order_release);
     s.OwnerChild = &child;
     if (m_ShutDown.load(std::memory_order_acquire)) {
@@ -299,7 +302,7 @@ bool TScheduler::StartWorker(const TChessboard& child, u8 slot, u8 moveCount)
     s.NotStarted.store(0, std::memory_order_release);
     bool started = false;
     try {
-        started = s.Thread.Start([this, slot] { SchedulerThreadProc(slot); }, WorkerStackSize(child.RootPliesLeft), priority);
+        started = s.Thread.Start([this, slot, moveCount] { SchedulerThreadProc(slot, moveCount); }, WorkerStackSize(child.RootPliesLeft), priority);
     } catch (...) {
         started = false;
     }
@@ -320,8 +323,9 @@ bool TScheduler::StartWorker(const TChessboard& child, u8 slot, u8 moveCount)
     return true;
 }
 
-void TScheduler::SchedulerThreadProc(u8 slot)
+void TScheduler::SchedulerThreadProc(u8 slot, u8 moveCount)
 {
+    m_MoveCount.store(moveCount, std::memory_order_release);
     TSlot& s = m_Slots[slot];
     TChessboard& board = *s.WorkerBoard.load(std::memory_order_acquire);
     TSearchStateData& d = StateOf(board);
@@ -353,7 +357,9 @@ void TScheduler::SchedulerThreadProc(u8 slot)
 void TScheduler::ExchangeRepetitionValue(u8 slot, TChessboard& board)
 {
     // The slot's value and the worker's per-ply value change places: the node reads the worker's bound from the
-    // slot, and the worker's ply keeps what the slot held.
+    // slot, and the worker's ply keeps what the slot held. The value is the one of the child's ply (the ply one
+    // below the node, indexed by the child's plies left): the node merges it into its own value of that ply, as
+    // it does after a search of the child on its own thread, where the child's search leaves its bound there.
     u16& value = StateOf(board).PerPlyWord[board.PliesLeft];
     value = m_Slots[slot].RepetitionValue.exchange(value, std::memory_order_acq_rel);
 }
@@ -544,6 +550,10 @@ u8 TScheduler::WaitForWorkerResult(u8 slot)
                 break;
             }
             timeout -= ran;
+            // A pause of the whole scheduler that began since is sat out before the rest of the quantum is
+            // timed: the time paused is not the worker's.
+            while (m_Paused.load(std::memory_order_acquire) && !ShouldStopSlot(slot) && !finished()) SleepMilliseconds(10);
+            if (finished()) break;
             t0 = GetTickCountMs();
             if (waitFor(timeout)) break;
         }
@@ -780,8 +790,10 @@ void TScheduler::ShutDown()
     StopWorkers();
     for (TSlot& s : m_Slots) {
         if (!s.RootCopy) continue;
+        // No progress entry of the worker's own goes with it: a scheduler worker reports under the key of the
+        // thread whose node handed it its move (its hand-over level is the node's plies), so the window never
+        // numbered it.
         SwitchWatchedSource(s.RootCopy->PlyStack->SearchState, &m_Owner->PlyStack->SearchState);
-        if (TProgressCallback hook = ProgressCallback) hook(nullptr, PlyStackThreadKey(s.RootCopy->PlyStack));
         s.WorkerBoard.store(nullptr, std::memory_order_release);
         s.RootCopy->ReleasePlyStack();
         s.RootCopy.reset();

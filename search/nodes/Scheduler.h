@@ -109,7 +109,7 @@ private:
     void PauseChildren(TScheduler* except);
     void StopWorkers();
     // The body of the slot's worker thread.
-    void SchedulerThreadProc(u8 slot);
+    void SchedulerThreadProc(u8 slot, u8 moveCount);
     // Inserts the scheduler into its parent's children (an allocation failure is tried again).
     void RegisterWithParent();
     void FinishWorker(u8 slot, TChessboard& board);

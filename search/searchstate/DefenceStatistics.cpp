@@ -28,7 +28,8 @@ TFirstMoveStatsGuardPtr MakeFirstMoveStatsGuard(const TMove& move, TProblemConte
 void RecordFirstMoveStats(TFirstMoveStatsGuard* guard) noexcept
 {
     if (!guard) return;
-    if (!guard->Discard && guard->Statistics && guard->Problem) {
+    // The guard's problem and statistics come from references (MakeFirstMoveStatsGuard): never null.
+    if (!guard->Discard) {
         TDefenceResult record;
         record.Move = MoveAsU32(guard->Move);
         record.Count = (i64)(guard->Problem->DefenceNodeCounter.load() - guard->StartCount);

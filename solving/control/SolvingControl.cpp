@@ -407,6 +407,8 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
         // The regression test's runs search its mirror-only problems, ask nothing and start each with an
         // empty tablebase cache.
         request.bBatchMode = Hooks.IsBatchMode && Hooks.IsBatchMode();
+        // This is the window's solve thread: its progress is the window's to show.
+        request.bForWindow = true;
         TRunOutcome outcome;
         try {
             result = later ? RunPositionSolve(*problem, *later, outcome) : RunProblemSolve(*problem, request, outcome);

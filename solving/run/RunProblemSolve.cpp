@@ -66,19 +66,15 @@ void ProgressToConsole(TProblemContext& problem)
 
 // bClearRegister: the single-thread engine empties the temporary register before it searches. runStartTick:
 // the run's start on the solve's clock (without the tablebase wait; a declined thread count starts it anew).
-i8 CallEngine(TProblemContext& problem, TKeyMoveList& keys, bool bMayAsk, bool bClearRegister, u64 runStartTick)
+// bForWindow: the run's window shows the progress (see TRunRequest).
+i8 CallEngine(TProblemContext& problem, TKeyMoveList& keys, bool bMayAsk, bool bClearRegister, u64 runStartTick, bool bForWindow)
 {
     TChessboard* board = problem.StartBoard;
     // The time-dependent relaxation measures from the start of the run: a call after the engine's thread-count
     // question goes on with the run's search.
     problem.SolveStartTick = problem.RelaxClockResetTicks = runStartTick;
     const bool bLog = EngineSettings.LogMoves;
-    // Several threads: the run takes the drivers without a time-out in every form, batch runs included, and
-    // the console line of a run without the window comes from the progress hook the run installs
-    // (ProgressToConsole); the drivers that write a line of their own once a second serve the benchmarks.
-    if (problem.Threads >= 2)
-        return bLog ? SolveMultithreadedAlt<true>(board, problem.Plies, &keys, bMayAsk)
-                    : SolveMultithreadedAlt<false>(board, problem.Plies, &keys, bMayAsk);
+    if (problem.Threads >= 2) return ChooseMultithreadedDriver(bForWindow, bLog)(board, problem.Plies, &keys, bMayAsk);
     return bLog ? SolveProblem<true>(board, problem.Plies, &keys, false, bMayAsk, bClearRegister, false, true)
                 : SolveProblem<false>(board, problem.Plies, &keys, false, bMayAsk, bClearRegister, false, true);
 }
@@ -152,6 +148,14 @@ void PrepareTemporaryRegisterForRun(TProblemContext& problem)
     if (!problem.TemporaryRegister) return;
     problem.TemporaryRegister->SetBucketCount(ChooseRegisterBucketCount(problem.Plies), true);
     problem.TemporaryRegister->ComputeCapacity();
+}
+
+TMultithreadedDriver ChooseMultithreadedDriver(bool bForWindow, bool bLogMoves)
+{
+    // The window's runs take the drivers that wait without a time-out (the window shows their progress); the
+    // others take those that write the console line once a second.
+    if (bForWindow) return bLogMoves ? &SolveMultithreadedAlt<true> : &SolveMultithreadedAlt<false>;
+    return bLogMoves ? &SolveMultithreaded<true> : &SolveMultithreaded<false>;
 }
 
 void StartSolveClock(TProblemContext& problem)
@@ -279,7 +283,7 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
             // count; the call that follows the question asks for them again.
             const bool bAskHeuristicsFirst = EngineSettings.PromptHeuristicsOnce.load();
             std::optional<TSolvingTimeWatcher> watcher(std::in_place, problem, bBudgetHit);
-            const i8 code = CallEngine(problem, keys, bMayAsk, bClearRegister, runStartTick);
+            const i8 code = CallEngine(problem, keys, bMayAsk, bClearRegister, runStartTick, request.bForWindow);
             watcher.reset();
             if (bBudgetHit) outcome.bTimeBudgetHit = true;
             if (code >= 0 || IsStopForAllThreads(problem.SolveState)) break;
@@ -315,7 +319,7 @@ TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& reques
                 runStartTick = ReadSolveClock(problem);
                 dialogMs = 0;
                 heuristicsDialogBase = GetHeuristicsDialogTimeMs(problem);
-                CallEngine(problem, keys, false, bClearRegister, runStartTick);
+                CallEngine(problem, keys, false, bClearRegister, runStartTick, request.bForWindow);
                 watcher.reset();
                 if (bBudgetHit) outcome.bTimeBudgetHit = true;
                 break;

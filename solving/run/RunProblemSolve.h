@@ -8,6 +8,7 @@
 #include "solving/results/StoredResults.h"
 
 class TProblemContext;
+struct TKeyMoveList;
 
 struct TSolveResult {
     std::vector<TMove> KeyMoves;
@@ -35,6 +36,10 @@ struct TRunRequest {
     // Heuristics every pass of the run must use: the problem's mask for the length of the run (the window's
     // solves ask for none).
     u32 RequiredHeuristics = 0;
+    // The run was started for the window (its solve thread): on several threads the engine then waits for its
+    // workers without a line of its own, the window showing the progress. A run without the window gets the
+    // drivers that write the console line "<problem>... <n> sec(s)..." once a second.
+    bool bForWindow = false;
 };
 
 struct TRunOutcome {
@@ -65,6 +70,12 @@ private:
 // with TProblemContext::PrepareForSolving); the start board must be White to move with the problem's
 // stipulation. Exceptions of the engine pass through (the solve thread reports them).
 TSolveResult RunProblemSolve(TProblemContext& problem, const TRunRequest& request, TRunOutcome& outcome);
+
+// The multithreaded driver a run on several threads calls: with the window, the one that waits for its workers
+// without a time-out; without it, the one that writes the console progress line; the logging forms when the
+// moves log is on.
+using TMultithreadedDriver = i8 (*)(TChessboard* root, u16 plies, TKeyMoveList* keyMoves, bool bAllowThreadSuggestion);
+TMultithreadedDriver ChooseMultithreadedDriver(bool bForWindow, bool bLogMoves);
 TSolveResult RunProblemSolve(TProblemContext& problem, u64& elapsedMs, TThreadCountQuestion askThreads);
 
 // The warning of a run that finds every mailbox of found keys taken: "Too many problems being solved at the

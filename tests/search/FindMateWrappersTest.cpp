@@ -25,14 +25,12 @@ TEST(FindMateWrappers, StrictEdgeRunRestoresTheHeuristicsAndKeepsOnlyAMate)
         TChessboard& root = p.Root();
         const u32 heur = root.Heur, params = root.HeurParams;
         p.State().KeepKingOnTheEdgeStrict = 0;
-        const u8 runs = p.State().EdgeRunCount;
         const TSearchResult r = RunFindMateWithKeepKingOnTheEdge<SM_SOLVE, false>(root);
         EXPECT_EQ(r > 0, c.Mate) << c.Fen;
         EXPECT_GE(r, 0) << c.Fen;
         EXPECT_EQ(root.Heur, heur);
         EXPECT_EQ(root.HeurParams, params);
         EXPECT_EQ(p.State().KeepKingOnTheEdgeStrict, 0);
-        EXPECT_EQ(p.State().EdgeRunCount, runs);
     }
 }
 

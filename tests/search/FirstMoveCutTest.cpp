@@ -235,3 +235,28 @@ TEST(FirstMoveCuts, UnblockListFigureAwayFromItsRootSquare)
 }
 
 } // namespace
+
+namespace {
+
+// Inside a short deepening search (the ply stack's deepening nesting count) a rook that leaves no edge line of
+// the black king skips the sweeping rook's cut tests; the nesting of a mate probe alone does not.
+TEST(FirstMoveCuts, ANestedDeepeningSearchSkipsTheSweepingRookTests)
+{
+    const struct {
+        u8 Deepening;
+        u8 Probe;
+        bool Cut;
+    } cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, true}};
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/8/6n1/R7/8/8/8/4K3 w - - 0 1", 3, error)) << error;
+        p.State().DeepeningNesting = c.Deepening;
+        p.State().MateProbeNesting = c.Probe;
+        const TCutOutcome outcome = TryFirstMove(p, "a5e5", 1, SH_SWEEPINGWHITEROOK);
+        ASSERT_TRUE(outcome.Made);
+        EXPECT_EQ(outcome.Cut, c.Cut) << "deepening " << (int)c.Deepening << ", probe " << (int)c.Probe;
+    }
+}
+
+} // namespace

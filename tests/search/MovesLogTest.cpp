@@ -84,11 +84,10 @@ TEST(MovesLog, LineFormatsOfOneThread)
     }
 }
 
-// The moves-log switch (on after every reset of the search state) and the two nesting counters of the
-// auxiliary searches silence every writer: the deepening count (iterative deepenings nested in the search,
-// quicker-mate analyses) and the count of the special heuristics' position tests. The mate probes' counter and
-// the reply filters' flag are no such counters: lines go on meanwhile.
-TEST(MovesLog, TheSwitchAndTheTwoNestingCountersSilenceTheLog)
+// The two nesting counters of the auxiliary searches silence every writer: the deepening count (iterative
+// deepenings nested in the search, quicker-mate analyses) and the count of the special heuristics' position
+// tests. The mate probes' counter and the reply filters' flag are no such counters: lines go on meanwhile.
+TEST(MovesLog, TheTwoNestingCountersSilenceTheLog)
 {
     struct TCounter {
         u8 TSearchStateData::*Field;
@@ -97,7 +96,6 @@ TEST(MovesLog, TheSwitchAndTheTwoNestingCountersSilenceTheLog)
         u8 Value;
     };
     const TCounter counters[] = {
-        {&TSearchStateData::bMovesLogOn, "moves-log switch off", true, 0},
         {&TSearchStateData::DeepeningNesting, "deepening nesting", true, 1},
         {&TSearchStateData::SpecialHeuristicsTestDepth, "special-heuristics test", true, 1},
         {&TSearchStateData::MateProbeNesting, "probe nesting", false, 1},
@@ -112,7 +110,6 @@ TEST(MovesLog, TheSwitchAndTheTwoNestingCountersSilenceTheLog)
         TChessboard& root = p.Root();
         root.Pass = 2;
         TSearchStateData& s = p.State();
-        EXPECT_EQ(s.bMovesLogOn, 1);
         s.ContextNumber = -1;
         TWorkingFolder in(folder.Path());
         TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);

@@ -1033,3 +1033,29 @@ TEST_F(RunProblemSolveTest, TheStartBoardsGlobalRegisterFlagIsDecidedBeforeTheTa
 }
 
 }  // namespace
+
+// A run on several threads without the window writes the drivers' console line once a second; the window's run
+// waits without one (the window shows its progress). Both are stopped by the budget.
+TEST_F(RunProblemSolveTest, OnlyARunWithoutTheWindowWritesTheConsoleLineOfTheThreads)
+{
+    const struct TCase {
+        bool bForWindow;
+        bool bLine;
+    } cases[] = {{false, true}, {true, false}};
+    for (const TCase& c : cases) {
+        TProblemContext& problem = Problem(LongFen, 8);
+        problem.FileThreads = 2;
+        problem.Threads = 2;
+        problem.Id = 7;
+        EngineSettings.SolvingTimeBudgetSeconds = 3;
+        TRunRequest request;
+        request.bForWindow = c.bForWindow;
+        TRunOutcome outcome;
+        testing::internal::CaptureStderr();
+        const TSolveResult result = RunProblemSolve(problem, request, outcome);
+        const std::string written = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(result.KeyMoves.empty());
+        ASSERT_TRUE(outcome.bTimeBudgetHit) << "window " << c.bForWindow;
+        EXPECT_EQ(written.find("7... 1 sec(s)...") != std::string::npos, c.bLine) << "window " << c.bForWindow << ": " << written;
+    }
+}

@@ -569,18 +569,26 @@ TEST_P(FindForcedMateRootHazards, PublishedReplyListEndsWithTheRoot)
 
 // Hazard: with the second block of slots serving the root's plies, White's child and Black's reply were
 // made in one slot, each reply on the board of the one before. Such a root searches nothing and proves
-// nothing; the block stays as the caller set it.
+// nothing; the block stays as the caller set it. A hand-over pending for the root is used up by it all the
+// same: left set, the next node entered on the ply stack would take the root's moves for its own.
 TEST_P(FindForcedMateRootHazards, SharedSecondBlockSlotProvesNothing)
 {
     Load(kQueenCapture, 3);
     const u16 root = P.Root().PliesLeft;
+    TMove handed[1] = {};
     for (const u16 limit : {root, (u16)(root + 4)}) {
         Script() = TStubScript{};
         P.State().SecondBlockLimit = limit;
+        P.State().HandOverMode = 2;
+        P.State().HandedOverCount = 1;
+        P.State().HandedOverMoves = handed;
         EXPECT_FALSE(RunRoot<3>(P, "d1d5")) << limit;
         EXPECT_EQ(Script().StepCalls, 0) << limit;
         EXPECT_EQ(P.State().SecondBlockLimit, limit);
+        EXPECT_EQ(P.State().HandOverMode, 0) << limit;
     }
+    P.State().HandedOverCount = 0;
+    P.State().HandedOverMoves = nullptr;
     P.State().SecondBlockLimit = SecondBlockUnused;
     Script() = TStubScript{};
     EXPECT_TRUE(RunRoot<3>(P, "d1d5"));

@@ -1,7 +1,7 @@
 // The choice of a FindForcedMate worker's step by the six values of its slot: every row of the dispatch
 // grid is chosen by its own values and runs on positions of its threat level, answering as the instance of
 // the same level and group that a pass reaches; values that name no row give their error texts, tested in
-// the order level, group, quicker-mate depth; the quicker-mate forms without a row run the launching
+// the order level, group, quicker-mate depth; the deep-level entry steps, which have no row, run the launching
 // instance.
 #include <gtest/gtest.h>
 
@@ -69,8 +69,10 @@ TEST(FFMThreadDispatch, EverySlotOfTheGridChoosesItsOwnRow)
         const TFFMStepKey k = built.Keys[i];
         SCOPED_TRACE(Name(k));
         if (!IsFFMDispatchQuickDepth(k.QuickDepth)) {
-            // No row of the dispatch: the launching instance runs, and a slot without one names no step.
-            EXPECT_EQ(SelectFFMWorkerStep(ValuesOf(k, steps[i])), steps[i]);
+            // No row of the dispatch: a deep-level entry step's launching instance runs, and a slot without one
+            // names no step; every other depth without a row names no step whatever the slot holds.
+            if (k.QuickDepth == -11) EXPECT_EQ(SelectFFMWorkerStep(ValuesOf(k, steps[i])), steps[i]);
+            else EXPECT_EQ(ErrorOf(ValuesOf(k, steps[i])), FFMNoStepForQuickerMateDepthText);
             EXPECT_EQ(ErrorOf(ValuesOf(k)), FFMNoStepForQuickerMateDepthText);
             continue;
         }

@@ -92,7 +92,7 @@ TEST(WhiteChildRepetition, SameVerdictAsThePlainWalk)
     }
 }
 
-// The FindForcedMate step's walk goes over quiet moves (no pawn on the to square after the move, that square
+// The FindForcedMate step's walk, which the pass root's repetition test takes too, goes over quiet moves (no pawn on the to square after the move, that square
 // empty before): a promotion without capture among them, while the plain walk stops at every pawn move. The
 // made-up line below has equal squares across a promotion (no real line has), so that the walk's reach shows;
 // a capture and a pawn move stop both walks.

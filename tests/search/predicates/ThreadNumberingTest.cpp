@@ -47,8 +47,10 @@ TEST_P(ThreadNumbering, NumbersTheWorkersOfANode)
     if (c.Limit && !problem.IsStartBoardMultithreaded()) GTEST_SKIP() << "one core: no multithreaded start board";
     problem.Threads = 4;
     problem.MultithreadingLevels = (u8)c.Levels;
-    if (problem.IsStartBoardMultithreaded())
+    if (problem.IsStartBoardMultithreaded()) {
         static_cast<TMultithreadedRootBoard*>(problem.StartBoard)->ThreadsPerLevelLimit = c.Limit;
+        static_cast<TMultithreadedRootBoard*>(problem.StartBoard)->RootThreadCount = 4;
+    }
     TFenBoard board("4k3/8/8/8/8/8/8/4K3 w - -", 21);
     board->Problem = &problem;
     board->PliesLeft = (u16)(board->RootPliesLeft - 2 * c.Moves);
@@ -73,6 +75,33 @@ INSTANTIATE_TEST_SUITE_P(Table, ThreadNumbering, testing::ValuesIn(NumberingCase
                              for (const char* p = info.param.Name; *p; ++p) name += std::isalnum((unsigned char)*p) ? *p : '_';
                              return name;
                          });
+
+// The start board's limit narrows the workers while the start board's own thread count is above 1, whatever
+// count the problem holds meanwhile.
+TEST(ThreadNumberingLimit, AppliesWhileTheStartBoardRunsOnSeveralThreads)
+{
+    const struct {
+        u16 StartBoardThreads;
+        u8 ProblemThreads;
+        u32 Base;
+    } rows[] = {{4, 4, 19}, {4, 1, 19}, {1, 4, 24}};
+    for (const auto& r : rows) {
+        TProblemContext problem;
+        if (!problem.IsStartBoardMultithreaded()) GTEST_SKIP() << "one core: no multithreaded start board";
+        problem.Threads = r.ProblemThreads;
+        problem.MultithreadingLevels = 3;
+        auto* root = static_cast<TMultithreadedRootBoard*>(problem.StartBoard);
+        root->ThreadsPerLevelLimit = 3;
+        root->RootThreadCount = r.StartBoardThreads;
+        TFenBoard board("4k3/8/8/8/8/8/8/4K3 w - -", 21);
+        board->Problem = &problem;
+        board->PliesLeft = (u16)(board->RootPliesLeft - 4);
+        board->PlyStack->SearchState.Data.ThreadCap = 4;
+        board->PlyStack->SearchState.Data.ContextNumber = 5;
+        EXPECT_EQ(GetChildThreadIndexBase(*board), r.Base) << r.StartBoardThreads << " / " << (int)r.ProblemThreads;
+        board->Problem = nullptr;
+    }
+}
 
 } // namespace
 

@@ -94,11 +94,16 @@ TEST_P(FFMDeal, EverySlotGetsEveryThreadthMoveInOrder)
     std::deque<TFFMThreadParams> slots(c.Threads);
     std::vector<TFFMThreadParams*> rows;
     for (TFFMThreadParams& s : slots) rows.push_back(&s);
-    DealFFMMoves(moves.data(), (u8)c.Moves, rows.data(), c.Threads);
+    // Each row of the caller's table holds its slot's share, and nothing beyond the table is written.
+    const size_t row = FFMMoveRowLength((u8)c.Moves, c.Threads);
+    std::vector<TMove> table(row * (size_t)c.Threads + 1, MoveOfId(999));
+    DealFFMMoves(moves.data(), (u8)c.Moves, rows.data(), c.Threads, table.data());
+    EXPECT_EQ(IdOfMove(table.back()), 999);
     int dealt = 0;
     for (int k = 0; k < c.Threads; ++k) {
         const int expected = (c.Moves - k + c.Threads - 1) / c.Threads;
         ASSERT_EQ(rows[k]->MoveCount, expected) << "slot " << k;
+        EXPECT_EQ(rows[k]->Moves, table.data() + row * (size_t)k) << "slot " << k;
         for (int j = 0; j < expected; ++j) EXPECT_EQ(IdOfMove(rows[k]->Moves[j]), k + j * c.Threads) << "slot " << k << " entry " << j;
         dealt += rows[k]->MoveCount;
     }
@@ -222,10 +227,6 @@ const TVerdictCase VerdictCases[] = {
     {"a worker throws", 10, -1, 3, FFMThreadsNotStarted},
     {"a worker throws, another mates", 10, 7, 3, FFMMateProved},
     {"sixty-four workers, the last move mates", 200, 199, -1, FFMMateProved},
-    // The forms of the position test are searched by their workers like the deep levels' entry form.
-    {"position-test form, no worker mates", 10, -1, -1, 0, 3},
-    {"position-test form, one worker mates", 10, 4, -1, FFMMateProved, 0},
-    {"position-test form, a worker throws", 10, -1, 2, FFMThreadsNotStarted, 3},
 };
 
 class FFMLauncherVerdict : public testing::TestWithParam<TVerdictCase> {};
@@ -260,6 +261,27 @@ TEST_P(FFMLauncherVerdict, OnlyAProvedMateIsAMate)
     // The launcher never writes the user's state.
     EXPECT_EQ(node.State().GetState(), state);
     EXPECT_EQ(node.State().GetTarget(), target);
+}
+
+// A quicker-mate depth without a row of the dispatch other than the deep levels' entry form (the position
+// test's forms, 3 and 0, whose steps never split) names no step, whatever instance launched it: every worker
+// fails without running a step, and the node searches its moves itself (128), never "no mate", also where a
+// move would mate.
+TEST(FFMLauncher, AQuickerMateDepthWithoutARowFailsEveryWorker)
+{
+    for (const i16 quickDepth : {(i16)3, (i16)0, (i16)5}) {
+        SCOPED_TRACE(quickDepth);
+        TLaunchNode node(8, 10);
+        TSeen& seen = Seen();
+        seen.Moves.clear();
+        seen.Contexts.clear();
+        seen.Calls = 0;
+        seen.MateFrom = 4;
+        seen.ThrowFrom = -1;
+        std::vector<TMove> moves = MovesUpTo(10);
+        EXPECT_EQ(Launch(node.Board(), moves, &VerdictStep, quickDepth), FFMThreadsNotStarted);
+        EXPECT_EQ(seen.Calls.load(), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FFMLauncherVerdict, testing::ValuesIn(VerdictCases),

@@ -786,9 +786,9 @@ TEST(MultithreadedSolveDriver, StoresTheTimeOfTheProgressCallWithOrWithoutAHook)
 }
 
 // A bishop ending with bishops of opposite colours, met below the search root with one-colour play chosen, is
-// solved first on one thread with the black bishop lifted off when one solution is asked for; the moves that
-// search proves go first among the jobs (the first move the driver names at its end), and the workers decide
-// every move on the whole board. The keys are those of the exact search, in both modes: in the first case the
+// solved first on one thread with the black bishop lifted off, in either solving mode; the moves that search
+// proves go first among the jobs (the first move the driver names at its end), and the workers decide every
+// move on the whole board. The keys are those of the exact search, in both modes: in the first case the
 // lifted board has a mate that the whole board has not (the bishop stops the pawn once it leaves White's
 // colour). The board is given back as it came.
 TEST(MultithreadedSolveDriver, BishopEndingBelowTheRootIsSolvedOnOneColourFirst)
@@ -804,7 +804,7 @@ TEST(MultithreadedSolveDriver, BishopEndingBelowTheRootIsSolvedOnOneColourFirst)
             const TDriverRun run = RunDriver(c.Fen, 7, all, 1, 0, SH_ONECOLORPLAYPOSSIBLE, 2);
             EXPECT_EQ(run.Keys, exact);
             EXPECT_EQ(run.Result, exact.empty() ? SP_NO_KEY : SP_KEY_FOUND);
-            if (!all) EXPECT_EQ(run.FirstJob, c.LiftedKey);
+            EXPECT_EQ(run.FirstJob, c.LiftedKey);
             EXPECT_TRUE(run.BoardKept);
         }
     }
