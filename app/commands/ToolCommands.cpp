@@ -59,7 +59,9 @@ void GetHoveredLineTarget(uint16_t& depth, uint16_t& thread)
 // Black to move: the special-heuristics test that the search's White node makes on the position its move
 // leads to (the move-level test of the core node, with its own rule of when it applies: in pass stage 1 and
 // with one of its heuristics on). Its verdict rests on White's move that led here, so the shown game must
-// have it; a position with Black to move in the window always comes from such a move.
+// have it; a position with Black to move in the window always comes from such a move. The service the command
+// names for it is defined by no routine of its own: the search's test of a Black-to-move position is this one,
+// so the command asks it.
 bool IsBlackToMovePositionDoubtful(const TChessboard& board)
 {
     if (!board.Parent) return false;

@@ -308,7 +308,9 @@ void TakePaintDetailsReference(TChessboard* board, bool bSolving)
     if (bSolving || !IsRecordPlausible(*board)) return;
     bool bCovered = CountMenByCounters(*board) <= 7;
     if (!bCovered) {
-        // The detection marks the board it tests (its special heuristics): a copy keeps the shown board as it is.
+        // The detection marks the board it tests (its special heuristics), so it runs on a copy: a bit left on
+        // the shown board by a paint would be taken by an analysis of the shown position as a heuristic to
+        // search with, and the single-queen rule refuses legal moves, so continuations would be missed.
         TChessboard copy = *board;
         bCovered = DetectSingleQueenMate(copy);
     }
