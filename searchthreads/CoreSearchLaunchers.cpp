@@ -219,22 +219,10 @@ void TCoreSearchLauncher<Mode, LogMoves>::Collect()
         held = hold;
         return false;
     };
-    while (remaining > 0) {
-        if (WaitForEveryThread(open, remaining, 0) != kWaitTimedOut) break;
-        int r = kWaitTimedOut;
-        while (!stop && (r = WaitForAnyThread(open, remaining, 1)) == kWaitTimedOut) stop = lookAtRequests();
-        if (stop) break;
-        // A failed wait names no worker: nothing is taken in, and the next round begins with the wait for all.
-        if (r == kWaitFailed) continue;
-        const TFindMateThreadParams& ended = Slots[slotOf[r]];
-        if ((ended.Result == SR_MATE && !ended.Failed.load(std::memory_order_relaxed)) || AnyMate()) {
-            stop = true;
-            break;
-        }
-        std::copy(open + r + 1, open + remaining, open + r);
-        std::copy(slotOf + r + 1, slotOf + remaining, slotOf + r);
-        --remaining;
-    }
+    stop = WaitForWorkersUntilAMate(open, slotOf, remaining, lookAtRequests, [&](size_t slot) {
+        const TFindMateThreadParams& ended = Slots[slot];
+        return (ended.Result == SR_MATE && !ended.Failed.load(std::memory_order_relaxed)) || AnyMate();
+    });
     if (stop) {
         StopAll();
         WaitForAllThreads(open, remaining, kInfiniteWait);

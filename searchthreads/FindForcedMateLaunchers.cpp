@@ -189,25 +189,12 @@ void TFFMLaunch::Collect()
     bool held = false, stop = false;
     bool running[FFMMaxLauncherThreads] = {};
     const TLauncherWorkers workers{Slots.front().ContextNumber, (int)Slots.size(), running};
-    while (remaining > 0) {
-        // Every worker ended, or the wait for all failed: the final collection (Run) reads them all in slot
-        // order, waiting for each slot's end itself.
-        if (WaitForEveryThread(open, remaining, 0) != kWaitTimedOut) break;
-        int r = kWaitTimedOut;
-        while (!stop && (r = WaitForAnyThread(open, remaining, 1)) == kWaitTimedOut) stop = LookAtRequests(workers, running, held);
-        if (stop) break;
-        // A failed wait names no worker: nothing is taken in, and the next round begins with the wait for all.
-        if (r == kWaitFailed) continue;
-        // The worker the wait names has ended. Its mate, or one another ended worker proved meanwhile, decides
-        // the node: the others are stopped.
-        if (ProvedMate(Slots[slotOf[r]]) || AnyMate()) {
-            stop = true;
-            break;
-        }
-        std::copy(open + r + 1, open + remaining, open + r);
-        std::copy(slotOf + r + 1, slotOf + remaining, slotOf + r);
-        --remaining;
-    }
+    // Every worker ended, or the wait for all failed: the final collection (Run) reads them all in slot order,
+    // waiting for each slot's end itself. A worker that ends with a mate, or one another ended worker proved
+    // meanwhile, decides the node: the others are stopped.
+    stop = WaitForWorkersUntilAMate(
+        open, slotOf, remaining, [&] { return LookAtRequests(workers, running, held); },
+        [&](size_t slot) { return ProvedMate(Slots[slot]) || AnyMate(); });
     if (stop) {
         // All workers at once, through their stop levels (see the head of this file), then waited for.
         StopAll();

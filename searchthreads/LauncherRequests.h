@@ -14,7 +14,11 @@
 // not land at all), and a skipped move would be searched to its end by a worker before the launcher's next
 // poll saw the request.
 #pragma once
+#include <algorithm>
+#include <cstddef>
+
 #include "core/Chessboard.h"
+#include "platform/Threads.h"
 
 // A pause aimed at the launching thread, or a hold of it from above.
 bool IsLauncherHeld(const TChessboard& launcher);
@@ -34,3 +38,27 @@ bool RouteLauncherSkip(TChessboard& launcher, const TLauncherWorkers& workers);
 // After every worker ended: a skip still aimed at one of them goes back to the launching thread, whose node
 // serves it.
 void ReclaimLauncherSkip(TChessboard& launcher, const TLauncherWorkers& workers);
+
+// The launcher's wait for its workers (`open`, with each one's slot number in `slotOf`, `remaining` of them):
+// while not all have ended, the wait for any one of them polls `lookAtRequests` every millisecond (true: the
+// launcher is to stop them all); a worker that ends is taken in, and when `endedWithMate`(its slot) says its
+// mate, or another's, decides the node, the wait ends too. True when the caller is to stop the workers left
+// in `open`; a failed wait names no worker and the next round begins with the wait for all.
+template <class TLookAtRequests, class TEndedWithMate>
+bool WaitForWorkersUntilAMate(TPlatformThread** open, size_t* slotOf, size_t& remaining, TLookAtRequests&& lookAtRequests,
+                              TEndedWithMate&& endedWithMate)
+{
+    while (remaining > 0) {
+        if (WaitForEveryThread(open, remaining, 0) != kWaitTimedOut) break;
+        int r = kWaitTimedOut;
+        bool stop = false;
+        while (!stop && (r = WaitForAnyThread(open, remaining, 1)) == kWaitTimedOut) stop = lookAtRequests();
+        if (stop) return true;
+        if (r == kWaitFailed) continue;
+        if (endedWithMate(slotOf[r])) return true;
+        std::copy(open + r + 1, open + remaining, open + r);
+        std::copy(slotOf + r + 1, slotOf + remaining, slotOf + r);
+        --remaining;
+    }
+    return false;
+}

@@ -37,6 +37,11 @@ constexpr int LongSearchMoves = 13;
 // Nodes the workers may still count after a pause before their next polls hold them: far more than lie
 // between two polls of eight threads, far fewer than a solve that was not held counts.
 constexpr u64 NodesAfterPause = 100'000;
+// Nodes a launcher's workers may still count after a skip ends their node: the launcher sees the skip at its
+// next poll and stops every worker (eight on each of three levels), each of which sees its stop at its own
+// next poll; on a busy machine the threads between wait for the processor, so far more than between two polls.
+// Still far fewer than the search counts when the skip is not served: it then runs for seconds.
+constexpr u64 NodesAfterLauncherSkip = 1'000'000;
 
 // A problem prepared as the solving control prepares it, solved on a thread of its own. The solve is
 // begun before the thread starts, so that no request of the test can come before it. The waits are for
@@ -435,7 +440,7 @@ TEST(CoreSearchLauncherRequests, SkipAboveTheLaunchingNodeEndsIt)
     WaitUntil([&] { return launch.Done.load(); });
     // The count may fall back a little (probes take their nodes back off it): only a rise counts.
     const u64 after = launch.Nodes();
-    EXPECT_LT(after > atSkip ? after - atSkip : 0, NodesAfterPause) << "the workers searched on after the skip";
+    EXPECT_LT(after > atSkip ? after - atSkip : 0, NodesAfterLauncherSkip) << "the workers searched on after the skip";
     EXPECT_EQ(launch.State().GetState(), SS_SKIPMOVE);
     EXPECT_EQ(launch.State().GetTarget(), 0);
 }
