@@ -112,4 +112,38 @@ TEST(HeavyFigureExits, Branches)
     EXPECT_EQ(list.Fields[1], Sq("a7"));
 }
 
+// The figure on S stays on the board for every question but White's attack and Black's defence: the cases
+// below each turn on a square where the board with S emptied would answer otherwise.
+TEST(HeavyFigureExits, FigureStaysForTakersPinsAndCheapestAttacker)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Square;
+        bool Queen;
+        int Routes;
+        const char* Why;
+    };
+    const TCase cases[] = {
+        // The pawn c4 is pinned to its king b4 by the rook, so it does not guard d5 against it; the rook
+        // itself can take the bishop d5, and d6 beyond is free. (The way to c4 ends on the king b4, which
+        // the knight a2 covers.)
+        {"7k/8/8/3B4/1KPrp3/3p4/N7/8 b - -", "d4", false, 1, "pinned pawn is not free"},
+        // The bishop e4 is covered by the rook e1 and no other black figure reaches it, but the rook d4
+        // can take it; f4 beyond is free.
+        {"7k/8/8/3n4/2prB3/3p4/8/4R1K1 b - -", "d4", false, 1, "the figure is a legal taker"},
+        // The knight c7 guards d5, but the white rook d3 does not reach d5 past the black rook, so White's
+        // cheapest attacker there is no rook and d5 is not enterable; beyond it d6 is black. Only the
+        // unguarded white rook d3 counts.
+        {"7k/2n5/3p4/8/2prp3/3R4/8/7K b - -", "d4", false, 1, "blocked slider is no cheapest attacker"},
+        // The queen's twin of the pinned pawn: a4 pins c4 to the king e4, so the knight b5 can be taken
+        // (c6 beyond is free); b4 is open with ways on. The black pawns hold a5, a3 and b3.
+        {"7k/8/8/pN6/q1P1K3/pp6/8/8 b - -", "a4", true, 2, "pinned pawn is not free (queen)"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard board(c.Fen);
+        const int routes = c.Queen ? CountBlackQueenEscapeRoutes(*board, Sq(c.Square)) : CountBlackRookEscapeRoutes(*board, Sq(c.Square));
+        EXPECT_EQ(routes, c.Routes) << c.Why << ": " << c.Fen;
+    }
+}
+
 } // namespace
