@@ -57,6 +57,8 @@ struct TEscape {
             if (IsFieldAttackedByFreeWhitePawn(Board, x, y)) return false;
             if (WhiteAttacks(n) && ListBlackFiguresAttackingFieldLegal(Board, x, y, list) == 0) return false;
         }
+        // Walk on beyond the neighbour. The rook walks as the queen does, with its own codes: a white rook,
+        // queen or knight beyond is a capture worth making.
         for (int fx = x + dx, fy = y + dy; IsOnBoard(fx, fy); fx += dx, fy += dy) {
             const int t = MakeSquare(fx, fy);
             const u8 c = Board.Fields[t];
