@@ -4,12 +4,9 @@
 
 #include <wininet.h>
 
-#include <mutex>
-
 #include "platform/HttpClient.h"
 
 struct THttpConnection::TImpl {
-    std::mutex RequestLock;
     HINTERNET Internet = nullptr;
     HINTERNET Connection = nullptr;
     bool bSecure = false;
@@ -17,12 +14,15 @@ struct THttpConnection::TImpl {
 
 namespace {
 
+// WinINet reports a failed open with a null handle; an all-ones handle is no handle either.
+bool IsValidInternetHandle(HINTERNET handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+
 class TInternetHandle {
 public:
     explicit TInternetHandle(HINTERNET handle) : m_Handle(handle) {}
     ~TInternetHandle()
     {
-        if (m_Handle) InternetCloseHandle(m_Handle);
+        if (IsValidInternetHandle(m_Handle)) InternetCloseHandle(m_Handle);
     }
     TInternetHandle(const TInternetHandle&) = delete;
     TInternetHandle& operator=(const TInternetHandle&) = delete;
@@ -94,10 +94,14 @@ THttpConnection::THttpConnection(const THttpTarget& target, const char* userAgen
     if (!IsValidHttpTarget(target)) return;
     m_Impl->bSecure = target.Scheme == "https";
     m_Impl->Internet = InternetOpenA(userAgent ? userAgent : "", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
-    if (!m_Impl->Internet) return;
+    if (!IsValidInternetHandle(m_Impl->Internet)) {
+        m_Impl->Internet = nullptr;
+        return;
+    }
     // A single blank as user name and as password: a placeholder, no account is used.
     m_Impl->Connection = InternetConnectA(m_Impl->Internet, target.Host.c_str(), target.Port, " ", " ",
                                           INTERNET_SERVICE_HTTP, 0, 0);
+    if (!IsValidInternetHandle(m_Impl->Connection)) m_Impl->Connection = nullptr;
 }
 
 THttpConnection::~THttpConnection()
@@ -116,7 +120,6 @@ THttpResponse THttpConnection::Get(const std::string& path, const THttpLimits& l
         return response;
     }
     if (!IsValidHttpPath(path)) return response;
-    std::lock_guard guard(m_Impl->RequestLock);
     const ULONGLONG deadline = GetTickCount64() + limits.TotalTimeoutMs;
     // No redirect is followed: it would let the peer (over plain HTTP, anyone on the way) send the request to any
     // host and port. The answer is always fetched
@@ -130,7 +133,7 @@ THttpResponse THttpConnection::Get(const std::string& path, const THttpLimits& l
     if (m_Impl->bSecure) flags |= INTERNET_FLAG_SECURE;
     TInternetHandle request(
         HttpOpenRequestA(m_Impl->Connection, "GET", path.c_str(), nullptr, nullptr, nullptr, flags, 0));
-    if (!request.Get()) return response;
+    if (!IsValidInternetHandle(request.Get())) return response;
     SetTimeouts(request.Get(), limits);
     if (!HttpSendRequestA(request.Get(), nullptr, 0, nullptr, 0)) {
         response.Outcome = FailureOf(GetLastError());

@@ -8,6 +8,9 @@
 // from a later move (wrong data). Only the position's own keys ("wdl" or "category", "dtm", "dtz", "moves") and
 // each move's own keys ("uci", "wdl" or "category", "dtm", "dtz") are read; a move's keys come from its own object
 // only, since a key missing there and taken from a later move would give this move that move's distance.
+// Read as JSON, a key that an object repeats keeps its last value, and a value's escapes are decoded before it
+// is compared ("\u0077in" is "win"): that is what the JSON text means, where a search for the first raw key text
+// would read another value. The service's answers repeat no key and escape no letter.
 //
 // A number ("wdl", "dtm", "dtz") is the leading decimal integer of its value's text: a JSON integer as it is, a
 // number with a fraction or an exponent by the digits before them (3.5e1 reads 3), and 0 for a value that begins
