@@ -33,10 +33,15 @@ TSectionOutcome TestKingsNear(TSpecialHeuristicsTestContext& c)
         // A pawn on the seventh rank that promotes at once, safely, whoever is to move.
         if (CanWhitePawnPromoteFromSeventhRank(b)) return TSectionOutcome::Continue;
     }
-    // The depth word of a running deepening is its move offset (the moves beyond the iteration depth a known
-    // mate may use), not the plies of the deepening's outermost board.
+    // Inside a deepening the kings may stand as far apart as the moves of the deepening's outermost board
+    // allow: the iteration's plies plus its depth reduction, the White moves by which the running iteration
+    // is shorter than that board. Every running deepening raises the nesting count (the iterative deepening,
+    // the single-depth search, the quicker-mate deepenings), and the reduction is 0 outside one. The bound
+    // once read the additional-moves allowance, and only under the outermost iterative deepening's own flag:
+    // that allowance is 0 in all but the last iterations of a long probe, so the bound was tighter than the
+    // moves the outermost board has, and the test pruned positions it has to keep.
     const TSearchStateData* sd = b.PlyStack ? &b.PlyStack->SearchState.Data : nullptr;
-    const int depth = (sd && sd->InDeepeningSearch) ? sd->AdditionalMovesAllowance : 0;
+    const int depth = (sd && sd->DeepeningNesting != 0) ? sd->DepthReduction : 0;
     const int d = KingsDistance(b);
     if (d <= depth + 1 + (b.PliesLeft + 1) / 2) return TSectionOutcome::Continue;
     if (CanWhiteReachPromotionAgainstBareKing(b)) return TSectionOutcome::Continue;

@@ -184,6 +184,34 @@ TEST(HeuristicSections, KingsNear)
                    });
 }
 
+// Inside a deepening the bound grows by the depth reduction of the running iteration, whichever deepening
+// raised the nesting count, and not by the additional-moves allowance. The kings stand four apart with one
+// White move left: bound 2 outside a deepening.
+TEST(HeuristicSections, KingsNearInsideADeepening)
+{
+    const char* fen = "8/8/8/4k3/8/8/7R/K5R1 w - - 0 1";
+    const struct {
+        u8 Nesting;
+        u8 OutermostIterativeDeepening;
+        i16 Reduction;
+        i16 Allowance;
+        TSpecialHeuristicsVerdict Expected;
+        const char* Why;
+    } cases[] = {
+        {1, 1, 2, 0, SHV_KEEP, "a reduction of two moves and no allowance: bound 4, the distance"},
+        {1, 0, 2, 0, SHV_KEEP, "the same under a single-depth or quicker-mate deepening"},
+        {2, 1, 1, 0, SHV_PRUNE, "a reduction of one move: bound 3"},
+        {1, 1, 0, 3, SHV_PRUNE, "an allowance widens nothing"},
+    };
+    for (const auto& c : cases)
+        ExpectVerdicts(SH_AREKINGSNEAR, SH_AREKINGSNEAR, {{fen, 2, {"a1b1", "e5d5"}, c.Expected, c.Why}}, [&](TSearchProblem& p) {
+            p.State().DeepeningNesting = c.Nesting;
+            p.State().InDeepeningSearch = c.OutermostIterativeDeepening;
+            p.State().DepthReduction = c.Reduction;
+            p.State().AdditionalMovesAllowance = c.Allowance;
+        });
+}
+
 // A lone queen with a pawn that promotes at once from the seventh rank: the kings' distance does not matter,
 // also with Black to move (the position after a White candidate move). A black knight keeps the promotion
 // race against a bare king out of it.
