@@ -535,9 +535,8 @@ template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(int kept)
 {
     constexpr u32 Excluded = SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE | SH_ZUGZWANGTRIANGLES | SH_USEBLOCKBLACKPAWNSLEVEL | SH_SEASNAKE;
-    // The nested-evaluation flag (the "nested-search byte" of the analysis' account) is the deepening nesting
-    // count (see AnalyseReplyFilterNode); the first stage has already left when it is set, so this gate
-    // need not test it again.
+    // The gate names the ply stack's nested-search byte too: no routine writes it, it stays at its reset
+    // value 0, so that term never shuts the gate (see AnalyseReplyFilterNode).
     if (D < 14 || (B.Heur & Excluded)) return kept;
     if ((B.Heur & SH_FINDFORCEDMATE) && !S.PreliminaryPass && !S.CustomThreatLevel && S.VerifyHeuristics != 1) return kept;
     const bool force = ShouldForceProbes();

@@ -465,9 +465,9 @@ std::set<u32> MoveSet(const TMove* moves, int count)
     return s;
 }
 
-// The node's marks of the leaves: fewer than 8 (14) plies left, or a search nested in a deepening or a
-// mate probe, where the guard tests of the rules do not run whatever the plies; the reduced filter is
-// always near them.
+// The node's marks of the leaves: fewer than 8 (14) plies left, or a search nested in a mate probe, where
+// the guard tests of the rules do not run whatever the plies; the reduced filter is always near them. A
+// running deepening search alone does not mark the node: there the plies decide.
 TEST(ReplyFilterNodeAnalysis, NearTheLeavesMarks)
 {
     const struct {
@@ -476,7 +476,8 @@ TEST(ReplyFilterNodeAnalysis, NearTheLeavesMarks)
         bool Reduced, Near8, Near14;
     } kCases[] = {
         {20, 0, 0, false, false, false}, {8, 0, 0, false, false, true}, {6, 0, 0, false, true, true},
-        {20, 1, 0, false, true, true},   {20, 0, 1, false, true, true}, {20, 2, 0, false, true, true},
+        {20, 1, 0, false, false, false}, {20, 0, 1, false, true, true}, {20, 2, 0, false, false, false},
+        {12, 1, 0, false, false, true},  {20, 1, 1, false, true, true},
         {20, 0, 0, true, true, true},
     };
     for (const auto& c : kCases) {
