@@ -63,12 +63,11 @@ i8 KeyOf(const TMove& m) { return (i8)m.SortKey; }
 
 // The sort of both branches of the frame. The frame's two sorts (the C library's qsort with
 // CompareMoveSortKeysSigned when White's only figure is a knight under SH_KEEPKINGONTHEEDGE,
-// SortMovesByOrderingKey otherwise) both order the list by the signed key, ascending, and leave the order of
-// equal keys open, so any ascending order of the keys is theirs. This insertion sort gives one: ascending, and
-// equal keys in list order, the order this project's SortMovesByOrderingKey gives too (a stable sort). It is
-// kept in its place because the filter runs at almost every black node and allocates nothing, while a stable
-// library sort may take a buffer from the heap; qsort's order of equal keys would differ between the C
-// libraries of the native and the Windows build.
+// SortMovesByOrderingKey otherwise) both order the list by the signed key, ascending, and neither keeps the
+// order of equal keys, so any ascending order of the keys is theirs. This insertion sort gives one: ascending,
+// and equal keys in list order, which is exactly the order of this project's SortMovesByOrderingKey (a stable
+// sort), in both branches. qsort's order of equal keys would differ between the C libraries of the native and
+// the Windows build, and the same problem would be searched in another order on each.
 void SortByKey(TMove* moves, u8 count)
 {
     for (int i = 1; i < count; ++i) {
@@ -236,10 +235,12 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScorePass()
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
 {
-    // The reply is made and tested on its list entry itself, not on a copy: the heuristics test marks an
-    // exception in the entry's promotion byte, and the node's own make of the reply, when its search plays
-    // it, reads that mark from the list. The move maker's write of the key byte loses no key: a reply that
-    // keeps its key unscored (a repetition seen in safe mode) ends the call with -3 after the loop.
+    // The reply is made and tested on its list entry itself, not on a copy: the heuristics test, whose own
+    // account defines its move argument, takes the caller's list entry and marks an exception there (bits
+    // 0x20 and 0x80 of the promotion byte), and the caller and the node's own make of the reply read those
+    // marks from the list. On a copy the marks would be lost, and the reply searched without them. The move
+    // maker's write of the key byte loses no key: a reply that keeps its key unscored (a repetition seen in
+    // safe mode) ends the call with -3 after the loop.
     TMove& reply = Moves[i];
     TChessboard& child = CopyIntoChildSlot(B);
     const i8 made = child.MakeBlackMove(&reply, false);
@@ -275,8 +276,8 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
     score.MovingFigure = B.Fields[reply.From];
     score.CapturedType = FigureType(B.Fields[reply.To]);
     if (VerifyHeuristics && B.Pass < 2) {
-        // The reply itself goes along: a heuristic that lets it through as an exception marks it, and the
-        // node's own make of the reply reacts to the mark.
+        // The reply's list entry itself goes along (see above): a heuristic that lets it through as an
+        // exception marks it, and the node's own make of the reply reacts to the mark.
         const int r = SearchRecursion::CheckSpecialHeuristics<LogMoves>(child, &reply);
         if (r > 0) {
             // Mode 1 reports the reply and scores it from 0.
