@@ -491,6 +491,8 @@ template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
 {
     if (!VerifyHeuristics || B.Heur == 0 || B.Pass >= 2) return kept;
+    // The reduced filter computes no 14-ply flag of its own but branches here as the probes define it: it
+    // reads its flag held set (see AnalyseReplyFilterNode), never a value left uncomputed.
     if (N.Near14 && !ShouldProbeNearNode()) return kept;
     if (B.RootPliesLeft < 12 || D < 10 || S.DeepeningNesting != 0 || S.MateProbeNesting != 0) return kept;
     if ((B.Heur & SH_ONECOLORPLAYPOSSIBLE) && (B.OneColourMode() == 1 || B.OneColourMode() == 2)) return kept;
