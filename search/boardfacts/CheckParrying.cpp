@@ -209,8 +209,9 @@ u8 FindSliderUnmaskedByLastMove(TChessboard& b, int file, int rank)
     if (IsBlackFigure(b.Fields[to])) {
         if (!(straight ? IsBlackLineSlider(code) : IsBlackDiagonalSlider(code))) return NoSquare;
         if (!MayBlackMove(b, p, from)) return NoSquare;
-        // g is emptied for the protection test alone: a black figure that protects p only through g does not
-        // count. White's attackers of p are counted on the board as it stands, the figure on g among them.
+        // g is emptied for the protection test alone (the operation's own account lifts the figure there only
+        // during that test, for both colours): a black figure that protects p only through g does not count.
+        // White's attackers of p are counted on the board as it stands, the figure on g among them.
         const u8 saved = b.Fields[g];
         b.Fields[g] = EMPTY;
         u8 defender = 0;
@@ -223,9 +224,11 @@ u8 FindSliderUnmaskedByLastMove(TChessboard& b, int file, int rank)
     }
     if (!(straight ? IsWhiteLineSlider(code) : IsWhiteDiagonalSlider(code))) return NoSquare;
     if (!MayWhiteMove(b, p, from)) return NoSquare;
-    // The figure on g is taken off with its piece counter (of either colour) and the tracked white squares
-    // updated, for both tests. The copy stands for the put-back: the caller's board is as it was afterwards,
-    // tracking state included, which putting a white figure back could change.
+    // The mirror of Black's case: the figure on g is off the board for the protection test alone, taken off
+    // with its piece counter (of either colour) and the tracked white squares updated; the white king's
+    // distance and Black's attackers of p are read on the board as it stands, the figure on g among them.
+    // The take-off is made on a copy: the caller's board stands afterwards as the put-back would leave it
+    // (the figure on its square, its counter and its tracked square back), with no tracked slot reordered.
     TChessboard lifted = b;
     const u8 saved = lifted.Fields[g];
     if (saved != EMPTY) {
@@ -233,10 +236,8 @@ u8 FindSliderUnmaskedByLastMove(TChessboard& b, int file, int rank)
         if (IsWhiteFigure(saved)) lifted.RebuildWhiteFigureFields();
     }
     u8 defender = 0;
-    bool result = lifted.FindWhiteAttackerOfFieldExceptKing(SquareFile(p), SquareRank(p), &defender);
-    if (!result && KingDistance(lifted.WhiteKingSquare(), p) == 1) {
-        u8 list[32];
-        result = ListBlackFiguresAttackingFieldWithXRayMarkPinned(lifted, SquareFile(p), SquareRank(p), list) <= 1;
-    }
-    return result ? (u8)p : NoSquare;
+    if (lifted.FindWhiteAttackerOfFieldExceptKing(SquareFile(p), SquareRank(p), &defender)) return (u8)p;
+    if (KingDistance(b.WhiteKingSquare(), p) != 1) return NoSquare;
+    u8 list[32];
+    return ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, SquareFile(p), SquareRank(p), list) <= 1 ? (u8)p : NoSquare;
 }

@@ -59,6 +59,8 @@ bool PawnPromotesSafely(TChessboard& b, int p, bool withCheck)
     const int checker = b.WhiteKingChecker;
     if (checker >= 0) {
         if (checker >= 64 || SquareRank(checker) != 7) return false;
+        // The capture of the checker gets no second-pawn rescue: the secure-promotion test's form, which
+        // defines the test (see JudgeTarget).
         if ((f > 0 && checker == p + 7) || (f < 7 && checker == p + 9)) targets[n] = checker, rescuable[n++] = false;
     } else {
         if (b.Fields[p + 8] == EMPTY) targets[n] = p + 8, rescuable[n++] = false;

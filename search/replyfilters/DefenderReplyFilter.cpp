@@ -63,12 +63,11 @@ i8 KeyOf(const TMove& m) { return (i8)m.SortKey; }
 
 // The sort of both branches of the frame. The frame's two sorts (the C library's qsort with
 // CompareMoveSortKeysSigned when White's only figure is a knight under SH_KEEPKINGONTHEEDGE,
-// SortMovesByOrderingKey otherwise) both order the list by the signed key, ascending, and leave the order of
-// equal keys open, so any ascending order of the keys is theirs. This insertion sort gives one: ascending, and
-// equal keys in list order, the order this project's SortMovesByOrderingKey gives too (a stable sort). It is
-// kept in its place because the filter runs at almost every black node and allocates nothing, while a stable
-// library sort may take a buffer from the heap; qsort's order of equal keys would differ between the C
-// libraries of the native and the Windows build.
+// SortMovesByOrderingKey otherwise) both order the list by the signed key, ascending, and neither keeps the
+// order of equal keys, so any ascending order of the keys is theirs. This insertion sort gives one: ascending,
+// and equal keys in list order, which is exactly the order of this project's SortMovesByOrderingKey (a stable
+// sort), in both branches. qsort's order of equal keys would differ between the C libraries of the native and
+// the Windows build, and the same problem would be searched in another order on each.
 void SortByKey(TMove* moves, u8 count)
 {
     for (int i = 1; i < count; ++i) {
@@ -236,10 +235,12 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScorePass()
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
 {
-    // The reply is made and tested on its list entry itself, not on a copy: the heuristics test marks an
-    // exception in the entry's promotion byte, and the node's own make of the reply, when its search plays
-    // it, reads that mark from the list. The move maker's write of the key byte loses no key: a reply that
-    // keeps its key unscored (a repetition seen in safe mode) ends the call with -3 after the loop.
+    // The reply is made and tested on its list entry itself, not on a copy: the heuristics test, whose own
+    // account defines its move argument, takes the caller's list entry and marks an exception there (bits
+    // 0x20 and 0x80 of the promotion byte), and the caller and the node's own make of the reply read those
+    // marks from the list. On a copy the marks would be lost, and the reply searched without them. The move
+    // maker's write of the key byte loses no key: a reply that keeps its key unscored (a repetition seen in
+    // safe mode) ends the call with -3 after the loop.
     TMove& reply = Moves[i];
     TChessboard& child = CopyIntoChildSlot(B);
     const i8 made = child.MakeBlackMove(&reply, false);
@@ -275,8 +276,8 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
     score.MovingFigure = B.Fields[reply.From];
     score.CapturedType = FigureType(B.Fields[reply.To]);
     if (VerifyHeuristics && B.Pass < 2) {
-        // The reply itself goes along: a heuristic that lets it through as an exception marks it, and the
-        // node's own make of the reply reacts to the mark.
+        // The reply's list entry itself goes along (see above): a heuristic that lets it through as an
+        // exception marks it, and the node's own make of the reply reacts to the mark.
         const int r = SearchRecursion::CheckSpecialHeuristics<LogMoves>(child, &reply);
         if (r > 0) {
             // Mode 1 reports the reply and scores it from 0.
@@ -490,6 +491,8 @@ template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeKeptReplies(int kept)
 {
     if (!VerifyHeuristics || B.Heur == 0 || B.Pass >= 2) return kept;
+    // The reduced filter computes no 14-ply flag of its own but branches here as the probes define it: it
+    // reads its flag held set (see AnalyseReplyFilterNode), never a value left uncomputed.
     if (N.Near14 && !ShouldProbeNearNode()) return kept;
     if (B.RootPliesLeft < 12 || D < 10 || S.DeepeningNesting != 0 || S.MateProbeNesting != 0) return kept;
     if ((B.Heur & SH_ONECOLORPLAYPOSSIBLE) && (B.OneColourMode() == 1 || B.OneColourMode() == 2)) return kept;
@@ -535,9 +538,8 @@ template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(int kept)
 {
     constexpr u32 Excluded = SH_SWEEPINGWHITEROOK | SH_ONECOLORPLAYPOSSIBLE | SH_ZUGZWANGTRIANGLES | SH_USEBLOCKBLACKPAWNSLEVEL | SH_SEASNAKE;
-    // The nested-evaluation flag (the "nested-search byte" of the analysis' account) is the deepening nesting
-    // count (see AnalyseReplyFilterNode); the first stage has already left when it is set, so this gate
-    // need not test it again.
+    // The gate names the ply stack's nested-search byte too: no routine writes it, it stays at its reset
+    // value 0, so that term never shuts the gate (see AnalyseReplyFilterNode).
     if (D < 14 || (B.Heur & Excluded)) return kept;
     if ((B.Heur & SH_FINDFORCEDMATE) && !S.PreliminaryPass && !S.CustomThreatLevel && S.VerifyHeuristics != 1) return kept;
     const bool force = ShouldForceProbes();

@@ -21,15 +21,6 @@ int Ring(int s) { return std::max(CentreDistance[SquareFile(s)], CentreDistance[
 int Sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 // Truncation toward zero, as C's division.
 int DivTrunc(int a, int b) { return a / b; }
-// The key diagonal of SH_KEYDIAGONAL is given: two squares packed as a move (unset: -1). The rule asks
-// IsMoveOnDiagonalThroughField only then: with the parameter unset its two "squares" are 255 and 255,
-// and the test would find every square whose distance from 255 is a multiple of 7 or 9 on a diagonal
-// that does not exist, demoting replies for a key diagonal nobody chose.
-bool IsKeyDiagonalSet(const TProblemContext& p)
-{
-    return p.HeuristicParam2 >= 0 && (p.HeuristicParam2 & 0xFF) < 64 && (p.HeuristicParam2 >> 8) < 64;
-}
-
 struct TCornerFields {
     u8 Knight, A, B;
 };
@@ -81,8 +72,9 @@ void ScoreBishop(TReplyFilterNode& node, TReplyScore& s)
         else s.Main += 2;
         enPrise = true;
     }
-    if ((b.Heur & SH_KEYDIAGONAL) && !enPrise && b.Problem && IsKeyDiagonalSet(*b.Problem) &&
-        IsMoveOnDiagonalThroughField(to, (u16)b.Problem->HeuristicParam2))
+    // The key diagonal of SH_KEYDIAGONAL: two squares packed as a move, tested by index differences alone
+    // (no square is looked up, so any value of the parameter is safe; unset, -1 reads as squares 255 and 255).
+    if ((b.Heur & SH_KEYDIAGONAL) && !enPrise && b.Problem && IsMoveOnDiagonalThroughField(to, (u16)b.Problem->HeuristicParam2))
         s.Main -= 3;
     if (b.NodeFlags & 0x0010) {
         if (s.CapturedType) {

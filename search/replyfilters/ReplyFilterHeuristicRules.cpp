@@ -148,12 +148,11 @@ void ScoreCentreDistance(const TReplyFilterNode& node, TReplyScore& s)
         if (w != 0 && (bl == 0 || onlyKing)) {
             for (int i = 0; i < nw && delta != 0; ++i) {
                 if (!unpinned(white[i])) continue;
-                // A white battery figure's capture is not tried: the move maker does not look at the path, so
-                // it would take through the battery's own front figure, a position no move reaches, and judge
-                // the king's way by it. Its front figure (listed before it) is tried; when the front figure is
-                // pinned, no capture is possible at all, as when no white figure were left in the list.
-                if (white[i] & TChessboard::AttackerBatteryMark) continue;
-                const int from = white[i];
+                // Every attacker not marked pinned is tried, a battery figure too: the move maker does not look
+                // at the path, so the figure behind takes as if its front figure were not there. The entry
+                // carries the battery mark, so the square is taken with the marks stripped: read as it
+                // stands, the entry would index past the board's squares.
+                const int from = white[i] & 63;
                 TChessboard& copy = CopyIntoChildSlot(c);
                 TMove take{(u8)from, (u8)to, (u8)((c.Fields[from] == WPAWN && tr == 7) ? FT_QUEEN : 0), 0};
                 if (copy.MakeWhiteMove(&take) && GetBlackKingDistanceToCentre(copy) >= node.BlackKingCentreDistance) delta = 0;

@@ -198,11 +198,12 @@ struct TKingReply {
         }
     }
 
-    // Black's figure the king leaves behind, when White wins it.
+    // Black's figure the king leaves behind, when White wins it: a bishop, rook, queen or knight only. A pawn
+    // in any form (the blocked one, 0xA2, too) is none.
     void FigureLeftBehind(int qq)
     {
         const u8 code = B.Fields[qq];
-        if (!IsBlackFigure(code) || code == BKING || code == BPAWN || KingDistance(qq, To) == 1) return;
+        if ((code != BBISHOP && code != BROOK && code != BQUEEN && code != BKNIGHT) || KingDistance(qq, To) == 1) return;
         u8 white[32], black[32];
         const int nw = C.ListWhiteFiguresAttackingField(SquareFile(qq), SquareRank(qq), white);
         if (nw == 0) return;

@@ -240,18 +240,19 @@ void AnalyseReplyFilterNode(TReplyFilterNode& node, TChessboard& b)
 {
     node.Board = &b;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
-    // Inside a deepening or a mate probe the node counts as near the leaves, whatever its plies. Each account
-    // of the two depth flags names two nesting conditions of the ply stack: the mate-probe nesting counter
-    // and a "nested-evaluation flag" in one, the deepening count and a "nested-search byte" in the other.
-    // Neither that flag nor that byte is set anywhere; the evaluations that nest searches on a thread are
-    // the deepening searches (DeepeningSearch and the quicker-mate analysis), whose count the ply stack
-    // keeps, so that count stands for them, beside the mate-probe nesting counter, in every instance.
-    const bool nested = s.DeepeningNesting != 0 || s.MateProbeNesting != 0;
+    // Inside a mate probe (the deepening of FindMateByIterativeDeepening) the node counts as near the leaves,
+    // whatever its plies. The depth flags name one more condition of the ply stack, its nested-search byte;
+    // no routine writes that byte, so it stays at its reset value 0 and the term is always false. The count
+    // of the running deepening searches (DeepeningSearch, the quicker-mate analysis) is another field and
+    // takes no part here: inside those searches the near-the-leaves rules go by the plies alone.
+    const bool nested = s.MateProbeNesting != 0;
     // The reduced filter (mode 2) runs none of the depth-gated rules: its flags read as near the leaves at
     // every depth, so that every gate asking for a node away from the leaves stays shut for it. Measured
     // from the plies alone, a short search's filter high in the tree would run rules the reduced set lacks.
-    // The kept-reply probes of the reduced filter with the moves log read the 14-ply flag too, although the
-    // reduced filter's node values do not list it: they read this same flag, set.
+    // The kept-reply probes of the reduced filter with the moves log branch on the 14-ply flag too, although
+    // the reduced filter's node values leave it out: the probes, which define that branch, keep it, and a
+    // flag read without a value would be a read of a value never computed. They read this same flag, set,
+    // the one value the reduced filter holds for every depth gate.
     node.Near8 = node.Reduced || b.PliesLeft < 8 || nested;
     node.Near14 = node.Reduced || b.PliesLeft < 14 || nested;
     node.WhiteFigureCount = (u8)(b.WhiteQueens + b.WhiteRooks + b.WhiteBishops + b.WhiteKnights);

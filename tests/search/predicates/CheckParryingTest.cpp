@@ -186,3 +186,34 @@ TEST(FindSliderUnmaskedByLastMove, BlackMoveUnmasksARookTowardsTheQueen)
         EXPECT_EQ(child.Fields[Sq("d1")], WQUEEN) << "the queen is back on g";
     }
 }
+
+// The mirror for a white move: the figure on g is off the board for the protection test alone; beside the
+// white king the slider still counts when Black attacks it at most once, counted on the board as it stands,
+// the black figure on g among them.
+TEST(FindSliderUnmaskedByLastMove, WhiteMoveUnmasksARookTowardsABlackRook)
+{
+    struct TCase {
+        const char* Fen;  // White to move; Ne3-g4 unmasks the rook on e1 towards the black rook on e6
+        const char* Found;  // "-" for none
+        const char* Why;
+    };
+    const TCase cases[] = {
+        {"7k/8/4r3/8/8/4N3/5K2/4R3 w - - 0 1", "e1", "beside the king, the rook on g its only attacker"},
+        {"7k/8/4r3/8/8/4N3/2n2K2/4R3 w - - 0 1", "-", "the knight and the rook on g: two attackers"},
+        {"7k/8/4r3/8/1B6/4N3/2n2K2/4R3 w - - 0 1", "e1", "the bishop protects the rook"},
+        {"4Q3/7k/4r3/8/8/4N3/2n2K2/4R3 w - - 0 1", "e1", "the queen protects it through g, emptied for that test"},
+        {"7k/8/4r3/8/8/4N3/6K1/4R3 w - - 0 1", "-", "unprotected and away from the king"},
+    };
+    for (const TCase& c : cases) {
+        TBenchPosition position;
+        ExpectSetUp(position, c.Fen, 11);
+        TChessboard& root = position.Root();
+        TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+        ASSERT_TRUE(MakeMoveAsChess(root, child, TMove{Sq("e3"), Sq("g4"), 0, 0})) << c.Fen;
+        const int rooks = child.BlackRooks;
+        const u8 found = FindSliderUnmaskedByLastMove(child, SquareFile(Sq("e6")), SquareRank(Sq("e6")));
+        EXPECT_EQ(found == NoSquare ? std::string("-") : SquareName(found), c.Found) << c.Why << ": " << c.Fen;
+        EXPECT_EQ(child.Fields[Sq("e6")], BROOK) << "the rook is back on g";
+        EXPECT_EQ(child.BlackRooks, rooks) << "and counted";
+    }
+}

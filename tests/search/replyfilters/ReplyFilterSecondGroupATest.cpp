@@ -371,9 +371,9 @@ TEST(ReplyFilterCentreDistanceRule, ScoreChangesPerInstance)
         {SH, "7k/8/8/8/8/8/PP6/K1N5 b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0x0800, "h8g7", "*", 0, 0, "nor with flag 0x800"},
         {SH, "7k/8/8/8/8/8/R7/K7 b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "h8g7", "*", 0, 0, "nor with a white rook"},
         {SH, "7k/8/8/8/8/8/PP6/K1N5 b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "h8g8", "*", 0, 0, "no gain: no change"},
-        {SH, "7k/6b1/8/8/8/2P5/1B6/7K b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "g7d4", "0 1", -1, 0,
-         "the bishop opens the way; the pawn takes it back and the way stays open: -1. The bishop behind the pawn is no "
-         "attacker of its own and its capture is never tried"},
+        {SH, "7k/6b1/8/8/8/2P5/1B6/7K b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "g7d4", "*", 0, 0,
+         "the bishop opens the way; the pawn's capture keeps it open, but the bishop behind the pawn is tried too "
+         "and its capture closes the way again: no gain"},
         {SH, "7k/6b1/8/8/8/2P5/1B6/7K b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "g7d4", "2", 0, 0, "the reduced filter: nothing"},
         {SH, "7k/6b1/8/8/8/8/1B5P/7K b - - 0 1", 20, SH_KEEPKINGWITHINEXTEDGE, 0, 0, "g7d4", "*", 0, 0,
          "the bishop takes back and closes the way again: no gain"},
@@ -465,9 +465,9 @@ std::set<u32> MoveSet(const TMove* moves, int count)
     return s;
 }
 
-// The node's marks of the leaves: fewer than 8 (14) plies left, or a search nested in a deepening or a
-// mate probe, where the guard tests of the rules do not run whatever the plies; the reduced filter is
-// always near them.
+// The node's marks of the leaves: fewer than 8 (14) plies left, or a search nested in a mate probe, where
+// the guard tests of the rules do not run whatever the plies; the reduced filter is always near them. A
+// running deepening search alone does not mark the node: there the plies decide.
 TEST(ReplyFilterNodeAnalysis, NearTheLeavesMarks)
 {
     const struct {
@@ -476,7 +476,8 @@ TEST(ReplyFilterNodeAnalysis, NearTheLeavesMarks)
         bool Reduced, Near8, Near14;
     } kCases[] = {
         {20, 0, 0, false, false, false}, {8, 0, 0, false, false, true}, {6, 0, 0, false, true, true},
-        {20, 1, 0, false, true, true},   {20, 0, 1, false, true, true}, {20, 2, 0, false, true, true},
+        {20, 1, 0, false, false, false}, {20, 0, 1, false, true, true}, {20, 2, 0, false, false, false},
+        {12, 1, 0, false, false, true},  {20, 1, 1, false, true, true},
         {20, 0, 0, true, true, true},
     };
     for (const auto& c : kCases) {

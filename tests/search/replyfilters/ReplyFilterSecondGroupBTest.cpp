@@ -436,6 +436,24 @@ TEST(ReplyFilterSecondGroupB, AbandonedFigureExchangeCountNeverGoesBelowZero)
     EXPECT_EQ(node.Score.Main, 3) << "an undefended rook left behind, attacked twice";
 }
 
+// Only a bishop, rook, queen or knight counts as a figure the king leaves behind: a pawn on d7 that the
+// rook d1 attacks and nothing defends scores the same whether it carries the blocked mark or not.
+TEST(ReplyFilterSecondGroupB, BlockedPawnIsNoFigureLeftBehind)
+{
+    int main[2] = {}, fine[2] = {};
+    for (const bool blocked : {false, true}) {
+        TNodeB node;
+        ASSERT_TRUE(node.SetUp("4k3/3p4/8/8/8/8/8/3R3K b - - 0 1", 20, 0, kAnalysis));
+        if (blocked) node.Root().Fields[Sq("d7")] = 0xA2;
+        ASSERT_TRUE(node.Play("e8f7"));
+        ScoreKingReplyByKingRules(node.N, node.Score);
+        main[blocked] = node.Score.Main;
+        fine[blocked] = node.Score.Fine;
+    }
+    EXPECT_EQ(main[1], main[0]);
+    EXPECT_EQ(fine[1], fine[0]);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // White's checks after a king reply under SH_FINDFORCEDMATE.
 

@@ -177,7 +177,8 @@ TEST(ReplyFilterBishopAndKnightRules, ScoreChangesPerInstance)
     // Bf5 is taken by the e4 pawn and nothing holds it; f5 is on the key diagonal b1-h7.
     const char* hangingOnKeyDiagonal = "2b4k/8/8/8/4P3/8/5PPP/6K1 b - - 0 1";
     const char* bishopToTrapField = "7k/8/8/8/6b1/8/6PP/N6K b - - 0 1";
-    // Be3-g1 and Bc4-a2: squares that an unset key diagonal (-1) would let pass.
+    // Be3-g1, Be3-c1 and Bc4-a2: the key diagonal left unset (-1) reads as the squares 255 and 255, and the
+    // index differences of g1 (7) and a2 (9) to them pass the test, those of c1 (3) do not.
     const char* bishopToG1 = "7k/8/8/8/8/4b3/8/K7 b - - 0 1";
     const char* bishopToA2 = "7k/8/8/8/2b5/8/8/4K3 b - - 0 1";
     const char* bishopFromTrapField = "7k/8/8/8/b7/8/6PP/N6K b - - 0 1";
@@ -190,8 +191,9 @@ TEST(ReplyFilterBishopAndKnightRules, ScoreChangesPerInstance)
         {"hanging bishop: +2 and no key-diagonal bonus", hangingOnKeyDiagonal, 20, SH_KEYDIAGONAL, 0, KeyDiagonalB1H7, "c8f5", M01, Any, 2, 0},
         {"near the leaves: the key diagonal -3", hangingOnKeyDiagonal, 6, SH_KEYDIAGONAL, 0, KeyDiagonalB1H7, "c8f5", M01, Any, -3, 0},
         {"reduced: no hanging test, the key diagonal -3", hangingOnKeyDiagonal, 20, SH_KEYDIAGONAL, 0, KeyDiagonalB1H7, "c8f5", M2, Any, -3, 0},
-        {"no key diagonal given: g1 is no key square", bishopToG1, 20, SH_KEYDIAGONAL, 0, nullptr, "e3g1", MAll, Any, 0, 0},
-        {"no key diagonal given: a2 is no key square", bishopToA2, 20, SH_KEYDIAGONAL, 0, nullptr, "c4a2", MAll, Any, 0, 0},
+        {"no key diagonal given: g1 passes the index test, -3", bishopToG1, 20, SH_KEYDIAGONAL, 0, nullptr, "e3g1", MAll, Any, -3, 0},
+        {"no key diagonal given: c1 does not", bishopToG1, 20, SH_KEYDIAGONAL, 0, nullptr, "e3c1", MAll, Any, 0, 0},
+        {"no key diagonal given: a2 passes, -3", bishopToA2, 20, SH_KEYDIAGONAL, 0, nullptr, "c4a2", MAll, Any, -3, 0},
         {"a key diagonal through a2: -3", bishopToA2, 20, SH_KEYDIAGONAL, 0, KeyDiagonalA2G8, "c4a2", MAll, Any, -3, 0},
         {"to a trap field of the knight on a1: -2", bishopToTrapField, 20, 0, 0, nullptr, "g4d1", MAll, Any, -2, 0},
         {"from a trap field of the knight on a1: +2", bishopFromTrapField, 20, 0, 0, nullptr, "a4b5", MAll, Any, 2, 0},
