@@ -289,11 +289,16 @@ bool PresentMove(const TProblemContext* problem, int32_t problemId, u32 generati
     };
     // While its problem is shown, the move is framed: its from-field before it, its to-field after it.
     const bool bShown = bCurrent && !IsGuiThread() && delayMs > 0;
+    // The frame is drawn on the board: only the board's area (with the button row below it) is repainted for it;
+    // the move itself repaints the whole window.
     const auto frame = [generation](int square) {
         (void)RunOnGuiThreadAndWait(
             [=] {
                 HighlightedField = square;
-                InvalidateMainWindow();
+                if (MainWindow) {
+                    const RECT boardArea{0, 30, 400, 500};
+                    InvalidateRect(MainWindow, &boardArea, FALSE);
+                }
                 return true;
             },
             generation);
