@@ -15,6 +15,7 @@
 #include "app/state/BusyIndicator.h"
 #include "app/state/GuiThread.h"
 #include "app/program/ProgramLog.h"
+#include "app/program/SolveReportChoice.h"
 #include "app/state/ShellState.h"
 #include "app/model/MoveRedoLists.h"
 #include "app/state/OpenProblemFile.h"
@@ -178,21 +179,24 @@ void ShowSolveReport(const TSolveReport& report)
         if (bSameFile) ShowAnalysisReport(report, bCurrent);
         return;
     }
-    // The regression test takes its runs' reports itself and shows no result box; an error is shown in its box
-    // as for any solve (the test writes no line for the run, and goes on once the box is answered).
-    const bool bBatch = bSameFile && TakeSolveReportForRegressionTest(report);
+    // The regression test takes its runs' reports itself, also the last one after Stop while its thread ends; an
+    // error is shown in its box as for any solve (the test writes no line for the run, and goes on once the box
+    // is answered).
+    const bool bTakenByTest = bSameFile && TakeSolveReportForRegressionTest(report);
     if (report.bError) return ShowErrorReport(report, bCurrent, bSameFile);
     if (!bSameFile) return;
     const TProblemContext& problem = *report.Problem;
-    if (!bCurrent && !bBatch) {
-        // A stop is no result: a problem left while its solve was stopped (the question when leaving it) gets
-        // no "No solution found" box, which would read as a search that proved there is no mate.
-        if (report.bStopped && report.KeyMoves.empty()) {
-            InvalidateMainWindow();
-            UpdateMenusAndTooltips();
-            return;
-        }
-        return ShowCompletionOfLeftProblem(report);
+    TSolveReportFacts facts;
+    facts.bCurrent = bCurrent;
+    facts.bStopped = report.bStopped;
+    facts.KeyMoves = report.KeyMoves.size();
+    facts.bBatchMode = bTakenByTest && RegressionTestRunning.load();
+    const TSolveReportBox box = ChooseSolveReportBox(facts);
+    if (box == TSolveReportBox::LeftProblemCompletion) return ShowCompletionOfLeftProblem(report);
+    if (!bCurrent && !facts.bBatchMode) {
+        InvalidateMainWindow();
+        UpdateMenusAndTooltips();
+        return;
     }
     // A later position of the game is logged as the position it is, with the plies it has left. The solve's
     // thread has logged its end while the problem was shown; this is for a problem shown again meanwhile.
@@ -200,22 +204,16 @@ void ShowSolveReport(const TSolveReport& report)
     if (!report.bLogLineWritten && problem.StartBoard)
         WriteProblemLogLine(bLater ? report.LaterPlacement : PlacementOf(*problem.StartBoard), bLater ? report.LaterPlies : problem.Plies,
                             SolveLogFormat(report.bStopped), WideToAnsi(report.ResultText).c_str(), report.bAllSolutions);
-    if (bBatch) {
-        if (bCurrent) SetStatusText(report.ResultText);
-        InvalidateMainWindow();
-        UpdateMenusAndTooltips();
-        return;
-    }
     // A run stopped before it found a key shows only its time, " (1.25 sec.)".
-    SetStatusText(report.ResultText);
+    if (bCurrent) SetStatusText(report.ResultText);
     InvalidateMainWindow();
     UpdateMenusAndTooltips();
-    if (report.KeyMoves.empty() && !report.bStopped) {
+    if (box == TSolveReportBox::NotFound) {
         const int moves = (bLater ? report.LaterPlies : problem.Plies) / 2 + 1;
         const bool bQuickNote = !problem.SafeMode && problem.Plies > 1;
         ShowMessage(MainWindow, BuildNotFoundText(moves, report.bRelaxationOff, report.bPass2Skipped, bQuickNote), MateSearchResultCaption(),
                     MB_OK | MB_ICONINFORMATION);
-    } else if (report.KeyMoves.size() > 1) {
+    } else if (box == TSolveReportBox::SeveralSolutions) {
         ShowMessage(MainWindow, BuildSeveralSolutionsText(report.KeyMoves.size(), (problem.OptionFlags & 0x8) != 0, (problem.OptionFlags & 0x10) != 0),
                     MateSearchResultCaption(), MB_OK | MB_ICONINFORMATION);
     }
@@ -291,11 +289,16 @@ bool PresentMove(const TProblemContext* problem, int32_t problemId, u32 generati
     };
     // While its problem is shown, the move is framed: its from-field before it, its to-field after it.
     const bool bShown = bCurrent && !IsGuiThread() && delayMs > 0;
+    // The frame is drawn on the board: only the board's area (with the button row below it) is repainted for it;
+    // the move itself repaints the whole window.
     const auto frame = [generation](int square) {
         (void)RunOnGuiThreadAndWait(
             [=] {
                 HighlightedField = square;
-                InvalidateMainWindow();
+                if (MainWindow) {
+                    const RECT boardArea{0, 30, 400, 500};
+                    InvalidateRect(MainWindow, &boardArea, FALSE);
+                }
                 return true;
             },
             generation);

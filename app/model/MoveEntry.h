@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Chessboard.h"
+#include "core/MoveLegality.h"
 #include "problems/Variants.h"
 
 // Receives the move made (its four bytes as one value) and a problem number, -1 the current problem.
@@ -21,7 +22,6 @@ std::optional<std::string> ExpandShortMoveText(const TChessboard& board, const s
 // move that may be made. Throws "Invalid move in MakeMove() : " and the text for a move that is not legal
 // (a castling without the king on its square and a promotion to a king or a pawn among them).
 TChessboard* MakeMove(TChessboard& board, const std::string& text, TMoveMadeCallback onMoveMade);
-bool IsMoveLegal(const TChessboard& board, TMove move);
 // The check of the side to move: 0 none, 1 check, 2 double check.
 int GetCheckKind(const TChessboard& board);
 // 0 no mate, 1 mate, 2 model mate, 3 ideal mate (the kinds only with `classify`).

@@ -10,7 +10,6 @@
 
 #include "platform/LanguageTexts.h"
 #include "app/clipboard/ClipboardCommands.h"
-#include "app/state/OpenProblemFile.h"
 #include "app/paint/MainWindowPaint.h"
 #include "app/paint/PiecePictures.h"
 #include "app/model/BoardViewFacts.h"
@@ -229,16 +228,8 @@ int RunMainWindow(int showCommand, TGlobalRegister& globalRegister)
         // fault, and a destructor that waits for it would hang. The process ends here, with its memory.
         TerminateProcess(GetCurrentProcess(), (UINT)exitCode);
     }
-    // The problems go while every global they use still exists, not among the static destructors.
-    // The temporary registers are memory only, after a long solve gigabytes of it in many pieces: freeing
-    // them piece by piece takes seconds, the end of the process gives them back at once. No thread runs any
-    // more that could use them.
-    for (auto& [id, problem] : TheOpenFile.Problems)
-        if (problem) problem->TemporaryRegister = nullptr;  // left to the end of the process
-    CurrentProblem = nullptr;
-    DisplayedChessboard = nullptr;
-    DeleteAllProblems(TheOpenFile.Problems);
-    TheOpenFile.CloseNotification();
+    // The open file keeps its problems: its exit-time destructor deletes them, each with its registers, once
+    // this function has returned (no thread that could use them runs any more).
     // A background tablebase look-up uses the client and the cache: it ends within its request's time limit.
     WaitForTablebaseLookupThreads(EngineSettings.Tablebase.Limits.TotalTimeoutMs + 2000);
     ReleaseRegister(globalRegister);
@@ -290,6 +281,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCo
     FillFigureBitmapIndex(FigureBitmapIndex);
 
     AppInstance = instance;
+    // The two locks made at this point of the start need no step here: the lock of the solving clocks is made
+    // plain (spin count 0) on its first use (ClockLock, solving/progress/SolvingClock.cpp), and the schedulers'
+    // global lock with spin count 2000 on its first use (GlobalSchedulerLock, search/nodes/Scheduler.cpp); no
+    // solve, and so neither of them, runs before the window exists.
     std::srand(GetTickCount());
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);

@@ -275,8 +275,8 @@ std::wstring BuildResultText(const TProblemContext& problem, const TChessboard& 
 void SolutionFoundForWindow(u32 move, const char* text, u32 problemId, const wchar_t*)
 {
     TMove m{(u8)(move & 0xFF), (u8)((move >> 8) & 0xFF), (u8)((move >> 16) & 0xFF), (u8)(move >> 24)};
+    // The panel shows the text at its next progress update.
     AddSolutionFoundSoFar((int)problemId, &m, text, false);
-    RequestPanelRepaint();
 }
 
 void StartSolvingFromPlay(int32_t problemId, u32 generation);
@@ -455,6 +455,12 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
     const bool bShown = IsProblemCurrent(report.ProblemId);
     if (!report.bError && !logPlacement.empty() && (bShown || (report.bStopped && report.KeyMoves.empty())))
         WriteEndOfSolveLogLine(report, logPlacement, logPlies);
+    // The solve's callbacks go with it. Left in the problem, a later search of it that installs none of its own
+    // (the find of problems by their heuristics runs the heuristics choice on each problem, and asks the
+    // problem's callback when one is installed) would open the heuristics dialog, or take this solve's
+    // remembered answer to it, for a search that is no solve and so report heuristics that no solve of the
+    // problem chooses; and its keys would be added to the panel's "Solutions found so far" of a solve that
+    // has ended.
     problem->SolutionFoundCallback = nullptr;
     EndHeuristicsPrompts(*problem);
     // Lowered before the key is presented, not at the thread's very end: the presentation waits for the

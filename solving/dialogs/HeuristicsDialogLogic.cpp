@@ -11,6 +11,7 @@
 #include "core/ChessCoreHooks.h"
 #include "core/ChessException.h"
 #include "core/DialogMoveText.h"
+#include "core/MoveLegality.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
@@ -404,7 +405,9 @@ private:
         if (text.empty()) return (i16)65535;
         for (const std::string& word : Words(text)) {
             TMove move{};
-            if (!ParseWhiteMoveWord(B, word, move)) {
+            // The word must name a move of the board's notation and one that may be made there: a pinned
+            // figure's move, which the figure attacks but cannot play, is no move to wait for.
+            if (!ParseWhiteMoveWord(B, word, move) || !IsMoveLegal(B, move)) {
                 // The Polish prefix opens a quotation instead of the line break.
                 R.Messages.push_back(std::wstring(SelectLanguageText(L"Niepoprawny ruch: \"", L"Invalid move: \n", L"Неправильний хід: \n")) +
                                      L"Sea snake: Only after\"");

@@ -322,7 +322,6 @@ void BeginProblemProgress(int problemId)
     ProgressDisplay.SolutionsText[problemId].clear();
     ReportedMoves[problemId].clear();
     ProgressDisplay.WatchedThread = 0xFFFF;
-    ProgressDisplay.WatchedSource = nullptr;
 }
 
 const TSearchState* RetargetWatchedSearchState(const TSearchState* from, const TSearchState* to)

@@ -1,7 +1,6 @@
 #include "solving/progress/StatusText.h"
 
 #include "solving/progress/ProgressDisplay.h"
-#include "solving/progress/ProgressHover.h"
 
 namespace {
 std::wstring StatusText;
@@ -12,9 +11,7 @@ void ReplaceStatusText(const std::wstring& text)
     // The panel shows only this text until the next full progress update.
     ProgressDisplay.bStatusOnly = 1;
     ProgressDisplay.bPassTextHovered = 0;
-    ProgressDisplay.PassTextRect = TPanelBox{};
     ProgressDisplay.MoveLines.clear();
-    RefreshHoveredThreadLine();
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/program/SolutionTexts.h"
+#include "app/program/SolveReportChoice.h"
 #include "platform/TextUtils.h"
 #include "core/MoveText.h"
 #include "tests/support/TestBoards.h"
@@ -149,6 +150,36 @@ TEST(StartButton, WithoutACurrentProblemIsStopPausedOrPlainStart)
         board.PliesLeft = (u16)c.pliesLeft;
         EXPECT_EQ(ChooseStartButtonPicture(board, nullptr, c.inputs), c.picture)
             << "busy " << c.inputs.bBusy << " paused " << c.inputs.bPaused << " plies " << c.pliesLeft;
+    }
+}
+
+// The result box of a solve's end. The regression test's runs show none while its batch flag is set; once Stop
+// has cleared the flag, the report of the run it stopped (which arrives while the test's thread still ends) gets
+// the box of any other solve: its several solutions, or the completion of a problem the user has left.
+TEST(SolveReportBox, OnlyTheBatchFlagKeepsTheBoxesAway)
+{
+    using B = TSolveReportBox;
+    const struct {
+        bool bCurrent, bStopped;
+        std::size_t keys;
+        bool bBatchMode;
+        B box;
+    } cases[] = {
+        {true, false, 0, false, B::NotFound},          {true, false, 0, true, B::None},
+        {true, true, 0, false, B::None},               {true, false, 1, false, B::None},
+        {true, false, 2, false, B::SeveralSolutions},  {true, true, 2, false, B::SeveralSolutions},
+        {true, true, 2, true, B::None},                {false, false, 0, false, B::LeftProblemCompletion},
+        {false, true, 1, false, B::LeftProblemCompletion}, {false, true, 0, false, B::None},
+        {false, true, 1, true, B::None},
+    };
+    for (const auto& c : cases) {
+        TSolveReportFacts facts;
+        facts.bCurrent = c.bCurrent;
+        facts.bStopped = c.bStopped;
+        facts.KeyMoves = c.keys;
+        facts.bBatchMode = c.bBatchMode;
+        EXPECT_EQ(ChooseSolveReportBox(facts), c.box)
+            << "current " << c.bCurrent << " stopped " << c.bStopped << " keys " << c.keys << " batch " << c.bBatchMode;
     }
 }
 

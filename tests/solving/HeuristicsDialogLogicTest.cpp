@@ -186,6 +186,41 @@ TEST_F(HeuristicsDialogLogic, MessagesInTheThreeLanguages)
     }
 }
 
+// The sea snake's "only after" moves are White moves that may be made on the board: a pinned knight's move,
+// which the knight attacks but cannot play, is refused with the dialog's message, alone or after a good move.
+TEST(HeuristicsDialogSeaSnakeMoves, APinnedFiguresMoveIsRefused)
+{
+    const TGlobalGuard language(LanguageId);
+    LanguageId = 1;
+    TSearchProblem p;
+    std::string error;
+    // The black rook e7 pins the white knight e2 to its king e1.
+    ASSERT_TRUE(p.SetUp("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", 2, error)) << error;
+    p.Root().Heur = 0;
+    THeuristicsDialogInput in = FillHeuristicsDialogInput(p.Root());
+    in.Checked[VerifyPartially] = true;
+    in.Checked[SeaSnake] = true;
+    in.Texts[SeaSnakeApproach] = "a8";
+    in.Texts[SeaSnakePendulum1] = "c6";
+    in.Texts[SeaSnakePendulum2] = "c6";
+    struct TCase {
+        const char* Moves;
+        size_t Accepted;  // moves taken, 0 for a refusal
+    };
+    const TCase cases[] = {{"Ke1-d1", 1}, {"Ke1-d1 Ke1-f1", 2}, {"Ne2-c3", 0}, {"Ke1-d1 Ne2-g3", 0}, {"Ne2-g1", 0}};
+    for (const TCase& c : cases) {
+        in.Texts[SeaSnakeOnlyAfter] = c.Moves;
+        const THeuristicsReadResult r = ReadHeuristicsDialogInput(p.Root(), in);
+        EXPECT_EQ(r.bAccepted, c.Accepted != 0) << c.Moves;
+        if (c.Accepted) {
+            EXPECT_EQ(r.Choice.SeaSnakeOnlyAfterMoves.size(), c.Accepted) << c.Moves;
+        } else {
+            ASSERT_FALSE(r.Messages.empty()) << c.Moves;
+            EXPECT_EQ(WideToAnsi(r.Messages.back()), "Invalid move: \nSea snake: Only after\"") << c.Moves;
+        }
+    }
+}
+
 // A sea snake the user turns on from the start lets the solve of the root look for the pattern; one that
 // applies only after listed moves, or none, does not.
 TEST_F(HeuristicsDialogLogic, SeaSnakeFromTheStartLetsTheSolveDetect)

@@ -63,6 +63,9 @@ protected:
         TPlatformLockGuard<TPlatformRecursiveLock> status(GetStatusTextLock());
         ProgressDisplay.PanelRect = kPanel;
         ProgressDisplay.LastUpdateTick = 0;
+        // Only a paint places the pass text: one of an earlier test may have left its place, which a status
+        // text does not empty.
+        ProgressDisplay.PassTextRect = TPanelBox{};
     }
     void TearDown() override
     {
