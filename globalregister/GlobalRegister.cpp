@@ -218,14 +218,16 @@ std::vector<TGlobalSubregister*> DetachSubregisters(TGlobalRegister& reg, TTake 
     return detached;
 }
 
-void WaitForReferencesAndDestroy(TGlobalRegister& reg, TGlobalSubregister* sub)
+// With eraseEntry false the sub-register's entry in m_mapReferences stays: a later load that gets the same
+// address overwrites it with its own count, and no reference can be taken on a pointer that is no longer filed.
+void WaitForReferencesAndDestroy(TGlobalRegister& reg, TGlobalSubregister* sub, bool eraseEntry = true)
 {
     for (;;) {
         {
             TLoadedGuard refs(reg.m_csReferences);
             const auto it = reg.m_mapReferences.find(sub);
             if (it == reg.m_mapReferences.end() || it->second.m_nUseCount < 1) {
-                if (it != reg.m_mapReferences.end()) reg.m_mapReferences.erase(it);
+                if (eraseEntry && it != reg.m_mapReferences.end()) reg.m_mapReferences.erase(it);
                 break;
             }
         }
@@ -352,10 +354,16 @@ void ReleaseGlobalRegisterBuffers(TGlobalRegister& reg, bool bOnlyUnused)
         });
     } else {
         detached = DetachSubregisters(reg, [](TGlobalSubregister*) { return true; });
+        // The entries left by earlier unloads of unused sub-registers go now. No load runs while the load lock
+        // is held, so every other entry belongs to a detached sub-register and is erased when it is destroyed.
+        const std::set<TGlobalSubregister*> kept(detached.begin(), detached.end());
+        TLoadedGuard refs(reg.m_csReferences);
+        std::erase_if(reg.m_mapReferences, [&](const auto& entry) { return kept.count(entry.first) == 0; });
     }
     GlobalRegisterLoadLock.Unlock();
-    // Outside the locks: a holder may need them before it gives its reference back.
-    for (TGlobalSubregister* sub : detached) WaitForReferencesAndDestroy(reg, sub);
+    // Outside the locks: a holder may need them before it gives its reference back. The unused ones keep their
+    // entries (use count 0) until the next full release.
+    for (TGlobalSubregister* sub : detached) WaitForReferencesAndDestroy(reg, sub, !bOnlyUnused);
 }
 
 void CountGlobalRegisterUse(const std::string& posType, bool bIncrement)
