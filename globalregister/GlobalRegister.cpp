@@ -100,10 +100,9 @@ void DestroyUnreferenced(TGlobalRegister& reg, TGlobalSubregister* sub)
 }
 
 // A board inside the quicker-mate analysis asks the same types again and again: their data go into memory even
-// when disk access is forced. The analysis is told by the search context's nesting count with its 16-bit value
-// beside it: in this search context those are the deepening nesting count and the plies of the outermost
-// deepening board, which the quicker-mate checks (and the bounded probes that share those fields) set while they
-// re-enter the search; no other nesting count of the context has a 16-bit value beside it.
+// when disk access is forced. The search context keeps one nesting count, DeepeningNesting, which the
+// quicker-mate checks and the bounded deepening searches raise alike, with the plies of the outermost such
+// search (OutermostDeepeningPlies) as the 16-bit word beside it; there is no separate count to read.
 bool IsInsideQuickerMateAnalysis(const TChessboard& b)
 {
     if (!b.PlyStack) return false;
