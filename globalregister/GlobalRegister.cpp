@@ -100,10 +100,9 @@ void DestroyUnreferenced(TGlobalRegister& reg, TGlobalSubregister* sub)
 }
 
 // A board inside the quicker-mate analysis asks the same types again and again: their data go into memory even
-// when disk access is forced. The analysis is told by the search context's nesting count with its 16-bit value
-// beside it: in this search context those are the deepening nesting count and the plies of the outermost
-// deepening board, which the quicker-mate checks (and the bounded probes that share those fields) set while they
-// re-enter the search; no other nesting count of the context has a 16-bit value beside it.
+// when disk access is forced. The search context keeps one nesting count, DeepeningNesting, which the
+// quicker-mate checks and the bounded deepening searches raise alike, with the plies of the outermost such
+// search (OutermostDeepeningPlies) as the 16-bit word beside it; there is no separate count to read.
 bool IsInsideQuickerMateAnalysis(const TChessboard& b)
 {
     if (!b.PlyStack) return false;
@@ -218,14 +217,16 @@ std::vector<TGlobalSubregister*> DetachSubregisters(TGlobalRegister& reg, TTake 
     return detached;
 }
 
-void WaitForReferencesAndDestroy(TGlobalRegister& reg, TGlobalSubregister* sub)
+// With eraseEntry false the sub-register's entry in m_mapReferences stays: a later load that gets the same
+// address overwrites it with its own count, and no reference can be taken on a pointer that is no longer filed.
+void WaitForReferencesAndDestroy(TGlobalRegister& reg, TGlobalSubregister* sub, bool eraseEntry = true)
 {
     for (;;) {
         {
             TLoadedGuard refs(reg.m_csReferences);
             const auto it = reg.m_mapReferences.find(sub);
             if (it == reg.m_mapReferences.end() || it->second.m_nUseCount < 1) {
-                if (it != reg.m_mapReferences.end()) reg.m_mapReferences.erase(it);
+                if (eraseEntry && it != reg.m_mapReferences.end()) reg.m_mapReferences.erase(it);
                 break;
             }
         }
@@ -352,10 +353,16 @@ void ReleaseGlobalRegisterBuffers(TGlobalRegister& reg, bool bOnlyUnused)
         });
     } else {
         detached = DetachSubregisters(reg, [](TGlobalSubregister*) { return true; });
+        // The entries left by earlier unloads of unused sub-registers go now. No load runs while the load lock
+        // is held, so every other entry belongs to a detached sub-register and is erased when it is destroyed.
+        const std::set<TGlobalSubregister*> kept(detached.begin(), detached.end());
+        TLoadedGuard refs(reg.m_csReferences);
+        std::erase_if(reg.m_mapReferences, [&](const auto& entry) { return kept.count(entry.first) == 0; });
     }
     GlobalRegisterLoadLock.Unlock();
-    // Outside the locks: a holder may need them before it gives its reference back.
-    for (TGlobalSubregister* sub : detached) WaitForReferencesAndDestroy(reg, sub);
+    // Outside the locks: a holder may need them before it gives its reference back. The unused ones keep their
+    // entries (use count 0) until the next full release.
+    for (TGlobalSubregister* sub : detached) WaitForReferencesAndDestroy(reg, sub, !bOnlyUnused);
 }
 
 void CountGlobalRegisterUse(const std::string& posType, bool bIncrement)

@@ -90,6 +90,9 @@ bool Encode(const u8* data, u64 n, u8** buffer, u64* length, bool bucket)
     if (n > MaxImageBytes) return false;
     const bool allocated = *buffer == nullptr;
     const u64 capacity = Lz4ePackedImageCapacity(n);
+    // A failure releases only a buffer this call allocated. A buffer the caller gave stays its own, pointer
+    // included: the bucket packer keeps it in a holder that frees it when the packing ends, so releasing it here
+    // (after an oversized image or any other failure) would free it twice.
     auto fail = [&] {
         if (allocated) {
             std::free(*buffer);

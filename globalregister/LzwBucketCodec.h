@@ -99,10 +99,12 @@ void InitExtendedLzwDictionary(CLZWDictionary<TElement, MaxCodes>& d)
 
 // The encoder's string look-up: an open-addressed table of (prefix code, symbol) -> code whose entries of
 // an earlier bucket are told apart by a stamp, so that restarting a bucket costs no clearing. It writes the same
-// codes as a dictionary of strings sorted over a string area and found by binary search, and packs far faster:
-// bench/packed_bench.sh (16,384-byte buckets of the generated tables, Release) measured 104, 93, 164 and 117 MB/s
-// for Q, R, N and QR against 9.0, 8.3, 3.5 and 8.7 MB/s for the sorted form. The test
-// LzwBucketCodec.ThePairLookUpCodesAsTheSortedOneAndFaster keeps it so.
+// codes as a dictionary of strings sorted over a string area and found by binary search (the containers are
+// byte for byte the same; only the packing time differs), and it packs about ten times faster. Measured with
+// `bench/packed_bench.sh build Q R N QR` (16,384-byte buckets of the generated tables, Release, one thread):
+// 104, 93, 164 and 117 MB/s for Q, R, N and QR against 9.0, 8.3, 3.5 and 8.7 MB/s for the sorted form. The test
+// LzwBucketCodec.ThePairLookUpCodesAsTheSortedOneAndFaster fails when it codes otherwise or is no longer at least
+// twice as fast.
 template <u32 MaxCodes>
 class CLZWEncoderIndex {
 public:
@@ -239,7 +241,10 @@ u32 DecodeLzwBucket(CLZWDictionary<TElement, MaxCodes>& d, const CLZWDictionary<
     u64 bit = 0;
     i32 previous = -1;
     while (produced < wanted) {
-        // The encoder had already added the entry that follows the previous code when it wrote this one.
+        // The encoder had already added the entry that follows the previous code when it wrote this one, so the
+        // width grows with that entry only while the dictionary can still take it (fewer than MaxCodes codes, the
+        // string not beyond the longest). Widening on the count alone would read the code written at a count of
+        // 2^w - 1 with one bit too many when no entry was added: a misread code, and corrupted data from there on.
         u32 width = d.Width;
         if (previous >= 0 && d.Count < MaxCodes && d.Length[previous] + 1 <= d.MaxStringLength)
             width = LzwDetail::BitLength(d.Count + 1);

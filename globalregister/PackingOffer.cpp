@@ -1,6 +1,5 @@
 #include "globalregister/PackingOffer.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -91,7 +90,10 @@ bool AskPrecalcQuestion(const std::wstring& text)
 
 void OfferPackedDataVersion(TGlobalSubregister& s, const fs::path& path, u8 maxKind)
 {
-    const u8 level = std::min<u8>(EngineSettings.AskForGlobalRegisterRecompression, EngineSettings.UseDataPackedForRandomAccess);
+    // The option was clamped to UseDataPackedForRandomAccess once, where the options are read; it is read
+    // alone here, so a run that turns random-access reading off for itself (the precalculated-data check)
+    // still offers packing for the tables it loads.
+    const u8 level = EngineSettings.AskForGlobalRegisterRecompression;
     if (level == 0) return;
     const size_t letters = s.m_sPosType.size();
     if (maxKind >= 1 && letters == 3) OfferSimple(s, path);

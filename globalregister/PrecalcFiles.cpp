@@ -16,9 +16,11 @@
 namespace {
 
 TPlatformLock FolderTestLock(4000);
-std::map<std::filesystem::path, bool>& FolderTestCache()
+// Keyed by the exact wide text of the folder name (case and separators as given): two spellings of one folder
+// are two entries, each tested once.
+std::map<std::wstring, bool>& FolderTestCache()
 {
-    static std::map<std::filesystem::path, bool> cache;
+    static std::map<std::wstring, bool> cache;
     return cache;
 }
 
@@ -76,15 +78,16 @@ std::filesystem::path BuildPackedFileName(const std::filesystem::path& source, b
 
 bool GetCachedFileAttributes(const std::filesystem::path& path)
 {
+    const std::wstring key = path.wstring();
     {
         TPlatformLockGuard guard(FolderTestLock);
-        const auto it = FolderTestCache().find(path);
+        const auto it = FolderTestCache().find(key);
         if (it != FolderTestCache().end()) return it->second;
     }
     std::error_code error;
     const bool folder = std::filesystem::is_directory(path, error);
     TPlatformLockGuard guard(FolderTestLock);
-    FolderTestCache()[path] = folder;
+    FolderTestCache()[key] = folder;
     return folder;
 }
 

@@ -402,6 +402,13 @@ TPrecalcVerificationReport VerifyPrecalculatedData(TGlobalSubregister& s, const 
         }
     } catch (const std::exception& e) {
         report.Error = e.what();
+    } catch (const std::string& text) {
+        // The register error of a successor without data (RaiseRegisterError): the run ends with its text.
+        report.Error = text;
+    } catch (const char* text) {
+        // The register's look-ups and writes report their faults (an unknown storage kind, a failed update)
+        // with a plain text.
+        report.Error = text ? text : "Unknown error";
     }
     root.ReleasePlyStack();
     if (options.Progress) options.Progress(done, total);

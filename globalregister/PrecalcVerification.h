@@ -20,8 +20,8 @@ bool MakeWhiteMoveForVerification(TChessboard& board, TMove& move);
 i8 MakeBlackMoveForVerification(TChessboard& board, TMove& move);
 
 // The mate value (plies, 2N-1 for a mate in N; 0 none) that the successors of the board (White to move,
-// with a ply stack and at least 13 plies left) imply. Throws std::runtime_error when a successor's type
-// has no data and its material does not decide it.
+// with a ply stack and at least 13 plies left) imply. Throws the register error, a std::string holding the
+// message shown, when a successor's type has no data and its material does not decide it.
 u16 VerifyPrecalculatedPosition(TChessboard& board, TGlobalSubregister* subregister);
 // The same over White's en-passant captures alone; 0 when there is none or none mates.
 u16 EvaluateWhiteEnPassantCaptures(TChessboard& board, TGlobalSubregister* subregister);
@@ -69,5 +69,6 @@ struct TPrecalcVerificationOptions {
     std::function<void(u64 done, u64 total)> Progress;
 };
 
-// Checks the indexes of the sub-register's type; the sub-register serves the positions of its own type.
+// Checks the indexes of the sub-register's type; the sub-register serves the positions of its own type. An
+// error (the register error included) ends the run with its text in the report's Error.
 TPrecalcVerificationReport VerifyPrecalculatedData(TGlobalSubregister& subregister, const TPrecalcVerificationOptions& options);

@@ -134,6 +134,8 @@ bool PackSimpleRandomAccess(TGlobalSubregister& s, const fs::path& path)
     // Whole-byte entries only: the run-length stream codes bytes.
     if (s.m_nEntryWidth != 1 || s.m_b2BitEntries || count == 0) return false;
     if (!TakeEntriesIntoMemory(s, count)) return false;
+    // The coder reads N entries from the table: without one, or with one shorter than the container names, it
+    // would read past its end.
     if (!s.m_pData || s.m_uDataSize < count) return false;
     const wchar_t* failure = ByLanguage(L"Wyst\u0105pi\u0142 b\u0142\u0105d", L"An error occurred");
     try {

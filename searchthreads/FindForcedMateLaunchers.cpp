@@ -237,7 +237,10 @@ u8 TFFMLaunch::Run()
     bool mate = false, failed = false;
     for (TFFMThreadParams& slot : Slots) {
         slot.Thread.Join();
-        // A skip that cut a worker's search short cut the node's search short.
+        // A skip that cut a worker's search short cut the node's search short, and the count must say so on this
+        // thread: the forced-mate root reads it to tell a search that reached its end from one a skip cut short,
+        // and writes its "doubtful" line (a searched root without a mate) only for the first. Left on the
+        // worker, a skipped search would be logged as searched: a skip must never read as a verdict.
         if (slot.RootCopy && slot.RootCopy->PlyStack) S.SkipCutsMet += WorkerState(slot).SkipCutsMet - skipCutsAtLaunch;
         if (slot.Failed.load(std::memory_order_relaxed)) {
             failed = true;
@@ -247,7 +250,11 @@ u8 TFFMLaunch::Run()
     }
     // Once per worker, every worker having ended, with no board and the worker's thread key: the snapshot
     // block of its ply stack. The hook is read anew for each call (the window may take it away meanwhile). A
-    // launch that could not start its workers returned 128 above and calls none.
+    // launch that could not start its workers returned 128 above and calls none. A launch that answers 128
+    // below because a worker failed calls it all the same: its workers ran and the progress display numbered
+    // them by these keys. Not told that they ended, it would keep their numbers under the addresses of ply
+    // stacks that are freed here, and a later worker whose ply stack gets one of those addresses would be
+    // shown under a dead thread's number.
     for (TFFMThreadParams& slot : Slots)
         if (TProgressCallback hook = ProgressCallback) hook(nullptr, PlyStackThreadKey(slot.RootCopy->PlyStack));
     // A mate a worker proved stands, also when a stop of the launching thread ended the launch: a stopped

@@ -104,6 +104,11 @@ public:
     static constexpr TFFMStepKey Self{T, G, Log, Reg, Cap, Q};
     static constexpr bool DeepEntry = Q == -11;
     static constexpr bool VerifyGroup = G == 1;
+    // The four steps of the "Partially" group (its entry step and its level 7 to 9 steps) record a mate that
+    // took the additional moves with twice the deepening's cut of the plies; every other step with twice the
+    // additional moves.
+    static constexpr bool RecordsWithDepthReduction =
+        G == 255 && !Log && Reg && !Cap && ((T == 2 && Q == -11) || (T >= 7 && T <= 9 && Q == 11));
     // The heuristic sub-test search (the level-3 relaxation of the position test's checking step) keeps no
     // per-ply bookkeeping of its own: its candidate count and list are written only when a skip reorders
     // them, and neither the indices of the moves being searched nor Black's reply lists are written.
@@ -813,14 +818,17 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::Record(u16 cap)
     if constexpr (Reg) {
         TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
         if (!reg || IsRecordingRefused() || !reg->MakeRoomForEntry()) return true;
-        // Twice the additional moves whenever the flag is set, also when it was set before the node began (the
-        // node's checks clear it while they run): the length stored is never shorter than the line's allowance.
-        // The moves added are the enclosing deepening's additional moves (AdditionalMovesAllowance), the moves a
-        // mate under the flag may run beyond the node's plies; the deepening's own cut of the plies
-        // (DepthReduction) is not what the mate used. An allowance of 0 or below adds nothing: a negative one
-        // would file the mate shorter than proved.
+        // Twice the added moves whenever the flag is set, also when it was set before the node began (the node's
+        // checks clear it while they run): the length stored is never shorter than the line's allowance. The
+        // moves added are the enclosing deepening's additional moves (AdditionalMovesAllowance), the moves a mate
+        // under the flag may run beyond the node's plies; the "Partially" steps add the deepening's cut of the
+        // plies (DepthReduction) instead. The deepening searches raise and lower both by the same amount and arm
+        // the allowance with the cut itself, so whenever the allowance is above 0 the cut equals it, and the cut
+        // is never the smaller: either word files the mate at least as long as proved (a shorter entry would be
+        // a mate nobody proved). A count of 0 or below adds nothing: a negative one would file it shorter.
         const bool used = S.AdditionalMovesUsed != 0 || EntryAdditionalMovesUsed != 0;
-        const u16 extra = used && S.AdditionalMovesAllowance > 0 ? (u16)(2 * S.AdditionalMovesAllowance) : 0;
+        const i16 moves = RecordsWithDepthReduction ? S.DepthReduction : S.AdditionalMovesAllowance;
+        const u16 extra = used && moves > 0 ? (u16)(2 * moves) : 0;
         const u16 plies = (u16)(std::min(P, cap) + extra);
         reg->InsertEntry(plies, B, true);
         AuditProof(B, FFMProofRecord, plies);

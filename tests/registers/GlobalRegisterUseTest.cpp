@@ -163,6 +163,12 @@ TEST_F(GlobalRegisterUse, ReleasingBuffersKeepsWhatIsInUse)
     EXPECT_EQ(listing.count("Q"), 1u);
     EXPECT_EQ(listing.count("R"), 0u);
     EXPECT_EQ(listing.count("N"), 1u) << "unavailable types stay";
+    // Loaded again (often at the freed address), the type starts with its own single reference.
+    TGlobalSubregister* again = GetOrLoadSubregister(r);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(UseCount(m_Register, again), 1);
+    ReleaseGlobalSubregister(again);
+    EXPECT_EQ(UseCount(m_Register, again), 0);
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ReleaseGlobalSubregister(held);

@@ -568,6 +568,20 @@ TEST_F(PackingOffer, AFailedPackSaysSoAndLeavesThePlainFile)
     EXPECT_EQ(ReadFileBytes(m_Plain), m_Table);
 }
 
+// The precalculated-data check turns random-access reading off for its run; the recompression option was
+// clamped when the options were read, so the tables that run loads are still offered packing.
+TEST_F(PackingOffer, ARunWithRandomAccessTurnedOffStillAsks)
+{
+    PrecalcQuestionHook = &PackingOffer::Ask;
+    Answer = false;
+    EngineSettings.AskForGlobalRegisterRecompression = 3;
+    EngineSettings.UseDataPackedForRandomAccess = 0;
+    ASSERT_TRUE(Load());
+    ASSERT_EQ(Questions.size(), 2u);
+    EXPECT_NE(Questions[0].find(L"(LZW for random access)"), std::wstring::npos);
+    EXPECT_NE(Questions[1].find(L"(LZ4e for random access)"), std::wstring::npos);
+}
+
 TEST_F(PackingOffer, WithoutTheWindowNothingIsAsked)
 {
     EngineSettings.AskForGlobalRegisterRecompression = 3;

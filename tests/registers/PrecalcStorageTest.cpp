@@ -82,6 +82,20 @@ TEST_F(PrecalcFiles, NamesOfDataFiles)
     EXPECT_EQ(capacity, 19u);
 }
 
+// The folder test is remembered per exact spelling of the name: another spelling of the same folder is tested
+// afresh, so a folder made after the first test is found under it.
+TEST_F(PrecalcFiles, FolderTestsAreRememberedPerSpelling)
+{
+    const fs::path root = m_Folder->Path();
+    const fs::path first = root / "Later";
+    EXPECT_FALSE(GetCachedFileAttributes(first));
+    fs::create_directories(first);
+    EXPECT_FALSE(GetCachedFileAttributes(first)) << "remembered";
+    const fs::path doubled = fs::path(root.wstring() + L"//Later");
+    ASSERT_EQ(doubled, first) << "one folder, compared part by part";
+    EXPECT_TRUE(GetCachedFileAttributes(doubled));
+}
+
 TEST(PrecalcStorage, VerdictsOfEveryStorage)
 {
     TGlobalSubregister bytes = Type("Q");

@@ -192,6 +192,32 @@ TEST_F(PrecalcVerification, UndecidableSuccessorPutsItsPlacementOnTheClipboardAn
     EXPECT_EQ(thrown, expected);
 }
 
+// The run over a type ends at the register error and reports its text as the reason, instead of letting it
+// pass through the run with its ply stack still held.
+TEST_F(PrecalcVerification, RegisterErrorEndsTheRunWithItsText)
+{
+    // A table of "no mate" everywhere: White's captures of the black queen lead to the type of a lone white
+    // queen, which has no data here and which the hook leaves undecided.
+    TGlobalSubregister s(PosTypeToMaterialKey("Qq"));
+    const u64 count = s.GetIndexCount();
+    s.m_pData.reset(new u8[count]());
+    s.m_uDataSize = count;
+    static std::wstring shown;
+    shown.clear();
+    const TGlobalGuard undecided(DecideMateWithoutRegisterHook, [](TChessboard&) -> i8 { return -1; });
+    const TGlobalGuard copy(RegisterClipboardHook, [](const std::string&) {});
+    const TGlobalGuard message(RegisterMessageHook,
+                               [](const std::wstring& text, const std::wstring&, TRegisterMessageIcon, bool) { shown = text; });
+    TPrecalcVerificationOptions options;
+    options.End = 1000000;
+    TPrecalcVerificationReport report;
+    ASSERT_NO_THROW(report = VerifyPrecalculatedData(s, options));
+    ASSERT_FALSE(report.Error.empty());
+    EXPECT_EQ(report.Error.rfind("Register not found or loaded for position ", 0), 0u) << report.Error;
+    EXPECT_EQ(std::wstring(report.Error.begin(), report.Error.end()), shown);
+    EXPECT_LT(report.Checked + report.Skipped + 1, options.End) << "the run ended at the error";
+}
+
 // A line of the verification: the root (White to move, 13 plies, its own ply stack), White's move into the
 // root's child slot and Black's reply into the next one.
 class TVerificationLine {

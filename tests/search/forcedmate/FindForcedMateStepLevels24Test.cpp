@@ -657,7 +657,9 @@ TEST_P(FFMLevels24, LoopMateIsStoredWithTheAdditionalMoves)
         EnableRegister(t.P);
         TSearchStateData& s = t.P.State();
         if (row.Stop == TStop::Scheduler) RaiseCancelCount(s);
+        // As a deepening arms them: the allowance is its cut of the plies.
         s.AdditionalMovesAllowance = 2;
+        s.DepthReduction = 2;
         stubs.Values.Candidates = {t.Move("h1h2")};
         // Every reply is mated by the child; with the row's flag its mate took the additional moves of a deepening.
         const TRow* r = &row;

@@ -372,6 +372,49 @@ TEST_P(FFMLevels79Faults, StoresOnlyProvedMatesWithTheProvedLength)
     }
 }
 
+// A mate of the move loop whose child took the added moves of an enclosing deepening: the steps of the
+// "Partially" group (its entry and its level 7 to 9 steps) store it with the node's plies plus twice the
+// deepening's cut of the plies, every other step with twice the additional moves. The cut is 3 moves here;
+// the allowance is 0 (a mark left from before the allowance was armed) or the cut itself (armed).
+TEST(FFMLevels79Register, AddedMovesOfTheRecordedMateFollowTheStepsGroup)
+{
+    struct TStep {
+        const char* Name;
+        TInstanceRun Run;
+        int Level, Group;
+        bool ByReduction;
+    } steps[] = {{"level7_partially", &FindForcedMateThreadLevel<7, 255, false, true, false, 11>, 7, 255, true},
+                 {"level9_partially", &FindForcedMateThreadLevel<9, 255, false, true, false, 11>, 9, 255, true},
+                 {"entry_partially", &FindForcedMateThreadLevel<2, 255, false, true, false, -11>, 2, 255, true},
+                 {"level7_no", &FindForcedMateThreadLevel<7, 0, false, true, false, 11>, 7, 0, false},
+                 {"level8_yes", &FindForcedMateThreadLevel<8, 1, false, true, false, 11>, 8, 1, false},
+                 {"entry_no", &FindForcedMateThreadLevel<2, 0, false, true, false, -11>, 2, 0, false}};
+    TTestFolder folder;
+    const TWorkingFolder in(folder.Path());
+    const std::string fen = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+    constexpr i16 Reduction = 3;
+    for (const TStep& step : steps)
+        for (const i16 allowance : {i16(0), Reduction}) {
+            SCOPED_TRACE(std::string(step.Name) + (allowance ? ", allowance armed" : ", no allowance"));
+            TStubbedCallees stubs;
+            TStepProblem t(fen, 6, step.Level, step.Group);
+            EnableRegister(t.P);
+            TSearchStateData& s = t.P.State();
+            s.DepthReduction = Reduction;
+            s.AdditionalMovesAllowance = allowance;
+            stubs.Values.Candidates = {t.Move("a1a2")};
+            stubs.Values.ChildMated = [](TChessboard& g) {
+                g.PlyStack->SearchState.Data.AdditionalMovesUsed = 1;
+                return true;
+            };
+            const u16 p = t.Root().PliesLeft;
+            ASSERT_TRUE(step.Run(t.Root(), kRootDepth));
+            const u16 stored = (u16)(p + 2 * (step.ByReduction ? Reduction : allowance));
+            EXPECT_EQ(t.P.Problem.TemporaryRegister->Find(stored, t.Root(), 0, 0), TR_MATE);
+            if (stored > p) EXPECT_NE(t.P.Problem.TemporaryRegister->Find((u16)(stored - 2), t.Root(), 0, 0), TR_MATE);
+        }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Repetition: a Black reply back to the position four plies up over reversible moves refutes the White
 // move; a White move back to one drops it. Black's castling rights are part of the position; the search
