@@ -173,12 +173,16 @@ TPasteOutcome InterpretPastedText(TProblemContext& problem, const std::string& t
                     // database reference. Taken on that mark, a refused FEN ("KK6/8/8/8/8/8/8/k7 w - - 0 1")
                     // or a line of chatter with a year in it would set the description to that word, the paste
                     // would take nothing else of the text and report no failure.
-                    if (record.FEN.empty()) {
+                    // Nor is it taken when its position line is refused: the note goes on only with its
+                    // position set on the board, and a refused one ends the paste with the problem-text
+                    // reader's error, the problem as it was (its description and tags are composed only after
+                    // the position has been read).
+                    TChessboard position = start;
+                    bool restricted = false, enPassant = false;
+                    if (record.FEN.empty() || !ParseFEN(position, record.FEN.c_str(), restricted, enPassant)) {
                         if (steps.AwardNotFound) steps.AwardNotFound();
                         throw;
                     }
-                    // A note that holds a position line is taken: its source line and prize tag are added even
-                    // when the position itself is refused (then the board stays as it was).
                     ComposeSourceAndPrizeTags(start, record);
                     outcome.Comment.clear();
                 }

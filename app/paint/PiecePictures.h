@@ -1,6 +1,8 @@
 // The pictures of the board: every figure and the empty square, 50 x 50, on a light and on a dark square.
-// No picture files ship with the program, so the figures are drawn once at start-up from simple GDI shapes
-// (outline, fill and a few details) into memory bitmaps.
+// The window's description numbers its pictures as bitmap resources but leaves the pictures themselves to us,
+// and the program has none of its own to ship: so the figures are drawn once at start-up from simple GDI shapes
+// (outline, fill and a few details) into memory bitmaps, which take the resources' place at the same sizes and
+// are copied to the board unscaled, as the resources would be.
 #pragma once
 #include <windows.h>
 

@@ -157,18 +157,24 @@ TEST(PastedText, RefusedTextChangesNothing)
 
 // A FEN whose position the check refuses goes on to the other readers; an award note that holds a FEN line is
 // taken (its source line and prize tag added) even when that position is refused, and then the board stays.
-TEST(PastedText, ARefusedFenGoesOnToTheAwardReader)
+TEST(PastedText, AnAwardNoteWithARefusedPositionFailsAndChangesNothing)
 {
     const std::string note = "Schmidt, Hans\nDie Schwalbe 1987\n2. Preis\n#2\n4k3/8/8/8/8/8/8/P3K3 w - - 0 1\n";
     auto p = ProblemFromFen(kStart, 3);
     p->Description = L"old";
-    const TPasteOutcome outcome = InterpretPastedText(*p, note, true, Utf8ToWide(note));
+    EXPECT_ANY_THROW(InterpretPastedText(*p, note, true, Utf8ToWide(note)));
+    EXPECT_EQ(p->Description, L"old");
+    EXPECT_EQ(p->Tags.count(L"2nd prize"), 0u);
+    EXPECT_EQ(GetFENString(*p->StartBoard, true), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR");
+
+    // The same note with a position that can be played is taken whole.
+    const std::string good = "Schmidt, Hans\nDie Schwalbe 1987\n2. Preis\n#2\n4k3/8/8/8/8/8/8/R3K3 w - - 0 1\n";
+    auto g = ProblemFromFen(kStart, 3);
+    const TPasteOutcome outcome = InterpretPastedText(*g, good, true, Utf8ToWide(good));
     EXPECT_FALSE(outcome.bMoves);
-    EXPECT_EQ(p->Description, L"Hans Schmidt, 1987");
-    EXPECT_EQ(p->Tags.count(L"2nd prize"), 1u);
-    EXPECT_EQ(p->Plies, 3);
-    EXPECT_EQ(GetFENString(*p->StartBoard, true), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR")
-        << "the refused position does not reach the board";
+    EXPECT_EQ(g->Description, L"Hans Schmidt, 1987");
+    EXPECT_EQ(g->Tags.count(L"2nd prize"), 1u);
+    EXPECT_EQ(GetFENString(*g->StartBoard, true), "4k3/8/8/8/8/8/8/R3K3");
 
     // Without Unicode text the award reader is not asked: the problem-text reader's error ends the paste.
     auto q = ProblemFromFen(kStart, 3);
