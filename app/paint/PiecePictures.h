@@ -1,6 +1,6 @@
 // The pictures of the board: every figure and the empty square, 50 x 50, on a light and on a dark square.
-// The window's description numbers its pictures as bitmap resources but leaves the pictures themselves to us,
-// and the program has none of its own to ship: so the figures are drawn once at start-up from simple GDI shapes
+// The pictures have their bitmap resource numbers, but what they look like is ours to choose, and the program
+// has no picture files of its own to ship: so the figures are drawn once at start-up from simple GDI shapes
 // (outline, fill and a few details) into memory bitmaps, which take the resources' place at the same sizes and
 // are copied to the board unscaled, as the resources would be.
 #pragma once
