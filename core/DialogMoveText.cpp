@@ -82,9 +82,9 @@ TMove ParseDialogMoveText(const TChessboard& b, TMove& move, const std::string& 
     TChessboard copy = b;
     copy.Parent = const_cast<TChessboard*>(&b);
     TMove trial{move.From, move.To, move.PromotionType(), 0};
-    // A Black move after which White can no longer mate (the make-move routine's -1) cannot be made here, as
-    // the move entry of the board refuses it: the problem's stipulation could no longer be met after it.
-    const bool made = white ? copy.MakeWhiteMove(&trial) : copy.MakeBlackMove(&trial, false) > 0;
+    // A Black move after which White can no longer mate (the make-move routine's -1) is made all the same: it
+    // is a move Black can play, and the click on such a move in the details list plays it.
+    const bool made = white ? copy.MakeWhiteMove(&trial) : copy.MakeBlackMove(&trial, false) != 0;
     if (!made) Illegal();
     return move;
 }

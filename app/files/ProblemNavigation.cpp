@@ -233,7 +233,9 @@ void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bC
         MakeCurrent(target, bRecordView);
     }
     ShowCurrentProblemAfterSwitch(bClearStatus);
-    // The memory of branching cells is forgotten whenever navigation shows a problem, the same one included.
+    // The memory of branching cells is forgotten whenever navigation shows a problem, the same one included:
+    // all of it, the variants shown through the last cell too, as the memory's own rule says (resetting only
+    // the cell and the count would leave the variants of another problem's cell in it).
     BranchClickMemory.Clear();
     NavigationStatusText.clear();
 }

@@ -133,11 +133,15 @@ const TVariant* ChooseBranchVariant(TBranchClickMemory& memory, const TVariantIc
 {
     if (hit.Variants.empty()) return nullptr;
     const TVariant* first = hit.Variants.front();
-    // The cell's ply is kept one up so that a click on the first cell is remembered as well.
+    // The cell's ply is kept one up so that a click on the first cell is remembered as well: 0 stands for "no
+    // cell remembered", and the first cell's ply 0 stored as it is would make every click on it start afresh,
+    // so it could never show the next variant through it.
     const int key = ply + 1;
     if (memory.LastBranchCellPly == 0) {
         memory.ShownBranchVariants.clear();
-        // The variant the shown line follows counts as shown: the click offers the ones that leave it.
+        // The variant the shown line follows counts as shown: the click offers the ones that leave it. The
+        // panel's set is the variants selected for the shown line (hit.Selection); the icon's own set is the
+        // ones through this cell: read as the icon's set, the first case would always be empty.
         for (const auto& [name, variant] : hit.Selection)
             if (!Holds(hit.Variants, variant)) {
                 memory.ShownBranchVariants.push_back(*variant);

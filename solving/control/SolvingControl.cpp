@@ -1044,9 +1044,10 @@ void PauseSolving(bool bOnlyWatchedThread)
         bOnlyWatchedThread = false;
         RefreshMenus();
     } else {
-        // A presentation of a variant stands still where it is (its animation holds while the state is 2).
+        // A presentation of a variant stands still where it is (its animation holds while the state is 2); one
+        // that stands still already stays so, and the pause goes no further either.
         uint8_t running = 1;
-        if (VariantAnimationState.compare_exchange_strong(running, 2)) {
+        if (VariantAnimationState.compare_exchange_strong(running, 2) || running == 2) {
             RefreshMenus();
             Repaint();
             return;

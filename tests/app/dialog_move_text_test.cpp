@@ -60,6 +60,8 @@ TEST(DialogMoveText, LongFormsOnlyAndOnlyPlayableMoves)
         {"k7/8/8/8/8/8/4p3/7K b - - 0 1", "e2-e1R", "12-4=8"},
         {"k7/8/8/8/8/8/4p3/7K b - - 0 1", "e2-e1", "Illegal move"},
         {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", "Ke8-d8", "60-59"},
+        // Black's king takes White's last figure: White can no longer mate, but the move can be made.
+        {"8/8/8/8/8/8/3kR3/7K b - - 0 1", "Kd2:e2", "11-12"},
     };
     for (const Case& c : cases) EXPECT_EQ(Read(c.fen, c.text), c.expected) << c.fen << " / '" << c.text << "'";
 }
