@@ -20,7 +20,6 @@
 #include "search/nodes/FindMate.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/searchstate/ProgressCallback.h"
-#include "search/boardtests/GlobalRegisterCoverage.h"
 #include "search/boardtests/SolveDriverServices.h"
 #include "search/driver/SolveProblem.h"
 #include "search/searchstate/SolveStatePolling.h"
@@ -170,13 +169,6 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
     if (atRoot) B.RootPliesLeft = Plies;
     P.InsertPositionIntoRegister(B);
     P.FinishedThreads = 0;
-    P.KingWalk.store(0, std::memory_order_release);
-    P.ResetProgress();
-    S.ContextNumber = 0;
-    S.ThreadCap = 1;
-    ProgressSeconds.store(0);
-    // The root position's coverage by the root rule, as the one-thread driver and the workers compute it.
-    ComputeRootGlobalRegisterCoverage(B);
 }
 
 // True when the solve ends here (result set).
@@ -448,8 +440,6 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
     // The workers start in pass 1 also without special heuristics: a job that pass leaves doubtful is taken
     // again by a worker in the last pass (nothing left to relax), which decides it, or, when the last pass is
     // not to run, left undecided.
-    // Each pass searches the jobs still open; the progress counts every first move in every pass.
-    P.ProgressUnitScale = Count;
     // The workers mark the phase of each job they search; between their jobs the pass they start in stands.
     const TSolvePhase phase = B.Pass >= 2 || B.Heur == 0 ? TSolvePhase::ExactPass
                               : (B.Heur & SH_FINDFORCEDMATE) ? TSolvePhase::ForcedMate
@@ -594,8 +584,6 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::GatherKeys()
     // A worker that failed left its move unsearched: "no key" would be a false answer. A key found by
     // the others stands in a single-solution solve; every other outcome is the worker's error.
     if (error && !(single && found)) std::rethrow_exception(error);
-    // The passes ran out: every job is decided, or left to a final pass that is not to run.
-    if (!(single && found) && !P.SolveState.IsStopped()) P.CompleteProgress();
     if (Keys)
         for (const TMove& m : gathered) Keys->Add(m);
     // Jobs still open when every worker ended without a stop were left by passes that could not decide
