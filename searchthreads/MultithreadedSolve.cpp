@@ -282,10 +282,19 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SolveOnOneColourFirst()
     if (bishop < 0) return;
     const TChessboard saved = B;
     // The one-thread solve moves the root's search record on (its relaxation steps, the heuristics of its
-    // passes): the workers start from the record as the driver left it. The moves log stays the live one.
+    // passes): the workers start from the record as the driver left it. The moves log stays the live one: the
+    // one-thread solve runs on this ply stack and closes the log it finds there when it ends (its set-up at a
+    // search root closes it too), so the live handle is taken out of its reach for the time of that solve and
+    // put back after it. Left in place, it was closed under the driver, and the driver's next line opened the
+    // file anew with a second header.
     TSearchState& state = B.PlyStack->SearchState;
     const auto record = std::make_unique<TSearchState>(state);
     record->Data.MovesLogFile = nullptr;
+    FILE* const log = S.MovesLogFile;
+    const i32 logContext = S.MovesLogContext;
+    // Its lines so far reach the file before the nested solve's own (which opens the file for itself).
+    if (log) std::fflush(log);
+    S.MovesLogFile = nullptr;
     const std::vector<TMove> recorded = P.FoundKeyMoves;
     // The nested solve chooses its heuristics afresh, which empties the problem's sea-snake containers; the
     // workers search under the root's own choice, so they get the root's containers back.
@@ -308,8 +317,6 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SolveOnOneColourFirst()
         lifted.Moves.clear();
     }
     B = saved;
-    FILE* const log = S.MovesLogFile;
-    const i32 logContext = S.MovesLogContext;
     const u8 stopLevel = S.StopLevel.load(std::memory_order_acquire);
     const u8 cancels = S.CancelCount.load(std::memory_order_acquire);
     const u8 ownStop = S.OwnStop;
