@@ -84,10 +84,11 @@ TSearchResult RunSlotSearch(const TFindMateThreadParams& slot, TChessboard& boar
     }
 }
 
-void FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& slot)
+// The thread's exit code is 1 on every path.
+u32 FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& slot)
 {
     while (slot.State.load(std::memory_order_acquire) == SlotCreated) std::this_thread::yield();
-    if (slot.State.load(std::memory_order_acquire) == SlotCancelled) return;
+    if (slot.State.load(std::memory_order_acquire) == SlotCancelled) return 1;
     // The thread marks itself running as it starts its work; every write of the state is an atomic exchange.
     slot.State.exchange(SlotRunning, std::memory_order_seq_cst);
     TChessboard& board = *slot.Board;
@@ -107,6 +108,7 @@ void FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& slot)
     slot.Value.exchange(d.PerPlyWord[board.PliesLeft], std::memory_order_relaxed);
     slot.Result = (u8)result;
     slot.State.exchange(SlotFinished, std::memory_order_seq_cst);
+    return 1;
 }
 
 template <int Mode, bool LogMoves>
@@ -170,7 +172,7 @@ bool TCoreSearchLauncher<Mode, LogMoves>::CreateSlots(u16 threads, u64 base)
             slot.Mode = Mode;
             for (int m = t; m < Count; m += threads) slot.Moves[slot.MoveCount++] = Moves[m];
             TFindMateThreadParams* p = &slot;
-            if (!slot.Thread.Start([p] { FindMateMultithreadingLevelThreadProc(*p); }, stack, priority)) throw std::bad_alloc();
+            if (!slot.Thread.Start([p] { (void)FindMateMultithreadingLevelThreadProc(*p); }, stack, priority)) throw std::bad_alloc();
             slot.ThreadId = (u32)slot.Thread.GetThreadId();
         }
     } catch (...) {

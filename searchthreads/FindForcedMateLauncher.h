@@ -3,9 +3,9 @@
 // its own, over its share of the moves.
 //
 // The slot carries the six values of the calling instance, by which the worker picks its step
-// (DispatchFFMWorkerStep): for every instance of the dispatch's grid that is the calling instance itself.
-// The slot carries the calling instance too (a function pointer), which the deep levels' entry step, the one
-// quicker-mate form without a row of the dispatch that splits, runs.
+// (SelectFFMWorkerStep): for every instance of the dispatch's grid that is the calling instance itself.
+// Values without a row (the deep levels' entry step, quicker-mate depth -11, among them) fail every worker,
+// and the calling node searches its moves itself.
 #pragma once
 #include <atomic>
 #include <memory>
@@ -37,7 +37,7 @@ struct TFFMThreadParams {
     u8 MoveCount = 0;
     TMove* Moves = nullptr;                 // the worker's share: one row of the launcher's move table, not owned
     TPlatformThread Thread;
-    TFFMLaunchValues Values;                // the six values (a new slot's start values) and the launching instance
+    TFFMLaunchValues Values;                // the six values (a new slot's start values)
 
     // A new slot's state is stored by an atomic exchange, as every later write of it.
     TFFMThreadParams() { State.exchange(FFMSlotCreated, std::memory_order_seq_cst); }
@@ -58,6 +58,11 @@ inline size_t FFMMoveRowLength(u8 count, int threads) { return threads > 0 ? ((s
 // caller's order, in row k of `table` (threads rows of FFMMoveRowLength entries, owned by the caller), which
 // its moves field then points at.
 void DealFFMMoves(const TMove* moves, u8 count, TFFMThreadParams* const* slots, int threads, TMove* table);
+
+// How a worker finds its step from its slot's values: SelectFFMWorkerStep, unless a test stands in steps of
+// its own. A null step fails the worker as values that name no step do.
+using TFFMStepChooser = TFFMStep (*)(const TFFMLaunchValues& values);
+extern std::atomic<TFFMStepChooser> FFMWorkerStepChooser;
 
 // The launcher the search calls (installed as SearchExtensions.FindForcedMateLauncher): see TFFMLauncher.
 u8 FindForcedMateMultithreadingLevel(TChessboard& board, u8 count, TMove* moves, u16 depth, const TFFMLaunchValues& values);

@@ -207,7 +207,6 @@ u8 TFFMLaunch::Run()
 {
     if (!B.Problem || !B.PlyStack) return FFMThreadsNotStarted;
     if (Count == 0 || IsThreadStopped(B)) return 0;
-    if (!Values.Step) return FFMThreadsNotStarted;
     const u16 plies = B.PliesLeft;
     // The workers copy the node out of its slot of the ply stack: a node built elsewhere, or one inside a
     // nested search (whose positions share the second block's slot), is searched by its own thread.
@@ -273,6 +272,8 @@ u8 TFFMLaunch::Run()
 
 } // namespace
 
+std::atomic<TFFMStepChooser> FFMWorkerStepChooser{&SelectFFMWorkerStep};
+
 TFFMThreadParams::~TFFMThreadParams()
 {
     // A worker still waiting for the go leaves at once; the thread ends before the slot and its boards go.
@@ -305,7 +306,9 @@ u32 FindMateMultithreadingLevelThreadProcFFM(TFFMThreadParams& slot)
         d.HandedOverMoves = slot.Moves;
         d.RootBoard = OutermostAncestor(&board);
         // The slot's values choose the step; values that name none throw, and the worker proved nothing.
-        mate = DispatchFFMWorkerStep(slot.Values, board);
+        const TFFMStep step = FFMWorkerStepChooser.load(std::memory_order_relaxed)(slot.Values);
+        if (!step) throw std::logic_error("FindForcedMate worker without a step");
+        mate = step(board, FFMWorkerStepDepth);
     } catch (...) {
         failed = true;
     }

@@ -20,7 +20,6 @@
 #include "search/nodes/FindMate.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "search/searchstate/ProgressCallback.h"
-#include "search/boardtests/GlobalRegisterCoverage.h"
 #include "search/boardtests/SolveDriverServices.h"
 #include "search/driver/SolveProblem.h"
 #include "search/searchstate/SolveStatePolling.h"
@@ -170,13 +169,6 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
     if (atRoot) B.RootPliesLeft = Plies;
     P.InsertPositionIntoRegister(B);
     P.FinishedThreads = 0;
-    P.KingWalk.store(0, std::memory_order_release);
-    P.ResetProgress();
-    S.ContextNumber = 0;
-    S.ThreadCap = 1;
-    ProgressSeconds.store(0);
-    // The root position's coverage by the root rule, as the one-thread driver and the workers compute it.
-    ComputeRootGlobalRegisterCoverage(B);
 }
 
 // True when the solve ends here (result set).
@@ -290,10 +282,19 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SolveOnOneColourFirst()
     if (bishop < 0) return;
     const TChessboard saved = B;
     // The one-thread solve moves the root's search record on (its relaxation steps, the heuristics of its
-    // passes): the workers start from the record as the driver left it. The moves log stays the live one.
+    // passes): the workers start from the record as the driver left it. The moves log stays the live one: the
+    // one-thread solve runs on this ply stack and closes the log it finds there when it ends (its set-up at a
+    // search root closes it too), so the live handle is taken out of its reach for the time of that solve and
+    // put back after it. Left in place, it was closed under the driver, and the driver's next line opened the
+    // file anew with a second header.
     TSearchState& state = B.PlyStack->SearchState;
     const auto record = std::make_unique<TSearchState>(state);
     record->Data.MovesLogFile = nullptr;
+    FILE* const log = S.MovesLogFile;
+    const i32 logContext = S.MovesLogContext;
+    // Its lines so far reach the file before the nested solve's own (which opens the file for itself).
+    if (log) std::fflush(log);
+    S.MovesLogFile = nullptr;
     const std::vector<TMove> recorded = P.FoundKeyMoves;
     // The nested solve chooses its heuristics afresh, which empties the problem's sea-snake containers; the
     // workers search under the root's own choice, so they get the root's containers back.
@@ -316,8 +317,6 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SolveOnOneColourFirst()
         lifted.Moves.clear();
     }
     B = saved;
-    FILE* const log = S.MovesLogFile;
-    const i32 logContext = S.MovesLogContext;
     const u8 stopLevel = S.StopLevel.load(std::memory_order_acquire);
     const u8 cancels = S.CancelCount.load(std::memory_order_acquire);
     const u8 ownStop = S.OwnStop;
@@ -448,8 +447,6 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
     // The workers start in pass 1 also without special heuristics: a job that pass leaves doubtful is taken
     // again by a worker in the last pass (nothing left to relax), which decides it, or, when the last pass is
     // not to run, left undecided.
-    // Each pass searches the jobs still open; the progress counts every first move in every pass.
-    P.ProgressUnitScale = Count;
     // The workers mark the phase of each job they search; between their jobs the pass they start in stands.
     const TSolvePhase phase = B.Pass >= 2 || B.Heur == 0 ? TSolvePhase::ExactPass
                               : (B.Heur & SH_FINDFORCEDMATE) ? TSolvePhase::ForcedMate
@@ -594,8 +591,6 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::GatherKeys()
     // A worker that failed left its move unsearched: "no key" would be a false answer. A key found by
     // the others stands in a single-solution solve; every other outcome is the worker's error.
     if (error && !(single && found)) std::rethrow_exception(error);
-    // The passes ran out: every job is decided, or left to a final pass that is not to run.
-    if (!(single && found) && !P.SolveState.IsStopped()) P.CompleteProgress();
     if (Keys)
         for (const TMove& m : gathered) Keys->Add(m);
     // Jobs still open when every worker ended without a stop were left by passes that could not decide

@@ -387,6 +387,9 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
         u32 reason = 0;
         if (IsFirstMoveCut(child, &reason)) {
             if constexpr (LogMoves) {
+                // The cut's reason is printed with a doubtful result, so the worker writes that result line
+                // itself: no search of the child runs to write one, and the move line written above would
+                // otherwise stand in the log without a result and without the reason.
                 S.DoubtfulReason = reason;
                 LogNodeResultToMovesLog(child, SR_DOUBTFUL);
             }

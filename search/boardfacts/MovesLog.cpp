@@ -28,7 +28,10 @@ constexpr u16 MaxLoggedDistance = 600;
 // special heuristics. The mate probes' counter and the reply filters' flag are no such counters: the searches
 // they mark write their lines as any search of the thread does.
 // No line inside a nested search (a deepening or a special-heuristics test), whose moves are not the search's
-// own.
+// own. The two counts are the ones the move-line writer is defined by: the deepening count, which the
+// quicker-mate analyses raise too, and the count of special-heuristics position tests. The material-gain mate
+// probe's count is not one of them (the definitions of the result and text writers name no counts of their
+// own, and all three writers keep one rule, so that a node's result line never stands without its move line).
 bool IsInAuxiliarySearch(const TSearchStateData& d)
 {
     return d.DeepeningNesting != 0 || d.SpecialHeuristicsTestDepth != 0;

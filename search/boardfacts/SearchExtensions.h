@@ -20,10 +20,9 @@ using TFFMStep = bool (*)(TChessboard& board, u16 depth);
 
 // The FindForcedMate step instance whose level is dealt to worker threads, with its six values: every
 // worker runs the instance its six values choose on its share of the moves.
-// The six values stand in their slot order, with the start values of a new slot; the launching instance
-// follows them as a seventh value, Step. It serves the deep-level entry steps (quicker-mate depth -11) alone:
-// the dispatch has no row for that depth, and what such a step's workers run is left open; they run the
-// launching step itself, which the slot names here. For every other depth the six values choose.
+// The six values stand in their slot order, with the start values of a new slot. Values that name no step
+// (among them the quicker-mate depths 3, 0 and -11 of the position test's steps and of the deep levels' entry
+// step) fail every worker, and the node searches its moves itself.
 struct TFFMLaunchValues {
     u8 LogMoves = 0;
     i16 LookForQuickerMateDepth = -9;
@@ -31,7 +30,6 @@ struct TFFMLaunchValues {
     u8 ThreatLevel = 0;
     u8 VerifyHeuristics = 255;
     u8 CapDepthAfterQueenMove = 0;
-    TFFMStep Step = nullptr;
 };
 // (board, move count, moves, depth, instance): FFMMateProved when a worker proved a mate, 0 when every
 // worker ended without one (or a stop addresses the thread), FFMThreadsNotStarted when no thread started

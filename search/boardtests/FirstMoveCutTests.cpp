@@ -280,9 +280,10 @@ bool IsFirstMoveCut(TChessboard& child, u32* reasonBit)
         return true;
     };
     const u32 heur = child.Heur;
-    // The material before White's move decides (the parent's): a capture of Black's last officer still reaches
-    // the capture tests, as in the core node's twin test.
-    if ((heur & SH_SWEEPINGWHITEROOK) && (BlackOfficers(parent) > 0 || WhiteOfficers(parent) == 0) && SweepingRookCut(x))
+    // The officers are counted on the child, after White's move, as every other count of these tests is: a
+    // move that takes Black's last officer while White keeps one skips the rook tests (and their capture check).
+    // The core node's twin test counts them before the move.
+    if ((heur & SH_SWEEPINGWHITEROOK) && (BlackOfficers(child) > 0 || WhiteOfficers(child) == 0) && SweepingRookCut(x))
         return cut(SH_SWEEPINGWHITEROOK);
     if ((heur & SH_ASSERTBLACKKINGSURROUNDED) && SurroundedKingCut(x)) return cut(SH_ASSERTBLACKKINGSURROUNDED);
     if ((heur & SH_KEEPKINGONTHEEDGE) && (heur & SH_DONTLEAVEMAINDIAGONAL) && x.S.KeepKingOnTheEdgeStrict && MainDiagonalCut(x))

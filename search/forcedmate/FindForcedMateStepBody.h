@@ -286,6 +286,10 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::TestRepetitions()
 {
     if (P < RepetitionTestPlies) return;
     PositionRepeated = IsRepeatedOnPlyStack(B);
+    // Six plies below the root promise no grandparent: a search begun on a position that a longer line leads
+    // to (its root plies set above its own, as for the position of a game or an analysis) starts its chain of
+    // boards there, without a parent. The links are tested first: without them the test would read through a
+    // null parent and crash.
     if (!PositionRepeated && B.RootPliesLeft - P >= 6 && B.Parent && B.Parent->Parent)
         GrandparentRepeated = IsRepeatedOnPlyStack(*B.Parent->Parent);
 }

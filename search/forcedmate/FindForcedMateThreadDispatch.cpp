@@ -25,14 +25,11 @@ TFFMStep DispatchFFMThreadLevel(const TFFMLaunchValues& values)
 {
     const int q = values.LookForQuickerMateDepth;
     if (!IsFFMDispatchQuickDepth(q)) {
-        // The deep-level entry steps (quicker-mate depth -11) split without the depth bound and have no row
-        // here: their workers run the launching step, which the slot names.
-        if (q == -11 && values.Step) return values.Step;
-        // Any other depth names no step, and the error is raised. The steps of depths 3 and 0 never get
-        // here: their callers give them depths of at most 10 full moves, each passes one less down, and a
-        // node splits only above DepthWithoutBound, so their launchers are never called. The error ends the
-        // worker as a failed one, and the launcher then leaves the moves to the node: a thrown error never
-        // reads as "no mate" (the worker's result 0 would answer "no mate" for moves no search tried).
+        // Only the depths 9 and 11 have rows. The deep levels' entry steps (-11) and the position test's
+        // steps (3 and 0) name none, so their workers search nothing: the error ends each worker as a failed
+        // one, and the launcher then leaves the moves to the node, which searches them itself. A thrown error
+        // never reads as "no mate" (this project's rule): the worker's result 0 would answer "no mate" for
+        // moves no search tried, and a key among them would be lost.
         throw std::runtime_error(FFMNoStepForQuickerMateDepthText);
     }
     if (values.UseTemporaryRegister != 0)

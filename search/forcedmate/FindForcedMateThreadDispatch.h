@@ -1,9 +1,9 @@
 // The step a FindForcedMate worker runs, chosen by the six values of its slot: the threat level, the heuristics
 // group and the moves log pick the dispatcher of that level and group (DispatchFFMThreadLevel), which picks
-// the step by the register flag, the depth cap and the quicker-mate depth. A slot of the quicker-mate forms
-// that have no row of the dispatch (the entry step of the deep levels, the steps of the position test) runs
-// the very instance that launched it. Values that name no step throw one of the texts below; the worker
-// then proved nothing (its launcher's node searches the moves itself).
+// the step by the register flag, the depth cap and the quicker-mate depth (9 or 11). Values that name no step
+// throw one of the texts below, the quicker-mate forms without a row among them (the entry step of the deep
+// levels, -11, and the steps of the position test, 3 and 0); the worker then proved nothing (its launcher's
+// node searches the moves itself).
 #pragma once
 #include "core/Chessboard.h"
 #include "search/boardfacts/SearchExtensions.h"

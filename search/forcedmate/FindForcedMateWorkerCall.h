@@ -18,8 +18,6 @@ inline u8 FindMateMultithreadingLevelFFM(TChessboard& board, u8 count, TMove* mo
         .UseTemporaryRegister = bUseTemporaryRegister,
         .ThreatLevel = (u8)FFMThreatLevel,
         .VerifyHeuristics = (u8)VerifyHeuristics,
-        .CapDepthAfterQueenMove = bCapDepthAfterQueenMove,
-        .Step = &FindForcedMateThreadLevel<FFMThreatLevel, VerifyHeuristics, LogMoves, bUseTemporaryRegister, bCapDepthAfterQueenMove,
-                                           LookForQuickerMateDepth>};
+        .CapDepthAfterQueenMove = bCapDepthAfterQueenMove};
     return launcher(board, count, moves, depth, values);
 }

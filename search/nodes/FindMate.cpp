@@ -436,6 +436,11 @@ template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::SplitOverThreads(TSearchResult& result)
 {
     if ((B.RootPliesLeft - D) / 2 > Problem.MultithreadingLevels - 1) return false;
+    // What keeps the node from splitting, as the node's own rule lists it: a deepening or quicker-mate analysis
+    // running (DeepeningNesting), the depth-limited mate-probe deepening running (MateProbeNesting), the
+    // blocked-pawns re-search (BlockBlackPawnsPly), and a defender reply filter running. The filters mark
+    // themselves with two fields, the byte ReplyFilterRunning and the filter's board ReplyFilterBoard, which is
+    // set with the byte but not cleared after it; the byte alone tells whether a filter runs, so it is tested.
     if (S.DeepeningNesting != 0 || S.MateProbeNesting != 0 || D == B.RootPliesLeft || HandOverMode != 0 || Count <= 1 ||
         (Incremental && MoreBatches))
         return false;
@@ -562,10 +567,11 @@ bool TFindMateNode<Mode, LogMoves>::ShouldUseScheduler() const
     const int d = B.RootPliesLeft - D;
     const int m = Problem.MultithreadingLevels;
     if (!(d <= (m + levels) * 2 - 2 || (Problem.CustomScheduler && SchedulerHint > 1)) || d <= m * 2 - 2) return false;
-    // No scheduler inside a quicker-mate analysis. The analysis counts itself in the ply stack's nesting count,
-    // DeepeningNesting, as its own definition of that count says, and the deepening searches (DeepeningSearch,
-    // SingleDepthSearch) raise the same count the same way: one count serves both, so the node also refuses the
-    // scheduler inside a deepening search (where the core node's own conditions refuse it too).
+    // No scheduler inside a quicker-mate analysis. The analysis's own count is the ply stack's quicker-mate
+    // nesting count, here DeepeningNesting: the analysis raises it while it runs, and the analysis's own
+    // definition of the count has the deepening searches (DeepeningSearch, SingleDepthSearch) raise it the same
+    // way. There is no count that the analysis alone raises, so the node refuses the scheduler inside a
+    // deepening search as well: that is what the count the rule names says.
     if (S.DeepeningNesting != 0 || Problem.KingWalk.load(std::memory_order_acquire) || S.TargetField >= 0) return false;
     return !(B.Heur & SH_SINGLEQUEENMATE) || SafeMode;
 }

@@ -216,6 +216,13 @@ TChessboard* TScheduler::PrepareWorkerBoard(bool first)
         TSearchStateData& d = clone->SearchState.Data;
         d.SchedulerKey = m_NodePlies;
         d.SchedulerFirstMove = first ? 1 : 0;
+        // The clone copies the owner's stop marks and hand-over mark; the worker starts without them. A stop
+        // level, abandon counter or own-stop flag the owner holds (it may be being stopped or paused as the
+        // worker is prepared, or a worker thread of its own may be leaving) would give a worker born stopped:
+        // its search would answer at once with a "no mate" no search gave, and an own stop would make the
+        // node leave as if the worker had stopped itself. An abandon counter left raised also keeps the worker
+        // from storing any result. A hand-over mark would make the worker's first FindForcedMate node search
+        // the owner's stale hand-over list instead of its own candidates.
         d.StopLevel.store(0, std::memory_order_relaxed);
         d.CancelCount.store(0, std::memory_order_relaxed);
         d.OwnStop = 0;
@@ -360,6 +367,10 @@ void TScheduler::ExchangeRepetitionValue(u8 slot, TChessboard& board)
     // slot, and the worker's ply keeps what the slot held. The value is the one of the child's ply (the ply one
     // below the node, indexed by the child's plies left): the node merges it into its own value of that ply, as
     // it does after a search of the child on its own thread, where the child's search leaves its bound there.
+    // The worker's board is the child, and a search stores its node's value at its board's own ply, as the
+    // core search, the FindForcedMate worker and the core-search workers read it. Taken one ply further down,
+    // the value would be one no search of the child wrote (0, or a grandchild's left-over), and the child's
+    // repetition bound, which the node must take over, would be lost.
     u16& value = StateOf(board).PerPlyWord[board.PliesLeft];
     value = m_Slots[slot].RepetitionValue.exchange(value, std::memory_order_acq_rel);
 }
@@ -619,7 +630,11 @@ u16 TScheduler::PickSlotToRun(bool allow)
         else break;
     }
     if (best >= 0) return (u16)best;
-    // A worker that ended between the scans is collected by the next call.
+    // No live slot, but a pending one whose worker ended after the walk of the pending set above (the walk
+    // reads the done flags without the lock): it is named here rather than answered with NoSlotToRun. The
+    // node's drain ends at NoSlotToRun and shuts the scheduler down, so that worker's result would never be
+    // collected: a mate it proved would be lost, a doubtful or failed move taken as refuted (a "no mate" that
+    // no search gave).
     for (const u8 slot : m_Pending)
         if (m_Slots[slot].Ended.load(std::memory_order_acquire)) return slot;
     return NoSlotToRun;
@@ -644,6 +659,9 @@ bool TScheduler::SetSlotPaused(u8 slot, bool pause, bool restore)
             if (restore) s.SavedPaused = s.Paused.load(std::memory_order_relaxed);
             if (!m_ShutDown.load(std::memory_order_acquire)) {
                 s.Paused.store(1, std::memory_order_release);
+                // The stop level goes to 1 from 0 only (1 stays 1): a worker at 2 or more is being stopped
+                // (StopWorkers, the shut-down), and written down to 1 it would only pause, then run on when
+                // resumed: the stop would be lost and the stopped worker would search on.
                 u8 run = 0;
                 level.compare_exchange_strong(run, 1, std::memory_order_acq_rel);
             }

@@ -134,6 +134,9 @@ void BeginRunProgress(TProblemContext& problem)
     problem.ProgressUnitsDone.store(0);
     problem.ProgressUnitScale.store(1);
     problem.ProgressUnits.clear();
+    // The first moves an earlier run decided: kept, each pass a later solve adds would count them once more
+    // as done, and the panel would run ahead of the search.
+    problem.ProgressDecidedMoves = 0;
 }
 
 // The stop that ends the engine part of a run: every thread of the problem told to stop. A stop aimed at one

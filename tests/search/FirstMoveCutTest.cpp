@@ -141,19 +141,32 @@ TEST(FirstMoveCuts, MovedFigurePinnedAttackersAndLiftedKingFlights)
 }
 
 // A rook that takes a black officer where no black figure can take back, away from the black king that
-// still has a flight, is freed of the heuristic instead of being cut.
+// still has a flight, is freed of the heuristic instead of being cut. The officers are counted after White's
+// move: a capture that leaves Black none while White keeps the rook skips the rook's tests, and the heuristic
+// stays.
 TEST(FirstMoveCuts, SafeRookCaptureDropsTheSweepingRookHeuristic)
 {
-    TSearchProblem p;
-    std::string error;
-    ASSERT_TRUE(p.SetUp("7k/8/8/8/n7/8/8/R3K3 w - - 0 1", 3, error)) << error;
-    const TCutOutcome taken = TryFirstMove(p, "a1a4", 1, SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE);
-    ASSERT_TRUE(taken.Made);
-    EXPECT_FALSE(taken.Cut);
-    EXPECT_EQ(taken.ChildHeur, (u32)SH_KEEPKINGONTHEEDGE);
-    const TCutOutcome quiet = TryFirstMove(p, "a1a3", 1, SH_SWEEPINGWHITEROOK);
-    EXPECT_FALSE(quiet.Cut);
-    EXPECT_EQ(quiet.ChildHeur, (u32)SH_SWEEPINGWHITEROOK);
+    const struct {
+        const char* Fen;
+        const char* Move;
+        u32 ChildHeur;
+        const char* Why;
+    } cases[] = {
+        {"1b5k/8/8/8/n7/8/8/R3K3 w - - 0 1", "a1a4", SH_KEEPKINGONTHEEDGE, "Black keeps the bishop: dropped"},
+        {"7k/8/8/8/n7/8/8/R3K3 w - - 0 1", "a1a4", SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE,
+         "the last black officer taken: the rook's tests are skipped"},
+        {"7k/8/8/8/n7/8/8/R3K3 w - - 0 1", "a1a3", SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE, "no capture: kept"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Why);
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << error;
+        const TCutOutcome outcome = TryFirstMove(p, c.Move, 1, SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE);
+        ASSERT_TRUE(outcome.Made);
+        EXPECT_FALSE(outcome.Cut);
+        EXPECT_EQ(outcome.ChildHeur, c.ChildHeur);
+    }
 }
 
 // The figure that a pin bars from stepping to the rook's square: one on the black king's rank stays on

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include <stdexcept>
+
+#include "search/forcedmate/FindForcedMateThreadDispatch.h"
 #include "search/forcedmate/FindForcedMateWorkerCall.h"
 #include "search/forcedmate/FindForcedMateStep.h"
 #include "search/forcedmate/FindForcedMateStepInstances.h"
@@ -126,7 +129,10 @@ TEST(FFMInstanceGrid, EveryLauncherHandsItsSlotsItsOwnInstance)
         SCOPED_TRACE(Name(b.Key));
         SeenValues = TFFMLaunchValues{};
         EXPECT_EQ(b.Launch(board, 2, moves, 0x7FFF), FFMThreadsNotStarted);
-        EXPECT_EQ(SeenValues.Step, b.Step);
+        // The slot's values choose the launching instance itself; those of the quicker-mate forms without a
+        // row (the deep levels' entry step, the position test's steps) name no step.
+        if (IsFFMDispatchQuickDepth(b.Key.QuickDepth)) EXPECT_EQ(SelectFFMWorkerStep(SeenValues), b.Step);
+        else EXPECT_THROW((void)SelectFFMWorkerStep(SeenValues), std::runtime_error);
         const TFFMStepKey seen{SeenValues.ThreatLevel, SeenValues.VerifyHeuristics, SeenValues.LogMoves != 0,
                                SeenValues.UseTemporaryRegister != 0, SeenValues.CapDepthAfterQueenMove != 0,
                                SeenValues.LookForQuickerMateDepth};

@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include <stdexcept>
+
+#include "search/forcedmate/FindForcedMateThreadDispatch.h"
 #include "search/forcedmate/FindForcedMateWorkerCall.h"
 #include "search/boardfacts/MovesLog.h"
 #include "search/searchstate/SolveStatePolling.h"
@@ -479,8 +482,10 @@ static_assert(!FFMHasHeuristicsFallback(TFFMStepKey{4, 1, false, true, false, 9}
 // ---------------------------------------------------------------------------------------------------
 // The launcher at a node of a multithreading level: only 1 is a proved mate, 0 no mate and 253 (the workers'
 // repetition code) no mate either; every other code (threads not started, any other value) leaves the moves
-// to the node. The workers
-// run the node's own instance. The entry step splits whatever its depth argument, handing on no bound.
+// to the node. The slot's values choose the node's own instance for the workers, except those of the entry
+// step and the position test's steps, which name no step (their workers fail and the node searches its moves
+// itself). The entry step splits whatever its
+// depth argument, handing on no bound.
 
 struct TLaunch {
     int Calls = 0;
@@ -527,7 +532,8 @@ TEST_P(FFMLevels24, OnlyALauncherOneIsAMate)
         EXPECT_EQ(mate, c.Expected) << step.Name;
         ASSERT_EQ(launch.Calls, 1) << step.Name << ": the node was not split";
         EXPECT_EQ(children > 0, c.SearchesItself) << step.Name;
-        EXPECT_EQ(launch.Values.Step, step.Run) << "the workers run another instance";
+        if (!IsFFMDispatchQuickDepth(step.Key.QuickDepth)) EXPECT_THROW((void)SelectFFMWorkerStep(launch.Values), std::runtime_error);
+        else EXPECT_EQ(SelectFFMWorkerStep(launch.Values), step.Run) << "the workers run another instance";
         EXPECT_EQ(launch.Values.ThreatLevel, step.Key.Level);
         EXPECT_EQ(launch.Values.VerifyHeuristics, step.Key.Group);
         EXPECT_EQ(launch.Values.LogMoves, step.Key.LogMoves ? 1 : 0);
@@ -755,16 +761,24 @@ INSTANTIATE_TEST_SUITE_P(LoggingSteps, FFMLevels24Log, ::testing::ValuesIn(kLogg
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // ---------------------------------------------------------------------------------------------------
-// The entry step on real worker threads: each worker runs the entry step itself on its share, so a mate in
-// one in a worker's share is found, and the launcher's mate is one that the exact search confirms.
+// The entry step on real worker threads: its slots name no step, so every worker fails without a search and
+// the launcher answers 128, never "no mate" (a mate in one among the moves would be lost); the entry step on
+// that node then searches the moves itself and proves the mate.
 
-TEST(FFMLevels24Workers, EntryStepWorkersFindTheMateInTheirShare)
+TEST(FFMLevels24Workers, EntryStepWorkersLeaveTheMovesToTheNode)
 {
     using TLaunchStep = u8 (*)(TChessboard&, u8, TMove*, u16);
-    const std::pair<int, TLaunchStep> entries[] = {{1, &FindMateMultithreadingLevelFFM<2, 1, false, true, false, -11>},
-                                                   {0, &FindMateMultithreadingLevelFFM<2, 0, false, true, false, -11>},
-                                                   {255, &FindMateMultithreadingLevelFFM<2, 255, false, true, false, -11>}};
-    for (const auto& [group, launch] : entries) {
+    using TEntryStep = bool (*)(TChessboard&, u16);
+    struct TEntry {
+        int Group;
+        TLaunchStep Launch;
+        TEntryStep Step;
+    };
+    const TEntry entries[] = {{1, &FindMateMultithreadingLevelFFM<2, 1, false, true, false, -11>, &FindForcedMateThreadLevel<2, 1, false, true, false, -11>},
+                              {0, &FindMateMultithreadingLevelFFM<2, 0, false, true, false, -11>, &FindForcedMateThreadLevel<2, 0, false, true, false, -11>},
+                              {255, &FindMateMultithreadingLevelFFM<2, 255, false, true, false, -11>,
+                               &FindForcedMateThreadLevel<2, 255, false, true, false, -11>}};
+    for (const auto& [group, launch, entryStep] : entries) {
         SCOPED_TRACE(group);
         TSearchProblem p;
         std::string error;
@@ -784,7 +798,8 @@ TEST(FFMLevels24Workers, EntryStepWorkersFindTheMateInTheirShare)
         node.Parent = nullptr;
         node.Heur = SH_FINDFORCEDMATE;
         node.HeurParams = ComputeHeurParams(node);
-        EXPECT_EQ(launch(node, (u8)moves.size(), moves.data(), 0x7FFF), FFMMateProved) << "the mate in one of a worker's share was lost";
+        EXPECT_EQ(launch(node, (u8)moves.size(), moves.data(), 0x7FFF), FFMThreadsNotStarted);
+        EXPECT_TRUE(entryStep(node, 0x7FFF)) << "the mate in one was lost";
     }
 }
 

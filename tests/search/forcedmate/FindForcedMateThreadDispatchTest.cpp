@@ -17,15 +17,14 @@ namespace {
 
 using namespace FFMStepTesting;
 
-TFFMLaunchValues ValuesOf(const TFFMStepKey& k, TFFMStep step = nullptr)
+TFFMLaunchValues ValuesOf(const TFFMStepKey& k)
 {
     return TFFMLaunchValues{.LogMoves = (u8)(k.LogMoves ? 1 : 0),
                             .LookForQuickerMateDepth = (i16)k.QuickDepth,
                             .UseTemporaryRegister = (u8)(k.UseRegister ? 1 : 0),
                             .ThreatLevel = (u8)k.Level,
                             .VerifyHeuristics = (u8)k.Group,
-                            .CapDepthAfterQueenMove = (u8)(k.CapDepth ? 1 : 0),
-                            .Step = step};
+                            .CapDepthAfterQueenMove = (u8)(k.CapDepth ? 1 : 0)};
 }
 
 std::string Name(const TFFMStepKey& k)
@@ -69,17 +68,14 @@ TEST(FFMThreadDispatch, EverySlotOfTheGridChoosesItsOwnRow)
         const TFFMStepKey k = built.Keys[i];
         SCOPED_TRACE(Name(k));
         if (!IsFFMDispatchQuickDepth(k.QuickDepth)) {
-            // No row of the dispatch: a deep-level entry step's launching instance runs, and a slot without one
-            // names no step; every other depth without a row names no step whatever the slot holds.
-            if (k.QuickDepth == -11) EXPECT_EQ(SelectFFMWorkerStep(ValuesOf(k, steps[i])), steps[i]);
-            else EXPECT_EQ(ErrorOf(ValuesOf(k, steps[i])), FFMNoStepForQuickerMateDepthText);
+            // No row of the dispatch: the deep levels' entry step (-11) and the position test's steps (3, 0)
+            // name no step, so their workers search nothing.
             EXPECT_EQ(ErrorOf(ValuesOf(k)), FFMNoStepForQuickerMateDepthText);
             continue;
         }
         ++rows;
         EXPECT_EQ(SelectFFMWorkerStep(ValuesOf(k)), steps[i]);
-        // The slot's own values decide, whatever instance launched it; any byte but 0 is a set flag.
-        EXPECT_EQ(SelectFFMWorkerStep(ValuesOf(k, steps[(i + 1) % built.Count])), steps[i]);
+        // Any byte but 0 is a set flag.
         TFFMLaunchValues flags = ValuesOf(k);
         flags.LogMoves *= 5;
         flags.UseTemporaryRegister *= 7;

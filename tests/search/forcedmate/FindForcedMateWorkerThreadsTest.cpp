@@ -1,12 +1,14 @@
 // The FindForcedMate steps on worker threads: a launcher called as the steps call it runs the calling
-// instance itself in every worker (the entry form of the deep levels among them, which searches rather than
-// answering no mate), answers a mate only where the exact search finds one, and a solve with FindForcedMate
-// forced keeps the exact key sets on one and on eight threads.
+// instance itself in every worker (the entry form of the deep levels, which has no row of the dispatch, fails
+// every worker and leaves its moves to the calling step, never answering no mate), answers a mate only where
+// the exact search finds one, and a solve with FindForcedMate forced keeps the exact key sets on one and on
+// eight threads.
 #include <mutex>
 
 #include "search/forcedmate/FindForcedMateWorkerCall.h"
 #include "search/shortsearches/HeuristicParams.h"
 #include "search/boardfacts/SearchExtensions.h"
+#include "search/forcedmate/FindForcedMateThreadDispatch.h"
 #include "searchthreads/FindForcedMateLauncher.h"
 #include "tests/search/forcedmate/FindForcedMateSoundness.h"
 
@@ -21,7 +23,7 @@ struct TSplitStubs {
     u8 Answer = 0;
     int LauncherCalls = 0;
     int ChildSearches = 0;
-    TFFMStep Step = nullptr;
+    TFFMLaunchValues Values;
     std::vector<TMove> Candidates;
 };
 TSplitStubs* SplitStubs = nullptr;
@@ -29,7 +31,7 @@ TSplitStubs* SplitStubs = nullptr;
 u8 StubLauncher(TChessboard&, u8 count, TMove*, u16, const TFFMLaunchValues& values)
 {
     ++SplitStubs->LauncherCalls;
-    SplitStubs->Step = values.Step;
+    SplitStubs->Values = values;
     EXPECT_EQ(count, SplitStubs->Candidates.size());
     return SplitStubs->Answer;
 }
@@ -98,7 +100,8 @@ TEST_P(FFMStepOnLauncherAnswer, OnlyAProvedMateIsAMate)
     FFMStepCallees = TFFMStepCallees{};
     SplitStubs = nullptr;
     ASSERT_EQ(stubs.LauncherCalls, 1) << "the node was not split";
-    EXPECT_EQ(stubs.Step, (&FindForcedMateThreadLevel<3, 0, false, true, false, 9>)) << "the slot does not carry the calling instance";
+    EXPECT_EQ(SelectFFMWorkerStep(stubs.Values), (&FindForcedMateThreadLevel<3, 0, false, true, false, 9>))
+        << "the slot's values do not choose the calling instance";
     EXPECT_EQ(mate, c.Mate) << "launcher answer " << (int)c.Answer;
     EXPECT_EQ(stubs.ChildSearches > 0, c.SearchesSelf) << "launcher answer " << (int)c.Answer;
 }
@@ -115,14 +118,15 @@ struct TInstanceCase {
     TLauncherCall Launch;
     u8 Level;
     u8 Group;
+    bool Rejected = false;  // the dispatch has no row for the values: every worker fails
 };
 
 const TInstanceCase InstanceCases[] = {
     {"level 2 partially", &FindMateMultithreadingLevelFFM<2, 255, false, true, false, 9>, 2, 255},
     {"level 0 yes", &FindMateMultithreadingLevelFFM<0, 1, false, true, false, 9>, 0, 1},
     {"level 7 no", &FindMateMultithreadingLevelFFM<7, 0, false, true, false, 11>, 7, 0},
-    {"deep-level entry, partially", &FindMateMultithreadingLevelFFM<2, 255, false, true, false, -11>, 7, 255},
-    {"deep-level entry, no", &FindMateMultithreadingLevelFFM<2, 0, false, true, false, -11>, 7, 0},
+    {"deep-level entry, partially", &FindMateMultithreadingLevelFFM<2, 255, false, true, false, -11>, 7, 255, true},
+    {"deep-level entry, no", &FindMateMultithreadingLevelFFM<2, 0, false, true, false, -11>, 7, 0, true},
     {"level 3 with the moves log", &FindMateMultithreadingLevelFFM<3, 1, true, true, false, 9>, 3, 1},
 };
 
@@ -167,6 +171,11 @@ TEST_P(FFMWorkerThreads, RealInstancesSearchTheirShares)
         node.Heur = SH_FINDFORCEDMATE;
         node.HeurParams = ComputeHeurParams(node);
         const u8 r = c.Launch(node, (u8)moves.size(), moves.data(), 0x7FFF);
+        if (c.Rejected) {
+            // Never "no mate" for moves no worker searched: the calling step searches them itself.
+            EXPECT_EQ(r, FFMThreadsNotStarted) << c.Name;
+            continue;
+        }
         EXPECT_NE(r, FFMThreadsNotStarted) << c.Name << ": the workers did not run";
         EXPECT_TRUE(r == 0 || r == FFMMateProved) << c.Name << ": " << (int)r;
         if (r == FFMMateProved) {

@@ -309,6 +309,31 @@ TEST(WorkerScheduler, APauseOfASlotReachesTheChildSchedulers)
     state.LevelEntries.erase(TSchedulerTestAccess::NodePlies(own));
 }
 
+// A pause of a slot holds a running worker (stop level 0 to 1) and leaves a worker that is being stopped at its
+// level: written down to 1, a stop would become a pause and the worker would search on once resumed.
+TEST(WorkerScheduler, APauseOfASlotNeverLowersAStop)
+{
+    using S = TSchedulerTestAccess::EState;
+    const struct {
+        u8 Before, After;
+    } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE((int)c.Before);
+        TSearchProblem p, w;
+        std::string error;
+        ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+        ASSERT_TRUE(w.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+        TScheduler scheduler(p.Root(), nullptr, 0, false);
+        TChessboard& worker = w.Root();
+        TSchedulerTestAccess::SetSlots(scheduler, {S::Running});
+        TSchedulerTestAccess::SetWorker(scheduler, 0, worker);
+        TSearchStateData& d = worker.PlyStack->SearchState.Data;
+        d.StopLevel.store(c.Before);
+        scheduler.SetSlotPaused(0, true, false);
+        EXPECT_EQ(LoadStopLevel(d), c.After);
+    }
+}
+
 // Stopping a scheduler stops its workers and, through their maps, the schedulers they own; each worker's map
 // then forgets the stopped scheduler (its own schedulers stay there, for their owner to shut down).
 TEST(WorkerScheduler, AStopReachesTheWorkersSchedulersAndLeavesTheirMaps)

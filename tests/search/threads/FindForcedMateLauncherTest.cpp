@@ -31,6 +31,7 @@
 #include "search/searchstate/ProgressCallback.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardfacts/ThreadNumbering.h"
+#include "search/forcedmate/FindForcedMateThreadDispatch.h"
 #include "searchthreads/FindForcedMateLauncher.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/ThreadWaits.h"
@@ -143,12 +144,49 @@ public:
     TChessboard* Node = nullptr;
 };
 
-// The workers run `step`: a slot of a quicker-mate form that has no row of the worker dispatch (here the
-// deep levels' entry form) runs the instance that launched it.
-u8 Launch(TChessboard& board, std::vector<TMove>& moves, TFFMStep step, i16 quickDepth = -11)
+// Stand-in steps: a launch of the tests names its step by a threat level from StandInLevelBase on, which the
+// workers' chooser below turns into the step; every other slot chooses its step as the program's workers do.
+constexpr u8 StandInLevelBase = 100, StandInLevelEnd = 200;
+std::mutex StandInLock;
+std::vector<TFFMStep> StandIns;
+
+u8 StandInLevel(TFFMStep step)
+{
+    std::lock_guard<std::mutex> lock(StandInLock);
+    const auto found = std::find(StandIns.begin(), StandIns.end(), step);
+    if (found != StandIns.end()) return (u8)(StandInLevelBase + (found - StandIns.begin()));
+    StandIns.push_back(step);
+    EXPECT_LT(StandIns.size(), (size_t)(StandInLevelEnd - StandInLevelBase));
+    return (u8)(StandInLevelBase + StandIns.size() - 1);
+}
+
+TFFMStep ChooseStandInStep(const TFFMLaunchValues& values)
+{
+    if (values.ThreatLevel < StandInLevelBase || values.ThreatLevel >= StandInLevelEnd) return SelectFFMWorkerStep(values);
+    std::lock_guard<std::mutex> lock(StandInLock);
+    return StandIns.at(values.ThreatLevel - StandInLevelBase);
+}
+// The table is reserved at once: a launch allocates nothing for its stand-in on the launching thread, where
+// the allocation-failure test counts the launch's own allocations.
+[[maybe_unused]] const bool StandInsInstalled =
+    (StandIns.reserve(StandInLevelEnd - StandInLevelBase), FFMWorkerStepChooser.store(&ChooseStandInStep), true);
+
+// The workers run `step`.
+u8 Launch(TChessboard& board, std::vector<TMove>& moves, TFFMStep step)
 {
     TFFMLaunchValues values{};
-    values.Step = step;
+    values.ThreatLevel = StandInLevel(step);
+    values.VerifyHeuristics = 255;
+    values.UseTemporaryRegister = 1;
+    values.LookForQuickerMateDepth = 9;
+    return FindForcedMateMultithreadingLevel(board, (u8)moves.size(), moves.data(), 0, values);
+}
+
+// The workers run the step that the values of a level-2 step with this quicker-mate depth choose, as the
+// program's workers do.
+u8 LaunchLevelTwo(TChessboard& board, std::vector<TMove>& moves, i16 quickDepth)
+{
+    TFFMLaunchValues values{};
     values.ThreatLevel = 2;
     values.VerifyHeuristics = 255;
     values.UseTemporaryRegister = 1;
@@ -216,7 +254,6 @@ struct TVerdictCase {
     int MateFrom;
     int ThrowFrom;
     u8 Expected;
-    i16 QuickDepth = -11;  // a form whose workers run the launching instance, the test's step (see Launch)
 };
 
 // A worker that throws proved nothing about its moves: the caller searches them (128), never "no mate".
@@ -244,7 +281,7 @@ TEST_P(FFMLauncherVerdict, OnlyAProvedMateIsAMate)
     std::vector<TMove> moves = MovesUpTo(c.Moves);
     const u8 state = node.State().GetState();
     const u16 target = node.State().GetTarget();
-    EXPECT_EQ(Launch(node.Board(), moves, &VerdictStep, c.QuickDepth), c.Expected);
+    EXPECT_EQ(Launch(node.Board(), moves, &VerdictStep), c.Expected);
     const int threads = std::min(c.Moves, c.Moves > 64 ? 64 : 8);
     EXPECT_EQ(seen.Calls.load(), threads);
     // Every move went to exactly one worker, and every worker had a number of its own in the node's block.
@@ -263,24 +300,16 @@ TEST_P(FFMLauncherVerdict, OnlyAProvedMateIsAMate)
     EXPECT_EQ(node.State().GetTarget(), target);
 }
 
-// A quicker-mate depth without a row of the dispatch other than the deep levels' entry form (the position
-// test's forms, 3 and 0, whose steps never split) names no step, whatever instance launched it: every worker
-// fails without running a step, and the node searches its moves itself (128), never "no mate", also where a
-// move would mate.
+// A quicker-mate depth without a row of the dispatch (the deep levels' entry form -11, the position test's
+// forms 3 and 0) names no step: every worker fails without running a step, and the node searches its moves
+// itself (128), never "no mate", also where the node mates (with depth 9 the level-2 step proves Ra8 mate).
 TEST(FFMLauncher, AQuickerMateDepthWithoutARowFailsEveryWorker)
 {
-    for (const i16 quickDepth : {(i16)3, (i16)0, (i16)5}) {
+    for (const i16 quickDepth : {(i16)-11, (i16)3, (i16)0, (i16)5}) {
         SCOPED_TRACE(quickDepth);
         TLaunchNode node(8, 10);
-        TSeen& seen = Seen();
-        seen.Moves.clear();
-        seen.Contexts.clear();
-        seen.Calls = 0;
-        seen.MateFrom = 4;
-        seen.ThrowFrom = -1;
         std::vector<TMove> moves = MovesUpTo(10);
-        EXPECT_EQ(Launch(node.Board(), moves, &VerdictStep, quickDepth), FFMThreadsNotStarted);
-        EXPECT_EQ(seen.Calls.load(), 0);
+        EXPECT_EQ(LaunchLevelTwo(node.Board(), moves, quickDepth), FFMThreadsNotStarted);
     }
 }
 
@@ -316,7 +345,7 @@ TEST(FFMLauncher, NodesItDoesNotSplit)
         EXPECT_EQ(Launch(node.P.Root(), moves, &NeverCalled), FFMThreadsNotStarted);
     }
     {
-        // A slot that names no step.
+        // A slot whose values find no step: every worker fails.
         TLaunchNode node;
         std::vector<TMove> moves = MovesUpTo(4);
         EXPECT_EQ(Launch(node.Board(), moves, nullptr), FFMThreadsNotStarted);
@@ -996,13 +1025,12 @@ TEST(FFMLauncher, TheSlotValuesChooseTheWorkersStep)
     {
         TLaunchNode node;
         std::vector<TMove> moves = MovesUpTo(4);
-        EXPECT_EQ(Launch(node.Board(), moves, &NeverCalled, 9), FFMMateProved);
+        EXPECT_EQ(LaunchLevelTwo(node.Board(), moves, 9), FFMMateProved);
     }
     for (const u8 level : {(u8)10, (u8)255}) {
         TLaunchNode node;
         std::vector<TMove> moves = MovesUpTo(4);
         TFFMLaunchValues values{};
-        values.Step = &NeverCalled;
         values.ThreatLevel = level;
         values.VerifyHeuristics = 255;
         values.UseTemporaryRegister = 1;

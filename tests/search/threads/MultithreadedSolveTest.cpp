@@ -3,6 +3,7 @@
 // deals a node's moves to threads answers as the node searched alone; kvbench's thread settings.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <atomic>
 #include <string>
@@ -14,6 +15,7 @@
 #include "problems/ProblemContext.h"
 #include "core/SpecialHeuristicNames.h"
 #include "temporaryregister/TemporaryRegister.h"
+#include "search/boardfacts/MovesLog.h"
 #include "search/boardfacts/SearchExtensions.h"
 #include "search/driver/SolveProblem.h"
 #include "searchthreads/FindForcedMateLauncher.h"
@@ -26,6 +28,7 @@
 #include "tests/search/SearchTestSupport.h"
 #include "tests/search/SingleQueenTestSupport.h"
 #include "tests/support/CorpusMates.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -807,6 +810,45 @@ TEST(MultithreadedSolveDriver, BishopEndingBelowTheRootIsSolvedOnOneColourFirst)
             EXPECT_EQ(run.FirstJob, c.LiftedKey);
             EXPECT_TRUE(run.BoardKept);
         }
+    }
+}
+
+// The logging driver's one-colour search runs on the root's own ply stack, and a solve closes the moves log it
+// finds there when it ends: the root's log is still the live one after it, neither closed under the driver
+// nor opened anew with a second header.
+TEST(MultithreadedSolveDriver, TheRootsMovesLogStaysLiveOverTheOneColourSearch)
+{
+    TTestFolder folder;
+    const TWorkingFolder working(folder.Path());
+    TFenProblem fen;
+    std::string error;
+    ASSERT_TRUE(fen.SetUp("8/8/4b3/2P5/7K/8/7B/7k w - - 0 1", 7, error)) << error;
+    TProblemContext& p = fen.Problem();
+    TChessboard& board = *p.StartBoard;
+    CheckStartPositionForTask(board, p.Plies, true, nullptr);
+    SetUpTemporaryRegisterForSolve(p);
+    p.SolvingMode = SMF_ALLSOLUTIONS;
+    p.Threads = 2;
+    p.MultithreadingLevels = 1;
+    p.SafeMode = 0;
+    p.ForcedHeuristics = SH_ONECOLORPLAYPOSSIBLE;
+    board.RootPliesLeft = (u16)(board.PliesLeft + 2);
+    p.SolutionFoundCallback = &RecordEndReport;
+    EndReportMove = TMove{0, 0, 0, 0};
+    TSearchStateData& s = board.PlyStack->SearchState.Data;
+    OpenMovesLog(board.PlyStack->SearchState);
+    FILE* const live = s.MovesLogFile;
+    ASSERT_NE(live, nullptr);
+    p.SolveState.BeginSolve();
+    TKeyMoveList keys;
+    (void)SolveMultithreaded<true>(&board, p.Plies, &keys, false);
+    EXPECT_EQ(MoveName(EndReportMove), "h2g3") << "the one-colour search did not run";
+    EXPECT_EQ(s.MovesLogFile, live) << "the root's moves log was closed under the driver";
+    EXPECT_EQ(s.MovesLogContext, s.ContextNumber);
+    if (s.MovesLogFile == live) {
+        EXPECT_GE(std::fputs("after the solve\n", live), 0);
+        std::fclose(live);
+        s.MovesLogFile = nullptr;
     }
 }
 
