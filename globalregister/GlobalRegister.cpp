@@ -100,9 +100,12 @@ void DestroyUnreferenced(TGlobalRegister& reg, TGlobalSubregister* sub)
 }
 
 // A board inside the quicker-mate analysis asks the same types again and again: their data go into memory even
-// when disk access is forced. The search context keeps one nesting count, DeepeningNesting, which the
-// quicker-mate checks and the bounded deepening searches raise alike, with the plies of the outermost such
-// search (OutermostDeepeningPlies) as the 16-bit word beside it; there is no separate count to read.
+// when disk access is forced. Descriptions of the search context differ here: one lists a quicker-mate count
+// apart from the deepening counts, while the quicker-mate analysis's own description and those of the bounded
+// deepening searches give one count that they all raise, with its 16-bit word beside it. The search context is
+// built on the latter: one nesting count, DeepeningNesting, raised alike by the quicker-mate checks and the
+// deepening searches, with the plies of the outermost one (OutermostDeepeningPlies) beside it. There is no count
+// of the quicker-mate analysis alone to read, so a board inside a deepening search keeps its data in memory too.
 bool IsInsideQuickerMateAnalysis(const TChessboard& b)
 {
     if (!b.PlyStack) return false;
@@ -133,6 +136,8 @@ TGlobalSubregister* LoadClaimedType(TGlobalRegister& reg, u64 key, const TChessb
     try {
         ok = LoadSubregister(*sub, keepAll, bIgnoreForceDisk);
     } catch (...) {
+        // The sub-register is nobody's once the error goes on: left in the maps it would stay allocated to the
+        // end of the run (a leak) and be found as a type that is loading.
         DestroyUnreferenced(reg, sub);
         throw;
     }
@@ -276,6 +281,8 @@ void TGlobalRegister::ReleaseBufferReference(TSubregisterReference* holder)
 {
     if (!holder || !holder->m_pSubregister) return;
     ReleaseSubregister(holder->m_pSubregister, false);
+    // The holder gives its reference back once: emptied, a second release (the holder's own end) gives back
+    // nothing, where it would otherwise lower another holder's count and let a table in use be freed.
     holder->m_pSubregister = nullptr;
 }
 

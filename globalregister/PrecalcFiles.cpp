@@ -34,9 +34,10 @@ const char* KindExtension(PrecalcFileKind kind)
     }
 }
 
-bool EndsWith(const std::string& text, const std::string& tail)
+bool EndsWith(const std::wstring& text, const std::string& tail)
 {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    const std::wstring wide(tail.begin(), tail.end());
+    return text.size() >= wide.size() && text.compare(text.size() - wide.size(), wide.size(), wide) == 0;
 }
 
 } // namespace
@@ -47,7 +48,7 @@ std::filesystem::path BuildPrecalcFileName(const TGlobalSubregister& s, PrecalcF
     const std::string extension = KindExtension(kind);
     if (!s.m_wsDataFilePath.empty()) {
         std::filesystem::path path = settings.ProgramFolder / s.m_wsDataFilePath;
-        if (EndsWith(path.string(), extension)) return path;
+        if (EndsWith(path.wstring(), extension)) return path;
         path += "_SKIPTHIS";
         return path;
     }
@@ -65,15 +66,18 @@ std::filesystem::path BuildPrecalcFileName(const TGlobalSubregister& s, PrecalcF
 
 std::filesystem::path BuildPackedFileName(const std::filesystem::path& source, bool lzw)
 {
-    const std::string extension = lzw ? ".packed.lzw" : ".packed.lz4";
-    const std::string text = source.string();
-    std::string lower = text;
-    for (char& c : lower) c = (char)std::tolower((unsigned char)c);
-    if (lower.find(".lz4") != std::string::npos) {
-        const size_t dot = text.rfind('.');
-        return text.substr(0, dot) + extension;
+    // Built on the wide name: a folder with letters outside the system's code page would not survive a narrow
+    // copy of it (the conversion fails), and the packed file would be written nowhere.
+    const std::wstring extension = lzw ? L".packed.lzw" : L".packed.lz4";
+    const std::wstring text = source.wstring();
+    std::wstring lower = text;
+    for (wchar_t& c : lower)
+        if (c >= L'A' && c <= L'Z') c = (wchar_t)(c - L'A' + L'a');
+    if (lower.find(L".lz4") != std::wstring::npos) {
+        const size_t dot = text.rfind(L'.');
+        return std::filesystem::path(text.substr(0, dot) + extension);
     }
-    return text + extension;
+    return std::filesystem::path(text + extension);
 }
 
 bool GetCachedFileAttributes(const std::filesystem::path& path)

@@ -153,7 +153,9 @@ bool TPlatformThread::StartThread(TThreadBody body, size_t stackSize, TThreadPri
     state->Body = std::move(body);
     state->Priority = priority;
 #ifdef _WIN32
-    // Suspended first so that the body never runs at the wrong priority.
+    // Suspended first: the body starts only once its handle, its id and its priority are set. Started at once, a
+    // body that asks for its own id (the workers name their thread in the solve state by it) or a stop that
+    // joins it straight away could find them not yet set, and it would run its first steps at another priority.
     DWORD flags = CREATE_SUSPENDED | (stackSize && !bCommit ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0);
     DWORD id = 0;
     HANDLE handle = CreateThread(nullptr, stackSize, ThreadEntry, state.get(), flags, &id);

@@ -134,7 +134,8 @@ bool TFFMLaunch::CreateSlots(int threads, u32 base)
             slot.Values = Values;
             TFFMThreadParams* p = &slot;
             // The thread layer runs bodies without an exit code: the procedure's 1 is dropped here.
-            if (!slot.Thread.Start([p] { (void)FindMateMultithreadingLevelThreadProcFFM(*p); }, stack, priority))
+            if (!slot.Thread.StartWithCommittedStack([p] { (void)FindMateMultithreadingLevelThreadProcFFM(*p); }, stack,
+                                                     priority))
                 throw std::bad_alloc();
             slot.ThreadId = (u32)slot.Thread.GetThreadId();
         }
@@ -168,7 +169,9 @@ bool TFFMLaunch::LookAtRequests(const TLauncherWorkers& workers, bool* running, 
     // nothing while its workers run, so a pause left with it would never land (the workers doing its work
     // would go on), and a skipped move would be searched to its end before anything looked at the request.
     // Passed on from this look, which comes every millisecond, the user's pause or skip of the watched
-    // thread reaches the workers well within 100 ms.
+    // thread reaches the workers well within 100 ms. A stop of all threads counts here as well as one aimed at
+    // this thread: either ends the launch, and the launcher stops its workers at once through their stop
+    // levels, the same end that each worker would otherwise reach only at its next poll of the shared state.
     if (IsThreadStopped(B) || RouteLauncherSkip(B, workers)) return true;
     const bool hold = IsLauncherHeld(B);
     if (hold != held) SetHold(hold);
