@@ -136,6 +136,8 @@ bool Encode(const u8* data, u64 n, u8** buffer, u64* length, bool bucket)
         written += EmitLz4eSequence(out + written, n - anchor, 0, data + anchor, 0);
         if (written > MaxImageBytes) return fail();
         WriteLE32(out + 8, (u32)written);
+        // Only a buffer this call allocated is made to fit: the caller's own buffer is the caller's to keep
+        // (reallocated here, the pointer the caller holds for it would dangle).
         if (allocated && !bucket && written < capacity) {
             if (u8* shrunk = static_cast<u8*>(std::realloc(*buffer, written))) *buffer = shrunk;
         }
@@ -151,7 +153,10 @@ bool Encode(const u8* data, u64 n, u8** buffer, u64* length, bool bucket)
 u64 Lz4ePackedImageCapacity(u64 n)
 {
     const u64 literalsOnly = n < 15 ? 17 + n : 18 + n + (n - 15) / 255;
-    // The bound of one sequence beyond the stream, so that the last one is always checked against room.
+    // The bound of one sequence beyond the stream, so that the last one is always checked against room: each
+    // sequence is checked before it is written (a stream that packs badly would otherwise write past the
+    // buffer's end, corrupting the memory after it), and the 8 bytes leave room for that check to pass on any
+    // stream the usual bound holds.
     return std::max(n * 105 / 100 + 16, literalsOnly) + 8;
 }
 
