@@ -556,11 +556,10 @@ void InitSolverThreadContext(TSolverThreadContext& context, TChessboard& root, T
     d.StopLevel.store(0, std::memory_order_relaxed);
     d.CancelCount.store(0, std::memory_order_relaxed);
     d.OwnStop = 0;
-    // Each worker opens a moves log of its own; the root's file stays with the root. Cleared in every member,
-    // not only the logging ones: a worker of a solve without the log that kept the root's handle would write
-    // into a file another thread owns, two threads writing one file at once.
-    d.MovesLogFile = nullptr;
-    d.MovesLogContext = -1;
+    // The worker starts with the root's moves-log handle, still marked as the root's: its lines go into the
+    // root's file (every writer holds the log's one lock for a whole line) until its first move line opens a
+    // file of its own, headed "NextMultithreadingLevel analysis...". The root's file stays the root's: the
+    // worker closes only a file it opened itself, and the workers end before the root closes its file.
 }
 
 u8 GetLowestPendingJobLevel(TSolveJobs& jobs)

@@ -17,6 +17,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "searchthreads/FindMateLaunchers.h"
 #include "searchthreads/MultithreadedSolve.h"
+#include "searchthreads/SolveWorkerThread.h"
 #include "temporaryregister/TemporaryRegister.h"
 #include "search/shortsearches/RegisterProbe.h"
 #include "tests/search/SearchTestSupport.h"
@@ -175,6 +176,41 @@ TEST(MovesLog, PassLineCountsTheRelaxationsAndDescribesTheHeuristics)
 // A worker's ply stack starts as a copy of its launcher's, the log handle included: its result and text lines
 // go into the launcher's file until its first move line opens a file of its own, headed as a worker's; its
 // release closes only that file, and the launcher writes on into its own.
+// A worker of the multithreaded solve driver starts with its root's file as well: its lines before its first
+// move line go there, and its first move line opens its own file, headed as a worker's.
+TEST(MovesLog, ASolveWorkerStartsInItsRootsFile)
+{
+    TTestFolder folder;
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 2, error)) << error;
+    p.Problem.Id = 13;
+    TChessboard& root = p.Root();
+    root.Pass = 2;
+    TWorkingFolder in(folder.Path());
+    OpenMovesLog(root.PlyStack->SearchState);
+    {
+        TSolveJobs jobs;
+        TSolverThreadContext context;
+        InitSolverThreadContext(context, root, jobs, 3, 4);
+        TChessboard& workerRoot = *context.Board;
+        TChessboard& child = *workerRoot.PlyStack->ChildSlot(workerRoot.PliesLeft);
+        child = workerRoot;
+        child.Parent = &workerRoot;
+        TMove m{53, 61, FT_ROOK, 0};
+        ASSERT_TRUE(child.MakeWhiteMove(&m));
+        LogLineToMovesLog(child, "worker before its first move");
+        LogMoveToMovesLog(child, m, 1);
+    }
+    root.ReleasePlyStack();
+    const std::vector<std::string> rootLines = ReadLines(folder / "MovesLogger_problem13_thread0.log");
+    EXPECT_NE(std::find(rootLines.begin(), rootLines.end(), "\tworker before its first move"), rootLines.end());
+    const std::vector<std::string> workerLines = ReadLines(folder / "MovesLogger_problem13_thread3.log");
+    ASSERT_GE(workerLines.size(), 3u);
+    EXPECT_EQ(workerLines[0], Dashes);
+    EXPECT_EQ(workerLines[1], "NextMultithreadingLevel analysis...");
+}
+
 TEST(MovesLog, WorkerWritesIntoItsLaunchersFileUntilItsFirstMoveLine)
 {
     TTestFolder folder;
