@@ -107,6 +107,8 @@ u32 FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& slot)
     }
     slot.Value.exchange(d.PerPlyWord[board.PliesLeft], std::memory_order_relaxed);
     slot.Result = (u8)result;
+    // No solve state to put back at the end: no node of the worker writes the problem's shared solve state
+    // for its own thread (a thread stops itself with its own mark, OwnStop), so there is no reset flag to pass on.
     slot.State.exchange(SlotFinished, std::memory_order_seq_cst);
     return 1;
 }

@@ -55,6 +55,8 @@ std::string ChildMoveText(const TChessboard& board)
 {
     const TMove& m = board.LastMove;
     char text[16] = {};
+    // A board whose last move names no square (a root, a board set up by hand) has no move text: read as
+    // squares, its fields would index past the board.
     if (m.From > 63 || m.To > 63) return "-";
     if (board.Parent) {
         const u8 figure = board.Parent->Fields[m.From];
@@ -70,6 +72,8 @@ std::string ChildMoveText(const TChessboard& board)
 
 std::string PositionIdText(const TChessboard& board)
 {
+    // The id coder refuses a board it cannot code (it throws); the log line is written all the same, with "?"
+    // for the id, rather than the error ending the search that writes it.
     try {
         TChessboardId id;
         id.FromChessboard(board.Fields);

@@ -375,6 +375,8 @@ void TScheduler::ExchangeRepetitionValue(u8 slot, TChessboard& board)
     value = m_Slots[slot].RepetitionValue.exchange(value, std::memory_order_acq_rel);
 }
 
+// No solve-state reset is passed on to the owner here: no node of a worker writes the problem's shared solve
+// state for its own thread (a thread stops itself with its own mark, OwnStop), so there is no such flag.
 void TScheduler::FinishWorker(u8 slot, TChessboard& board)
 {
     TSlot& s = m_Slots[slot];
