@@ -268,7 +268,8 @@ private:
         C.bDynRelaxOnAdvancedPawn = On(RelaxOnAdvancedPawn);
         C.bDeferCheckNeedsPawn = On(SkipDeferCheckIfBalanceFixed);
         C.bAutoDynamicRelaxation = On(AutoDynamicRelaxation);
-        // A count beyond its field is refused: kept in one byte, "257" would read as 1.
+        // A number typed into the dialog is input: one the field cannot hold as typed ("257" in one byte,
+        // "-1") gets the message instead of being read silently as another number (1, 255).
         const std::string captures = TrimBlanks(In.Text(RelaxOnCaptures));
         const long long figures = LeadingNumber(captures);
         if ((figures == 0 && captures != "0") || figures < 0 || figures > 255)
@@ -334,8 +335,11 @@ private:
         C.UnblockCount = count;
         std::copy(fields, fields + 8, C.UnblockFields);
         C.bUnblockListHasPawns = bPawn;
-        // The king walk is tried on a copy (its moves are played in the ply slots below the board).
-        TChessboard walk = B;
+        // The king walk is tried with the rule and its new list in force, on a copy (its moves are played in
+        // the ply slots below the board). Tried on the board as it came, with the earlier bits and list, the
+        // first test fails at once whenever the rule was off before, and turning it on never finds the walk.
+        THeuristicsChoiceTrial trial(B, C);
+        TChessboard& walk = trial.Board();
         C.bKingWalk = CanWhiteKingWalkToBlackKing(walk, 1) || CanReachWhiteKingWalkPosition(walk, 4) ? 1 : 0;
         return true;
     }
@@ -453,12 +457,17 @@ private:
         const std::string typed = In.Text(ZugzwangMoves);
         if (!typed.empty() && typed == MovesText(B, ZugzwangMovesOf(C.ZugzwangPositions))) return true;
         std::map<u32, TFirstMovePositionRecord> positions;
+        // The positions come from the board with the settings read so far, as the search will meet them.
+        THeuristicsChoiceTrial trial(B, C);
         for (const std::string& word : Words(typed)) {
             TMove move{};
             TFirstMovePositionRecord record;
             // A move that cannot be made here gives no position to return to: it is refused as a move that does
-            // not parse, rather than kept as a position that never arises.
-            if (!ParseWhiteMoveWord(B, word, move) || !BuildZugzwangPosition(B, move, record))
+            // not parse, rather than kept as a position that never arises. The refusal writes nothing, the
+            // positions of the earlier list included: the map also holds the first-move positions of the root
+            // preparation, whose keys stay in the problem's first-move map, and emptying it here would lose
+            // them for a choice that is never accepted.
+            if (!ParseWhiteMoveWord(B, word, move) || !BuildZugzwangPosition(trial.Board(), move, record))
                 return Refuse(SelectLanguageText(L"Niepoprawny ruch dla SH_ZUGZWANG", L"Invalid move for SH_ZUGZWANG",
                                                  L"Неправильний хід для SH_ZUGZWANG"));
             // Keyed as every first-move record of the problem is (the engine's look-ups of the positions its

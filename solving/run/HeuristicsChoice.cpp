@@ -6,6 +6,7 @@
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/boardtests/UnblockList.h"
 #include "search/shortsearches/HeuristicParams.h"
 
 namespace {
@@ -113,9 +114,15 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
         d.bDLFUDynamic = c.bDLFUDynamic;
         if (c.Heur & SH_DONTLETFIGUREUNBLOCK) {
             d.UnblockCount = c.UnblockCount;
+            // The root fields go with the new list: each listed figure's field at the search root. Left as an
+            // earlier list wrote them, the search would read where some other figure stood at the root (the
+            // unblock probes compare each listed figure with its root field). At the root that is the field
+            // itself; below it the field is traced back through the moves that led to the board.
+            const bool atRoot = board.PliesLeft == board.RootPliesLeft;
             for (int i = 0; i < 8; ++i) {
-                board.DontLetFigureUnblock[i] = c.UnblockFields[i];
-                d.UnblockCurrentFields[i] = d.UnblockRootFields[i] = c.UnblockFields[i];
+                const u8 field = c.UnblockFields[i];
+                board.DontLetFigureUnblock[i] = d.UnblockCurrentFields[i] = field;
+                d.UnblockRootFields[i] = atRoot || field >= 64 ? field : TraceFieldBackToRoot(board, field);
             }
             d.bUnblockListHasPawns = c.bUnblockListHasPawns;
             // The user's list: the engine's later choice keeps it instead of finding its own blocked figures.
@@ -126,10 +133,9 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
         d.KeyBlockedFigureField = c.KeyBlockedFigureField;
         d.KeyWhiteFigureIsRook = c.KeyWhiteFigureIsRook;
         // The user's sea snake from the start (no moves after which it applies): the solve of the root looks
-        // for the pattern itself where the user's fields leave it open. The mark follows each accepted choice,
-        // off as well as on: left on from an earlier choice, it would have the solve look for a sea snake that
-        // the user has since turned off, or limited to some moves.
-        d.bSeaSnakeDetection = (c.Heur & SH_SEASNAKE) && (!board.Problem || board.Problem->SeaSnakeOnlyAfterMoves.empty()) ? 1 : 0;
+        // for the pattern itself where the user's fields leave it open. The dialog only ever turns the mark
+        // on; a choice without it leaves the mark as it stands.
+        if ((c.Heur & SH_SEASNAKE) && (!board.Problem || board.Problem->SeaSnakeOnlyAfterMoves.empty())) d.bSeaSnakeDetection = 1;
         d.bSeaSnakeChosen = c.bSeaSnakeChosen;
         if (c.bSeaSnakeChosen || (c.Heur & SH_SEASNAKE)) {
             TSeaSnakeRecord& r = d.SeaSnakeRecord;
@@ -154,4 +160,39 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
         d.PreliminaryPass = c.PreliminaryPass;
     }
     board.HeurParams = ComputeHeurParams(board);
+}
+
+THeuristicsChoiceTrial::THeuristicsChoiceTrial(const TChessboard& board, const THeuristicsChoice& choice)
+    : Copy(board), Saved(CaptureHeuristicsChoice(board))
+{
+    if (board.PlyStack) {
+        const TSearchStateData& d = board.PlyStack->SearchState.Data;
+        UnblockCount = d.UnblockCount;
+        std::memcpy(UnblockCurrentFields, d.UnblockCurrentFields, sizeof UnblockCurrentFields);
+        std::memcpy(UnblockRootFields, d.UnblockRootFields, sizeof UnblockRootFields);
+        bUnblockListHasPawns = d.bUnblockListHasPawns;
+        bBlockedFigureListFixed = d.bBlockedFigureListFixed;
+        bSeaSnakeDetection = d.bSeaSnakeDetection;
+        bSeaSnakeChosen = d.bSeaSnakeChosen;
+        SeaSnakeRecord = d.SeaSnakeRecord;
+    }
+    ApplyHeuristicsChoice(Copy, choice);
+    Copy.HeurParams = board.HeurParams;
+}
+
+THeuristicsChoiceTrial::~THeuristicsChoiceTrial()
+{
+    // The captured choice puts back the problem's part and the ply stack's parameters; the fields it does
+    // not read back are put back as they were saved. The copy itself is dropped.
+    ApplyHeuristicsChoice(Copy, Saved);
+    if (!Copy.PlyStack) return;
+    TSearchStateData& d = Copy.PlyStack->SearchState.Data;
+    d.UnblockCount = UnblockCount;
+    std::memcpy(d.UnblockCurrentFields, UnblockCurrentFields, sizeof UnblockCurrentFields);
+    std::memcpy(d.UnblockRootFields, UnblockRootFields, sizeof UnblockRootFields);
+    d.bUnblockListHasPawns = bUnblockListHasPawns;
+    d.bBlockedFigureListFixed = bBlockedFigureListFixed;
+    d.bSeaSnakeDetection = bSeaSnakeDetection;
+    d.bSeaSnakeChosen = bSeaSnakeChosen;
+    d.SeaSnakeRecord = SeaSnakeRecord;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Chessboard.h"
+#include "core/SeaSnakeRecord.h"
 #include "problems/ProblemContext.h"
 
 // Everything the dialog decides, in the engine's own fields. Heur bits without a control (SH_ZUGZWANGTRIANGLES
@@ -69,3 +70,32 @@ struct THeuristicsChoice {
 THeuristicsChoice CaptureHeuristicsChoice(const TChessboard& board);
 // Writes the choice onto the board, its ply stack and its problem, and recomputes HeurParams.
 void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& choice);
+
+// A choice tried on a copy of a board while the dialog is still being read: the copy takes the choice's
+// board part (HeurParams stays the board's: the reading computes it only once the whole choice is accepted),
+// and the ply stack and the problem, which the copy shares with the board, take theirs until the trial ends;
+// then they get back what they held. So a test of the dialog's reading runs on the settings read so far,
+// while a choice that is refused later leaves the board, its ply stack and its problem as they were.
+// The trial runs on the thread that holds the solve (the dialog's), which no other thread touches meanwhile.
+class THeuristicsChoiceTrial {
+public:
+    THeuristicsChoiceTrial(const TChessboard& board, const THeuristicsChoice& choice);
+    ~THeuristicsChoiceTrial();
+    THeuristicsChoiceTrial(const THeuristicsChoiceTrial&) = delete;
+    THeuristicsChoiceTrial& operator=(const THeuristicsChoiceTrial&) = delete;
+
+    TChessboard& Board() { return Copy; }
+
+private:
+    TChessboard Copy;
+    THeuristicsChoice Saved;
+    // What applying a choice writes beyond what CaptureHeuristicsChoice reads back.
+    u8 UnblockCount = 0;
+    u8 UnblockCurrentFields[23] = {};
+    u8 UnblockRootFields[8] = {};
+    u8 bUnblockListHasPawns = 0;
+    u8 bBlockedFigureListFixed = 0;
+    u8 bSeaSnakeDetection = 0;
+    u8 bSeaSnakeChosen = 0;
+    TSeaSnakeRecord SeaSnakeRecord{};
+};

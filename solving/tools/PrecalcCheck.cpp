@@ -239,7 +239,9 @@ void VerifyPrecalculatedDataAtIndex(TPrecalcCheckRun& run, TChessboard& board, u
     WaitWhileHeld(*run.Problem);
     TGlobalSubregister& s = *run.Subregister;
     const u16 stored = ReadMateByIndex(s, index);
-    if (run.bSecondPass && !run.FirstPassFaults[index] && stored != 0) return ReportProgress(run, started);
+    // A skipped index reports no progress; the next index that is checked reports the started count, and
+    // every index, skipped or not, has polled the solve state above.
+    if (run.bSecondPass && !run.FirstPassFaults[index] && stored != 0) return;
     const bool decoded = run.bPawnScheme ? IndexToBoardKingOn32Fields(s, index, board) : IndexToBoardKingOn10Fields(s, index, board);
     // The board's check fields and the black king's edge distance come with its derived fields; the edge
     // distance lives in the position flags, where the board record keeps it and every reader of it looks
@@ -250,8 +252,7 @@ void VerifyPrecalculatedDataAtIndex(TPrecalcCheckRun& run, TChessboard& board, u
     // there in a game, and the engine's search of it would generate moves no pawn has (a pawn on the last rank
     // steps off the board), so it is not verified. Both kings in check, or Black in check, is no position to
     // verify.
-    // Every index reports its progress, a skipped one too: the percentage counts indexes, not checks.
-    if (!decoded || !board.RecomputeFromSquares(false) || board.BlackKingChecker >= 0) return ReportProgress(run, started);
+    if (!decoded || !board.RecomputeFromSquares(false) || board.BlackKingChecker >= 0) return;
     board.Parent = nullptr;
     board.LastMove = TMove{0, 0, 0, 0};
     board.PliesLeft = board.RootPliesLeft = CheckPlies;
@@ -387,6 +388,8 @@ bool AskRunOptions(const TPrecalcCheckUi& ui, TPrecalcCheckRun& run)
 fs::path PlainDataFile(const TGlobalSubregister& s)
 {
     const TPrecalcSettings settings = ReadPrecalcSettings();
+    // The plain file of the program folder's location, else the one of the PrecalcPath location: the two
+    // locations the data files are named in, tried in the order their names are built.
     const fs::path first = BuildPrecalcFileName(s, PFK_PLAIN, false, false, settings);
     if (!settings.PrecalcPath.empty() && !IsExistingDataFile(first)) {
         const fs::path second = BuildPrecalcFileName(s, PFK_PLAIN, false, true, settings);

@@ -2,6 +2,7 @@
 // edge cases), the choice put onto the board and its search state, the fill, and "Show"'s dry run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -221,23 +222,30 @@ TEST(HeuristicsDialogSeaSnakeMoves, APinnedFiguresMoveIsRefused)
     }
 }
 
-// A sea snake the user turns on from the start lets the solve of the root look for the pattern; one that
-// applies only after listed moves, or none, does not.
+// A sea snake the user turns on from the start lets the solve of the root look for the pattern; a choice
+// with one that applies only after listed moves, or with none, leaves the mark as it stood.
 TEST_F(HeuristicsDialogLogic, SeaSnakeFromTheStartLetsTheSolveDetect)
 {
-    THeuristicsChoice c = CaptureHeuristicsChoice(P.Root());
-    c.Heur |= SH_SEASNAKE;
-    ApplyHeuristicsChoice(P.Root(), c);
-    EXPECT_EQ(P.State().bSeaSnakeDetection, 1);
-    // The choice carries the moves after which the sea snake applies; the problem takes them over.
-    c.SeaSnakeOnlyAfterMoves.push_back(TMove{});
-    ApplyHeuristicsChoice(P.Root(), c);
-    EXPECT_EQ(P.Problem.SeaSnakeOnlyAfterMoves.size(), 1u);
-    EXPECT_EQ(P.State().bSeaSnakeDetection, 0);
-    c.SeaSnakeOnlyAfterMoves.clear();
-    c.Heur &= ~SH_SEASNAKE;
-    ApplyHeuristicsChoice(P.Root(), c);
-    EXPECT_EQ(P.State().bSeaSnakeDetection, 0);
+    struct TCase {
+        u8 Before;
+        bool SeaSnake;
+        bool AfterMoves;
+        u8 After;
+    };
+    const TCase cases[] = {
+        {0, true, false, 1}, {1, true, false, 1}, {0, true, true, 0},
+        {1, true, true, 1},  {0, false, false, 0}, {1, false, false, 1},
+    };
+    for (const TCase& c : cases) {
+        THeuristicsChoice choice = CaptureHeuristicsChoice(P.Root());
+        choice.Heur = c.SeaSnake ? (choice.Heur | SH_SEASNAKE) : (choice.Heur & ~(u32)SH_SEASNAKE);
+        choice.SeaSnakeOnlyAfterMoves.clear();
+        if (c.AfterMoves) choice.SeaSnakeOnlyAfterMoves.push_back(TMove{Sq("g1"), Sq("g2"), 0, 0});
+        P.State().bSeaSnakeDetection = c.Before;
+        ApplyHeuristicsChoice(P.Root(), choice);
+        EXPECT_EQ(P.Problem.SeaSnakeOnlyAfterMoves.size(), c.AfterMoves ? 1u : 0u);
+        EXPECT_EQ(P.State().bSeaSnakeDetection, c.After) << (int)c.Before << c.SeaSnake << c.AfterMoves;
+    }
 }
 
 // The user's sea snake: the four fields go into the search state's record with the code of the figure on the
@@ -494,6 +502,31 @@ TEST_F(HeuristicsDialogLogic, ASeaSnakeAfterSomeMovesShowsItsOwnFirstPass)
     EXPECT_NE(text.find(", SH_SEASNAKE(after some moves only)"), std::string::npos) << text;
 }
 
+// Turning the unblock rule on in the dialog lets the king-walk tests run with the rule and its new list: the
+// white king's walk to the black king is found (and marked on the board when the choice is applied), while
+// the reading itself leaves the board and its ply stack as they were.
+TEST(HeuristicsDialogKingWalk, TurningTheUnblockRuleOnFindsTheWalk)
+{
+    TSearchProblem p;
+    std::string error;
+    // Black's rook and bishop are shut in on a8 and b8 by their own pawns; the pawn c7 can move.
+    ASSERT_TRUE(p.SetUp("rb2k3/ppp5/8/8/4K3/8/8/7R w - - 0 1", 5, error)) << error;
+    p.Root().Heur = 0;
+    p.State().UnblockCount = 0;
+    THeuristicsDialogInput in = FillHeuristicsDialogInput(p.Root());
+    in.Checked[VerifyPartially] = true;
+    in.Checked[Unblock] = true;
+    in.Texts[UnblockField1] = "c7";
+    const TChessboard before = p.Root();
+    const THeuristicsReadResult r = ReadHeuristicsDialogInput(p.Root(), in);
+    ASSERT_TRUE(r.bAccepted) << (r.Messages.empty() ? "" : WideToAnsi(r.Messages.back()));
+    EXPECT_EQ(r.Choice.bKingWalk, 1);
+    EXPECT_EQ(std::memcmp(&before, &p.Root(), sizeof before), 0);
+    EXPECT_EQ(p.State().UnblockCount, 0);
+    ApplyHeuristicsChoice(p.Root(), r.Choice);
+    EXPECT_NE(p.Root().PositionFlags & 0x4000, 0);
+}
+
 }  // namespace
 
 namespace {
@@ -571,6 +604,60 @@ TEST_F(HeuristicsDialogMoveLists, ZugzwangMovesKeepTheirPositions)
 }
 
 // A zugzwang move that takes the last ply is kept with the position after it and no escaping pawn: no Black
+// The zugzwang positions are made from the board with the settings read before them: a list of the unblock
+// rule typed in the same dialog stands on the position after the move. The reading leaves the ply stack as
+// it was.
+TEST_F(HeuristicsDialogMoveLists, ZugzwangPositionsCarryTheNewUnblockList)
+{
+    In.Checked[Unblock] = true;
+    In.Texts[UnblockField1] = "h7";
+    In.Checked[Zugzwang] = true;
+    In.Texts[ZugzwangMoves] = "Rh1-b1";
+    const u8 countBefore = P.State().UnblockCount;
+    const THeuristicsReadResult r = Read();
+    ASSERT_TRUE(r.bAccepted) << Refusal(r);
+    ASSERT_EQ(r.Choice.ZugzwangPositions.size(), 1u);
+    EXPECT_EQ(r.Choice.ZugzwangPositions.begin()->second.Reference.DontLetFigureUnblock[0], Sq("h7"));
+    EXPECT_EQ(P.Root().DontLetFigureUnblock[0], 255);
+    EXPECT_EQ(P.State().UnblockCount, countBefore);
+    EXPECT_EQ(P.Root().Heur & SH_DONTLETFIGUREUNBLOCK, 0u);
+}
+
+// The root fields of the unblock list follow the new list: at the root each field is its own, below it the
+// field the figure stood on at the root (not what an earlier list left there).
+TEST_F(HeuristicsDialogMoveLists, UnblockRootFieldsFollowTheNewList)
+{
+    TChessboard& root = P.Root();
+    TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+    child = root;
+    child.Parent = &root;
+    TMove white{Sq("h1"), Sq("b1"), 0, 0};
+    ASSERT_TRUE(child.MakeWhiteMove(&white));
+    TChessboard& grand = *root.PlyStack->ChildSlot(child.PliesLeft);
+    grand = child;
+    grand.Parent = &child;
+    TMove black{Sq("h7"), Sq("h5"), 0, 0};
+    ASSERT_GT(grand.MakeBlackMove(&black, false), 0);
+    struct TCase {
+        TChessboard* Board;
+        u8 Listed;
+        u8 Root;
+    };
+    const TCase cases[] = {{&root, Sq("a7"), Sq("a7")}, {&grand, Sq("h5"), Sq("h7")}, {&grand, Sq("a7"), Sq("a7")}};
+    for (const TCase& c : cases) {
+        std::memset(P.State().UnblockRootFields, Sq("e4"), sizeof P.State().UnblockRootFields);
+        THeuristicsChoice choice = CaptureHeuristicsChoice(*c.Board);
+        choice.Heur |= SH_DONTLETFIGUREUNBLOCK;
+        choice.UnblockCount = 1;
+        std::fill(choice.UnblockFields, choice.UnblockFields + 8, (u8)255);
+        choice.UnblockFields[0] = c.Listed;
+        ApplyHeuristicsChoice(*c.Board, choice);
+        EXPECT_EQ(P.State().UnblockCurrentFields[0], c.Listed);
+        EXPECT_EQ(P.State().UnblockRootFields[0], c.Root) << (int)c.Listed;
+        EXPECT_EQ(P.State().UnblockRootFields[1], 255);
+    }
+}
+
 // reply is left to try; one that cannot be made is refused as before.
 TEST_F(HeuristicsDialogMoveLists, AZugzwangMoveOfTheLastPlyIsKept)
 {
