@@ -181,8 +181,9 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
     Count = (u8)std::clamp<i32>(n, 0, Count);
     proved = (u8)std::clamp<i32>(provedCount, 0, Count);
     TRelaxationCounts relaxation;
-    // The position's relaxation starts at step 0 again after the choice of heuristics, which may have relaxed
-    // on its own trial boards (as the one-thread driver does), its step times counted from now.
+    // Once the heuristics are chosen for a position its relaxation count is 0: the choice may have relaxed on
+    // its own trial boards, so the count is set back here, after it (the one-thread driver does the same), and
+    // the relaxation's step times count from now.
     S.RelaxationStep = 0;
     P.RelaxClockResetTicks = ReadSolveClock(P);
     {
@@ -273,7 +274,9 @@ int TMultithreadedSolveDriver<LogMoves, Alt>::FindBishopToLiftForOneColourPlay(i
 // onto the other colour, or White's king, meets the bishop again on the whole board (8/8/4b3/2P5/7K/8/7B/7k w:
 // 1.Bg3 mates in seven without the bishop, and nothing does with it). Its keys go first among the jobs, and the
 // workers decide every move on the whole board. Nothing of that search reaches the caller: no key, no verdict,
-// no report to the window. It runs in every solving mode.
+// no report to the window (its end is not the solve's end). Its keys are not taken out of the first moves
+// either, as they would be after a one-colour solve that proves nothing: taken out, a move that mates on the
+// whole board would never be searched there, a key lost. It runs in every solving mode.
 template <bool LogMoves, bool Alt>
 void TMultithreadedSolveDriver<LogMoves, Alt>::SolveOnOneColourFirst()
 {
