@@ -250,21 +250,19 @@ std::wstring ReportStoredResult(const std::vector<TMove>& keyMoves, const TStore
     return FormatKeyMovesText(startPosition, keyMoves, nullptr) + FormatStoredResultStamp(info.Date, info.Time, info.Revision) + threat;
 }
 
+// bShown: the problem is still the one the window shows. One the user has left is reported by the completion
+// box, which names the keys alone, so its threat is not searched.
 std::wstring BuildResultText(const TProblemContext& problem, const TChessboard& startPosition, const TSolveResult& result,
-                             const TRunOutcome& outcome)
+                             const TRunOutcome& outcome, bool bShown)
 {
     std::wstring threat;
     // The threat search plays on the problem's boards: only once the run has let go of them. A stopped run with
     // keys gets it too (its short threat tests do not wait on the stop). The regression test's runs have none:
-    // their result is the keys and the time.
+    // their result is the keys and the time. A failure of the search is the solve's error, shown as any other:
+    // dropped, it would leave a report that reads as complete and says nothing of the threat it lost.
     const bool bBatch = Hooks.IsBatchMode && Hooks.IsBatchMode();
-    if (!result.KeyMoves.empty() && problem.Type == PT_MATE && !bBatch) {
-        try {
-            threat = KeyMoveThreatText(startPosition, result.KeyMoves[0]);
-        } catch (...) {
-            // The threat only adds to the report.
-        }
-    }
+    if (bShown && !result.KeyMoves.empty() && problem.Type == PT_MATE && !bBatch)
+        threat = KeyMoveThreatText(startPosition, result.KeyMoves[0]);
     if (outcome.bFromStoredResult) return ReportStoredResult(result.KeyMoves, outcome.Stored, threat, startPosition);
     std::vector<u8> kinds;
     for (const TMove& key : result.KeyMoves) kinds.push_back(GetKeyMoveMateKind(startPosition, key));
@@ -437,7 +435,7 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
         // result for stored.
         if (!outcome.bFromStoredResult && !outcome.bNotSearched && !later)
             StoreSolveResult(*problem, result.KeyMoves, result.Flag, report.ElapsedMs, report.bStopped);
-        report.ResultText = BuildResultText(*problem, startPosition, result, outcome);
+        report.ResultText = BuildResultText(*problem, startPosition, result, outcome, IsProblemCurrent(report.ProblemId));
         report.PlainMovesText = FormatPlainMovesText(startPosition, result.KeyMoves);
         // What the user chose in the heuristics dialog stands in the start board's search state after the run.
         if (const TPlyStack* stack = problem->StartBoard->PlyStack) {
