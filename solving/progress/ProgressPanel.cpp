@@ -230,8 +230,9 @@ void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFO
 
 // The clock stands in the tool row, in the place of the move-back and redo arrows, while its problem is solved;
 // its seconds keep their value after the run. `area` is the clock rectangle, both edges included: it is filled
-// white, then the text box is centred to 59 x 35 pixels (each pair of edges moved by half the difference,
-// truncated toward zero) and its top moved down 11, and the text is centred in it.
+// white, then the text box is shifted, not resized (CentreClockTextBox: both side edges move the same way by
+// half the width's difference from 59, both the top and bottom by half the height's from 35, truncated toward
+// zero), its top moved down 11, and the text is centred in it.
 void ShowClockOfProblem(HDC dc, const RECT& area, int32_t problemId)
 {
     PaintClockOfProblem(problemId, [&](uint32_t seconds) { ShowClockSeconds(dc, area, seconds); });
