@@ -53,7 +53,13 @@ TMultithreadedRootBoard* InitMultithreadedRootBoard(void* storage, u16 threads, 
     return new (storage) TMultithreadedRootBoard(threads, processors);
 }
 
-TProblemContext::TProblemContext()
+namespace {
+std::atomic<u64> ProblemsPlaced{0};
+}  // namespace
+
+u64 NextProblemFileOrder() { return ++ProblemsPlaced; }
+
+TProblemContext::TProblemContext() : FileOrder(NextProblemFileOrder())
 {
     CreateProblemRegisters(*this);
     FirstMoveMap = std::make_unique<TFirstMoveMap>();
@@ -131,6 +137,7 @@ void TProblemContext::CopyPlainFields(const TProblemContext& source)
 {
     Type = source.Type;
     Id = source.Id;
+    FileOrder = source.FileOrder;
     Plies = source.Plies;
     StipulationPlies = source.StipulationPlies;
     Threads = source.Threads;

@@ -175,10 +175,18 @@ struct TMultithreadedRootBoard : TChessboard {
 // suitably aligned): an empty board with its own ply stack.
 TMultithreadedRootBoard* InitMultithreadedRootBoard(void* storage, u16 threads, u16 processors);
 
+// The next place in the open file's order, after every place taken so far (process-wide, any thread).
+u64 NextProblemFileOrder();
+
 class TProblemContext {
 public:
     u8 Type = PT_MATE;
     i32 Id = 0;
+    // The problem's place in the open file (NextProblemFileOrder). Every new problem takes the next place, so
+    // problems read from a file stand in the order the file gave them, and a problem made later stands after
+    // every one before it; a copy is the same problem and keeps its place. The map keeps problems by number,
+    // which a file need not follow.
+    u64 FileOrder = 0;
     u16 Plies = 3;
     TChessboard* StartBoard = nullptr;
     TChessboard* DisplayedBoard = nullptr;

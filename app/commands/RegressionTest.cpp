@@ -22,6 +22,7 @@
 #include "app/state/MenuState.h"
 #include "app/state/ProblemDisplay.h"
 #include "app/files/ProblemNavigation.h"
+#include "app/program/ProblemFileLogic.h"
 #include "app/program/RegressionTestLog.h"
 #include "platform/Files.h"
 #include "platform/LanguageTexts.h"
@@ -82,17 +83,9 @@ bool RunOnGuiThread(TWork work, TResult& out)
     return true;
 }
 
-// The problems of the open file in the order the test runs them. The open file keeps its problems by number
-// only (no list of the order in which the file gave them exists), and the program writes every problem file in
-// number order, so in a file it saved the two orders are the same; a file edited by hand with its numbers out
-// of order is run in number order.
-std::vector<i32> OpenProblemIds()
-{
-    std::vector<i32> ids;
-    for (const auto& [id, problem] : TheOpenFile.Problems)
-        if (problem) ids.push_back(id);
-    return ids;
-}
+// The problems of the open file in the order the test runs them: the order the file gave them, which a file
+// edited by hand need not keep by number.
+std::vector<i32> OpenProblemIds() { return ListProblemIdsInFileOrder(TheOpenFile.Problems); }
 
 TProblemContext* FindOpenProblem(i32 id)
 {

@@ -112,6 +112,18 @@ std::optional<int32_t> FindNextProblemId(const TProblemMap& problems, int32_t cu
     return at->first;
 }
 
+std::vector<int32_t> ListProblemIdsInFileOrder(const TProblemMap& problems)
+{
+    std::vector<std::pair<uint64_t, int32_t>> places;
+    for (const auto& [id, problem] : problems)
+        if (problem) places.emplace_back(problem->FileOrder, id);
+    std::sort(places.begin(), places.end());
+    std::vector<int32_t> ids;
+    ids.reserve(places.size());
+    for (const auto& place : places) ids.push_back(place.second);
+    return ids;
+}
+
 int32_t GetNextFreeProblemId(const TProblemMap& problems) { return problems.empty() ? 1 : problems.rbegin()->first + 1; }
 
 std::unique_ptr<TProblemContext> CreateStarterProblem(int32_t id)
@@ -147,6 +159,8 @@ TAppendResult AppendNewProblems(TProblemMap& open, TProblemMap& other, int32_t l
         }
         const int32_t newId = std::max(open.empty() ? 0 : open.rbegin()->first + 1, leastNewId);
         problem->Id = newId;
+        // An appended problem goes after the open file's problems, whenever the other file was read.
+        problem->FileOrder = NextProblemFileOrder();
         open[newId] = std::move(problem);
         result.Appended.push_back(newId);
     }

@@ -32,6 +32,9 @@ void AppendProblemFileHint(std::wstring& text, size_t problemCount);
 std::optional<int32_t> FindPreviousProblemId(const TProblemMap& problems, int32_t currentId);
 // The next problem in id order; none at the last one.
 std::optional<int32_t> FindNextProblemId(const TProblemMap& problems, int32_t currentId);
+// The numbers of the map's problems in the order the file gave them (their FileOrder), a problem added since
+// after them.
+std::vector<int32_t> ListProblemIdsInFileOrder(const TProblemMap& problems);
 // The largest id + 1 (1 for an empty map... 0 + 1).
 int32_t GetNextFreeProblemId(const TProblemMap& problems);
 

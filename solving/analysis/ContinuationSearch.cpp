@@ -118,10 +118,13 @@ public:
                 else SearchDepth(d);
             }
         }
-        // The register pass lists its moves in generation order, and the list is to come out sorted by depth
-        // (then by from, to and promotion) whichever pass found its moves: the moves of a register pass alone
-        // are sorted too. Unsorted, the analysis, which plays the list's first move as the quickest one, could
-        // present a slower mate while a quicker one stands later in the list.
+        // The description of this search disagrees with itself here: its steps sort the list only in the search
+        // pass, after each move that pass adds, while the result it promises is a list sorted by depth, then by
+        // from, to and promotion, whatever order the moves were found in; and the register pass appends each
+        // depth's moves in the order the register lists them. The promised result is built: the list is sorted
+        // once more at the end, so that a list filled by the register pass alone comes out in that order too.
+        // (That pass walks the depths upwards, so its list is already by depth; the sort orders the moves within
+        // a depth.)
         if (!Depths.empty()) SortFoundMovesByDepth(List, Depths);
     }
 

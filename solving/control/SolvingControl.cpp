@@ -250,21 +250,19 @@ std::wstring ReportStoredResult(const std::vector<TMove>& keyMoves, const TStore
     return FormatKeyMovesText(startPosition, keyMoves, nullptr) + FormatStoredResultStamp(info.Date, info.Time, info.Revision) + threat;
 }
 
+// bShown: the problem is still the one the window shows. One the user has left is reported by the completion
+// box, which names the keys alone, so its threat is not searched.
 std::wstring BuildResultText(const TProblemContext& problem, const TChessboard& startPosition, const TSolveResult& result,
-                             const TRunOutcome& outcome)
+                             const TRunOutcome& outcome, bool bShown)
 {
     std::wstring threat;
     // The threat search plays on the problem's boards: only once the run has let go of them. A stopped run with
     // keys gets it too (its short threat tests do not wait on the stop). The regression test's runs have none:
-    // their result is the keys and the time.
+    // their result is the keys and the time. A failure of the search is the solve's error, shown as any other:
+    // dropped, it would leave a report that reads as complete and says nothing of the threat it lost.
     const bool bBatch = Hooks.IsBatchMode && Hooks.IsBatchMode();
-    if (!result.KeyMoves.empty() && problem.Type == PT_MATE && !bBatch) {
-        try {
-            threat = KeyMoveThreatText(startPosition, result.KeyMoves[0]);
-        } catch (...) {
-            // The threat only adds to the report.
-        }
-    }
+    if (bShown && !result.KeyMoves.empty() && problem.Type == PT_MATE && !bBatch)
+        threat = KeyMoveThreatText(startPosition, result.KeyMoves[0]);
     if (outcome.bFromStoredResult) return ReportStoredResult(result.KeyMoves, outcome.Stored, threat, startPosition);
     std::vector<u8> kinds;
     for (const TMove& key : result.KeyMoves) kinds.push_back(GetKeyMoveMateKind(startPosition, key));
@@ -318,13 +316,13 @@ void WarnOfRun(const std::wstring& text)
 }
 
 // The program log's line of a solve or analysis that ended, written on its own thread: "Engine stopped: " when
-// it was stopped, else "Engine has completed: ", and the result text the status line shows. The program log's
-// lines are those of its own table of texts, which has a line for a solve or analysis that was stopped; the
-// solve thread's account leaves out a stopped run without a key. The log's table is the account of what the
-// log holds, and it is followed: a stopped solve gets its line, also one stopped before it found any key and
-// one that the closing of the program or another file stopped (the window, which otherwise writes the line
-// from the report, takes no report once the program closes or the file's solves were stopped), so that the
-// log shows every solve that ran, as it shows every stopped analysis.
+// it was stopped, else "Engine has completed: ", and the result text the status line shows.
+// The two descriptions of this line differ: the solve thread's writes no line for a run stopped before it found
+// a key, while the program log's own description, its table of lines, has the "Engine stopped" line for every
+// stopped solve. The log's own description defines what the log holds, so it is followed: a stopped solve gets
+// its line, also one stopped before it found any key and one that the closing of the program or another file
+// stopped (the window, which otherwise writes the line from the report, takes no report once the program
+// closes or the file's solves were stopped), so that the log shows every solve that ran.
 void WriteEndOfSolveLogLine(TSolveReport& report, const std::string& placement, int plies)
 {
     WriteProgramLogLine(
@@ -437,7 +435,7 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
         // result for stored.
         if (!outcome.bFromStoredResult && !outcome.bNotSearched && !later)
             StoreSolveResult(*problem, result.KeyMoves, result.Flag, report.ElapsedMs, report.bStopped);
-        report.ResultText = BuildResultText(*problem, startPosition, result, outcome);
+        report.ResultText = BuildResultText(*problem, startPosition, result, outcome, IsProblemCurrent(report.ProblemId));
         report.PlainMovesText = FormatPlainMovesText(startPosition, result.KeyMoves);
         // What the user chose in the heuristics dialog stands in the start board's search state after the run.
         if (const TPlyStack* stack = problem->StartBoard->PlyStack) {
@@ -451,7 +449,9 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
     // A run is logged here while its problem is shown. The window logs the end of a problem the user has left,
     // stopped or not, as its completion with the moves found and the problem's description. A stopped run of a
     // left problem that found no key is logged here: the window shows nothing for it (a box would read as a
-    // search that proved there is no mate), and the program log's table gives every stopped solve its line.
+    // search that proved there is no mate). A stopped run without a key is logged too, where the solve thread's
+    // description logs nothing: the program log's own description, which defines what the log holds, gives
+    // every stopped solve its line (WriteEndOfSolveLogLine).
     const bool bShown = IsProblemCurrent(report.ProblemId);
     if (!report.bError && !logPlacement.empty() && (bShown || (report.bStopped && report.KeyMoves.empty())))
         WriteEndOfSolveLogLine(report, logPlacement, logPlies);

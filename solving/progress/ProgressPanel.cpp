@@ -18,6 +18,10 @@
 
 namespace {
 
+// The colour of a text drawn in the device context's own text colour: the panel's texts without a colour of
+// their own (the pass text, the moves, the node count) follow the caller's context, as the clock does.
+constexpr COLORREF kContextColour = CLR_INVALID;
+
 // Items flow like words: one that does not fit starts a new row; painting ends below the panel's bottom.
 class TPanelFlow {
 public:
@@ -32,7 +36,7 @@ public:
     void MoveTo(int x, int y) { m_X = x, m_Y = y; }
     void Skip(int width) { m_X += width; }
     // False when the item no longer fits into the panel. `drawn` receives where the text went, relative to
-    // the panel; `bHighlight` draws it on yellow.
+    // the panel; `bHighlight` draws it on yellow. kContextColour keeps the context's colour.
     bool Draw(const std::wstring& text, COLORREF colour, int gap = 0, TPanelBox* drawn = nullptr, bool bHighlight = false)
     {
         SIZE size{};
@@ -41,12 +45,12 @@ public:
         if (m_X + width > Width()) m_X = 0, m_Y += m_Line + 1;
         if (Full()) return false;
         const int x = m_X + (m_X > 0 ? gap : 0);
-        const COLORREF old = SetTextColor(m_Dc, colour);
+        const COLORREF old = colour == kContextColour ? kContextColour : SetTextColor(m_Dc, colour);
         const int oldMode = bHighlight ? SetBkMode(m_Dc, OPAQUE) : 0;
         const COLORREF oldBack = bHighlight ? SetBkColor(m_Dc, RGB(255, 255, 0)) : 0;
         TextOutW(m_Dc, m_Panel.left + x, m_Panel.top + m_Y, text.c_str(), (int)text.size());
         if (bHighlight) SetBkColor(m_Dc, oldBack), SetBkMode(m_Dc, oldMode);
-        SetTextColor(m_Dc, old);
+        if (old != kContextColour) SetTextColor(m_Dc, old);
         if (drawn) *drawn = TPanelBox{x, m_Y, x + size.cx - 1, m_Y + size.cy - 1};
         m_X += width;
         return true;
@@ -70,12 +74,10 @@ public:
                 m_X = 0, m_Y += row;
                 continue;
             }
-            const COLORREF old = SetTextColor(m_Dc, RGB(0, 0, 0));
             const int oldMode = bHighlight ? SetBkMode(m_Dc, OPAQUE) : 0;
             const COLORREF oldBack = bHighlight ? SetBkColor(m_Dc, RGB(255, 255, 0)) : 0;
             TextOutW(m_Dc, m_Panel.left + m_X + gap, m_Panel.top + m_Y, text.c_str(), (int)text.size());
             if (bHighlight) SetBkColor(m_Dc, oldBack), SetBkMode(m_Dc, oldMode);
-            SetTextColor(m_Dc, old);
             if (drawn) *drawn = TPanelBox{m_X + gap, m_Y, m_X + gap + size.cx - 1, m_Y + size.cy - 1};
             m_X += width;
             return true;
@@ -142,6 +144,8 @@ void PaintThreadMovesBox(HDC dc, int x, int y, const TProgressMoveLine& line)
     RECT area{x - 15, y, x + 170, y + 333};
     FillRect(dc, &area, (HBRUSH)GetStockObject(WHITE_BRUSH));
     if (line.PlyMoves.empty()) return;
+    // The box's colours are its own; the panel's texts after it are drawn in the context's colour again.
+    const COLORREF before = GetTextColor(dc);
     const std::vector<u32> colours = MovesBoxColours(line);
     int j = 0;
     for (size_t k = 0; k < colours.size(); ++k) {
@@ -153,7 +157,7 @@ void PaintThreadMovesBox(HDC dc, int x, int y, const TProgressMoveLine& line)
         DrawTextW(dc, wide.c_str(), (int)wide.size(), &cell, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         ++j;
     }
-    SetTextColor(dc, RGB(0, 0, 0));
+    SetTextColor(dc, before);
 }
 
 void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board, int boxX, int boxY)
@@ -176,7 +180,7 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board, i
     const bool bSafeNote = board.Problem && board.Problem->SafeMode && EngineSettings.QuickMode;
     const std::string pass = FormatPassText(ProgressDisplay.ShownPass, ProgressDisplay.ShownRelaxation, bSafeNote);
     ProgressDisplay.PassTextRect = TPanelBox{};
-    if (!flow.Draw(AnsiToWide(pass), RGB(0, 0, 0), 0, &ProgressDisplay.PassTextRect, ProgressDisplay.bPassTextHovered != 0)) return;
+    if (!flow.Draw(AnsiToWide(pass), kContextColour, 0, &ProgressDisplay.PassTextRect, ProgressDisplay.bPassTextHovered != 0)) return;
     if (!flow.Draw(AnsiToWide(FormatMemoryAndThreadsText(ProgressDisplay.ShownTempRegElements, ReadGlobalRegisterMemory(), ThreadsTextOf(board))),
                    RGB(128, 128, 128)))
         return;
@@ -202,7 +206,7 @@ void PaintProgressFigures(HDC dc, const RECT& panel, const TChessboard& board, i
     wchar_t percent[32];
     std::swprintf(percent, 32, L"%0.1f%%", (double)ProgressDisplay.ShownPercent);
     if (!flow.Draw(percent, RGB(0, 128, 0), 5)) return;
-    flow.Draw(std::to_wstring(ProgressDisplay.ShownNodes), RGB(0, 0, 0), 5);
+    flow.Draw(std::to_wstring(ProgressDisplay.ShownNodes), kContextColour, 5);
 }
 
 }  // namespace
@@ -216,20 +220,19 @@ void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFO
     TPlatformLockGuard<TPlatformRecursiveLock> own(panelLock);
     const HGDIOBJ oldFont = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(DEFAULT_GUI_FONT));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColour = SetTextColor(dc, RGB(0, 0, 0));
     ProgressDisplay.PanelRect = TPanelBox{panel.left, panel.top, panel.right, panel.bottom};
     const RECT text{panel.left, panel.top, panel.right, panel.bottom};
     if (ProgressDisplay.bStatusOnly || !board) DrawWrapped(dc, text, GetStatusText());
     else PaintProgressFigures(dc, text, *board, boxX, boxY);
-    SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);
 }
 
 // The clock stands in the tool row, in the place of the move-back and redo arrows, while its problem is solved;
 // its seconds keep their value after the run. `area` is the clock rectangle, both edges included: it is filled
-// white, then the text box is centred to 59 x 35 pixels (each pair of edges moved by half the difference,
-// truncated toward zero) and its top moved down 11, and the text is centred in it.
+// white, then the text box is shifted, not resized (CentreClockTextBox: both side edges move the same way by
+// half the width's difference from 59, both the top and bottom by half the height's from 35, truncated toward
+// zero), its top moved down 11, and the text is centred in it.
 void ShowClockOfProblem(HDC dc, const RECT& area, int32_t problemId)
 {
     PaintClockOfProblem(problemId, [&](uint32_t seconds) { ShowClockSeconds(dc, area, seconds); });
@@ -243,8 +246,6 @@ void ShowClockSeconds(HDC dc, const RECT& area, uint32_t seconds)
     RECT box = area;
     CentreClockTextBox(box.left, box.top, box.right, box.bottom);
     const int oldMode = SetBkMode(dc, TRANSPARENT);
-    const COLORREF oldColour = SetTextColor(dc, RGB(0, 0, 0));
     DrawTextW(dc, text.c_str(), (int)text.size(), &box, DT_SINGLELINE | DT_CENTER | DT_VCENTER | DT_NOPREFIX);
-    SetTextColor(dc, oldColour);
     SetBkMode(dc, oldMode);
 }

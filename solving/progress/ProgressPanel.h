@@ -4,7 +4,10 @@
 
 #include "core/Chessboard.h"
 
-// Paints the panel: the status text, and while a solve runs its counters and thread lines.
+// Paints the panel: the status text, and while a solve runs its counters and thread lines. Texts without a
+// colour of their own (the status text, the pass text, the moves, the node count) and the clock below are drawn
+// in the context's text colour as the caller leaves it: black in every caller (the main window's paint
+// restores each colour it sets, and a context fetched for the window starts black).
 // `font` is the window's small text font (null: the default GUI font); the moves box of a hovered line goes at
 // (boxX, boxY) of the same context.
 void PaintProgressPanel(HDC dc, const RECT& panel, const TChessboard* board, HFONT font, int boxX = 435, int boxY = 130);

@@ -25,5 +25,8 @@ uint32_t GetClockSeconds(int32_t problemId);
 std::string FormatClockText(uint32_t seconds);
 // The clock's text box inside its area (edges as given): a width (right - left) other than 59 moves both side
 // edges by (width - 59) / 2, a height other than 35 both the top and bottom by (height - 35) / 2, truncated toward
-// zero; then the top goes 11 down. The text is drawn centred in that box.
+// zero; then the top goes 11 down. The text is drawn centred in that box. Each pair of edges moves by one and the
+// same signed amount, so the box is shifted and keeps its size: an area narrower than 59 moves it left, a wider
+// one right. Centring the box at 59 x 35 would move the two edges of a pair in opposite directions, and the
+// rule names one amount for both.
 void CentreClockTextBox(long& left, long& top, long& right, long& bottom);

@@ -105,6 +105,30 @@ TEST_F(EnglishTexts, AppendTakesNewPositionsOnceAndReportsStipulationDifferences
 
 // The open file keeps the numbers of its problems that could not be read (a save writes them back as they
 // stood): an appended problem under such a number would give the file two problems of one number.
+// A file edited by hand need not keep its problems in number order: the order it gave them is kept, a number
+// given twice stands where its later block stands, and problems added later come after all of them.
+TEST_F(EnglishTexts, ProblemsKeepTheOrderTheFileGaveThem)
+{
+    TProblemMap other = ReadText("UTF-8\n\n8 #2\n{\n\tFEN: 8/8/8/8/8/8/8/K3k3\n}\n");
+    TProblemMap open = ReadText("UTF-8\n\n"
+                                "5 #2\n{\n\tFEN: 8/8/8/8/8/8/8/K1k5\n}\n\n"
+                                "2 #2\n{\n\tFEN: 8/8/8/8/8/8/8/K2k4\n}\n\n"
+                                "9 #2\n{\n\tFEN: 8/8/8/8/8/8/8/K4k2\n}\n\n"
+                                "5 #2\n{\n\tFEN: 8/8/8/8/8/8/8/K5k1\n}\n\n"
+                                "1 #2\n{\n\tFEN: 8/8/8/8/8/8/8/K6k\n}\n");
+    EXPECT_EQ(ListProblemIdsInFileOrder(open), (std::vector<int32_t>{2, 9, 5, 1}));
+    // A new problem under a free number below the others goes to the end all the same.
+    open[3] = CreateStarterProblem(3);
+    EXPECT_EQ(ListProblemIdsInFileOrder(open), (std::vector<int32_t>{2, 9, 5, 1, 3}));
+    // Problem 8 of the other file was read first; appended, it is renumbered 10 and comes last.
+    EXPECT_EQ(AppendNewProblems(open, other).Appended, std::vector<int32_t>{10});
+    EXPECT_EQ(ListProblemIdsInFileOrder(open), (std::vector<int32_t>{2, 9, 5, 1, 3, 10}));
+    // A deleted problem leaves the others where they were.
+    open.erase(9);
+    EXPECT_EQ(ListProblemIdsInFileOrder(open), (std::vector<int32_t>{2, 5, 1, 3, 10}));
+    EXPECT_TRUE(ListProblemIdsInFileOrder(TProblemMap{}).empty());
+}
+
 TEST_F(EnglishTexts, AppendSkipsTheNumbersOfProblemsTheOpenFileCouldNotRead)
 {
     TProblemMap open = ReadText(kOpenFile);  // 1, 2, 5; say 6 and 9 could not be read

@@ -650,15 +650,16 @@ void CheckFenFileCheck(TProgramRun& run, const std::wstring& folder)
 // defence, and its checks go on after that difference: the continuation it names cannot be played after the
 // defence the analysis finds, Ke1-d1 standing next to the black king on c2), a REQUIRES type without data skips its problem, an
 // ALLSOLUTIONSREQUIRES type without data solves for one solution (the normal and the mirrored run), and a
-// problem that checks only the order of White's first moves gets the order's line.
+// problem that checks only the order of White's first moves gets the order's line. The problems run in the
+// order the file gives them, which is not number order: the third problem stands after the fourth.
 const char* const kRegressionFile =
     "UTF-8\n\n\n"
     "1 #3 NoMirror GUICHECK 2\n//!VARIANTS\n//!{Main variant} Rh1-h3 Kc3-c2 Ra4-b4\n//!ENDVARIANTS\n"
     "{\n\tDescription: Checked along its variant\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n\n"
     "2 #2 Requires Q\n{\n\tDescription: Needs data\n\tFEN: 7k/8/6K1/8/8/8/8/Q7\n}\n\n"
-    "3 #1 AllSolutions AllSolutionsRequires Q\n{\n\tDescription: All keys need data\n\tFEN: 6k1/8/6K1/8/8/8/8/R1R5\n}\n\n"
     "4 #3 NoMirror GUICHECK\n//!VARIANTS\n//!{Main variant} Rh1-h3 Kc3-b2 Ke1-d1\n//!ENDVARIANTS\n"
     "{\n\tDescription: A variant with another defence\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n\n"
+    "3 #1 AllSolutions AllSolutionsRequires Q\n{\n\tDescription: All keys need data\n\tFEN: 6k1/8/6K1/8/8/8/8/R1R5\n}\n\n"
     "5 #2 NoMirror\n{\n\tDescription: The order of the first moves only\n\tFEN: 7k/8/6K1/8/8/8/8/R7\n"
     "\tExpectedSortWhiteMovesOnly: Kg6-f6\n}\n";
 
@@ -701,6 +702,8 @@ void CheckRegressionTestChecks(TProgramRun& run, const std::wstring& folder)
     Check(text.find("Failed: Error in best defence:\n\nexpected Kc3-b2\nfound Kc3-c2\n") != std::string::npos,
           "the GUI check finds the other defence");
     const size_t fifth = text.find("Test #5 M0 ");
+    const size_t third = text.find("Prob.#3 M0 R");
+    Check(third != std::string::npos && third > fourth && third < fifth, "the problems run in file order, not number order");
     Check(text.find("Failed: ") > fourth && text.find("Failed: ") < fifth, "only the fourth problem's checks fail, after its line");
     // The defence differs, and the continuation step still runs from the board the analysis left.
     const size_t auxMate = text.find("Failed: Error in auxMate:\n\nexpected Ke1-d1\nfound ");

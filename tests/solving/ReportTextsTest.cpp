@@ -52,12 +52,14 @@ TEST(ReportTexts, ClockShowsHoursOnlyFromOneHour)
     for (const auto& c : cases) EXPECT_EQ(FormatClockText(c.Seconds), c.Text) << c.Seconds;
 }
 
-TEST(ReportTexts, ClockTextBoxIsCentredAndLowered)
+TEST(ReportTexts, ClockTextBoxIsShiftedAndLowered)
 {
-    // The tool row's clock area (430,95)-(493,123), and one already of the clock's own size.
+    // The tool row's clock area (430,95)-(493,123), one already of the clock's own size, and one narrower and
+    // taller: the box keeps its size (until the top goes down 11), and an odd difference is halved toward zero.
     const struct { long L, T, R, B, EL, ET, ER, EB; } cases[] = {
         {430, 95, 493, 123, 432, 103, 495, 120},
         {10, 20, 69, 55, 10, 31, 69, 55},
+        {100, 50, 154, 90, 98, 63, 152, 92},
     };
     for (const auto& c : cases) {
         long l = c.L, t = c.T, r = c.R, b = c.B;

@@ -481,6 +481,29 @@ TEST_F(SolvingControlTest, AQuietKeyIsReportedWithItsThreat)
     EXPECT_NE(text.find(" sec.); threat: Rb2-b8 (#1)"), std::string::npos) << text;
 }
 
+// The user leaves the problem as its run ends (when the clock stops): the completion box of a left problem
+// names the keys alone, and no threat is searched for it.
+TEST_F(SolvingControlTest, AProblemLeftAtTheEndOfItsRunGetsNoThreatSearch)
+{
+    TSolvingWindowHooks hooks = FakeHooks();
+    hooks.SetClockTimer = [](int32_t, bool bOn) {
+        std::lock_guard<std::mutex> guard(Window.Lock);
+        Window.Clock.push_back(bOn);
+        if (!bOn) Window.Current = nullptr;
+    };
+    InstallSolvingWindowHooks(hooks);
+    Show("7k/8/6K1/8/8/8/1p6/1R6 w - - 0 1", 2);
+    StartSolving(false);
+    WaitForReport();
+    StopAllSolvers();
+    const TSolveReport& report = Window.Reports[0];
+    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    ASSERT_EQ(report.KeyMoves.size(), 1u);
+    const std::string text = WideToAnsi(report.ResultText);
+    EXPECT_EQ(text.rfind("Rb1:b2 (", 0), 0u) << text;
+    EXPECT_EQ(text.find("threat"), std::string::npos) << text;
+}
+
 TEST_F(SolvingControlTest, TheKeysThreatListsItsShortestMatesOnly)
 {
     // With three moves White threatens the mate in one after the key, and several mates in two besides: the
