@@ -108,7 +108,9 @@ u32 FindMateMultithreadingLevelThreadProc(TFindMateThreadParams& slot)
     slot.Value.exchange(d.PerPlyWord[board.PliesLeft], std::memory_order_relaxed);
     slot.Result = (u8)result;
     // No solve state to put back at the end: no node of the worker writes the problem's shared solve state
-    // for its own thread (a thread stops itself with its own mark, OwnStop), so there is no reset flag to pass on.
+    // for its own thread, so there is no reset flag to pass on. A thread stops itself with its own mark
+    // (OwnStop): written into the shared state, its stop would end other threads' moves and overwrite the
+    // user's pause or skip, a request lost.
     slot.State.exchange(SlotFinished, std::memory_order_seq_cst);
     return 1;
 }

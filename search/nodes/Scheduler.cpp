@@ -376,7 +376,9 @@ void TScheduler::ExchangeRepetitionValue(u8 slot, TChessboard& board)
 }
 
 // No solve-state reset is passed on to the owner here: no node of a worker writes the problem's shared solve
-// state for its own thread (a thread stops itself with its own mark, OwnStop), so there is no such flag.
+// state for its own thread, so there is no such flag. A thread stops itself with its own mark (OwnStop):
+// written into the shared state, its stop would end other threads' moves and overwrite the user's pause or
+// skip, a request lost.
 void TScheduler::FinishWorker(u8 slot, TChessboard& board)
 {
     TSlot& s = m_Slots[slot];
