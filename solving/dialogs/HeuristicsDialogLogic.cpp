@@ -338,7 +338,13 @@ private:
         // The king walk is tried with the rule and its new list in force, on a copy (its moves are played in
         // the ply slots below the board). Tried on the board as it came, with the earlier bits and list, the
         // first test fails at once whenever the rule was off before, and turning it on never finds the walk.
-        THeuristicsChoiceTrial trial(B, C);
+        // The bits the reading sets after this point (the check boxes read with the figure rules above, whose
+        // own places in the reading come later) still hold the board's old values there.
+        constexpr u32 kLaterBits = SH_SINGLEQUEENMATE | SH_REDUCTIONTOGLOBREGPOS | SH_3MOVESTOMATE | SH_ONECOLORPLAYPOSSIBLE |
+                                   SH_SWEEPINGWHITEROOK | SH_SKIPWORSTWHITEMOVES | SH_CAPTUREKNIGHT | SH_ZUGZWANG;
+        THeuristicsChoice sofar = C;
+        sofar.Heur = (C.Heur & ~kLaterBits) | (B.Heur & kLaterBits);
+        THeuristicsChoiceTrial trial(B, sofar);
         TChessboard& walk = trial.Board();
         C.bKingWalk = CanWhiteKingWalkToBlackKing(walk, 1) || CanReachWhiteKingWalkPosition(walk, 4) ? 1 : 0;
         return true;
