@@ -560,6 +560,13 @@ void InitSolverThreadContext(TSolverThreadContext& context, TChessboard& root, T
     // root's file (every writer holds the log's one lock for a whole line) until its first move line opens a
     // file of its own, headed "NextMultithreadingLevel analysis...". The root's file stays the root's: the
     // worker closes only a file it opened itself, and the workers end before the root closes its file.
+    // Except the worker that carries the root's own context number: the handle would read as its own, and it
+    // would close the root's file at its end while the driver still writes to it (the root's later lines
+    // lost). That worker starts without a handle and opens its file at its first move line.
+    if (d.MovesLogFile && d.MovesLogContext == d.ContextNumber) {
+        d.MovesLogFile = nullptr;
+        d.MovesLogContext = -1;
+    }
 }
 
 u8 GetLowestPendingJobLevel(TSolveJobs& jobs)
