@@ -556,17 +556,13 @@ void InitSolverThreadContext(TSolverThreadContext& context, TChessboard& root, T
     d.StopLevel.store(0, std::memory_order_relaxed);
     d.CancelCount.store(0, std::memory_order_relaxed);
     d.OwnStop = 0;
-    // The worker starts with the root's moves-log handle, still marked as the root's: its lines go into the
-    // root's file (every writer holds the log's one lock for a whole line) until its first move line opens a
-    // file of its own, headed "NextMultithreadingLevel analysis...". The root's file stays the root's: the
-    // worker closes only a file it opened itself, and the workers end before the root closes its file.
-    // Except the worker that carries the root's own context number: the handle would read as its own, and it
-    // would close the root's file at its end while the driver still writes to it (the root's later lines
-    // lost). That worker starts without a handle and opens its file at its first move line.
-    if (d.MovesLogFile && d.MovesLogContext == d.ContextNumber) {
-        d.MovesLogFile = nullptr;
-        d.MovesLogContext = -1;
-    }
+    // Each worker of the driver opens a moves log of its own; the root's file stays with the root. Unlike a
+    // launcher's worker, which starts in its launcher's file, a worker of the driver starts without a handle:
+    // it carries a context number of the root's range (the first one the root's own), so holding the root's
+    // handle it would take the root's file for its own and close it at its end while the driver still writes
+    // to it, the root's later lines lost.
+    d.MovesLogFile = nullptr;
+    d.MovesLogContext = -1;
 }
 
 u8 GetLowestPendingJobLevel(TSolveJobs& jobs)

@@ -176,9 +176,10 @@ TEST(MovesLog, PassLineCountsTheRelaxationsAndDescribesTheHeuristics)
 // A worker's ply stack starts as a copy of its launcher's, the log handle included: its result and text lines
 // go into the launcher's file until its first move line opens a file of its own, headed as a worker's; its
 // release closes only that file, and the launcher writes on into its own.
-// A worker of the multithreaded solve driver starts with its root's file as well: its lines before its first
-// move line go there, and its first move line opens its own file, headed as a worker's.
-TEST(MovesLog, ASolveWorkerStartsInItsRootsFile)
+// A worker of the multithreaded solve driver starts without its root's file, also the one that carries the
+// root's own context number: the root's file stays open and the root's, and the worker opens a file of its own
+// at its first move line.
+TEST(MovesLog, ASolveWorkerLeavesItsRootsFileToTheRoot)
 {
     TTestFolder folder;
     TSearchProblem p;
@@ -189,26 +190,27 @@ TEST(MovesLog, ASolveWorkerStartsInItsRootsFile)
     root.Pass = 2;
     TWorkingFolder in(folder.Path());
     OpenMovesLog(root.PlyStack->SearchState);
-    {
+    FILE* const live = root.PlyStack->SearchState.Data.MovesLogFile;
+    ASSERT_NE(live, nullptr);
+    for (const u16 index : {(u16)0, (u16)3}) {
         TSolveJobs jobs;
         TSolverThreadContext context;
-        InitSolverThreadContext(context, root, jobs, 3, 4);
+        InitSolverThreadContext(context, root, jobs, index, 4);
         TChessboard& workerRoot = *context.Board;
+        EXPECT_EQ(workerRoot.PlyStack->SearchState.Data.MovesLogFile, nullptr) << index;
         TChessboard& child = *workerRoot.PlyStack->ChildSlot(workerRoot.PliesLeft);
         child = workerRoot;
         child.Parent = &workerRoot;
         TMove m{53, 61, FT_ROOK, 0};
         ASSERT_TRUE(child.MakeWhiteMove(&m));
-        LogLineToMovesLog(child, "worker before its first move");
         LogMoveToMovesLog(child, m, 1);
     }
+    EXPECT_EQ(root.PlyStack->SearchState.Data.MovesLogFile, live);
+    EXPECT_GE(std::fputs("root after its workers\n", live), 0);
     root.ReleasePlyStack();
-    const std::vector<std::string> rootLines = ReadLines(folder / "MovesLogger_problem13_thread0.log");
-    EXPECT_NE(std::find(rootLines.begin(), rootLines.end(), "\tworker before its first move"), rootLines.end());
     const std::vector<std::string> workerLines = ReadLines(folder / "MovesLogger_problem13_thread3.log");
-    ASSERT_GE(workerLines.size(), 3u);
+    ASSERT_GE(workerLines.size(), 2u);
     EXPECT_EQ(workerLines[0], Dashes);
-    EXPECT_EQ(workerLines[1], "NextMultithreadingLevel analysis...");
 }
 
 TEST(MovesLog, WorkerWritesIntoItsLaunchersFileUntilItsFirstMoveLine)
