@@ -100,12 +100,11 @@ void DestroyUnreferenced(TGlobalRegister& reg, TGlobalSubregister* sub)
 }
 
 // A board inside the quicker-mate analysis asks the same types again and again: their data go into memory even
-// when disk access is forced. Descriptions of the search context differ here: one lists a quicker-mate count
-// apart from the deepening counts, while the quicker-mate analysis's own description and those of the bounded
-// deepening searches give one count that they all raise, with its 16-bit word beside it. The search context is
-// built on the latter: one nesting count, DeepeningNesting, raised alike by the quicker-mate checks and the
-// deepening searches, with the plies of the outermost one (OutermostDeepeningPlies) beside it. There is no count
-// of the quicker-mate analysis alone to read, so a board inside a deepening search keeps its data in memory too.
+// when disk access is forced. The search context has one nesting count, DeepeningNesting, raised alike by the
+// quicker-mate analysis and the bounded deepening searches (the analysis counts itself in the same count as
+// they do), with the plies of the outermost one (OutermostDeepeningPlies) as the 16-bit word beside it. There is
+// no count of the quicker-mate analysis alone to read, so a board inside a deepening search keeps its data in
+// memory too.
 bool IsInsideQuickerMateAnalysis(const TChessboard& b)
 {
     if (!b.PlyStack) return false;

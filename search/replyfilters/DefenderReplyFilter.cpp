@@ -344,11 +344,10 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& 
     const bool deepening = S.DeepeningNesting != 0;
     // While a deepening search runs, the plies left start afresh with each nested search, so their difference
     // says nothing and the distance is the walk's own count of parent steps from the child to the repeated
-    // board. The rule is described two ways: as the ply distance from the child to the board found (the step's
-    // own name for it, and the first description of the filter's repetition step), and as the count up to the
-    // first board of the line with the repeated board's plies left. They differ only where a nested search's
-    // board nearer the child carries those plies, and there the second reads a return of eight plies as a close
-    // one (a -3 of safe mode where the reply was only to be searched first): the first is followed.
+    // board: the distance is the one from the child to the board found. Counted instead up to the first board of
+    // the line with the repeated board's plies left, it differs where a nested search's board nearer the child
+    // carries those plies, and there a return of eight plies reads as a close one (a -3 of safe mode where the
+    // reply was only to be searched first).
     const int distance = deepening ? steps : e - child.PliesLeft;
     if (!safe) {
         if constexpr (Mode == 1) ReportDefenceReply(B, Moves[i]);
@@ -358,9 +357,9 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& 
     }
     if (D < CloseRepetitionPlies && (distance > CloseRepetitionDistance || deepening)) {
         // A third occurrence: the repeated board itself must repeat a board further up its line (the same walk
-        // and comparison started from it). This follows the same description as the distance above (the board
-        // found is the one that repeats); looking for it as the first board of the line with the repeated plies
-        // left, the other description, would test a nested search's board nearer the child in its place.
+        // and comparison started from it), as for the distance above: the board found is the one that repeats;
+        // looking for it as the first board of the line with the repeated plies left would test a nested search's
+        // board nearer the child in its place.
         int furtherSteps = 0;
         if (!FindRepeatedPositionOfLine(*earlier, furtherSteps)) return 0;
     }

@@ -118,11 +118,10 @@ public:
                 else SearchDepth(d);
             }
         }
-        // The description of this search disagrees with itself here: its steps sort the list only in the search
-        // pass, after each move that pass adds, while the result it promises is a list sorted by depth, then by
-        // from, to and promotion, whatever order the moves were found in; and the register pass appends each
-        // depth's moves in the order the register lists them. The promised result is built: the list is sorted
-        // once more at the end, so that a list filled by the register pass alone comes out in that order too.
+        // The search pass sorts the list after each move it adds, but the register pass appends each depth's
+        // moves in the order the register lists them, while the search's result is a list sorted by depth, then
+        // by from, to and promotion, whatever order the moves were found in: the list is sorted once more at the
+        // end, so that a list filled by the register pass alone comes out in that order too.
         // (That pass walks the depths upwards, so its list is already by depth; the sort orders the moves within
         // a depth.)
         if (!Depths.empty()) SortFoundMovesByDepth(List, Depths);

@@ -317,10 +317,10 @@ void WarnOfRun(const std::wstring& text)
 
 // The program log's line of a solve or analysis that ended, written on its own thread: "Engine stopped: " when
 // it was stopped, else "Engine has completed: ", and the result text the status line shows.
-// The two descriptions of this line differ: the solve thread's writes no line for a run stopped before it found
-// a key, while the program log's own description, its table of lines, has the "Engine stopped" line for every
-// stopped solve. The log's own description defines what the log holds, so it is followed: a stopped solve gets
-// its line, also one stopped before it found any key and one that the closing of the program or another file
+// The program log's table of lines has the "Engine stopped" line for every stopped solve, and the log's table
+// is what decides what the log holds, so a stopped solve gets its line here, where the solve thread would
+// otherwise write none for a run stopped before it found a key: also one stopped before it found any key and
+// one that the closing of the program or another file
 // stopped (the window, which otherwise writes the line from the report, takes no report once the program
 // closes or the file's solves were stopped), so that the log shows every solve that ran.
 void WriteEndOfSolveLogLine(TSolveReport& report, const std::string& placement, int plies)
@@ -449,9 +449,8 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
     // A run is logged here while its problem is shown. The window logs the end of a problem the user has left,
     // stopped or not, as its completion with the moves found and the problem's description. A stopped run of a
     // left problem that found no key is logged here: the window shows nothing for it (a box would read as a
-    // search that proved there is no mate). A stopped run without a key is logged too, where the solve thread's
-    // description logs nothing: the program log's own description, which defines what the log holds, gives
-    // every stopped solve its line (WriteEndOfSolveLogLine).
+    // search that proved there is no mate). A stopped run without a key is logged too: the program log's table
+    // of lines, which decides what the log holds, gives every stopped solve its line (WriteEndOfSolveLogLine).
     const bool bShown = IsProblemCurrent(report.ProblemId);
     if (!report.bError && !logPlacement.empty() && (bShown || (report.bStopped && report.KeyMoves.empty())))
         WriteEndOfSolveLogLine(report, logPlacement, logPlies);
