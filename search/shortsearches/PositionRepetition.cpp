@@ -119,7 +119,9 @@ const TChessboard* FindEarlierEqualPosition(const TChessboard& board, u16 horizo
         // The earlier board's plies left must have the board's parity: with the same side to move (the walk
         // goes up two plies at a time) the other parity means that a nested search numbered that board afresh,
         // and its plies left then say nothing in this line's numbering. Taken as the repetition bound they
-        // would set a wrong bound for the line.
+        // would set a wrong bound for the line: the nodes between would take a "no mate" that holds only for
+        // this line (it rests on the return) for a verdict on their position and store it as a fact, which can
+        // refute a key in a later search of that position.
         const u16 e = x->PliesLeft;
         const bool counts = ((e ^ board.PliesLeft) & 1) == 0 && e > 0 && e <= horizon;
         return counts ? x : nullptr;
