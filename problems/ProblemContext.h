@@ -376,6 +376,9 @@ public:
     TPlatformLock DefenceMovesLock;
     TAskHeuristicsCallback AskHeuristicsCallback = nullptr;
     TPassHook PassHook = nullptr;
+    // The test hook that re-checks a test solve's verdicts on its first moves by the exact search: the drivers
+    // hand it each verdict with the heuristics it was reached under. Only tests set it; in the program it stays
+    // null and the drivers call nothing.
     TFirstMoveVerdictHook FirstMoveVerdictHook = nullptr;
     // Positions solved under special heuristics: (Heur | HeurParams << 32) -> position -> node count.
     // Every thread of the solve reads and writes it: only under HeuristicPositionsLock.
