@@ -240,6 +240,15 @@ int64_t GetSharedReadFileSize(const fs::path& path)
 
 #endif
 
+bool CanOpenForReading(const fs::path& path)
+{
+    // A folder is no file to read (the POSIX open of a folder succeeds, the Windows one fails).
+    if (DoesFolderExist(path))
+        return false;
+    std::ifstream file(path, std::ios::binary);
+    return static_cast<bool>(file);
+}
+
 bool ReadWholeFile(const fs::path& path, std::string& bytes)
 {
     bytes.clear();

@@ -283,6 +283,8 @@ std::string FormatProblemHeaderOptions(const TProblemContext& p)
     }
     if (p.FileThreads < 255) {
         out += " THREADS " + std::to_string(p.FileThreads);
+        // The levels after '^' are written too: the reader takes "THREADS n^m" from the user's file, and a
+        // save that wrote n alone would lose m (the solve's threading levels) on the next reopen.
         if (p.FileThreadLevels != 255) out += "^" + std::to_string(p.FileThreadLevels);
     }
     flag(PO_SAFEMODE, " SAFEMODE");
