@@ -134,10 +134,10 @@ u8 TChessboard::ListBlackFiguresReachingField(int file, int rank, u8* pairs) con
     TPairWriter w{pairs};
     if (rank < 6) {
         const int above = MakeSquare(file, rank + 1);
-        // A pawn carrying the blocked mark (0xA2) may not advance: listed, it would count as a figure that can
-        // step onto the square, and an interposition counted on it would be one Black cannot make.
-        if (Fields[above] == BPAWN) w.Add(above);
-        else if (rank == 4 && Fields[above] == EMPTY && Fields[above + 8] == BPAWN) w.Add(above + 8);
+        // Any black pawn is a candidate, one carrying the blocked mark (0xA2) too: the caller makes each move,
+        // and the move maker refuses that pawn's advance.
+        if (IsBlackPawnCode(Fields[above])) w.Add(above);
+        else if (rank == 4 && Fields[above] == EMPTY && IsBlackPawnCode(Fields[above + 8])) w.Add(above + 8);
     }
     ListSlidersAndKnightsByScan<false>(*this, file, rank, w);
     return (u8)w.Count;
