@@ -67,7 +67,7 @@ void TSearchState::ResetPlyArrays()
     std::memset(Data.MoveCount, 0, sizeof Data.MoveCount);
     for (auto& p : Data.MoveList) p = nullptr;
     for (auto& p : Data.JobVectors) p = nullptr;
-    Data.JobOwner = nullptr;
+    // JobOwner is left: it is read only together with the three vectors nulled here.
 }
 
 u64 TSearchState::FindByRootPly(u16 plies)

@@ -124,7 +124,7 @@ void AddKingMove(const TChessboard& b, int target, TMoveWriter& w)
 {
     if (b.WhiteKingFile < 0) return;
     const int king = b.WhiteKingSquare();
-    if (KingDistance(king, target) == 1) w.Add(king, target);
+    if (KingDistance(king, target) <= 1) w.Add(king, target);
 }
 
 } // namespace
@@ -250,7 +250,7 @@ bool TChessboard::FindSafeWhiteCaptureOnField(int file, int rank, u8* list) cons
 {
     int count = ListWhiteFiguresAttackingFieldExceptKing(*this, file, rank, list);
     const int target = MakeSquare(file, rank);
-    if (WhiteKingFile >= 0 && KingDistance(WhiteKingSquare(), target) == 1) {
+    if (WhiteKingFile >= 0 && KingDistance(WhiteKingSquare(), target) <= 1) {
         TChessboard copy = *this;
         copy.Fields[WhiteKingSquare()] = EMPTY;
         if (!copy.IsFieldAttackedByBlack(file, rank)) list[count++] = WhiteKingSquare();
