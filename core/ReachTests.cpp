@@ -51,7 +51,9 @@ int FirstFigureSquareAlong(const TChessboard& b, u64 occupied, int square, TStep
     return matches(b.Fields[first]) ? first : -1;
 }
 
-// A tracked slider on `square` reaches the target along a free line of its kind.
+// A tracked slider on `square` reaches the target along a free line of its kind. The square must still hold
+// the figure, so that the tracked list and the scan give the same moves: a stale tracked square would list a
+// move from a square the figure has left.
 bool TrackedSliderReaches(const TChessboard& b, int square, u8 code, int target)
 {
     if (square < 0 || square > 63 || square == target || b.Fields[square] != code) return false;
@@ -203,6 +205,8 @@ u8 TChessboard::ListWhiteMovesToFieldVariant(TMove* out, int target) const
     if (WhiteQueens && TrackedSliderReaches(*this, WhiteQueenField, WQUEEN, target)) w.Add(WhiteQueenField, target);
     for (int i = 0; i < WhiteRooks; ++i)
         if (TrackedSliderReaches(*this, WhiteRookFields[i], WROOK, target)) w.Add(WhiteRookFields[i], target);
+    // Every tracked bishop (the tracking holds at most two, on squares of both colours), as the scan of
+    // ListWhiteMovesToField finds them: both routines give the same moves.
     for (int i = 0; i < WhiteBishops; ++i)
         if (TrackedSliderReaches(*this, WhiteBishopFields[i], WBISHOP, target)) w.Add(WhiteBishopFields[i], target);
     AddKingMove(*this, target, w);
@@ -220,6 +224,8 @@ bool TChessboard::FindBlackFigureMovingToField(int file, int rank, u8* out) cons
     if (rank <= 5) {
         const int above = target + 8;
         int pawn = -1;
+        // Code 0x82 only: a pawn with the blocked mark (0xA2) cannot move there, and an answer naming it would
+        // be an interposition Black cannot make.
         if (Fields[above] == BPAWN) pawn = above;
         else if (rank == 4 && Fields[above] == EMPTY && Fields[above + 8] == BPAWN) pawn = above + 8;
         if (pawn >= 0 && !MoveBreaksPin<false>(*this, pawn, target)) return found(pawn);
