@@ -139,7 +139,11 @@ i8 TChessboard::TestWrongBishopWithEdgePawns()
     if (!(PositionFlags & PF_WRONG_BISHOP_ENDING)) {
         if (!(WhiteBishops == 1 && WhiteKnights + WhiteRooks + WhiteQueens == 0 && WhitePawns > 0 && AreAllWhitePawnsOnOneEdgeFile()))
             return 1;
-        int bishop = -1, lowest = -1;
+        // The bishop is the first of the tracked bishop squares. Without the tracking those squares may be
+        // stale (a bishop read on a square it has left), so the board is searched for it then.
+        const i8 tracked = WhiteBishopFields[0];
+        int bishop = FigureFieldsValid && tracked >= 0 && tracked < 64 && Fields[tracked] == WBISHOP ? tracked : -1;
+        int lowest = -1;
         for (int sq = 0; sq < 64; ++sq) {
             if (Fields[sq] == WBISHOP && bishop < 0) bishop = sq;
             if (Fields[sq] == WPAWN && lowest < 0) lowest = sq;

@@ -22,8 +22,9 @@ void TChessboard::ApplyKeyWhiteFigureHook(const TMove* move, bool castling)
     const bool onLine = d.KeyWhiteFigureIsRook ? (BlackKingFile == sf || BlackKingRank == sr)
                                                : AbsInt(BlackKingFile - sf) == AbsInt(BlackKingRank - sr);
     if (!onLine) {
-        const TMove savedLast = LastMove;
-        const i8 savedWhiteChecker = WhiteKingChecker, savedBlackChecker = BlackKingChecker;
+        // The move is completed in advance for the test; the make-move writes these fields again itself once
+        // the hook returns, and the steps between (the king-edge exceptions, the draw test after a king move)
+        // do not read them, so they stay as written here.
         LastMove = *move;
         const int checkSquare = castling ? (SquareFile(move->To) == 6 ? 61 : 59) : move->To;
         WhiteKingChecker = ComputeBlackMoveCheck(move->From, move->To, Fields[checkSquare], castling);
@@ -35,10 +36,6 @@ void TChessboard::ApplyKeyWhiteFigureHook(const TMove* move, bool castling)
             HeurParams = CoreHook::ComputeHeurParams(*this);
         }
         ++PliesLeft;
-        // The maker writes these fields itself once the hook returns.
-        LastMove = savedLast;
-        WhiteKingChecker = savedWhiteChecker;
-        BlackKingChecker = savedBlackChecker;
     }
     d.KeyWhiteFigureTestActive = 0;
 }
@@ -117,7 +114,12 @@ void TChessboard::ApplySingleQueenMateHook(bool blackCaptured)
             }
             return false;
         };
-        const int queen = WhiteQueenField >= 0 && Fields[WhiteQueenField] == WQUEEN ? WhiteQueenField : -1;
+        // White has exactly one queen here. The tracked square is read while it holds her; a stale one (the
+        // tracking off, or not moved along) is not taken as "no queen to hit": that would add
+        // SH_DONTLOSEANYFIGURES without looking whether a free pawn attacks her. Her square is looked up then.
+        int queen = WhiteQueenField >= 0 && WhiteQueenField < 64 && Fields[WhiteQueenField] == WQUEEN ? WhiteQueenField : -1;
+        for (int sq = 0; queen < 0 && sq < 64; ++sq)
+            if (Fields[sq] == WQUEEN) queen = sq;
         const bool queenHit = queen >= 0 && hitByFreeBlackPawn(queen);
         if (!queenHit || !hitByFreeBlackPawn(liftedSquare)) {
             Heur |= SH_DONTLOSEANYFIGURES;

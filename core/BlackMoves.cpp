@@ -65,7 +65,9 @@ u8 GenerateSliderMoves(const TChessboard& b, int field, const TStep (&rays)[4], 
     return (u8)n;
 }
 
-// The white pawn on `square` has just made its double step (the board's last move).
+// The white pawn on `square` has just made its double step (the board's last move). Only on a board with a
+// Parent: without one LastMove may be a stale record, and an en-passant capture the position does not allow
+// would be offered.
 bool JustDoubleStepped(const TChessboard& b, int square)
 {
     return b.Parent && b.LastMove.To == square && b.LastMove.From == square - 16;

@@ -12,6 +12,9 @@ namespace CastlingRule {
 inline const TChessboard* ReferenceBoard(const TChessboard& board)
 {
     if (board.PlyStack && board.PlyStack->SearchState.Data.RootBoard) return board.PlyStack->SearchState.Data.RootBoard;
+    // Without a root board (a board of the window's play, or one without a ply stack) the top of the Parent
+    // chain is the position the line started from. Without any reference a king and rook merely standing on
+    // their squares would count as a right, and a line in which the rook had moved away and back could castle.
     return board.GetChainRootBoard();
 }
 

@@ -90,6 +90,8 @@ bool TChessboard::CanBlackParryCheck()
     if (cr == 3 && Fields[checker] == WPAWN && LastMove.From == checker - 16 && LastMove.To == checker) {
         for (int side : {-1, 1}) {
             const int pf = cf + side;
+            // A pawn with the blocked mark (0xA2) counts: it may capture, only not advance. Read as code 0x82
+            // alone, a check that Black parries by this capture (which the move maker accepts) would be a mate.
             if (pf < 0 || pf > 7 || !IsBlackPawnCode(Fields[MakeSquare(pf, 3)])) continue;
             if (!AreOnOneLine(pf, 3, kf, kr)) return true;
             if (CannotBePinnedOnEdge(*this, pf, 3)) return true;

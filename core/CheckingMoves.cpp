@@ -79,7 +79,9 @@ template <bool White>
 void TCheckingMoves<White>::PromotionChecks(int from, int to, TMove*& out) const
 {
     const int tf = SquareFile(to), tr = SquareRank(to);
-    // Lines from the promotion square to the king; the pawn's square is vacated by the move.
+    // Lines from the promotion square to the king, every square tested with the pawn's square empty: the move
+    // vacates it, and a capture promotion may leave it on the line (b7xa8 with the king on h1), where the
+    // pawn read as still standing would hide the promoted queen's or bishop's check.
     const bool onLine = (Kr == tr || Kf == tf) && IsPathToKingEmpty(tf, tr, from);
     const bool onDiagonal = Kf != tf && AbsInt(Kf - tf) == AbsInt(Kr - tr) && IsPathToKingEmpty(tf, tr, from);
     const bool knight = AbsInt(Kf - tf) * AbsInt(Kr - tr) == 2;

@@ -54,7 +54,8 @@ TRemovedFigure::~TRemovedFigure()
 }
 
 TMovedFigure::TMovedFigure(TChessboard* board, u8 from, u8 to, u8 promotionType)
-    : Board(board), Moved(board->Fields[from]), Placed(board->Fields[from]), Captured(board->Fields[to]), From(from), To(to)
+    : Board(board), Moved(board->Fields[from]), Placed(board->Fields[from]), Captured(board->Fields[to]), From(from), To(to),
+      TrackingValid(board->FigureFieldsValid)
 {
     TChessboard& b = *Board;
     b.Fields[from] = EMPTY;
@@ -84,4 +85,7 @@ TMovedFigure::~TMovedFigure()
     UncountFigure(b, Placed, To);
     b.PutFigure(To, Captured);
     b.PutFigure(From, Moved);
+    // A promotion to a figure beyond the tracked slots ended the tracking; the slots were left as they were,
+    // so with the pawn back they hold the board's officers again and the tracking comes back with them.
+    b.FigureFieldsValid = TrackingValid;
 }

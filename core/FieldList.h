@@ -83,6 +83,7 @@ private:
     u8 Captured;
     u8 From;
     u8 To;
+    u8 TrackingValid;  // FigureFieldsValid before the move: a promotion may end the tracking
 };
 
 // Lowers the counter of a counted figure code lifted from `square`; when it was the first of two

@@ -171,6 +171,9 @@ inline bool AddWhiteEnPassantLineCheck(TChessboard& b, int vacated, int to)
     if (vr == kr || vf == kf) {
         const int s = FirstSquareFrom(b, kf, kr, sf, sr);
         if (s >= 0 && IsWhiteLineSlider(b.Fields[s])) AddBlackKingChecker(b, s);
+        // Only the rank covers the from-square. After walking the file the from-square test still runs, or a
+        // real check would be missed: pawn d5, black king e4, bishop c6, Black's e7-e5, d5xe6 e.p.: the file
+        // e4-e6 ends at the pawn, and only the from-square d5 opens the bishop's diagonal to the king.
         return vr == kr;
     }
     return false;

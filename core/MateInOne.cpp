@@ -29,6 +29,8 @@ i8* TrackedPair(TChessboard& b, u8 code)
 // The full-make test: the move on a copy in the child slot, then check and parry.
 bool TChessboard::DoesWhitePromotionMate(int from, int to, u8 promotionType)
 {
+    // A copy of its own without a ply stack, or where the child slot is the board itself (the second block in
+    // use): made there, the move would overwrite the board it is made from.
     TChessboard local;
     TChessboard* child = PlyStack ? PlyStack->ChildSlot(PliesLeft) : &local;
     if (child == this) child = &local;

@@ -52,7 +52,8 @@ void TSearchState::Assign(const TSearchState& source)
 
 void TSearchState::Release()
 {
-    // A handle copied from another ply stack (opened for another context number) belongs to that stack.
+    // A handle copied from another ply stack (opened for another context number) belongs to that stack:
+    // closed here, it would be a file that the other thread still writes to (a write to a closed handle).
     if (Data.MovesLogFile && Data.SchedulerKey == 0 && Data.MovesLogContext == Data.ContextNumber) std::fclose(Data.MovesLogFile);
     Data.MovesLogFile = nullptr;
     Records.clear();
@@ -67,7 +68,7 @@ void TSearchState::ResetPlyArrays()
     std::memset(Data.MoveCount, 0, sizeof Data.MoveCount);
     for (auto& p : Data.MoveList) p = nullptr;
     for (auto& p : Data.JobVectors) p = nullptr;
-    Data.JobOwner = nullptr;
+    // JobOwner is left: it is read only together with the three vectors nulled here.
 }
 
 u64 TSearchState::FindByRootPly(u16 plies)

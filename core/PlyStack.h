@@ -37,7 +37,8 @@ struct TSearchStateData {
     TMove* MoveList[PlyStackSlots];   // reset to null
     void* JobVectors[3];              // reset to null
     // The job list of the solve driver whose first-move records the three vectors are (results, threads at
-    // work, selection counters; one byte per first move): its lock guards them. Reset to null.
+    // work, selection counters; one byte per first move): its lock guards them. Read only while the three
+    // vectors are set.
     void* JobOwner;
     // On the ply stack of a worker started by another thread for moves of one of its nodes (a level
     // launcher's or a scheduler's worker): the plies of that node, the search state of the thread that

@@ -51,7 +51,9 @@ int FirstFigureSquareAlong(const TChessboard& b, u64 occupied, int square, TStep
     return matches(b.Fields[first]) ? first : -1;
 }
 
-// A tracked slider on `square` reaches the target along a free line of its kind.
+// A tracked slider on `square` reaches the target along a free line of its kind. The square must still hold
+// the figure, so that the tracked list and the scan give the same moves: a stale tracked square would list a
+// move from a square the figure has left.
 bool TrackedSliderReaches(const TChessboard& b, int square, u8 code, int target)
 {
     if (square < 0 || square > 63 || square == target || b.Fields[square] != code) return false;
@@ -124,7 +126,7 @@ void AddKingMove(const TChessboard& b, int target, TMoveWriter& w)
 {
     if (b.WhiteKingFile < 0) return;
     const int king = b.WhiteKingSquare();
-    if (KingDistance(king, target) == 1) w.Add(king, target);
+    if (KingDistance(king, target) <= 1) w.Add(king, target);
 }
 
 } // namespace
@@ -134,10 +136,10 @@ u8 TChessboard::ListBlackFiguresReachingField(int file, int rank, u8* pairs) con
     TPairWriter w{pairs};
     if (rank < 6) {
         const int above = MakeSquare(file, rank + 1);
-        // A pawn carrying the blocked mark (0xA2) may not advance: listed, it would count as a figure that can
-        // step onto the square, and an interposition counted on it would be one Black cannot make.
-        if (Fields[above] == BPAWN) w.Add(above);
-        else if (rank == 4 && Fields[above] == EMPTY && Fields[above + 8] == BPAWN) w.Add(above + 8);
+        // Any black pawn is a candidate, one carrying the blocked mark (0xA2) too: the caller makes each move,
+        // and the move maker refuses that pawn's advance.
+        if (IsBlackPawnCode(Fields[above])) w.Add(above);
+        else if (rank == 4 && Fields[above] == EMPTY && IsBlackPawnCode(Fields[above + 8])) w.Add(above + 8);
     }
     ListSlidersAndKnightsByScan<false>(*this, file, rank, w);
     return (u8)w.Count;
@@ -203,6 +205,8 @@ u8 TChessboard::ListWhiteMovesToFieldVariant(TMove* out, int target) const
     if (WhiteQueens && TrackedSliderReaches(*this, WhiteQueenField, WQUEEN, target)) w.Add(WhiteQueenField, target);
     for (int i = 0; i < WhiteRooks; ++i)
         if (TrackedSliderReaches(*this, WhiteRookFields[i], WROOK, target)) w.Add(WhiteRookFields[i], target);
+    // Every tracked bishop (the tracking holds at most two, on squares of both colours), as the scan of
+    // ListWhiteMovesToField finds them: both routines give the same moves.
     for (int i = 0; i < WhiteBishops; ++i)
         if (TrackedSliderReaches(*this, WhiteBishopFields[i], WBISHOP, target)) w.Add(WhiteBishopFields[i], target);
     AddKingMove(*this, target, w);
@@ -220,6 +224,8 @@ bool TChessboard::FindBlackFigureMovingToField(int file, int rank, u8* out) cons
     if (rank <= 5) {
         const int above = target + 8;
         int pawn = -1;
+        // Code 0x82 only: a pawn with the blocked mark (0xA2) cannot move there, and an answer naming it would
+        // be an interposition Black cannot make.
         if (Fields[above] == BPAWN) pawn = above;
         else if (rank == 4 && Fields[above] == EMPTY && Fields[above + 8] == BPAWN) pawn = above + 8;
         if (pawn >= 0 && !MoveBreaksPin<false>(*this, pawn, target)) return found(pawn);
@@ -250,7 +256,7 @@ bool TChessboard::FindSafeWhiteCaptureOnField(int file, int rank, u8* list) cons
 {
     int count = ListWhiteFiguresAttackingFieldExceptKing(*this, file, rank, list);
     const int target = MakeSquare(file, rank);
-    if (WhiteKingFile >= 0 && KingDistance(WhiteKingSquare(), target) == 1) {
+    if (WhiteKingFile >= 0 && KingDistance(WhiteKingSquare(), target) <= 1) {
         TChessboard copy = *this;
         copy.Fields[WhiteKingSquare()] = EMPTY;
         if (!copy.IsFieldAttackedByBlack(file, rank)) list[count++] = WhiteKingSquare();

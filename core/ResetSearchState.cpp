@@ -10,7 +10,8 @@ void ResetSearchState(TSearchState& state, bool keep)
     // The handle is closed, not only forgotten: a log forgotten open would never write out the lines still
     // in its buffer, and they would be lost. As in TSearchState::Release: a scheduler worker's handle, or one
     // copied from another ply stack (opened for another context number), belongs to that stack and stays
-    // open there. The check needs the context number the state had, so it comes before the reset.
+    // open there (closed here, the other thread would go on writing to a closed file). The check needs the
+    // context number the state had, so it comes before the reset.
     if (d.MovesLogFile && d.SchedulerKey == 0 && d.MovesLogContext == d.ContextNumber) std::fclose(d.MovesLogFile);
     d.MovesLogFile = nullptr;
     d.SecondBlockLimit = SecondBlockUnused;

@@ -163,7 +163,10 @@ u8 TChessboard::GenerateWhiteCheckEvasions(TMove* out) const
         }
     }
 
-    // En passant of a checking pawn that has just made its double step.
+    // En passant of a checking pawn that has just made its double step. A board without a Parent (a position
+    // set up or read from a file) has no move before it: its LastMove may be a stale record, and read as a
+    // double step it would offer an en-passant capture the position does not allow. The pawn generators ask
+    // the same.
     if (cr == 4 && IsBlackPawnCode(Fields[checker]) && Parent && LastMove.To == checker && LastMove.From == checker + 16) {
         if (cf > 0 && Fields[checker - 1] == WPAWN) Put(out, checker - 1, checker + 8);
         if (cf < 7 && Fields[checker + 1] == WPAWN) Put(out, checker + 1, checker + 8);

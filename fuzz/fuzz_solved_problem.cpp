@@ -1,8 +1,8 @@
 // Solved-problem files: the ".cspdb" file of a position's solved sub-problems and its ".cpdb" summary, read
 // when a problem is opened for solving. The first two bytes give the length of the ".cspdb" part (little-
-// endian); the rest is the ".cpdb" file. A ".cspdb" file with a contradiction (or a defence move off the board)
-// throws a text, the records before it kept; an accepted file is saved and read again, and that register's save
-// reads back to the same bytes (a record implied by one written before it adds nothing on the first read back).
+// endian); the rest is the ".cpdb" file. A ".cspdb" file with a contradiction throws a text, the records before
+// it kept (a defence move off the board is left out); an accepted file is saved and read again, and that
+// register's save reads back to the same bytes (a record implied by one written before it adds nothing on the first read back).
 // A summary keeps its key moves only with a complete result. The register holds few results, so that files
 // that fill it are common.
 #include <cstring>

@@ -7,6 +7,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A folder under a backup name counts as taken, as a file does: the move onto it would fail, and the savers
+// write the new version in place all the same, so the user's older file would be overwritten with no backup
+// kept (lost data). A numbered name is taken instead.
 bool IsNameTaken(const fs::path& path)
 {
     return DoesFileExist(path) || DoesFolderExist(path);

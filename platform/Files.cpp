@@ -53,6 +53,10 @@ bool RemoveFile(const fs::path& path)
 
 bool MoveFileReplacing(const fs::path& from, const fs::path& to)
 {
+    // One move for every caller. The savers move a finished file over the old one: without replacing, a save
+    // would fail whenever the file exists; with write-through the move stands on disk before the save reports
+    // success (a power cut just after would otherwise leave neither version). A backup moves onto a free name
+    // in the same folder, where these flags change nothing.
     return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH) !=
            FALSE;
 }
@@ -239,6 +243,15 @@ int64_t GetSharedReadFileSize(const fs::path& path)
 }
 
 #endif
+
+bool CanOpenForReading(const fs::path& path)
+{
+    // A folder is no file to read (the POSIX open of a folder succeeds, the Windows one fails).
+    if (DoesFolderExist(path))
+        return false;
+    std::ifstream file(path, std::ios::binary);
+    return static_cast<bool>(file);
+}
 
 bool ReadWholeFile(const fs::path& path, std::string& bytes)
 {

@@ -12,6 +12,8 @@
 // True for an existing file (not a folder).
 bool DoesFileExist(const std::filesystem::path& path);
 bool DoesFolderExist(const std::filesystem::path& path);
+// True when the path names a file that can be opened for reading now.
+bool CanOpenForReading(const std::filesystem::path& path);
 
 // True when the file was there and has been removed.
 bool RemoveFile(const std::filesystem::path& path);

@@ -8,7 +8,8 @@
 // the value asked for: on one thread every value read is the one a single word would hold, and the node totals
 // stay the same. Measured side by side (docs/ARCHITECTURE.md, "Shared counters and locks"): the mate in six of
 // bench/threads_bench.sh on eight threads' settings, 2.52 s with one word, 2.33 s with the slots. The test
-// NodeCounter.OnOneThreadEveryValueIsThatOfOneWord keeps the values.
+// NodeCounter.OnOneThreadEveryValueIsThatOfOneWord keeps the values, NodeCounter.TwoThreadsCountInTwoSlots
+// the slots.
 #pragma once
 #include <algorithm>
 #include <atomic>
@@ -59,6 +60,9 @@ public:
         const u64 before = load();
         Slot[NodeCounterSlotOfThread()].Value.fetch_sub(std::min(before, own));
     }
+
+    // The nodes held in one slot (for the checks that the threads' counts stay apart).
+    u64 SlotValue(u32 slot) const { return Slot[slot % Slots].Value.load(); }
 
 private:
     u64 RawSum(std::memory_order order) const

@@ -1,5 +1,6 @@
 #include "problems/ProblemClipboardText.h"
 
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -74,6 +75,8 @@ struct TSavedBoardState {
     std::set<std::wstring> Tags;
     TVariantMap Variants;
     TSortIndicationMap SortIndications;
+    u16 Plies = 0, StipulationPlies = 0;
+    std::array<u8, 64> RegisterRoot{};
 };
 
 [[noreturn]] void ThrowHeaderError()
@@ -247,6 +250,9 @@ std::wstring ParseProblemText(TChessboard& board, const char* text)
         saved.Tags = problem->Tags;
         saved.Variants = problem->Variants;
         saved.SortIndications = problem->SortIndications;
+        saved.Plies = problem->Plies;
+        saved.StipulationPlies = problem->StipulationPlies;
+        saved.RegisterRoot = SolvedProblemRegisterRoot(*problem);
         problem->Tags.clear();
         problem->Variants.clear();
         problem->SortIndications.clear();
@@ -268,6 +274,13 @@ std::wstring ParseProblemText(TChessboard& board, const char* text)
             problem->Tags = std::move(saved.Tags);
             problem->Variants = std::move(saved.Variants);
             problem->SortIndications = std::move(saved.SortIndications);
+            // A read that fails when the new position's solved-problem files contradict themselves has set the
+            // stipulation and moved the register to the new position already: both go back too, or the problem
+            // would keep the pasted stipulation, and a register of another position, under a failed paste.
+            problem->Plies = saved.Plies;
+            problem->StipulationPlies = saved.StipulationPlies;
+            if (SolvedProblemRegisterRoot(*problem) != saved.RegisterRoot)
+                (void)TieSolvedProblemRegisterOrMessage(*problem, saved.RegisterRoot.data());
         }
         throw;
     }

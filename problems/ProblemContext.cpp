@@ -449,7 +449,9 @@ void TProblemContext::TakeInProgressPass(u64 pass, bool lastPass)
 void TProblemContext::UpdateProgressPercent()
 {
     if (IsProgressHeld()) return;
-    TPlatformLockGuard<TPlatformLock> guard(ProblemLock);
+    // Called by every worker at the end of each job: an atomic increment and an atomic store of the share
+    // computed from fresh reads, without ProblemLock. Two threads may store their shares out of order; the next
+    // update or pass corrects the figure.
     ProgressUnitsDone.fetch_add(1);
     PublishProgressLocked();
 }

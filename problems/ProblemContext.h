@@ -489,6 +489,8 @@ private:
 
     // Under ProblemLock: takes in passes up to `passes`, then shows the units done, capped at 100 %.
     void RaiseProgressScaleLocked(u64 passes);
+    // Stores the share of the units done (atomic reads and store only; UpdateProgressPercent calls it without
+    // the lock).
     void PublishProgressLocked();
 
     void CreateStartBoard();

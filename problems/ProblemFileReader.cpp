@@ -122,6 +122,8 @@ void ReadGameMoves(TProblemContext& problem, const char*& text)
             }
         }
         if (!made) {
+            // Bad input gets a clear error: a move that is not legal in the game's position would otherwise be
+            // played as it stands, and the game read would be a position that its moves cannot reach.
             char buffer[8];
             Move2String(move, buffer, WPAWN, false);
             throw std::string("Illegal move in the Moves section: ") + buffer;

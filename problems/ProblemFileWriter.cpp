@@ -316,7 +316,8 @@ void WriteProblemFile(const wchar_t* path, const TProblemMap& problems, const st
 
 bool CreateProblemFileTemplate(std::wstring path, void* owner, u8 mode)
 {
-    if (DoesFileExist(path)) {
+    // The file "exists" when it can be opened for reading, as the reader that calls this one tells it.
+    if (CanOpenForReading(path)) {
         if (mode == 0) return false;
         if (mode == 1) {
             const std::wstring question =

@@ -227,6 +227,8 @@ std::string ParseProblemHeader(TProblemContext& problem, const char*& text, cons
     const std::string number = GetAlphanumericLexem(text);
     bool overflow;
     const long long id = LeadingNumber(number, 0, 0x7FFFFFFF, overflow);
+    // A number beyond the 32-bit problem number is refused with a clear error rather than cut to another
+    // problem's number (which would overwrite that problem in the open file).
     if (overflow) throw "Problem number too large: " + number;
     problem.Id = (i32)id;
 
@@ -283,6 +285,8 @@ std::string FormatProblemHeaderOptions(const TProblemContext& p)
     }
     if (p.FileThreads < 255) {
         out += " THREADS " + std::to_string(p.FileThreads);
+        // The levels after '^' are written too: the reader takes "THREADS n^m" from the user's file, and a
+        // save that wrote n alone would lose m (the solve's threading levels) on the next reopen.
         if (p.FileThreadLevels != 255) out += "^" + std::to_string(p.FileThreadLevels);
     }
     flag(PO_SAFEMODE, " SAFEMODE");

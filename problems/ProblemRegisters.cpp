@@ -1,7 +1,6 @@
 #include "problems/ProblemRegisters.h"
 
-#include <cstdio>
-#include <exception>
+#include <cstring>
 #include <string>
 
 #include "problems/ProblemContext.h"
@@ -42,15 +41,25 @@ bool IsMarkedSolved(const TProblemContext& problem)
 void TieSolvedProblemRegister(TProblemContext& problem, const u8* fields)
 {
     if (!problem.SolvedProblemRegister) return;
-    // The solved-problem files are a cache of earlier analyses: a damaged one must not keep the
-    // problem from being read. Thrown on, its error would make a valid problem text or file fail to load
-    // (a valid input refused) until the user found and removed the cache file; the register is left
-    // empty instead, and the cache's error is written out.
+    // A contradiction between the records of the position's solved-problem files goes on to the caller: the
+    // readers fail with its text (the file reader with the problem's number and the file's name), so that the
+    // user sees it rather than a register that silently holds only the records before it.
+    problem.SolvedProblemRegister->SetPositionAndLoad(fields);
+}
+
+std::string TieSolvedProblemRegisterOrMessage(TProblemContext& problem, const u8* fields)
+{
     try {
-        problem.SolvedProblemRegister->SetPositionAndLoad(fields);
+        TieSolvedProblemRegister(problem, fields);
     } catch (const std::string& message) {
-        std::fprintf(stderr, "Solved-problem files of problem %d not loaded: %s\n", (int)problem.Id, message.c_str());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "Solved-problem files of problem %d not loaded: %s\n", (int)problem.Id, e.what());
+        return message;
     }
+    return std::string();
+}
+
+std::array<u8, 64> SolvedProblemRegisterRoot(const TProblemContext& problem)
+{
+    std::array<u8, 64> root{};
+    if (problem.SolvedProblemRegister) std::memcpy(root.data(), problem.SolvedProblemRegister->RootPosition.Fields, 64);
+    return root;
 }

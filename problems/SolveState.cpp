@@ -27,6 +27,9 @@ void TSolveState::CopyFrom(const TSolveState& source)
     State.store(source.State.load());
     Target.store(source.Target.load());
     Idle.store(1);
+    // The skip's depth and mode go with the state and target copied above: a skip state read with the copy's
+    // own depth would land at another depth than the one asked for (a skip of the wrong move), or never (a
+    // depth of 0), and the skip would not end within its time.
     SkipDepth.store(source.SkipDepth.load());
     SkipMode.store(source.SkipMode.load());
 }

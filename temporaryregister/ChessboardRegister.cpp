@@ -44,7 +44,8 @@ u32 TChessboardRegister<bool>::RemoveAllDoubtful() { return 0; }
 void TChessboardRegister<bool>::ComputeCapacity()
 {
     u64 budget = (u64)EngineSettings.TempRegMemoryQuotaMB << 20;
-    const u64 total = GetTotalPhysicalMemory();
+    // Read afresh on each call, as the register's capacity follows the machine it runs on now.
+    const u64 total = GetMemoryStatus().TotalPhysicalBytes;
     // A platform that cannot tell its memory (0) leaves the option's budget as it is: the minimum with 0 would
     // give the register no room at all, and every solve would run without it.
     if (total != 0) budget = std::min(budget, total);

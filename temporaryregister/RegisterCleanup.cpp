@@ -68,7 +68,10 @@ void EmptySomeDataWhenRegisterFull(TAggregatedTemporaryChessboardRegister& reg, 
             stopped = true;
             break;
         }
-        removed += reg.RemoveNMovers((u16)n) + reg.RemoveNMovers((u16)(n - 1));
+        // n first, then n - 1, in two statements: within one expression the order of the two calls (and of their
+        // lines in the register's log) would be left to the compiler.
+        removed += reg.RemoveNMovers((u16)n);
+        removed += reg.RemoveNMovers((u16)(n - 1));
         if (removed > minimum) enough = true;
         if (FreeRoom(reg, capacity) >= capacity / 5) enough = true;
     }

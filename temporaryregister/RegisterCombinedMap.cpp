@@ -77,6 +77,8 @@ u64 TRegisterCombinedMap::EmptyAllBuckets(std::atomic<u32>* counter1, std::atomi
         RepaintMainWindowForRegister();
         lastRepaint = GetTickCountMs();
     }
+    // Every bucket is empty now: a cursor left where an early stop put it could name a bucket past the end of a
+    // smaller table rebuilt next, and the next removal would start reading outside the array.
     m_ScanCursor = 0;
     return total;
 }
@@ -94,6 +96,9 @@ u64 TRegisterCombinedMap::Clear(bool keepArray, std::atomic<u32>* counter1, std:
 
 u64 TRegisterCombinedMap::SetBucketCount(u32 count, bool keepIfSame)
 {
+    // The bucket of a position is its hash AND (count - 1): a count that is no power of two would leave some
+    // buckets unreachable and put positions of different masks into one bucket, and a count above 2^30 would
+    // overflow the rounding (bit_ceil of a larger u32 is undefined). Rounded up and capped.
     if (count > MaxBucketCount) count = MaxBucketCount;
     if (count) count = std::bit_ceil(count);
     if (count == m_BucketCount && m_Buckets) {

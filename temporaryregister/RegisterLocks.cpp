@@ -2,6 +2,8 @@
 
 #include <thread>
 
+#include "platform/Threads.h"
+
 namespace {
 
 // Tries before the waiters start yielding: long enough for the short sections of a busy search.
@@ -43,9 +45,16 @@ u32 GetRegisterThreadId()
     return id;
 }
 
+u32 GetLockOwnerThreadId()
+{
+    // The system's id of the thread, asked once per thread (on Linux it is a system call).
+    thread_local const u32 id = (u32)GetOwnThreadId();
+    return id;
+}
+
 void AcquireExclusiveSpinLock(TExclusiveSpinLockGuard& guard, TRecursiveRWSpinLock& lock)
 {
-    const u32 self = GetRegisterThreadId();
+    const u32 self = GetLockOwnerThreadId();
     guard.Lock = &lock;
     TTry result = TTry::Failed;
     for (int i = 0; i < 2 * SpinTries && result == TTry::Failed; ++i) result = TryAcquireExclusive(lock, self);
@@ -77,7 +86,7 @@ void ReleaseExclusiveSpinLock(TExclusiveSpinLockGuard& guard)
 
 void AcquireSharedSpinLockWaiting(TSharedSpinLockGuard& guard, TRecursiveRWSpinLock& lock)
 {
-    const u32 self = GetRegisterThreadId();
+    const u32 self = GetLockOwnerThreadId();
     guard.Lock = &lock;
     auto ownedBySelf = [&] {
         return lock.Locked.load() != 0 && lock.OwnerThread.load(std::memory_order_relaxed) == self;

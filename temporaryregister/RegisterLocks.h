@@ -13,16 +13,21 @@
 #include "core/Types.h"
 #include "platform/Sync.h"
 
-// A small non-zero number unique to the calling thread for the lifetime of the process; no system call
-// after the first use on a thread.
+// A small non-zero number unique to the calling thread for the lifetime of the process, handed out in turn:
+// it picks the thread's reader slot (below) and the owner of a table's stripes. Numbers in turn spread the
+// threads of a solve over all the slots; the system's thread ids (multiples of 4 on Windows) would put them
+// into a quarter of the slots and give back part of the slots' measured gain.
 u32 GetRegisterThreadId();
+// The system's id of the calling thread (non-zero): the exclusive holder of a TRecursiveRWSpinLock.
+u32 GetLockOwnerThreadId();
 
 // The shared holders of a lock that every search node takes shared, counted per thread slot: one count that
 // every thread raises and lowers at every look-up is taken from core to core each time, and the threads of a
 // solve wait for each other there even when no writer ever comes (the temporary register's Lock, taken
 // shared by every look-up: the mate in six of bench/threads_bench.sh on eight threads' settings, 1.54 s with
 // one count, 1.31 s with the slots). A writer waits until every slot is 0. The test
-// RecursiveRWSpinLock.WriterWaitsForTheReadersOfEverySlot keeps the writer's wait.
+// RecursiveRWSpinLock.WriterWaitsForTheReadersOfEverySlot keeps the writer's wait, and
+// RecursiveRWSpinLock.ReadersOfTwoThreadsCountInSlotsOfTheirOwn the slots.
 struct TLockReaderSlots {
     static constexpr u32 Count = 16;
     struct alignas(128) TSlot {
@@ -44,7 +49,7 @@ struct TRecursiveRWSpinLock {
     u32 Recursion = 0;                   // extra exclusive acquisitions; touched only by the owner
     std::atomic<i32> WritersWaiting{0};  // threads that hold Locked and wait for readers to leave
     std::atomic<i32> Readers{0};         // shared holders (those of every slot, when the lock has slots)
-    std::atomic<u32> OwnerThread{0};     // GetRegisterThreadId() of the exclusive holder, 0 when none
+    std::atomic<u32> OwnerThread{0};     // GetLockOwnerThreadId() of the exclusive holder, 0 when none
     // Set once, before any thread takes the lock, for the locks the search takes shared at every node.
     TLockReaderSlots* ReaderSlots = nullptr;
 
@@ -64,7 +69,7 @@ struct TRecursiveRWSpinLock {
 
     bool IsHeldExclusivelyByCaller() const
     {
-        return Locked.load() != 0 && OwnerThread.load(std::memory_order_relaxed) == GetRegisterThreadId();
+        return Locked.load() != 0 && OwnerThread.load(std::memory_order_relaxed) == GetLockOwnerThreadId();
     }
 };
 

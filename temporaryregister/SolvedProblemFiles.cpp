@@ -3,7 +3,8 @@
 //
 // Neither file has room for a header. The records of a ".cspdb" file are read until a read fails; a record
 // that contradicts an earlier one ends the load with the register's text, the records before it kept. The only
-// values checked are those that reach a board: the squares of defence moves and of key moves.
+// values checked are those that reach a board: the squares of defence moves and of key moves; a record or key
+// that fails the check is left out (FileError tells why) and the rest is read.
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
@@ -107,18 +108,15 @@ void TChessboardRegister<bool>::LoadSolvedProblemRecords()
         if (depth % 2 != 0) {
             Insert(depth, position, result, &value, false);
         } else if (!IsMoveOnTheBoard(value)) {
-            // Left out, and reported once the rest is read: the analysis would index past the board when it
-            // shows or plays this move as the stored defence.
+            // Left out: the analysis would index past the board when it shows or plays this move as the stored
+            // defence. The rest of the file and the summary are still read; the reason stays in FileError.
             if (offMoves.empty()) offMoves = "a defence move leaves the board in the record at byte " + std::to_string(offset);
         } else {
             InsertDefence(depth, position, result, &value, false);
         }
         offset += SolvedRecordSize;
     }
-    if (!offMoves.empty()) {
-        FileError = MakeCorruptFileText(SolvedFileName, offMoves);
-        throw FileError;
-    }
+    if (!offMoves.empty()) FileError = MakeCorruptFileText(SolvedFileName, offMoves);
 }
 
 bool TChessboardRegister<bool>::SaveSolvedProblemFile()
@@ -192,7 +190,9 @@ bool TChessboardRegister<bool>::SaveCpdbFile()
     {
         TSharedSpinLockGuard guard(Lock);
         bytes.assign(reinterpret_cast<const char*>(&Summary), SummarySize);
-        // The count always says how many moves follow, so that the file is read back whole.
+        // The count always says how many moves follow. Written as held, a count without the complete mark
+        // (left by a file whose moves could not be read) would stand before no moves, and the reader refuses such
+        // a file as ending before its key moves: the program could not read back its own summary.
         const u32 moveCount = Summary.HasCompleteResult == 1 ? (u32)SummaryMoves.size() : 0;
         WriteLE32(reinterpret_cast<u8*>(bytes.data()) + 44, moveCount);
         for (u32 i = 0; i < moveCount; ++i) {

@@ -64,7 +64,9 @@ bool TTemporaryChessboardRegister<N>::MakeRoomForEntry()
 template <int N>
 bool TTemporaryChessboardRegister<N>::InsertEntry(u16 n, const TChessboard& board, bool isMate)
 {
-    // Quick mode is a setting of the problem; a board without one is treated as in safe mode.
+    // Quick mode is a setting of the problem; a board without one is treated as in safe mode: with no problem
+    // there is no setting that allows the quick merge, which lowers a proved no-mate count (a stored result
+    // changed without being searched).
     const TBoardSafeModeHook safeModeOf = BoardSafeModeHook.load(std::memory_order_relaxed);
     const bool safeMode = board.Problem == nullptr || safeModeOf == nullptr || safeModeOf(board);
     return InsertWithRule(n, board.Fields, isMate, TMergeRule::Search, safeMode);

@@ -135,10 +135,22 @@ void RecordStartPositionEdit()
     UpdateMenusAndTooltips();
 }
 
+namespace {
+
+// The solved-problem register follows the start position; a contradiction in the position's files is shown
+// (the position stays as the user set it, the register with the records before the contradiction).
+void TieRegisterShowingError(TProblemContext& problem, const u8* fields)
+{
+    const std::string error = TieSolvedProblemRegisterOrMessage(problem, fields);
+    if (!error.empty()) ShowMessage(MainWindow, AnsiToWide(error), Tr(TMsg::CaptionError), MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
 void AfterStartPositionChange()
 {
     if (!CurrentProblem || !CurrentProblem->StartBoard) return;
-    TieSolvedProblemRegister(*CurrentProblem, CurrentProblem->StartBoard->Fields);
+    TieRegisterShowingError(*CurrentProblem, CurrentProblem->StartBoard->Fields);
     UpdateMenusAndTooltips();
     InvalidateMainWindow();
 }
@@ -168,7 +180,7 @@ bool TogglePositionSettingMode()
             bResult = false;
         }
         PlayModeAtStart = true;
-        TieSolvedProblemRegister(*CurrentProblem, start.Fields);
+        TieRegisterShowingError(*CurrentProblem, start.Fields);
         SetStatusText(L"");
         SetDisplayedChessboard(&start, false, false);
         return bResult;

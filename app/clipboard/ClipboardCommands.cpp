@@ -147,7 +147,9 @@ void PutBackProblemBeforePaste(TProblemContext& problem)
     if (EditUndoStack.empty()) return;
     (void)ApplyEditRecord(problem, EditUndoStack.back(), true);
     (void)problem.StartBoard->RecomputeFromSquares(true);
-    TieRegisterToPastedPosition(problem);
+    // The paste's own error is the one shown; a contradiction in the files of the position put back leaves
+    // that register with the records before it, as the position was read.
+    (void)TieSolvedProblemRegisterOrMessage(problem, problem.StartBoard->Fields);
     InvalidateMainWindow();
 }
 

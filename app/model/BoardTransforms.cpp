@@ -92,11 +92,13 @@ bool MirrorFiles(TChessboard& board)
             std::swap(board.Fields[MakeSquare(file, rank)], board.Fields[MakeSquare(7 - file, rank)]);
     board.CheckPositionValidity(false);
     if (!board.Problem) return whiteCannot && blackCannot;
-    TieSolvedProblemRegister(*board.Problem, board.Fields);
     for (auto& [number, hints] : board.Problem->SortIndications)
         for (SortIndication& hint : hints) {
             hint.From = MirrorSquareOnRank(hint.From);
             hint.To = MirrorSquareOnRank(hint.To);
         }
+    // Last, since a contradiction in the mirrored position's solved-problem files is thrown on: the problem
+    // then stands mirrored whole (a second mirror gives it back), not with its hints left unmirrored.
+    TieSolvedProblemRegister(*board.Problem, board.Fields);
     return whiteCannot && blackCannot;
 }

@@ -17,7 +17,8 @@ void SwapProblemColours(TProblemContext& problem);
 std::wstring RotatedDescription(const std::wstring& description);
 // Mirrors the board left to right and checks the position (its ChessException passes on); true when neither
 // side could castle before. The board's problem takes it as the root of its solved-position register, and
-// its sort indications are mirrored with it.
+// its sort indications are mirrored with it; a contradiction in that register's files is thrown on (a narrow
+// string) with the problem mirrored.
 bool MirrorFiles(TChessboard& board);
 // The square mirrored on its rank.
 inline u8 MirrorSquareOnRank(u8 square) { return square > 63 ? square : (u8)(square + 7 - 2 * (square % 8)); }

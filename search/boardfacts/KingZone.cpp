@@ -133,8 +133,11 @@ u8 ListBlackDefendersOfBlackKingZoneExceptPawns(const TChessboard& b, TFieldList
 u8 CountBlackFiguresNotListedAtRoot(const TChessboard& b)
 {
     const int figures = b.BlackKnights + b.BlackBishops + b.BlackRooks + b.BlackQueens;
-    const int blocked = b.PlyStack ? b.PlyStack->SearchState.Data.BlockedBlackOfficersAtRoot : 0;
-    return (u8)(figures - blocked);
+    // The figures the blocked-figure analysis flagged at the search root: its fixed count.
+    const int listed = b.PlyStack ? b.PlyStack->SearchState.Data.FixedBlackFigureCount : 0;
+    // The fixed count grows in each pass that meets a figure, so it may pass the figures on the board; the
+    // difference taken as a byte would then wrap to some 250 figures not listed. It stops at 0.
+    return (u8)(figures > listed ? figures - listed : 0);
 }
 
 u8 CountBlackPawnsOnSecondRank(const TChessboard& b)

@@ -19,6 +19,9 @@ bool IsKnightShutIn(const TChessboard& b, int sq)
 // The queen's square, or -1 for "no single queen": with more than one white queen the test has no queen of
 // its own to judge and answers 0 (a square of 0 would be read as a queen on a1, which may not stand there).
 // The tracked square is used only while it still holds the queen.
+// The tracked square is used only while it holds a queen: the black move maker leaves WhiteQueenField as it
+// was when it takes the queen, and the stale square would be read as the queen's (another queen's danger, or
+// an empty square's, decided).
 int QueenSquare(const TChessboard& b)
 {
     if (b.FigureFieldsValid && b.WhiteQueenField >= 0 && b.Fields[b.WhiteQueenField] == WQUEEN) return b.WhiteQueenField;

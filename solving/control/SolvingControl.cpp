@@ -377,9 +377,11 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
         BusyIndicator(1);
         ResetClockOfProblem(problem->Id);
         ClockTimer(problem->Id, true);
-        // The stored results of the start position come with its solved-problem register (a damaged file
-        // leaves the register empty; the solve goes on).
-        TieSolvedProblemRegister(*problem, problem->StartBoard->Fields);
+        // The stored results of the start position come with its solved-problem register. A contradiction in
+        // its files leaves the records before it; the solve goes on, and the text goes into the program log
+        // (this thread has no window to show it in).
+        const std::string registerError = TieSolvedProblemRegisterOrMessage(*problem, problem->StartBoard->Fields);
+        if (!registerError.empty()) WriteProgramLogLine(registerError.c_str());
         // Key texts are taken on the position as it stands before the engine works on the board.
         const TChessboard startPosition = later ? *later : *problem->StartBoard;
         {

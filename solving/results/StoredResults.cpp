@@ -4,19 +4,13 @@
 
 #include "problems/ProblemContext.h"
 #include "problems/ProblemRegisters.h"
-#include "platform/Files.h"
 #include "temporaryregister/ChessboardRegister.h"
-#include "temporaryregister/RegisterFileUtils.h"
 
 namespace {
 
-bool SaveStoredResults(TChessboardRegister<bool>& reg)
-{
-    // The register's files live in a folder that a fresh program folder does not have yet.
-    const std::string name = reg.SummaryFileName;
-    if (!reg.bTemporary && !name.empty()) CreateFolder(ToRegisterFilePath(name).parent_path());
-    return reg.SaveCpdbFile();
-}
+// The register's files live in the folder "SolvedProblemsDB" of the program folder, which the user provides:
+// without it the summary is not saved (false), as the register's own saves are not.
+bool SaveStoredResults(TChessboardRegister<bool>& reg) { return reg.SaveCpdbFile(); }
 
 }  // namespace
 

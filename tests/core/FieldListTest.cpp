@@ -63,12 +63,15 @@ TEST(FieldList, FullListRefusesInsteadOfOverflowing)
 struct TDerived {
     std::vector<u8> Counts;
     int WhiteKing, BlackKing;
+    int Tracked;
     std::multiset<int> Rooks, Bishops, Knights, Queen;
 
+    // The tracked squares count only while the tracking is on.
     explicit TDerived(const TChessboard& b)
         : Counts(b.FigureCounts(), b.FigureCounts() + 10), WhiteKing(b.WhiteKingFile * 8 + b.WhiteKingRank),
-          BlackKing(b.BlackKingFile * 8 + b.BlackKingRank)
+          BlackKing(b.BlackKingFile * 8 + b.BlackKingRank), Tracked(b.FigureFieldsValid)
     {
+        if (!Tracked) return;
         for (int i = 0; i < std::min<int>(b.WhiteRooks, 2); ++i) Rooks.insert(b.WhiteRookFields[i]);
         for (int i = 0; i < std::min<int>(b.WhiteBishops, 2); ++i) Bishops.insert(b.WhiteBishopFields[i]);
         for (int i = 0; i < std::min<int>(b.WhiteKnights, 2); ++i) Knights.insert(b.WhiteKnightFields[i]);
@@ -126,6 +129,9 @@ TEST(TemporaryFigureChanges, MovedFigures)
         {"4k3/3R4/8/8/8/8/8/4K3", "e8", "d7", 0, BKING},
         {"4k3/8/8/8/8/8/8/R3K2R", "e8", "e7", 0, BKING},
         {"4k3/8/8/8/3q4/8/8/R3K2R", "d4", "a1", 0, BQUEEN}, // takes a tracked rook
+        // A second queen and a third rook end the tracking; taken back, the tracking is on again.
+        {"4k3/4P3/8/8/8/8/8/Q3K3", "e7", "e8", 0, WQUEEN},
+        {"4k3/4P3/8/8/8/8/8/R3K2R", "e7", "e8", FT_ROOK, WROOK},
     };
     for (const auto& c : cases) {
         TChessboard board = BoardFromPlacement(c.placement);

@@ -1,10 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "platform/EngineSettings.h"
 #include "platform/TextUtils.h"
 #include "core/ChessException.h"
+#include "core/ChessboardId.h"
 #include "core/Fen.h"
 #include "problems/ProblemClipboardText.h"
 #include "problems/ProblemFileReader.h"
+#include "problems/ProblemRegisters.h"
+#include "temporaryregister/ChessboardRegister.h"
+#include "temporaryregister/RegisterFileUtils.h"
 #include "ProblemTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 
@@ -177,6 +187,88 @@ TEST(ClipboardText, SolvedPositionText)
     EXPECT_EQ(WriteSolvedProblemText(3, 4, L"desc", p.Board().Fields),
               L"#3\n{  Description: After 2* move(s): desc\n  FEN: 4k3/8/8/8/8/8/8/R3K2R\n}");
     EXPECT_EQ(WriteSolvedProblemText(2, 3, L"", p.Board().Fields).substr(0, 36), L"#2\n{  Description: After 1 move(s): ");
+}
+
+} // namespace
+
+namespace {
+
+// The current folder is the program folder of a real run: the solved-problem files are named below it.
+class SolvedFilesFolder {
+public:
+    SolvedFilesFolder() : m_Saved(std::filesystem::current_path()) { std::filesystem::current_path(m_Folder.Path); }
+    ~SolvedFilesFolder() { std::filesystem::current_path(m_Saved); }
+
+    // Two records of the position that contradict each other: a mate at depth 5, no mate at depth 7.
+    static void WriteContradictingRecords(const char* placement)
+    {
+        TProblemWithBoard scratch(placement, 3);
+        TChessboardId id;
+        id.FromChessboard(scratch.Board().Fields);
+        const std::filesystem::path path = ToRegisterFilePath(id.GetSolvedProblemFileName());
+        std::filesystem::create_directories(path.parent_path());
+        std::string bytes;
+        for (const auto& [depth, result] : {std::pair<u16, u8>{5, 1}, {7, 0}}) {
+            u8 record[76] = {};
+            std::memcpy(record, scratch.Board().Fields, 64);
+            WriteLE16(record + 64, depth);
+            WriteLE16(record + 66, 970);
+            record[72] = result;
+            bytes.append(reinterpret_cast<const char*>(record), sizeof record);
+        }
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+
+private:
+    kvtest::TScratchFolder m_Folder;
+    std::filesystem::path m_Saved;
+};
+
+constexpr const char* kContradicted = "4k3/8/8/8/8/8/1Q6/4K3";
+
+TEST(ClipboardText, ContradictingSolvedFilesFailThePasteAndPutAllBack)
+{
+    const TGlobalGuard language(LanguageId);
+    LanguageId = 1;
+    SolvedFilesFolder folder;
+    SolvedFilesFolder::WriteContradictingRecords(kContradicted);
+    TProblemWithBoard p("4k3/8/8/8/8/8/8/R3K2R", 5);
+    p.Problem.SolvedProblemRegister->SetMemoryBudget(1u << 20);
+    TieSolvedProblemRegister(p.Problem, p.Board().Fields);
+    const std::array<u8, 64> rootBefore = SolvedProblemRegisterRoot(p.Problem);
+    testing::internal::CaptureStderr();
+    try {
+        ParseProblemText(p.Board(), (std::string("#2\n{\n  FEN: ") + kContradicted + "\n}").c_str());
+        ADD_FAILURE() << "read";
+    } catch (const std::string& message) {
+        EXPECT_EQ(message, "Incoherent information in TChessboardRegister::Insert()");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    // Nothing of the failed paste stays: the position, the stipulation and the register's position.
+    EXPECT_EQ(GetFENString(p.Board(), true), "4k3/8/8/8/8/8/8/R3K2R");
+    EXPECT_EQ(p.Problem.Plies, 5);
+    EXPECT_EQ(p.Problem.StipulationPlies, 5);
+    EXPECT_EQ(SolvedProblemRegisterRoot(p.Problem), rootBefore);
+}
+
+TEST(ClipboardText, ContradictingSolvedFilesFailTheFileRead)
+{
+    const TGlobalGuard language(LanguageId);
+    LanguageId = 1;
+    SolvedFilesFolder folder;
+    SolvedFilesFolder::WriteContradictingRecords(kContradicted);
+    TProblemMap map;
+    const TGlobalGuard quota(EngineSettings.TempRegMemoryQuotaMB);
+    EngineSettings.TempRegMemoryQuotaMB = 1;
+    testing::internal::CaptureStderr();
+    try {
+        ReadProblemText(std::string("4 #2\n{\n  FEN: ") + kContradicted + "\n}\n", map);
+        ADD_FAILURE() << "read";
+    } catch (const std::string& message) {
+        EXPECT_EQ(message, "Error parsing problem 4: Incoherent information in TChessboardRegister::Insert()");
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(map.empty());
 }
 
 } // namespace

@@ -73,4 +73,24 @@ TEST(NodeCounter, ManyThreadsAddEveryNode)
     EXPECT_EQ(counter.load(), 3u);
 }
 
+// The nodes of two threads go to two slots, one each, and the counter is their exact sum: one word that both
+// threads add to would be taken from core to core at every node.
+TEST(NodeCounter, TwoThreadsCountInTwoSlots)
+{
+    TNodeCounter counter;
+    u32 slots[2] = {0, 0};
+    const u64 nodes[2] = {5, 7};
+    for (int i = 0; i < 2; ++i) {
+        std::thread t([&, i] {
+            slots[i] = NodeCounterSlotOfThread();
+            counter.fetch_add(nodes[i]);
+        });
+        t.join();
+    }
+    ASSERT_NE(slots[0], slots[1]);
+    EXPECT_EQ(counter.SlotValue(slots[0]), nodes[0]);
+    EXPECT_EQ(counter.SlotValue(slots[1]), nodes[1]);
+    EXPECT_EQ(counter.load(), nodes[0] + nodes[1]);
+}
+
 } // namespace

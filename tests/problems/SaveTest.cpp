@@ -263,7 +263,9 @@ TEST(ProblemSave, BackupNames)
 
     const std::wstring path = folder.File("a.cp");
     Put(path, "one");
-    fs::create_directory(path + L".BAK");  // a backup name that cannot be removed
+    // A backup name that cannot be removed, a folder: the next free numbered name keeps the file (a failed
+    // move would let the save overwrite it with no backup).
+    fs::create_directory(path + L".BAK");
     Put(path + L".BAK1", "older");
     EXPECT_EQ(RenameFileToBAKW(path.c_str()), fs::path(path + L".BAK2"));
     EXPECT_EQ(Slurp(path + L".BAK2"), "one");
@@ -274,6 +276,19 @@ TEST(ProblemSave, BackupNames)
     Put(path + L".BAK", "old backup");
     EXPECT_EQ(RenameFileToBAKW(path.c_str()), fs::path(path + L".BAK"));
     EXPECT_EQ(Slurp(path + L".BAK"), "two");
+}
+
+TEST(ProblemSave, AFolderUnderTheBackupNameKeepsTheOlderFile)
+{
+    kvtest::TScratchFolder folder;
+    const std::wstring path = folder.File("b.cp");
+    TProblemMap map;
+    ReadProblemText("1 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/R3K2R\n}\n", map);
+    Put(path, "older");
+    fs::create_directory(path + L".BAK");
+    WriteProblemFile(path.c_str(), map);
+    EXPECT_EQ(Slurp(path + L".BAK1"), "older");
+    EXPECT_NE(Slurp(path).find("R3K2R"), std::string::npos);
 }
 
 TEST(ProblemSave, CompatibilityModeWritesTwoFiles)

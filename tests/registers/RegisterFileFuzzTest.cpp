@@ -150,7 +150,7 @@ TEST_F(RegisterFileFuzzTest, SolvedProblemFiles)
         try {
             reader.SetPositionAndLoad(root.data());
         } catch (const std::string& text) {
-            // A contradiction or a defence move off the board: the records read before it stay.
+            // A contradiction: the records read before it stay.
             EXPECT_FALSE(text.empty());
             EXPECT_EQ(reader.bPruneImpliedEntries, 1);
             continue;

@@ -143,6 +143,32 @@ TEST(RecursiveRWSpinLock, WriterWaitsForTheReadersOfEverySlot)
     EXPECT_EQ(lock.Locked.load(), 0u);
 }
 
+// Readers on two threads count themselves in two slots of their own, never in one count that both write:
+// the shared count stays 0 while they hold the lock, and each one's slot holds it alone.
+TEST(RecursiveRWSpinLock, ReadersOfTwoThreadsCountInSlotsOfTheirOwn)
+{
+    TRecursiveRWSpinLock lock;
+    lock.CountReadersPerThread();
+    std::atomic<int> readersIn{0}, release{0};
+    std::atomic<std::atomic<i32>*> slots[2] = {nullptr, nullptr};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 2; ++i)
+        readers.emplace_back([&, i] {
+            TSharedSpinLockGuard guard(lock);
+            slots[i].store(&lock.ReaderCount());
+            readersIn.fetch_add(1);
+            while (release.load() == 0) std::this_thread::yield();
+        });
+    while (readersIn.load() < 2) std::this_thread::yield();
+    EXPECT_EQ(lock.Readers.load(), 0);
+    EXPECT_NE(slots[0].load(), slots[1].load());
+    EXPECT_EQ(slots[0].load()->load(), 1);
+    EXPECT_EQ(slots[1].load()->load(), 1);
+    release.store(1);
+    for (std::thread& t : readers) t.join();
+    EXPECT_FALSE(lock.HasReaders());
+}
+
 // Two positions whose buckets lie in different stripes of a table of 16,384 buckets, and a third in the
 // stripe of the first.
 struct TStripePositions {

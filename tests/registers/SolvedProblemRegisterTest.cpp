@@ -229,9 +229,9 @@ std::string SolvedRecord(const TPosition& p, u16 depth, u32 value, bool result, 
 }
 
 // A ".cspdb" file is read record by record in file order until a read fails: no record is checked but for
-// the squares of a defence move (a stored defence is played on the board), a record the register already
-// answers the same way adds nothing, and a contradiction ends the load with its text, the records before it
-// kept.
+// the squares of a defence move (a stored defence is played on the board; such a record is left out and the
+// rest read), a record the register already answers the same way adds nothing, and a contradiction ends the
+// load with its text, the records before it kept.
 TEST_F(SolvedProblemFilesTest, DamagedFilesAreReadRecordByRecord)
 {
     Reg.SetPositionAndLoad(P.data());
@@ -262,7 +262,7 @@ TEST_F(SolvedProblemFilesTest, DamagedFilesAreReadRecordByRecord)
          good + SolvedRecord(p1, 3, 0, false) + SolvedRecord(p1, 7, 0, false) + SolvedRecord(p2, 9, 0, true), true, 2,
          {{&p1, 5, 1}, {&p1, 3, 0}, {&p2, 9, ProbeNoAnswer}}},
         {"a defence move off the board is left out, the rest read",
-         SolvedRecord(p2, 6, 0x4000, false) + SolvedRecord(p3, 6, 0x0C1C, false) + good, true, 1,
+         SolvedRecord(p2, 6, 0x4000, false) + SolvedRecord(p3, 6, 0x0C1C, false) + good, false, 1,
          {{&p2, 6, ProbeNoAnswer}, {&p3, 6, 0}, {&p1, 5, 1}}},
         {"implied records add nothing", good + SolvedRecord(p1, 9, 0, true) + SolvedRecord(p2, 9, 0, false) +
          SolvedRecord(p2, 7, 0, false), false, 2, {{&p1, 9, 1}, {&p2, 7, 0}}},
@@ -289,6 +289,18 @@ TEST_F(SolvedProblemFilesTest, DamagedFilesAreReadRecordByRecord)
             EXPECT_EQ(answer, a.Expected) << c.Name << ", depth " << a.Depth;
         }
     }
+    // A record left out still lets the summary load.
+    TScratchFolder::WriteBytes(CspdbPath(), SolvedRecord(p2, 6, 0x4000, false) + good);
+    std::string summary(48, '\0');
+    summary[0] = 9;
+    TScratchFolder::WriteBytes(CpdbPath(), summary);
+    PlainRegister withSummary;
+    withSummary.SetMemoryBudget(64ull << 20);
+    EXPECT_NO_THROW(withSummary.SetPositionAndLoad(P.data()));
+    EXPECT_EQ(withSummary.Summary.Plies, 9);
+    EXPECT_NE(withSummary.FileError.find("a defence move leaves the board"), std::string::npos) << withSummary.FileError;
+    std::filesystem::remove(CpdbPath());
+
     // Loaded, the records that later ones imply stay: a mate in 9 plies, then in 5.
     TScratchFolder::WriteBytes(CspdbPath(), SolvedRecord(p1, 9, 0, true) + good);
     PlainRegister both;

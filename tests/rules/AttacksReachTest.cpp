@@ -116,10 +116,14 @@ TEST(AttacksReachTest, InterpositionCandidates)
     EXPECT_EQ(pairs[0] + 8 * pairs[1], Sq("f6"));
     b = BoardFrom("4k3/4r3/8/8/8/8/8/K3R3", false);
     EXPECT_EQ(b.ListBlackFiguresReachingField(0, 6, pairs), 1);
-    // A blocked black pawn (0xA2) may not advance.
-    b = BoardFrom("4k3/8/3p4/8/8/8/8/K7", false);
-    b.Fields[Sq("d6")] = 0xA2;
-    EXPECT_EQ(b.ListBlackFiguresReachingField(3, 4, pairs), 0);
+    // A black pawn carrying the blocked mark (0xA2) is a candidate like any black pawn, by the single and by
+    // the double step: the caller's move maker refuses its advance.
+    b = BoardFrom("4k3/3p4/8/8/8/8/8/K7", false);
+    b.Fields[Sq("d7")] = 0xA2;
+    EXPECT_EQ(b.ListBlackFiguresReachingField(3, 5, pairs), 1);
+    EXPECT_EQ(pairs[0] + 8 * pairs[1], Sq("d7"));
+    EXPECT_EQ(b.ListBlackFiguresReachingField(3, 4, pairs), 1);
+    EXPECT_EQ(pairs[0] + 8 * pairs[1], Sq("d7"));
 }
 
 TEST(AttacksReachTest, WhiteMovesOntoASquareInOrder)

@@ -24,7 +24,10 @@ protected:
     {
         m_SavedFolder = std::filesystem::current_path();
         std::filesystem::current_path(m_Folder.Path());
+        MakeResultsFolder();
     }
+    // The folder of the solved-problem files, which the user's program folder provides.
+    void MakeResultsFolder() { std::filesystem::create_directories(m_Folder.Path() / "SolvedProblemsDB"); }
     void TearDown() override
     {
         m_Fen.reset();
@@ -103,6 +106,7 @@ TEST_F(StoredResultsTest, ShortStoppedOrMemoryOnlyRunsStoreNothing)
     }
     EXPECT_EQ(CpdbBytes().size(), 48u);
     std::filesystem::remove_all(m_Folder.Path() / "SolvedProblemsDB");
+    MakeResultsFolder();
     {
         TProblemContext& problem = SetUpProblem(7, false);
         problem.SolvedProblemRegister->bTemporary = 1;
@@ -133,8 +137,20 @@ TEST_F(StoredResultsTest, EveryStopIsAStopForTheStoredResults)
         EXPECT_EQ(StoreSolveResult(problem, {m_KeyA}, 1, 10, false), c.bStored) << "all " << c.bAll << ", threads " << (int)c.threads;
         EXPECT_EQ(problem.SolvedProblemRegister->Summary.HasCompleteResult, 0) << "all " << c.bAll << ", threads " << (int)c.threads;
         std::filesystem::remove_all(m_Folder.Path() / "SolvedProblemsDB");
+        MakeResultsFolder();
     }
     EXPECT_EQ(CpdbBytes(), "");
+}
+
+// A program folder without the folder of the solved-problem files: the summary is not saved, and no folder is
+// made for it.
+TEST_F(StoredResultsTest, NoResultsFolderNoSave)
+{
+    std::filesystem::remove_all(m_Folder.Path() / "SolvedProblemsDB");
+    TProblemContext& problem = SetUpProblem(7, false);
+    EXPECT_FALSE(StoreSolveResult(problem, {m_KeyA}, 0, 1234, false));
+    EXPECT_EQ(problem.SolvedProblemRegister->Summary.PartialHasKeyMove, 1u);  // the record is kept for this run
+    EXPECT_FALSE(std::filesystem::exists(m_Folder.Path() / "SolvedProblemsDB"));
 }
 
 }  // namespace

@@ -87,8 +87,13 @@ TEST(KingZoneCounters, PawnsAndRootCount)
     EXPECT_EQ(CountBlackPawnsOnSecondRank(*c), 0);
     TFenBoard d("2rbk3/8/8/8/8/8/8/1q2K3 w - -");
     EXPECT_EQ(CountBlackFiguresNotListedAtRoot(*d), 3);
-    d->PlyStack->SearchState.Data.BlockedBlackOfficersAtRoot = 2;
+    // Less the figures the blocked-figure analysis flagged at the root (its fixed count), never below 0: the
+    // fixed count counts a figure once in each pass that meets it.
+    d->PlyStack->SearchState.Data.BlockedBlackOfficersAtRoot = 1;
+    d->PlyStack->SearchState.Data.FixedBlackFigureCount = 2;
     EXPECT_EQ(CountBlackFiguresNotListedAtRoot(*d), 1);
+    d->PlyStack->SearchState.Data.FixedBlackFigureCount = 6;
+    EXPECT_EQ(CountBlackFiguresNotListedAtRoot(*d), 0);
 }
 
 struct TBoolCase {
