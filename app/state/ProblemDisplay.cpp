@@ -94,6 +94,9 @@ void SetDisplayedChessboard(TChessboard* board, bool bSolveStarted, bool bNoTabl
     // for the thread to take the board (a window that waits on another thread freezes while that thread starts).
     (void)bSolveStarted;
     UpdateMenusAndTooltips();
+    // The window shows the board it now points to: the board, the moves list and the position details change
+    // with it, and several callers (the calls posted from solve and presentation threads among them) repaint
+    // nothing of their own, so without this the window would go on showing the position before.
     InvalidateMainWindow();
 }
 
