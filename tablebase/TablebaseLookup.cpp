@@ -22,8 +22,20 @@ constexpr int kYieldsBeforeSleeping = 4097;
 constexpr uint32_t kSlotStepMs = 50;
 constexpr uint32_t kSlotWaitMs = 1500;
 
-std::mutex BackgroundLock;
-std::condition_variable BackgroundDone;
+// The look-up threads are detached, and the program's end waits for them only so long: one may still be
+// ending when the process's static objects are destroyed. The lock and the condition it signals are therefore
+// made once and never destroyed; destroyed under a thread that still signals them, they would be used after
+// their end (a crash at the program's exit).
+std::mutex& BackgroundLockOf()
+{
+    static std::mutex* const lock = new std::mutex;
+    return *lock;
+}
+std::condition_variable& BackgroundDoneOf()
+{
+    static std::condition_variable* const done = new std::condition_variable;
+    return *done;
+}
 int BackgroundRunning = 0;
 
 std::atomic<TTablebaseThreadStarter> ThreadStarter{StartDetachedThread};
@@ -182,14 +194,14 @@ int8_t StartLiChessLookupAsync(const TChessboard& board, TLiChessLookupCallback 
     int8_t refusal;
     if (!PrepareLookup(board, wait, key, fileName, refusal)) return refusal;
     {
-        std::lock_guard guard(BackgroundLock);
+        std::lock_guard guard(BackgroundLockOf());
         ++BackgroundRunning;
     }
     auto body = [key, fileName, callback = std::move(callback)] {
         LiChessLookupThread(GetLiChessClient(), key, fileName, callback);
-        std::lock_guard guard(BackgroundLock);
+        std::lock_guard guard(BackgroundLockOf());
         --BackgroundRunning;
-        BackgroundDone.notify_all();
+        BackgroundDoneOf().notify_all();
     };
     bool started = false;
     try {
@@ -202,9 +214,9 @@ int8_t StartLiChessLookupAsync(const TChessboard& board, TLiChessLookupCallback 
     // escaping them would end the program. The slot is released as for the error.
     if (!started) {
         ReleaseSlot();
-        std::lock_guard guard(BackgroundLock);
+        std::lock_guard guard(BackgroundLockOf());
         --BackgroundRunning;
-        BackgroundDone.notify_all();
+        BackgroundDoneOf().notify_all();
         return kLookupThreadFailed;
     }
     return kLookupStarted;
@@ -212,8 +224,8 @@ int8_t StartLiChessLookupAsync(const TChessboard& board, TLiChessLookupCallback 
 
 bool WaitForTablebaseLookupThreads(uint32_t timeoutMs)
 {
-    std::unique_lock lock(BackgroundLock);
-    return BackgroundDone.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return BackgroundRunning == 0; });
+    std::unique_lock lock(BackgroundLockOf());
+    return BackgroundDoneOf().wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return BackgroundRunning == 0; });
 }
 
 TTablebaseThreadStarter SetTablebaseThreadStarter(TTablebaseThreadStarter starter)
