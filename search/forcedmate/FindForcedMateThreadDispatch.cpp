@@ -68,8 +68,3 @@ TFFMStep SelectFFMWorkerStep(const TFFMLaunchValues& values)
     default: throw std::runtime_error(FFMNoStepForThreatLevelText);
     }
 }
-
-bool DispatchFFMWorkerStep(const TFFMLaunchValues& values, TChessboard& board)
-{
-    return SelectFFMWorkerStep(values)(board, FFMWorkerStepDepth);
-}

@@ -17,5 +17,3 @@ constexpr u16 FFMWorkerStepDepth = 0x7FFF;
 
 // The step instance the slot values name; throws std::runtime_error with one of the texts above.
 TFFMStep SelectFFMWorkerStep(const TFFMLaunchValues& values);
-// Runs that step on the worker's board with FFMWorkerStepDepth: true when it proved the mate.
-bool DispatchFFMWorkerStep(const TFFMLaunchValues& values, TChessboard& board);

@@ -107,7 +107,7 @@ TEST(FFMThreadDispatch, ValuesThatNameNoStepGiveTheirTextInTheOrderOfTheTests)
         EXPECT_EQ(ErrorOf(v), r.Text) << r.Level << "/" << r.Group << "/" << r.Quick;
         // The worker's board is never touched: the dispatch throws before any step runs.
         TChessboard untouched{};
-        EXPECT_THROW((void)DispatchFFMWorkerStep(v, untouched), std::runtime_error);
+        EXPECT_THROW((void)SelectFFMWorkerStep(v)(untouched, FFMWorkerStepDepth), std::runtime_error);
     }
 }
 
@@ -137,7 +137,7 @@ bool RunSlot(const TFFMLaunchValues& values, const char* fen, bool quickerMateOf
     TStepProblem t(fen, 3, values.ThreatLevel, values.VerifyHeuristics);
     EnableRegister(t.P);
     if (quickerMateOff) FFMStepCallees.QuickerMate = [](TChessboard&, int) { return false; };
-    const bool mate = DispatchFFMWorkerStep(values, t.Root());
+    const bool mate = SelectFFMWorkerStep(values)(t.Root(), FFMWorkerStepDepth);
     FFMStepCallees = TFFMStepCallees{};
     return mate;
 }
