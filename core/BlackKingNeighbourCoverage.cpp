@@ -67,3 +67,16 @@ bool BlackKingHasFlightSquare(const TChessboard& board, int file, int rank)
     copy.Fields[MakeSquare(file, rank)] = EMPTY;
     return AttackScan::AnyNeighbourFileMajor(file, rank, [&](int sq) { return AttackScan::IsFreeForBlackKing(copy, sq); });
 }
+
+bool BlackKingHasFlightSquareBesideAddedWhiteKing(const TChessboard& board, int file, int rank, int addedKing)
+{
+    TChessboard copy = board;
+    copy.Fields[MakeSquare(file, rank)] = EMPTY;
+    copy.Fields[addedKing] = WKING;
+    const int kf = SquareFile(addedKing), kr = SquareRank(addedKing);
+    // The added king covers its neighbours (the attack tests see only the board's own king, by its
+    // coordinates) and stands on its square, which no black king can take.
+    return AttackScan::AnyNeighbourFileMajor(file, rank, [&](int sq) {
+        return KingDistance(kf, kr, SquareFile(sq), SquareRank(sq)) > 1 && AttackScan::IsFreeForBlackKing(copy, sq);
+    });
+}

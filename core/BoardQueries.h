@@ -52,6 +52,9 @@ bool CanWhitePawnCapture(const TChessboard& board);
 // With whatever stands on (file, rank) lifted, a neighbour holds no black figure and is not
 // attacked by White.
 bool BlackKingHasFlightSquare(const TChessboard& board, int file, int rank);
+// The same with a second white king put on the empty square `addedKing` for the moment, the board's own
+// king staying where it is.
+bool BlackKingHasFlightSquareBesideAddedWhiteKing(const TChessboard& board, int file, int rank, int addedKing);
 // A white queen (or rook, without a queen) other than the one on `skipSquare` is en prise.
 bool IsWhiteQueenOrRookEnPrise(const TChessboard& board, int skipSquare);
 

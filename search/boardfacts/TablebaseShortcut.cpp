@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/MoveText.h"
 #include "platform/EngineSettings.h"
 #include "platform/Threads.h"
 #include "problems/ProblemContext.h"
@@ -267,4 +268,17 @@ u8 ApplyTablebaseShortcut(TChessboard& board, u8 count, TMove* moves, TTablebase
     if (keyed)
         for (int i = 0; i < n; ++i) out.SavedKeys[i] = moves[i].SortKey;
     return (u8)n;
+}
+
+void ReorderSavedTablebaseKeys(TTablebaseShortcutResult& result, const TMove* before, const TMove* after, int count)
+{
+    u8 keys[256];
+    std::memset(keys, 255, sizeof keys);
+    for (int i = 0; i < count; ++i)
+        for (int j = 0; j < count; ++j)
+            if (IsSameMove(after[i], before[j])) {
+                keys[i] = result.SavedKeys[j];
+                break;
+            }
+    std::memcpy(result.SavedKeys, keys, sizeof keys);
 }

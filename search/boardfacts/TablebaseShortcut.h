@@ -66,3 +66,6 @@ bool IsResultKnownToTablebase(TChessboard& board);
 // The whole step on a White node: coverage by precalculated data, else the tablebase's answer (the service
 // asked once in the calling thread when allowed). Returns the new count.
 u8 ApplyTablebaseShortcut(TChessboard& board, u8 count, TMove* moves, TTablebaseShortcutResult& out);
+// After the list was put in another order: each saved key follows its move from its place in `before` to
+// its place in `after` (both the same `count` moves).
+void ReorderSavedTablebaseKeys(TTablebaseShortcutResult& result, const TMove* before, const TMove* after, int count);

@@ -110,13 +110,12 @@ u8* GetWhiteKingPathToBlackKing(TChessboard& board, u8 out[2])
         for (int s = 0; s < 64 && bishop < 0; ++s)
             if (board.Fields[s] == WBISHOP && ((SquareFile(s) + SquareRank(s)) & 1) == (mode & 1)) bishop = s;
         if (bishop >= 0 && DoesWhiteFigureAimAtBlackKingZone(board, (i8)SquareFile(bishop), (u8)SquareRank(bishop))) {
-            TChessboard probe = board;
             for (int s = 0; s < 64; ++s) {
                 const int df = std::abs(SquareFile(s) - SquareFile(bishop)), dr = std::abs(SquareRank(s) - SquareRank(bishop));
                 if (grid[s] != 1 || board.Fields[s] != EMPTY || df == 0 || df != dr) continue;
-                probe.Fields[s] = WKING;
-                if (BlackKingHasFlightSquare(probe, board.BlackKingFile, board.BlackKingRank)) grid[s] = 0;
-                probe.Fields[s] = EMPTY;
+                // A king written on s alone would cover nothing: the attack tests find the white king by its
+                // coordinates, which stay on the real king.
+                if (BlackKingHasFlightSquareBesideAddedWhiteKing(board, board.BlackKingFile, board.BlackKingRank, s)) grid[s] = 0;
             }
         }
     }

@@ -49,9 +49,10 @@ u8 RelaxedUsable(const TChessboard& b, int s, const TFieldList<8>& seventhRankPa
 
 u8 GetWhiteKingWalkStepToBlackKing(TChessboard& b)
 {
-    if (!b.PlyStack) return NoSquare;
     const u8 strict = GetWhiteKingFirstStepToBlackKing(b);
     if ((i8)strict >= 0) return strict;
+    // The relaxed walk keeps off the squares the search state bars; without a ply stack there is no such list.
+    if (!b.PlyStack) return NoSquare;
     TFieldList<8> pawns;
     for (int sq = 48; sq < 56; ++sq)
         if (b.Fields[sq] == WPAWN) pawns.AddUnique((u8)sq);
@@ -67,7 +68,10 @@ u8 GetWhiteKingWalkStepToBlackKing(TChessboard& b)
 
 bool IsKingWalkFirstStepThroughVacatedField(TChessboard& b, u8 s)
 {
-    if (s > 63 || b.Fields[s] == EMPTY || FigureType(b.Fields[s]) == FT_KING) return false;
+    // A king lifted from its square would leave its coordinates on an empty square, and the walk would start
+    // from or lead to a square with no king on it.
+    if (s > 63 || FigureType(b.Fields[s]) == FT_KING) return false;
+    if (b.Fields[s] == EMPTY) return GetWhiteKingWalkStepToBlackKing(b) == s;
     u8 q;
     {
         const TRemovedFigure lifted(&b, s);
@@ -78,6 +82,8 @@ bool IsKingWalkFirstStepThroughVacatedField(TChessboard& b, u8 s)
 
 bool FindFigureMoveOpeningKingWalk(TChessboard& b, u8 s, u32* move)
 {
+    // The figure's moves are made on the ply stack's child slot: without a ply stack, or with no plies left,
+    // that slot lies outside the stack and its copy would overwrite memory that is not a board.
     if (!b.PlyStack || s > 63 || !IsWhiteFigure(b.Fields[s]) || b.PliesLeft < 1) return false;
     TMove moves[MaxMovesPerPosition];
     const u8 n = b.GenerateWhiteFigureMoves(s, moves);

@@ -966,12 +966,11 @@ u8 TEvaluatorScoring::Run(bool& handOver)
         }
     }
     // Without a matching indication every key gives the mode's unit back. A key of 0 (a final key that never
-    // took the unit, such as a lone queen's capture) stays 0 and the rejected key stays 255: lowered as a
-    // byte, the 0 would wrap into 255 and the sort would put that move among the rejected ones, where the
-    // returned count cuts it off unsearched.
+    // took the unit, such as a lone queen's capture) stays 0: lowered as a byte, it would wrap into 255 and
+    // the sort would put that move among the rejected ones, where the returned count cuts it off unsearched.
     if (IndicationMode && !Matched)
         for (int i = 0; i < Count; ++i)
-            if (Moves[i].SortKey != 0 && Moves[i].SortKey != KeyRejected) Moves[i].SortKey = (u8)(Moves[i].SortKey - 1);
+            if (Moves[i].SortKey != 0) Moves[i].SortKey = (u8)(Moves[i].SortKey - 1);
     const u8 kept = (u8)(Count - Rejected);
     // The mating move keeps the front whatever else the sort puts there.
     TMove mating{};
@@ -1123,12 +1122,20 @@ u8 PrepareWhiteMoveList(TChessboard& board, u8 count, TMove* moves, i32* provedC
     if (retryRequest && analysis.DynamicUnblock) *retryRequest = 1;
     u8 result;
     if (ChooseEvaluatorScoring(board, checksFirst, analysis)) {
+        // The tablebase's keys are kept by the moves' places in the list, which the evaluator sorts: a list
+        // handed over to the static scoring gets its keys back in the new order, else the static scoring
+        // would give each move the distance of another.
+        TMove unsorted[MaxMovesPerPosition];
+        if (tablebase.Used) std::copy(moves, moves + count, unsorted);
         TEvaluatorScoring scoring{board, count, moves, {}, false, false, 0, 0, -1, {}, &tablebase, &analysis};
         bool handOver = false;
         result = scoring.Run(handOver);
         if (schedulerHint) *schedulerHint = scoring.Forced;
         // The static scoring rescores the whole list, the moves the evaluator rejected included.
-        if (handOver) result = ScoreWhiteMovesStatically(board, count, moves, &analysis, &tablebase);
+        if (handOver) {
+            if (tablebase.Used) ReorderSavedTablebaseKeys(tablebase, unsorted, moves, count);
+            result = ScoreWhiteMovesStatically(board, count, moves, &analysis, &tablebase);
+        }
     } else {
         result = ScoreWhiteMovesStatically(board, count, moves, &analysis, &tablebase);
     }

@@ -125,6 +125,8 @@ bool AreCommonNeighbourFieldsCoveredByWhite(const TChessboard& board, u8 file1, 
     CollectCommonNeighbourFields((i8)MakeSquare(file1, rank1), (i8)MakeSquare(file2, rank2), common);
     for (int i = 0; i < common.Count; ++i) {
         const int x = SquareFile(common.Fields[i]), y = SquareRank(common.Fields[i]);
+        // A pinned figure covers nothing here, nor does one behind another (x-ray): the attacker list with its
+        // marks is read, not the core's finder of a white attacker, which counts a pinned one.
         u8 list[16];
         const u8 n = board.ListWhiteFiguresAttackingField(x, y, list);
         bool covered = false;

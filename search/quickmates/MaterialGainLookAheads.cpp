@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/BoardQueries.h"
 #include "core/MaterialCounts.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
@@ -23,14 +24,6 @@ bool CanSearch(const TChessboard& b, int plies)
     return plies > 0 && b.PlyStack && b.PliesLeft > 0 && ((plies & 1) != 0) == b.IsWhiteToMove();
 }
 
-u8 AppendOnce(TMove* record, u8 count, const TMove& move)
-{
-    for (int i = 0; i < count; ++i)
-        if (IsSameMove(record[i], move)) return count;
-    record[count] = move;
-    return (u8)(count + 1);
-}
-
 } // namespace
 
 u8 SearchWhiteMaterialWin(TChessboard& board, u8 plies, i16 target, i16 gained, TMove* record, void*, void*)
@@ -43,7 +36,7 @@ u8 SearchWhiteMaterialWin(TChessboard& board, u8 plies, i16 target, i16 gained, 
         for (int i = 0; i < count; ++i) {
             // A stop or skip ends the look-ahead with no win claimed beyond those recorded.
             if (plies >= 3 && ShouldLeaveProbe(board)) break;
-            const int total = gained + FigureValue(board.Fields[moves[i].To]) + PromotionGain(moves[i], 1);
+            const int total = gained + FigureValue(FigureTakenBy(board, moves[i])) + PromotionGain(moves[i], 1);
             TChessboard& child = CopyIntoChildSlot(board);
             TMove move = moves[i];
             if (!child.MakeWhiteMove(&move)) continue;
@@ -55,7 +48,7 @@ u8 SearchWhiteMaterialWin(TChessboard& board, u8 plies, i16 target, i16 gained, 
             if (!won && plies > 1) won = SearchWhiteMaterialWin(child, (u8)(plies - 1), target, (i16)total, nullptr) == 1;
             if (!won) continue;
             if (!record) return 1;
-            recorded = AppendOnce(record, recorded, moves[i]);
+            record[recorded++] = moves[i];
         }
         return recorded;
     }
@@ -64,7 +57,7 @@ u8 SearchWhiteMaterialWin(TChessboard& board, u8 plies, i16 target, i16 gained, 
     bool any = false;
     for (int i = 0; i < count; ++i) {
         if (plies >= 3 && ShouldLeaveProbe(board)) return 0;
-        const int loss = FigureValue(board.Fields[moves[i].To]) + PromotionGain(moves[i], 1);
+        const int loss = FigureValue(FigureTakenBy(board, moves[i])) + PromotionGain(moves[i], 1);
         TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
         const i8 made = child.MakeBlackMove(&move, false);
@@ -88,7 +81,7 @@ bool CanWhiteRegainMaterialAfterEachReply(TChessboard& board, u8 plies, u16)
     const u8 count = GenerateBlackReplies(board, moves);
     if (count == 0) return board.BlackKingChecker >= 0;
     for (int i = 0; i < count; ++i) {
-        const u8 taken = board.Fields[moves[i].To];
+        const u8 taken = FigureTakenBy(board, moves[i]);
         const int value = taken == WPAWN && SquareRank(moves[i].To) == 6 ? 3 : FigureValue(taken);
         const i16 wanted = (i16)(2 + PromotionGain(moves[i], 1) + value);
         TChessboard& child = CopyIntoChildSlot(board);

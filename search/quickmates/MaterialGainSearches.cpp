@@ -56,7 +56,7 @@ bool WhiteNode(TChessboard& board, u8 depth, int threshold, int balance)
     for (int i = 0; i < count; ++i) {
         // A stop or skip ends the search with no gain claimed; the shallow nodes are left to their callers.
         if (depth >= 3 && ShouldLeaveProbe(board)) return false;
-        int gain = FigureValue(board.Fields[moves[i].To]);
+        int gain = FigureValue(FigureTakenBy(board, moves[i]));
         if (moves[i].PromotionType()) gain += FigureValue(moves[i].PromotionType()) - RuleOf(Goal).PromotionLess;
         TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
@@ -82,9 +82,7 @@ bool BlackNode(TChessboard& board, u8 depth, int threshold, int balance)
         // A stop or skip lands within 100 ms: the search ends with no gain claimed.
         if (depth >= 3 && ShouldLeaveProbe(board)) return false;
         // An en passant capture takes the pawn beside the empty target square.
-        const bool enPassant = board.Fields[moves[i].From] == BPAWN && board.Fields[moves[i].To] == EMPTY &&
-                               SquareFile(moves[i].From) != SquareFile(moves[i].To);
-        const u8 taken = enPassant ? (u8)WPAWN : board.Fields[moves[i].To];
+        const u8 taken = FigureTakenBy(board, moves[i]);
         int loss = FigureValue(taken);
         if (taken == WPAWN && SquareRank(moves[i].To) == 6) loss = RuleOf(Goal).SeventhRankPawn;
         TChessboard& child = CopyIntoChildSlot(board);

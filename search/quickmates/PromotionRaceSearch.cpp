@@ -1,6 +1,7 @@
 // Promotion race search.
 #include "search/quickmates/PromotionRaceSearch.h"
 
+#include "core/BoardQueries.h"
 #include "core/MaterialCounts.h"
 #include "core/PlyStack.h"
 #include "search/searchstate/SolveStatePolling.h"
@@ -101,7 +102,8 @@ u8 BlackNode(TChessboard& board, u16 plies, i16 balance)
     for (int i = 0; i < count; ++i) {
         // A stop or skip ends the race with no win claimed.
         if (ShouldLeaveProbe(board)) return 0;
-        const u8 taken = board.Fields[moves[i].To];
+        // An en-passant capture takes the pawn beside its empty destination.
+        const u8 taken = FigureTakenBy(board, moves[i]);
         TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
         const i8 made = child.MakeBlackMove(&move, false);
@@ -147,7 +149,7 @@ u8 WhiteNode(TChessboard& board, u16 plies, TMove* record, i16 balance)
     for (int i = 0; i < c->Count; ++i) {
         if (ShouldLeaveProbe(board)) break;
         const TMove candidate = c->Moves[i];
-        const int b = balance + FigureValue(board.Fields[candidate.To]) + PromotionGain(candidate);
+        const int b = balance + FigureValue(FigureTakenBy(board, candidate)) + PromotionGain(candidate);
         TChessboard& child = CopyIntoChildSlot(board);
         TMove move = candidate;
         if (!child.MakeWhiteMove(&move)) continue;

@@ -269,6 +269,9 @@ bool AnalyseCandidateFieldSet(TChessboard& board, TSeaSnakeRecord& record, TCand
     set.Relocations.clear();
     set.StuckPawns.Clear();
     set.FigureMap.clear();
+    // Built apart and copied out only when every figure has been mapped: a failed analysis leaves the caller's
+    // map empty, where half a map would steer the sea snake's first moves.
+    TSeaSnakeFigureMap map;
     int relocated = 0;
     u8 last = NoSquare;
     const auto listed = [&](u8 sq) { return (set.Guards && set.Guards->Contains(sq)) || (set.PawnGuards && set.PawnGuards->Contains(sq)); };
@@ -293,8 +296,9 @@ bool AnalyseCandidateFieldSet(TChessboard& board, TSeaSnakeRecord& record, TCand
         // Keyed by the figure's square at the search root, not by s: the sea-snake generator reads the map
         // below the root (AppendFigureMapMoves) and traces each entry's figure from the root square to where
         // it stands now; a key of the square it has below the root would be traced to the wrong figure.
-        if (!duties.empty()) set.FigureMap[RootSquareOf(board, (u8)s)] = std::move(duties);
+        if (!duties.empty()) map[RootSquareOf(board, (u8)s)] = std::move(duties);
     }
+    set.FigureMap = std::move(map);
     if (relocated == 0) set.Relocations.clear();
     if (relocated > 1) {
         set.Relocations.clear();

@@ -117,6 +117,8 @@ u8 ListBlackFiguresAttackingFieldExceptKingMarkPinned(const TChessboard& b, u8 f
 
 bool CanBlackKeepFigureDefended(TChessboard& b, i8 s)
 {
+    // Black's moves are tried on the ply stack's child slot: without a ply stack, or with no plies left, that
+    // slot lies outside the stack and its copy would overwrite memory that is not a board.
     if (!b.PlyStack || s < 0 || s > 63 || b.PliesLeft < 1) return false;
     TMove moves[MaxMovesPerPosition];
     int count = 0;

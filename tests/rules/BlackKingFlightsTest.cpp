@@ -157,6 +157,18 @@ TEST(BlackKingFlightsTest, SingleTests)
     b = BoardFrom("8/8/7R/1k5R/7R/8/8/K7", false);
     EXPECT_FALSE(BlackKingHasFlightSquare(b, 1, 4));
     EXPECT_EQ(std::string(Ref::Placement(b.Fields)), "8/8/7R/1k5R/7R/8/8/K7");
+    // A second white king put on a square for the moment covers its neighbours and leaves the board as it was:
+    // the rook on a7 holds g7 and h7, a king on f8 takes g8 as well; one far away takes nothing.
+    b = BoardFrom("7k/R7/8/8/8/8/8/K7", false);
+    EXPECT_TRUE(BlackKingHasFlightSquare(b, 7, 7));
+    EXPECT_FALSE(BlackKingHasFlightSquareBesideAddedWhiteKing(b, 7, 7, MakeSquare(5, 7)));
+    EXPECT_TRUE(BlackKingHasFlightSquareBesideAddedWhiteKing(b, 7, 7, MakeSquare(2, 2)));
+    EXPECT_EQ(std::string(Ref::Placement(b.Fields)), "7k/R7/8/8/8/8/8/K7");
+    // The board's own king still covers its squares beside the added one.
+    b = BoardFrom("7k/5K2/8/8/8/8/8/8", false);
+    EXPECT_TRUE(BlackKingHasFlightSquare(b, 7, 7));
+    EXPECT_FALSE(BlackKingHasFlightSquareBesideAddedWhiteKing(b, 7, 7, MakeSquare(7, 5)));
+    EXPECT_TRUE(BlackKingHasFlightSquareBesideAddedWhiteKing(b, 7, 7, MakeSquare(2, 2)));
     // The white king's flight squares, its own square opened for the test.
     b = BoardFrom("7k/8/8/8/8/1q6/8/K7");
     EXPECT_FALSE(WhiteKingHasFlightSquare(b));

@@ -254,6 +254,10 @@ TEST(MaterialLookAheads, WinsCountedAndRecorded)
     // The wrong side to move for the plies: nothing.
     EXPECT_EQ(SearchWhiteMaterialWin(*loose, 2, 5, 0, nullptr), 0);
 
+    // An en-passant capture takes a pawn, though its destination was empty.
+    TFenBoard enPassant("k7/8/8/3pP3/8/8/8/4K3 w - d6", 9);
+    EXPECT_TRUE(Contains(record, SearchWhiteMaterialWin(*enPassant, 1, 1, 0, record), "e5", "d6"));
+
     // A queen promotion counts 6 in the second look-ahead.
     TFenBoard promotion("k7/4P3/8/8/8/8/8/4K3 w - -", 9);
     EXPECT_TRUE(CanWhiteWinMaterialWithin(*promotion, 1, 6, 0));

@@ -468,3 +468,18 @@ TEST_F(TablebaseShortcut, ReportedMatesAgreeWithExhaustivePlay)
 }
 
 }  // namespace
+
+// The saved distances belong to the moves, not to the places in the list: after a new order each key is
+// found beside its own move, and a move the old list lacked has none.
+TEST(TablebaseShortcut, SavedKeysFollowTheirMovesIntoANewOrder)
+{
+    TTablebaseShortcutResult result;
+    result.Used = true;
+    const TMove before[3] = {TMove{1, 2, 0, 0}, TMove{3, 4, 0, 0}, TMove{5, 6, 0, 0}};
+    result.SavedKeys[0] = 10, result.SavedKeys[1] = 20, result.SavedKeys[2] = 30;
+    const TMove after[3] = {TMove{5, 6, 0, 0}, TMove{1, 2, 0, 0}, TMove{7, 8, 0, 0}};
+    ReorderSavedTablebaseKeys(result, before, after, 3);
+    EXPECT_EQ(result.SavedKeys[0], 30);
+    EXPECT_EQ(result.SavedKeys[1], 10);
+    EXPECT_EQ(result.SavedKeys[2], 255);
+}
