@@ -163,6 +163,12 @@ void Repaint(const TPrecalcCheckUi& ui)
     if (ui.Repaint) ui.Repaint();
 }
 
+void RepaintStatusArea(const TPrecalcCheckUi& ui)
+{
+    if (ui.RepaintStatusArea) ui.RepaintStatusArea();
+    else Repaint(ui);
+}
+
 std::wstring CountsText(u64 found, u64 fixable, u64 fixed)
 {
     char text[160];
@@ -199,7 +205,8 @@ void ReportProgress(TPrecalcCheckRun& run, u64 started)
     char percent[32];
     std::snprintf(percent, sizeof percent, "%0.1f%% (", started * 100.0 / (double)std::max<u64>(run.IndexCount, 1));
     SetStatus(*run.Ui, Widen(percent) + CountsText(found, fixable, fixed) + L")");
-    Repaint(*run.Ui);
+    // Only the status area changed: the board and the rest of the window are not painted again.
+    RepaintStatusArea(*run.Ui);
 }
 
 // Asked once per run, by the first step that meets a lost mate; the others wait for the answer.
