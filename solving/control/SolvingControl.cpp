@@ -223,7 +223,11 @@ std::wstring ExceptionText(std::exception_ptr error)
 // The kind of mate a key move gives (0 when it does not mate or the window cannot tell).
 u8 GetKeyMoveMateKind(const TChessboard& board, const TMove& move)
 {
-    if (!Hooks.GetMateKind || board.PliesLeft == 0) return 0;
+    if (!Hooks.GetMateKind) return 0;
+    // A board with no ply left has no room for the move: its copy's count of plies left would wrap round from 0
+    // to 65535 (a corrupted board, which reads as one with 65535 plies still to search). No move is made then;
+    // such a board has no key move within the stipulation to be a mate.
+    if (board.PliesLeft == 0) return 0;
     TChessboard child = board;
     child.Parent = const_cast<TChessboard*>(&board);
     TMove made = move;
