@@ -52,6 +52,9 @@ struct TSearchStateData {
     u8 SchedulerFirstMove;            // set on the stack of the worker of a scheduler node's first move
     FILE* MovesLogFile;
     i32 MovesLogContext;
+    // The search state that opened MovesLogFile: only that state closes it. A handle taken over with a copy of
+    // another state (a worker started in its launcher's or its node's file) keeps the other state here.
+    const TSearchState* MovesLogOwner;
 
     // Fields of the move makers, mate tests and search (one fragment per topic).
 #include "core/SearchStateRules.inc"

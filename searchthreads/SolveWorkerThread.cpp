@@ -72,7 +72,7 @@ public:
     ~TSolveWorker()
     {
         if constexpr (LogMoves) {
-            if (S.MovesLogFile && S.MovesLogContext == S.ContextNumber) std::fclose(S.MovesLogFile);
+            if (S.MovesLogFile && S.MovesLogOwner == &B.PlyStack->SearchState) std::fclose(S.MovesLogFile);
             S.MovesLogFile = nullptr;
         }
     }
