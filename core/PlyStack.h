@@ -28,7 +28,7 @@ struct TSearchStateData {
     TChessboard* OwnerBoard;          // board that created or last cloned the stack
     TChessboard* RootBoard;           // root of the thread's search: reference for castling rights
     u16 SecondBlockLimit;             // 65535 = second block not in use
-    i16 ContextNumber;                // thread's context number (moves-log file name)
+    u16 ContextNumber;                // thread's context number; 65535 (SS_ALL_THREADS) is no single thread's
     u8 ThreadCap;
     // Per-ply arrays, reset by TSearchState::ResetPlyArrays.
     u8 MoveIndex[PlyStackSlots];      // reset to 255

@@ -557,7 +557,7 @@ void InitSolverThreadContext(TSolverThreadContext& context, TChessboard& root, T
     context.Board->PlyStack = nullptr;
     context.Board->PlyStack = ClonePlyStack(*root.PlyStack, context.Board.get());
     TSearchStateData& d = context.Board->PlyStack->SearchState.Data;
-    d.ContextNumber = (i16)index;
+    d.ContextNumber = (u16)index;
     d.ThreadCap = (u8)threads;
     d.StopLevel.store(0, std::memory_order_relaxed);
     d.CancelCount.store(0, std::memory_order_relaxed);

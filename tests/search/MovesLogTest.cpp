@@ -46,7 +46,7 @@ TEST(MovesLog, LineFormatsOfOneThread)
     TChessboard& root = p.Root();
     root.Pass = 2;
     TSearchStateData& s = p.State();
-    s.ContextNumber = -1;
+    s.ContextNumber = 65535;  // written as -1 in the file name
     {
         TWorkingFolder in(folder.Path());
         TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
@@ -111,7 +111,7 @@ TEST(MovesLog, TheTwoNestingCountersSilenceTheLog)
         TChessboard& root = p.Root();
         root.Pass = 2;
         TSearchStateData& s = p.State();
-        s.ContextNumber = -1;
+        s.ContextNumber = 65535;  // written as -1 in the file name
         TWorkingFolder in(folder.Path());
         TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
         child = root;
@@ -147,7 +147,7 @@ TEST(MovesLog, PassLineCountsTheRelaxationsAndDescribesTheHeuristics)
         root.Heur = SH_KEEPKINGONTHEEDGE | SH_FINDFORCEDMATE;
         root.HeurParams = 5;
         TSearchStateData& s = p.State();
-        s.ContextNumber = -1;
+        s.ContextNumber = 65535;  // written as -1 in the file name
         s.KeepKingOnTheEdgeStrict = 1;
         s.RelaxationStep = relaxations;
         // The FindForcedMate allowance is another count: it does not show in the letter.
