@@ -52,9 +52,11 @@ void TSearchState::Assign(const TSearchState& source)
 
 void TSearchState::Release()
 {
-    // A handle copied from another ply stack (opened for another context number) belongs to that stack:
-    // closed here, it would be a file that the other thread still writes to (a write to a closed handle).
-    if (Data.MovesLogFile && Data.SchedulerKey == 0 && Data.MovesLogContext == Data.ContextNumber) std::fclose(Data.MovesLogFile);
+    // Only a file this state opened itself is closed. A handle copied from another ply stack belongs to that
+    // stack: closed here, it would be a file that the other thread still writes to (a write to a closed
+    // handle). A file a scheduler worker opened for itself is its own, and is closed here: left open, its last
+    // lines were never written out and the handle was lost.
+    if (Data.MovesLogFile && Data.MovesLogOwner == this) std::fclose(Data.MovesLogFile);
     Data.MovesLogFile = nullptr;
     Records.clear();
     LevelEntries.clear();

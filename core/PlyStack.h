@@ -28,7 +28,7 @@ struct TSearchStateData {
     TChessboard* OwnerBoard;          // board that created or last cloned the stack
     TChessboard* RootBoard;           // root of the thread's search: reference for castling rights
     u16 SecondBlockLimit;             // 65535 = second block not in use
-    i16 ContextNumber;                // thread's context number (moves-log file name)
+    u16 ContextNumber;                // thread's context number; 65535 (SS_ALL_THREADS) is no single thread's
     u8 ThreadCap;
     // Per-ply arrays, reset by TSearchState::ResetPlyArrays.
     u8 MoveIndex[PlyStackSlots];      // reset to 255
@@ -52,6 +52,9 @@ struct TSearchStateData {
     u8 SchedulerFirstMove;            // set on the stack of the worker of a scheduler node's first move
     FILE* MovesLogFile;
     i32 MovesLogContext;
+    // The search state that opened MovesLogFile: only that state closes it. A handle taken over with a copy of
+    // another state (a worker started in its launcher's or its node's file) keeps the other state here.
+    const TSearchState* MovesLogOwner;
 
     // Fields of the move makers, mate tests and search (one fragment per topic).
 #include "core/SearchStateRules.inc"

@@ -8,11 +8,10 @@ void ResetSearchState(TSearchState& state, bool keep)
 {
     TSearchStateData& d = state.Data;
     // The handle is closed, not only forgotten: a log forgotten open would never write out the lines still
-    // in its buffer, and they would be lost. As in TSearchState::Release: a scheduler worker's handle, or one
-    // copied from another ply stack (opened for another context number), belongs to that stack and stays
-    // open there (closed here, the other thread would go on writing to a closed file). The check needs the
-    // context number the state had, so it comes before the reset.
-    if (d.MovesLogFile && d.SchedulerKey == 0 && d.MovesLogContext == d.ContextNumber) std::fclose(d.MovesLogFile);
+    // in its buffer, and they would be lost. As in TSearchState::Release, only a file this state opened
+    // itself: one copied from another ply stack belongs to that stack and stays open there (closed here, the
+    // other thread would go on writing to a closed file).
+    if (d.MovesLogFile && d.MovesLogOwner == &state) std::fclose(d.MovesLogFile);
     d.MovesLogFile = nullptr;
     d.SecondBlockLimit = SecondBlockUnused;
     d.ContextNumber = 0;

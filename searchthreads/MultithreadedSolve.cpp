@@ -165,8 +165,6 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
     if (reg) reg->SetBucketCount(ChooseRegisterBucketCount(startPlies), true);
     P.ClearFoundKeyMoves();
     S.bRelaxationMark = 0;
-    B.PliesLeft = Plies;
-    if (atRoot) B.RootPliesLeft = Plies;
     P.InsertPositionIntoRegister(B);
     P.FinishedThreads = 0;
 }

@@ -72,7 +72,7 @@ public:
     ~TSolveWorker()
     {
         if constexpr (LogMoves) {
-            if (S.MovesLogFile && S.MovesLogContext == S.ContextNumber) std::fclose(S.MovesLogFile);
+            if (S.MovesLogFile && S.MovesLogOwner == &B.PlyStack->SearchState) std::fclose(S.MovesLogFile);
             S.MovesLogFile = nullptr;
         }
     }
@@ -109,6 +109,7 @@ private:
     u32 SavedHeur = 0;
     bool Found = false;
     bool IllegalMove = false;  // the last job's first move is illegal
+    bool SearchedReplies = false;  // the last job searched Black's replies (not cut before them)
 };
 
 template <bool LogMoves>
@@ -179,9 +180,13 @@ bool TSolveWorker<LogMoves>::Run()
             if (FoundKey(job)) return true;
             continue;
         }
+        // A search of Black's replies that found no key calls the progress hook once its job's end is
+        // recorded, so that the progress it shows counts that job.
+        const bool bHookAfterJob = SearchedReplies && r != SR_MATE;
         // A search ended from outside answers nothing about the move: the job stays as it was.
         if (IsThreadStopped(B)) {
             GiveBack(job, true);
+            if (bHookAfterJob) CallProgressHook();
             break;
         }
         i8 result = r < 0 && B.Pass >= FinalPass ? (i8)SR_NOMATE : r;
@@ -194,6 +199,7 @@ bool TSolveWorker<LogMoves>::Run()
         if (IllegalMove) result = SR_NOMATE;
         EndJob(job, result, IllegalMove ? 0u : B.Heur);
         P.UpdateProgressPercent();
+        if (bHookAfterJob) CallProgressHook();
     }
     C.Result.store(Found ? WorkerFoundKey : WorkerEnded);
     return Found;
@@ -353,6 +359,7 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
     const TMove move = Jobs.Moves[job];
     const u16 root = B.PliesLeft;
     IllegalMove = false;
+    SearchedReplies = false;
     if ((B.Heur & SH_FINDFORCEDMATE) && root > 1) {
         S.KeptMove = S.FirstMove = move;
         S.MoveIndex[root] = S.ReplyIndex[root] = (u8)job;
@@ -400,10 +407,10 @@ i8 TSolveWorker<LogMoves>::SearchJob(int job)
         ClearKeyWhiteFigureAndFindForcedMateHeuristics(child);
         if (!IsMoveInProblemMoveSet(child, move)) return PassResult();
     }
-    const TSearchResult r = SearchDefenderReplies<SM_SOLVE, LogMoves>(child);
-    // A found key calls the hook once it is recorded (FoundKey); any other result calls it here.
-    if (r != SR_MATE) CallProgressHook();
-    return r;
+    SearchedReplies = true;
+    // A found key calls the progress hook once it is recorded (FoundKey); any other result once its job has
+    // ended (Run).
+    return SearchDefenderReplies<SM_SOLVE, LogMoves>(child);
 }
 
 // True when the worker ends here (the problem stops at its first key).
@@ -518,10 +525,9 @@ void TSolveWorker<LogMoves>::TakeLevelSearchKeys(const std::vector<TMove>& keys)
 template <bool LogMoves>
 void TSolveWorker<LogMoves>::CallProgressHook()
 {
-    if (TProgressCallback hook = ProgressCallback) {
-        hook(C.Root, 0);
-        S.LastProgressTick = GetTickCountMs();
-    }
+    if (TProgressCallback hook = ProgressCallback) hook(C.Root, 0);
+    // The time of the last progress call is kept whether or not a hook is installed.
+    S.LastProgressTick = GetTickCountMs();
 }
 
 } // namespace
@@ -551,7 +557,7 @@ void InitSolverThreadContext(TSolverThreadContext& context, TChessboard& root, T
     context.Board->PlyStack = nullptr;
     context.Board->PlyStack = ClonePlyStack(*root.PlyStack, context.Board.get());
     TSearchStateData& d = context.Board->PlyStack->SearchState.Data;
-    d.ContextNumber = (i16)index;
+    d.ContextNumber = (u16)index;
     d.ThreadCap = (u8)threads;
     d.StopLevel.store(0, std::memory_order_relaxed);
     d.CancelCount.store(0, std::memory_order_relaxed);

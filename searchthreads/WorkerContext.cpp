@@ -10,7 +10,7 @@ TChessboard* CloneWorkerContext(std::unique_ptr<TChessboard>& rootCopy, const TC
     TPlyStack* clone = ClonePlyStack(*node.PlyStack, rootCopy.get());
     rootCopy->PlyStack = clone;
     TSearchStateData& cd = clone->SearchState.Data;
-    cd.ContextNumber = (i16)contextNumber;
+    cd.ContextNumber = (u16)contextNumber;
     // The clone carries the caller's search state as it stands (its abandon count, its own stop, its count of
     // skip cuts met among it), but for the stop level: the launchers' stop design gives every worker a stop
     // level of its own, which its launcher alone sets (a mate of a sibling, a stop or a hold of the launching

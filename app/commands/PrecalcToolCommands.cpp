@@ -10,6 +10,7 @@
 #include "app/clipboard/ClipboardCommands.h"
 #include "app/state/GuiThread.h"
 #include "app/program/ProgramLog.h"
+#include "app/paint/MainWindowPaint.h"
 #include "app/state/ShellState.h"
 #include "app/model/MoveRedoLists.h"
 #include "app/program/CommandIds.h"
@@ -50,11 +51,21 @@ TPrecalcAnswer AskOnGuiThread(const std::wstring& text, const std::wstring& capt
     return ToAnswer(result.get());
 }
 
-void SetStatusFromAnyThread(const std::wstring& text)
+// Only the text: every tool asks for the repaint it needs after it (the window, or the status area alone after
+// a progress report of the check).
+void SetStatusFromAnyThread(const std::wstring& text) { SetStatusText(text); }
+
+// The status text shows in the progress panel: that rectangle is invalidated and erased. Before the panel was
+// first laid out the whole window is.
+void InvalidateStatusArea()
 {
-    SetStatusText(text);
-    if (IsGuiThread()) InvalidateMainWindow();
-    else PostToGuiThread([] { InvalidateMainWindow(); });
+    auto invalidate = [] {
+        if (!MainWindow) return;
+        const bool bLaidOut = ProgressPanelRect.right > ProgressPanelRect.left && ProgressPanelRect.bottom > ProgressPanelRect.top;
+        InvalidateRect(MainWindow, bLaidOut ? &ProgressPanelRect : nullptr, TRUE);
+    };
+    if (IsGuiThread()) invalidate();
+    else PostToGuiThread(invalidate);
 }
 
 const bool HooksInstalled = [] {
@@ -62,6 +73,7 @@ const bool HooksInstalled = [] {
     hooks.GetDisplayedBoard = [] { return DisplayedChessboard; };
     hooks.Ask = AskOnGuiThread;
     hooks.SetStatus = SetStatusFromAnyThread;
+    hooks.InvalidateStatusArea = InvalidateStatusArea;
     hooks.IsGuiThread = IsGuiThread;
     InstallPrecalcToolWindowHooks(hooks);
     return true;

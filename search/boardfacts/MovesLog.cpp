@@ -13,6 +13,9 @@
 
 namespace {
 
+// The context number as the log names and records it: a signed 16-bit number (65535 is written -1).
+i32 LoggedContext(const TSearchStateData& d) { return (i16)d.ContextNumber; }
+
 // One lock for every log of the process, held for a whole line: lines of threads that share a file
 // (a worker writes into its launcher's file until it opens its own) never interleave.
 TPlatformLock& MovesLogLock()
@@ -134,7 +137,7 @@ void LogMoveToMovesLog(const TChessboard& board, const TMove& move, u8 boardHold
     const u16 dist = DistanceFromRoot(board);
     const u16 m = boardHoldsMove ? (u16)(dist - 1) : dist;
     if (m > MaxLoggedDistance) return;
-    if (!d.MovesLogFile || d.MovesLogContext != d.ContextNumber) OpenMovesLog(state);
+    if (!d.MovesLogFile || d.MovesLogContext != LoggedContext(d)) OpenMovesLog(state);
     FILE* f = d.MovesLogFile;
     if (!f) return;
     WriteTabs(f, dist + (boardHoldsMove ? 0 : 1));
@@ -177,16 +180,17 @@ void LogLineToMovesLog(const TChessboard& board, const char* text)
 void OpenMovesLog(TSearchState& state)
 {
     TSearchStateData& d = state.Data;
-    if (d.MovesLogFile && d.MovesLogContext == d.ContextNumber) return;
+    if (d.MovesLogFile && d.MovesLogContext == LoggedContext(d)) return;
     const bool otherThreadsFile = d.MovesLogFile != nullptr;
     const TProblemContext* problem = d.OwnerBoard ? d.OwnerBoard->Problem : nullptr;
     char name[96];
     std::snprintf(name, sizeof name, "./MovesLogger_problem%d_thread%d.log", problem ? (int)problem->Id : 0,
-                  (int)d.ContextNumber);
-    d.MovesLogContext = d.ContextNumber;
+                  (int)LoggedContext(d));
+    d.MovesLogContext = LoggedContext(d);
     // The handle held so far belongs to the ply stack this one was copied from: it stays open there.
     d.MovesLogFile = std::fopen(name, "at");
     if (!d.MovesLogFile) return;
+    d.MovesLogOwner = &state;
     std::fputs("----------------------------------------------------\n", d.MovesLogFile);
     if (otherThreadsFile) std::fputs("NextMultithreadingLevel analysis...\n", d.MovesLogFile);
 }

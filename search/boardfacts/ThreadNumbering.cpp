@@ -30,9 +30,10 @@ TNumbering ReadNumbering(const TChessboard& b)
     return n;
 }
 
-// Context numbers are 16-bit, 65535 addresses every thread and a negative 16-bit number reads as no
-// thread of a level: every number a node hands out stays within 1..HighestContextNumber.
-constexpr u64 HighestContextNumber = 32767;
+// Context numbers are unsigned 16-bit, and 65535 addresses every thread: every number a node hands out
+// stays within 1..HighestContextNumber. A worker numbered 65535 would take a stop or skip aimed at every
+// thread for its own, and one aimed at it alone would reach every thread.
+constexpr u64 HighestContextNumber = 65534;
 
 // The first number of the node's block, 0 when the block would leave the numbering space or the node's
 // own number does not belong to the numbers of its level (a thread that reached the level without a split
@@ -46,9 +47,9 @@ u32 BaseOf(const TChessboard& b, const TNumbering& n)
         a *= (u64)n.Workers + 1;
         if (a > HighestContextNumber) return 0;
     }
-    const i32 context = b.PlyStack ? b.PlyStack->SearchState.Data.ContextNumber : 0;
-    if (context < 0 || (u64)context < before) return 0;
-    const u64 base = ((u64)context - before) * n.Workers + a;
+    const u64 context = b.PlyStack ? b.PlyStack->SearchState.Data.ContextNumber : 0;
+    if (context < before) return 0;
+    const u64 base = (context - before) * n.Workers + a;
     if (base + n.Workers - 1 > HighestContextNumber) return 0;
     return (u32)base;
 }
@@ -65,13 +66,13 @@ u32 GetChildThreadCountLimit(const TChessboard& board)
     return ReadNumbering(board).Workers;
 }
 
-bool IsChildThreadIndex(const TChessboard& board, i16 index)
+bool IsChildThreadIndex(const TChessboard& board, u16 index)
 {
     const TNumbering n = ReadNumbering(board);
     const int levels = board.Problem ? board.Problem->MultithreadingLevels : 0;
     if (n.Moves >= levels) return false;
     const u32 base = BaseOf(board, n);
-    if (base == 0 || index < 0) return false;
+    if (base == 0) return false;
     // Exactly the numbers of the workers this node starts, base to base + workers - 1. A range reaching to
     // base + the start board's limit would be wrong both ways: with a limit of 2 or more (workers = the limit
     // at most) it takes in base + workers, the first worker of the sibling node with the next context number,

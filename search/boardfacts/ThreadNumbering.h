@@ -11,4 +11,4 @@ u32 GetChildThreadIndexBase(const TChessboard& board);
 // The most workers a node starts: the thread cap, or the start board's smaller limit.
 u32 GetChildThreadCountLimit(const TChessboard& board);
 // `index` is the number of one of the workers this node may start (never when its block does not fit).
-bool IsChildThreadIndex(const TChessboard& board, i16 index);
+bool IsChildThreadIndex(const TChessboard& board, u16 index);

@@ -75,11 +75,11 @@ public:
 
     ~TSolveDriver()
     {
-        // The logging driver owns the thread's moves log for the call. A scheduler worker's handle belongs to
-        // the stack of the node it works for, whose search writes on into it: closed here, the node's later
-        // lines would go to a closed file.
+        // The logging driver owns the thread's moves log for the call, when its ply stack opened it. A handle
+        // taken over from another stack (a scheduler worker's, of the node it works for) belongs to that stack,
+        // whose search writes on into it: closed here, the node's later lines would go to a closed file.
         if constexpr (LogMoves) {
-            if (S.MovesLogFile && S.SchedulerKey == 0) std::fclose(S.MovesLogFile);
+            if (S.MovesLogFile && S.MovesLogOwner == &B.PlyStack->SearchState) std::fclose(S.MovesLogFile);
             S.MovesLogFile = nullptr;
         }
     }

@@ -159,7 +159,7 @@ inline void RestoreSkipServedBelow(TChessboard& board)
     const TSolveState::TRequestView seen = st.ReadRequest();
     if (seen.State != SS_SKIPMOVE) return;
     const u16 target = seen.Target;
-    if (target != SS_ALL_THREADS && target != ContextNumberOf(s) && !IsChildThreadIndex(board, (i16)target)) return;
+    if (target != SS_ALL_THREADS && target != ContextNumberOf(s) && !IsChildThreadIndex(board, target)) return;
     if (seen.SkipDepth < board.PliesLeft) st.RestoreAfterSkipIfStill(seen);
 }
 

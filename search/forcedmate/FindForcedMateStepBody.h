@@ -736,7 +736,7 @@ void TForcedMateStep<T, G, Log, Reg, Cap, Q>::CleanUpSkipAfterChild()
     const TSolveState::TRequestView seen = St.ReadRequest();
     if (seen.State != SS_SKIPMOVE) return;
     const u16 target = seen.Target;
-    if (!(target == SS_ALL_THREADS || target == ContextNumberOf(S) || IsChildThreadIndex(B, (i16)target))) return;
+    if (!(target == SS_ALL_THREADS || target == ContextNumberOf(S) || IsChildThreadIndex(B, target))) return;
     if (seen.SkipDepth >= P) return;
     St.RestoreAfterSkipIfStill(seen);
 }

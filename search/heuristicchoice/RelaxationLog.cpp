@@ -25,7 +25,7 @@ TPlatformLock& RelaxationLogLock() { return RelaxationLogSection; }
 
 int ContextNumberOf(const TChessboard& board)
 {
-    return board.PlyStack ? (int)board.PlyStack->SearchState.Data.ContextNumber : 0;
+    return board.PlyStack ? (int)(i16)board.PlyStack->SearchState.Data.ContextNumber : 0;
 }
 
 const char* StepText(bool before) { return before ? "BEFORE" : "AFTER "; }

@@ -109,7 +109,7 @@ void WithdrawDeeperSkip(const TChessboard& b)
     const TSolveState::TRequestView seen = st.ReadRequest();
     if (seen.State != SS_SKIPMOVE) return;
     const u16 target = seen.Target;
-    const bool ours = target == SS_ALL_THREADS || target == ContextNumberOf(StateOf(b)) || IsChildThreadIndex(b, (i16)target);
+    const bool ours = target == SS_ALL_THREADS || target == ContextNumberOf(StateOf(b)) || IsChildThreadIndex(b, target);
     if (ours && seen.SkipDepth < b.PliesLeft) st.RestoreAfterSkipIfStill(seen);
 }
 

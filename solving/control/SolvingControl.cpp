@@ -223,7 +223,11 @@ std::wstring ExceptionText(std::exception_ptr error)
 // The kind of mate a key move gives (0 when it does not mate or the window cannot tell).
 u8 GetKeyMoveMateKind(const TChessboard& board, const TMove& move)
 {
-    if (!Hooks.GetMateKind || board.PliesLeft == 0) return 0;
+    if (!Hooks.GetMateKind) return 0;
+    // A board with no ply left has no room for the move: its copy's count of plies left would wrap round from 0
+    // to 65535 (a corrupted board, which reads as one with 65535 plies still to search). No move is made then;
+    // such a board has no key move within the stipulation to be a mate.
+    if (board.PliesLeft == 0) return 0;
     TChessboard child = board;
     child.Parent = const_cast<TChessboard*>(&board);
     TMove made = move;
@@ -429,21 +433,27 @@ void SolveThreadProc(TProblemContext* problem, bool bUseStoredResult, TChessboar
         // that there is no solution: it ends like one the user stopped. A stop on a dual always has keys, and
         // the time budget's stop has its own report.
         if (result.KeyMoves.empty() && problem->SolveState.IsStopped() && !outcome.bTimeBudgetHit) report.bStopped = true;
-        // First moves left undecided, and no key: no more shown than by a stopped run.
-        if (result.KeyMoves.empty() && !result.UndecidedMoves.empty()) report.bStopped = true;
-        report.KeyMoves = result.KeyMoves;
-        // A result read from the file is not stored again; nor is a run that searched nothing.
-        // A failure to store it is the run's error, reported as any other: kept silent, the user would take the
-        // result for stored.
-        if (!outcome.bFromStoredResult && !outcome.bNotSearched && !later)
-            StoreSolveResult(*problem, result.KeyMoves, result.Flag, report.ElapsedMs, report.bStopped);
-        report.ResultText = BuildResultText(*problem, startPosition, result, outcome, IsProblemCurrent(report.ProblemId));
-        report.PlainMovesText = FormatPlainMovesText(startPosition, result.KeyMoves);
         // What the user chose in the heuristics dialog stands in the start board's search state after the run.
         if (const TPlyStack* stack = problem->StartBoard->PlyStack) {
             report.bRelaxationOff = stack->SearchState.Data.bRelaxationEnabled == 0;
             report.bPass2Skipped = stack->SearchState.Data.FinalPassFlag == 0;
         }
+        // First moves left undecided, and no key: the run has not shown that there is no mate, so it is never
+        // stored as a result, whatever the window shows of it.
+        const bool bUndecided = result.KeyMoves.empty() && !result.UndecidedMoves.empty();
+        // The user had the pass without heuristics skipped: the run ended as asked, and the "Not found" box
+        // says so with its note on the skipped pass. A skip of single moves that left moves open has no such
+        // note, and a skip never reads as "no mate": that run is reported as a stopped one.
+        if (bUndecided && !report.bPass2Skipped) report.bStopped = true;
+        const bool bNotExact = report.bStopped || bUndecided;
+        report.KeyMoves = result.KeyMoves;
+        // A result read from the file is not stored again; nor is a run that searched nothing.
+        // A failure to store it is the run's error, reported as any other: kept silent, the user would take the
+        // result for stored.
+        if (!outcome.bFromStoredResult && !outcome.bNotSearched && !later)
+            StoreSolveResult(*problem, result.KeyMoves, result.Flag, report.ElapsedMs, bNotExact);
+        report.ResultText = BuildResultText(*problem, startPosition, result, outcome, IsProblemCurrent(report.ProblemId));
+        report.PlainMovesText = FormatPlainMovesText(startPosition, result.KeyMoves);
     } catch (...) {
         report.bError = true;
         report.ErrorText = ExceptionText(std::current_exception());

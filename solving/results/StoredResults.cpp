@@ -54,7 +54,7 @@ bool UpdateKeyListRecord(TChessboardRegister<bool>& reg, const std::vector<TMove
     return SaveStoredResults(reg);
 }
 
-bool StoreSolveResult(TProblemContext& problem, const std::vector<TMove>& keys, u8 keysFlag, u64 elapsedMs, bool bStopped)
+bool StoreSolveResult(TProblemContext& problem, const std::vector<TMove>& keys, u8 keysFlag, u64 elapsedMs, bool bNotExact)
 {
     TChessboardRegister<bool>* reg = problem.SolvedProblemRegister;
     const TChessboard* board = problem.StartBoard;
@@ -64,7 +64,7 @@ bool StoreSolveResult(TProblemContext& problem, const std::vector<TMove>& keys, 
     // operation or at the window's close, a failed check of the expected order of White's moves and a stop on
     // a dual leave the same stop state. Without this, an all-solutions run cut short with some keys found
     // stored its partial key list as the complete answer, which the corner of the Start button then showed.
-    const bool bStopState = bStopped || problem.SolveState.IsStopped();
+    const bool bStopState = bNotExact || problem.SolveState.IsStopped();
     if (bStopState && !(problem.Threads > 1 && !keys.empty() && bSingle)) return false;
     const u32 milliseconds = (u32)elapsedMs;
     if (bSingle) return UpdateSingleKeyRecord(*reg, keys.empty() ? nullptr : &keys[0], board->RootPliesLeft, milliseconds);

@@ -10,9 +10,10 @@ template <class TResult>
 class TChessboardRegister;
 
 // Records the run's keys: one-solution runs the single key (or none), all-solutions runs the key list. A run
-// that was stopped (`bStopped`, or a stop state left on the problem by any stop) is recorded only when
-// several threads found keys in one-solution mode (the key is then proved). Positions of 12 plies or fewer are not recorded. True when the file was rewritten.
-bool StoreSolveResult(TProblemContext& problem, const std::vector<TMove>& keys, u8 keysFlag, u64 elapsedMs, bool bStopped);
+// whose result is not exact (`bNotExact`: stopped, or first moves left undecided by a skip; or a stop state
+// left on the problem by any stop) is recorded only when several threads found keys in one-solution mode (the
+// key is then proved). Positions of 12 plies or fewer are not recorded. True when the file was rewritten.
+bool StoreSolveResult(TProblemContext& problem, const std::vector<TMove>& keys, u8 keysFlag, u64 elapsedMs, bool bNotExact);
 
 // The single-key record of a one-solution run (key null: no key found), stamped now; the same key found again
 // changes nothing and writes nothing. True when the file was rewritten.

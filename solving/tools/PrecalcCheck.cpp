@@ -163,6 +163,12 @@ void Repaint(const TPrecalcCheckUi& ui)
     if (ui.Repaint) ui.Repaint();
 }
 
+void RepaintStatusArea(const TPrecalcCheckUi& ui)
+{
+    if (ui.RepaintStatusArea) ui.RepaintStatusArea();
+    else Repaint(ui);
+}
+
 std::wstring CountsText(u64 found, u64 fixable, u64 fixed)
 {
     char text[160];
@@ -199,7 +205,8 @@ void ReportProgress(TPrecalcCheckRun& run, u64 started)
     char percent[32];
     std::snprintf(percent, sizeof percent, "%0.1f%% (", started * 100.0 / (double)std::max<u64>(run.IndexCount, 1));
     SetStatus(*run.Ui, Widen(percent) + CountsText(found, fixable, fixed) + L")");
-    Repaint(*run.Ui);
+    // Only the status area changed: the board and the rest of the window are not painted again.
+    RepaintStatusArea(*run.Ui);
 }
 
 // Asked once per run, by the first step that meets a lost mate; the others wait for the answer.
@@ -221,13 +228,17 @@ void AppendFailureLine(const TPrecalcCheckRun& run, const std::string& line)
     if (file) std::fwrite(line.data(), 1, line.size(), file.get());
 }
 
-bool WriteEntry(TPrecalcCheckRun& run, u64 index, u16 moves)
+// How the write of one mended entry went: the file could not be positioned at the entry (nothing further is
+// done for the fault), the write itself failed, or the entry is in the file.
+enum class TEntryWrite { NotReached, Failed, Written };
+
+TEntryWrite WriteEntry(TPrecalcCheckRun& run, u64 index, u16 moves)
 {
     std::FILE* file = run.DataFile.get();
-    if (!file || !SeekFileTo(file, index * run.EntryWidth)) return false;
+    if (!file || !SeekFileTo(file, index * run.EntryWidth)) return TEntryWrite::NotReached;
     const u8 bytes[2] = {(u8)(moves & 0xFF), (u8)(moves >> 8)};
-    if (std::fwrite(bytes, 1, run.EntryWidth, file) != run.EntryWidth) return false;
-    return std::fflush(file) == 0;
+    if (std::fwrite(bytes, 1, run.EntryWidth, file) != run.EntryWidth) return TEntryWrite::Failed;
+    return std::fflush(file) == 0 ? TEntryWrite::Written : TEntryWrite::Failed;
 }
 
 u16 PliesToMoves(i16 plies) { return plies > 0 ? (u16)(plies / 2 + 1) : 0; }
@@ -269,20 +280,21 @@ void VerifyPrecalculatedDataAtIndex(TPrecalcCheckRun& run, TChessboard& board, u
     // The successors can be wrong themselves: only a value the search finds on its own is taken.
     const u16 moves = PliesToMoves((i16)computed);
     const bool confirmed = bWrite && run.Confirm && run.Confirm(board, (i16)moves, (i16)PliesToMoves(storedValue), &run.Problem->SolveState);
-    bool bWritten = false;
+    TEntryWrite write = TEntryWrite::NotReached;
     {
         TPlatformLockGuard guard(run.FailureLock);
         AppendFailureLine(run, FormatPrecalcFailureLine(index, placement, storedValue, computed));
         ++run.Found;
         if (fixable) ++run.Fixable;
-        bWritten = confirmed && WriteEntry(run, index, moves);
-        if (bWritten) ++run.Fixed;
+        if (confirmed) write = WriteEntry(run, index, moves);
+        if (write == TEntryWrite::Written) ++run.Fixed;
     }
     // Only a confirmed value goes into memory, with fix mode off too (nothing is confirmed then): an unconfirmed
     // one would be read by the predecessors checked later in this run and by every search after it, and a wrong
-    // successor entry spreads into them as a false mate. A value the file could not take (its position could
-    // not be reached) is not set either: nothing further is done for that fault.
-    if (bWritten) {
+    // successor entry spreads into them as a false mate. A value whose place in the file could not be reached
+    // is not set either: nothing further is done for that fault. A confirmed value whose write failed is set:
+    // the engine's own search proved it, and the fault stays only in the file (counted as not fixed).
+    if (write != TEntryWrite::NotReached) {
         try {
             TGlobalRegister::SetMateByIndex(&s, index, (i16)moves);
         } catch (...) {

@@ -27,6 +27,9 @@ struct TPrecalcCheckUi {
     std::function<TPrecalcAnswer(const std::wstring& text, const std::wstring& caption, TPrecalcButtons buttons, TPrecalcIcon icon)> Ask;
     std::function<void(const std::wstring& text)> SetStatus;
     std::function<void()> Repaint;
+    // Invalidates the window's status area (where the status text shows) with its background erased, so that a
+    // shorter text leaves nothing of the one before; empty: Repaint.
+    std::function<void()> RepaintStatusArea;
     // Paints the window at once, not merely marks it for painting (a text that must show while a long step
     // runs on the GUI thread); empty: Repaint.
     std::function<void()> PaintNow;

@@ -36,6 +36,7 @@ TPrecalcCheckUi MakePrecalcToolUi()
     ui.Repaint = [] {
         if (const auto repaint = GetSolvingWindowHooks().Repaint) repaint();
     };
+    if (Hooks.InvalidateStatusArea) ui.RepaintStatusArea = Hooks.InvalidateStatusArea;
     return ui;
 }
 

@@ -18,6 +18,8 @@ struct TPrecalcToolWindowHooks {
     TPrecalcAnswer (*Ask)(const std::wstring& text, const std::wstring& caption, TPrecalcButtons buttons, TPrecalcIcon icon) = nullptr;
     // Any thread: the status text, shown on the GUI thread.
     void (*SetStatus)(const std::wstring& text) = nullptr;
+    // Any thread: the status area invalidated with its background erased (painted on the GUI thread).
+    void (*InvalidateStatusArea)() = nullptr;
     bool (*IsGuiThread)() = nullptr;
 };
 

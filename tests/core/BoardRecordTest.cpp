@@ -304,8 +304,9 @@ TEST(PlyStack, ChildSlotHonoursSecondBlockLimit)
     root.ReleasePlyStack();
 }
 
-// The reset before a solve closes the moves log only when the state owns it: a handle copied from another
-// ply stack (opened for another context number) or held by a scheduler worker stays open for its owner.
+// The reset before a solve closes the moves log only when the state opened it itself: a handle copied from
+// another ply stack (a worker's copy of its launcher's, a scheduler worker's of its node's) stays open for
+// its owner, and a file a scheduler worker opened for itself is closed.
 // What was written before the reset reaches the file only through a close, so the file's contents tell
 // whether the reset closed the handle without touching a closed one.
 TEST(PlyStack, ResetClosesOnlyTheMovesLogTheStateOwns)
@@ -314,13 +315,16 @@ TEST(PlyStack, ResetClosesOnlyTheMovesLogTheStateOwns)
         const char* Name;
         u16 SchedulerKey;
         i32 LogContext;
-        i16 Context;
+        u16 Context;
         bool bOwned;
     } cases[] = {
         {"own log", 0, 2, 2, true},
         {"copied from context 1", 0, 1, 2, false},
-        {"scheduler worker", 5, 2, 2, false},
+        {"copied from the same context", 0, 2, 2, false},
+        {"scheduler worker in its node's log", 5, 2, 2, false},
+        {"scheduler worker's own log", 5, 2, 2, true},
     };
+    TSearchState other;
     TTestFolder folder;
     for (const auto& c : cases) {
         const auto path = folder / "moves.log";
@@ -333,6 +337,7 @@ TEST(PlyStack, ResetClosesOnlyTheMovesLogTheStateOwns)
         state.Data.MovesLogContext = c.LogContext;
         state.Data.ContextNumber = c.Context;
         state.Data.SchedulerKey = c.SchedulerKey;
+        state.Data.MovesLogOwner = c.bOwned ? &state : &other;
         ResetSearchState(state, true);
         EXPECT_EQ(state.Data.MovesLogFile, nullptr) << c.Name;
         if (c.bOwned) {

@@ -46,7 +46,7 @@ TEST(MovesLog, LineFormatsOfOneThread)
     TChessboard& root = p.Root();
     root.Pass = 2;
     TSearchStateData& s = p.State();
-    s.ContextNumber = -1;
+    s.ContextNumber = 65535;  // written as -1 in the file name
     {
         TWorkingFolder in(folder.Path());
         TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
@@ -111,7 +111,7 @@ TEST(MovesLog, TheTwoNestingCountersSilenceTheLog)
         TChessboard& root = p.Root();
         root.Pass = 2;
         TSearchStateData& s = p.State();
-        s.ContextNumber = -1;
+        s.ContextNumber = 65535;  // written as -1 in the file name
         TWorkingFolder in(folder.Path());
         TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
         child = root;
@@ -147,7 +147,7 @@ TEST(MovesLog, PassLineCountsTheRelaxationsAndDescribesTheHeuristics)
         root.Heur = SH_KEEPKINGONTHEEDGE | SH_FINDFORCEDMATE;
         root.HeurParams = 5;
         TSearchStateData& s = p.State();
-        s.ContextNumber = -1;
+        s.ContextNumber = 65535;  // written as -1 in the file name
         s.KeepKingOnTheEdgeStrict = 1;
         s.RelaxationStep = relaxations;
         // The FindForcedMate allowance is another count: it does not show in the letter.
@@ -252,6 +252,51 @@ TEST(MovesLog, WorkerWritesIntoItsLaunchersFileUntilItsFirstMoveLine)
                                         "\tbefore the first move", "\t1.doubtful (0 (temp.reg.))"}));
     EXPECT_EQ(ReadLines(folder / "MovesLogger_problem12_thread5.log"),
               (std::vector<std::string>{Dashes, "NextMultithreadingLevel analysis...", "\t\t1 ... h8-g8", "\t1.mate"}));
+}
+
+// A scheduler's worker starts in the file of the node it works for and opens its own at its first move line:
+// its release closes its own file (all its lines are in it at once) and leaves the node's open.
+TEST(MovesLog, ASchedulerWorkerClosesItsOwnFileAndLeavesItsNodesOpen)
+{
+    TTestFolder folder;
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("8/5P1k/5K2/8/8/8/8/8 w - - 0 1", 2, error)) << error;
+    p.Problem.Id = 14;
+    TChessboard& root = p.Root();
+    root.Pass = 2;
+    p.State().ContextNumber = 4;
+    TWorkingFolder in(folder.Path());
+    TChessboard& child = *root.PlyStack->ChildSlot(root.PliesLeft);
+    child = root;
+    child.Parent = &root;
+    TMove m{53, 61, FT_ROOK, 0};
+    ASSERT_TRUE(child.MakeWhiteMove(&m));
+    LogMoveToMovesLog(child, m, 1);
+    FILE* const nodes = p.State().MovesLogFile;
+    ASSERT_NE(nodes, nullptr);
+    TChessboard workerRoot = root;
+    workerRoot.PlyStack = nullptr;
+    workerRoot.PlyStack = ClonePlyStack(*root.PlyStack, &workerRoot);
+    workerRoot.PlyStack->SearchState.Data.ContextNumber = 5;
+    workerRoot.PlyStack->SearchState.Data.SchedulerKey = 1;
+    TChessboard worker = child;
+    worker.PlyStack = workerRoot.PlyStack;
+    LogLineToMovesLog(worker, "in the node's file");
+    LogMoveToMovesLog(worker, TMove{63, 62, 0, 0}, 0);
+    LogNodeResultToMovesLog(worker, SR_MATE);
+    ASSERT_NE(workerRoot.PlyStack->SearchState.Data.MovesLogFile, nodes);
+    workerRoot.ReleasePlyStack();
+    EXPECT_EQ(ReadLines(folder / "MovesLogger_problem14_thread5.log"),
+              (std::vector<std::string>{Dashes, "NextMultithreadingLevel analysis...", "\t\t1 ... h8-g8", "\t1.mate"}))
+        << "the worker's own file is closed at its release";
+    EXPECT_EQ(p.State().MovesLogFile, nodes);
+    LogLineToMovesLog(child, "the node writes on");
+    root.ReleasePlyStack();
+    const std::vector<std::string> nodeLines = ReadLines(folder / "MovesLogger_problem14_thread4.log");
+    ASSERT_FALSE(nodeLines.empty());
+    EXPECT_EQ(nodeLines.back(), "\tthe node writes on");
+    EXPECT_NE(std::find(nodeLines.begin(), nodeLines.end(), "\tin the node's file"), nodeLines.end());
 }
 
 // The core-search launcher's workers open no file before their first move line: workers whose node the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 
@@ -14,6 +15,12 @@
 #include "solving/tools/PrecalcCheck.h"
 #include "solving/tools/PrecalcConfirmation.h"
 #include "tests/registers/PrecalcTestSupport.h"
+#include "globalregister/GlobalRegisterLookups.h"
+#include "globalregister/GlobalRegisterMateIndex.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -166,6 +173,52 @@ TEST_F(PrecalcCheck, LostMateIsListedAndMendedOnlyToTheConfirmedValue)
         EXPECT_EQ(ui.Status.rfind(L"Complete (", 0), 0u) << c.what;
         EXPECT_TRUE(m_Problem->SolveState.IsStopped()) << "an attended run ends with the state at stop";
     }
+}
+
+// A fix whose write to the file fails: a value the engine's search confirmed still goes into memory (it is
+// proved), one it did not confirm does not (a wrong value there would spread to the predecessors as a false
+// mate). The write is made to fail by a limit on the size of the files the process writes, below the entry's
+// offset: the failure file stays far smaller.
+TEST_F(PrecalcCheck, AConfirmedFixWhoseWriteFailsIsStillSetInMemory)
+{
+#ifdef _WIN32
+    GTEST_SKIP() << "the failing write is made with a file size limit of the process, which Windows has not";
+#else
+    const u64 index = IndexWithMate("R", 3);
+    ASSERT_GE(index, 5000u);
+    const struct {
+        TPrecalcFixConfirmation confirm;
+        u16 inMemory;  // in plies, as the register answers
+        const char* what;
+    } cases[] = {
+        {ConfirmPrecalcValueByOwnSearch, 5, "confirmed: the mate in three (5 plies) set in memory though the file kept its fault"},
+        {[](const TChessboard&, i16, i16, const TSolveState*) { return false; }, 0, "not confirmed: memory keeps the old entry"},
+    };
+    for (const auto& c : cases) {
+        WriteCorrupted("R", index, 0);
+        std::filesystem::remove(std::filesystem::path(PrecalcFailureFilePath("R", false)));
+        PrecalcCheckConfirmation = c.confirm;
+        TScriptedUi ui;
+        ui.Answers = {TPrecalcAnswer::Yes};
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = (rlim_t)index;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const u32 rc = Run("R", ui);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedSignal);
+        EXPECT_EQ(rc, 0u) << c.what;
+        EXPECT_EQ(GetLastPrecalcCheckCounts().Fixed, 0u) << c.what << ": the write failed";
+        EXPECT_EQ(ReadBytes(PlainPath("R"))[index], 0) << c.what;
+        TGlobalSubregister* sub = GetOrLoadSubregisterByMaterialForBoard(m_Displayed);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(ReadMateByIndex(*sub, index), c.inMemory) << c.what;
+        ReleaseGlobalSubregister(sub);
+        ReleaseGlobalRegisterBuffers(m_Register, false);
+    }
+#endif
 }
 
 // The judge of fixes: only the exact mate length the search finds, never with the data's help, never

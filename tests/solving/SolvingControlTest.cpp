@@ -20,6 +20,7 @@
 #include "solving/progress/ProgressDisplay.h"
 #include "solving/progress/SolvingClock.h"
 #include "solving/progress/StatusText.h"
+#include "solving/results/SolveReportTexts.h"
 #include "solving/run/HeuristicsPrompt.h"
 #include "solving/run/RunProblemSolve.h"
 #include "core/SpecialHeuristicNames.h"
@@ -699,6 +700,39 @@ TEST_F(SolvingControlTest, ANotFoundReportCarriesThePassesTheUserSwitchedOff)
         EXPECT_EQ(report.bRelaxationOff, bOff);
         EXPECT_EQ(report.bPass2Skipped, bOff);
     }
+}
+
+// The user had the pass without heuristics skipped, and the heuristic pass left first moves open: the run is
+// not a stopped one, its report is the "not found" box with the note on the skipped pass, and yet nothing is
+// stored of it, as nothing was proved (a later run must not read it as "no solution").
+TEST_F(SolvingControlTest, ASkippedPassWithoutHeuristicsReportsNotFoundWithItsNoteAndStoresNothing)
+{
+    TSolvingWindowHooks hooks = FakeHooks();
+    hooks.AskHeuristics = [](TChessboard& board, u8, const TMove*) {
+        board.Heur |= SH_3MOVESTOMATE;
+        board.PlyStack->SearchState.Data.bRelaxationEnabled = 0;
+        board.PlyStack->SearchState.Data.FinalPassFlag = 0;
+        return 1;
+    };
+    InstallSolvingWindowHooks(hooks);
+    const bool saved = EngineSettings.PromptHeuristics;
+    EngineSettings.PromptHeuristics = true;
+    // Seven moves: a result of more than 12 plies is one the run would store.
+    TProblemContext& problem = Show("8/8/8/8/8/2k5/7p/R3K3 w - - 0 1", 7);
+    ASSERT_NE(problem.SolvedProblemRegister, nullptr);
+    StartSolving(false);
+    WaitForReport();
+    StopAllSolvers();
+    EngineSettings.PromptHeuristics = saved;
+    const TSolveReport report = Window.Reports[0];
+    ASSERT_FALSE(report.bError) << WideToAnsi(report.ErrorText);
+    EXPECT_TRUE(report.KeyMoves.empty());
+    EXPECT_TRUE(report.bPass2Skipped);
+    EXPECT_FALSE(report.bStopped) << "a pass skipped on the user's request is no stop";
+    const std::wstring box = BuildNotFoundText(7, report.bRelaxationOff, report.bPass2Skipped, false);
+    EXPECT_NE(box.find(L"pass without heuristics has been skipped (on user's request)"), std::wstring::npos);
+    EXPECT_EQ(problem.SolvedProblemRegister->Summary.HasPartialResult, 0) << "an open first move proves no \"no mate\"";
+    EXPECT_EQ(problem.SolvedProblemRegister->Summary.HasCompleteResult, 0);
 }
 
 // The regression test's runs report their keys and time only: no threat is searched for them.

@@ -34,8 +34,12 @@ const TNumberingCase NumberingCases[] = {
     // above: its number lies below the level's numbers. Unchecked, (0 - 4) * 4 + 20 wraps to the block
     // 4..7 of the root's workers, which would take their skips and stops.
     {"a number below its level's: no block", 2, 4, 0, 0, 0, 3, 1, 0},
-    // Blocks past 32767 would alias 65535 (every thread) and wrap into other blocks.
-    {"a block past 32767: none", 2, 64, 0, 32700, 0, 3, 1, 0},
+    // Blocks past 65534 would alias 65535 (every thread) and wrap into other blocks.
+    {"a block past 65534: none", 2, 64, 0, 32700, 0, 3, 1, 0},
+    // The numbers above 32767 are given: 64 workers per level on three levels need them.
+    {"a block above 32767", 2, 64, 0, 600, (600 - 64) * 64 + 64 * 65, 3, (600 - 64) * 64 + 64 * 65, (600 - 64) * 64 + 64 * 65 + 63},
+    {"the last block below 65535", 2, 64, 0, 64 + (65535 - 4160) / 64 - 1, 4160 + ((65535 - 4160) / 64 - 1) * 64, 3,
+     4160 + ((65535 - 4160) / 64 - 1) * 64, 4160 + ((65535 - 4160) / 64 - 1) * 64 + 63},
 };
 
 class ThreadNumbering : public testing::TestWithParam<TNumberingCase> {};
@@ -55,17 +59,21 @@ TEST_P(ThreadNumbering, NumbersTheWorkersOfANode)
     board->Problem = &problem;
     board->PliesLeft = (u16)(board->RootPliesLeft - 2 * c.Moves);
     board->PlyStack->SearchState.Data.ThreadCap = (u8)c.Cap;
-    board->PlyStack->SearchState.Data.ContextNumber = (i16)c.Context;
+    board->PlyStack->SearchState.Data.ContextNumber = (u16)c.Context;
     EXPECT_EQ(GetChildThreadIndexBase(*board), c.Base);
-    for (int index = -2; index < 40; ++index)
-        EXPECT_EQ(IsChildThreadIndex(*board, (i16)index), index >= c.AcceptFrom && index <= c.AcceptTo) << index;
+    for (int index = 0; index < 40; ++index)
+        EXPECT_EQ(IsChildThreadIndex(*board, (u16)index), index >= c.AcceptFrom && index <= c.AcceptTo) << index;
+    // The block's ends and the numbers just outside it; 65535 (every thread) is no worker's.
+    for (const int index : {c.AcceptFrom - 1, c.AcceptFrom, c.AcceptTo, c.AcceptTo + 1, 65535})
+        if (index >= 0 && index <= 65535)
+            EXPECT_EQ(IsChildThreadIndex(*board, (u16)index), c.AcceptFrom <= c.AcceptTo && index >= c.AcceptFrom && index <= c.AcceptTo) << index;
     // The node of the next context number on the same level owns the numbers that follow: no number is taken
     // by both, else one node would withdraw a skip or stop meant for the other's worker.
     std::vector<int> own;
     for (int index = 0; index < 400; ++index)
-        if (IsChildThreadIndex(*board, (i16)index)) own.push_back(index);
-    board->PlyStack->SearchState.Data.ContextNumber = (i16)(c.Context + 1);
-    for (const int index : own) EXPECT_FALSE(IsChildThreadIndex(*board, (i16)index)) << "taken by both: " << index;
+        if (IsChildThreadIndex(*board, (u16)index)) own.push_back(index);
+    board->PlyStack->SearchState.Data.ContextNumber = (u16)(c.Context + 1);
+    for (const int index : own) EXPECT_FALSE(IsChildThreadIndex(*board, (u16)index)) << "taken by both: " << index;
     board->Problem = nullptr;
 }
 
@@ -117,9 +125,9 @@ TEST(ThreadNumberingDeep, WrapsWithoutOverflow)
     board->Problem = &problem;
     board->PliesLeft = 1;
     board->PlyStack->SearchState.Data.ThreadCap = 64;
-    board->PlyStack->SearchState.Data.ContextNumber = -3;
+    board->PlyStack->SearchState.Data.ContextNumber = 65533;
     EXPECT_EQ(GetChildThreadIndexBase(*board), 0u);
-    for (const i16 index : {(i16)0, (i16)1, (i16)64, (i16)-1, (i16)32767}) EXPECT_FALSE(IsChildThreadIndex(*board, index)) << index;
+    for (const u16 index : {(u16)0, (u16)1, (u16)64, (u16)65535, (u16)32767}) EXPECT_FALSE(IsChildThreadIndex(*board, index)) << index;
     board->Problem = nullptr;
 }
 

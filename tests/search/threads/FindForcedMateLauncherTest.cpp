@@ -293,7 +293,7 @@ TEST_P(FFMLauncherVerdict, OnlyAProvedMateIsAMate)
     for (int context : seen.Contexts) {
         EXPECT_GE((u32)context, base);
         EXPECT_LT((u32)context, base + threads);
-        EXPECT_TRUE(IsChildThreadIndex(node.Board(), (i16)context)) << context;
+        EXPECT_TRUE(IsChildThreadIndex(node.Board(), (u16)context)) << context;
     }
     // The launcher never writes the user's state.
     EXPECT_EQ(node.State().GetState(), state);
@@ -883,16 +883,17 @@ TEST(FFMLauncherStress, RandomRequestsOnThreeLevels)
 
 struct TNumberingCase {
     const char* Name;
-    i16 Context;
+    u16 Context;
     bool Runs;
 };
 
 const TNumberingCase NumberingCases[] = {
     {"block ends at 32767", 16382, true},
-    {"block starts at 32768", 16383, false},
+    {"block starts at 32768", 16383, true},
+    {"block ends at 65533", 32765, true},
     {"block is 65534 and 65535", 32766, false},
     {"block wraps to 0 and 1", 32767, false},
-    {"the thread's own number is 65535", -1, false},
+    {"the thread's own number is 65535", 65535, false},
 };
 
 std::atomic<int> NumberedCalls{0};
@@ -921,7 +922,7 @@ TEST_P(FFMLauncherNumbering, BlocksOutsideTheNumberingAreRefused)
     EXPECT_EQ(Launch(node.Board(), moves, &NumberedStep), c.Runs ? 0 : FFMThreadsNotStarted);
     EXPECT_EQ(NumberedCalls.load(), c.Runs ? 2 : 0);
     if (c.Runs) EXPECT_EQ(LowestNumber.load(), 2 * c.Context + 2);
-    EXPECT_EQ(IsChildThreadIndex(node.Board(), (i16)(u16)(2 * c.Context + 2)), c.Runs);
+    EXPECT_EQ(IsChildThreadIndex(node.Board(), (u16)(2 * c.Context + 2)), c.Runs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FFMLauncherNumbering, testing::ValuesIn(NumberingCases),
