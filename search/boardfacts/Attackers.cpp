@@ -290,11 +290,14 @@ private:
     {
         const int dir = White ? -1 : 1;  // from the target back to the pawn
         if (White ? Rank < 2 : Rank > 5) return;
+        // The plain pawn code only: a black pawn with the blocked mark may capture but not advance, and listed
+        // here it would name a step onto the square that Black cannot make.
+        const u8 pawn = White ? WPAWN : BPAWN;
         const int one = MakeSquare(File, Rank + dir);
-        if (IsPawnOf<White>(B.Fields[one])) { Offer(one); return; }
+        if (B.Fields[one] == pawn) { Offer(one); return; }
         const int doubleRank = White ? 3 : 4;
         const int two = MakeSquare(File, Rank + 2 * dir);
-        if (Rank == doubleRank && B.Fields[one] == EMPTY && IsPawnOf<White>(B.Fields[two])) Offer(two);
+        if (Rank == doubleRank && B.Fields[one] == EMPTY && B.Fields[two] == pawn) Offer(two);
     }
 
     void ListKnights()

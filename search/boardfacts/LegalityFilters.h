@@ -21,3 +21,7 @@ bool IsEnPassantCaptureOpen(const TChessboard& board);
 // For each side whose king stands on its square with a rook on a corner, the castling that the placement
 // suggests is the one the line of play still allows (a rook that left its corner and came back differs).
 bool DoesCastlingPlacementMatchLineOfPlay(const TChessboard& board);
+// The black figure on (x, y) may go to (tx, ty) as far as a pin to its king goes: off the king's
+// lines, on an edge line it does not share with the king (any edge when the king's edge mode is
+// set), along the line through the king, or not pinned at all.
+bool MayBlackFigureMove(const TChessboard& board, int x, int y, int tx, int ty);

@@ -229,6 +229,8 @@ private:
         const int below = T - 8;
         if (B.Fields[below] == WPAWN) PutPawnMove(below);
         else if (TR == 3 && B.Fields[below] == EMPTY && B.Fields[below - 8] == WPAWN && !Held(below - 8)) Put(Out, below - 8, T);
+        // En passant only on a board with a parent: without one its last move is a stale record, not the
+        // double step just made.
         if (TR == 5 && B.Parent && B.LastMove.From == T + 8 && B.LastMove.To == below && IsPawnOf<false>(B.Fields[below])) {
             for (int df : {-1, 1}) {
                 const int f = TF + df;

@@ -134,7 +134,8 @@ bool AreWhiteFiguresBlockedByBlackPawns(const TChessboard& b)
             const int d = list[i] & 63;
             const u8 defender = b.Fields[d];
             if (defender == BKING) continue;
-            held = defender != BPAWN || IsFieldDefendedByBlackFigureOrPawnChain(b, SquareFile(d), SquareRank(d));
+            // Any black pawn, the blocked mark's too, holds the square only through the chain test.
+            held = !IsBlackPawnCode(defender) || IsFieldDefendedByBlackFigureOrPawnChain(b, SquareFile(d), SquareRank(d));
         }
         if (!held) return false;
     }

@@ -128,18 +128,3 @@ bool IsMoveBlockedByPin(const TChessboard& board, int from, int, int to, bool wh
     return white ? AttackScan::MoveBreaksPin<true>(board, from, to) : AttackScan::MoveBreaksPin<false>(board, from, to);
 }
 
-bool MayBlackFigureMove(const TChessboard& b, int x, int y, int tx, int ty)
-{
-    const int kx = b.BlackKingFile, ky = b.BlackKingRank;
-    const int dx = x - kx, dy = y - ky;
-    if (dx != 0 && dy != 0 && std::abs(dx) != std::abs(dy)) return true;
-    if (x == 0 || x == 7 || y == 0 || y == 7) {
-        if (b.PositionFlags & PF_BLACK_KING_EDGE_MASK) return true;
-        const bool sharesEdgeFile = x == kx && (x == 0 || x == 7);
-        const bool sharesEdgeRank = y == ky && (y == 0 || y == 7);
-        if (!sharesEdgeFile && !sharesEdgeRank) return true;
-    }
-    const int ex = tx - kx, ey = ty - ky;
-    if ((long)dx * ey == (long)dy * ex && (long)dx * ex + (long)dy * ey > 0) return true;  // stays on the king's line
-    return !b.IsPinnedToBlackKing(x, y);
-}

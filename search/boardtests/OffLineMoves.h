@@ -24,7 +24,3 @@ u8 FindFieldNotAttackedByBlackInBox(const TChessboard& board, int a, int b);
 // because the unit is pinned to its own king (on `king`, the board's king of that side). It does not ask
 // whether the king is in check by another unit.
 bool IsMoveBlockedByPin(const TChessboard& board, int from, int king, int to, bool white);
-// The black figure on (x, y) may go to (tx, ty) as far as a pin to its king goes: off the king's
-// lines, on an edge line it does not share with the king (any edge when the king's edge mode is
-// set), along the line through the king, or not pinned at all.
-bool MayBlackFigureMove(const TChessboard& board, int x, int y, int tx, int ty);

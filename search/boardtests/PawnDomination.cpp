@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "search/boardfacts/LegalityFilters.h"
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"

@@ -413,7 +413,6 @@ u8 FindBlockedBlackFigures(TChessboard& B, u8* out, u8 flag)
         RemoveFarthestBlackKnightFromList(B, out, &count);
         n = count;
     }
-    if (atRoot) S.RootBlockedBlackFigureCount = (u8)n;
     return (u8)n;
 }
 
@@ -429,7 +428,9 @@ bool RepeatsEarlierPosition(const TChessboard& b)
     for (const TChessboard* x = &b; x->Parent; x = x->Parent) {
         const TChessboard* p = x->Parent;
         const TMove& m = x->LastMove;
-        if (m.From > 63 || m.To > 63 || FigureType(p->Fields[m.From]) == FT_PAWN || p->Fields[m.To] != EMPTY) return false;
+        // A pass (from and to the king's own field) neither moves a pawn nor takes anything.
+        const bool pass = m.From == m.To;
+        if (m.From > 63 || m.To > 63 || FigureType(p->Fields[m.From]) == FT_PAWN || (!pass && p->Fields[m.To] != EMPTY)) return false;
         ++back;
         if (back < 4 || back % 2 != 0 || ((p->PliesLeft ^ b.PliesLeft) & 1) != 0) continue;
         if (p->PliesLeft == 0 || p->PliesLeft > stipulation || std::memcmp(p->Fields, b.Fields, 64) != 0) continue;

@@ -174,7 +174,10 @@ bool IsBlackRookCornerDefence(const TChessboard& board)
 
 u8 GetDefenderApproachField(const TChessboard& board, int figureField, int kingField)
 {
-    if (figureField < 0 || figureField > 63 || kingField < 0 || kingField > 63 || figureField == kingField) return NoField;
+    if (figureField < 0 || figureField > 63 || kingField < 0 || kingField > 63) return NoField;
+    // A king on the field itself is there already (its step is no step); no other figure can stand there, and
+    // the walks of the sliders below would have no direction to go.
+    if (figureField == kingField) return FigureType(board.Fields[figureField]) == FT_KING ? (u8)figureField : NoField;
     const int fx = SquareFile(figureField), fy = SquareRank(figureField), kx = SquareFile(kingField), ky = SquareRank(kingField);
     const int dx = kx - fx, dy = ky - fy, sx = SignOf(dx), sy = SignOf(dy);
     const u8 code = board.Fields[figureField];

@@ -126,6 +126,8 @@ bool CanWhiteForcePromotion(TChessboard& board)
         if (CanWhitePawnPromoteAtOnce(board)) return true;
         return board.WhiteKingChecker >= 0 ? HasRunningWhitePawnOnSeventhRank(board) : CanWhitePawnAdvanceToPromotion(board);
     }
+    // Black's reply and White's answer to it are made two slots down the ply stack: with fewer than two plies
+    // left the answer's slot lies outside the stack.
     if (board.WhitePawns == 0 || !board.PlyStack || board.PliesLeft < 2) return false;
     bool anyLegal = false;
     const bool all = EveryLegalBlackReply(board, anyLegal, [](TChessboard& child) { return CanWhitePromotePawnSafely(child); });
@@ -134,6 +136,8 @@ bool CanWhiteForcePromotion(TChessboard& board)
 
 bool CanWhiteForcePromotionWithoutFigure(const TChessboard& board, int field)
 {
+    // Only a figure can be taken off: an empty field has none, and a king taken off would leave its coordinates
+    // on an empty square, which the check tests below read as the king.
     if (field < 0 || field > 63 || board.Fields[field] == EMPTY || FigureType(board.Fields[field]) == FT_KING) return false;
     // The test runs on a copy: the caller's board, its counters and tracked squares stay as they are.
     TChessboard b = board;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "search/boardfacts/LegalityFilters.h"
 #include "core/BoardQueries.h"
 #include "core/MaterialCounts.h"
 #include "core/PlyStack.h"

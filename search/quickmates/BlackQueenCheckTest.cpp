@@ -84,7 +84,8 @@ bool TQueenRecheckSearch::MayStore(const TChessboard& b)
 {
     if (!Reg || !b.PlyStack || Reg->Capacity.load(std::memory_order_relaxed) == 0) return false;
     if (!IsProblemLongEnoughForRegister(b) || b.PliesLeft < 3) return false;
-    if (Poll(b) || b.PlyStack->SearchState.Data.RegisterStoreVeto) return false;
+    // Nothing is stored from a search the scheduler has cancelled for this thread.
+    if (Poll(b) || LoadCancelCount(b.PlyStack->SearchState.Data) != 0) return false;
     return CanUseTemporaryRegister(b);
 }
 

@@ -1,5 +1,6 @@
 // The defender reply filter's analysis of its node, made once before the replies are scored.
 
+#include "search/boardfacts/LegalityFilters.h"
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"

@@ -102,7 +102,9 @@ u8 FindSeaSnakeTargetSquare(TChessboard& board, u8 a, u8 b, TSeaSnakeRecord& rec
 // completed comes back with PendulumField2 255.
 TIslandPathRecord PrepareSeaSnakeIslandPath(TChessboard& board, TSeaSnakeRecord& record, const TFieldList<23>& listed,
                                             TKingExitMap& exits, bool store = true);
-// `HasWhiteMateAfterRemovingFigure` and `HasWhiteMateInFourWithRegister` are not built: no step calls them.
+// `HasWhiteMateAfterRemovingFigure`, `CollectApproachableBlackPawns`, `ListWhiteMovesMatingInThree`,
+// `ListWhiteMovesWithQuickerMate` and `HasWhiteMateInFourWithRegister` are not built: no step of the search calls
+// them (the sea snake's White move generator runs none of them).
 
 // Before the passes of a position under SH_SEASNAKE: the island of the position (the squares the step search
 // of level 1 accepts) in the problem's island cache, unless it is there already. Nothing without both

@@ -106,6 +106,8 @@ bool IsBlackCounterplayStopped(TChessboard& board)
 
 bool CanWhiteWinBlackRookAfterAnyReply(TChessboard& board, int rookField)
 {
+    // Black's replies are made on the ply stack's child slot: without a ply stack, or with no plies left, that
+    // slot lies outside the stack (the ply count would wrap) and its copy would overwrite what is no board.
     if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft < 1) return false;
     bool legal = false;
     const bool every = EveryLegalBlackReply(board, legal, [rookField](TChessboard& child) {

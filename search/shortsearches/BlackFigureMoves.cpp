@@ -90,8 +90,10 @@ u8 CountLegalBlackPawnMoves(const TChessboard& board)
         TMove moves[MaxMovesPerPosition];
         const u8 n = KeepLegalBlackMoves(board, moves, board.GenerateBlackCheckEvasions(moves));
         int pawnMoves = 0;
+        // Evasions of the plain pawn code only; out of check each pawn's own count leaves the blocked mark's
+        // pushes out.
         for (int i = 0; i < n; ++i)
-            if (IsPawnOf<false>(board.Fields[moves[i].From])) ++pawnMoves;
+            if (board.Fields[moves[i].From] == BPAWN) ++pawnMoves;
         return (u8)pawnMoves;
     }
     int total = 0;

@@ -198,12 +198,11 @@ void RemoveFarthestBlackKnightFromList(TChessboard& board, u8* squares, u8* coun
     const int n = *count;
     RemoveAt(squares, n, index);
     // The ply stack's unblock list: its root squares and the board's current squares belong to the same
-    // figures entry by entry, so the entry goes from all three rows (the freed last slots name no figure).
+    // figures entry by entry, so the entry goes from all three rows.
     if (board.PlyStack && squares == board.PlyStack->SearchState.Data.UnblockCurrentFields && n <= 8) {
         TSearchStateData& s = board.PlyStack->SearchState.Data;
         RemoveAt(s.UnblockRootFields, n, index);
         RemoveAt(board.DontLetFigureUnblock, n, index);
-        s.UnblockRootFields[n - 1] = board.DontLetFigureUnblock[n - 1] = 255;
     }
     --*count;
 }
@@ -216,7 +215,6 @@ void RemoveFarthestBlackKnightFromList(TChessboard& board, TDontLetFigureUnblock
     RemoveAt(list.Squares, count, index);
     RemoveAt(list.RootSquares, count, index);
     RemoveAt(board.DontLetFigureUnblock, count, index);
-    list.Squares[count - 1] = list.RootSquares[count - 1] = board.DontLetFigureUnblock[count - 1] = 255;
     list.Count = (u8)(count - 1);
 }
 

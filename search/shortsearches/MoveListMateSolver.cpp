@@ -274,7 +274,8 @@ void StoreMoveListSolveResult(TChessboard& b, u16 depth, i8 result)
     if (!b.Problem || !b.PlyStack) return;
     TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(b);
     if (!reg || !IsProblemLongEnoughForRegister(b) || b.PliesLeft < 3) return;
-    if (IsThreadCalledBack(b) || b.PlyStack->SearchState.Data.RegisterStoreVeto) return;
+    // Nothing is stored from a search the scheduler has cancelled for this thread.
+    if (IsThreadCalledBack(b) || LoadCancelCount(b.PlyStack->SearchState.Data) != 0) return;
     if (!IsEligibleForTemporaryRegister(b) || !IsKeyableOneColourMode(b)) return;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     if (result == 1) {
@@ -292,6 +293,8 @@ void StoreMoveListSolveResult(TChessboard& b, u16 depth, i8 result)
     // minus the depth equal to the probe's base plies, a depth above the plies never on it) files its failure
     // for all its plies, as a heuristic verdict, in the sub-register of its special heuristics; every other
     // failure is filed within the depth the node searched.
+    // A depth above the node's plies searched only the plies: filed for the depth, the failure would claim
+    // plies nobody searched.
     const u16 searched = std::min(depth, b.PliesLeft);
     const bool onFullLine = depth <= b.PliesLeft && b.PliesLeft - depth == s.StaticProbePlies[0];
     if (onFullLine && result < 0 && IsReadOnlyByHeuristicPasses(b)) {

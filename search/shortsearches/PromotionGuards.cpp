@@ -3,6 +3,7 @@
 
 #include "search/shortsearches/PromotionGuards.h"
 
+#include "search/boardfacts/LegalityFilters.h"
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
@@ -33,6 +34,13 @@ bool FigureLineHitsPawn(const TChessboard& b, int field, int pawn)
 bool IsWhitePawnCaptureAllowed(const TChessboard& b, int from, int to) { return !IsPinnedForCapture(b, true, from, to); }
 
 bool IsBlackMoveAllowed(const TChessboard& b, int from, int to) { return !IsPinnedForCapture(b, false, from, to); }
+
+// The unpinned-move test of the material-risk rules: it also lets an edge figure go while the black king's
+// edge mode is set.
+bool MayBlackFigureGo(const TChessboard& b, int from, int to)
+{
+    return MayBlackFigureMove(b, SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to));
+}
 
 bool NoBlackFigureButKingCovers(const TChessboard& b, int sq)
 {
@@ -72,7 +80,7 @@ bool CanBlackFigureTakeWhitePawnOnSeventh(const TChessboard& board, int field)
             if (KingDistance(pawn, field) == 1 && !IsProtectedAgainstBlackKing(board, pawn)) return true;
             break;
         case BBISHOP: case BROOK: case BQUEEN:
-            if (FigureLineHitsPawn(board, field, pawn) && IsBlackMoveAllowed(board, field, pawn)) return true;
+            if (FigureLineHitsPawn(board, field, pawn) && MayBlackFigureGo(board, field, pawn)) return true;
             break;
         case BKNIGHT:
             if (AbsInt(SquareFile(pawn) - SquareFile(field)) * AbsInt(SquareRank(pawn) - SquareRank(field)) == 2 &&
@@ -159,7 +167,7 @@ bool CanBlackBishopCatchWhitePawn(const TChessboard& board, int field, int pawnF
             if (board.Fields[promotion] != EMPTY || board.IsFieldAttackedByBlack(px, 7)) return true;
             return AbsInt(SquareFile(field) - px) == 7 - SquareRank(field) &&
                    IsLineBetweenEmpty(board.Fields, SquareFile(field), SquareRank(field), px, 7) &&
-                   IsBlackMoveAllowed(board, field, promotion);
+                   MayBlackFigureGo(board, field, promotion);
         }
         if (py == 5) {
             if (board.Fields[promotion] != EMPTY || board.Fields[MakeSquare(px, 6)] != EMPTY) return true;

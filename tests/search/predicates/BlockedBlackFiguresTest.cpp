@@ -41,8 +41,6 @@ TEST(BlockedBlackFigures, RookHemmedInByItsOwnMen)
     EXPECT_EQ(State(*b).FixedBlackFigureCount, 1);
     EXPECT_EQ(State(*b).FixedBlackFigureFields[0], Sq("a8"));
     EXPECT_EQ(State(*b).UnfixedOfficerCount, 0);
-    // At the search root the flagged count is kept for the later tests of the search.
-    EXPECT_EQ(State(*b).RootBlockedBlackFigureCount, 1);
     // The relaxation's figures of Black's room at the root, and the free officers counted from them.
     EXPECT_EQ(State(*b).FreeBlackOfficersAtRoot, 0);
     EXPECT_EQ(State(*b).BlockedBlackOfficersAtRoot, 1);

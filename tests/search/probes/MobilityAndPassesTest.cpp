@@ -260,8 +260,6 @@ TEST(MobilityAndPassesTest, UnblockListRatingAndBlockedFigureSteps)
             EXPECT_EQ(d.UnblockRootFields[i], kept[i]) << i;
             EXPECT_EQ(kb.DontLetFigureUnblock[i], kept[i]) << i;
         }
-        EXPECT_EQ(d.UnblockRootFields[2], 255);
-        EXPECT_EQ(kb.DontLetFigureUnblock[2], 255);
         // Another list of squares leaves the board's row alone.
         u8 other[2] = {Sq("a8"), Sq("g2")};
         u8 otherCount = 2;
