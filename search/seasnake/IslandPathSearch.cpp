@@ -55,11 +55,12 @@ bool HasMateInTwoExtended(TChessboard& b) { return HasWhiteMateInTwoExtended(b);
 
 const TSeaSnakeRecord& PlyStackRecord(const TChessboard& board) { return board.PlyStack->SearchState.Data.SeaSnakeRecord; }
 
-// The pendulum figure's square: on its first or second field, else beside them; 255 when it is gone.
+// The pendulum figure's square: on the record's first field (its first byte, pendulum field 2) or its second,
+// else beside them; 255 when it is gone.
 u8 FindRecordFigure(const TChessboard& board, const TSeaSnakeRecord& record)
 {
-    if (record.PendulumField1 < 64 && board.Fields[record.PendulumField1] == record.PendulumFigure) return record.PendulumField1;
     if (record.PendulumField2 < 64 && board.Fields[record.PendulumField2] == record.PendulumFigure) return record.PendulumField2;
+    if (record.PendulumField1 < 64 && board.Fields[record.PendulumField1] == record.PendulumFigure) return record.PendulumField1;
     return FindAdjacentFigureOfRecord(board, record);
 }
 
