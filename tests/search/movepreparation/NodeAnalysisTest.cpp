@@ -273,3 +273,32 @@ TEST(NodeAnalysis, NodeValues)
 }
 
 }  // namespace
+
+namespace {
+
+// After 1.Ng7+ Ke7 the black queen on a8 and the bishops are shut in, the king stands among its own officers
+// on a field its bishop covers, and its other fields are the knight's: the node analysis arms the blocked
+// figures' rule by itself, but only while the search may set that rule dynamically.
+TEST(NodeAnalysis, DynamicUnblockArmingNeedsTheDynamicSwitch)
+{
+    for (const u8 dynamic : {1, 0}) {
+        TFenBoard root("qb1b1r2/pppp1p2/3pkp2/7N/8/8/8/K7 w - - 0 1", 9);
+        TChessboard* node = PlayLine(*root, {"h5g7", "e6e7"});
+        ASSERT_NE(node, nullptr);
+        node->PlyStack->SearchState.Data.RootBoard = &*root;
+        node->PlyStack->SearchState.Data.bDLFUDynamic = dynamic;
+        node->Heur = SH_KEEPKINGONTHEEDGE;
+        node->HeurParams = ComputeHeurParams(*node);
+        node->PositionFlags |= PF_FRESH_BOARD;
+        node->Pass = 1;
+        TPreparationThreadState& own = GetPreparationThreadState();
+        own.Nesting = (u8)(own.ReferenceNesting + 1);
+        TNodeAnalysis out;
+        AnalyseWhiteNode(*node, out);
+        own.Nesting = 0;
+        EXPECT_EQ(out.DynamicUnblock, dynamic != 0) << (int)dynamic;
+        EXPECT_EQ((node->Heur & SH_DONTLETFIGUREUNBLOCK) != 0, dynamic != 0) << (int)dynamic;
+    }
+}
+
+} // namespace
