@@ -160,7 +160,6 @@ void DynamicUnblockArming(TChessboard& b, TNodeAnalysis& out)
         b.PositionFlags |= PositionFlagKingWalk;
         CollectQueenReturnSquares(b);
         out.KingWalkFirstStep = (i8)GetWhiteKingWalkStepToBlackKing(b);
-        own.KingWalkSwitch = 1;
         // The problem learns of the walk from the threads that search a line of their own: no scheduler
         // worker, or the worker of a scheduler node's first move.
         if (b.Problem && (d.SchedulerKey == 0 || d.SchedulerFirstMove)) b.Problem->KingWalk.store(1, std::memory_order_release);
