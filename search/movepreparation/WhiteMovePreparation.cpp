@@ -108,8 +108,6 @@ void FindTargetLineMove(TChessboard& b, TNodeData& d)
 {
     auto& state = b.PlyStack->SearchState.Data;
     if (state.TargetField < 0 || state.TargetField > 63 || b.BlackRooks == 0 || b.PliesLeft <= 22) return;
-    const u8 pawn = FindUnprotectedAttackingBlackPawn(b, state.TargetField);
-    state.TargetPawnField = pawn != 0 ? (i8)pawn : (i8)-1;
     // First the short queen-against-rook win, as deep as the plies allow once Black's extra pawns are
     // paid for; the target-line probes only when it finds nothing.
     {
@@ -122,6 +120,8 @@ void FindTargetLineMove(TChessboard& b, TNodeData& d)
             return;
         }
     }
+    const u8 pawn = FindUnprotectedAttackingBlackPawn(b, state.TargetField);
+    state.TargetPawnField = pawn != 0 ? (i8)pawn : (i8)-1;
     TMove move{};
     u16 depth = 0;
     if (pawn == 0) {
