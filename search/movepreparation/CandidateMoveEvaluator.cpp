@@ -304,10 +304,10 @@ struct TTempo {
     u16 Parent = 0;
 };
 
-u16 RateTempoLoss(const TChessboard& board, u16 fullDepth, bool ownMoveWaivedAtRoot, bool ownMoveWaived = false)
+u16 RateTempoLoss(const TChessboard& board, u16 fullDepth, bool ownMoveWaivedAtRoot)
 {
     const TChessboard* equal = nullptr;
-    const int found = FindTempoLossOfLine(board, equal, ownMoveWaivedAtRoot, ownMoveWaived);
+    const int found = FindTempoLossOfLine(board, equal, ownMoveWaivedAtRoot);
     if (found <= 0) return found == 0 ? 1 : 0;
     const u16 e = equal->PliesLeft;
     return ((e ^ board.PliesLeft) & 1) != 0 && e != 0 && e <= fullDepth ? e : 0;
@@ -319,11 +319,10 @@ TTempo MeasureTempo(const TChessboard& node, const TChessboard& child, const TMo
     if (!node.Problem) return t;
     const u16 fullDepth = node.Problem->StipulationPlies;
     // Only a pawn move or a capture spares the child's walk. A pass is neither: its squares are a marker
-    // (a1 for the per-position solve's pass), and a figure standing there must not read as a capture. The
-    // walk then starts above the pass, whose own move it need not find reversible: the pass put its
-    // squares on the white king's field, which the king held before, and moved nothing.
+    // (a1 for the per-position solve's pass), and a figure standing there must not read as a capture. Its
+    // own move, on the white king's field that the king held, is irreversible: the walk ends at once.
     const bool quiet = pass || (node.Fields[move.From] != WPAWN && node.Fields[move.To] == EMPTY);
-    if (quiet) t.Child = RateTempoLoss(child, fullDepth, false, pass);
+    if (quiet) t.Child = RateTempoLoss(child, fullDepth, false);
     // The node's parent at the search root came there from the game before the problem: that move is not
     // asked to be reversible.
     if (t.Child == 0 && node.Parent) t.Parent = RateTempoLoss(*node.Parent, fullDepth, true) != 0 ? 1 : 0;
