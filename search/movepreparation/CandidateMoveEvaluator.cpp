@@ -98,8 +98,8 @@ bool IsCheckingQueenHarassed(const TChessboard& child, TChessboard& g, const TMo
     u8 white[40];
     const bool guarded = g.IsFieldAttackedByBlackExceptKing(x, y) ||
                          (KingDist(to, g.BlackKingSquare()) == 1 && child.ListWhiteFiguresAttackingField(x, y, white) <= 1);
-    // The queen's safe-move test is HasWhiteFigureSafeMoveAfterPass: White is to move on g, so it makes no
-    // pass and asks only whether the queen has a move after which Black cannot take it.
+    // The queen's safe-move test is HasWhiteFigureSafeMoveAfterPass, the one routine that asks whether a white
+    // figure has a move after which Black cannot take it: White is to move on g, so it makes no pass there.
     return guarded && !CanWhiteFigureMove(g, q, 0) && !HasWhiteFigureSafeMoveAfterPass(g, q) &&
            DidBlackMinorFigureEscapeCrampedField(g);
 }
@@ -653,6 +653,9 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         }
         if (g.WhiteKingChecker >= 0) {
             r.bReplyGivesCheck = 1;
+            // The moved figure is the one now on the to field, as the queen rules above read it: a pawn that
+            // promotes with check checks as its new figure, and passed over as a pawn, a promoted queen that
+            // hangs there would go untested.
             if constexpr (Kind != EK_SOLVE)
                 if (moved != BPAWN && testCheckingReply && !r.bCheckingReplySafe) r.bCheckingReplySafe = !IsLastMovedFigureHanging(g);
         }

@@ -203,6 +203,9 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
     d.WhiteMaterial = WhiteMaterial(b);
     d.BlackMaterial = BlackMaterial(b);
     d.Control = ScoreWhiteControlAroundBlackKing(b);
+    // The parent's last move was a promotion: the move record keeps the promoted figure's type in its low five
+    // bits and has no other promotion bit, so any type there is a promotion (a bit outside the type, such as the
+    // exception mark, would name moves that promoted nothing).
     d.PromotedRecapture = b.Parent && b.Parent->Parent && b.Parent->LastMove.PromotionType() != 0 && b.LastMove.To == b.Parent->LastMove.To;
     if (b.PliesLeft != b.RootPliesLeft && b.Parent && b.Parent->Parent && (b.Parent->LastMove.Promotion & KeepMark) && b.LastMove.To < 64) {
         const u8 arrived = b.Fields[b.LastMove.To];
@@ -680,7 +683,8 @@ bool TEvaluatorScoring::ApplyEndingAdjustments(TMove& m, TWhiteMoveEvaluation& r
     u = AdjustBlockedPawnRookMove(B, child, m, u);
     u = AdjustTracedDiagonalFigure(B, child, m, Adjust, u);
     // The lone queen saving itself or holding the edge: captures go first and the key is final. An en-passant
-    // capture takes its pawn too, though it lands on an empty field.
+    // capture takes its pawn too, though it lands on an empty field. The edge flag is the one a retry wrapper
+    // raises while it runs a search with SH_KEEPKINGONTHEEDGE added, the only flag that says the rule was added.
     const u8 taken = FigureTakenBy(B, m);
     if (Analysis && Analysis->LoneQueenMode != 0 && taken != EMPTY &&
         ((B.Heur & SH_SAVEQUEENROOK) || ((B.Heur & SH_KEEPKINGONTHEEDGE) && B.PlyStack->SearchState.Data.KeepKingOnTheEdgeAdded))) {

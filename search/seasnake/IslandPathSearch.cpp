@@ -161,8 +161,9 @@ u8 IslandStepContinue(TChessboard& board, int file, int rank, TSeaSnakeRecord& r
     const u8 attackers = b.ListWhiteFiguresAttackingFieldWithoutBatteries(b.BlackKingFile, b.BlackKingRank, checkers);
     b.BlackKingChecker = attackers == 0 ? (i8)-1 : attackers == 1 ? (i8)(checkers[0] & 63) : (i8)64;
     const u8 figure = FindRecordFigure(b, record);
-    // The sea-snake heuristic keeps its accept squares in the ply stack as the safe-field list: the list the
-    // reply test reads under the accept-squares name is this one (the trap analysis's reached fields).
+    // The sea-snake heuristic keeps its accept squares in the ply stack as the safe-field list (the trap
+    // analysis's reached fields), the one list of squares its analysis fills. A 23-square list of its own, which
+    // nothing would fill, would stay empty, and a reply from an accepted square would never end the test.
     const auto& accepted = b.PlyStack->SearchState.Data.SeaSnakeSafeFields;
     TMove replies[MaxMovesPerPosition];
     const u8 n = GenerateBlackReplies(b, replies);
