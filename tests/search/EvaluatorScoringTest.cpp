@@ -623,3 +623,32 @@ TEST(CandidateEvaluator, SweepingRookMateCountIgnoresAnEarlierSearchesMove)
 }
 
 }  // namespace
+
+namespace {
+
+// The lone queen saving itself: a capture goes first with its key final, 2 for a pawn. An en-passant capture
+// takes a pawn as well, though it lands on an empty field.
+TEST(EvaluatorScoring, LoneQueenTakesEnPassantAsACapture)
+{
+    TSearchProblem p;
+    TChessboard& root = SetUpOrFail(p, "8/3p4/8/4P3/2k5/8/8/K2Q4 w - - 0 1", 7);
+    TLine line;
+    ASSERT_TRUE(line.Play(root, {"d1d2", "d7d5"}));
+    TChessboard& node = *line.Boards.back();
+    // Below the root under SH_FINDFORCEDMATE the evaluator scores.
+    node.Heur = SH_SAVEQUEENROOK | SH_FINDFORCEDMATE;
+    node.HeurParams = ComputeHeurParams(node);
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(node, moves);
+    const u8 kept = PrepareWhiteMoveList(node, n, moves, nullptr, nullptr, false, nullptr);
+    ASSERT_NE(node.PlyStack->SearchState.Data.EvaluatorScoring, 0) << "the evaluator scores";
+    bool found = false;
+    for (int i = 0; i < kept; ++i)
+        if (MoveName(moves[i]) == "e5d6") {
+            EXPECT_LE(moves[i].SortKey, 2);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+}
+
+} // namespace
