@@ -244,8 +244,9 @@ u8 ApplyTablebaseShortcut(TChessboard& board, u8 count, TMove* moves, TTablebase
 {
     out.Used = false;
     out.Mates = 0;
-    // Most nodes end at the gate: the saved keys are read only once an answer keyed the list.
-    if (count == 0 || !PassesTablebaseGate(board)) return count;
+    // Most nodes end at the gate: the saved keys are read only once an answer keyed the list. A node without
+    // moves passes through like any other (its coverage is marked and its position asked).
+    if (!PassesTablebaseGate(board)) return count;
     std::memset(out.SavedKeys, 255, sizeof out.SavedKeys);
     if (CoverOrAskTablebase(board)) return count;
     const std::optional<TLiChessResult> answer = FindTablebaseCacheEntry(board);

@@ -29,20 +29,20 @@ bool AreRootIndicationsUsable(const TChessboard& b, TIndications& out)
     return true;
 }
 
-// A hint's minimum of 2 is read as "double check" where the problem's hints are described, but the root
-// moves carry the kind 0 none, 1 check, 2 double or discovered check, and the match compares the move's kind
-// with that minimum: a discovered check meets it.
-int WhiteMoveCheckKind(const TChessboard& b, const TMove& m, int checker)
+// A hint's check level is 0 none, 1 check, 2 double check. The root moves of a solve carry a kind of their own in
+// which a discovered check also counts 2; the node's own moves count a single checker as 1, whichever figure it is.
+int WhiteMoveCheckKind(const TChessboard& b, const TMove& m, int checker, bool discoveredCountsAsDouble)
 {
     if (checker < 0) return 0;
     if (checker == DoubleCheck) return 2;
-    if (checker == m.To) return 1;
+    if (!discoveredCountsAsDouble || checker == m.To) return 1;
     const bool castling = FigureType(b.Fields[m.From]) == FT_KING && std::abs(SquareFile(m.From) - SquareFile(m.To)) == 2;
     if (castling && checker == (m.From + m.To) / 2) return 1;
     return 2;
 }
 
-int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, bool lineTest, bool captureByToField)
+int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, bool lineTest, bool captureByToField,
+                    bool discoveredCountsAsDouble)
 {
     int check = -1;
     // The root order's rule asks only whether the to-field holds a unit: an en-passant capture, whose
@@ -61,7 +61,7 @@ int MatchIndication(TChessboard& b, const TIndications& ind, const TMove& m, boo
                     child = b;
                     child.Parent = &b;
                     TMove copy = m;
-                    check = !child.MakeWhiteMove(&copy) ? 0 : WhiteMoveCheckKind(b, m, child.BlackKingChecker);
+                    check = !child.MakeWhiteMove(&copy) ? 0 : WhiteMoveCheckKind(b, m, child.BlackKingChecker, discoveredCountsAsDouble);
                 }
                 if (s.Check > check) continue;
             }

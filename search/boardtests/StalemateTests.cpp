@@ -49,27 +49,44 @@ bool IsFreeForBlackKing(const TChessboard& b, int f, int r)
     return !IsBlackFigure(b.Fields[MakeSquare(f, r)]) && !IsFieldAttackedByWhite(b, f, r);
 }
 
+bool IsWhiteKnightLocked(const TChessboard& b, int sq)
+{
+    return HasBlackPawnAboveOnFile(b, SquareFile(sq), SquareRank(sq)) || AllKnightJumpsHold(b, sq, WPAWN);
+}
+
+bool IsWhiteBishopLocked(const TChessboard& b, int sq)
+{
+    const int f = SquareFile(sq), r = SquareRank(sq);
+    return HasBlackPawnAboveOnFile(b, f, r) || AllDiagonalNeighbours(f, r, [&](int s) { return b.Fields[s] == WPAWN; });
+}
+
+// The white figures of one kind pass `locked`: taken from the tracked fields while the tracking is valid,
+// else found by a scan of the board. The tracking has two slots per kind; with more figures of the kind the
+// board is scanned too, since a figure beyond the slots would go untested and a free one read as locked.
+template <class TLocked>
+bool AreWhiteFiguresOfKindLocked(const TChessboard& b, u8 code, u8 count, const i8* tracked, TLocked locked)
+{
+    if (b.FigureFieldsValid && count <= 2) {
+        for (int i = 0; i < count; ++i)
+            if (tracked[i] >= 0 && tracked[i] < 64 && b.Fields[tracked[i]] == code && !locked(b, tracked[i])) return false;
+        return true;
+    }
+    for (int sq = 0; sq < 64; ++sq)
+        if (b.Fields[sq] == code && !locked(b, sq)) return false;
+    return true;
+}
+
 bool AreFiguresLocked(const TChessboard& b)
 {
     for (int sq = 0; sq < 64; ++sq) {
+        if (b.Fields[sq] != WPAWN) continue;
         const int f = SquareFile(sq), r = SquareRank(sq);
-        switch (b.Fields[sq]) {
-        case WPAWN: {
-            const u8 ahead = At(b, f, r + 1);
-            if (ahead == EMPTY || ahead == WKING) return false;
-            if (IsBlackFigure(At(b, f - 1, r + 1)) || IsBlackFigure(At(b, f + 1, r + 1))) return false;
-            break;
-        }
-        case WKNIGHT:
-            if (!HasBlackPawnAboveOnFile(b, f, r) && !AllKnightJumpsHold(b, sq, WPAWN)) return false;
-            break;
-        case WBISHOP:
-            if (!HasBlackPawnAboveOnFile(b, f, r) && !AllDiagonalNeighbours(f, r, [&](int s) { return b.Fields[s] == WPAWN; }))
-                return false;
-            break;
-        default: break;
-        }
+        const u8 ahead = At(b, f, r + 1);
+        if (ahead == EMPTY || ahead == WKING) return false;
+        if (IsBlackFigure(At(b, f - 1, r + 1)) || IsBlackFigure(At(b, f + 1, r + 1))) return false;
     }
+    if (!AreWhiteFiguresOfKindLocked(b, WKNIGHT, b.WhiteKnights, b.WhiteKnightFields, IsWhiteKnightLocked)) return false;
+    if (!AreWhiteFiguresOfKindLocked(b, WBISHOP, b.WhiteBishops, b.WhiteBishopFields, IsWhiteBishopLocked)) return false;
     for (int sq = 0; sq < 64; ++sq) {
         const int f = SquareFile(sq), r = SquareRank(sq);
         if (b.Fields[sq] == BKNIGHT && !IsBlackKnightImmobile(b, (u8)f, (u8)r)) return false;
@@ -151,6 +168,9 @@ u8 CountBlackPawnsInUnblockList(const TChessboard& board)
     const TChessboard* root = board.PliesLeft == board.RootPliesLeft ? &board : data.RootBoard;
     if (!root) return 0;
     int n = 0;
+    // The root board is asked where each listed figure stood at the search root. The list's current fields
+    // (where the figures stood when a search below the root set the list) would name, on the root board,
+    // fields those figures reached only later, and the count would miss listed pawns or count other ones.
     for (int i = 0; i < data.UnblockCount && i < 8; ++i) {
         const u8 sq = data.UnblockRootFields[i];
         n += sq < 64 && root->Fields[sq] == BPAWN;
@@ -168,8 +188,11 @@ bool IsBlackKingLockedInPawnChain(const TChessboard& board)
     if (At(b, f - 1, r + 1) != BPAWN || At(b, f + 1, r + 1) != BPAWN) return false;
     for (int y = r + 1; y <= 6; ++y)
         if (At(b, f, y) == BPAWN) return false;
-    // On the b or g file the chain's own black pawn stands on the edge file; any other black pawn there
-    // can open the chain.
+    // On the b or g file the file two steps beyond the king lies off the board, and the edge file is the one
+    // left. Asked there as on an inner file (no black pawn from r + 1 up, no white pawn from r down), the
+    // test would always fail on the chain's own pawns, (edge, r + 1) and (edge, r), and no king on those files
+    // would ever count as locked, a plainly wrong answer. So the edge file is asked only for another black
+    // pawn, the one figure there that can open the chain.
     if (f == 1 || f == 6) {
         const int edge = f == 1 ? 0 : 7;
         for (int y = 0; y < 8; ++y)

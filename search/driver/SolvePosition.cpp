@@ -305,7 +305,7 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
         const u8 taken = B.Fields[move.To];
         // The problem's hint for this move, matched before the evaluation fills the child slot (the match may
         // make the move there to see its check).
-        const int hint = indicated ? MatchIndication(B, indications, move) : 0;
+        const int hint = indicated ? MatchIndication(B, indications, move, true, false, true) : 0;
         // The record starts zeroed, with only the move and the capture minimum set: no node flag, and the
         // watched pawn field is 0, as in the evaluator's own restart (the flags it feeds are not read here).
         TWhiteMoveEvaluation r;
@@ -405,7 +405,7 @@ void TRootAnalysis::ApplySortIndications(std::vector<TMove>& list)
     TIndications indications;
     if (list.empty() || !UsableIndications(indications)) return;
     for (size_t i = 0; i < list.size(); ++i) {
-        const int hint = MatchIndication(B, indications, list[i], false, true);
+        const int hint = MatchIndication(B, indications, list[i], false, true, true);
         const auto at = list.begin() + (std::ptrdiff_t)i;
         if (hint == 1) std::rotate(list.begin(), at, at + 1);
         else if (hint == 2) std::rotate(at, at + 1, list.end());

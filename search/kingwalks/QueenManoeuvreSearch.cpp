@@ -19,23 +19,15 @@ namespace {
 
 using TTarget = std::array<u8, 64>;
 
-// The search's bound: a number of nodes shared by the whole search (nested searches, started from the move
-// preparation of one of its nodes, get a budget of their own and give the outer one back when they end),
-// and a poll of the solve's stop every few nodes. A search out of nodes or stopped answers false, which
-// no caller reads as a proof.
-// The bound mends a hang. The fixed depth of 11 plies (asked from 17 plies on) does not bound the work of
-// one search: eleven plies of queen moves against every black reply make a tree of millions of nodes
-// whenever no early proof or refutation cuts it, and the search then holds the move preparation of a single
-// node, and with it the whole solve, for many seconds. Of eight sampled starts (the black king with one move
-// after a pass, 17 to 21 plies) five ran past three million nodes without an end; the searches that found
-// their proof needed at most about 92000. So a search gets 200000 nodes, and one that runs out has proved
-// nothing (NodeBoundEndsASearchThatWouldRunAway shows such a position).
-struct TQueenSearchBudget {
-    u32 NodesLeft = 0;
+// One running search: its node count and its poll of the solve's stop every few nodes (nested searches,
+// started from the move preparation of one of its nodes, run with a record of their own). Only the fixed
+// depth bounds the work; every node is counted, and every 256th asks whether the thread is to leave, so a
+// stop lands at once. A stopped search answers false, which no caller reads as a proof.
+struct TQueenSearchRun {
     u32 Spent = 0;
-    bool Exhausted = false;
+    bool Stopped = false;
 };
-thread_local TQueenSearchBudget* ActiveBudget = nullptr;
+thread_local TQueenSearchRun* ActiveRun = nullptr;
 // The nodes of the last search that ended on this thread.
 thread_local u32 LastSearchNodes = 0;
 
@@ -50,34 +42,29 @@ bool ShouldLeave(const TChessboard& board)
 // Counts one node; false when the search is to end without a proof.
 bool SpendNode(const TChessboard& board)
 {
-    TQueenSearchBudget* budget = ActiveBudget;
-    if (!budget) return true;
-    if (budget->Exhausted) return false;
-    if (budget->NodesLeft == 0 || ((budget->Spent & 255) == 0 && ShouldLeave(board))) {
-        budget->Exhausted = true;
+    TQueenSearchRun* run = ActiveRun;
+    if (!run) return true;
+    if (run->Stopped) return false;
+    if ((run->Spent & 255) == 0 && ShouldLeave(board)) {
+        run->Stopped = true;
         return false;
     }
-    --budget->NodesLeft;
-    ++budget->Spent;
+    ++run->Spent;
     return true;
 }
 
-struct TBudgetScope {
-    TQueenSearchBudget Budget;
-    TQueenSearchBudget* Outer;
-    explicit TBudgetScope(u32 nodes) : Outer(ActiveBudget)
-    {
-        Budget.NodesLeft = nodes;
-        ActiveBudget = &Budget;
-    }
-    ~TBudgetScope() { ActiveBudget = Outer; }
-    TBudgetScope(const TBudgetScope&) = delete;
-    TBudgetScope& operator=(const TBudgetScope&) = delete;
+struct TRunScope {
+    TQueenSearchRun Run;
+    TQueenSearchRun* Outer;
+    TRunScope() : Outer(ActiveRun) { ActiveRun = &Run; }
+    ~TRunScope() { ActiveRun = Outer; }
+    TRunScope(const TRunScope&) = delete;
+    TRunScope& operator=(const TRunScope&) = delete;
 };
 
 // Set by a node just before it goes on through one of the two entries (the White node into the search
 // for the position after its queen move, the tempo pass into the twin): that call belongs to the
-// running search and spends its budget. Any other call, such as one that the move preparation of a
+// running search and counts on its record. Any other call, such as one that the move preparation of a
 // node starts, is a search of its own.
 thread_local bool ContinuesRunningSearch = false;
 
@@ -227,19 +214,19 @@ TTarget CopyTarget(const u8* target)
     return copy;
 }
 
-// A continued call runs on the budget of its search; a new search gets a budget of its own, and when
-// that runs out, the tree it leaves proves nothing.
+// A continued call runs on the record of its search; a new search gets a record of its own, and when the
+// stop ends it, the tree it leaves proves nothing.
 bool ContinueOrStartSearch(TChessboard& board, u8 depth, TMoveTreeList& replies, const u8* target, u8 kingFlag, u8 singleReply,
                            bool kingMovesOnly)
 {
-    const bool continues = ContinuesRunningSearch && ActiveBudget;
+    const bool continues = ContinuesRunningSearch && ActiveRun;
     ContinuesRunningSearch = false;
     if (!target) return false;
     if (continues) return Search(board, depth, replies, CopyTarget(target), kingFlag, singleReply, kingMovesOnly);
-    TBudgetScope scope(QueenManoeuvreNodeBudget);
+    TRunScope scope;
     const bool found = Search(board, depth, replies, CopyTarget(target), kingFlag, singleReply, kingMovesOnly);
-    LastSearchNodes = scope.Budget.Spent;
-    if (scope.Budget.Exhausted) {
+    LastSearchNodes = scope.Run.Spent;
+    if (scope.Run.Stopped) {
         replies.clear();
         return false;
     }
@@ -256,12 +243,8 @@ TMoveTreeList& AppendMoveTreeNode(TMoveTreeList& list, const TMove& move)
 
 void RemoveMoveTreeNodes(TMoveTreeList& list, const TMove& move)
 {
-    // The first node of the move goes.
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].Move.From == move.From && list[i].Move.To == move.To) {
-            list.erase(list.begin() + (std::ptrdiff_t)i);
-            return;
-        }
+        if (list[i].Move.From == move.From && list[i].Move.To == move.To) list.erase(list.begin() + (std::ptrdiff_t)i);
 }
 
 bool SearchQueenManoeuvreToPosition(TChessboard& board, u8 depth, TMoveTreeList& replies, const u8* target, u8 kingFlag, u8 singleReply)
@@ -274,8 +257,5 @@ bool SearchQueenManoeuvreAgainstKingMoves(TChessboard& board, u8 depth, TMoveTre
 {
     return ContinueOrStartSearch(board, depth, replies, target, kingFlag, singleReply, true);
 }
-
-// The node bound of one search (see TQueenSearchBudget for the figures behind it).
-u32 QueenManoeuvreNodeBudget = 200000;
 
 u32 QueenManoeuvreSearchNodes() { return LastSearchNodes; }

@@ -20,9 +20,7 @@ TMoveTreeList& AppendMoveTreeNode(TMoveTreeList& list, const TMove& move);
 // moves up into the place of a removed one is not looked at.
 void RemoveMoveTreeNodes(TMoveTreeList& list, const TMove& move);
 
-// Nodes one search may visit (its proof tree never holds more); a search that runs out of them, or that the
-// solve's stop reaches, answers false and leaves `replies` empty.
-extern u32 QueenManoeuvreNodeBudget;
+// A search that the solve's stop reaches answers false and leaves `replies` empty.
 // The nodes that the last search ended on this thread visited (its own, not those of the searches that the
 // move preparation of its nodes started).
 u32 QueenManoeuvreSearchNodes();

@@ -98,8 +98,8 @@ bool IsCheckingQueenHarassed(const TChessboard& child, TChessboard& g, const TMo
     u8 white[40];
     const bool guarded = g.IsFieldAttackedByBlackExceptKing(x, y) ||
                          (KingDist(to, g.BlackKingSquare()) == 1 && child.ListWhiteFiguresAttackingField(x, y, white) <= 1);
-    // The queen's safe-move test is HasWhiteFigureSafeMoveAfterPass: White is to move on g, so it makes no
-    // pass and asks only whether the queen has a move after which Black cannot take it.
+    // The queen's safe-move test is HasWhiteFigureSafeMoveAfterPass, the one routine that asks whether a white
+    // figure has a move after which Black cannot take it: White is to move on g, so it makes no pass there.
     return guarded && !CanWhiteFigureMove(g, q, 0) && !HasWhiteFigureSafeMoveAfterPass(g, q) &&
            DidBlackMinorFigureEscapeCrampedField(g);
 }
@@ -304,10 +304,10 @@ struct TTempo {
     u16 Parent = 0;
 };
 
-u16 RateTempoLoss(const TChessboard& board, u16 fullDepth, bool ownMoveWaivedAtRoot, bool ownMoveWaived = false)
+u16 RateTempoLoss(const TChessboard& board, u16 fullDepth, bool ownMoveWaivedAtRoot)
 {
     const TChessboard* equal = nullptr;
-    const int found = FindTempoLossOfLine(board, equal, ownMoveWaivedAtRoot, ownMoveWaived);
+    const int found = FindTempoLossOfLine(board, equal, ownMoveWaivedAtRoot);
     if (found <= 0) return found == 0 ? 1 : 0;
     const u16 e = equal->PliesLeft;
     return ((e ^ board.PliesLeft) & 1) != 0 && e != 0 && e <= fullDepth ? e : 0;
@@ -319,11 +319,10 @@ TTempo MeasureTempo(const TChessboard& node, const TChessboard& child, const TMo
     if (!node.Problem) return t;
     const u16 fullDepth = node.Problem->StipulationPlies;
     // Only a pawn move or a capture spares the child's walk. A pass is neither: its squares are a marker
-    // (a1 for the per-position solve's pass), and a figure standing there must not read as a capture. The
-    // walk then starts above the pass, whose own move it need not find reversible: the pass put its
-    // squares on the white king's field, which the king held before, and moved nothing.
+    // (a1 for the per-position solve's pass), and a figure standing there must not read as a capture. Its
+    // own move, on the white king's field that the king held, is irreversible: the walk ends at once.
     const bool quiet = pass || (node.Fields[move.From] != WPAWN && node.Fields[move.To] == EMPTY);
-    if (quiet) t.Child = RateTempoLoss(child, fullDepth, false, pass);
+    if (quiet) t.Child = RateTempoLoss(child, fullDepth, false);
     // The node's parent at the search root came there from the game before the problem: that move is not
     // asked to be reversible.
     if (t.Child == 0 && node.Parent) t.Parent = RateTempoLoss(*node.Parent, fullDepth, true) != 0 ? 1 : 0;
@@ -654,6 +653,9 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         }
         if (g.WhiteKingChecker >= 0) {
             r.bReplyGivesCheck = 1;
+            // The moved figure is the one now on the to field, as the queen rules above read it: a pawn that
+            // promotes with check checks as its new figure, and passed over as a pawn, a promoted queen that
+            // hangs there would go untested.
             if constexpr (Kind != EK_SOLVE)
                 if (moved != BPAWN && testCheckingReply && !r.bCheckingReplySafe) r.bCheckingReplySafe = !IsLastMovedFigureHanging(g);
         }

@@ -109,7 +109,10 @@ void DisarmUnblock(TChessboard& b, bool keyFieldSet)
 void DynamicUnblockArming(TChessboard& b, TNodeAnalysis& out)
 {
     TSearchStateData& d = b.PlyStack->SearchState.Data;
-    if (!(b.PositionFlags & PositionFlagDynamicUnblock) || b.Pass != 1 || (b.Heur & SH_DONTLETFIGUREUNBLOCK) || !d.DynamicUnblockRetry)
+    // The gate is the switch that lets the search set SH_DONTLETFIGUREUNBLOCK by itself (the option "let
+    // program apply this heuristics dynamically", cleared again when a relaxation drops the rule). Read from
+    // the defender node's retry byte, which nothing sets, the arming could never run and the option did nothing.
+    if (!(b.PositionFlags & PositionFlagDynamicUnblock) || b.Pass != 1 || (b.Heur & SH_DONTLETFIGUREUNBLOCK) || !d.bDLFUDynamic)
         return;
     if (!(b.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_KEYFIELD | SH_ASSERTBLACKKINGSURROUNDED))) return;
     if (b.WhiteRooks + b.WhiteQueens > 2) return;
@@ -157,7 +160,6 @@ void DynamicUnblockArming(TChessboard& b, TNodeAnalysis& out)
         b.PositionFlags |= PositionFlagKingWalk;
         CollectQueenReturnSquares(b);
         out.KingWalkFirstStep = (i8)GetWhiteKingWalkStepToBlackKing(b);
-        own.KingWalkSwitch = 1;
         // The problem learns of the walk from the threads that search a line of their own: no scheduler
         // worker, or the worker of a scheduler node's first move.
         if (b.Problem && (d.SchedulerKey == 0 || d.SchedulerFirstMove)) b.Problem->KingWalk.store(1, std::memory_order_release);

@@ -22,15 +22,13 @@ struct TNodeAnalysis {
     bool RookAndPawn = false;
 };
 
-// The calling thread's own records of the move preparation: its nesting, the nesting the drivers take as
-// the reference for the dynamic arming and the king-walk switch that arming turns on (the arming itself is
-// the ply stack's bDLFUPending).
+// The calling thread's own records of the move preparation: its nesting and the nesting the drivers take as
+// the reference for the dynamic arming (the arming itself is the ply stack's bDLFUPending).
 // They belong to the solving thread; of the shared problem the move preparation writes mid-solve only the
 // king-walk flag (a store of 1), which the worker scheduler reads.
 struct TPreparationThreadState {
     u8 Nesting = 0;
     u8 ReferenceNesting = 0;
-    u8 KingWalkSwitch = 0;
 };
 TPreparationThreadState& GetPreparationThreadState();
 

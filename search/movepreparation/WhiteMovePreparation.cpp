@@ -35,6 +35,7 @@
 #include "search/pawnraces/EdgeHoldingChecks.h"
 #include "search/quickmates/HeuristicShortMates.h"
 #include "search/pawnraces/KingNeighbourAndLineQueries.h"
+#include "search/pawnraces/PromotionBreakthrough.h"
 #include "search/kingwalks/KingRegion.h"
 #include "search/probes/WhiteMoveListThreats.h"
 #include "core/AttacksGeometry.h"
@@ -92,8 +93,8 @@ struct TNodeData {
     bool RecaptureExpected = false;
     int PinnedBefore = 0;             // white figures pinned at the node
     int FirstBlackPawnRank = 8;       // rank of the lowest black pawn, 8 none
-    // The problem's safe mode as the node found it: every move of the list is scored under the same mode,
-    // even when a move's rule (or another thread) switches it on during the loop.
+    // The problem's safe mode as the node found it, for the repetition rule; the switch that turns safe mode
+    // on reads the problem's byte itself, so that a switch made meanwhile (by another thread too) counts.
     bool SafeMode = false;
     int XRayCount = 0;                // white x-ray attacks around the black king
     bool TargetLineFound = false;     // far from the leaves with a target field against a black rook:
@@ -107,8 +108,6 @@ void FindTargetLineMove(TChessboard& b, TNodeData& d)
 {
     auto& state = b.PlyStack->SearchState.Data;
     if (state.TargetField < 0 || state.TargetField > 63 || b.BlackRooks == 0 || b.PliesLeft <= 22) return;
-    const u8 pawn = FindUnprotectedAttackingBlackPawn(b, state.TargetField);
-    state.TargetPawnField = pawn != 0 ? (i8)pawn : (i8)-1;
     // First the short queen-against-rook win, as deep as the plies allow once Black's extra pawns are
     // paid for; the target-line probes only when it finds nothing.
     {
@@ -121,6 +120,8 @@ void FindTargetLineMove(TChessboard& b, TNodeData& d)
             return;
         }
     }
+    const u8 pawn = FindUnprotectedAttackingBlackPawn(b, state.TargetField);
+    state.TargetPawnField = pawn != 0 ? (i8)pawn : (i8)-1;
     TMove move{};
     u16 depth = 0;
     if (pawn == 0) {
@@ -170,7 +171,7 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
             break;
         }
     for (int p = 48; p < 56 && d.PromotablePawn == NoSquare; ++p)
-        if (b.Fields[p] == WPAWN && CanWhitePawnPromoteFrom(b, p)) d.PromotablePawn = (u8)p;
+        if (PassesSeventhRankPromotionTest(b, p)) d.PromotablePawn = (u8)p;
     d.SafeCheck = HasSafeCheckAmongMoves(b, count, moves);
     if (b.WhiteKingChecker >= 0) {
         bool captureEvasion = false;
@@ -202,6 +203,9 @@ TNodeData ComputeNodeData(TChessboard& b, u8 count, TMove* moves)
     d.WhiteMaterial = WhiteMaterial(b);
     d.BlackMaterial = BlackMaterial(b);
     d.Control = ScoreWhiteControlAroundBlackKing(b);
+    // The parent's last move was a promotion: the move record keeps the promoted figure's type in its low five
+    // bits and has no other promotion bit, so any type there is a promotion (a bit outside the type, such as the
+    // exception mark, would name moves that promoted nothing).
     d.PromotedRecapture = b.Parent && b.Parent->Parent && b.Parent->LastMove.PromotionType() != 0 && b.LastMove.To == b.Parent->LastMove.To;
     if (b.PliesLeft != b.RootPliesLeft && b.Parent && b.Parent->Parent && (b.Parent->LastMove.Promotion & KeepMark) && b.LastMove.To < 64) {
         const u8 arrived = b.Fields[b.LastMove.To];
@@ -540,7 +544,8 @@ bool TEvaluatorScoring::ApplyHeuristicAdjustments(TMove& m, TWhiteMoveEvaluation
     // After every move: a move that leaves Black a way out goes later.
     if (s != 0) {
         if (!EarlySkip) u += 8;
-    } else if (B.WhitePawns == 0 && WhiteOfficers(B) == 1 && B.WhiteRooks == 1 && !gives && B.Problem && !Data.SafeMode &&
+    } else if (B.WhitePawns == 0 && WhiteOfficers(B) == 1 && B.WhiteRooks == 1 && !gives && B.Problem &&
+               B.Problem->SafeMode.load() == 0 &&
                r.nEscapingPawnMoves > 0 && BlackOfficers(B) > 0 && StartBoardHasWhiteRook(B)) {
         const int free = BlackOfficers(B) - CountTrappedBlackQueens(B) - CountTrappedBlackRooks(B) - CountTrappedBlackBishops(B) -
                          CountTrappedBlackKnights(B);
@@ -673,12 +678,14 @@ void TEvaluatorScoring::ScoreUnblockCandidateMove(const TMove& m, TWhiteMoveEval
 bool TEvaluatorScoring::ApplyEndingAdjustments(TMove& m, TWhiteMoveEvaluation& r, int s, int& u)
 {
     TChessboard& child = *r.child;
-    const u8 taken = B.Fields[m.To];
     u = AdjustExtendedEdgeRookMove(B, child, m, u);
     u = AdjustSweepingRookMove(B, child, m, r, Adjust, s, u);
     u = AdjustBlockedPawnRookMove(B, child, m, u);
     u = AdjustTracedDiagonalFigure(B, child, m, Adjust, u);
-    // The lone queen saving itself or holding the edge: captures go first and the key is final.
+    // The lone queen saving itself or holding the edge: captures go first and the key is final. An en-passant
+    // capture takes its pawn too, though it lands on an empty field. The edge flag is the one a retry wrapper
+    // raises while it runs a search with SH_KEEPKINGONTHEEDGE added, the only flag that says the rule was added.
+    const u8 taken = FigureTakenBy(B, m);
     if (Analysis && Analysis->LoneQueenMode != 0 && taken != EMPTY &&
         ((B.Heur & SH_SAVEQUEENROOK) || ((B.Heur & SH_KEEPKINGONTHEEDGE) && B.PlyStack->SearchState.Data.KeepKingOnTheEdgeAdded))) {
         m.SortKey = (u8)std::clamp(u, 0, taken == BPAWN ? 2 : 1);

@@ -663,7 +663,7 @@ void TStaticScoring::ScorePawnRace(const TMove& m, TChessboard& child, bool give
         tp = (kingBelow ? 6 : 3) * p;
     } else {
         tp = 4 * p;
-        if (!gives && IsFileBelowFieldEmpty(child, (i8)m.To) && !IsFileBelowFieldAttackedByWhite(child, (i8)m.To))
+        if (!gives && IsFileBelowFieldEmpty(B, (i8)m.To) && !IsFileBelowFieldAttackedByWhite(B, (i8)m.To))
             tp -= pawnBelowRank(D.JoinedBlackPawns, tr) ? 1 : 2;
     }
     const int wkDist = KingDist(m.To, B.WhiteKingSquare());

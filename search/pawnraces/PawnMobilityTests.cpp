@@ -74,6 +74,8 @@ bool IsBlackImmobileAfterPawnBlock(const TChessboard& board, i8 f, i8 r, const u
         const u8 code = b.Fields[from];
         b.Fields[from] = EMPTY;
         b.Fields[block] = code;
+        // The king's file and rank bytes move with it: left on the field it came from, they would judge
+        // the king's cover from an empty field (a plainly wrong flight-square answer).
         if (code == WKING) {
             b.WhiteKingFile = (i8)f;
             b.WhiteKingRank = (i8)(r - 1);

@@ -281,6 +281,48 @@ bool CanBlackControlFieldAheadOfPawn(TChessboard& board, u8 field)
     return false;
 }
 
+bool PassesSeventhRankPromotionTest(TChessboard& board, int pawn)
+{
+    if (pawn < 48 || pawn > 55 || board.Fields[pawn] != WPAWN) return false;
+    const int s = pawn;
+    const int bk = board.BlackKingSquare();
+    const bool inCheck = board.WhiteKingChecker >= 0;
+    // The pawn on s may land on t: next to the black king only when White covers t, and no black unit
+    // but the king takes there (the pawn lifted for both tests).
+    auto safe = [&](int from, int t) {
+        const int x = SquareFile(t), y = SquareRank(t);
+        if (KingDistance(t, bk) == 1 && !IsFieldAttackedByWhiteWithFieldEmptied(board, x, y, from)) return false;
+        u8 unit = 0;
+        return !board.FindBlackAttackerOfFieldWithoutFigure(x, y, &unit, from);
+    };
+    // A free white pawn other than s covers t and, with it lifted, fewer than two black units attack t.
+    auto coveredByPawn = [&](int from, int t) {
+        const int x = SquareFile(t);
+        for (const int c : {t - 9, t - 7}) {
+            if ((c == t - 9 && x == 0) || (c == t - 7 && x == 7) || c == from || board.Fields[c] != WPAWN) continue;
+            if (!IsPawnFreeToGo(board, c, t)) continue;
+            TChessboard lifted = board;
+            lifted.Fields[c] = EMPTY;
+            u8 list[40];
+            if (lifted.ListBlackFiguresAttackingField(x, 7, list) < 2) return true;
+        }
+        return false;
+    };
+    const int f = SquareFile(s);
+    if (inCheck) {
+        const int c = board.WhiteKingChecker;
+        if (c < 56 || c > 63 || !((f > 0 && c == s + 7) || (f < 7 && c == s + 9))) return false;
+        return safe(s, c) && IsPawnFreeToGo(board, s, c);
+    }
+    if (board.Fields[s + 8] == EMPTY && safe(s, s + 8) && IsPawnFreeToGo(board, s, s + 8)) return true;
+    for (const int t : {s + 7, s + 9}) {
+        if ((t == s + 7 && f == 0) || (t == s + 9 && f == 7) || !IsBlackUnitToTake(board.Fields[t])) continue;
+        if (!IsPawnFreeToGo(board, s, t)) continue;
+        if (safe(s, t) || coveredByPawn(s, t)) return true;
+    }
+    return false;
+}
+
 bool HasWhiteWinningPromotion(TChessboard& board, bool withRunnerRule)
 {
     if (board.WhitePawns == 0) return false;
@@ -288,7 +330,6 @@ bool HasWhiteWinningPromotion(TChessboard& board, bool withRunnerRule)
     for (int s = 0; s < 64 && first < 0; ++s)
         if (board.Fields[s] == WPAWN) first = s;
     if (first < 0) return false;
-    const int bk = board.BlackKingSquare();
     if (!board.IsWhiteToMove()) {
         TMove moves[MaxMovesPerPosition];
         const u8 count = GenerateFullBlackMoveList(board, moves);
@@ -306,43 +347,8 @@ bool HasWhiteWinningPromotion(TChessboard& board, bool withRunnerRule)
         if (!failed && accepted > 0) return true;
     } else {
         const bool inCheck = board.WhiteKingChecker >= 0;
-        // The pawn on s may land on t: next to the black king only when White covers t, and no black unit
-        // but the king takes there (the pawn lifted for both tests).
-        auto safe = [&](int s, int t) {
-            const int x = SquareFile(t), y = SquareRank(t);
-            if (KingDistance(t, bk) == 1 && !IsFieldAttackedByWhiteWithFieldEmptied(board, x, y, s)) return false;
-            u8 unit = 0;
-            return !board.FindBlackAttackerOfFieldWithoutFigure(x, y, &unit, s);
-        };
-        // A free white pawn other than s covers t and, with it lifted, fewer than two black units attack t.
-        auto coveredByPawn = [&](int s, int t) {
-            const int x = SquareFile(t);
-            for (const int c : {t - 9, t - 7}) {
-                if ((c == t - 9 && x == 0) || (c == t - 7 && x == 7) || c == s || board.Fields[c] != WPAWN) continue;
-                if (!IsPawnFreeToGo(board, c, t)) continue;
-                TChessboard lifted = board;
-                lifted.Fields[c] = EMPTY;
-                u8 list[40];
-                if (lifted.ListBlackFiguresAttackingField(x, 7, list) < 2) return true;
-            }
-            return false;
-        };
-        for (int s = 48; s < 56; ++s) {
-            if (board.Fields[s] != WPAWN) continue;
-            const int f = SquareFile(s);
-            if (inCheck) {
-                const int c = board.WhiteKingChecker;
-                if (c < 56 || c > 63 || !((f > 0 && c == s + 7) || (f < 7 && c == s + 9))) continue;
-                if (safe(s, c) && IsPawnFreeToGo(board, s, c)) return true;
-                continue;
-            }
-            if (board.Fields[s + 8] == EMPTY && safe(s, s + 8) && IsPawnFreeToGo(board, s, s + 8)) return true;
-            for (const int t : {s + 7, s + 9}) {
-                if ((t == s + 7 && f == 0) || (t == s + 9 && f == 7) || !IsBlackUnitToTake(board.Fields[t])) continue;
-                if (!IsPawnFreeToGo(board, s, t)) continue;
-                if (safe(s, t) || coveredByPawn(s, t)) return true;
-            }
-        }
+        for (int s = 48; s < 56; ++s)
+            if (board.Fields[s] == WPAWN && PassesSeventhRankPromotionTest(board, s)) return true;
         if (!inCheck && board.PliesLeft > 1) {
             for (int s = 40; s < 48; ++s) {
                 if (board.Fields[s] != WPAWN) continue;

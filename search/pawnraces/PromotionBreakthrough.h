@@ -15,6 +15,10 @@ u8 TestPromotionAfterWhiteKingCapture(TChessboard& board, u8 field);
 // safely now or after a sixth-rank pawn's step, or (with `withRunnerRule`) a pawn outside the black king's
 // square runs free.
 bool HasWhiteWinningPromotion(TChessboard& board, bool withRunnerRule = true);
+// White to move: the seventh-rank rule of HasWhiteWinningPromotion for the white pawn on `pawn` (a push, a
+// capture, or in check the capture of the checker, onto a field Black does not hold or that a second free
+// pawn backs; the pawn not pinned on the way). False for a field off the seventh rank or without a white pawn.
+bool PassesSeventhRankPromotionTest(TChessboard& board, int pawn);
 // White to move: every White capture on `field` that Black answers there still leaves a seventh-rank
 // pawn promoting.
 bool CanWhiteForcePromotionAfterMove(TChessboard& board, u8 field);

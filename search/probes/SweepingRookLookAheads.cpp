@@ -65,13 +65,10 @@ u8 CollectBlackApproachMovesToField(const TChessboard& b, u8 file, u8 rank, TMov
                    (kf < 7 && s == king - 7 && (kf == 6 || (f < 7 && s >= 7 && IsWhiteFigure(b.Fields[s - 7]))));
         }
         if (!take && IsBlackFigurePinnedImmobile(b, SquareFile(s), SquareRank(s))) continue;
-        // A figure's approach moves are its legal moves after which the target is attacked by Black: the
-        // figure comes to a square from which it reaches the target with its next move (the king only onto a
-        // square next to it that White does not hold, castling when the rook lands on the target's line), or
-        // it steps off a line between the target and a black slider behind it. The figure's plain legal moves
-        // would also list moves that go nowhere near the target, and every one of them would be played and
-        // asked for a mate in one; GenerateBlackFigureMovesBearingOnField lists exactly the approach moves.
-        n += GenerateBlackFigureMovesBearingOnField(b, s, target, out + n);
+        // A figure's approach moves are its legal moves that bring it onto a square from which it reaches the
+        // target with its next move (the king only onto a square next to it that White does not hold, castling
+        // when the rook lands on the target's line). A move that only uncovers another figure's line is not one.
+        n += GenerateBlackFigureLegalMoves(b, s, target, out + n);
     }
     return (u8)n;
 }
@@ -124,7 +121,7 @@ bool CanBlackEscapeMatingPlan(TChessboard& b, u8 mateField, i8 moveField)
         TChessboard& passed = MakeWhitePassChild(child);
         TMove approach[MaxMovesPerPosition];
         // The moved figure's approach moves to the mate field, as the collector above lists them.
-        if (GenerateBlackFigureMovesBearingOnField(passed, moves[i].To, mateField, approach) > 0) return true;
+        if (GenerateBlackFigureLegalMoves(passed, moves[i].To, mateField, approach) > 0) return true;
     }
     return false;
 }

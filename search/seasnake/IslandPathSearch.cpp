@@ -55,11 +55,12 @@ bool HasMateInTwoExtended(TChessboard& b) { return HasWhiteMateInTwoExtended(b);
 
 const TSeaSnakeRecord& PlyStackRecord(const TChessboard& board) { return board.PlyStack->SearchState.Data.SeaSnakeRecord; }
 
-// The pendulum figure's square: on its first or second field, else beside them; 255 when it is gone.
+// The pendulum figure's square: on the record's first field (its first byte, pendulum field 2) or its second,
+// else beside them; 255 when it is gone.
 u8 FindRecordFigure(const TChessboard& board, const TSeaSnakeRecord& record)
 {
-    if (record.PendulumField1 < 64 && board.Fields[record.PendulumField1] == record.PendulumFigure) return record.PendulumField1;
     if (record.PendulumField2 < 64 && board.Fields[record.PendulumField2] == record.PendulumFigure) return record.PendulumField2;
+    if (record.PendulumField1 < 64 && board.Fields[record.PendulumField1] == record.PendulumFigure) return record.PendulumField1;
     return FindAdjacentFigureOfRecord(board, record);
 }
 
@@ -160,8 +161,9 @@ u8 IslandStepContinue(TChessboard& board, int file, int rank, TSeaSnakeRecord& r
     const u8 attackers = b.ListWhiteFiguresAttackingFieldWithoutBatteries(b.BlackKingFile, b.BlackKingRank, checkers);
     b.BlackKingChecker = attackers == 0 ? (i8)-1 : attackers == 1 ? (i8)(checkers[0] & 63) : (i8)64;
     const u8 figure = FindRecordFigure(b, record);
-    // The sea-snake heuristic keeps its accept squares in the ply stack as the safe-field list: the list the
-    // reply test reads under the accept-squares name is this one (the trap analysis's reached fields).
+    // The sea-snake heuristic keeps its accept squares in the ply stack as the safe-field list (the trap
+    // analysis's reached fields), the one list of squares its analysis fills. A 23-square list of its own, which
+    // nothing would fill, would stay empty, and a reply from an accepted square would never end the test.
     const auto& accepted = b.PlyStack->SearchState.Data.SeaSnakeSafeFields;
     TMove replies[MaxMovesPerPosition];
     const u8 n = GenerateBlackReplies(b, replies);

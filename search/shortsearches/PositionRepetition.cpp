@@ -228,12 +228,12 @@ const TChessboard* FindRepeatedPositionOfLine(const TChessboard& child, int& ste
     return FindEarlierEqualPosition(child, RepetitionHorizon(child), steps);
 }
 
-int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal, bool ownMoveWaivedAtRoot, bool ownMoveWaived)
+int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal, bool ownMoveWaivedAtRoot)
 {
     equal = nullptr;
     const TChessboard* x = &board;
     // The move into the search root came from the game before it: the walk may start across it.
-    const bool waived = ownMoveWaived || (ownMoveWaivedAtRoot && board.PliesLeft == board.RootPliesLeft);
+    const bool waived = ownMoveWaivedAtRoot && board.PliesLeft == board.RootPliesLeft;
     for (int distance = 1; distance <= 9; ++distance) {
         // The moves walked over are the quiet ones, a promotion among them: it changes the material, so no
         // board across it can equal the walk's board, and the walk goes on to its end instead of giving up there.

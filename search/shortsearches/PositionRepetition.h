@@ -30,10 +30,9 @@ const TChessboard* FindRepeatedPositionOfLine(const TChessboard& child, int& ste
 // The board's squares stood 3, 5, 7 or 9 plies up its line with the other side to move (a tempo
 // lost), over reversible moves only (a promotion counts as one): 1 and `equal` the first such board;
 // 0 all four differ; -1 a board is missing or a move irreversible before an equal one was met. With
-// `ownMoveWaivedAtRoot`, a board at the search root's plies need not have reached it by a reversible move;
-// with `ownMoveWaived`, no board need (the caller has judged that move itself, as a pass that moved nothing).
-int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal, bool ownMoveWaivedAtRoot = false,
-                        bool ownMoveWaived = false);
+// `ownMoveWaivedAtRoot`, a board at the search root's plies need not have reached it by a reversible move.
+// A pass starts on the white king's field, which the king held: it is no quiet move and ends the walk.
+int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal, bool ownMoveWaivedAtRoot = false);
 
 // The earlier positions that the children of one node can repeat, walked up once for all of them:
 // FindRepeatedPositionOfChild gives for every child of the node the position that

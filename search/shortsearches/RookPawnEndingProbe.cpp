@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "core/AttacksGeometry.h"
+#include "core/FieldList.h"
 #include "core/PlyStack.h"
 #include "globalregister/GlobalRegister.h"
 #include "globalregister/GlobalRegisterLookups.h"
@@ -101,6 +102,8 @@ bool IsFirstRankRookAgainstSplitPawns(const TChessboard& b)
 
 u16 GetReducedKingPawnMateLength(TChessboard& x)
 {
+    // Black's moves are made into the child slot below this board: with no ply left a move would count the
+    // plies below zero and its child would lie outside the ply stack, so such a board gets no answer.
     if (!x.PlyStack || x.IsWhiteToMove() || x.PliesLeft < 1) return 0;
     const TChessboard saved = x;
     struct TRestore {
@@ -111,8 +114,7 @@ u16 GetReducedKingPawnMateLength(TChessboard& x)
     const int rook = FindWhiteRook(x);
     if (rook >= 0) {
         x.Fields[rook] = EMPTY;
-        --x.WhiteRooks;
-        x.FigureFieldsValid = 0;
+        UncountFigure(x, WROOK, (u8)rook);  // the counter, and the tracked rook fields kept in step
         if (x.BlackKingChecker == rook) x.BlackKingChecker = -1;  // the check went with the rook
     }
     for (int sq = 8; sq < 56; ++sq)

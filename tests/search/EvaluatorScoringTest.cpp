@@ -165,10 +165,9 @@ TEST(EvaluatorScoringPredicates, TempoLossOfTheLine)
     EXPECT_EQ(FindTempoLossOfLine(*pawn.Boards.back(), equal), -1);
 }
 
-// A White pass moves nothing: its squares stand on the white king's field, which the king held before, so the
-// pass reads as an irreversible move. The evaluator waives it for the child of a pass, and the walk then
-// finds the squares of the root five plies up with the other side to move.
-TEST(EvaluatorScoringPredicates, TempoWalkAboveAWhitePass)
+// A White pass starts on the white king's field, which the king held: it reads as an irreversible move, and
+// the walk from the pass's child ends at once, though the root's squares stand five plies up.
+TEST(EvaluatorScoringPredicates, TempoWalkEndsAtAWhitePass)
 {
     TSearchProblem p;
     TChessboard& root = SetUpOrFail(p, "7k/8/8/8/8/R6p/8/K7 w - - 0 1", 6);
@@ -181,15 +180,7 @@ TEST(EvaluatorScoringPredicates, TempoWalkAboveAWhitePass)
     ASSERT_EQ(passed->LastMove.From, passed->LastMove.To);
     const TChessboard* equal = nullptr;
     EXPECT_EQ(FindTempoLossOfLine(*passed, equal), -1) << "the pass itself ends the walk";
-    EXPECT_EQ(FindTempoLossOfLine(*passed, equal, false, true), 1) << "waived, the root is met five plies up";
-    EXPECT_EQ(equal, &root);
-    // Waived or not, an irreversible move above the pass still ends the walk.
-    TLine pawn;
-    ASSERT_TRUE(pawn.Play(root, {"a1b1", "h3h2", "b1a2", "h8g8"}));
-    auto afterPawn = std::make_unique<TChessboard>(*pawn.Boards.back());
-    afterPawn->Parent = pawn.Boards.back().get();
-    ASSERT_TRUE(MakeWhitePassMove(*afterPawn));
-    EXPECT_EQ(FindTempoLossOfLine(*afterPawn, equal, false, true), -1);
+    EXPECT_EQ(equal, nullptr);
 }
 
 // A promotion does not end the walk (no board across it can be equal), and a board at the search root may
@@ -632,3 +623,32 @@ TEST(CandidateEvaluator, SweepingRookMateCountIgnoresAnEarlierSearchesMove)
 }
 
 }  // namespace
+
+namespace {
+
+// The lone queen saving itself: a capture goes first with its key final, 2 for a pawn. An en-passant capture
+// takes a pawn as well, though it lands on an empty field.
+TEST(EvaluatorScoring, LoneQueenTakesEnPassantAsACapture)
+{
+    TSearchProblem p;
+    TChessboard& root = SetUpOrFail(p, "8/3p4/8/4P3/2k5/8/8/K2Q4 w - - 0 1", 7);
+    TLine line;
+    ASSERT_TRUE(line.Play(root, {"d1d2", "d7d5"}));
+    TChessboard& node = *line.Boards.back();
+    // Below the root under SH_FINDFORCEDMATE the evaluator scores.
+    node.Heur = SH_SAVEQUEENROOK | SH_FINDFORCEDMATE;
+    node.HeurParams = ComputeHeurParams(node);
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(node, moves);
+    const u8 kept = PrepareWhiteMoveList(node, n, moves, nullptr, nullptr, false, nullptr);
+    ASSERT_NE(node.PlyStack->SearchState.Data.EvaluatorScoring, 0) << "the evaluator scores";
+    bool found = false;
+    for (int i = 0; i < kept; ++i)
+        if (MoveName(moves[i]) == "e5d6") {
+            EXPECT_LE(moves[i].SortKey, 2);
+            found = true;
+        }
+    EXPECT_TRUE(found);
+}
+
+} // namespace

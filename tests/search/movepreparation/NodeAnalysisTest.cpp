@@ -121,23 +121,28 @@ TEST(NodeAnalysis, IndicationsAreUsableUpToTheMapsLastMoveNumber)
 // A hint's check minimum compares with the move's check kind: 1 any check, 2 a double or a discovered check
 // (a single check by a figure other than the one that moved); a castling that checks with its rook checks
 // directly.
-TEST(NodeAnalysis, IndicationCheckKindCountsDiscoveredChecks)
+// A hint's check level: 1 check, 2 double check. At a node a discovered single check is a check; in the kind
+// of a solve's root moves it counts as a double check.
+TEST(NodeAnalysis, IndicationCheckLevels)
 {
     const struct {
         const char* Fen;
         const char* Move;
         u8 MinimumCheck;
+        bool RootKind;
         int Expected;  // MatchIndication's answer
         const char* Why;
     } cases[] = {
-        {"7k/8/8/8/7N/8/8/KR5R w - - 0 1", "h4f5", 2, 1, "a discovered check by the rook"},
-        {"7k/8/8/8/7N/8/8/KR5R w - - 0 1", "h4f3", 2, 1, "a discovered check, the knight away from the king"},
-        {"7k/8/8/8/7N/8/8/KR5R w - - 0 1", "h4g6", 2, 1, "a double check"},
-        {"7k/8/8/8/7N/8/8/KR5R w - - 0 1", "b1b8", 2, 0, "a plain check by the moved rook"},
-        {"7k/8/8/8/7N/8/8/KR5R w - - 0 1", "b1b8", 1, 1, "a plain check meets the minimum of 1"},
-        {"7k/8/8/8/7N/8/8/KR5R w - - 0 1", "a1a2", 1, 0, "no check"},
-        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 1, 1, "castling with a check by the rook"},
-        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 2, 0, "the castling rook checks directly"},
+        {"7k/8/8/8/7N/8/8/KR5R w - - 0 1", "h4f5", 2, false, 0, "a discovered check is a single check"},
+        {"7k/8/8/8/7N/8/8/KR5R w - - 0 1", "h4f5", 1, false, 1, "a discovered check meets the minimum of 1"},
+        {"7k/8/8/8/7N/8/8/KR5R w - - 0 1", "h4f5", 2, true, 1, "root kind: a discovered check counts 2"},
+        {"7k/8/8/8/7N/8/8/KR5R w - - 0 1", "h4f3", 2, true, 1, "root kind: discovered, the knight away from the king"},
+        {"7k/8/8/8/7N/8/8/KR5R w - - 0 1", "h4g6", 2, false, 1, "a double check"},
+        {"7k/8/8/8/7N/8/8/KR5R w - - 0 1", "b1b8", 2, true, 0, "a plain check by the moved rook"},
+        {"7k/8/8/8/7N/8/8/KR5R w - - 0 1", "b1b8", 1, false, 1, "a plain check meets the minimum of 1"},
+        {"7k/8/8/8/7N/8/8/KR5R w - - 0 1", "a1a2", 1, false, 0, "no check"},
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 1, true, 1, "castling with a check by the rook"},
+        {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", 2, true, 0, "the castling rook checks directly"},
     };
     for (const auto& c : cases) {
         TSearchProblem p;
@@ -151,7 +156,7 @@ TEST(NodeAnalysis, IndicationCheckKindCountsDiscoveredChecks)
         p.Problem.ActiveSortIndications[1].push_back(hint);
         TIndications ind;
         ASSERT_TRUE(AreIndicationsUsable(p.Root(), ind)) << c.Why;
-        EXPECT_EQ(MatchIndication(p.Root(), ind, move, false), c.Expected) << c.Why;
+        EXPECT_EQ(MatchIndication(p.Root(), ind, move, false, false, c.RootKind), c.Expected) << c.Why;
     }
 }
 
@@ -268,3 +273,32 @@ TEST(NodeAnalysis, NodeValues)
 }
 
 }  // namespace
+
+namespace {
+
+// After 1.Ng7+ Ke7 the black queen on a8 and the bishops are shut in, the king stands among its own officers
+// on a field its bishop covers, and its other fields are the knight's: the node analysis arms the blocked
+// figures' rule by itself, but only while the search may set that rule dynamically.
+TEST(NodeAnalysis, DynamicUnblockArmingNeedsTheDynamicSwitch)
+{
+    for (const u8 dynamic : {1, 0}) {
+        TFenBoard root("qb1b1r2/pppp1p2/3pkp2/7N/8/8/8/K7 w - - 0 1", 9);
+        TChessboard* node = PlayLine(*root, {"h5g7", "e6e7"});
+        ASSERT_NE(node, nullptr);
+        node->PlyStack->SearchState.Data.RootBoard = &*root;
+        node->PlyStack->SearchState.Data.bDLFUDynamic = dynamic;
+        node->Heur = SH_KEEPKINGONTHEEDGE;
+        node->HeurParams = ComputeHeurParams(*node);
+        node->PositionFlags |= PF_FRESH_BOARD;
+        node->Pass = 1;
+        TPreparationThreadState& own = GetPreparationThreadState();
+        own.Nesting = (u8)(own.ReferenceNesting + 1);
+        TNodeAnalysis out;
+        AnalyseWhiteNode(*node, out);
+        own.Nesting = 0;
+        EXPECT_EQ(out.DynamicUnblock, dynamic != 0) << (int)dynamic;
+        EXPECT_EQ((node->Heur & SH_DONTLETFIGUREUNBLOCK) != 0, dynamic != 0) << (int)dynamic;
+    }
+}
+
+} // namespace

@@ -72,6 +72,8 @@ TEST(PawnMobilityTests, BlackImmobileAfterPawnBlock)
         {"7k/7p/6K1/1p6/1PN5/8/8/R7 b - - 0 1", "h7", {"c4"}, true, "the other pawn's capture is onto the only listed field"},
         {"7k/7p/6K1/1p6/1PN5/8/8/R7 b - - 0 1", "h7", {"c4", "a1"}, false, "with two listed fields the capture is a move"},
         {"7k/7p/6K1/1p6/2N5/8/8/R7 b - - 0 1", "h7", {"c4"}, false, "the other pawn can push"},
+        // The white king blocks: its cover is judged from h6, where it went, not from g5.
+        {"7k/7p/8/6K1/2B5/8/8/8 b - - 0 1", "h7", {"g5"}, true, "the king on h6 takes g7 and h7, the bishop g8"},
     };
     for (const TCase& c : cases) {
         const TChessboard b = PlainBoard(c.Fen);

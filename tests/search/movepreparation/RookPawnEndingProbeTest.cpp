@@ -116,12 +116,16 @@ TEST_F(KingPawnTable, ManyThreadsAtTheFirstProbeShareOneLoad)
     for (TGlobalSubregister* t : seen) EXPECT_EQ(t, seen[0]);
 }
 
-TEST_F(KingPawnTable, ProbeWithoutCoverageAnswersNothingAndRestoresTheBoard)
+// Without coverage, and on a board with no ply left for Black's moves (a move there would lie outside the
+// ply stack), the probe answers nothing and leaves the board as it was.
+TEST_F(KingPawnTable, ProbeWithoutCoverageOrPliesAnswersNothingAndRestoresTheBoard)
 {
-    TFenBoard b("4k3/8/8/8/8/7P/p1p5/4K2R b - - 0 1", 10);
-    const TChessboard before = *b;
-    EXPECT_EQ(GetReducedKingPawnMateLength(*b), 0) << "no precalculated data cover the king-and-pawn ending";
-    EXPECT_EQ(std::memcmp(&before, &*b, sizeof before), 0);
+    for (const u16 plies : {10, 0}) {
+        TFenBoard b("4k3/8/8/8/8/7P/p1p5/4K2R b - - 0 1", plies);
+        const TChessboard before = *b;
+        EXPECT_EQ(GetReducedKingPawnMateLength(*b), 0) << plies;
+        EXPECT_EQ(std::memcmp(&before, &*b, sizeof before), 0) << plies;
+    }
 }
 
 }  // namespace

@@ -100,4 +100,26 @@ TEST(StaticScoringPawnRules, EachRuleChangesTheScoreByItsAmount)
     }
 }
 
+// The pawn race's capture on the lowest ranks: the file below the taken pawn is judged on the node's board.
+// Rd1xd2 leaves d1 empty on the child, but on the node the rook stands there, so the race gets no credit for
+// an open file below: t falls by the 4 of the taken pawn only.
+TEST(StaticScoringPawnRules, PawnRaceJudgesTheFileBelowACaptureOnTheNode)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4k3/8/8/7p/8/8/3p4/3R3K w - - 0 1", 3, error)) << error;
+    TChessboard& b = p.Root();
+    TNodeAnalysis analysis;
+    TStaticScoring sc{.B = b, .Count = 0, .Moves = nullptr, .A = analysis, .Tablebase = nullptr, .Ind = {}, .D = {}};
+    TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
+    child = b;
+    child.Parent = &b;
+    const TMove m = FindMove(b, "d1d2");
+    TMove made = m;
+    ASSERT_TRUE(child.MakeWhiteMove(&made));
+    int t = 0, s = 0;
+    sc.ScorePawnRace(m, child, false, t, s);
+    EXPECT_EQ(t, -4);
+}
+
 }  // namespace

@@ -31,6 +31,25 @@ TEST(SweepingRookLookAheads, EscapeFromMatingPlan)
     }
 }
 
+// An approach brings the moved figure itself where it reaches the target: the knight that only uncovers the
+// rook's file is no approach, a rook that comes onto a line to it is.
+TEST(SweepingRookLookAheads, ApproachMovesBringTheFigureItself)
+{
+    struct TCase {
+        const char* Fen;
+        u8 Count;
+        const char* Why;
+    } cases[] = {
+        {"7r/k7/7n/8/8/2K5/8/8 b - - 0 1", 0, "the knight's moves off the h-file only uncover the rook"},
+        {"8/k7/8/8/8/2K5/r7/8 b - - 0 1", 2, "the rook comes to a1 or h2, each on a line to h1"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen, 10);
+        TMove moves[MaxMovesPerPosition];
+        EXPECT_EQ(CollectBlackApproachMovesToField(*b, 7, 0, moves, -1), c.Count) << c.Why;
+    }
+}
+
 TEST(SweepingRookLookAheads, MateThreatAfterBlackPass)
 {
     struct TCase {

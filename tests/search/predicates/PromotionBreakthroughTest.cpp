@@ -75,6 +75,27 @@ TEST(PromotionBreakthrough, WinningPromotionFinalStep)
     }
 }
 
+// The seventh-rank rule for one pawn: the d-pawn, pinned to its king along the file, may not take the knight
+// on e8 though the f-pawn backs the capture; the f-pawn pushes to f8, which Black does not hold.
+TEST(PromotionBreakthrough, SeventhRankRuleForOnePawn)
+{
+    struct TCase {
+        const char* Fen;
+        const char* Pawn;
+        bool Passes;
+        const char* Why;
+    } cases[] = {
+        {"3rn3/3P1P2/8/k7/8/8/8/3K4 w - - 0 1", "d7", false, "pinned: the backed capture on e8 is no move"},
+        {"3rn3/3P1P2/8/k7/8/8/8/3K4 w - - 0 1", "f7", true, "a push onto a field Black does not hold"},
+        {"3rn3/3P1P2/8/k7/8/8/8/3K4 w - - 0 1", "e8", false, "no white pawn there"},
+        {"3rn3/3P1P2/8/k7/8/8/8/3K4 w - - 0 1", "d1", false, "off the seventh rank"},
+    };
+    for (const TCase& c : cases) {
+        TFenBoard b(c.Fen);
+        EXPECT_EQ(PassesSeventhRankPromotionTest(*b, Sq(c.Pawn)), c.Passes) << c.Why;
+    }
+}
+
 TEST(PromotionBreakthrough, FieldStaysTakeable)
 {
     struct TCase {
