@@ -469,7 +469,10 @@ private:
             TMove move{};
             TFirstMovePositionRecord record;
             // A move that cannot be made here gives no position to return to: it is refused as a move that does
-            // not parse, rather than kept as a position that never arises. The refusal writes nothing, the
+            // not parse. Kept, it would be made anyway: with Black to move it would give a board with two White
+            // moves in a row (its side to move and plies at odds), with no plies left its count would wrap to
+            // 65535, and a move the board refuses (an illegal one) would leave a king in check or taken on the
+            // position stored; the engine would then key a first move to a board that is no position. The refusal writes nothing, the
             // positions of the earlier list included: the map also holds the first-move positions of the root
             // preparation, whose keys stay in the problem's first-move map, and emptying it here would lose
             // them for a choice that is never accepted.
