@@ -471,7 +471,7 @@ TEST_F(TablebaseShortcut, ReportedMatesAgreeWithExhaustivePlay)
 
 // The saved distances belong to the moves, not to the places in the list: after a new order each key is
 // found beside its own move, and a move the old list lacked has none.
-TEST(TablebaseShortcut, SavedKeysFollowTheirMovesIntoANewOrder)
+TEST(TablebaseSavedKeys, FollowTheirMovesIntoANewOrder)
 {
     TTablebaseShortcutResult result;
     result.Used = true;
