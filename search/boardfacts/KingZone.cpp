@@ -140,6 +140,15 @@ u8 CountBlackFiguresNotListedAtRoot(const TChessboard& b)
     return (u8)(figures > listed ? figures - listed : 0);
 }
 
+u8 CountFreeBlackOfficers(const TChessboard& b)
+{
+    const int officers = b.BlackKnights + b.BlackBishops + b.BlackRooks + b.BlackQueens;
+    const int blocked = b.PlyStack ? b.PlyStack->SearchState.Data.BlockedBlackOfficersAtRoot : 0;
+    // Officers taken since the root can leave fewer on the board than were blocked there; taken as a byte the
+    // difference would wrap to some 250 free officers. It stops at 0.
+    return (u8)(officers > blocked ? officers - blocked : 0);
+}
+
 u8 CountBlackPawnsOnSecondRank(const TChessboard& b)
 {
     u8 count = 0;

@@ -24,6 +24,8 @@ u8 ListBlackDefendersOfBlackKingZoneExceptPawns(const TChessboard& board, TField
 // Black knights, bishops, rooks and queens less those the blocked-figure analysis found blocked at the search
 // root, taken as a byte.
 u8 CountBlackFiguresNotListedAtRoot(const TChessboard& board);
+// Black knights, bishops, rooks and queens less the officers found blocked at the search root (at least 0).
+u8 CountFreeBlackOfficers(const TChessboard& board);
 // Black pawns on squares 0-15 (in practice one step before promotion).
 u8 CountBlackPawnsOnSecondRank(const TChessboard& board);
 

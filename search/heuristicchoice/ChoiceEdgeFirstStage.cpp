@@ -174,7 +174,7 @@ void ChooseStep22(TChessboard& b, TSpecialHeuristicsChoice& choice)
     if (b.WhiteRooks + f.Q >= 3 && CanWhiteRookOrQueenReachBlackKingZone(b) && !HasBlackPawnNearLowBlackKing(b)) return;
     b.Heur |= SH_KEEPKINGONTHEEDGE;
     const int capturable = IsAnyBlackFigureCapturable(b, false) ? 1 : 0;
-    const bool strictAsked = f.Corner || f.QR + f.PROMO != 0 || CountBlackFiguresNotListedAtRoot(b) < capturable + 2 ||
+    const bool strictAsked = f.Corner || f.QR + f.PROMO != 0 || CountFreeBlackOfficers(b) < capturable + 2 ||
                              (i8)CountBlackUnitsWithMoveAvoidingMateInOne(b) < capturable + 2 || HasFirstMoveMapEntries(b);
     if (strictAsked) {
         s.KeepKingOnTheEdgeStrict = 1;

@@ -39,7 +39,9 @@ bool DoAllRepliesLoseToSafeChecks(TChessboard& child, u16 depth)
         TMove move = replies[i];
         const i8 made = grandchild.MakeBlackMove(&move, false);
         if (made == 0) continue;
-        if (made < 0 || RepeatsEarlierPosition(grandchild)) return false;
+        // A return to an earlier position of the line within the stipulation, the search root's too: this
+        // probe only judges White's candidate, it refutes no first move.
+        if (made < 0 || (grandchild.Problem && RepeatsEarlierPosition(grandchild, grandchild.Problem->StipulationPlies))) return false;
         ++legal;
         if (!CanWhiteMateWithSafeChecksWithinDepth(grandchild, (u16)(depth - 1))) return false;
     }
@@ -78,8 +80,9 @@ bool CanWhiteMateWithSafeChecksWithinDepth(TChessboard& board, u16 depth)
     if (depth == 0 || !board.PlyStack || !board.IsWhiteToMove()) return false;
     if (depth < 3 && board.HasWhiteMateInOne()) return true;
     if (depth == 1) return HasWhiteSafeCheck(board, 255, 0) != 0;
-    // Two White moves need three plies; a move on a board without plies would count them below zero.
-    if (board.PliesLeft < 3) return false;
+    // Two White moves need three plies; a move on a board without plies would count them below zero. A safe
+    // check that mates at once needs one ply and no reply.
+    if (board.PliesLeft < 3) return board.PliesLeft >= 1 && board.HasWhiteMateInOne();
     TMove checks[MaxMovesPerPosition];
     const u8 count = ListSafeWhiteChecks(board, 255, checks);
     for (int i = 0; i < count; ++i) {

@@ -78,7 +78,9 @@ bool IsRefutation(TChessboard& c)
     if (PawnAware && s.TargetPawnField >= 0 && c.LastMove.From == s.TargetPawnField && c.LastMove.From != c.LastMove.To &&
         !c.HasWhiteMateInOne())
         return true;
-    return RepeatsEarlierPosition(c);
+    // A return to an earlier position of the line within the stipulation, the search root's too: these
+    // searches order White's moves and choose its targets, they refute no first move.
+    return c.Problem && RepeatsEarlierPosition(c, c.Problem->StipulationPlies);
 }
 
 i8 ReplyKey(const TChessboard& x, const TChessboard& child, const TMove& move)

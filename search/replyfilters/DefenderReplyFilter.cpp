@@ -337,18 +337,24 @@ bool TReplyFilter<Mode, VerifyHeuristics, LogMoves>::FailsPartialHeuristicsTest(
 }
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
-int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& child, int i, const TChessboard* earlier, int steps,
+int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& child, int i, const TChessboard* earlier, int,
                                                                    bool safe, bool& skipReply)
 {
     const u16 e = earlier->PliesLeft;
     const bool deepening = S.DeepeningNesting != 0;
-    // While a deepening search runs, the plies left start afresh with each nested search, so their difference
-    // says nothing and the distance is the walk's own count of parent steps from the child to the repeated
-    // board: the distance is the one from the child to the board found. Counted instead up to the first board of
-    // the line with the repeated board's plies left, it differs where a nested search's board nearer the child
-    // carries those plies, and there a return of eight plies reads as a close one (a -3 of safe mode where the
-    // reply was only to be searched first).
-    const int distance = deepening ? steps : e - child.PliesLeft;
+    // While a deepening search runs, the plies left start afresh with each nested search: the distance is the
+    // count of parent steps from the child to the first board of its line with the repeated board's plies left
+    // (-1 when there is none); otherwise the difference of the plies left.
+    int distance = e - child.PliesLeft;
+    if (deepening) {
+        distance = -1;
+        int k = 1;
+        for (const TChessboard* x = child.Parent; x; x = x->Parent, ++k)
+            if (x->PliesLeft == e) {
+                distance = k;
+                break;
+            }
+    }
     if (!safe) {
         if constexpr (Mode == 1) ReportDefenceReply(B, Moves[i]);
         RaiseRepetitionBound(S, D, e);
@@ -356,12 +362,16 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::TestRepetition(TChessboard& 
         return VerdictRepetition;
     }
     if (D < CloseRepetitionPlies && (distance > CloseRepetitionDistance || deepening)) {
-        // A third occurrence: the repeated board itself must repeat a board further up its line (the same walk
-        // and comparison started from it), as for the distance above: the board found is the one that repeats;
-        // looking for it as the first board of the line with the repeated plies left would test a nested search's
-        // board nearer the child in its place.
+        // A third occurrence: the board of the node's line (the node first) with the repeated board's plies left
+        // must itself repeat an earlier board within the stipulation. The line is walked, not the ply stack's
+        // slot for those plies: under the second block's redirect, or for a board made outside the slots, that
+        // slot holds a board of another line, and its repetition would be read as this line's.
+        const TChessboard* R = &B;
+        while (R && R->PliesLeft != e) R = R->Parent;
+        if (!R) return 0;
         int furtherSteps = 0;
-        if (!FindRepeatedPositionOfLine(*earlier, furtherSteps)) return 0;
+        const TChessboard* again = FindRepeatedPositionOfLine(*R, furtherSteps);
+        if (!again || again->PliesLeft == 0 || again->PliesLeft > Problem.StipulationPlies) return 0;
     }
     skipReply = true;
     if (distance < 5) {

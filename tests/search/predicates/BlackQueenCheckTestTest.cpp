@@ -287,8 +287,8 @@ TEST(BlackQueenCheckTestThreads, OtherThreadsSeeTheProblemRegisterUnchanged)
                 }
             } while (!done.load());
         });
-    // A searcher on a board of its own with the same problem: it reads the problem's register (its store
-    // is vetoed, so that what it sees is all the seeded entries can answer).
+    // A searcher on a board of its own with the same problem: it reads the problem's register, and what it
+    // stores there are its own proved mates.
     threads.emplace_back([&] {
         TSearchProblem mine;
         std::string error;
@@ -298,7 +298,6 @@ TEST(BlackQueenCheckTestThreads, OtherThreadsSeeTheProblemRegisterUnchanged)
             return;
         }
         mine.Root().Problem = &p.Problem;
-        mine.State().RegisterStoreVeto = 1;
         mine.State().ContextNumber = 1;
         const TChessboard board = mine.Root();
         bool counted = false;

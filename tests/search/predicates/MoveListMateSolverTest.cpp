@@ -239,7 +239,7 @@ TEST(MoveListSolverStore, GuardsTable)
         int Plies;
         u8 OneColour;
         bool StopAll;
-        bool Veto;
+        bool Cancelled;  // the scheduler cancelled the thread's search
         i8 Result;
         i8 ExpectedMain;      // Find at the node's plies without heuristics
         i8 ExpectedDoubtful;  // Find at the depth (3) under the board's heuristics
@@ -251,7 +251,7 @@ TEST(MoveListSolverStore, GuardsTable)
         {"one-colour play", 11, 11, 1, false, false, 1, TR_NO_ANSWER, TR_NO_ANSWER},
         {"marked root of one-colour play", 11, 11, 3, false, false, 1, TR_MATE, TR_NO_ANSWER},
         {"stop for all threads", 11, 11, 0, true, false, 1, TR_NO_ANSWER, TR_NO_ANSWER},
-        {"results vetoed", 11, 11, 0, false, true, -1, TR_NO_ANSWER, TR_NO_ANSWER},
+        {"search cancelled by the scheduler", 11, 11, 0, false, true, -1, TR_NO_ANSWER, TR_NO_ANSWER},
     };
     for (const TCase& c : cases) {
         TSearchProblem p;
@@ -265,7 +265,7 @@ TEST(MoveListSolverStore, GuardsTable)
             p.Problem.SolveState.Target.store(65535);
             p.Problem.SolveState.State.store(3);
         }
-        p.State().RegisterStoreVeto = c.Veto ? 1 : 0;
+        p.State().CancelCount.store(c.Cancelled ? 1 : 0);
         TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
         reg.SetBucketCount(SmallRegisterBucketCount, false);
         reg.Capacity.store(100000);

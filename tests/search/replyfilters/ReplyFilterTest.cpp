@@ -318,19 +318,20 @@ TEST(ReplyFilter, EachReplyIsJudgedByTheSafeModeItFinds)
 // search runs, the plies left start afresh with each nested search, so the distance counts the parent steps
 // from the child up to the repeated board itself: a board of the nested search nearer than the repeated one
 // that carries the repeated board's plies left does not make the return a close one.
-TEST(ReplyFilter, UnderADeepeningTheRepetitionDistanceCountsTheBoardsUpToTheRepeatedBoard)
+TEST(ReplyFilter, UnderADeepeningTheRepetitionDistanceCountsTheBoardsUpToTheFirstWithTheRepeatedPlies)
 {
     struct TCase {
         bool Deepening;
         bool Renumbered;  // the board two plies above the child carries the repeated position's plies
         int Result;
+        bool First;  // the repeating reply is searched first (a far return); else a close one, its key kept
         const char* Why;
     };
     const TCase cases[] = {
-        {false, false, 3, "eight plies back: searched first"},
-        {true, false, 3, "under a deepening, eight boards up to the repeated plies"},
-        {true, true, 3, "under a deepening, a nearer board with the repeated plies left: still eight boards up, searched first"},
-        {false, true, 3, "outside a deepening the plies left give the distance"},
+        {false, false, 3, true, "eight plies back: searched first"},
+        {true, false, 3, true, "under a deepening, eight boards up to the repeated plies"},
+        {true, true, -3, false, "under a deepening, a board two steps up carries the repeated plies: a close return, put off to the end"},
+        {false, true, 3, true, "outside a deepening the plies left give the distance"},
     };
     for (const TCase& c : cases) {
         TFilterNode root;
@@ -356,7 +357,8 @@ TEST(ReplyFilter, UnderADeepeningTheRepetitionDistanceCountsTheBoardsUpToTheRepe
         const int r = FilterAndOrderDefenderReplies<0, true, false>(node, (u8)moves.size(), moves.data());
         if (c.Deepening) --s.DeepeningNesting;
         EXPECT_EQ(r, c.Result) << c.Why;
-        if (r > 0) EXPECT_EQ(LongAlgebraic(moves[0]), "h8g8") << c.Why;
+        if (r > 0 && c.First) EXPECT_EQ(LongAlgebraic(moves[0]), "h8g8") << c.Why;
+        if (r > 0 && !c.First) EXPECT_NE(LongAlgebraic(moves[0]), "h8g8") << c.Why;
     }
 }
 
