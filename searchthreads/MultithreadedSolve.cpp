@@ -270,8 +270,9 @@ int TMultithreadedSolveDriver<LogMoves, Alt>::FindBishopToLiftForOneColourPlay(i
 // The bishop ending is solved first on one thread with the black bishop lifted off, its tempo moves standing in
 // that search as Black's pass. What that search proves holds for the lifted board only: a white pawn that steps
 // onto the other colour, or White's king, meets the bishop again on the whole board (8/8/4b3/2P5/7K/8/7B/7k w:
-// 1.Bg3 mates in seven without the bishop, and nothing does with it). Its keys go first among the jobs, and the
-// workers decide every move on the whole board. Nothing of that search reaches the caller: no key, no verdict,
+// 1.Bg3 mates in seven without the bishop, and nothing does with it). Taken as keys, as a key of the lifted board
+// would be, they would be false keys; what is left of them is their order: they go first among the jobs, the
+// moves most likely to mate, and the workers decide every move on the whole board. Nothing of that search reaches the caller: no key, no verdict,
 // no report to the window (its end is not the solve's end). Its keys are not taken out of the first moves
 // either, as they would be after a one-colour solve that proves nothing: taken out, a move that mates on the
 // whole board would never be searched there, a key lost. It runs in every solving mode.
@@ -480,7 +481,9 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::RunWorkers()
 // thread gave bench/threads_bench.sh a wall-time ratio of 3.28 (its mate in six 4.6 s on eight threads'
 // settings), sixteen root workers 5.83 (2.5 s). A search for one solution keeps one worker per thread of the
 // level: the extra workers would search moves that the first key makes needless, and slow down the one that
-// finds it. The test StartsAWorkerForEveryThreadOfEveryLevelOnShortAllSolutionsProblems keeps the count.
+// finds it. No more threads run than the same settings run on a longer problem, whose every level is busy: the
+// user's threads per level and levels still bound them. The test
+// StartsAWorkerForEveryThreadOfEveryLevelOnShortAllSolutionsProblems keeps the count.
 template <bool LogMoves, bool Alt>
 u16 TMultithreadedSolveDriver<LogMoves, Alt>::RootWorkerCount() const
 {
