@@ -104,6 +104,14 @@ bool CheckFindMateWithExtraBlackBishop(TChessboard& board)
     board.ModeFlags = (u8)(board.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK);
     board.HeurParams = ComputeHeurParams(board);
     const TChessboard kept = board;
+    // Both ends put the node back as it came: without the extra bishop, its one-colour mode in force again.
+    // A failed check lets the node go on searching its one-colour board (a heuristic pass's simplification,
+    // which the final pass does not make), not a variant with a bishop that the position does not have.
+    auto restore = [&] {
+        board = kept;
+        board.ModeFlags = (u8)(board.ModeFlags | mode);
+        board.HeurParams = ComputeHeurParams(board);
+    };
     for (int n = 0; n < 32; ++n) {
         const int field = VariantField(n, mode);
         board = kept;
@@ -113,16 +121,11 @@ bool CheckFindMateWithExtraBlackBishop(TChessboard& board)
         ++board.BlackBishops;
         if (board.PliesLeft > 2 && !(board.Heur & SH_ZUGZWANGTRIANGLES) && TryQuickerMate<Mode>(board)) continue;
         if (FindMate<Mode, LogMoves>(board, true) < 1) {
-            // The node goes on in the variant that failed, its one-colour mode back in force: the black
-            // bishop stays on that square. Back on the board without it, the node would search the very
-            // simplification this check found unsound and could answer mate where a bishop on that square
-            // defends: a mate no search proved.
-            board.ModeFlags = (u8)(board.ModeFlags | mode);
-            board.HeurParams = ComputeHeurParams(board);
+            restore();
             return false;
         }
     }
-    // Every variant mates: the node answers mate at once and reads its board no more.
+    restore();
     return true;
 }
 
