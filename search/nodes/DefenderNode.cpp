@@ -356,9 +356,13 @@ bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
         if (made < 0) {
             // White can no longer mate after the reply. The move maker may have left the board unfinished
             // (a king move stops before the plies are counted down), so no search may run on it: the analysis
-            // root takes the reply for the refutation it is and goes on with the next one.
+            // root takes the reply for the refutation it is and goes on with the next one. The draw is one of
+            // material, not of a heuristic, so the reply is flagged off and reported in every pass: closed to
+            // the heuristic pass, an exact refutation would stay unlisted and unannounced there.
             if (AnalysisRoot) {
-                Refute(Replies[i]);
+                Refuted = true;
+                ClearStatistics();
+                ReportExactDefenceReply(B, Replies[i]);
                 FinishRecorder();
                 continue;
             }
