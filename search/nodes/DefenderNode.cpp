@@ -77,7 +77,7 @@ private:
     void MarkQueenTarget();
     void AppendPassReply();
     bool SearchBatch(TSearchResult& result);
-    bool ProbeRegisterForChild(TChessboard& child, TSearchResult& result, bool& mated, bool& provedQuicker);
+    bool ProbeRegisterForChild(TChessboard& child, TSearchResult& result, bool& mated);
     bool IsMatedByQuickerMate(TChessboard& child);
     TSearchResult SearchChild(TChessboard& child);
     bool TakeChildResult(TSearchResult r, const TChessboard& child, TSearchResult& result);
@@ -92,7 +92,7 @@ private:
     void FlagOff(const TMove& reply);
     void Refute(const TMove& reply);
     bool IsRequestForAllThreadsPending() const;
-    bool ConfirmRegisterMate(TChessboard& child, bool& quickerMate);
+    bool ConfirmRegisterMate(TChessboard& child);
 
     TChessboard& B;
     TProblemContext& Problem;
@@ -384,12 +384,8 @@ bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
         }
         if (B.Pass == 1) ApplyOneColourSimplification(child);
         if (D != 2) {
-            bool mated = false, provedQuicker = false;
-            if (ProbeRegisterForChild(child, result, mated, provedQuicker)) return true;
-            if (provedQuicker) {
-                PassOverSiblingPromotions(i);
-                continue;
-            }
+            bool mated = false;
+            if (ProbeRegisterForChild(child, result, mated)) return true;
             if (mated) continue;
             if (IsMatedByQuickerMate(child)) {
                 if constexpr (Mode == SM_DEFENCEROOT) {
@@ -414,8 +410,7 @@ bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
 
 // True when the register's answer ends the node; mated when it proves this reply mated.
 template <int Mode, bool LogMoves>
-bool TDefenderNode<Mode, LogMoves>::ProbeRegisterForChild(TChessboard& child, TSearchResult& result, bool& mated,
-                                                          bool& provedQuicker)
+bool TDefenderNode<Mode, LogMoves>::ProbeRegisterForChild(TChessboard& child, TSearchResult& result, bool& mated)
 {
     const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
     if (!reg || !IsRegisterApplicable(child)) return false;
@@ -430,14 +425,7 @@ bool TDefenderNode<Mode, LogMoves>::ProbeRegisterForChild(TChessboard& child, TS
         return true;
     }
     if constexpr (Mode == SM_DEFENCEROOT) {
-        bool quickerMate = false;
-        if (!ConfirmRegisterMate(child, quickerMate)) return false;
-        if (quickerMate) {
-            // Proved by the quicker-mate check: the reply is settled as such a mate is.
-            if (Recorder) Recorder->Flag = 1;
-            provedQuicker = true;
-            return false;
-        }
+        if (!ConfirmRegisterMate(child)) return false;
     } else if (Problem.DefenceAnalysisActive && S.DeepeningNesting == 0) {
         // Outside a quicker-mate analysis: the ply stack's one nesting count, DeepeningNesting, counts the
         // analyses and the deepening searches alike.
@@ -454,9 +442,11 @@ bool TDefenderNode<Mode, LogMoves>::ProbeRegisterForChild(TChessboard& child, TS
 // Mode 1, a register mate of a reply: during the analysis the known mate length decides whether the reply
 // is a short mate (the recorder's flag); a long one is first put to the quicker-mate check. The register's
 // answer stands when the heuristic-position map knows the position (its cost credited to the counters).
-// False: the reply goes on to the quicker-mate stage and the search. quickerMate: the check proved it.
+// False: the reply goes on to the quicker-mate stage and the search. A long mate that the check proves
+// quicker goes on there too: that stage leaves a reply the global register covers to the search, and only
+// an uncovered one is taken for the short mate the check found.
 template <int Mode, bool LogMoves>
-bool TDefenderNode<Mode, LogMoves>::ConfirmRegisterMate(TChessboard& child, bool& quickerMate)
+bool TDefenderNode<Mode, LogMoves>::ConfirmRegisterMate(TChessboard& child)
 {
     if (!Problem.DefenceAnalysisActive) return true;
     const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
@@ -472,10 +462,8 @@ bool TDefenderNode<Mode, LogMoves>::ConfirmRegisterMate(TChessboard& child, bool
     const int limit = (B.NodeFlags & NodeFlagWideShortMate) ? ShortMatePliesWide : ShortMatePlies;
     if (known > limit) {
         if (!(child.Heur & SH_ZUGZWANGTRIANGLES) && child.OneColourMode() == 0 &&
-            CheckQuickerMateInDefenceAnalysis<SM_DEFENCE>(child)) {
-            quickerMate = true;
-            return true;
-        }
+            CheckQuickerMateInDefenceAnalysis<SM_DEFENCE>(child))
+            return false;
     } else if (Recorder) {
         Recorder->Flag = 1;
     }
