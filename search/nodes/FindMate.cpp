@@ -805,11 +805,9 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
             if (SearchOwnMove(i, result, true)) return true;
             continue;
         }
-        // The panel's second index at this ply: the lowest move whose worker is still live, the scheduler's
-        // `FindFirstLiveSlot`. The scheduler has no free-slot search: a slot is free exactly when its move has
-        // not been started, which is the move i itself.
-        const int lowestLive = scheduler->FindFirstLiveSlot();
-        S.ReplyIndex[D] = (u8)(lowestLive >= 0 ? lowestLive : i);
+        // The panel's second index at this ply: the scheduler's lowest free slot (i when there is none).
+        const int freeSlot = scheduler->FindFreeSlot();
+        S.ReplyIndex[D] = (u8)(freeSlot >= 0 ? freeSlot : i);
         TChessboard& child = *B.PlyStack->ChildSlot(D);
         bool started = scheduler->StartWorker(child, (u8)i, (u8)scheduled);
         // StartWorker also refuses a child that does not lie in the snapshot its worker copies (the second
