@@ -12,15 +12,18 @@
 
 namespace {
 
-// The board's heuristics and the strictness flag as they were before the run, put back however the run ends.
+// The board's heuristics and the strictness flag as they were before the run, put back however the run ends;
+// the stack's count of strict-edge runs is raised for the run's length.
 class TStrictEdgeRunScope {
 public:
     TStrictEdgeRunScope(TChessboard& board, TSearchStateData& state)
         : Board(board), State(state), Heur(board.Heur), HeurParams(board.HeurParams), Strict(state.KeepKingOnTheEdgeStrict)
     {
+        ++State.StrictEdgeRunCount;
     }
     ~TStrictEdgeRunScope()
     {
+        --State.StrictEdgeRunCount;
         Board.Heur = Heur;
         Board.HeurParams = HeurParams;
         State.KeepKingOnTheEdgeStrict = Strict;

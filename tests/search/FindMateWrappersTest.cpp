@@ -31,6 +31,7 @@ TEST(FindMateWrappers, StrictEdgeRunRestoresTheHeuristicsAndKeepsOnlyAMate)
         EXPECT_EQ(root.Heur, heur);
         EXPECT_EQ(root.HeurParams, params);
         EXPECT_EQ(p.State().KeepKingOnTheEdgeStrict, 0);
+        EXPECT_EQ(p.State().StrictEdgeRunCount, 0);
     }
 }
 
