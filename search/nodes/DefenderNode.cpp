@@ -60,6 +60,8 @@ class TDefenderNode {
 public:
     explicit TDefenderNode(TChessboard& board)
         : B(board), Problem(*board.Problem), S(board.PlyStack->SearchState.Data), D(board.PliesLeft),
+          // The analysis-root plies: the best-defence analysis keeps them in the problem's DefenceAnalysisParam
+          // (one thread runs the analysis, so no other ply stack's value could differ).
           AnalysisRoot(Mode == SM_DEFENCEROOT && board.PliesLeft == board.Problem->DefenceAnalysisParam)
     {
         Statistics.Problem = &Problem;
@@ -253,6 +255,8 @@ bool TDefenderNode<Mode, LogMoves>::TakeFilterVerdict(int verdict, TSearchResult
     // the skip depth: the whole deepening is put off, not only this node.
     if (st.GetState() == SS_SKIPMOVE && st.Addresses(ContextNumberOf(S)) && S.MateProbeNesting != 0 &&
         S.MateProbeStartPlies < st.SkipDepth.load()) {
+        // Counted as a skip cut: the nodes above that searched through this one then store no verdict, which
+        // the skip, not a search, decided (an unproved verdict kept as a fact).
         CountSkipCut(Problem.SolveState, S);
         result = SR_NOMATE;
         return true;
@@ -292,7 +296,9 @@ bool TDefenderNode<Mode, LogMoves>::GenerateNextFigureBatch()
 }
 
 // At Black's first ply, a white queen three fields diagonally from the black king that pins the lone
-// black rook becomes the ply stack's queen target, for the special heuristics deeper down.
+// black rook becomes the ply stack's queen target, for the special heuristics deeper down. A board without
+// a parent is a position given from outside: its last move is whatever it was set up with, no White move of
+// this search, and a target taken from it would steer the heuristics by a move never made.
 template <int Mode, bool LogMoves>
 void TDefenderNode<Mode, LogMoves>::MarkQueenTarget()
 {
@@ -584,6 +590,8 @@ void TDefenderNode<Mode, LogMoves>::PassOverSiblingPromotions(int& i)
     for (int k = i + 1; k < Count; ++k)
         if (Replies[k].From != m.From || Replies[k].To != m.To) Replies[kept++] = Replies[k];
     Count = (u8)kept;
+    // The ply's published count follows the shortened list: the panel would otherwise show replies past its
+    // end, moves this node no longer has.
     PublishMoveList(S, D, Replies, Count);
 }
 

@@ -264,6 +264,9 @@ bool PassesMoveLevelHeuristicTests(const TChessboard& board, TChessboard& child,
 bool PassesMoveLevelHeuristicTestsInAnyPass(const TChessboard& board, TChessboard& child, u32* reasonBit)
 {
     const u32 heur = child.Heur;
+    // A child without a ply stack (a board tested on its own) has none of the settings the tests read, and a
+    // move whose squares lie off the board (a pass) has no figure to test: reading either would go past valid
+    // data, so such a move passes.
     if (!child.PlyStack) return true;
     const int from = child.LastMove.From, to = child.LastMove.To;
     if (from > 63 || to > 63) return true;
