@@ -206,7 +206,10 @@ u8 PrependEarlierListedMoves(TChessboard& board, TMove* moves, u8 count, const s
 u8 GenerateWhiteMovesForcingReturn(TChessboard& board, TMove* out)
 {
     TMove whites[MaxMovesPerPosition];
-    // Every White move, castling included (the king's moves bring it); in check the evasions.
+    // Every White move, castling included (the king's moves bring it); in check the evasions. The routine asks
+    // for all of White's moves by name of the castling generator, which gives White's checking moves only:
+    // with those alone, a quiet move that forces the return would be missing from the list, and the node
+    // would search too few moves and answer "no mate" where one of them mates. So the full list is taken.
     const u8 n = GenerateFullWhiteMoveList(board, whites);
     const TMove last = board.LastMove;
     u8 kept = 0;

@@ -600,7 +600,8 @@ bool TSolveDriver<LogMoves>::PollBeforeMove(int& i)
             continue;
         }
         // A skip request puts off the move before this one, whatever the skip depth; its per-move result
-        // moves with it. Then the solve runs again: the driver does not put back the state the request saved
+        // moves with it: left in place, the move that takes its place would inherit it and, when it is a
+        // verdict, never be searched (a key lost, or a refuted move reported as a key). Then the solve runs again: the driver does not put back the state the request saved
         // (a pause in force when the user skipped). The state goes to run only while it still is the skip,
         // under the spin byte: written over directly, a stop that came meanwhile would be lost and the solve
         // would go on searching. Such a stop is seen by the next round of the loop.
@@ -763,7 +764,9 @@ TMoveOutcome TSolveDriver<LogMoves>::FoundKey(int i)
             return TMoveOutcome::Return;
         }
     }
-    // Every key is reported to the progress hook, also one the register pre-pass proved.
+    // Every key is reported to the progress hook, also one the register pre-pass proved: the hook's rule names
+    // the keys of every branch, and a pre-pass key is as much a key as the others (the panel shows it found
+    // the moment it is).
     CallProgressHook();
     return TMoveOutcome::Next;
 }

@@ -650,7 +650,9 @@ TSearchResult SearchDefenderRepliesWithEdgeRetry(TChessboard& board)
     // Besides `Heur`, `HeurParams` and the strictness flag, the retry also keeps `KeepKingOnTheEdgeAdded`: the
     // reply tests of the short searches read that flag as "a retry wrapper runs with SH_KEEPKINGONTHEEDGE
     // added", and refute a king step off the edge at once only then. Set here while the stricter try runs, it
-    // is put back for the plain run and afterwards, so that it never outlives the try it describes.
+    // is put back for the plain run and afterwards, so that it never outlives the try it describes. The flag
+    // is defined as set while a retry wrapper runs with the bit added; a wrapper that did not set it would
+    // leave the short searches under a rule that is never in force.
     if (!(heur & SH_KEEPKINGONTHEEDGE)) s.KeepKingOnTheEdgeAdded = 1;
     board.Heur |= SH_KEEPKINGONTHEEDGE;
     s.KeepKingOnTheEdgeStrict = 1;

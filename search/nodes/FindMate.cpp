@@ -819,7 +819,9 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         for (int retry = 0; !started && retry < 3; ++retry) {
             if (scheduler->ShouldStop()) return leave();
             // The soft clean-up of the problem's register before each retry: it frees memory only when the
-            // register is filling up, and the workers share the problem's register.
+            // register is filling up, and the workers share the problem's register. The flag is the value the
+            // node's retry rule gives (1), which that rule calls the hard form in the opposite sense of the
+            // clean-up's own words; the value, on which both agree, is kept.
             if (B.Problem && B.Problem->TemporaryRegister) EmptySomeDataWhenRegisterFull(*B.Problem->TemporaryRegister, 1);
             started = scheduler->StartWorker(child, (u8)i, (u8)scheduled);
         }
