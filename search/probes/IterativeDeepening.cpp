@@ -56,6 +56,7 @@ bool DeepeningSearch(TChessboard& board)
         // deepening's; the deepening is the one that knows it runs, so it is set here (and put back on every
         // exit). Never set, the unfiltered look-up those readers are written for would never be made, and the
         // progress display would not show that a deepening runs.
+        s.InDeepeningSearch = 1;
         s.DeepeningDepth = (u16)d0;
     }
     bool mated = false;
