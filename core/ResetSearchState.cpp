@@ -38,8 +38,8 @@ void ResetSearchState(TSearchState& state, bool keep)
     // go with it.
     d.InDeepeningSearch = 0;
     d.DeepeningDepth = 0;
-    // A switch its caller sets for the whole solve: kept when the solve starts on a board it prepared.
-    if (!keep) d.QuickerMateOff = 0;
+    // QuickerMateOff is not a search field but a switch its caller sets for the whole solve: it stays as the
+    // caller left it (a new search state starts with it off).
     d.EdgeSearch = 1;
     d.ZugzwangTriangleMatingMove = TMove{0, 0, 0, 0};
     d.PromotionCaptureFlag = 0;

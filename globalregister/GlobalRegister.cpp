@@ -415,6 +415,8 @@ bool IsGlobalSubregisterInMemory(const TGlobalSubregister* sub)
     return !packed || !packed->IsOnDisk();
 }
 
+bool IsGlobalSubregisterUnpacked(const TGlobalSubregister* sub) { return sub && !sub->IsOnDisk() && !sub->IsPacked(); }
+
 bool IsLoadedPlainSubregister(u64 materialKey)
 {
     TGlobalRegister* reg = GlobalRegisterInstance;

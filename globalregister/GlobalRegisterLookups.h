@@ -20,6 +20,8 @@ void ReleaseGlobalSubregister(TGlobalSubregister* subregister);
 // The data are in memory: not read entry by entry from the file, and not a packed buffer that reads its
 // buckets from the file.
 bool IsGlobalSubregisterInMemory(const TGlobalSubregister* subregister);
+// The sub-register holds its data in memory and unpacked (plain): a look-up costs no unpacking.
+bool IsGlobalSubregisterUnpacked(const TGlobalSubregister* subregister);
 // A sub-register for the material key is loaded, has no open data file and is not packed. Never loads and
 // takes no reference.
 bool IsLoadedPlainSubregister(u64 materialKey);

@@ -440,8 +440,10 @@ void TProblemContext::TakeInProgressPass(u64 pass, bool lastPass)
     TPlatformLockGuard<TPlatformLock> guard(ProblemLock);
     RaiseProgressScaleLocked(pass);
     if (!lastPass) return;
-    // The plan may count passes that do not run (a key ends the relaxation, no move is left open): the last
-    // pass is to take the figure to its end.
+    // The plan may count passes that do not run (a key ends the relaxation, no move is left open). Counted
+    // only by the searched moves, a finished solve would stand below 100 % for good: a plainly wrong figure.
+    // So the last pass takes in the units of the passes that do not run. (A pass beyond the plan raised the
+    // scale above: counted against the planned total, the figure would run past 100 %.)
     ProgressUnitsDone.fetch_add((ProgressUnitTotal.load() - pass) * ProgressUnitScale.load());
     PublishProgressLocked();
 }
@@ -475,7 +477,9 @@ void TProblemContext::CompleteProgress()
 {
     if (IsProgressHeld()) return;
     TPlatformLockGuard<TPlatformLock> guard(ProblemLock);
-    // A solve whose preparation left no first move to search has done its work as well.
+    // A solve whose preparation left no first move to search has done its work as well. Without this step a
+    // solve that ends before its last planned pass (every move decided early, the final pass left out) would
+    // report less than 100 % once it is over.
     RaiseProgressScaleLocked(1);
     if (ProgressUnitScale.load() == 0) ProgressUnitScale.store(1);
     ProgressUnitsDone.store(ProgressUnitTotal.load() * ProgressUnitScale.load());

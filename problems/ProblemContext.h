@@ -381,7 +381,8 @@ public:
     // null and the drivers call nothing.
     TFirstMoveVerdictHook FirstMoveVerdictHook = nullptr;
     // Positions solved under special heuristics: (Heur | HeurParams << 32) -> position -> node count.
-    // Every thread of the solve reads and writes it: only under HeuristicPositionsLock.
+    // Every thread of the solve reads and writes it (the solving look-up inserts groups too): only under
+    // HeuristicPositionsLock, as two threads changing one map at once would corrupt it.
     std::map<u64, std::map<TPositionSquares, u64>> HeuristicPositions;
     TPlatformLock HeuristicPositionsLock;
     // Solving mode of the running solve: SMF_ bits.

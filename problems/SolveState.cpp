@@ -20,6 +20,9 @@ private:
 
 } // namespace
 
+// A copy of a problem takes the state, its target and the stop request along with the skip depth: a copy
+// made while the user's stop or pause is in force and then searched would otherwise run as if nothing had
+// been asked (a stop that does not land). The spin byte is the copy's own, and free.
 void TSolveState::CopyFrom(const TSolveState& source)
 {
     StopRequested.store(source.StopRequested.load());

@@ -34,6 +34,8 @@ public:
     std::atomic<u16> Target{SS_ALL_THREADS};
     // 0 while a run of the problem's solve is in progress, 1 otherwise (a new or copied problem is idle). The
     // stop command waits for it: the run has ended once it is back at 1, even while its thread still reports.
+    // The state alone cannot tell it (a stopped run still reads "stop" until it ends), and without this the
+    // command would report the stop done while the run still searches.
     std::atomic<u8> Idle{1};
     // Written only by RequestSkip, under the spin byte.
     u8 SavedState = SS_RUN;

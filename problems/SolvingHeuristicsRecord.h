@@ -23,8 +23,21 @@ struct TSolvingHeuristicsRecord {
     u8 EdgeSearch = 0;
     u16 KingEdgeExceptionAllowance = 0;
     i16 KingEdgeExceptionDepth = 0;
-    // SH_DONTLETFIGUREUNBLOCK: the squares of the watched black figures at the search root (255 none).
-    u8 UnblockRootSquares[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+    u8 bKeepKingAllowExceptions = 0;
+    u8 bInclCorner = 0;
+    u8 bExtEdgeStrict = 0;
+    i8 CornerDistance = 0;
+    // Relaxing and deferring the edge rules.
+    u8 DynRelaxCaptures = 0;
+    u8 bDynRelaxExtEdgeOnly = 0;
+    u8 bDynRelaxOnAdvancedPawn = 0;
+    u16 DeferCheckMoves = 0;
+    u8 bDeferCheckNeedsPawn = 0;
+    // Parameters of further special heuristics.
+    u8 DontLoseFiguresPawnMode = 0;
+    u8 MainDiagonalBlackField = 255;
+    u8 bDLFUDynamic = 0;
+    u8 bSaveQueenRookOption = 0;
     // The ply stack's watched list of the same heuristic: its count, its listed squares (255 beyond the
     // count) and the squares of those figures at the search root (-1 beyond the count).
     u8 UnblockCount = 0;
@@ -34,6 +47,8 @@ struct TSolvingHeuristicsRecord {
     i8 KeyField = -1;
     u8 KeyWhiteFigureField = 255;
     u8 KeyWhiteFigureIsRook = 0;
+    u8 KeyLineField = 255;
+    u8 KeyBlockedFigureField = 255;
     i16 SaveQueenRookMode = 0;
     // Two settings of the problem object.
     i8 ProblemParam1 = -1;

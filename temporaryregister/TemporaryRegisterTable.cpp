@@ -56,7 +56,8 @@ bool TTemporaryChessboardRegister<N>::MakeRoomForEntry()
     if (AtomicLoadU32(TableCount) < capacity) return true;
     if (capacity == 0) return false;
     // The clean-up's flag as the clean-up itself reads it: 1 asks only for the soft form, 0 for the hard
-    // form, which every insertion asks for.
+    // form, which every insertion asks for. The value is the one the node's store rule gives (0); that rule
+    // calls it the soft form, in the opposite sense of the words, so the value, on which the two agree, is kept.
     if (TAggregatedTemporaryChessboardRegister* target = GetCleanupTarget()) EmptySomeDataWhenRegisterFull(*target, 0);
     return AtomicLoadU32(TableCount) < capacity;
 }

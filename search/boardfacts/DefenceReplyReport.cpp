@@ -10,7 +10,12 @@ bool IsDefenceReportOpen(const TChessboard& node) { return node.Pass == 2 || nod
 
 void ReportDefenceReply(const TChessboard& node, const TMove& reply)
 {
-    if (!node.Problem || !IsDefenceReportOpen(node)) return;
+    if (IsDefenceReportOpen(node)) ReportExactDefenceReply(node, reply);
+}
+
+void ReportExactDefenceReply(const TChessboard& node, const TMove& reply)
+{
+    if (!node.Problem) return;
     TProblemContext& problem = *node.Problem;
     char text[16] = {};
     Move2String(reply, text, node.Fields[reply.From], node.Fields[reply.To] != EMPTY);

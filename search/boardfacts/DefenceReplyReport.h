@@ -10,3 +10,6 @@ bool IsDefenceReportOpen(const TChessboard& node);
 // its flag clear and calls the problem's defence callback with the reply's text. Nothing happens while
 // the report is closed. Safe to call from several threads of one analysis.
 void ReportDefenceReply(const TChessboard& node, const TMove& reply);
+// The same report in any pass and under any special heuristic, for a reply after which White can no longer
+// mate by the position's material alone: a fact whatever heuristics the search runs with.
+void ReportExactDefenceReply(const TChessboard& node, const TMove& reply);

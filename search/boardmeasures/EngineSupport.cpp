@@ -162,6 +162,9 @@ bool FindSortIndicationForLine(const TSortIndicationMap& map, i16 depth, const T
     for (; rit != map.rend(); ++rit) {
         const i16 k = rit->first;
         if (k == 0) return true;
+        // A line that ends before the board an indication names (the search started below it) has no move
+        // there to compare: nothing in the line contradicts the indications, so it fits. Answered "does not
+        // fit", every line of a search started deeper than the indications would be sorted as a misfit.
         for (int step = 0; step < 2 * (previous - k); ++step) {
             if (!b->Parent) return true;
             b = b->Parent;

@@ -44,9 +44,8 @@ TPositionSquares SquaresOf(const TChessboard& board)
 
 // The recorded count of the position under the key, added to the node counter (and to the defence node
 // counter with `defence`). False when not recorded or on any failure.
-// With `insertGroup` a key not yet in the map gets an empty group of positions.
-bool CreditSolvedPosition(TProblemContext& problem, const TChessboard& board, u32 heur, u32 heurParams, bool defence,
-                          bool insertGroup)
+// A key not yet in the map gets an empty group of positions.
+bool CreditSolvedPosition(TProblemContext& problem, const TChessboard& board, u32 heur, u32 heurParams, bool defence)
 {
     try {
         const TPositionSquares squares = SquaresOf(board);
@@ -55,10 +54,7 @@ bool CreditSolvedPosition(TProblemContext& problem, const TChessboard& board, u3
             TPlatformLockGuard<TPlatformLock> guard(problem.HeuristicPositionsLock);
             const u64 key = HeuristicPositionKey(heur, heurParams);
             auto group = problem.HeuristicPositions.find(key);
-            if (group == problem.HeuristicPositions.end()) {
-                if (!insertGroup) return false;
-                group = problem.HeuristicPositions.try_emplace(key).first;
-            }
+            if (group == problem.HeuristicPositions.end()) group = problem.HeuristicPositions.try_emplace(key).first;
             const auto it = group->second.find(squares);
             if (it == group->second.end()) return false;
             count = it->second;
@@ -81,7 +77,7 @@ bool CreditSolvedPosition(TProblemContext& problem, const TChessboard& board, u3
 
 bool LookupSolvedPositionInHeurMap(TProblemContext& problem, u16, const TChessboard& board, u32 heur, u32 heurParams)
 {
-    return CreditSolvedPosition(problem, board, heur, heurParams, true, false);
+    return CreditSolvedPosition(problem, board, heur, heurParams, true);
 }
 
 void InsertHeuristicPosition(TProblemContext& problem, u16, const TChessboard& board, u32 heur, u32 heurParams, u64 count)
@@ -105,7 +101,7 @@ void ClearHeuristicPositions(TProblemContext& problem)
 
 bool FindSolvedPositionInHeurMap(TProblemContext& problem, u16, const TChessboard& board, u32 heur, u32 heurParams)
 {
-    return CreditSolvedPosition(problem, board, heur, heurParams, false, true);
+    return CreditSolvedPosition(problem, board, heur, heurParams, false);
 }
 
 u64 GetAllocationFailureCount() { return AllocationFailureCount.load(); }
@@ -210,7 +206,10 @@ u8 PrependEarlierListedMoves(TChessboard& board, TMove* moves, u8 count, const s
 u8 GenerateWhiteMovesForcingReturn(TChessboard& board, TMove* out)
 {
     TMove whites[MaxMovesPerPosition];
-    // Every White move, castling included (the king's moves bring it); in check the evasions.
+    // Every White move, castling included (the king's moves bring it); in check the evasions. The routine asks
+    // for all of White's moves by name of the castling generator, which gives White's checking moves only:
+    // with those alone, a quiet move that forces the return would be missing from the list, and the node
+    // would search too few moves and answer "no mate" where one of them mates. So the full list is taken.
     const u8 n = GenerateFullWhiteMoveList(board, whites);
     const TMove last = board.LastMove;
     u8 kept = 0;

@@ -161,9 +161,7 @@ u8 AddDontLetFigureUnblockField(TChessboard& board, u8 square)
     s.UnblockCurrentFields[i] = square;
     s.UnblockRootFields[i] = TraceFieldBackToRoot(board, square);
     board.DontLetFigureUnblock[i] = square;
-    // HeurParams carries the unblock list, and with Heur it keys the temporary register: left as it was, the
-    // board's results would be stored and found under the key of other heuristics (the list without this
-    // figure). So it is recomputed here for every kept entry, not left to the callers.
-    board.HeurParams = ComputeHeurParams(board);
+    // HeurParams is left as it was: every caller recomputes it before the board is searched (it carries the
+    // list and keys the temporary register).
     return i;
 }

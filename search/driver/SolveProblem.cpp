@@ -273,7 +273,9 @@ void TSolveDriver<LogMoves>::SetUpSolve()
 }
 
 // A root without the choice of heuristics (a short problem) plans the pass with the heuristics it has and
-// the final pass; a relaxation of them adds its passes as they come.
+// the final pass; a relaxation of them adds its passes as they come. Only the choice plans the passes
+// otherwise: a short problem would keep an expected pass count of 0, and its percentage, done / (0 x moves),
+// would be a division by zero shown as the solve's progress.
 template <bool LogMoves>
 void TSolveDriver<LogMoves>::PlanProgressWithoutChoice()
 {
@@ -311,7 +313,10 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
         Count = (u8)std::clamp<i32>(n, 0, Count);
         proved = (u8)std::clamp<i32>(provedCount, 0, Count);
         TRelaxationCounts relaxation;
-        // The position's relaxation starts at step 0, its step times counted from now.
+        // The position's relaxation starts at step 0, its step times counted from now. The choice of heuristics
+        // may have relaxed on its own trial boards, which share this ply stack: left standing, its count would
+        // be read as steps these passes had taken (a count corrupted by another search), and the ladder would
+        // pass over steps that never ran; its clock would charge the choice's time to the first relaxation.
         S.RelaxationStep = 0;
         P.RelaxClockResetTicks = ReadSolveClock(P);
         {
@@ -595,7 +600,8 @@ bool TSolveDriver<LogMoves>::PollBeforeMove(int& i)
             continue;
         }
         // A skip request puts off the move before this one, whatever the skip depth; its per-move result
-        // moves with it. Then the solve runs again: the driver does not put back the state the request saved
+        // moves with it: left in place, the move that takes its place would inherit it and, when it is a
+        // verdict, never be searched (a key lost, or a refuted move reported as a key). Then the solve runs again: the driver does not put back the state the request saved
         // (a pause in force when the user skipped). The state goes to run only while it still is the skip,
         // under the spin byte: written over directly, a stop that came meanwhile would be lost and the solve
         // would go on searching. Such a stop is seen by the next round of the loop.
@@ -758,7 +764,9 @@ TMoveOutcome TSolveDriver<LogMoves>::FoundKey(int i)
             return TMoveOutcome::Return;
         }
     }
-    // Every key is reported to the progress hook, also one the register pre-pass proved.
+    // Every key is reported to the progress hook, also one the register pre-pass proved: the hook's rule names
+    // the keys of every branch, and a pre-pass key is as much a key as the others (the panel shows it found
+    // the moment it is).
     CallProgressHook();
     return TMoveOutcome::Next;
 }

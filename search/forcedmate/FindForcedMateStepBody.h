@@ -810,7 +810,6 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::IsRecordingRefused() const
     const u8 state = St.GetState();
     if (S.OwnStop || (state >= SS_SKIPMOVE && St.Addresses(ContextNumberOf(S)))) return true;
     if (LoadStopLevel(S) >= 2 || LoadCancelCount(S) != 0) return true;
-    if (S.RegisterStoreVeto != 0) return true;
     return !CanUseTemporaryRegister(B);
 }
 

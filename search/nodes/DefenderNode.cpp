@@ -60,6 +60,8 @@ class TDefenderNode {
 public:
     explicit TDefenderNode(TChessboard& board)
         : B(board), Problem(*board.Problem), S(board.PlyStack->SearchState.Data), D(board.PliesLeft),
+          // The analysis-root plies: the best-defence analysis keeps them in the problem's DefenceAnalysisParam
+          // (one thread runs the analysis, so no other ply stack's value could differ).
           AnalysisRoot(Mode == SM_DEFENCEROOT && board.PliesLeft == board.Problem->DefenceAnalysisParam)
     {
         Statistics.Problem = &Problem;
@@ -77,7 +79,7 @@ private:
     void MarkQueenTarget();
     void AppendPassReply();
     bool SearchBatch(TSearchResult& result);
-    bool ProbeRegisterForChild(TChessboard& child, TSearchResult& result, bool& mated, bool& provedQuicker);
+    bool ProbeRegisterForChild(TChessboard& child, TSearchResult& result, bool& mated);
     bool IsMatedByQuickerMate(TChessboard& child);
     TSearchResult SearchChild(TChessboard& child);
     bool TakeChildResult(TSearchResult r, const TChessboard& child, TSearchResult& result);
@@ -92,7 +94,7 @@ private:
     void FlagOff(const TMove& reply);
     void Refute(const TMove& reply);
     bool IsRequestForAllThreadsPending() const;
-    bool ConfirmRegisterMate(TChessboard& child, bool& quickerMate);
+    bool ConfirmRegisterMate(TChessboard& child);
 
     TChessboard& B;
     TProblemContext& Problem;
@@ -253,6 +255,8 @@ bool TDefenderNode<Mode, LogMoves>::TakeFilterVerdict(int verdict, TSearchResult
     // the skip depth: the whole deepening is put off, not only this node.
     if (st.GetState() == SS_SKIPMOVE && st.Addresses(ContextNumberOf(S)) && S.MateProbeNesting != 0 &&
         S.MateProbeStartPlies < st.SkipDepth.load()) {
+        // Counted as a skip cut: the nodes above that searched through this one then store no verdict, which
+        // the skip, not a search, decided (an unproved verdict kept as a fact).
         CountSkipCut(Problem.SolveState, S);
         result = SR_NOMATE;
         return true;
@@ -292,7 +296,9 @@ bool TDefenderNode<Mode, LogMoves>::GenerateNextFigureBatch()
 }
 
 // At Black's first ply, a white queen three fields diagonally from the black king that pins the lone
-// black rook becomes the ply stack's queen target, for the special heuristics deeper down.
+// black rook becomes the ply stack's queen target, for the special heuristics deeper down. A board without
+// a parent is a position given from outside: its last move is whatever it was set up with, no White move of
+// this search, and a target taken from it would steer the heuristics by a move never made.
 template <int Mode, bool LogMoves>
 void TDefenderNode<Mode, LogMoves>::MarkQueenTarget()
 {
@@ -356,9 +362,13 @@ bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
         if (made < 0) {
             // White can no longer mate after the reply. The move maker may have left the board unfinished
             // (a king move stops before the plies are counted down), so no search may run on it: the analysis
-            // root takes the reply for the refutation it is and goes on with the next one.
+            // root takes the reply for the refutation it is and goes on with the next one. The draw is one of
+            // material, not of a heuristic, so the reply is flagged off and reported in every pass: closed to
+            // the heuristic pass, an exact refutation would stay unlisted and unannounced there.
             if (AnalysisRoot) {
-                Refute(Replies[i]);
+                Refuted = true;
+                ClearStatistics();
+                ReportExactDefenceReply(B, Replies[i]);
                 FinishRecorder();
                 continue;
             }
@@ -380,12 +390,8 @@ bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
         }
         if (B.Pass == 1) ApplyOneColourSimplification(child);
         if (D != 2) {
-            bool mated = false, provedQuicker = false;
-            if (ProbeRegisterForChild(child, result, mated, provedQuicker)) return true;
-            if (provedQuicker) {
-                PassOverSiblingPromotions(i);
-                continue;
-            }
+            bool mated = false;
+            if (ProbeRegisterForChild(child, result, mated)) return true;
             if (mated) continue;
             if (IsMatedByQuickerMate(child)) {
                 if constexpr (Mode == SM_DEFENCEROOT) {
@@ -410,8 +416,7 @@ bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
 
 // True when the register's answer ends the node; mated when it proves this reply mated.
 template <int Mode, bool LogMoves>
-bool TDefenderNode<Mode, LogMoves>::ProbeRegisterForChild(TChessboard& child, TSearchResult& result, bool& mated,
-                                                          bool& provedQuicker)
+bool TDefenderNode<Mode, LogMoves>::ProbeRegisterForChild(TChessboard& child, TSearchResult& result, bool& mated)
 {
     const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
     if (!reg || !IsRegisterApplicable(child)) return false;
@@ -426,14 +431,7 @@ bool TDefenderNode<Mode, LogMoves>::ProbeRegisterForChild(TChessboard& child, TS
         return true;
     }
     if constexpr (Mode == SM_DEFENCEROOT) {
-        bool quickerMate = false;
-        if (!ConfirmRegisterMate(child, quickerMate)) return false;
-        if (quickerMate) {
-            // Proved by the quicker-mate check: the reply is settled as such a mate is.
-            if (Recorder) Recorder->Flag = 1;
-            provedQuicker = true;
-            return false;
-        }
+        if (!ConfirmRegisterMate(child)) return false;
     } else if (Problem.DefenceAnalysisActive && S.DeepeningNesting == 0) {
         // Outside a quicker-mate analysis: the ply stack's one nesting count, DeepeningNesting, counts the
         // analyses and the deepening searches alike.
@@ -450,9 +448,11 @@ bool TDefenderNode<Mode, LogMoves>::ProbeRegisterForChild(TChessboard& child, TS
 // Mode 1, a register mate of a reply: during the analysis the known mate length decides whether the reply
 // is a short mate (the recorder's flag); a long one is first put to the quicker-mate check. The register's
 // answer stands when the heuristic-position map knows the position (its cost credited to the counters).
-// False: the reply goes on to the quicker-mate stage and the search. quickerMate: the check proved it.
+// False: the reply goes on to the quicker-mate stage and the search. A long mate that the check proves
+// quicker goes on there too: that stage leaves a reply the global register covers to the search, and only
+// an uncovered one is taken for the short mate the check found.
 template <int Mode, bool LogMoves>
-bool TDefenderNode<Mode, LogMoves>::ConfirmRegisterMate(TChessboard& child, bool& quickerMate)
+bool TDefenderNode<Mode, LogMoves>::ConfirmRegisterMate(TChessboard& child)
 {
     if (!Problem.DefenceAnalysisActive) return true;
     const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
@@ -468,10 +468,8 @@ bool TDefenderNode<Mode, LogMoves>::ConfirmRegisterMate(TChessboard& child, bool
     const int limit = (B.NodeFlags & NodeFlagWideShortMate) ? ShortMatePliesWide : ShortMatePlies;
     if (known > limit) {
         if (!(child.Heur & SH_ZUGZWANGTRIANGLES) && child.OneColourMode() == 0 &&
-            CheckQuickerMateInDefenceAnalysis<SM_DEFENCE>(child)) {
-            quickerMate = true;
-            return true;
-        }
+            CheckQuickerMateInDefenceAnalysis<SM_DEFENCE>(child))
+            return false;
     } else if (Recorder) {
         Recorder->Flag = 1;
     }
@@ -592,6 +590,8 @@ void TDefenderNode<Mode, LogMoves>::PassOverSiblingPromotions(int& i)
     for (int k = i + 1; k < Count; ++k)
         if (Replies[k].From != m.From || Replies[k].To != m.To) Replies[kept++] = Replies[k];
     Count = (u8)kept;
+    // The ply's published count follows the shortened list: the panel would otherwise show replies past its
+    // end, moves this node no longer has.
     PublishMoveList(S, D, Replies, Count);
 }
 
@@ -650,7 +650,9 @@ TSearchResult SearchDefenderRepliesWithEdgeRetry(TChessboard& board)
     // Besides `Heur`, `HeurParams` and the strictness flag, the retry also keeps `KeepKingOnTheEdgeAdded`: the
     // reply tests of the short searches read that flag as "a retry wrapper runs with SH_KEEPKINGONTHEEDGE
     // added", and refute a king step off the edge at once only then. Set here while the stricter try runs, it
-    // is put back for the plain run and afterwards, so that it never outlives the try it describes.
+    // is put back for the plain run and afterwards, so that it never outlives the try it describes. The flag
+    // is defined as set while a retry wrapper runs with the bit added; a wrapper that did not set it would
+    // leave the short searches under a rule that is never in force.
     if (!(heur & SH_KEEPKINGONTHEEDGE)) s.KeepKingOnTheEdgeAdded = 1;
     board.Heur |= SH_KEEPKINGONTHEEDGE;
     s.KeepKingOnTheEdgeStrict = 1;

@@ -202,7 +202,9 @@ TSearchResult TFindMateNode<Mode, LogMoves>::Run()
         // batch remains, and the batch generator answers whether it produced a batch (more may follow), not
         // whether further figures remain. The last batch is known only when the next one fails, after its moves
         // were searched here; a later batch is never split, and the split's answer never has to be merged with
-        // the verdicts of batches searched before it.
+        // the verdicts of batches searched before it. The launcher's answer stands for the node by itself: after
+        // earlier batches it would drop their doubt and repetition counts, and a node with a doubtful or cut
+        // move would answer a plain "no mate", which the register would then keep as exact.
         if (SplitOverThreads(result)) return result;
         do {
             if (SearchBatch(result)) return result;
@@ -231,7 +233,8 @@ void TFindMateNode<Mode, LogMoves>::TakeHandedOverMoves()
 template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::ShouldProbeGlobalRegister(const TGlobalSubregister* sub) const
 {
-    if (S.DeepeningNesting == 0 || IsGlobalSubregisterInMemory(sub)) return true;
+    // Inside a deepening, packed data (in memory or not) is probed only under the conditions below.
+    if (S.DeepeningNesting == 0 || IsGlobalSubregisterUnpacked(sub)) return true;
     if (B.RootPliesLeft - S.OutermostDeepeningPlies < GlobalProbeRootDistance) return true;
     return S.AdditionalMovesAllowance > 4 && CountOfficers(B) < 2 && WasFigureExchangedRecently(B);
 }
@@ -805,11 +808,9 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
             if (SearchOwnMove(i, result, true)) return true;
             continue;
         }
-        // The panel's second index at this ply: the lowest move whose worker is still live, the scheduler's
-        // `FindFirstLiveSlot`. The scheduler has no free-slot search: a slot is free exactly when its move has
-        // not been started, which is the move i itself.
-        const int lowestLive = scheduler->FindFirstLiveSlot();
-        S.ReplyIndex[D] = (u8)(lowestLive >= 0 ? lowestLive : i);
+        // The panel's second index at this ply: the scheduler's lowest free slot (i when there is none).
+        const int freeSlot = scheduler->FindFreeSlot();
+        S.ReplyIndex[D] = (u8)(freeSlot >= 0 ? freeSlot : i);
         TChessboard& child = *B.PlyStack->ChildSlot(D);
         bool started = scheduler->StartWorker(child, (u8)i, (u8)scheduled);
         // StartWorker also refuses a child that does not lie in the snapshot its worker copies (the second
@@ -818,7 +819,9 @@ bool TFindMateNode<Mode, LogMoves>::SearchBatchWithScheduler(TSearchResult& resu
         for (int retry = 0; !started && retry < 3; ++retry) {
             if (scheduler->ShouldStop()) return leave();
             // The soft clean-up of the problem's register before each retry: it frees memory only when the
-            // register is filling up, and the workers share the problem's register.
+            // register is filling up, and the workers share the problem's register. The flag is the value the
+            // node's retry rule gives (1), which that rule calls the hard form in the opposite sense of the
+            // clean-up's own words; the value, on which both agree, is kept.
             if (B.Problem && B.Problem->TemporaryRegister) EmptySomeDataWhenRegisterFull(*B.Problem->TemporaryRegister, 1);
             started = scheduler->StartWorker(child, (u8)i, (u8)scheduled);
         }
@@ -955,7 +958,8 @@ TSearchResult TFindMateNode<Mode, LogMoves>::RecordMate(const TMove& m)
 {
     TakeBackRefutedMoves();
     if (B.Heur & SH_ZUGZWANGTRIANGLES) S.ZugzwangTriangleMatingMove = m;
-    if (B.Parent && B.LastMove.PromotionType() != 0) S.PromotionCaptureFlag = m.To == B.LastMove.To ? 1 : 0;
+    // Read by the Black node above, which clears it before each promotion reply of its own.
+    if (B.LastMove.PromotionType() != 0) S.PromotionCaptureFlag = m.To == B.LastMove.To ? 1 : 0;
     if (IsStorable()) {
         if (TemporaryRegisterOf(B)->MakeRoomForEntry()) {
             const u16 plies = S.AdditionalMovesUsed ? (u16)(D + 2 * std::max<int>(0, S.AdditionalMovesAllowance)) : D;
@@ -971,6 +975,9 @@ template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::IsStorable() const
 {
     const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
+    // A capacity of 0 switches the register off, and a register switched off stores nothing: neither into
+    // its own table nor into its sub-registers, and the analysis' map, which only confirms register answers,
+    // gets no record either.
     if (!reg || reg->Capacity.load(std::memory_order_relaxed) == 0) return false;
     if (D < 3 || S.RegisterStoreVeto || IsThreadCalledBack(B)) return false;
     // A line below this node was cut short by a skip request: the answer is no verdict on the position.

@@ -12,15 +12,18 @@
 
 namespace {
 
-// The board's heuristics and the strictness flag as they were before the run, put back however the run ends.
+// The board's heuristics and the strictness flag as they were before the run, put back however the run ends;
+// the stack's count of strict-edge runs is raised for the run's length.
 class TStrictEdgeRunScope {
 public:
     TStrictEdgeRunScope(TChessboard& board, TSearchStateData& state)
         : Board(board), State(state), Heur(board.Heur), HeurParams(board.HeurParams), Strict(state.KeepKingOnTheEdgeStrict)
     {
+        ++State.StrictEdgeRunCount;
     }
     ~TStrictEdgeRunScope()
     {
+        --State.StrictEdgeRunCount;
         Board.Heur = Heur;
         Board.HeurParams = HeurParams;
         State.KeepKingOnTheEdgeStrict = Strict;
@@ -104,6 +107,14 @@ bool CheckFindMateWithExtraBlackBishop(TChessboard& board)
     board.ModeFlags = (u8)(board.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK);
     board.HeurParams = ComputeHeurParams(board);
     const TChessboard kept = board;
+    // Both ends put the node back as it came: without the extra bishop, its one-colour mode in force again.
+    // A failed check lets the node go on searching its one-colour board (a heuristic pass's simplification,
+    // which the final pass does not make), not a variant with a bishop that the position does not have.
+    auto restore = [&] {
+        board = kept;
+        board.ModeFlags = (u8)(board.ModeFlags | mode);
+        board.HeurParams = ComputeHeurParams(board);
+    };
     for (int n = 0; n < 32; ++n) {
         const int field = VariantField(n, mode);
         board = kept;
@@ -113,16 +124,11 @@ bool CheckFindMateWithExtraBlackBishop(TChessboard& board)
         ++board.BlackBishops;
         if (board.PliesLeft > 2 && !(board.Heur & SH_ZUGZWANGTRIANGLES) && TryQuickerMate<Mode>(board)) continue;
         if (FindMate<Mode, LogMoves>(board, true) < 1) {
-            // The node goes on in the variant that failed, its one-colour mode back in force: the black
-            // bishop stays on that square. Back on the board without it, the node would search the very
-            // simplification this check found unsound and could answer mate where a bishop on that square
-            // defends: a mate no search proved.
-            board.ModeFlags = (u8)(board.ModeFlags | mode);
-            board.HeurParams = ComputeHeurParams(board);
+            restore();
             return false;
         }
     }
-    // Every variant mates: the node answers mate at once and reads its board no more.
+    restore();
     return true;
 }
 

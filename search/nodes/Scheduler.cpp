@@ -171,6 +171,13 @@ int TScheduler::FindFirstLiveSlot() const
     return -1;
 }
 
+int TScheduler::FindFreeSlot() const
+{
+    for (int j = 0; j < SchedulerSlotCount; ++j)
+        if (m_Slots[j].NotStarted.load(std::memory_order_acquire)) return j;
+    return -1;
+}
+
 bool TScheduler::ShouldStopBoard(const TChessboard& board) const
 {
     if (LoadStopLevel(StateOf(board)) >= 2) return true;

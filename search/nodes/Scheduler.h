@@ -47,6 +47,8 @@ public:
     // The next slot to wait on, or NoSlotToRun (with `allow`: the node should start its next move).
     u16 PickSlotToRun(bool allow);
     int FindFirstLiveSlot() const;
+    // The lowest slot that can still take a worker (none was ever started in it), or -1.
+    int FindFreeSlot() const;
     bool ShouldStop() const;
     // Stops every worker (and their schedulers), waits for them and frees their boards.
     void ShutDown();

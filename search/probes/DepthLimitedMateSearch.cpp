@@ -281,11 +281,18 @@ u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
         }
         count = kept;
     }
+    // The reply list goes onto the ply only when the node serves a skip, which reorders it: the progress
+    // panel then shows the reordered list. The guard takes it back when the node returns.
     TPublishedMoveList published(s, b.PliesLeft);
-    published.Publish(replies, count);
+    bool listPublished = false;
 
     bool legalSeen = false;
     for (int i = 0; i < count; ++i) {
+        if (!listPublished && b.Problem->SolveState.GetState() == SS_SKIPMOVE &&
+            b.Problem->SolveState.Addresses(ContextNumberOf(s))) {
+            published.Publish(replies, count);
+            listPublished = true;
+        }
         if (PollSolveStateBetweenMoves(b, false, true, replies, (u8)count, i) != PollGoOn) return DLS_STOPPED;
         TChessboard& child = CopyIntoChildSlot(b);
         TMove m = replies[i];

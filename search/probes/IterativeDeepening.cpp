@@ -52,6 +52,10 @@ bool DeepeningSearch(TChessboard& board)
         s.OutermostDeepeningBoard = &board;
         s.OutermostDeepeningPlies = (u16)d0;
         // The global register is asked without its depth cut-offs below a deepening of a long enough board.
+        // The solve driver and the root indications read this flag and its board's plies as the running
+        // deepening's; the deepening is the one that knows it runs, so it is set here (and put back on every
+        // exit). Never set, the unfiltered look-up those readers are written for would never be made, and the
+        // progress display would not show that a deepening runs.
         s.InDeepeningSearch = 1;
         s.DeepeningDepth = (u16)d0;
     }

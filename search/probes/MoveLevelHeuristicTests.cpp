@@ -236,8 +236,9 @@ u32 MarkedBlackMoveSetsAside(const TMoveContext& x)
             const u8 mover = x.B.Fields[black.To];
             const bool pawnMove = x.B.Parent && x.B.Parent->Fields[black.From] == BPAWN;
             if ((c.Heur & SH_DONTLETPROMOTEDQUEENMOVE) && mover == BQUEEN && !pawnMove && x.To != black.To) {
-                const TChessboard* start = c.Problem ? c.Problem->StartBoard : nullptr;
-                const bool startHadQueen = start && start->BlackQueens > 0;
+                // The black queens of the position the solve started from, as the start-position check
+                // counted them: a continuation search starts from a later position than the problem's board.
+                const bool startHadQueen = c.Problem && c.Problem->StartMaterial[9] > 0;
                 if (!startHadQueen || TraceFigureToBlackPawnOrigin(x.B, black.To)) return SH_DONTLETPROMOTEDQUEENMOVE;
             }
             if ((c.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) && mover != BKING && mover != BPAWN && !pawnMove && x.To != black.To &&
@@ -263,6 +264,9 @@ bool PassesMoveLevelHeuristicTests(const TChessboard& board, TChessboard& child,
 bool PassesMoveLevelHeuristicTestsInAnyPass(const TChessboard& board, TChessboard& child, u32* reasonBit)
 {
     const u32 heur = child.Heur;
+    // A child without a ply stack (a board tested on its own) has none of the settings the tests read, and a
+    // move whose squares lie off the board (a pass) has no figure to test: reading either would go past valid
+    // data, so such a move passes.
     if (!child.PlyStack) return true;
     const int from = child.LastMove.From, to = child.LastMove.To;
     if (from > 63 || to > 63) return true;
@@ -279,8 +283,9 @@ bool PassesMoveLevelHeuristicTestsInAnyPass(const TChessboard& board, TChessboar
         if (reasonBit) *reasonBit = bit;
         return false;
     };
-    // The material before the move decides: a capture of Black's last officer still reaches the capture check.
-    if ((heur & SH_SWEEPINGWHITEROOK) && (BlackOfficers(board) > 0 || WhiteOfficers(board) == 0) && SweepingRookSetsAside(x))
+    // The material after the move decides, as in the first-move cut of the same heuristic: a move that takes
+    // Black's last officer is not tested, and the child keeps the heuristic.
+    if ((heur & SH_SWEEPINGWHITEROOK) && (BlackOfficers(child) > 0 || WhiteOfficers(child) == 0) && SweepingRookSetsAside(x))
         return setAside(SH_SWEEPINGWHITEROOK);
     if ((heur & SH_ASSERTBLACKKINGSURROUNDED) && (!(heur & SH_FINDFORCEDMATE) || !x.S.CustomThreatLevel) &&
         SurroundedKingSetsAside(x))

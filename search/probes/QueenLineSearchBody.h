@@ -165,7 +165,9 @@ bool RunQueenLineSearch(TChessboard& B, TMove* keyMove)
     B.Heur &= ~(u32)SH_REDUCTIONTOGLOBREGPOS;
     const int P = B.PliesLeft;
     const int maxThreat = MaxThreatDepth(P);
-    B.BlackKingChecker = -1;
+    // The defence analysis' search clears the black king's checker on B; the blocked-pawns re-search changes
+    // B only in its heuristics, its flag bit and the ply stack (with White to move there is no checker).
+    if constexpr (Mode != 0) B.BlackKingChecker = -1;
 
     // 1. The threat depth.
     int threat = 0;
@@ -222,20 +224,14 @@ bool RunQueenLineSearch(TChessboard& B, TMove* keyMove)
     if (record.QueenHomeField != NoSquare) {
         B.NodeFlags |= NodeFlagQueenTriangle;
         s.TargetField = (i8)record.QueenHomeField;
-        s.TargetFieldPly = (u16)P;
     }
     if (record.ReflectedField == NoSquare) {
         if (record.QueenHomeField == NoSquare) {
             B.NodeFlags |= NodeFlagQueenTriangle;
             s.TargetField = (i8)queen;
-            s.TargetFieldPly = (u16)P;
         }
         return false;
     }
-    // The record is the triangle heuristic's own, depth byte included: the threat depth that found the line,
-    // plus one. The mode-0 re-search writes no such byte; the record's own layout is the one both modes keep,
-    // and no node reads the byte.
-    s.ZugzwangTriangles.TriangleDepth = (u8)(threat + 1);
     std::memcpy(s.ZugzwangTriangles.ReferenceFields, B.Fields, 64);
     s.ZugzwangTriangles.bTriangleSearchRunning = 1;
     s.ZugzwangTriangles.bTriangleActive = 1;

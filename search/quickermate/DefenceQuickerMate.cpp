@@ -229,6 +229,8 @@ bool CheckQuickerMateInDefenceAnalysis(TChessboard& B)
         frame.KeepCounters = true;
         return false;
     }
+    // The phase mark lets a stop be aimed at this check (the problem's phase hook, null in the program): the
+    // stop rule is checked phase by phase, and this check can run long.
     TSolvePhaseScope phase(outermost ? B.Problem : nullptr, TSolvePhase::QuickerMate);
     const int n = std::min(m, D);
     const int w = WhiteOfficers(B);

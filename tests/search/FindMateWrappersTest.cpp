@@ -31,6 +31,7 @@ TEST(FindMateWrappers, StrictEdgeRunRestoresTheHeuristicsAndKeepsOnlyAMate)
         EXPECT_EQ(root.Heur, heur);
         EXPECT_EQ(root.HeurParams, params);
         EXPECT_EQ(p.State().KeepKingOnTheEdgeStrict, 0);
+        EXPECT_EQ(p.State().StrictEdgeRunCount, 0);
     }
 }
 
@@ -60,17 +61,13 @@ TEST(FindMateWrappers, ExtraBishopCheckIsTheConjunctionOfItsVariants)
             p.Problem.TemporaryRegister->Clear(0, false);
             const bool all = CheckFindMateWithExtraBlackBishop<SM_SOLVE, false>(root);
             EXPECT_EQ(all, firstFailing < 0) << fen << " mode " << (int)mode;
-            // A failed check leaves the node in the first failing variant, its one-colour mode back: the extra
-            // bishop on that square and in the counter, the last move's squares on it.
-            if (!all) {
-                TChessboard variant = start;
-                variant.Fields[firstFailing] = BBISHOP;
-                EXPECT_EQ(std::memcmp(root.Fields, variant.Fields, 64), 0) << fen << " mode " << (int)mode;
-                EXPECT_EQ(root.BlackBishops, start.BlackBishops + 1) << fen;
-                EXPECT_EQ(root.OneColourMode(), mode) << fen;
-                EXPECT_EQ(root.LastMove.From, firstFailing) << fen;
-                EXPECT_EQ(root.LastMove.To, firstFailing) << fen;
-            }
+            // Both answers leave the node as it came: no extra bishop, the one-colour mode in force, the
+            // last move untouched.
+            EXPECT_EQ(std::memcmp(root.Fields, start.Fields, 64), 0) << fen << " mode " << (int)mode;
+            EXPECT_EQ(root.BlackBishops, start.BlackBishops) << fen;
+            EXPECT_EQ(root.OneColourMode(), mode) << fen;
+            EXPECT_EQ(root.LastMove.From, start.LastMove.From) << fen;
+            EXPECT_EQ(root.LastMove.To, start.LastMove.To) << fen;
             mated += all ? 1 : 0;
             ++checked;
         }

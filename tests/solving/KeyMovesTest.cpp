@@ -1,6 +1,8 @@
 // The record of found key moves, the key-move rings, the first-move map queries, the solving-heuristics
 // record and the choice of the FindForcedMate pass root.
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "core/PlyStack.h"
 #include "problems/ProblemContext.h"
@@ -176,13 +178,95 @@ TEST(SolvingHeuristicsRecord, TheWatchedListOfThePlyStackTravelsWithTheRecord)
     EXPECT_EQ(d.UnblockRootFields[0], Sq("h6"));
     EXPECT_EQ(d.UnblockRootFields[1], 255);
 
-    // The board's own list is traced from the ply stack's list of the record: an entry that only the
+    // The board's own list is rebuilt from the ply stack's list of the record: an entry that only the
     // board's own list had does not come back.
-    problem.SolvingHeuristics.UnblockRootSquares[1] = Sq("e8");
+    board.DontLetFigureUnblock[1] = Sq("e8");
+    problem.SolvingHeuristics.Kind = 0;
+    problem.RecordSolvingHeuristics(board);
     board.DontLetFigureUnblock[1] = 255;
     EXPECT_TRUE(problem.ApplySolvingHeuristics(board));
     EXPECT_EQ(board.DontLetFigureUnblock[0], Sq("h6"));
     EXPECT_EQ(board.DontLetFigureUnblock[1], 255);
+}
+
+// One ply-stack setting that the record carries: how to write it and read it back.
+struct TCarriedSetting {
+    const char* Name;
+    std::function<void(TSearchStateData&, int)> Set;
+    std::function<int(const TSearchStateData&)> Get;
+};
+
+template <class T>
+TCarriedSetting Carried(const char* name, T TSearchStateData::*field)
+{
+    return {name, [field](TSearchStateData& d, int v) { d.*field = (T)v; },
+            [field](const TSearchStateData& d) { return (int)(d.*field); }};
+}
+
+// Every setting the record carries comes back after the ply stack was changed: an analysis that puts the
+// record onto its board searches with the settings under which the key was found, and HeurParams, which
+// it recomputes from them, is the same too.
+TEST(SolvingHeuristicsRecord, EverySettingComesBackFieldForField)
+{
+    const std::vector<TCarriedSetting> settings = {
+        Carried("KeepKingOnTheEdgeStrict", &TSearchStateData::KeepKingOnTheEdgeStrict),
+        Carried("EdgeRelaxEnabled", &TSearchStateData::EdgeRelaxEnabled),
+        Carried("EdgeRelaxStepOne", &TSearchStateData::EdgeRelaxStepOne),
+        Carried("EdgeRelaxStepTwo", &TSearchStateData::EdgeRelaxStepTwo),
+        Carried("KeepEdgeAfterQueenPromotion", &TSearchStateData::KeepEdgeAfterQueenPromotion),
+        Carried("EdgeSearch", &TSearchStateData::EdgeSearch),
+        Carried("KingEdgeExceptionAllowance", &TSearchStateData::KingEdgeExceptionAllowance),
+        Carried("KingEdgeExceptionDepth", &TSearchStateData::KingEdgeExceptionDepth),
+        Carried("bKeepKingAllowExceptions", &TSearchStateData::bKeepKingAllowExceptions),
+        Carried("bInclCorner", &TSearchStateData::bInclCorner),
+        Carried("bExtEdgeStrict", &TSearchStateData::bExtEdgeStrict),
+        Carried("CornerDistance", &TSearchStateData::CornerDistance),
+        Carried("DynRelaxCaptures", &TSearchStateData::DynRelaxCaptures),
+        Carried("bDynRelaxExtEdgeOnly", &TSearchStateData::bDynRelaxExtEdgeOnly),
+        Carried("bDynRelaxOnAdvancedPawn", &TSearchStateData::bDynRelaxOnAdvancedPawn),
+        Carried("DeferCheckMoves", &TSearchStateData::DeferCheckMoves),
+        Carried("bDeferCheckNeedsPawn", &TSearchStateData::bDeferCheckNeedsPawn),
+        Carried("DontLoseFiguresPawnMode", &TSearchStateData::DontLoseFiguresPawnMode),
+        Carried("MainDiagonalBlackField", &TSearchStateData::MainDiagonalBlackField),
+        Carried("bDLFUDynamic", &TSearchStateData::bDLFUDynamic),
+        Carried("bSaveQueenRookOption", &TSearchStateData::bSaveQueenRookOption),
+        Carried("KeyField", &TSearchStateData::KeyField),
+        Carried("KeyWhiteFigureField", &TSearchStateData::KeyWhiteFigureField),
+        Carried("KeyWhiteFigureIsRook", &TSearchStateData::KeyWhiteFigureIsRook),
+        Carried("KeyLineField", &TSearchStateData::KeyLineField),
+        Carried("KeyBlockedFigureField", &TSearchStateData::KeyBlockedFigureField),
+        Carried("SaveQueenRookMode", &TSearchStateData::SaveQueenRookMode),
+        Carried("FinalPassFlag", &TSearchStateData::FinalPassFlag),
+        Carried("FFMThreatLevel", &TSearchStateData::FFMThreatLevel),
+        Carried("FFMRelaxationCount", &TSearchStateData::FFMRelaxationCount),
+        Carried("FFMInitialLevel", &TSearchStateData::FFMInitialLevel),
+        Carried("FFMAddCaptures", &TSearchStateData::FFMAddCaptures),
+        Carried("VerifyHeuristics", &TSearchStateData::VerifyHeuristics),
+        Carried("CustomThreatLevel", &TSearchStateData::CustomThreatLevel),
+        Carried("PreliminaryPass", &TSearchStateData::PreliminaryPass),
+        Carried("HeurBeforePreliminaryPass", &TSearchStateData::HeurBeforePreliminaryPass),
+        Carried("EnableHeurFallback", &TSearchStateData::EnableHeurFallback),
+    };
+    TDriverProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, true, false, error)) << error;
+    TProblemContext& problem = p.Problem();
+    TChessboard& board = p.Board();
+    TSearchStateData& d = board.PlyStack->SearchState.Data;
+    // Each setting gets a value of its own, one that no start value has.
+    auto stored = [](size_t i) { return (int)(i % 40) + 21; };
+    for (size_t i = 0; i < settings.size(); ++i) settings[i].Set(d, stored(i));
+    problem.HeuristicParam1 = 5;
+    problem.HeuristicParam2 = 0x3A1C;
+    problem.RecordSolvingHeuristics(board);
+    for (const TCarriedSetting& s : settings) s.Set(d, 7);
+    problem.HeuristicParam1 = -1;
+    problem.HeuristicParam2 = -1;
+    ASSERT_TRUE(problem.ApplySolvingHeuristics(board));
+    for (size_t i = 0; i < settings.size(); ++i)
+        EXPECT_EQ(settings[i].Get(d), stored(i)) << settings[i].Name << " is not carried by the record";
+    EXPECT_EQ(problem.HeuristicParam1, 5);
+    EXPECT_EQ(problem.HeuristicParam2, 0x3A1C);
 }
 
 // A record taken on another position is refused and reported as refused: the analysis then chooses

@@ -143,6 +143,32 @@ TEST(WorkerScheduler, ActiveLineFollowsTheAncestorsSlots)
     }
 }
 
+// The free slot is the lowest one in which no worker was ever started: a finished worker's slot is not free
+// again, a move left out before the others keeps its slot free.
+TEST(WorkerScheduler, FreeSlotIsTheLowestNeverStarted)
+{
+    using S = TSchedulerTestAccess::EState;
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("7k/5K2/8/8/8/8/8/6R1 w - - 0 1", 9, error)) << error;
+    p.Problem.SchedulerLevels = 3;
+    const struct {
+        std::vector<S> Slots;
+        int Free;
+    } cases[] = {
+        {{}, 0},
+        {{S::Running, S::Paused}, 2},
+        {{S::Done, S::Done, S::Running}, 3},
+        {{S::Done, S::NotStarted, S::Running}, 1},
+    };
+    for (const auto& c : cases) {
+        TChessboard owner = p.Root();
+        TScheduler scheduler(owner, nullptr, 0, false);
+        TSchedulerTestAccess::SetSlots(scheduler, c.Slots);
+        EXPECT_EQ(scheduler.FindFreeSlot(), c.Free) << "case " << (&c - cases);
+    }
+}
+
 // A scheduler never paused counts the whole wait as running time; the time it spends paused is left out.
 // The bounds come from the clock readings around each step, so a slow machine only widens them.
 TEST(WorkerScheduler, RunningTimeLeavesOutThePauses)

@@ -191,8 +191,9 @@ TEST(HeuristicPositionMap, RecordsAndCredits)
 
     ClearHeuristicPositions(problem);
     EXPECT_FALSE(LookupSolvedPositionInHeurMap(problem, 5, b, heur, params));
-    // The analysis nodes' look-up leaves a missing key missing; the mode-0 look-up gives it an empty group.
-    EXPECT_EQ(problem.HeuristicPositions.count(HeuristicKey(heur, params)), 0u);
+    // Both look-ups give a missing key an empty group.
+    ASSERT_EQ(problem.HeuristicPositions.count(HeuristicKey(heur, params)), 1u);
+    EXPECT_TRUE(problem.HeuristicPositions.at(HeuristicKey(heur, params)).empty());
     EXPECT_FALSE(FindSolvedPositionInHeurMap(problem, 5, b, 0, 0));
     ASSERT_EQ(problem.HeuristicPositions.count(0), 1u);
     EXPECT_TRUE(problem.HeuristicPositions.at(0).empty());

@@ -5,6 +5,7 @@
 // at once keep their own counts; the heuristic-position
 // map decides which register answers the analysis takes and credits their cost; the register-free nodes
 // never answer their own position from a register.
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "problems/ProblemRegisters.h"
 #include "temporaryregister/TemporaryRegister.h"
@@ -185,24 +187,41 @@ TEST(DefenceAnalysisNodes, RootJudgesEveryDefenceAsExhaustivePlay)
 // A reply after which White can no longer mate, where the reply filter works (four plies and more): the
 // root answers no mate and reports that reply; every defence it reports escapes by exhaustive play. (The
 // filter hands the root that reply alone, so the root need not meet the other escapes.)
+// The draw is one of material, so it is reported and flagged off in the heuristic pass too.
 TEST(DefenceAnalysisNodes, ReplyThatEndsWhiteHopesIsARefutation)
 {
     const TBlackRoot roots[] = {{"8/8/8/3K4/8/8/1k6/R7 b - - 0 1", 4}, {"k7/8/1K6/8/8/8/8/r6R b - - 0 1", 4}};
     const TMove captures[] = {TMove{Sq("b2"), Sq("a1"), 0, 0}, TMove{Sq("a1"), Sq("h1"), 0, 0}};
-    for (int k = 0; k < 2; ++k) {
-        const TBlackRoot& root = roots[k];
-        std::set<u32> escapes;
-        for (const TReplyVerdict& v : ExhaustiveVerdicts(root))
-            if (!v.Mated) escapes.insert(ReplyKey(v.Move));
-        TAnalysisProblem a;
-        std::string error;
-        ASSERT_TRUE(a.SetUpAnalysis(root, error)) << error;
-        Reports.clear();
-        EXPECT_EQ(AnalysisRoot(a.Root()), SR_NOMATE) << root.Fen;
-        std::set<u32> reported;
-        for (const u32 key : Reports) reported.insert(ReplyKey(key));
-        EXPECT_TRUE(reported.count(ReplyKey(captures[k]))) << root.Fen;
-        for (const u32 key : reported) EXPECT_TRUE(escapes.count(key)) << root.Fen << " reported " << key;
+    const struct {
+        u8 Pass;
+        u32 Heur;
+    } passes[] = {{2, 0}, {1, SH_KEEPKINGONTHEEDGE}};
+    for (const auto& pass : passes) {
+        for (int k = 0; k < 2; ++k) {
+            const TBlackRoot& root = roots[k];
+            std::set<u32> escapes;
+            for (const TReplyVerdict& v : ExhaustiveVerdicts(root))
+                if (!v.Mated) escapes.insert(ReplyKey(v.Move));
+            TAnalysisProblem a;
+            std::string error;
+            ASSERT_TRUE(a.SetUpAnalysis(root, error)) << error;
+            a.Root().Pass = pass.Pass;
+            a.Root().Heur = pass.Heur;
+            a.Root().HeurParams = ComputeHeurParams(a.Root());
+            Reports.clear();
+            EXPECT_EQ(AnalysisRoot(a.Root()), SR_NOMATE) << root.Fen << " pass " << (int)pass.Pass;
+            std::set<u32> reported;
+            for (const u32 key : Reports) reported.insert(ReplyKey(key));
+            EXPECT_TRUE(reported.count(ReplyKey(captures[k]))) << root.Fen << " pass " << (int)pass.Pass;
+            for (const u32 key : reported) EXPECT_TRUE(escapes.count(key)) << root.Fen << " reported " << key;
+            // Listed with its flag clear: a later run of the analysis does not search it again.
+            const std::vector<TMove>& listed = a.Problem.DefenceMoves;
+            const auto at = std::find_if(listed.begin(), listed.end(), [&](const TMove& m) {
+                return ReplyKey(m) == ReplyKey(captures[k]);
+            });
+            ASSERT_NE(at, listed.end()) << root.Fen << " pass " << (int)pass.Pass;
+            EXPECT_FALSE(a.Problem.DefenceMoveFlags[(size_t)(at - listed.begin())]) << root.Fen;
+        }
     }
 }
 

@@ -126,7 +126,7 @@ TEST(DefenceWrappers, DefenderEdgeRetryGivesTheOrdinaryAnswer)
     EXPECT_GT(mated, 5);
 }
 
-// The one-colour check of every mode gives the same answer; a failed one leaves its failed variant.
+// The one-colour check of every mode gives the same answer and leaves the node as it came.
 TEST(DefenceWrappers, ExtraBishopCheckGivesTheOrdinaryAnswer)
 {
     const char* fens[] = {"k7/2K5/8/8/8/8/8/1Q6 w - - 0 1", "8/5P1k/5K2/8/8/8/8/8 w - - 0 1", "k7/8/1K6/8/8/8/8/7R w - - 0 1"};
@@ -142,11 +142,9 @@ TEST(DefenceWrappers, ExtraBishopCheckGivesTheOrdinaryAnswer)
                 root.ModeFlags = (u8)((root.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK) | colourMode);
                 const TChessboard start = root;
                 answers[mode] = ExtraBishopOfMode(mode, root);
-                // A failed check leaves the node in the variant that failed, its one-colour mode back.
-                if (!answers[mode]) {
-                    EXPECT_EQ(root.BlackBishops, start.BlackBishops + 1) << fen << " mode " << mode;
-                    EXPECT_EQ(root.OneColourMode(), colourMode) << fen << " mode " << mode;
-                }
+                EXPECT_EQ(std::memcmp(root.Fields, start.Fields, 64), 0) << fen << " mode " << mode;
+                EXPECT_EQ(root.BlackBishops, start.BlackBishops) << fen << " mode " << mode;
+                EXPECT_EQ(root.OneColourMode(), colourMode) << fen << " mode " << mode;
                 EXPECT_EQ(root.Heur, start.Heur) << fen << " mode " << mode;
             }
             EXPECT_EQ(answers[SM_DEFENCEROOT], answers[SM_SOLVE]) << fen << " colour mode " << (int)colourMode;

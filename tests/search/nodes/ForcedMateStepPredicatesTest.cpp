@@ -7,6 +7,7 @@
 #include "problems/ProblemRegisters.h"
 #include "search/probes/HeuristicHooks.h"
 #include "search/boardtests/ForcedMateStepPredicates.h"
+#include "search/boardtests/LineOfPlayTracing.h"
 #include "search/boardtests/UnblockList.h"
 #include "tests/rules/RulesTestSupport.h"
 #include "tests/support/FenPositions.h"
@@ -134,11 +135,11 @@ TEST(ForcedMateStepPredicates, AddingToTheUnblockList)
     TChessboard* b = Play(*root, {"a1a2", "b8c6", "a2a1"});   // the knight moved from b8 to c6
     TSearchStateData& s = ListState(*b);
     b->Heur = 0;
-    b->HeurParams = 0xDEADBEEF;   // a stale parameter word must not survive a change of the list
+    b->HeurParams = 0xDEADBEEF;   // the parameter word is the caller's to recompute
     s.UnblockCount = 0;
     s.bUnblockListHasPawns = 0;
 
-    // Switched on away from the root: the switch-on record, the entry, its root square, a fresh HeurParams.
+    // Switched on away from the root: the switch-on record, the entry, its root square; HeurParams untouched.
     EXPECT_EQ(AddDontLetFigureUnblockField(*b, Sq("c6")), 0);
     EXPECT_TRUE(b->Heur & SH_DONTLETFIGUREUNBLOCK);
     EXPECT_EQ(s.UnblockInitPlies, b->PliesLeft);
@@ -147,6 +148,9 @@ TEST(ForcedMateStepPredicates, AddingToTheUnblockList)
     EXPECT_EQ(s.UnblockCurrentFields[0], Sq("c6"));
     EXPECT_EQ(s.UnblockRootFields[0], Sq("b8"));
     EXPECT_EQ(b->DontLetFigureUnblock[0], Sq("c6"));
+    EXPECT_EQ(b->HeurParams, 0xDEADBEEFu);
+    // The callers' own step.
+    EXPECT_EQ(AddDontLetFigureUnblockSquare(*b, Sq("c6")), NoSquare);
     EXPECT_EQ(b->HeurParams, ComputeHeurParams(*b));
 
     // Listed already: nothing.

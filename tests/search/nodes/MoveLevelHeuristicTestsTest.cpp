@@ -168,19 +168,30 @@ TEST(MoveLevelHeuristicTests, EachHeuristicSetsAsideOnlyWhatItForbids)
 }
 
 // A rook that takes a black officer where no black figure takes back, away from a black king that still
-// has a flight, loses the sweeping-rook heuristic instead of being set aside.
+// has a flight, loses the sweeping-rook heuristic instead of being set aside. The material after the move
+// decides whether the heuristic is tested at all: the capture of Black's last officer is not.
 TEST(MoveLevelHeuristicTests, SafeCaptureDropsTheSweepingRookHeuristic)
 {
-    TSearchProblem p;
-    std::string error;
-    ASSERT_TRUE(p.SetUp("7k/8/8/8/n7/8/8/R3K3 w - - 0 1", 3, error)) << error;
-    const TOutcome taken = TryMove(p.Root(), "a1a4", 1, SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE);
-    ASSERT_TRUE(taken.Made);
-    EXPECT_TRUE(taken.Passes);
-    EXPECT_EQ(taken.ChildHeur, (u32)SH_KEEPKINGONTHEEDGE);
-    const TOutcome quiet = TryMove(p.Root(), "a1a3", 1, SH_SWEEPINGWHITEROOK);
-    EXPECT_TRUE(quiet.Passes);
-    EXPECT_EQ(quiet.ChildHeur, (u32)SH_SWEEPINGWHITEROOK);
+    const struct {
+        const char* Fen;
+        const char* Move;
+        u32 ChildHeur;
+        const char* Why;
+    } cases[] = {
+        {"7k/8/8/8/n7/8/8/R3K2b w - - 0 1", "a1a4", SH_KEEPKINGONTHEEDGE, "Black keeps a bishop: the capture drops it"},
+        {"7k/8/8/8/n7/8/8/R3K3 w - - 0 1", "a1a4", SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE,
+         "Black's last officer taken: not tested, the heuristic stays"},
+        {"7k/8/8/8/n7/8/8/R3K3 w - - 0 1", "a1a3", SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE, "nothing taken"},
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << error;
+        const TOutcome outcome = TryMove(p.Root(), c.Move, 1, SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE);
+        ASSERT_TRUE(outcome.Made) << c.Why;
+        EXPECT_TRUE(outcome.Passes) << c.Why;
+        EXPECT_EQ(outcome.ChildHeur, c.ChildHeur) << c.Why;
+    }
 }
 
 // The rules on Black's marked last move. The chain: White's first move, Black's reply (marked), White's
@@ -211,6 +222,29 @@ TEST(MoveLevelHeuristicTests, FigureLossIsMarkedButNeverSetAside)
         ASSERT_TRUE(outcome.Made);
         EXPECT_TRUE(outcome.Passes);
         EXPECT_EQ((outcome.ChildPositionFlags & 0x2000) != 0, mark) << "marked: " << mark;
+    }
+}
+
+// A black queen move that was marked is set aside when the position the solve started from had no black
+// queen (the queen came by promotion), whatever the problem's own board holds.
+TEST(MoveLevelHeuristicTests, PromotedQueenRuleReadsTheQueensOfTheSolvesStart)
+{
+    const struct {
+        u8 StartQueens;
+        bool Passes;
+    } cases[] = {{1, true}, {0, false}};
+    for (const auto& c : cases) {
+        TMarkedChain chain;
+        ASSERT_TRUE(chain.SetUp("3k4/8/8/3q4/8/8/1PP5/R3K3 w - - 0 1", "e1f1", "d5d6", true));
+        // The problem's own board holds a black queen in both cases.
+        if (chain.P.Problem.StartBoard) chain.P.Problem.StartBoard->BlackQueens = 1;
+        chain.P.Problem.StartMaterial[9] = c.StartQueens;
+        chain.P.State().PromotedFiguresStrict = 1;
+        chain.B->PositionFlags |= PF_BLACK_PROMOTIONS_MASK;
+        const TOutcome outcome = TryMove(*chain.B, "a1a2", 1, SH_DONTLETPROMOTEDQUEENMOVE);
+        ASSERT_TRUE(outcome.Made);
+        EXPECT_EQ(outcome.Passes, c.Passes) << "black queens at the start: " << (int)c.StartQueens;
+        if (!c.Passes) EXPECT_EQ(outcome.Reason, (u32)SH_DONTLETPROMOTEDQUEENMOVE);
     }
 }
 
