@@ -166,7 +166,6 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
     P.ClearFoundKeyMoves();
     S.bRelaxationMark = 0;
     P.InsertPositionIntoRegister(B);
-    P.FinishedThreads = 0;
 }
 
 // True when the solve ends here (result set).
@@ -179,9 +178,10 @@ bool TMultithreadedSolveDriver<LogMoves, Alt>::PrepareFirstMoves(i8& result)
     Count = (u8)std::clamp<i32>(n, 0, Count);
     proved = (u8)std::clamp<i32>(provedCount, 0, Count);
     TRelaxationCounts relaxation;
-    // Once the heuristics are chosen for a position its relaxation count is 0: the choice may have relaxed on
-    // its own trial boards, so the count is set back here, after it (the one-thread driver does the same), and
-    // the relaxation's step times count from now.
+    // The position's relaxation starts at step 0, its step times counted from now. The choice of heuristics
+    // may have relaxed on its own trial boards, which share this ply stack: left standing, its count would be
+    // read as steps these passes had taken (a count corrupted by another search), and the ladder would pass
+    // over steps that never ran; its clock would charge the choice's time to the first relaxation.
     S.RelaxationStep = 0;
     P.RelaxClockResetTicks = ReadSolveClock(P);
     {
@@ -498,6 +498,7 @@ u16 TMultithreadedSolveDriver<LogMoves, Alt>::RootWorkerCount() const
 template <bool LogMoves, bool Alt>
 void TMultithreadedSolveDriver<LogMoves, Alt>::StartWorkers(u16 threads)
 {
+    P.FinishedThreads = 0;
     for (u16 i = 0; i < threads; ++i) {
         TSolverThreadContext& c = Contexts.emplace_back();
         try {
@@ -582,6 +583,8 @@ i8 TMultithreadedSolveDriver<LogMoves, Alt>::GatherKeys()
     const bool single = !(P.SolvingMode & SMF_ALLSOLUTIONS);
     for (TSolverThreadContext& c : Contexts) {
         if (c.Error && !error) error = c.Error;
+        // A worker's found list holds only keys its search proved: a worker that failed after proving one
+        // (its error is rethrown below) still proved it, and the key stands.
         if (c.Result.load() != WorkerFoundKey && c.Found.Empty()) continue;
         for (const TMove& m : c.Found.Moves) {
             if (std::any_of(gathered.begin(), gathered.end(), [&](const TMove& g) { return IsSameKeyMove(g, m); })) continue;
