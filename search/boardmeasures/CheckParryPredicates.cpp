@@ -94,9 +94,10 @@ bool IsOnlyBlackMoveIgnoringQuietSliderMoves(const TChessboard& board, const TMo
             const auto candidate = [&](int to) {
                 return !IsMoveBlockedByPin(board, sq, king, to, false) && isOther(sq, to);
             };
+            // The push goes through the pin test; the two captures count as they stand.
             if (board.Fields[sq - 8] == EMPTY && candidate(sq - 8)) return false;
-            if (f > 0 && IsWhiteFigure(board.Fields[sq - 9]) && candidate(sq - 9)) return false;
-            if (f < 7 && IsWhiteFigure(board.Fields[sq - 7]) && candidate(sq - 7)) return false;
+            if (f > 0 && IsWhiteFigure(board.Fields[sq - 9]) && isOther(sq, sq - 9)) return false;
+            if (f < 7 && IsWhiteFigure(board.Fields[sq - 7]) && isOther(sq, sq - 7)) return false;
             if (r == 3 && board.Parent) {
                 const TMove& last = board.LastMove;
                 if (board.Fields[last.To] == WPAWN && last.To - last.From == 16 && SquareRank(last.To) == 3 &&

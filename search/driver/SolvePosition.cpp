@@ -302,7 +302,8 @@ void TRootAnalysis::EvaluateRootMoves(std::vector<TMove>& marked)
             break;
         }
         const u8 figure = B.Fields[move.From];
-        const u8 taken = B.Fields[move.To];
+        // An en-passant capture takes the pawn beside its empty destination.
+        const u8 taken = FigureTakenBy(B, move);
         // The problem's hint for this move, matched before the evaluation fills the child slot (the match may
         // make the move there to see its check).
         const int hint = indicated ? MatchIndication(B, indications, move, true, false, true) : 0;

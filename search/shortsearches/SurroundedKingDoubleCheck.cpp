@@ -67,7 +67,9 @@ bool DoesKingStayHemmedIn(const TChessboard& parent, TChessboard& child)
             if (parent.Fields[MakeSquare(f, r)] != EMPTY || IsFieldAttackedByWhite(parent, f, r)) continue;
             TChessboard& after = CopyIntoChildSlot(child);
             TMove step{(u8)MakeSquare(kf, kr), (u8)MakeSquare(f, r), 0, 0};
-            if (after.MakeBlackMove(&step, false) == 0) continue;
+            // Only a move made with a positive answer is made: after one answered negative White can no longer
+            // mate, and no count of the king's fields follows.
+            if (after.MakeBlackMove(&step, false) <= 0) continue;
             if (FreeFieldsOfLiftedBlackKing(after) > 2) return false;
         }
     return true;
