@@ -96,8 +96,6 @@ TPlyStack::TPlyStack(TChessboard* rootBoard)
 
 TPlyStack::~TPlyStack()
 {
-    for (TSearchMemory& memory : SearchMemories)
-        if (memory.Object && memory.Release) memory.Release(memory.Object);
     delete[] Snapshots;
     delete[] SecondBlock;
 }

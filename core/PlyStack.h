@@ -95,14 +95,6 @@ public:
     TChessboard* Snapshots;           // 600 slots, zero-filled
     TSearchState SearchState;
     TChessboard* SecondBlock;         // 13 slots
-    // Memories that the search above the core keeps for the searches of this stack (one thread at a time
-    // searches on a stack): made by their owners on first use, freed with the stack, never copied to a clone.
-    struct TSearchMemory {
-        void* Object = nullptr;
-        void (*Release)(void*) = nullptr;
-    };
-    static constexpr int SearchMemorySlots = 2;
-    TSearchMemory SearchMemories[SearchMemorySlots];
 
     explicit TPlyStack(TChessboard* rootBoard);
     ~TPlyStack();

@@ -46,7 +46,9 @@ namespace {
 
 // Heuristics that replace White's ordinary move list.
 constexpr u32 SpecialListMask = SH_ZUGZWANG | SH_SEASNAKE | SH_KEYWHITEFIGURE | SH_ZUGZWANGTRIANGLES | SH_ONECOLORPLAYPOSSIBLE;
-// Heuristics under which a checks-first list is generated figure by figure.
+// Heuristics under which a checks-first list is generated figure by figure. The extended-edge rule is among them
+// and the main-diagonal rule is not, as in the candidate generator's own mask (0x80044): both lists of the same
+// moves are then built the same way.
 constexpr u32 IncrementalListMask = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_DONTLETFIGUREUNBLOCK | SH_ASSERTBLACKKINGSURROUNDED;
 static_assert(SpecialListMask == 0x88400018u && IncrementalListMask == 0x800C4u);
 
