@@ -28,8 +28,8 @@ bool IsOfNoLowerRank(u8 attacker, u8 phase)
 // Whether Black wins the white figure on `s`; with the queen test, a bishop or knight is not reported
 // for an attacker other than the black queen while White's last move attacks the single black queen (the
 // moved figure attacks it, or the move opened a line onto it). That is the evaluators' board test of the
-// queen after White's last move, the one routine of this kind the board tests have; the scoring's short
-// description of it (the queen's own reach to the moved figure) is not a second test.
+// queen after White's last move, the one test of this kind the board tests have; the queen's own reach to the
+// moved figure is not asked.
 bool IsWonByBlack(const TChessboard& b, int s, u8 phase, bool queenTest)
 {
     const int f = SquareFile(s), r = SquareRank(s);
