@@ -221,17 +221,22 @@ bool RunQueenLineSearch(TChessboard& B, TMove* keyMove)
     TZugzwangTriangleRecord record{};
     BuildZugzwangTriangleRecord(B, record, queen);
     s.ZugzwangTriangles = record;
+    // The defence analysis' search also notes the plies of the position that set the target, and the record's
+    // depth byte (the threat depth that found the line, plus one); the blocked-pawns re-search writes neither.
     if (record.QueenHomeField != NoSquare) {
         B.NodeFlags |= NodeFlagQueenTriangle;
         s.TargetField = (i8)record.QueenHomeField;
+        if constexpr (Mode != 0) s.TargetFieldPly = (u16)P;
     }
     if (record.ReflectedField == NoSquare) {
         if (record.QueenHomeField == NoSquare) {
             B.NodeFlags |= NodeFlagQueenTriangle;
             s.TargetField = (i8)queen;
+            if constexpr (Mode != 0) s.TargetFieldPly = (u16)P;
         }
         return false;
     }
+    if constexpr (Mode != 0) s.ZugzwangTriangles.TriangleDepth = (u8)(threat + 1);
     std::memcpy(s.ZugzwangTriangles.ReferenceFields, B.Fields, 64);
     s.ZugzwangTriangles.bTriangleSearchRunning = 1;
     s.ZugzwangTriangles.bTriangleActive = 1;
