@@ -20,9 +20,8 @@ bool HasAnyBlackFigureMove(const TChessboard& board);
 // for a bishop or a rook); `work` is left untouched.
 bool AreAllBlackFiguresTrapped(const TChessboard& board, TFieldList<23>& work);
 // Adds the black figure on the square to the SH_DONTLETFIGUREUNBLOCK list, switching the heuristic on
-// when it is off: the index of the new entry, with HeurParams recomputed for the longer list, or 255 when
-// nothing was added (the list and HeurParams as before the call). The switch-on stays even when the
-// addition is refused (a pawn-born figure without the pawn-born flag, a full list): Heur then has the bit
-// and its switch-on record, and a caller that keeps the bit recomputes HeurParams. The caller takes an
-// added entry out again with RemoveDontLetFigureUnblockField.
+// when it is off: the index of the new entry, or 255 when nothing was added (the list as before the call).
+// HeurParams is left as it was: the caller recomputes it for the list it keeps. The switch-on stays even when
+// the addition is refused (a pawn-born figure without the pawn-born flag, a full list): Heur then has the bit
+// and its switch-on record. The caller takes an added entry out again with RemoveDontLetFigureUnblockField.
 u8 AddDontLetFigureUnblockField(TChessboard& board, u8 square);

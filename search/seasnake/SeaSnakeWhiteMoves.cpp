@@ -923,7 +923,9 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     // the plan counts as doubtful: a shorter list never reads as no mate.
     TKeptPawnMoves kept;
     if (b.Parent) {
-        if (b.LastMove.Promotion != 0) return AnswerBlackPromotion(b, out);
+        // The promotion figure only: the byte also carries the reply filters' marks (0x20, 0x80) on moves that
+        // promote nothing.
+        if (b.LastMove.PromotionType() != 0) return AnswerBlackPromotion(b, out);
         if (IsTrappedFigureMove(b)) return AnswerTrappedFigureMove(b, out);
         const TPawnStep pawnStep = RunPawnSteps(b, pendulum, out, kept);
         if (pawnStep.Done) return pawnStep.Moves;
