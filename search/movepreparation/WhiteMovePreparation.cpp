@@ -917,15 +917,18 @@ void TEvaluatorScoring::KeyMove(int i)
     if (IndicationMode) {
         const int match = MatchesMainLine(B, m) ? 1 : MatchIndication(B, Ind, m);
         if (match != 0) {
-            Matched = true;
             m.SortKey = match == 1 ? KeyForced : KeyLastScored;
             TWhiteMoveEvaluation r;
             MakeWhiteMoveEvaluation(r, m, Data.SafeCheck, Data.PromotablePawn);
             const i16 v = Evaluate(r, Data.QuickReplies, false);
+            // A refused move is rejected before it is matched: it never counts as a matched indication.
             if (v < 0) {
                 m.SortKey = KeyRejected;
                 ++Rejected;
-            } else if (match == 1 && v < 2) {
+                return;
+            }
+            Matched = true;
+            if (match == 1 && v < 2) {
                 if (!r.bRegisterMate) MarkForced(m);
                 ++Forced;
             }
