@@ -79,6 +79,8 @@ bool HasBlackMateInTwoByMirror(TChessboard& board)
 
 bool HasWhiteMoveAvoidingBlackMateInTwo(TChessboard& board)
 {
+    // Without a ply stack there are no slots to search in. Answering false would let an unsearched board
+    // read as a refutation (a "no mate" verdict nothing proved); true claims nothing against White.
     if (!board.PlyStack) return true;
     TMove moves[MaxMovesPerPosition];
     const int n = GenerateFullWhiteMoveList(board, moves);
@@ -92,6 +94,7 @@ bool HasWhiteMoveAvoidingBlackMateInTwo(TChessboard& board)
 
 bool HasWhiteMoveStoppingBlackChecks(TChessboard& board)
 {
+    // No ply stack, no slots to search in: true, so that an unsearched board never reads as a refutation.
     if (!board.PlyStack) return true;
     TMove moves[MaxMovesPerPosition];
     const int n = GenerateFullWhiteMoveList(board, moves);
@@ -152,27 +155,40 @@ u8 CountBlackChecksNotAnsweredByCapture(TChessboard& board, bool countAll)
     return count;
 }
 
-bool IsBlackSafeFromCheckingMate(TChessboard& board, int depth)
+bool IsBlackSafeFromShortMate(TChessboard& board, int depth)
 {
     if (!board.PlyStack || depth <= 0) return true;
     if (board.IsWhiteToMove()) {
         if (depth == 1) return !ProbeWhiteMovesWithShortSearch(board, 255, 0);
+        // The generator lists White's checking moves (castling with check included), so White's moves
+        // without check are not among those judged here.
         TMove moves[MaxMovesPerPosition];
         const int n = board.GenerateWhiteMovesWithCastling(moves);
+        const int kingBefore = board.BlackKingSquare();
         for (int i = 0; i < n; ++i) {
             TChessboard& copy = CopyIntoChildSlot(board);
             if (!copy.MakeWhiteMove(&moves[i])) continue;
-            // White's checking moves only; a check whose single checker the black king or another black
-            // figure takes is answered.
             const int checker = copy.BlackKingChecker;
-            if (checker < 0) continue;
-            if (checker < 64) {
-                const int cf = SquareFile(checker), cr = SquareRank(checker);
+            // A move that leaves Black out of check, or gives a double check, is searched: passing over a
+            // made move without check would call Black safe without looking at it.
+            if (checker >= 0 && checker < 64) {
+                const int to = moves[i].To;
                 u8 taker = 0;
+                // A single checker the black king or another black figure simply takes is answered.
+                const int cf = SquareFile(checker), cr = SquareRank(checker);
                 if (KingDistance(copy.BlackKingSquare(), checker) <= 1 && !IsFieldAttackedByWhite(copy, cf, cr)) continue;
                 if (copy.FindBlackAttackerOfFieldExceptKing(cf, cr, &taker)) continue;
+                // A check from another figure is answered too when the black king can take the moved figure:
+                // T is next to the king and White does not cover it once the king is lifted off the board.
+                if (checker != to && KingDistance(kingBefore, to) <= 1) {
+                    const int king = copy.BlackKingSquare();
+                    copy.Fields[king] = EMPTY;
+                    const bool covered = copy.IsFieldAttackedByWhiteByScan(SquareFile(to), SquareRank(to));
+                    copy.Fields[king] = BKING;
+                    if (!covered) continue;
+                }
             }
-            if (!IsBlackSafeFromCheckingMate(copy, depth - 1)) return false;
+            if (!IsBlackSafeFromShortMate(copy, depth - 1)) return false;
         }
         return true;
     }
@@ -187,7 +203,7 @@ bool IsBlackSafeFromCheckingMate(TChessboard& board, int depth)
         if (made == 0) continue;
         if (made < 0) return true;
         anyMade = true;
-        if (IsBlackSafeFromCheckingMate(after, depth - 1)) return true;
+        if (IsBlackSafeFromShortMate(after, depth - 1)) return true;
     }
     if (!anyMade) return !inCheck;
     return false;

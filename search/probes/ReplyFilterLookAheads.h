@@ -18,10 +18,12 @@ bool HasWhiteMoveStoppingBlackChecks(TChessboard& board);
 // Black's checks (or replies that end White's chances) that White cannot answer by taking the
 // checker; with countAll false only 0 or 1. With White to move, 1 when in check, else after a pass.
 u8 CountBlackChecksNotAnsweredByCapture(TChessboard& board, bool countAll);
-// Black survives White's checks for depth plies (odd with White to move): a small search in which White
-// plays checking moves only. A White node fails Black when a check that neither the black king nor another
-// black figure answers by taking the checker leads to a Black node that fails; at depth 1 White fails
-// Black when it has a safe check (ProbeWhiteMovesWithShortSearch). A Black node is safe without moves
-// when not in check (stalemate), mated when in check, and safe when a reply ends White's mating chances
-// (its make says so) or leads to safety.
-bool IsBlackSafeFromCheckingMate(TChessboard& board, int depth);
+// Black survives White's checks for depth plies (odd with White to move): a small search over the white
+// moves of the checking generator. A single check is set aside when the black king or another black figure
+// takes the checker, and a check by another figure also when the black king can take the moved figure
+// (next to the king, not covered once the king is lifted). Every other white move, a double check or a
+// made move without check, is searched; Black fails when one of them leads to a Black node that fails. At
+// depth 1 White fails Black when it has a safe check (ProbeWhiteMovesWithShortSearch). A Black node is safe
+// without moves when not in check (stalemate), mated when in check, and safe when a reply ends White's
+// mating chances (its make says so) or leads to safety.
+bool IsBlackSafeFromShortMate(TChessboard& board, int depth);

@@ -407,7 +407,7 @@ void TReplyFilter<Mode, VerifyHeuristics, LogMoves>::DemoteRepliesSafeFromChecki
         TChessboard& child = CopyIntoChildSlot(B);
         TMove reply = Moves[i];
         if (child.MakeBlackMove(&reply, false) <= 0) continue;
-        if (!IsBlackSafeFromCheckingMate(child, 3)) continue;
+        if (!IsBlackSafeFromShortMate(child, 3)) continue;
         const int key = KeyOf(Moves[i]) - DemotionStep;
         Moves[i].SortKey = (u8)(i8)(key < -128 ? -128 : key);
     }

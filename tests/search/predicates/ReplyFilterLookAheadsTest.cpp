@@ -138,10 +138,11 @@ TEST(CountBlackChecksNotAnsweredByCapture, Positions)
     }
 }
 
-// The search of White's checks alone (three plies, White to move): a check that no capture answers
-// and after which Black has no safe move fails Black; a check the black king or another black figure
-// answers by taking the checker is set aside, and White's quiet moves are not searched.
-TEST(IsBlackSafeFromCheckingMate, Positions)
+// The short search over White's checking moves (three plies, White to move): a check that no capture
+// answers and after which Black has no safe move fails Black; a check the black king or another black
+// figure answers by taking the checker is set aside, and so is a discovered check whose moved figure
+// the black king can take.
+TEST(IsBlackSafeFromShortMate, Positions)
 {
     struct TCase {
         const char* Fen;
@@ -154,10 +155,12 @@ TEST(IsBlackSafeFromCheckingMate, Positions)
         {"6k1/5pp1/8/8/8/8/8/6KR w - - 0 1", true, "the king takes the unprotected rook on h8"},
         {"6k1/5ppp/8/8/8/8/8/6K1 w - - 0 1", true, "White has no check at all"},
         {"k7/8/8/8/8/8/8/K6N w - - 0 1", true, "no knight check reaches the king in time"},
+        {"8/8/8/1p6/1K6/R1Bk4/3N1p2/8 w - - 0 1", true,
+         "Bd4+ uncovers the rook, but the king can take the bishop on d4, which White leaves uncovered"},
     };
     for (const TCase& c : cases) {
         TFenBoard b(c.Fen, 9);
-        EXPECT_EQ(IsBlackSafeFromCheckingMate(*b, 3), c.Safe) << c.Why << ": " << c.Fen;
+        EXPECT_EQ(IsBlackSafeFromShortMate(*b, 3), c.Safe) << c.Why << ": " << c.Fen;
     }
 }
 
