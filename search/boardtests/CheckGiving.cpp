@@ -42,11 +42,11 @@ struct TSide {
     {
         return IsLineBetweenEmpty(B.Fields, SquareFile(sq), SquareRank(sq), KingFile(), KingRank(), vacated);
     }
-    bool SeesAlong(int sq, bool diagonal, int vacated = -1) const
+    bool SeesAlong(int sq, bool diagonal) const
     {
         const int df = AbsInt(SquareFile(sq) - KingFile()), dr = AbsInt(SquareRank(sq) - KingRank());
         const bool isDiagonal = df == dr;
-        return (diagonal ? isDiagonal : (df == 0 || dr == 0)) && Sees(sq, vacated);
+        return (diagonal ? isDiagonal : (df == 0 || dr == 0)) && Sees(sq);
     }
     bool PawnAttacksKing(int sq) const
     {
@@ -96,7 +96,10 @@ struct TSide {
     }
 
     // The capture (or step) of the figure from `from` onto `to` checks: directly from `to` by its
-    // type, or by uncovering an own slider behind `from`.
+    // type, or by uncovering an own slider behind `from`. The direct line from `to` to the king is
+    // walked on the board as it stands, so the mover's own square still blocks it, as in the queen's
+    // test. On a legal board this never decides: a mover standing on that line with a free path would
+    // be checking the king already.
     bool MoveToChecks(int from, int to) const
     {
         const u8 code = At(from);
@@ -104,9 +107,9 @@ struct TSide {
         switch (FigureType(code)) {
         case FT_PAWN: if (PawnAttacksKing(to)) return true; break;
         case FT_KNIGHT: if (df * dr == 2) return true; break;
-        case FT_BISHOP: if (SeesAlong(to, true, from)) return true; break;
-        case FT_ROOK: if (SeesAlong(to, false, from)) return true; break;
-        case FT_QUEEN: if (Sees(to, from)) return true; break;
+        case FT_BISHOP: if (SeesAlong(to, true)) return true; break;
+        case FT_ROOK: if (SeesAlong(to, false)) return true; break;
+        case FT_QUEEN: if (Sees(to)) return true; break;
         default: break;
         }
         int sx, sy;

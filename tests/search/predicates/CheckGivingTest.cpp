@@ -105,6 +105,8 @@ TEST(CheckGiving, EdgeCases)
         // b8 occupied: no queenside castling check although c8 and d8 are free; without the knight, one.
         {"rn2k3/p7/8/8/8/3K4/8/8 b q -", false},
         {"r3k3/p7/8/8/8/3K4/8/8 b q -", true},
+        // In check from e5: the rook taking it from a5 checks along the e-file.
+        {"8/6k1/8/r3B3/8/8/8/4K3 b - -", true},
     };
     for (const TCheckCase& c : black) {
         TFenBoard b(c.Fen);
