@@ -18,14 +18,12 @@ TNumbering ReadNumbering(const TChessboard& b)
     n.Moves = (b.RootPliesLeft - b.PliesLeft) / 2;
     n.Cap = b.PlyStack ? b.PlyStack->SearchState.Data.ThreadCap : 1;
     const TProblemContext* problem = b.Problem;
-    // The limit lives only on a start board made as the multithreaded root board (more than one core when the
-    // problem was created); a plain start board (one core then, or a problem copied from another) has no such
-    // field, and the cast would read past its record: it counts as no limit. It applies while the start
-    // board's own thread count is above 1.
-    if (problem && problem->StartBoard && problem->IsStartBoardMultithreaded()) {
-        const auto* root = static_cast<const TMultithreadedRootBoard*>(problem->StartBoard);
-        if (root->RootThreadCount > 1) n.Limit = root->ThreadsPerLevelLimit.load(std::memory_order_relaxed);
-    }
+    // The limit applies while the problem solves with more than one thread. It lives only on a start board
+    // made as the multithreaded root board (more than one core when the problem was created); a plain start
+    // board (one core then, or a problem copied from another) has no such field, and the cast would read past
+    // its record: it counts as no limit.
+    if (problem && problem->Threads > 1 && problem->StartBoard && problem->IsStartBoardMultithreaded())
+        n.Limit = static_cast<const TMultithreadedRootBoard*>(problem->StartBoard)->ThreadsPerLevelLimit.load(std::memory_order_relaxed);
     n.Workers = n.Limit >= 2 && n.Limit < n.Cap ? n.Limit : n.Cap;
     return n;
 }

@@ -84,15 +84,15 @@ INSTANTIATE_TEST_SUITE_P(Table, ThreadNumbering, testing::ValuesIn(NumberingCase
                              return name;
                          });
 
-// The start board's limit narrows the workers while the start board's own thread count is above 1, whatever
-// count the problem holds meanwhile.
-TEST(ThreadNumberingLimit, AppliesWhileTheStartBoardRunsOnSeveralThreads)
+// The start board's limit narrows the workers while the problem solves with more than one thread, whatever
+// count the start board holds meanwhile.
+TEST(ThreadNumberingLimit, AppliesWhileTheProblemSolvesOnSeveralThreads)
 {
     const struct {
         u16 StartBoardThreads;
         u8 ProblemThreads;
         u32 Base;
-    } rows[] = {{4, 4, 19}, {4, 1, 19}, {1, 4, 24}};
+    } rows[] = {{4, 4, 19}, {4, 1, 24}, {1, 4, 19}};
     for (const auto& r : rows) {
         TProblemContext problem;
         if (!problem.IsStartBoardMultithreaded()) GTEST_SKIP() << "one core: no multithreaded start board";
