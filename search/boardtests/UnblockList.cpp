@@ -154,11 +154,8 @@ void RemoveDontLetFigureUnblockField(TChessboard& board, int index, u8* count)
     s.UnblockCurrentFields[last - 1] = NoSquare;
     s.UnblockRootFields[last - 1] = NoSquare;
     board.DontLetFigureUnblock[last - 1] = NoSquare;
-    // HeurParams packs the ply stack's list, and every change of that list must be followed by fresh
-    // parameters. The trial searches that take their entry out again go on with the board, and the choice
-    // recomputes only when the list runs empty, so the removal does it here for the ply stack's own count.
-    // A caller's own count belongs to a list it is still building: that caller packs it itself.
-    if (&n == &s.UnblockCount) board.HeurParams = ComputeHeurParams(board);
+    // HeurParams packs the ply stack's list: the caller recomputes it after taking an entry out, since it
+    // knows when its own changes of the list (and of Heur) are complete.
 }
 
 // (A white figure on the square White's move landed on leaves that side of the listed slider beside it

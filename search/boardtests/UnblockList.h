@@ -25,8 +25,7 @@ void InitDontLetFigureUnblock(TChessboard& board);
 // Index of the first entry of the board's list holding the square, -1 when none.
 int FindDontLetFigureUnblockField(const TChessboard& board, int square);
 // Deletes entry `index` (later entries move down in all three rows) and lowers *count, or the ply stack's
-// count when `count` is null; the slot vacated at the end becomes 255. Recomputes HeurParams when the
-// ply stack's count changed.
+// count when `count` is null; the slot vacated at the end becomes 255. The caller recomputes HeurParams.
 void RemoveDontLetFigureUnblockField(TChessboard& board, int index, u8* count);
 // Black to move, after White's move: White's move landed next to a listed bishop, rook or queen on that
 // figure's line, every listed figure is still where the list has it, and each is still hemmed in by black

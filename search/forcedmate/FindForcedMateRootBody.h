@@ -182,7 +182,11 @@ bool RunCaptureFallback(const TChessboard& root, TChessboard& reply)
     if (const int square = FirstBlackOfficerSquare(reply); square >= 0) added = AddDontLetFigureUnblockField(reply, (u8)square);
     reply.HeurParams = ComputeHeurParams(reply);
     const bool mate = TCallees::FallbackMateSearch(reply) > 0;
-    if (added < 128) RemoveDontLetFigureUnblockField(reply, added, nullptr);
+    if (added < 128) {
+        // The parameters pack the list: the trial's entry out, fresh ones.
+        RemoveDontLetFigureUnblockField(reply, added, nullptr);
+        reply.HeurParams = ComputeHeurParams(reply);
+    }
     return mate;
 }
 

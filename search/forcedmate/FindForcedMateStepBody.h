@@ -795,7 +795,11 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::CaptureFallback(const TChessboard&
         }
         g.HeurParams = ComputeHeurParams(g);
         ok = RunFallbackSearch(g);
-        if (index != 255) RemoveDontLetFigureUnblockField(g, index, nullptr);
+        if (index != 255) {
+            // The parameters pack the list: the trial's entry out, fresh ones.
+            RemoveDontLetFigureUnblockField(g, index, nullptr);
+            g.HeurParams = ComputeHeurParams(g);
+        }
     }
     return ok;
 }

@@ -255,9 +255,8 @@ void RemoveRecordFiguresFromUnblockList(TChessboard& board, const TSeaSnakeRecor
             continue;
         }
         RemoveDontLetFigureUnblockField(board, i, nullptr);
-        if (d.UnblockCount == 0) {
-            board.Heur &= ~(u32)SH_DONTLETFIGUREUNBLOCK;
-            board.HeurParams = ComputeHeurParams(board);
-        }
+        // The parameters pack the list: fresh ones after every removal (and with the heuristic off once empty).
+        if (d.UnblockCount == 0) board.Heur &= ~(u32)SH_DONTLETFIGUREUNBLOCK;
+        board.HeurParams = ComputeHeurParams(board);
     }
 }

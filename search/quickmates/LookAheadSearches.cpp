@@ -141,7 +141,11 @@ bool TechnicalWinAfterReply(const TChessboard& board, const TChessboard& child, 
         }
     g.HeurParams = ComputeHeurParams(g);
     const bool mate = SearchRecursion::FindMate<SM_SOLVE, false>(g, true) == SR_MATE;
-    if (added < 8) RemoveDontLetFigureUnblockField(g, added, nullptr);
+    if (added < 8) {
+        // The parameters pack the list: the trial's entry out, fresh ones.
+        RemoveDontLetFigureUnblockField(g, added, nullptr);
+        g.HeurParams = ComputeHeurParams(g);
+    }
     return mate;
 }
 

@@ -112,6 +112,7 @@ TEST(UnblockList, FollowsThePlainModel)
         while (!model.empty()) {
             const int index = (int)(random() % model.size());
             RemoveDontLetFigureUnblockField(b, index, nullptr);
+            b.HeurParams = ComputeHeurParams(b);  // the caller's part after a removal
             model.erase(model.begin() + index);
             ExpectListMatchesModel(b, model, "remove");
         }
