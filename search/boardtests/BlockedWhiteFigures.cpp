@@ -48,6 +48,35 @@ bool IsBlockedByOwnFigures(const TChessboard& b, int square)
     return true;
 }
 
+} // namespace
+
+bool IsWhiteFigureStuck(const TChessboard& b, int square)
+{
+    const u8 code = b.Fields[square];
+    if (!IsWhiteFigure(code)) return false;
+    const int f = SquareFile(square), r = SquareRank(square);
+    const int steps[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+    const bool slider = FigureType(code) == FT_ROOK || FigureType(code) == FT_BISHOP || FigureType(code) == FT_QUEEN;
+    for (int i = 0; i < 8 && slider; ++i) {
+        if (i < 4 ? !(code & FT_ROOK) : !(code & FT_BISHOP)) continue;
+        const int dx = steps[i][0], dy = steps[i][1];
+        const int x = f + dx, y = r + dy;
+        if (!IsOn(x, y) || IsWhiteFigure(b.Fields[MakeSquare(x, y)])) continue;
+        // The step reaches the edge on its own side (the figure stands one field from that edge): next to
+        // the black king and uncovered once the figure is lifted, the figure would be taken there.
+        const bool edgeAhead = (dx != 0 && (x == 0 || x == 7)) || (dy != 0 && (y == 0 || y == 7));
+        if (edgeAhead && KingDistance(x, y, b.BlackKingFile, b.BlackKingRank) <= 1) {
+            TChessboard lifted = b;
+            lifted.Fields[square] = EMPTY;
+            if (!lifted.IsFieldAttackedByWhiteByScan(x, y)) continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
 bool IsCorner(int file, int rank) { return (file == 0 || file == 7) && (rank == 0 || rank == 7); }
 
 // The black pawn on (file, rank) may take on `target` as far as a pin to its king goes.

@@ -10,6 +10,11 @@
 bool IsWhiteFigureBlockedByOwnFigures(const TChessboard& board, int square);
 // The same with the white king taking its square like any other white figure.
 bool IsWhiteFigureBlockedByOwnFiguresOrKing(const TChessboard& board, int square);
+// The white figure on `square` has no free neighbour in its sliding directions (rook or queen: the
+// orthogonal neighbours; bishop or queen: the diagonal ones; any other figure has none). A neighbour
+// without a white unit frees it, except an edge square on the side of the step next to the black king
+// that White leaves uncovered with the figure lifted.
+bool IsWhiteFigureStuck(const TChessboard& board, int square);
 // Every way out of the white bishop on `square` is closed for good: its diagonal neighbours hold blocked
 // white pawns, are corners, or are edge squares whose continuation away from the edge holds one.
 bool IsWhiteBishopShutIn(const TChessboard& board, int square);

@@ -108,17 +108,11 @@ bool KnightTargetFrees(const TChessboard& b, int t)
         }
         return false;
     }
-    // Another white figure on the target frees the knight unless that figure is stuck. The stuck test is
-    // IsWhiteFigureBlockedByOwnFiguresOrKing: it is the routine written out in full for this question (every
-    // neighbour in the figure's directions, its jumps for a knight, held by a white unit, the white king
-    // counted among them), and it names the immobility test as its caller; the short description of a
-    // "stuck" figure says the same in fewer words. Its rules are taken as they are written there, the edge
-    // exception included (an edge field next to the black king that White leaves uncovered with the figure
-    // lifted does not free it), which it reads on the diagonal neighbours only: a bishop's step there leaves
-    // it unprotected beside the king, while a rook or queen stepping along a file or rank onto such a field
-    // still clears the knight's jump field (the rook of the rookSteps case in the tests). A second stuck test
-    // that differed from it only there would give the same question two answers.
-    return !IsWhiteFigureBlockedByOwnFiguresOrKing(b, t);
+    // Another white figure on the target frees the knight unless that figure is stuck: no free neighbour in
+    // its sliding directions. A knight (or any figure that does not slide) on the target is stuck, whatever
+    // its jumps: the immobility test asks the stuck test here, not the single-step blocked test of step 1,
+    // which also reads a knight's jumps and applies the edge rule to diagonal steps only.
+    return !IsWhiteFigureStuck(b, t);
 }
 
 } // namespace

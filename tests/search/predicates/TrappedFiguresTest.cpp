@@ -109,12 +109,20 @@ TEST(ImmobileWhiteFigures, Knights)
     EXPECT_TRUE(IsWhiteFigureImmobile(*free, Sq("b3")));
     EXPECT_TRUE(IsWhiteFigureImmobile(*free, Sq("e1")));
     EXPECT_EQ(CountImmobileWhiteFigures(*free), 0);   // the count passes White's officers only
+    // The knight a1: c2 is a bad target (the pawn d3 takes there). A white knight on b3 frees nothing: it has
+    // no sliding step, so it counts as stuck there, however free its own jumps are.
+    TFenBoard knightThere("7k/8/8/8/8/1N1p4/8/N3K3 w - -");
+    EXPECT_TRUE(IsWhiteFigureImmobile(*knightThere, Sq("a1")));
+    // A rook on b3 with a free step frees the knight.
+    TFenBoard rookFree("7k/8/8/8/8/1R1p4/8/N3K3 w - -");
+    EXPECT_FALSE(IsWhiteFigureImmobile(*rookFree, Sq("a1")));
     // The jump to b7 lands on a white rook that white units shut in on three sides; its step to a7, an
-    // edge square next to the black king that White leaves open, is still a step: the rook is not
-    // blocked, so the knight a5 is free (its other jumps are bad targets).
+    // edge square on that side next to the black king that White leaves uncovered with the rook lifted,
+    // frees it no more than a white unit there would: the rook is stuck and the knight a5 held (its other
+    // jumps are bad targets).
     TFenBoard rookSteps("kN6/1RP5/1RP5/N2p4/p7/8/8/7K w - -");
-    EXPECT_FALSE(IsWhiteFigureImmobile(*rookSteps, Sq("a5")));
-    // With a7 taken by a white unit as well, the rook is blocked and the knight a5 held.
+    EXPECT_TRUE(IsWhiteFigureImmobile(*rookSteps, Sq("a5")));
+    // With a7 taken by a white unit as well, the rook is stuck too.
     TFenBoard rookBlocked("kN6/BRP5/1RP5/N2p4/p7/8/8/7K w - -");
     EXPECT_TRUE(IsWhiteFigureImmobile(*rookBlocked, Sq("a5")));
 }
