@@ -154,8 +154,10 @@ bool OrderLevelSearchWhiteMoves(TChessboard& b, u8 count, TMove* moves, u8 targe
         return false;
     }
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
-    // Steering towards the target needs a target: with the corner mode, or the target mode without a
-    // square (255), the king's room decides as in the corner mode.
+    // The two orderings are told apart by whether a target is being tried. With no pattern found (mode 255)
+    // or no square in the target slot (255) there is none, so the no-target ordering by the king's room
+    // applies; steering towards 255 would key the moves towards a square off the board (file 7, rank 31), a
+    // plainly wrong target.
     if (s.LevelTargetMode == 0 && target < 64) {
         if (b.BlackKingSquare() == target && b.HasWhiteMateInOne()) return true;
         KeyMovesTowardsTarget(b, count, moves, target);
