@@ -60,11 +60,12 @@ u8 CountDominatedWhiteOfficers(const TChessboard& b)
 }
 
 // The quick mate is a test of a few moves, but unbounded it does not end in any solve time: on a crowded
-// board the seven-ply deepening at every inner White node makes the five-move tree run for many minutes
-// (on a root of the corpus, over a quarter of an hour without an answer), all before the solve's first
-// pass. A search that has looked at this many inner White nodes without a mate has found no quick one,
-// and the choice goes on as when there is none. Only the heuristics of the passes before the last hang on
-// the answer; the last pass searches without them, so no key depends on it.
+// board the seven-ply deepening at every inner White node makes the five-move tree run for many minutes.
+// On a root of the corpus it gave no answer within a quarter of an hour, all before the solve's first
+// pass: the solve never started, a plain failure. A search that has looked at this many inner White
+// nodes without a mate has found no quick one, and the choice goes on as when there is none. Only the
+// heuristics of the passes before the last hang on the answer; the last pass searches without them, so no
+// key depends on it.
 constexpr u32 QuickMateInnerNodeBudget = 200;
 
 struct TQuickMateBudget {

@@ -4,6 +4,7 @@
 // tables of hand positions at their rules' edges.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -210,6 +211,25 @@ TEST(FindForcedMateGating, ConfinedKingTable)
         TFenBoard b(c.Fen, 9);
         EXPECT_EQ(c.Attackable, IsConfinedBlackKingAttackable(*b, c.White, c.Black, c.Free)) << c.What;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A crowded mate in thirteen of the long-mate collection, on which the choice asks the quick mate with the
+// surrounded king before the first pass: it answers 0 (no quick mate) within a generous limit, where an
+// unbounded search ran for a quarter of an hour without an answer and the solve never started.
+TEST(FindForcedMateGating, QuickMateAnswersOnACrowdedLongMate)
+{
+    TSearchProblem p;
+    if (!SetUpGate(p, "7K/3R2p1/1p2p3/b1kP1p1n/B2p1B2/3P2P1/b1N3n1/r7 w - - 0 1", 13, SH_FINDFORCEDMATE, 0)) return;
+    const TChessboard before = p.Root();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(0, FindQuickMateWithSurroundedKing(p.Root(), 5, true));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 60.0) << "the quick mate took " << seconds << " s";
+    EXPECT_EQ(0, std::memcmp(&before, &p.Root(), sizeof before)) << "board changed";
 }
 
 } // namespace
