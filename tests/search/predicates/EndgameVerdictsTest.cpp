@@ -133,6 +133,10 @@ TEST(AreWhiteFiguresBlockedByBlackPawns, Branches)
         TFenBoard b(c.Fen, c.Plies);
         EXPECT_EQ(AreWhiteFiguresBlockedByBlackPawns(*b), c.Expected) << c.Fen;
     }
+    // A pawn with the blocked mark is a pawn too: it holds d4 only through the chain, which ends in no figure.
+    TFenBoard marked("8/k6n/8/4p1p1/3p2K1/3B4/8/1Q6 w - -", 9);
+    marked->Fields[Sq("e5")] = 0xA2;
+    EXPECT_FALSE(AreWhiteFiguresBlockedByBlackPawns(*marked));
 }
 
 } // namespace
