@@ -294,9 +294,12 @@ TEST(HeuristicSections, SeaSnake)
                        {"7k/8/2q5/8/8/8/8/K3RR2 w - - 0 1", 4, {"e1e2", "c6e6"}, SHV_KEEP, "the queen goes where White takes it"},
                        {"7k/8/2q5/8/8/8/8/K3RR2 w - - 0 1", 4, {"e1e2", "h8g8"}, SHV_KEEP, "no queen move"},
                    });
-    // Inside an iterative-deepening search the section keeps every position at once.
+    // Inside an iterative-deepening search, and inside the iterative-deepening mate probe, the section keeps
+    // every position at once.
     ExpectVerdicts(SH_SEASNAKE, SH_SEASNAKE, {{"7k/8/2q5/8/8/8/8/K3RR2 w - - 0 1", 4, {"e1e2", "c6c5"}, SHV_KEEP, "deepening"}},
                    [](TSearchProblem& p) { p.State().DeepeningNesting = 1; });
+    ExpectVerdicts(SH_SEASNAKE, SH_SEASNAKE, {{"7k/8/2q5/8/8/8/8/K3RR2 w - - 0 1", 4, {"e1e2", "c6c5"}, SHV_KEEP, "mate probe"}},
+                   [](TSearchProblem& p) { p.State().MateProbeNesting = 1; });
 }
 
 } // namespace
