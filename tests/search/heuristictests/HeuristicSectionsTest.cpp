@@ -650,6 +650,28 @@ TEST(HeuristicSections, KeepKingOnTheEdgeKeyRookNeedsACheckForcingTheStepBack)
                    {{"6k1/8/6P1/8/8/8/4B3/KR6 w - - 0 1", 4, {"a1a2", "g8h8"}, SHV_KEEP, "no key rook"}}, keyRook);
 }
 
+// The key-rook rule reads the search root's heuristics, not those of the board before it: a root reached by a
+// black double step has that board as its parent, outside the search and without the heuristics the root got.
+TEST(HeuristicSections, KeepKingOnTheEdgeKeyRookReadsTheSearchRoot)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("6k1/8/6P1/3pP3/8/8/4B3/KR6 w - d6 0 1", 4, error)) << error;
+    p.Problem.SafeMode = 0;
+    ASSERT_NE(p.Root().Parent, nullptr);
+    ASSERT_EQ(p.State().RootBoard, &p.Root());
+    p.State().KeyWhiteFigureField = Sq("b1");
+    p.State().KeyWhiteFigureIsRook = 1;
+    p.State().KeyBlockedFigureField = 255;
+    const u32 heur = SH_KEEPKINGONTHEEDGE | SH_KEYWHITEFIGURE;
+    p.Root().Heur = heur;
+    TChessboard* board = PlayLine(p.Root(), {"a1a2", "g8h8"});
+    ASSERT_NE(board, nullptr);
+    for (TChessboard* b = board; b != p.Root().Parent; b = b->Parent) b->Heur = heur;
+    TMove record = board->LastMove;
+    EXPECT_EQ(CheckSpecialHeuristics<false>(*board, &record), SHV_PRUNE);
+}
+
 // "Skip defer check if balance change impossible": without a black figure to capture, only a white pawn that
 // promotes within the deferral defers the rule; with a black figure the deferral stays open.
 TEST(HeuristicSections, KeepKingOnTheEdgeDeferralNeedsAPawnWhenNothingCanBeCaptured)
