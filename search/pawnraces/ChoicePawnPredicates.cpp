@@ -255,9 +255,7 @@ void RemoveRecordFiguresFromUnblockList(TChessboard& board, const TSeaSnakeRecor
             continue;
         }
         RemoveDontLetFigureUnblockField(board, i, nullptr);
-        if (d.UnblockCount == 0) {
-            board.Heur &= ~(u32)SH_DONTLETFIGUREUNBLOCK;
-            board.HeurParams = ComputeHeurParams(board);
-        }
+        // The emptied list ends the heuristic; the caller packs HeurParams once it is done with the board.
+        if (d.UnblockCount == 0) board.Heur &= ~(u32)SH_DONTLETFIGUREUNBLOCK;
     }
 }
