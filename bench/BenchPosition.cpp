@@ -113,13 +113,21 @@ bool TBenchPosition::SetUp(const std::string& fen, int plies, std::string& error
     root.LastMove = TMove{0, 0, 0, 0};
     root.Parent = nullptr;
 
-    // Castling: the reference board loses the corner rook of every right the FEN does not grant.
+    // Castling: the reference board loses the corner rook of every right the FEN does not grant. Where the FEN
+    // denies no right that the squares would give, the root itself is the ply stack's root board, as in a solve:
+    // the rules that read the search root (its heuristics, its plies, its king) then read the played root, not a
+    // copy taken before the caller set the root's heuristics.
     *CastlingReference = root;
     CastlingReference->Parent = nullptr;
     const struct { char Letter; int King; int Corner; } kRights[] = {{'K', 4, 7}, {'Q', 4, 0}, {'k', 60, 63}, {'q', 60, 56}};
+    bool denied = false;
     for (const auto& r : kRights)
-        if (castling.find(r.Letter) == std::string::npos) CastlingReference->Fields[r.Corner] = EMPTY;
-    root.PlyStack->SearchState.Data.RootBoard = CastlingReference.get();
+        if (castling.find(r.Letter) == std::string::npos) {
+            const bool white = r.King == 4;
+            denied = denied || (root.Fields[r.King] == (white ? WKING : BKING) && root.Fields[r.Corner] == (white ? WROOK : BROOK));
+            CastlingReference->Fields[r.Corner] = EMPTY;
+        }
+    root.PlyStack->SearchState.Data.RootBoard = denied ? CastlingReference.get() : &root;
 
     // En passant: the double step becomes the root's last move, with a parent board behind it.
     if (epSquare >= 0) {

@@ -114,7 +114,6 @@ void ResetSearchState(TSearchState& state, bool keep)
     // The relaxation: enabled, no step or request pending (TSearchState::Init asks for drops to be marked).
     d.bRelaxationEnabled = 1;
     d.RelaxationStep = 0;
-    d.bRelaxationMark = 0;
     d.bSwapDLFUForKeyFigure = 0;
     d.bDLFUDroppedMark = 0;
     d.FreeBlackOfficersAtRoot = 0;

@@ -164,7 +164,6 @@ void TMultithreadedSolveDriver<LogMoves, Alt>::SetUpSolve()
     const u16 startPlies = P.StartBoard ? P.StartBoard->RootPliesLeft : B.RootPliesLeft;
     if (reg) reg->SetBucketCount(ChooseRegisterBucketCount(startPlies), true);
     P.ClearFoundKeyMoves();
-    S.bRelaxationMark = 0;
     P.InsertPositionIntoRegister(B);
 }
 

@@ -94,6 +94,9 @@ u8 PickCheapestUsableWhiteGuard(const TChessboard& b, int count, const u8* list,
         const u8 entry = list[i];
         if (entry & TChessboard::AttackerBatteryMark) continue;
         const int sq = entry & 63;
+        // A pinned entry guards when the trapped figure is what pins it, as the trap analysis that defines this
+        // choice tests it (an open line to its own king and one to the trapped figure's field); the position
+        // tests' summary words it as a move along the pin line, which the two lines stand for here.
         if ((entry & TChessboard::AttackerPinnedMark) && !CanPinnedFigureReachField(b, sq, trappedSquare)) continue;
         const int value = ValueOf(b.Fields[sq]);
         if (value < best) best = value, chosen = entry;
@@ -107,8 +110,8 @@ u8 PickCheapestUsableWhiteGuard(const TChessboard& b, int count, const u8* list,
 // once the figure moves). The white king guards too: it stands first in White's list when it is next to the
 // square. The position tests' sibling of this test (`IsFieldUnheldByWhiteRecordGuard`) lists White's
 // attackers without the king; the two disagree, and the trap analysis, which defines this test, lists every
-// white figure bearing on the square, the king included, so that is followed here. A square whose only black defender is the trapped figure itself
-// counts as held, but lists no guard.
+// white figure bearing on the square, the king included, so that is followed here. A square whose only black
+// defender is the trapped figure itself counts as held, but lists no guard.
 bool CollectWhiteGuardOfField(const TChessboard& b, int sf, int sr, int tf, int tr, u8& single, TFieldList<23>& guards)
 {
     u8 white[16];

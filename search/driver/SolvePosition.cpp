@@ -413,8 +413,10 @@ void TRootAnalysis::ApplySortIndications(std::vector<TMove>& list)
     }
 }
 
-// The pawn-ending test of the block's third item (IsPawnEndingPattern) stays out: it is named for this block
-// only, with no description of what it tests, so there is nothing to build it from.
+// The pawn-ending test of the block's third item (IsPawnEndingPattern) stays out. Only its gate is known (Black
+// has pawns and neither side a rook or a queen); the test of the white pawns one by one that decides it is
+// described nowhere, so there is nothing to build it from. Without it a root that the item would send to the
+// generic preparation keeps the own order, which also searches every root move: the order changes, no key is lost.
 bool TRootAnalysis::TestBlockUsesOwnOrder(int freeFields)
 {
     const u32 heur = B.Heur;
@@ -547,10 +549,10 @@ i32 SolvePosition(TChessboard& board, u8 count, TMove* moves, i32& outValue)
         board.HeurParams = 0;
         board.ModeFlags &= (u8)~MF_ONE_COLOUR_MODE_MASK;
         // The unblock list starts from the figures blocked at this root, and no candidate of an earlier position's
-        // choice is left for the evaluation of the root moves. A list the user fixed in the heuristics dialog
-        // stays: found afresh here, it would overwrite the user's choice before the first pass could use it.
+        // choice is left for the evaluation of the root moves. The reset runs before the choice and the prompt
+        // below, so it never overwrites a list chosen for this root; only the later choice keeps a fixed list.
         s.UnblockCandidateCount = 0;
-        if (!s.bBlockedFigureListFixed) s.UnblockCount = FindBlockedBlackFigures(board, s.UnblockCurrentFields, 0);
+        s.UnblockCount = FindBlockedBlackFigures(board, s.UnblockCurrentFields, 0);
     }
 
     // Insufficient material: a lone white bishop, or bishops all of one colour, against a bare king.

@@ -493,11 +493,9 @@ u16 ChooseFurtherSpecialHeuristics(TChessboard& b, u8 small, bool globalRegister
             for (int s = 0; s < 64 && d.UnblockCount < 8; ++s) {
                 if (!IsBlackFigure(b.Fields[s]) || !IsOfficer(b.Fields[s])) continue;
                 const bool wasSet = (b.Heur & SH_DONTLETFIGUREUNBLOCK) != 0;
-                if (!wasSet) {  // a new list: nothing of an earlier one stays in the board's copy
-                    d.UnblockCount = 0;
-                    std::fill(b.DontLetFigureUnblock, b.DontLetFigureUnblock + 8, (u8)255);
-                }
-                else if (std::find(b.DontLetFigureUnblock, b.DontLetFigureUnblock + 8, (u8)s) != b.DontLetFigureUnblock + 8)
+                // The list is the board's first UnblockCount entries: an entry behind them is an earlier list's.
+                if (!wasSet) d.UnblockCount = 0;
+                else if (std::find(b.DontLetFigureUnblock, b.DontLetFigureUnblock + d.UnblockCount, (u8)s) != b.DontLetFigureUnblock + d.UnblockCount)
                     continue;
                 b.DontLetFigureUnblock[d.UnblockCount] = (u8)s;
                 d.UnblockCurrentFields[d.UnblockCount] = (u8)s;

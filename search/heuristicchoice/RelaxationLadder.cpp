@@ -271,7 +271,6 @@ i8 RelaxOneStep(TChessboard& b)
     // the passes end even if some request kept the ladder from running out.
     if (d.RelaxationStep >= LastRelaxationStep) return 0;
     const u8 n = ++d.RelaxationStep;
-    d.bRelaxationMark = 1;
     bool unblockJustRestored = false;
     if (d.bRestoreDLFU) {
         d.bRestoreDLFU = 0;
@@ -368,7 +367,9 @@ void FinishPassAndRelaxHeuristics(TChessboard& board, TRelaxationCounts& counts,
     }
 
     board = savedBoard;
-    // The stop level and the abandon counter belong to other threads meanwhile: they keep their values.
+    // The stop level and the abandon counter belong to other threads meanwhile: they keep their values. Put
+    // back from the copy, a stop or skip that another thread asked for during the run would be wiped out and
+    // the search would go on past it (the stop rule: a stop lands within 100 ms).
     constexpr size_t atomicsBegin = offsetof(TSearchStateData, StopLevel);
     constexpr size_t atomicsEnd = offsetof(TSearchStateData, OwnStop);
     auto* data = reinterpret_cast<unsigned char*>(&state.Data);

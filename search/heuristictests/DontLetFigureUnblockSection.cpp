@@ -207,7 +207,10 @@ bool IsCandidateMoveTolerated(const TChessboard& b, int i)
 // The key-figure tolerance: the listed figure was the only defender of the figure the key White figure holds,
 // and it steps onto the key line as the only unit between the key figure and the black king, where it cannot
 // reach the key figure. White's plan (the key figure's line) stays in force, so the figure is not counted as
-// released. The defenders are those of the parent, where the figure still stood on its field.
+// released. The defenders are those of the parent, where the figure still stood on its field: on the tested
+// board that field is empty, so the one defender could never be the figure that left it and the tolerance
+// would never apply. The king's own defence is judged there too, with the king's field emptied for White's
+// attack on the held figure (a king may take only what White does not cover behind it).
 bool IsKeyFigureTolerance(const TChessboard& b)
 {
     if (!(b.Heur & SH_KEYWHITEFIGURE) || b.WhiteKingChecker >= 0) return false;

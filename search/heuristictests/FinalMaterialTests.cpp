@@ -73,19 +73,23 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
     const int k = (plies + 1) / 2;
     const int e = b.BlackKingEdgeDistance();
     const int d = KingDistance(b.WhiteKingFile, b.WhiteKingRank, b.BlackKingFile, b.BlackKingRank);
-    // Without special heuristics the search is exact and only the proof prunes; with them, the rules below
-    // prune as heuristics do (SHV_PRUNE), and with the proof as a fact (SHV_PRUNE_MATERIAL). The proof is
-    // looked for only where a rule prunes.
-    if (b.Heur == 0) {
-        if (!IsMateOutOfReachProved(b)) return SHV_KEEP;
-        reason = -2;
-        return SHV_PRUNE_MATERIAL;
-    }
+    // The rules run with and without special heuristics. With them, a rule prunes as heuristics do (SHV_PRUNE),
+    // and with the proof as a fact (SHV_PRUNE_MATERIAL). Without them the pass is exact: a rule prunes only
+    // where the proof holds, since an unproved prune there could cut a mate in the pass that has the last word
+    // (the exactness rules); where the proof fails the position is kept. The proof is looked for only where a
+    // rule prunes.
+    const bool exact = b.Heur == 0;
     const auto material = [&](i32 code) {
+        if (IsMateOutOfReachProved(b)) {
+            reason = code;
+            return SHV_PRUNE_MATERIAL;
+        }
+        if (exact) return SHV_KEEP;
         reason = code;
-        return IsMateOutOfReachProved(b) ? SHV_PRUNE_MATERIAL : SHV_PRUNE;
+        return SHV_PRUNE;
     };
     const auto heuristic = [&](i32 code) {
+        if (exact) return material(code);
         reason = code;
         return SHV_PRUNE;
     };

@@ -49,14 +49,14 @@ int OnEdgeRules(TChessboard& b, const TSearchStateData& s)
     const TChessboard& p = *b.Parent;
     const TChessboard* g = p.Parent;
     const bool whiteTookNothing = !g || g->Fields[p.LastMove.To] == EMPTY;
-    // The first board of the line is a walk up the whole chain: looked up only where a rule reads it.
     const bool sweeping = (b.Heur & SH_SWEEPINGWHITEROOK) && whiteTookNothing;
     const bool keyRook = s.KeyWhiteFigureIsRook && s.KeyWhiteFigureField < 64 && whiteTookNothing;
     if (!keyRook && !sweeping) return 0;
-    const TChessboard* first = b.GetChainRootBoard();
+    // The search root: the ply stack's root board (the top of the line only where no search set one).
+    const TChessboard* root = s.RootBoard ? s.RootBoard : b.GetChainRootBoard();
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
     const bool onEdge = b.BlackKingEdgeDistance() == 0;
-    if (keyRook && (first->Heur & SH_KEYWHITEFIGURE) && b.PliesLeft > first->PliesLeft / 2) {
+    if (keyRook && (root->Heur & SH_KEYWHITEFIGURE) && b.PliesLeft > root->PliesLeft / 2) {
         const int key = s.KeyWhiteFigureField, xf = SquareFile(key), xr = SquareRank(key);
         const bool onKeyEdgeLine = (IsEdgeLine(xf) && kf == xf) || (IsEdgeLine(xr) && kr == xr);
         // An edge king off the key rook's line is still held while a check forces its step back.
@@ -64,8 +64,8 @@ int OnEdgeRules(TChessboard& b, const TSearchStateData& s)
         if (!onKeyEdgeLine && (!onEdge || FindCheckForcingReturn(b, check) == 0)) return 1;
     }
     if (sweeping) {
-        const int rf = first->BlackKingFile, rr = first->BlackKingRank;
-        if (first->BlackKingEdgeDistance() == 0 && onEdge) {
+        const int rf = root->BlackKingFile, rr = root->BlackKingRank;
+        if (root->BlackKingEdgeDistance() == 0 && onEdge) {
             if ((IsEdgeLine(rf) && kf == rf) || (IsEdgeLine(rr) && kr == rr)) return -1;
             return 1;
         }
@@ -156,8 +156,9 @@ TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext& c)
     const bool strict = s.KeepKingOnTheEdgeStrict && !(b.PositionFlags & kSeaSnakeNode) &&
                         !((b.Heur & SH_FINDFORCEDMATE) && s.CustomThreatLevel != 0);
     if (strict) {
-        // The strict variant judges Black's moves: its steps (a check block, the last moved figure hanging,
-        // White's capture in the parent, White's mate in one) only mean something after a Black move.
+        // The strict variant judges Black's moves. After a White move Black is to move, and its steps would ask
+        // White's mate in one (and the deepening for White) on a board where White does not move: a wrong answer
+        // that would keep or prune the position for nothing on it. Every caller passes a board after a Black move.
         if (!b.IsWhiteToMove() || !IsBlackFigure(b.Fields[b.LastMove.To])) return TSectionOutcome::Continue;
         return b.Fields[b.LastMove.To] == BKING ? StrictAfterKingMove(b, s) : StrictAfterFigureMove(b, s);
     }

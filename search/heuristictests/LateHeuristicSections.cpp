@@ -63,8 +63,9 @@ TSectionOutcome TestSeaSnake(TSpecialHeuristicsTestContext& c)
     TChessboard& b = c.Board;
     if (!b.PlyStack) return TSectionOutcome::Continue;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
-    // Kept while a deepening search or the iterative-deepening mate probe runs (each has its own nesting count).
-    if (s.InDeepeningSearch || s.DeepeningNesting != 0 || s.MateProbeNesting != 0) return TSectionOutcome::Keep;
+    // Kept while a deepening search or the iterative-deepening mate probe runs (each has its own nesting count;
+    // the deepening's running flag is only ever set inside its count).
+    if (s.DeepeningNesting != 0 || s.MateProbeNesting != 0) return TSectionOutcome::Keep;
     const int to = b.LastMove.To;
     if (b.Fields[to] != BQUEEN || IsFieldAttackedByWhite(b, SquareFile(to), SquareRank(to))) return TSectionOutcome::Continue;
     bool v;

@@ -107,6 +107,10 @@ TSectionOutcome TestPromotedBlackQueen(TSpecialHeuristicsTestContext& c)
     const int to = b.LastMove.To;
     if (b.Fields[to] != BQUEEN || b.Parent->Fields[b.LastMove.From] == BPAWN) return TSectionOutcome::Continue;
     // Where Black had a queen from the start, only a queen traced back to a black pawn counts as promoted.
+    // The problem keeps no flag that asks for the trace; the start position is what makes it needed: without
+    // a black queen there every black queen came from a pawn, with one the queen of the start would otherwise
+    // be judged as a fresh promotion and its moves pruned under a rule meant for promoted queens (a wrong
+    // verdict on a line that may hold the mate).
     const TChessboard* start = b.Problem ? b.Problem->GetStartBoard() : nullptr;
     if (start && start->BlackQueens > 0 && !TraceFigureToBlackPawnOrigin(b, to)) return TSectionOutcome::Continue;
     return PromotedQueenProcedure(c);

@@ -123,7 +123,8 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristics(TChessboard& board, TMove* move
     const auto prune = [d](TSpecialHeuristicsVerdict verdict, i32 reason) {
         if constexpr (LogMoves) {
             // The reason is also the doubtful reason that the moves log prints behind the doubtful node
-            // result of the pruned reply, so that the line names the heuristic.
+            // result of the pruned reply. The log prints that field, not the prune reason: left unwritten here,
+            // the line would name whatever heuristic some earlier node left there, a wrong reason in the log.
             if (d) {
                 d->LastPruneReason = reason;
                 d->DoubtfulReason = (u32)reason;

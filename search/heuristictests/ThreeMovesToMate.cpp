@@ -109,8 +109,9 @@ bool IsWhiteKingCheckUnanswerable(const TChessboard& board)
 
 TSectionOutcome TestThreeMovesToMate(TSpecialHeuristicsTestContext& c)
 {
-    // With no ply left there is no White move to count: a mate on the board is the search's to see, and
-    // the rule's arithmetic (no White move left, the kings apart) would cut it.
+    // With no ply left there is no White move to count. The board is the position after White's last move,
+    // mated or not; the rule's arithmetic (no White move left, the kings apart) would cut a mate that stands on
+    // the board and read the mating move as "no mate", a plainly wrong result, so the section keeps it.
     if (c.Board.PliesLeft == 0) return TSectionOutcome::Continue;
     // Both steps leave positions far from the leaves alone, and more than one white queen or rook.
     if (c.Board.PliesLeft >= DistanceRulePlies || c.Board.WhiteQueens + c.Board.WhiteRooks > 1) return TSectionOutcome::Continue;

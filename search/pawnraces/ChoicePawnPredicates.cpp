@@ -255,8 +255,7 @@ void RemoveRecordFiguresFromUnblockList(TChessboard& board, const TSeaSnakeRecor
             continue;
         }
         RemoveDontLetFigureUnblockField(board, i, nullptr);
-        // The parameters pack the list: fresh ones after every removal (and with the heuristic off once empty).
+        // The emptied list ends the heuristic; the caller packs HeurParams once it is done with the board.
         if (d.UnblockCount == 0) board.Heur &= ~(u32)SH_DONTLETFIGUREUNBLOCK;
-        board.HeurParams = ComputeHeurParams(board);
     }
 }

@@ -46,7 +46,7 @@ TFieldList<23>& FindWeakSoleGuardOfBlackKingZone(const TChessboard& board, TFiel
 bool CanWhiteRookOrQueenReachBlackKingZone(const TChessboard& board);
 // Under SH_DONTLETFIGUREUNBLOCK, removes from the list every figure standing on a pendulum field of the
 // sea-snake record (the ply stack's record under SH_SEASNAKE when `record` is null); an emptied list
-// switches the heuristic off. HeurParams follows each change of the list.
+// switches the heuristic off. Switching it off leaves HeurParams to the caller, which packs it afterwards.
 void RemoveRecordFiguresFromUnblockList(TChessboard& board, const TSeaSnakeRecord* record);
 inline void RemoveRecordFiguresFromUnblockList(TChessboard& board, const TSeaSnakeRecord& record)
 {

@@ -39,7 +39,9 @@ bool PassesCheckFilters(const TChessboard& board, const TMove& m)
     const int king = board.BlackKingSquare();
     int dx = 0, dy = 0;
     const int slider = FindWhiteSliderBehindOnBlackKingLine(board, m.From, king, dx, dy);
-    // A mover staying on its line to the king opens nothing: it is the checker, if any.
+    // A mover staying on its line to the king opens nothing: it is the checker, if any. No discovered checker
+    // stands behind it, so there is no field for the after-move test to look at (a fixed field such as a1
+    // would test some unrelated square); the direct test judges what the move risks, Black taking the mover.
     if (slider < 0 || IsMoveAlongDirection(m, dx, dy)) return !CanBlackTakeChecker(board, m, king);
     TChessboard probe = board;
     u8 mover = probe.Fields[m.From];

@@ -90,6 +90,9 @@ bool IsCandidateMating(TChessboard& child, bool extend, bool& extended, bool& ex
 u8 CollectCandidates(const TChessboard& board, TCandidates kind, TMove* out)
 {
     if (kind == TCandidates::Checks) return board.GenerateWhiteMovesWithCastling(out);
+    // Every White move, castling included (the figures' generator lists it for the king on e1). Left out, a
+    // mate whose first move is castling would not be found, and the failure this search stores in the register
+    // would call a position with a mate "no mate" there: a wrong fact the later searches would read.
     if (kind == TCandidates::AllMoves) return GenerateFullWhiteMoveList(board, out);
     u8 n = board.GenerateWhiteMovesWithCastling(out);
     const int wk = board.WhiteKingSquare(), bk = board.BlackKingSquare();

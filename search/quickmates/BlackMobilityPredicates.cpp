@@ -40,6 +40,9 @@ enum class TUnit { Counts, Passed, Endangered };
 template <typename Judge>
 u8 ScanUnits(TChessboard& board, TUnits units, int limit, bool endangerStops, TFieldList<23>* list, Judge judge)
 {
+    // The units' moves are made on the ply stack's snapshots, each a ply below the board (below the White pass
+    // first when White is to move): without a ply stack there is nowhere to make them, and with no ply left for
+    // them the made boards' ply count would go below zero and wrap to a huge count.
     if (board.IsWhiteToMove()) {
         if (!board.PlyStack || board.PliesLeft < 2) return 0;
         return ScanUnits(MakeWhitePassChild(board), units, limit, endangerStops, list, judge);

@@ -1,6 +1,7 @@
 // Safe black moves, made on the ply stack's child slots.
 #include "search/quickmates/SafeBlackMoves.h"
 
+#include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/LastMoveTests.h"
@@ -50,6 +51,8 @@ bool HasWhiteNoSafeConfiningMove(TChessboard& board)
     const u8 count = GenerateWhiteReplies(board, moves);
     const int bk = board.BlackKingSquare();
     for (int i = 0; i < count; ++i) {
+        // The figures' moves without castling: the king's two-file step is no confining move here.
+        if (board.Fields[moves[i].From] == WKING && AbsInt(SquareFile(moves[i].To) - SquareFile(moves[i].From)) == 2) continue;
         TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
         if (!child.MakeWhiteMove(&move)) continue;
@@ -64,6 +67,8 @@ bool HasWhiteNoSafeConfiningMove(TChessboard& board)
 
 bool HasBlackReplyPassingProbe(TChessboard& board)
 {
+    // Each reply is made a ply below the board on the ply stack's snapshot: with no ply left its ply count would
+    // go below zero and wrap to a huge count, and without a ply stack there is no snapshot to make it on.
     if (!board.PlyStack || board.PliesLeft == 0) return false;
     TMove moves[MaxMovesPerPosition];
     const u8 count = GenerateBlackReplies(board, moves);
@@ -74,8 +79,10 @@ bool HasBlackReplyPassingProbe(TChessboard& board)
         if (made == 0) continue;
         if (made < 0) return true;
         if (SearchRecursion::CheckSpecialHeuristics<false>(child, nullptr) != 0) return true;
-        // The reply escapes when the short deepening proves no mate after it; a stopped deepening proves
-        // nothing, so it counts as an escape too and no white move passes on it.
+        // The reply escapes when the short deepening shows no mate after it; a stopped deepening proves
+        // nothing, so it counts as an escape too and no white move passes on it (a stop never reads as a
+        // mate). Where no depth runs at all (a child with too few plies for the deepening, or a nested one),
+        // the probe has searched nothing and says nothing of the reply: it is not taken for an escape.
         const u8 r = FindMateByIterativeDeepening(child, 2, 2, true);
         if (r != MateProbeMate && r != MateProbeNothing) return true;
     }

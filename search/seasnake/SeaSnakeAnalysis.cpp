@@ -168,7 +168,6 @@ void FindSeaSnakePattern(TChessboard& board, TSeaSnakeFinding& finding, bool sto
         return;
     }
     finding.FigureMap = std::move(set.FigureMap);
-    finding.StuckPawns = set.StuckPawns;
     if (record.PinnedRookField == NoSquare) {
         finding.Area = PrepareSeaSnakeIslandPath(board, record, finding.Lists.A, finding.Exits, store);
         // A stop or skip meanwhile proves nothing: no pattern, not rejected either. Carried on as if nothing
@@ -219,9 +218,8 @@ void CommitSeaSnakePattern(TChessboard& board, const TSeaSnakeFinding& finding)
     std::memcpy(d.SeaSnakeFieldsC.Fields, l.C.Fields, l.C.Count);
     d.SeaSnakeFieldsC.Count = l.C.Count;
     d.SeaSnakeOnlyAfterCount = (i8)l.Out;
-    d.SeaSnakeSquareList.Count = 0;
-    for (int i = 0; i < finding.StuckPawns.Count; ++i) d.SeaSnakeSquareList.Fields[d.SeaSnakeSquareList.Count++] = finding.StuckPawns.Fields[i];
-    // The pawns that may capture, as squares at the search root (the analysis runs on the root).
+    // The pawns that may capture, as squares at the search root (the analysis runs on the root): the white
+    // figures the sea-snake analysis lists, which the solve driver's free-pawn test reads.
     std::memcpy(d.SeaSnakeWhiteFigureFields, l.F.Fields, l.F.Count);
     d.SeaSnakeWhiteFigureCount = l.F.Count;
     static_assert(sizeof(d.SeaSnakePathArea) == sizeof(TIslandPathRecord));

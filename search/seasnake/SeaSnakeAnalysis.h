@@ -18,9 +18,8 @@ struct TSeaSnakeFinding {
     TIslandPathRecord Area{};
     TKingExitMap Exits;
     std::vector<TSeaSnakeRelocationEntry> Relocations;
-    // The white figures' duties and the white pawns that can never move (AnalyseCandidateFieldSet).
+    // The white figures' duties (AnalyseCandidateFieldSet).
     TSeaSnakeFigureMap FigureMap;
-    TFieldList<23> StuckPawns{};
     TFieldList<23> TrappedBishopPawns{};
     // The analysis ran to its end without a pattern.
     bool Rejected = false;

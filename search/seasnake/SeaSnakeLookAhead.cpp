@@ -141,11 +141,12 @@ u8 FindSeaSnakeAfterWhiteMove(TChessboard& board, u8 count, TMove* moves)
     }
     if (accepted.empty()) return 0;
     aside.Keep();
-    // The accepted moves go to SeaSnakeOnlyAfterMoves, not to a list of their own: that set is what the rest
-    // of the solve reads for "the pattern arises only after these first moves" (the root order puts them in
-    // front, the sea-snake order is not taken while it is filled, and the figure map is traced from the root
-    // through them). A separate list would be read by nothing, and with the set left empty the pattern found
-    // after a move would be taken for one already on the board.
+    // The accepted moves go to SeaSnakeOnlyAfterMoves, not to a list of their own that nothing reads. The
+    // pattern's squares (its figure map, its duty fields) are those of the position after the accepted move.
+    // With the set left empty every reader would take the pattern for one on the board at the root: the
+    // figure traces would run through the accepted move as well, so a figure that move carried away would be
+    // looked for on a square it left and another unit's moves judged in its place (a wrong figure read), and
+    // the root would be ordered by the sea-snake generator for fields that do not yet hold the pattern.
     if (board.Problem) board.Problem->SeaSnakeOnlyAfterMoves = accepted;
     for (TAccepted& a : kept) {
         board.PlyStack->SearchState.Data.SeaSnakeRecord = a.Finding.Record;
@@ -190,6 +191,7 @@ u8 FindSeaSnakeAfterForcedReply(TChessboard& board)
         TMove next[MaxMovesPerPosition];
         const u8 count = GenerateWhiteReplies(after, next);
         if (!FindSeaSnakeAfterWhiteMove(after, count, next)) continue;
+        // The first White move of the line, in the same set and for the same reason as above.
         if (board.Problem) board.Problem->SeaSnakeOnlyAfterMoves.assign(1, lines[i]);
         return 1;
     }

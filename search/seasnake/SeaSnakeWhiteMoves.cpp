@@ -146,15 +146,11 @@ u8 ListWhiteMovesOntoSquare(const TChessboard& b, int square, TMove* out)
     return b.FigureFieldsValid ? b.ListWhiteMovesToFieldVariant(out, square) : b.ListWhiteMovesToField(out, square);
 }
 
-bool IsSameMove(const TMove& a, const TMove& b) { return a.From == b.From && a.To == b.To && a.Promotion == b.Promotion; }
-
-u8 AppendUnique(TMove* out, u8 n, const TMove* extra, u8 k)
+// Appends the moves in their order, as long as the caller's buffer has room (it holds as many moves as White
+// can have; a fuller list would write past it).
+u8 AppendMoves(TMove* out, u8 n, const TMove* extra, u8 k)
 {
-    for (int i = 0; i < k && n < MaxMovesPerPosition; ++i) {
-        bool listed = false;
-        for (int j = 0; j < n && !listed; ++j) listed = IsSameMove(out[j], extra[i]);
-        if (!listed) out[n++] = extra[i];
-    }
+    for (int i = 0; i < k && n < MaxMovesPerPosition; ++i) out[n++] = extra[i];
     return n;
 }
 
@@ -285,7 +281,7 @@ void ScanPawnCaptures(TChessboard& b, const TCapturePawns& pawns, u8 pendulum, c
             }
         }
         // With the pendulum figure off its fields, a black officer that Black's last move put in front of
-        // the pawn and that checks the king is taken (listed once, also when taken as just arrived above).
+        // the pawn and that checks the king is taken.
         if (pendulum < 64) continue;
         for (int df : {-1, 1}) {
             const int tf = f + df;
@@ -293,7 +289,7 @@ void ScanPawnCaptures(TChessboard& b, const TCapturePawns& pawns, u8 pendulum, c
             const int to = MakeSquare(tf, r + 1);
             if (!IsBlackOfficer(b.Fields[to]) || b.WhiteKingChecker != (i8)to || b.LastMove.To != to || !IsPawnMoveFree(b, sq, to)) continue;
             const TMove capture{(u8)sq, (u8)to, (u8)(r + 1 == 7 ? FT_QUEEN : 0), 0};
-            if (std::none_of(out, out + scan.Count, [&](const TMove& m) { return IsSameMove(m, capture); })) out[scan.Count++] = capture;
+            out[scan.Count++] = capture;
         }
     }
 }
@@ -309,7 +305,7 @@ u8 AppendKingMoves(const TChessboard& b, TMove* out, u8 n, bool capturesOnly)
             if (IsBlackFigure(b.Fields[king[i].To])) king[m++] = king[i];
         k = m;
     }
-    return AppendUnique(out, n, king, k);
+    return AppendMoves(out, n, king, k);
 }
 
 // Black's last move took a white bishop, rook, queen or knight.
@@ -387,7 +383,7 @@ TPawnStep RunPawnSteps(TChessboard& b, u8 pendulum, TMove* out, TKeptPawnMoves& 
         if (scan.Keep || scan.Special > 0) {
             TMove pushes[PawnMoveCapacity];
             const u8 p = ListSeaSnakePawnPushes(b, pawns, pendulum, pushes, map, rec.PendulumField1);
-            n = AppendUnique(out, n, pushes, p);
+            n = AppendMoves(out, n, pushes, p);
             n = AppendKingMoves(b, out, n, false);
         }
         if (n > scan.Special) {
@@ -436,7 +432,7 @@ bool IsKeptPushWorthwhile(const TChessboard& b, const TMove& m)
     return true;
 }
 
-// The moves besides the king's walk, in this order and each once: after a black pawn move the repeatable
+// The moves besides the king's walk, in this order: after a black pawn move the repeatable
 // checking captures of pawns; with time for them, the moves of the pattern's white figures that keep what
 // they hold; the pawn captures kept for later; the captures of a black figure that has just broken out.
 u8 AppendFigureMoves(TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept)
@@ -446,11 +442,11 @@ u8 AppendFigureMoves(TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kep
     // After a black pawn move a checking capture of a pawn that Black can only answer by stepping to and fro.
     if (b.Parent && b.LastMove.To < 64 && b.Fields[b.LastMove.To] == BPAWN) k = AppendCheckingCapturesOfBlackPawns(b, k, extra);
     if (b.PliesLeft > 13 && !b.Problem->SeaSnakeFigureMap.empty()) k = AppendFigureMapMoves(b, extra, k);
-    n = AppendUnique(out, n, extra, k);
-    n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
+    n = AppendMoves(out, n, extra, k);
+    n = AppendMoves(out, n, kept.Captures, kept.CaptureCount);
     if (b.Parent && b.LastMove.To < 64 && IsBlackOfficer(b.Fields[b.LastMove.To])) {
         k = AppendBrokenOutFigureCaptures(b, b.LastMove.To, extra, 0);
-        n = AppendUnique(out, n, extra, k);
+        n = AppendMoves(out, n, extra, k);
     }
     return n;
 }
@@ -467,7 +463,7 @@ u8 AppendPushPawnMoves(TChessboard& b, TMove* out, u8 n)
         if (sq > 63) continue;
         TMove moves[32];
         const u8 k = b.GenerateWhiteFigureMoves(sq, moves);
-        n = AppendUnique(out, n, moves, k);
+        n = AppendMoves(out, n, moves, k);
     }
     return n;
 }
@@ -476,7 +472,7 @@ u8 AppendPushPawnMoves(TChessboard& b, TMove* out, u8 n)
 u8 AppendKeptPushes(const TChessboard& b, TMove* out, u8 n, const TKeptPawnMoves& kept, bool pawnOnPath)
 {
     for (int i = 0; i < kept.PushCount; ++i)
-        if (pawnOnPath || IsKeptPushWorthwhile(b, kept.Pushes[i])) n = AppendUnique(out, n, &kept.Pushes[i], 1);
+        if (pawnOnPath || IsKeptPushWorthwhile(b, kept.Pushes[i])) n = AppendMoves(out, n, &kept.Pushes[i], 1);
     return n;
 }
 
@@ -969,7 +965,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     if (manoeuvre.HasMove) {
         u8 n = kept.PushCount;
         std::copy(kept.Pushes, kept.Pushes + n, out);
-        n = AppendUnique(out, n, &manoeuvre.Move, 1);
+        n = AppendMoves(out, n, &manoeuvre.Move, 1);
         return {n, 0, 0};
     }
     // The move pair after a retreat is over: the strict edge rule holds again.
@@ -1008,7 +1004,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
     if ((turnBack || ArePushesFirst(b, pendulum)) && IsPushFirstPosition(b, pendulum, island->SquareClasses, kept)) {
         u8 n = std::min<u8>(kept.PushCount, 16);
         std::copy(kept.Pushes, kept.Pushes + n, out);
-        n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
+        n = AppendMoves(out, n, kept.Captures, kept.CaptureCount);
         return {n, 0, 0};
     }
     // In the pawn phase, unless the king walks on towards the approach field (its walk known, and the field
@@ -1025,7 +1021,7 @@ TSeaSnakeMoves GenerateSeaSnakeWhiteMoves(TChessboard& b, TMove* scratch, TMove*
                 if (ShouldLeaveProbe(b)) return {0, 0, 1};
                 if (n > 0) {
                     b.NodeFlags |= NodeFlagSeaSnakeRetreat;
-                    n = AppendUnique(out, n, kept.Captures, kept.CaptureCount);
+                    n = AppendMoves(out, n, kept.Captures, kept.CaptureCount);
                     return {n, 0, 0};
                 }
             }

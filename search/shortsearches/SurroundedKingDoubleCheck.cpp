@@ -89,6 +89,9 @@ bool GivesCheckByItself(const TChessboard& child, const TMove& move)
 
 u8 HasDoubleCheckKeepingKingSurrounded(TChessboard& b, u8)
 {
+    // The moves are made on the ply stack's snapshots, a White move and then a black king step: without a ply
+    // stack there is nowhere to make them, and with one ply left the king's step would take the ply count below
+    // zero (it wraps to a huge count). A board without a black king has no king to surround.
     if (!b.PlyStack || b.PliesLeft < 3 || b.BlackKingFile < 0) return 0;
     if (b.WhiteKingChecker == 64 || b.WhiteQueens + b.WhiteRooks + b.WhiteBishops == 0) return 0;
     const TFieldList<23> front = CollectFrontUnits(b);

@@ -238,7 +238,6 @@ TEST(ChoicePawnPredicates, PendulumFiguresLeaveTheUnblockList)
         RemoveRecordFiguresFromUnblockList(*u.Board, &r);
         EXPECT_EQ(u.State().UnblockCount, 0);
         EXPECT_FALSE(u.Board->Heur & SH_DONTLETFIGUREUNBLOCK) << "an emptied list ends the heuristic";
-        EXPECT_EQ(u.Board->HeurParams, ComputeHeurParams(*u.Board));
     }
     {
         // Without a record the ply stack's one is used only under SH_SEASNAKE.

@@ -74,9 +74,8 @@ TEST(SeaSnakePattern, RecordsOfHandMadePositions)
         EXPECT_EQ(r.PinnedRookField, NoSquare) << c.What;
         EXPECT_EQ(r.RelocationFigureField, NoSquare) << c.What;
         EXPECT_EQ(r.BlackKingWalled, c.Walled) << c.What;
-        // White has no figure besides its pawns: no duties, and every pawn that is not held can still move.
+        // White has no figure besides its pawns: no duties.
         EXPECT_TRUE(f.FigureMap.empty()) << c.What;
-        EXPECT_EQ(f.StuckPawns.Count, 0) << c.What;
         EXPECT_FALSE(f.Rejected) << c.What;
     }
     // With 14 plies or fewer the pattern is not looked for.

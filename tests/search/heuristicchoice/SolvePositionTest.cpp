@@ -586,7 +586,7 @@ TEST(SolvePositionRootList, HintsForTheFirstMoveOrderTheOwnOrder)
 }
 
 // The root analysis starts the unblock list afresh: the figures blocked at this root, and no candidate left
-// by an earlier position's choice for the evaluation of the root moves; a list the user fixed stays.
+// by an earlier position's choice for the evaluation of the root moves, also when an earlier list was fixed.
 TEST(SolvePositionReset, UnblockListStartsFromTheFiguresBlockedAtTheRoot)
 {
     const char* const fen = "b6k/1p4p1/1P4P1/8/8/8/8/K2Q4 w - - 0 1";
@@ -610,13 +610,9 @@ TEST(SolvePositionReset, UnblockListStartsFromTheFiguresBlockedAtTheRoot)
         i32 out = 0;
         SolvePosition(p.Root(), n, moves, out);
         EXPECT_EQ(s.UnblockCandidateCount, 0) << fixed;
-        if (fixed) {
-            ASSERT_EQ(s.UnblockCount, 2);
-            EXPECT_EQ(s.UnblockCurrentFields[1], Sq("b8"));
-        } else {
-            ASSERT_EQ(s.UnblockCount, blocked);
-            for (int i = 0; i < blocked; ++i) EXPECT_EQ(s.UnblockCurrentFields[i], expected[i]) << i;
-        }
+        // A list fixed earlier is found afresh as well: the root's own blocked figures, not the old fields.
+        ASSERT_EQ(s.UnblockCount, blocked) << fixed;
+        for (int i = 0; i < blocked; ++i) EXPECT_EQ(s.UnblockCurrentFields[i], expected[i]) << i << fixed;
     }
 }
 

@@ -204,3 +204,34 @@ TEST(FinalMaterialTests, LoneMinorFigureGivenUpUnderHeuristicsOnly)
 }
 
 } // namespace
+
+namespace {
+
+// Without heuristics the rules still decide where the position test prunes: only where a rule prunes and the
+// proof holds, under the rule's own reason; a position no rule prunes is kept though its material cannot mate.
+TEST(FinalMaterialTests, WithoutHeuristicsTheRulesPruneWhereTheProofHolds)
+{
+    const struct {
+        const char* Fen;
+        u16 Plies;
+        TSpecialHeuristicsVerdict Expected;
+        i32 Reason;
+    } cases[] = {
+        {"7k/8/8/8/8/8/8/KB6 w - - 0 1", 5, SHV_PRUNE_MATERIAL, -3},  // the lone figure's rule
+        {"7k/8/8/8/8/8/8/KB6 w - - 0 1", 1, SHV_KEEP, 0},             // a king on the edge: no rule prunes
+        {"8/8/8/3k4/8/8/8/K6R w - - 0 1", 3, SHV_PRUNE_MATERIAL, -2}, // the lone rook's rule
+    };
+    for (const auto& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << error;
+        TChessboard& b = p.Root();
+        b.PliesLeft = c.Plies;
+        b.Heur = 0;
+        p.State().LastPruneReason = 0;
+        EXPECT_EQ(CheckSpecialHeuristics<true>(b, nullptr), c.Expected) << c.Fen << " plies " << c.Plies;
+        EXPECT_EQ(p.State().LastPruneReason, c.Reason) << c.Fen << " plies " << c.Plies;
+    }
+}
+
+} // namespace

@@ -294,9 +294,12 @@ TEST(HeuristicSections, SeaSnake)
                        {"7k/8/2q5/8/8/8/8/K3RR2 w - - 0 1", 4, {"e1e2", "c6e6"}, SHV_KEEP, "the queen goes where White takes it"},
                        {"7k/8/2q5/8/8/8/8/K3RR2 w - - 0 1", 4, {"e1e2", "h8g8"}, SHV_KEEP, "no queen move"},
                    });
-    // Inside an iterative-deepening search the section keeps every position at once.
+    // Inside an iterative-deepening search, and inside the iterative-deepening mate probe, the section keeps
+    // every position at once.
     ExpectVerdicts(SH_SEASNAKE, SH_SEASNAKE, {{"7k/8/2q5/8/8/8/8/K3RR2 w - - 0 1", 4, {"e1e2", "c6c5"}, SHV_KEEP, "deepening"}},
                    [](TSearchProblem& p) { p.State().DeepeningNesting = 1; });
+    ExpectVerdicts(SH_SEASNAKE, SH_SEASNAKE, {{"7k/8/2q5/8/8/8/8/K3RR2 w - - 0 1", 4, {"e1e2", "c6c5"}, SHV_KEEP, "mate probe"}},
+                   [](TSearchProblem& p) { p.State().MateProbeNesting = 1; });
 }
 
 } // namespace
@@ -645,6 +648,28 @@ TEST(HeuristicSections, KeepKingOnTheEdgeKeyRookNeedsACheckForcingTheStepBack)
                    keyRook);
     ExpectVerdicts(SH_KEEPKINGONTHEEDGE, SH_KEEPKINGONTHEEDGE,
                    {{"6k1/8/6P1/8/8/8/4B3/KR6 w - - 0 1", 4, {"a1a2", "g8h8"}, SHV_KEEP, "no key rook"}}, keyRook);
+}
+
+// The key-rook rule reads the search root's heuristics, not those of the board before it: a root reached by a
+// black double step has that board as its parent, outside the search and without the heuristics the root got.
+TEST(HeuristicSections, KeepKingOnTheEdgeKeyRookReadsTheSearchRoot)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("6k1/8/6P1/3pP3/8/8/4B3/KR6 w - d6 0 1", 4, error)) << error;
+    p.Problem.SafeMode = 0;
+    ASSERT_NE(p.Root().Parent, nullptr);
+    ASSERT_EQ(p.State().RootBoard, &p.Root());
+    p.State().KeyWhiteFigureField = Sq("b1");
+    p.State().KeyWhiteFigureIsRook = 1;
+    p.State().KeyBlockedFigureField = 255;
+    const u32 heur = SH_KEEPKINGONTHEEDGE | SH_KEYWHITEFIGURE;
+    p.Root().Heur = heur;
+    TChessboard* board = PlayLine(p.Root(), {"a1a2", "g8h8"});
+    ASSERT_NE(board, nullptr);
+    for (TChessboard* b = board; b != p.Root().Parent; b = b->Parent) b->Heur = heur;
+    TMove record = board->LastMove;
+    EXPECT_EQ(CheckSpecialHeuristics<false>(*board, &record), SHV_PRUNE);
 }
 
 // "Skip defer check if balance change impossible": without a black figure to capture, only a white pawn that
