@@ -42,7 +42,6 @@
 #include "search/forcedmate/FindForcedMateStepInstances.h"
 #include "search/forcedmaterequest/MajorPieceApproach.h"
 #include "search/shortsearches/HeuristicParams.h"
-#include "search/movepreparation/NodeAnalysis.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
 #include "search/probes/FFMCandidateGenerators.h"
 #include "search/boardfacts/MovesLog.h"
@@ -505,13 +504,13 @@ int TForcedMateStep<T, G, Log, Reg, Cap, Q>::SplitOverThreads()
     // defence analysis) or inside White's move preparation: their positions live in slots of this thread.
     if ((u16)S.BlockBlackPawnsPly != 65535 || (B.Heur & SH_ZUGZWANGTRIANGLES) || S.ReplyFilterRunning) return -1;
     // Nor inside White's move preparation (`PrepareWhiteMoveList`) or the root analysis (`SolvePosition`).
-    // Every level's split reads the thread's move-preparation nesting count, and that count is raised while
+    // Every level's split reads the ply stack's move-preparation nesting count, and that count is raised while
     // either of the two runs on the thread (the level-3 steps call it by the preparation's name only). Here
     // the one count is kept as two marks, the preparation's own nesting and `bInsideSolvePosition`; the
     // split reads both, which is the one condition. A search reached from there runs on a trial position of
     // this thread's slots, and the launcher would take the published move lists of the plies above off this
     // thread's ply stack while the preparation or the root analysis above still works with them.
-    if (GetPreparationThreadState().Nesting != 0) return -1;
+    if (S.PreparationNesting != 0) return -1;
     if (S.bInsideSolvePosition != 0) return -1;
     // Thirteen plies still, or eleven at a node flagged NF_EARLY_SPLIT (the heuristics choice flags a
     // position whose subtrees are large already there). The lowered threshold belongs to the rule of the

@@ -4,7 +4,6 @@
 #include "core/BoardQueries.h"
 #include "search/boardtests/FieldGeometry.h"
 #include "search/shortsearches/AttackerFinders.h"
-#include "search/shortsearches/FullMoveLists.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/boardfacts/Attackers.h"
@@ -106,10 +105,9 @@ bool IsSomeBlackFigureWinnable(const TChessboard& board)
 bool HasSafeWhiteCaptureToward(TChessboard& board, i8 target)
 {
     TMove moves[MaxMovesPerPosition];
-    // Every White move is wanted, castling included: a capture that gives no check is still a capture toward
-    // the target. This engine's generator of White's moves with castling lists checking moves only, so the
-    // full list is taken.
-    const u8 count = KeepLegalWhiteMoves(board, moves, GenerateFullWhiteMoveList(board, moves));
+    // The generator of White's moves with castling lists White's checking moves, so only checking captures
+    // are judged here; a capture without check is not among them.
+    const u8 count = KeepLegalWhiteMoves(board, moves, board.GenerateWhiteMovesWithCastling(moves));
     const int bk = board.BlackKingSquare();
     // Legal moves only: a pinned figure's capture off its pin line is not among them.
     for (int i = 0; i < count; ++i) {

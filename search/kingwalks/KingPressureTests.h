@@ -11,7 +11,7 @@ u8 CountWhiteAttacksAroundBlackKing(const TChessboard& board);
 // A black queen, rook, bishop or knight can be won: a defended one attacked by a free white pawn (a
 // queen also by a white figure worth less), an undefended one attacked at all.
 bool IsSomeBlackFigureWinnable(const TChessboard& board);
-// White to move has a legal capture of a black figure that Black cannot take back, aimed at `target`
+// White to move has a legal checking capture of a black figure that Black cannot take back, aimed at `target`
 // (-1: any square): the capture lands there, or keeps it attacked.
 bool HasSafeWhiteCaptureToward(TChessboard& board, i8 target);
 // The white figure on `field` (another rank than the black king's) can walk up its file to a square next

@@ -140,11 +140,14 @@ u8 GetWhiteKingPathLengthToBlackKing(TChessboard& board)
 
 u8 RemoveKingMovesNearField(TMove* moves, u8 count, i8 kingField, i8 field)
 {
-    int n = 0;
-    for (int i = 0; i < count; ++i) {
+    int n = count;
+    // The moves are looked at by index: a removed move's followers move up one place and the look goes on at
+    // the next index, so the move that moved into the freed place is kept unexamined.
+    for (int i = 0; i < n; ++i) {
         const TMove& m = moves[i];
-        if (m.From == (u8)kingField && KingDistance(m.To, field) <= 1) continue;
-        moves[n++] = m;
+        if (m.From != (u8)kingField || KingDistance(m.To, field) > 1) continue;
+        for (int j = i + 1; j < n; ++j) moves[j - 1] = moves[j];
+        --n;
     }
     return (u8)n;
 }

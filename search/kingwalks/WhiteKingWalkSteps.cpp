@@ -13,8 +13,10 @@
 
 namespace {
 
+// A board without a ply stack has no barred squares.
 bool IsForbidden(const TChessboard& b, int sq)
 {
+    if (!b.PlyStack) return false;
     const TSearchStateData& d = b.PlyStack->SearchState.Data;
     for (int i = 0; i < d.KingWalkBarredCount && i < 64; ++i)
         if (d.KingWalkBarredFields[i] == sq) return true;
@@ -51,8 +53,6 @@ u8 GetWhiteKingWalkStepToBlackKing(TChessboard& b)
 {
     const u8 strict = GetWhiteKingFirstStepToBlackKing(b);
     if ((i8)strict >= 0) return strict;
-    // The relaxed walk keeps off the squares the search state bars; without a ply stack there is no such list.
-    if (!b.PlyStack) return NoSquare;
     TFieldList<8> pawns;
     for (int sq = 48; sq < 56; ++sq)
         if (b.Fields[sq] == WPAWN) pawns.AddUnique((u8)sq);

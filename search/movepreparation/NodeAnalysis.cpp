@@ -120,10 +120,10 @@ void DynamicUnblockArming(TChessboard& b, TNodeAnalysis& out)
     const int whiteMaterial = 3 * (b.WhiteBishops + b.WhiteKnights) + 9 * b.WhiteQueens + 5 * b.WhiteRooks + b.WhitePawns;
     if (b.BlackQueens == 0 && blackMaterial <= whiteMaterial) return;
     if (b.PliesLeft == b.RootPliesLeft || b.WhiteKingChecker >= 0 || !b.Parent) return;
-    TPreparationThreadState& own = GetPreparationThreadState();
-    // No nested probe (the preparation's own nesting, and a mate probe under way) and no iterative
-    // deepening: the ply stack's deepening nesting count is the count of the deepenings under way.
-    if (own.Nesting != own.ReferenceNesting + 1 || d.MateProbeNesting != 0 || d.DeepeningNesting != 0) return;
+    // The outermost move preparation of the stack only (no search drivers set a reference nesting, so the
+    // preparation's nesting must be 1), no mate probe under way and no iterative deepening: the ply stack's
+    // deepening nesting count is the count of the deepenings under way.
+    if (d.PreparationNesting != 1 || d.MateProbeNesting != 0 || d.DeepeningNesting != 0) return;
     const TChessboard* root = d.RootBoard;
     if (!root || root->BlackKingSquare() == b.BlackKingSquare()) return;
     if (!b.IsFieldAttackedByBlackExceptKing(b.BlackKingFile, b.BlackKingRank)) return;
@@ -225,12 +225,6 @@ bool QueenFileBishopPattern(const TChessboard& b)
 }
 
 }  // namespace
-
-TPreparationThreadState& GetPreparationThreadState()
-{
-    thread_local TPreparationThreadState state;
-    return state;
-}
 
 void ArmQueenSaving(TChessboard& b)
 {

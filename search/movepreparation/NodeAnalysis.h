@@ -22,16 +22,6 @@ struct TNodeAnalysis {
     bool RookAndPawn = false;
 };
 
-// The calling thread's own records of the move preparation: its nesting and the nesting the drivers take as
-// the reference for the dynamic arming (the arming itself is the ply stack's bDLFUPending).
-// They belong to the solving thread; of the shared problem the move preparation writes mid-solve only the
-// king-walk flag (a store of 1), which the worker scheduler reads.
-struct TPreparationThreadState {
-    u8 Nesting = 0;
-    u8 ReferenceNesting = 0;
-};
-TPreparationThreadState& GetPreparationThreadState();
-
 // Under a heuristic pass only: right after White promoted to a queen that Black left alone, with White
 // owning that one piece, switches SH_SAVEQUEEN/ROOK on for the subtree.
 void ArmQueenSaving(TChessboard& board);

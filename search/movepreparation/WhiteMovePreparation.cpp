@@ -1111,7 +1111,7 @@ u8 PrepareWhiteMoveList(TChessboard& board, u8 count, TMove* moves, i32* provedC
     // lower: a board without a ply stack, or one with no ply left (its child's plies would wrap below 0 and
     // index past the snapshots), would crash there. An empty list goes through every stage like any other.
     if (!board.PlyStack || board.PliesLeft < 1) return count;
-    u8& nesting = GetPreparationThreadState().Nesting;
+    u8& nesting = board.PlyStack->SearchState.Data.PreparationNesting;
     ++nesting;
     struct TLeave {
         u8& Nesting;

@@ -413,11 +413,10 @@ bool TStaticScoring::KeyMove(int i, u8& illegal)
         return false;
     }
     // Safe mode puts a return to an earlier position of the line last, the search root's position included:
-    // the key only sorts here, so the limit below the root that the cutting searches need (a return to the
-    // root refutes no first move) does not apply. The earlier board counts only when its plies left have the
-    // child's parity: of the other parity it was numbered afresh by a nested search, and its plies, compared
-    // with the stipulation, would say nothing of whether it lies within the line (a wrong bound test).
-    if (B.Problem && B.Problem->SafeMode && RepeatsEarlierPosition(child, B.Problem->StipulationPlies)) {
+    // the key only sorts here, so the limits that the cutting searches need for a sound verdict (none below
+    // the root, the same parity of plies left) do not apply; any equal earlier board with plies left within
+    // the stipulation counts.
+    if (B.Problem && B.Problem->SafeMode && RepeatsEarlierPositionForOrdering(child, B.Problem->StipulationPlies)) {
         m.SortKey = (u8)KeyRepetition;
         return true;
     }

@@ -316,6 +316,7 @@ struct TStaticScoring {
     void ScoreLockedKingMove(const TMove& m, TChessboard& child, int& t, int& s);
     void ScoreBlackPawnPlay(const TMove& m, TChessboard& child, bool gives, bool noBlackPawnData, int& t, int& s);
     void ScoreChecksAgainstRunningPawn(const TMove& m, TChessboard& child, int& t, int& s);
+    void ScoreStoppingFromBelow(TChessboard& child, bool gives, int& t, int& s);
     void ScoreOutOfReach(const TMove& m, TChessboard& child, int& t, int& s);
     void ScorePawnRace(const TMove& m, TChessboard& child, bool gives, int& t, int& s);
     void ScoreSplitFile(const TMove& m, TChessboard& child, int& t, int& s);

@@ -545,10 +545,10 @@ void TStaticScoring::ScoreBlackPawnPlay(const TMove& m, TChessboard& child, bool
             if (level >= 3) {
                 if (!gives && lowest) s += 2;
                 if (m.PromotionType() == FT_QUEEN && HasSafeWhitePromotionStep(B)) {
-                    // The classification takes the field as its file on the first rank and a mode; mode 1 is the
-                    // one that looks at the black pawn's own promotion options, which is the threat weighed here
-                    // (mode 0 never gets past the white figure on the promotion field and answers "no threat" for
-                    // the pawn).
+                    // The classification takes the pawn's file (its field on the first rank) and a mode. Only
+                    // mode 1 looks at the black pawn's own promotion options; mode 0 answers 1 as soon as the
+                    // test of the white figure on the promotion field is done, so the rise would come whatever
+                    // the pawn threatens: a wrong result for a rule that weighs that threat.
                     const i8 threat = (i8)ClassifyBlackThreatAgainstField(B, pf, 1);
                     if (threat > 0) level += 3;
                 }
@@ -567,33 +567,7 @@ void TStaticScoring::ScoreBlackPawnPlay(const TMove& m, TChessboard& child, bool
                 if (KingDist(child.WhiteKingSquare(), front) <= 1 && !child.IsFieldAttackedByBlack(ff, fr) && !sideFigure) t -= 3;
             }
         }
-        // Stopping the pawn from below.
-        if (lowest) {
-            bool held = false;
-            const bool childFlag = IsStoppableBelow(child, p, true, &held);
-            if (held && !RestartMark) RestartRequested = true;
-            const int d = (childFlag ? 1 : 0) - (D.StoppableBelow ? 1 : 0);
-            const bool won = gives && stillThere && !child.IsFieldAttackedByBlack(pf, pr) && IsFieldAttackedByWhite(child, pf, pr) &&
-                             !HasBlackLegalMoveWithOtherFigure(child, pf, pr);
-            if (!(d < 0 && won)) {
-                t -= d;
-                if (BlackOfficers(child) == 0 && (WhiteOfficers(B) > 1 || D.AdvanceableWhitePawn < 64)) s -= 6 * d;
-            }
-            if (D.StoppableBelow && !D.BlackPawnAttacked && stillThere) {
-                bool otherBelow = false;
-                for (int r = pr + 1; r <= 2; ++r)
-                    if (B.Fields[MakeSquare(pf, r)] == BPAWN) otherBelow = true;
-                if (!otherBelow && IsFieldAttackedByWhite(child, pf, pr) && !child.IsFieldAttackedByBlackExceptKing(pf, pr) &&
-                    !HasBlackLegalMoveWithOtherFigure(child, pf, pr)) {
-                    u8 attackers[16];
-                    const u8 n = child.ListWhiteFiguresAttackingField(pf, pr, attackers);
-                    bool far = false;
-                    for (int i = 0; i < n; ++i)
-                        if (KingDist(attackers[i] & 63, p) >= 3) far = true;
-                    if (far) t -= 2;
-                }
-            }
-        }
+        if (lowest) ScoreStoppingFromBelow(child, gives, t, s);
         // The chase of the black pawns.
         for (int i = 0; i < D.SecondBlackPawns.Count; ++i) {
             const int q = D.SecondBlackPawns.Fields[i];
@@ -618,6 +592,40 @@ void TStaticScoring::ScoreBlackPawnPlay(const TMove& m, TChessboard& child, bool
         return;
     }
     ScoreOutOfReach(m, child, t, s);
+}
+
+// Stopping the lowest advanceable black pawn from below: the change of the stoppable-below flag, and a pawn
+// that White attacks from afar while only the black king guards it.
+void TStaticScoring::ScoreStoppingFromBelow(TChessboard& child, bool gives, int& t, int& s)
+{
+    const int p = D.AdvanceableBlackPawn;
+    const int pf = SquareFile(p), pr = SquareRank(p);
+    bool held = false;
+    const bool childFlag = IsStoppableBelow(child, p, true, &held);
+    if (held && !RestartMark) RestartRequested = true;
+    const int d = (childFlag ? 1 : 0) - (D.StoppableBelow ? 1 : 0);
+    // The exception asks about the pawn's field, not about the pawn: a checking move that takes the pawn and
+    // holds its field safely has stopped it for good, so its lost flag costs nothing.
+    const bool won = gives && !child.IsFieldAttackedByBlack(pf, pr) && IsFieldAttackedByWhite(child, pf, pr) &&
+                     !HasBlackLegalMoveWithOtherFigure(child, pf, pr);
+    if (!(d < 0 && won)) {
+        t -= d;
+        if (BlackOfficers(child) == 0 && (WhiteOfficers(B) > 1 || D.AdvanceableWhitePawn < 64)) s -= 6 * d;
+    }
+    if (D.StoppableBelow && !D.BlackPawnAttacked && child.Fields[p] == BPAWN) {
+        bool otherBelow = false;
+        for (int r = pr + 1; r <= 2; ++r)
+            if (B.Fields[MakeSquare(pf, r)] == BPAWN) otherBelow = true;
+        if (!otherBelow && IsFieldAttackedByWhite(child, pf, pr) && !child.IsFieldAttackedByBlackExceptKing(pf, pr) &&
+            !HasBlackLegalMoveWithOtherFigure(child, pf, pr)) {
+            u8 attackers[16];
+            const u8 n = child.ListWhiteFiguresAttackingField(pf, pr, attackers);
+            bool far = false;
+            for (int i = 0; i < n; ++i)
+                if (KingDist(attackers[i] & 63, p) >= 3) far = true;
+            if (far) t -= 2;
+        }
+    }
 }
 
 // The pawn race: how many black pawns White attacks and can win after the move, and the king's way

@@ -26,10 +26,10 @@ bool IsOfNoLowerRank(u8 attacker, u8 phase)
 }
 
 // Whether Black wins the white figure on `s`; with the queen test, a bishop or knight is not reported
-// for an attacker other than the black queen while White's last move attacks the single black queen (the
-// moved figure attacks it, or the move opened a line onto it). That is the evaluators' board test of the
-// queen after White's last move, the one test of this kind the board tests have; the queen's own reach to the
-// moved figure is not asked.
+// for an attacker other than the black queen while White's last move attacks the single black queen.
+// The move preparation asks the test as the routine that defines it answers it: the moved figure, or the
+// line the move opened, attacks the queen. Whether the queen itself could reach the moved figure is another
+// question, which this rule does not ask.
 bool IsWonByBlack(const TChessboard& b, int s, u8 phase, bool queenTest)
 {
     const int f = SquareFile(s), r = SquareRank(s);

@@ -101,9 +101,10 @@ bool IsSamePosition(const TChessboard& a, const TChessboard& b, bool wholeLine =
 
 // The first position 4, 6, 8 ... plies above the board, over reversible moves only, that equals it
 // and lies within the stipulation; null when there is none. steps: plies walked up to it.
-// With `quietPromotion` the moves walked over are those of IsQuietMove.
+// With `quietPromotion` the moves walked over are those of IsQuietMove. Without `sameParity` the earlier
+// board's plies left need not have the board's parity.
 const TChessboard* FindEarlierEqualPosition(const TChessboard& board, u16 horizon, int& steps, bool wholeLine = false,
-                                            bool quietPromotion = false)
+                                            bool quietPromotion = false, bool sameParity = true)
 {
     const auto walkable = quietPromotion ? &IsQuietMove : &IsReversible;
     const TChessboard* x = &board;
@@ -123,7 +124,7 @@ const TChessboard* FindEarlierEqualPosition(const TChessboard& board, u16 horizo
         // this line (it rests on the return) for a verdict on their position and store it as a fact, which can
         // refute a key in a later search of that position.
         const u16 e = x->PliesLeft;
-        const bool counts = ((e ^ board.PliesLeft) & 1) == 0 && e > 0 && e <= horizon;
+        const bool counts = (!sameParity || ((e ^ board.PliesLeft) & 1) == 0) && e > 0 && e <= horizon;
         return counts ? x : nullptr;
     }
 }
@@ -221,6 +222,12 @@ bool RepeatsEarlierPosition(const TChessboard& child, u16 horizon)
 {
     int steps = 0;
     return FindEarlierEqualPosition(child, horizon, steps) != nullptr;
+}
+
+bool RepeatsEarlierPositionForOrdering(const TChessboard& child, u16 horizon)
+{
+    int steps = 0;
+    return FindEarlierEqualPosition(child, horizon, steps, false, false, false) != nullptr;
 }
 
 const TChessboard* FindRepeatedPositionOfLine(const TChessboard& child, int& steps)

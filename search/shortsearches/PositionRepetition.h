@@ -23,6 +23,9 @@ bool RepeatsEarlierPositionOverWholeLine(const TChessboard& child);
 // caller that only sorts may pass the stipulation's plies, so that a return to the search root counts too.
 bool RepeatsEarlierPosition(const TChessboard& child, u16 horizon);
 bool RepeatsEarlierPositionOverWholeLine(const TChessboard& child, u16 horizon);
+// The same walk for a caller whose answer only sorts moves: an equal earlier board counts with between 1 and
+// `horizon` plies left, whatever their parity (a board a nested search numbered afresh included).
+bool RepeatsEarlierPositionForOrdering(const TChessboard& child, u16 horizon);
 // (child after Black's reply) The earlier position of the line that the child repeats (same test as
 // above: 4, 6, 8 ... plies up over reversible moves, same side to move, within the stipulation), or
 // null; steps receives the plies walked up to it.

@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "search/movepreparation/NodeAnalysis.h"
 #include "tests/search/forcedmate/FindForcedMateStepSupport.h"
 
 namespace {
@@ -540,7 +539,7 @@ TEST(FFMStepLauncherAnswer, SideSearchAndMovePreparationKeepTheNodeToItsThread)
         stubs.Values.ChildMated = [&](TChessboard&) { return ++childCalls, false; };
         TSearchStateData& s = g.PlyStack->SearchState.Data;
         const i16 level = s.BlockBlackPawnsPly;
-        u8& nesting = GetPreparationThreadState().Nesting;
+        u8& nesting = s.PreparationNesting;
         if (inside == TInside::BlockBlackPawns) s.BlockBlackPawnsPly = 7;
         if (inside == TInside::MovePreparation) ++nesting;
         if (inside == TInside::SolvePosition) s.bInsideSolvePosition = 1;

@@ -137,7 +137,8 @@ TEST(KingRegion, KingMovesNearFieldRemoved)
     } cases[] = {
         {{"a1b3", "a2a5", "h1g2"}, "h3", {"a1b3", "a2a5"}, "the only king move, last in the list"},
         {{"h1g2", "a1b3", "h1g1", "a2a5"}, "h3", {"a1b3", "h1g1", "a2a5"}, "g1 is two ranks from h3"},
-        {{"h1g2", "h1h2", "h1g1"}, "h3", {"h1g1"}, "two in a row"},
+        {{"h1g2", "h1h2", "h1g1"}, "h3", {"h1h2", "h1g1"}, "two in a row: the second moves into the freed place and is passed over"},
+        {{"h1g2", "a1b3", "h1h2"}, "h3", {"a1b3"}, "two apart: both removed"},
         {{"a1b3", "a2a5"}, "h3", {"a1b3", "a2a5"}, "no king move"},
         {{"g2h3"}, "h3", {"g2h3"}, "a move from another field onto the field itself"},
     };

@@ -59,7 +59,7 @@ TEST(NodeAnalysis, EmptyListStillArmsTheNode)
     TMove moves[MaxMovesPerPosition];
     EXPECT_EQ(PrepareWhiteMoveList(*node, 0, moves, nullptr, nullptr, false, nullptr), 0);
     EXPECT_NE(node->Heur & SH_SAVEQUEENROOK, 0u);
-    EXPECT_EQ(GetPreparationThreadState().Nesting, 0);
+    EXPECT_EQ(node->PlyStack->SearchState.Data.PreparationNesting, 0);
 }
 
 // A board with no ply left, or without a ply stack, gives the list back as it came: every stage plays its
@@ -77,7 +77,7 @@ TEST(NodeAnalysis, BoardWithoutPliesKeepsItsList)
         else board.PliesLeft = 0;
         EXPECT_EQ(PrepareWhiteMoveList(board, count, moves, nullptr, nullptr, false, nullptr), count);
         for (u8 i = 0; i < count; ++i) EXPECT_EQ(moves[i].SortKey, 100 + i) << "the keys stay as they came";
-        EXPECT_EQ(GetPreparationThreadState().Nesting, 0);
+        EXPECT_EQ(root->PlyStack->SearchState.Data.PreparationNesting, 0);
     }
 }
 
@@ -227,7 +227,7 @@ TEST(NodeAnalysis, LastPassChangesNoSharedSetting)
         EXPECT_EQ(b->Heur, 0u) << fen;
         EXPECT_EQ(b->HeurParams, params) << fen;
         EXPECT_EQ(retry, 0) << fen;
-        EXPECT_EQ(GetPreparationThreadState().Nesting, 0) << "the nesting is given back on the way out";
+        EXPECT_EQ(b->PlyStack->SearchState.Data.PreparationNesting, 0) << "the nesting is given back on the way out";
         b->Problem = nullptr;
     }
 }
@@ -278,10 +278,17 @@ namespace {
 
 // After 1.Ng7+ Ke7 the black queen on a8 and the bishops are shut in, the king stands among its own officers
 // on a field its bishop covers, and its other fields are the knight's: the node analysis arms the blocked
-// figures' rule by itself, but only while the search may set that rule dynamically.
+// figures' rule by itself, but only while the search may set that rule dynamically, and only in the outermost
+// move preparation of the ply stack.
 TEST(NodeAnalysis, DynamicUnblockArmingNeedsTheDynamicSwitch)
 {
-    for (const u8 dynamic : {1, 0}) {
+    struct TCase {
+        u8 Dynamic;
+        u8 Nesting;
+        bool Armed;
+    } const cases[] = {{1, 1, true}, {0, 1, false}, {1, 2, false}};
+    for (const TCase& c : cases) {
+        const u8 dynamic = c.Dynamic;
         TFenBoard root("qb1b1r2/pppp1p2/3pkp2/7N/8/8/8/K7 w - - 0 1", 9);
         TChessboard* node = PlayLine(*root, {"h5g7", "e6e7"});
         ASSERT_NE(node, nullptr);
@@ -291,13 +298,11 @@ TEST(NodeAnalysis, DynamicUnblockArmingNeedsTheDynamicSwitch)
         node->HeurParams = ComputeHeurParams(*node);
         node->PositionFlags |= PF_FRESH_BOARD;
         node->Pass = 1;
-        TPreparationThreadState& own = GetPreparationThreadState();
-        own.Nesting = (u8)(own.ReferenceNesting + 1);
+        node->PlyStack->SearchState.Data.PreparationNesting = c.Nesting;
         TNodeAnalysis out;
         AnalyseWhiteNode(*node, out);
-        own.Nesting = 0;
-        EXPECT_EQ(out.DynamicUnblock, dynamic != 0) << (int)dynamic;
-        EXPECT_EQ((node->Heur & SH_DONTLETFIGUREUNBLOCK) != 0, dynamic != 0) << (int)dynamic;
+        EXPECT_EQ(out.DynamicUnblock, c.Armed) << (int)dynamic << " " << (int)c.Nesting;
+        EXPECT_EQ((node->Heur & SH_DONTLETFIGUREUNBLOCK) != 0, c.Armed) << (int)dynamic << " " << (int)c.Nesting;
     }
 }
 

@@ -177,12 +177,15 @@ TEST(KingPressure, SafeCaptures)
         bool Expected;
         const char* Why;
     } cases[] = {
-        {"k7/8/8/3n4/8/8/8/3R3K w", nullptr, true, "an undefended knight"},
-        {"k7/8/4p3/3n4/8/8/8/3R3K w", nullptr, false, "the pawn takes back"},
-        {"8/8/4k3/3n4/8/8/8/3R3K w", nullptr, false, "next to the black king with no second cover"},
-        {"8/8/4k3/3n4/8/1B6/8/3R3K w", nullptr, true, "the bishop covers d5 as well"},
-        {"k7/8/8/8/8/4p3/3n4/3K3R w", nullptr, false, "the king may not take a defended figure"},
-        {"k7/8/8/3n4/8/8/8/3R3K w", "d5", true, "aimed at the captured figure's square"},
+        // Only White's checking moves are judged.
+        {"3k4/8/8/3n4/8/8/8/3R3K w", nullptr, true, "an undefended knight taken with check"},
+        {"k7/8/8/3n4/8/8/8/3R3K w", nullptr, false, "the same capture without check"},
+        {"3k4/8/4p3/3n4/8/8/8/3R3K w", nullptr, false, "the pawn takes back"},
+        {"8/8/3k4/3n4/8/8/8/3R3K w", nullptr, false, "next to the black king with no second cover"},
+        {"8/8/3k4/3n4/8/1B6/8/3R3K w", nullptr, true, "the bishop covers d5 as well"},
+        {"3k4/8/8/8/8/4n3/3K4/3R4 w", nullptr, true, "the king takes, uncovering the rook's check"},
+        {"3k4/8/8/8/5p2/4n3/3K4/3R4 w", nullptr, false, "the king may not take a defended figure"},
+        {"3k4/8/8/3n4/8/8/8/3R3K w", "d5", true, "aimed at the captured figure's square"},
     };
     for (const TCase& c : cases) {
         TFenBoard b(std::string(c.Fen) + " - - 0 1");

@@ -289,6 +289,16 @@ TEST(PromotionRace, TopLevelAndBelow)
     EXPECT_EQ(SearchPawnPromotionWin(*lost, 2, nullptr, 0), 0);
 }
 
+// Black's only answer to the knight's check, hxg6, takes a white officer and leaves Rh1 mate, but the line
+// still has to hold deeper: with no white pawn left to promote and no black officer to win, White's next
+// turn finds nothing, so the black node fails.
+TEST(PromotionRace, MateInOneAfterAnOfficerIsTakenIsLookedAtDeeper)
+{
+    TFenBoard taken("7k/6pp/6N1/8/8/8/Q7/K1R5 b - -", 14);
+    EXPECT_EQ(SearchPawnPromotionWin(*taken, 2, nullptr, 0), 0);
+    EXPECT_EQ(SearchPawnPromotionWin(*taken, 4, nullptr, 0), 0);
+}
+
 TEST(PromotionRace, RecordKeepsEverySuccess)
 {
     // Rxa8 is a candidate twice: as a move onto the only guard of e8, and as a capture Black cannot

@@ -122,4 +122,45 @@ TEST(StaticScoringPawnRules, PawnRaceJudgesTheFileBelowACaptureOnTheNode)
     EXPECT_EQ(t, -4);
 }
 
+// Stopping the lowest black pawn from below, with the node's flag set and the child's clear (d = -1): a
+// checking move after which Black cannot take on the pawn's field and has no other legal move costs nothing,
+// also when the move takes the pawn; otherwise t rises by 1, and s by 6 when Black has only the king and
+// White more than one piece.
+TEST(StaticScoringPawnRules, StoppingFromBelowSparesAWinningCheck)
+{
+    struct TCase {
+        const char* Name;
+        const char* Fen;
+        const char* Move;
+        int T, S;
+    } const cases[] = {
+        // Nd4xc2 is mate: the king on a3 holds a2 and b2, the rook b1 and b2, the bishop c2.
+        {"check taking the pawn, its field held", "1R6/8/8/8/3N4/K7/2p5/k2B4 w - - 0 1", "d4c2", 0, 0},
+        // The same capture with a black knight on e3 that guards c2.
+        {"check taking the pawn, Black guards its field", "1R6/8/8/8/3N4/K3n3/2p5/k2B4 w - - 0 1", "d4c2", 1, 0},
+        // The bishop takes the pawn without check.
+        {"capture without check", "1R6/8/8/8/3N4/K7/2p5/k2B4 w - - 0 1", "d1c2", 1, 6},
+    };
+    for (const TCase& c : cases) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(c.Fen, 3, error)) << c.Name << ": " << error;
+        TChessboard& b = p.Root();
+        TNodeAnalysis analysis;
+        TStaticScoring sc{.B = b, .Count = 0, .Moves = nullptr, .A = analysis, .Tablebase = nullptr, .Ind = {}, .D = {}};
+        sc.D.AdvanceableBlackPawn = (u8)Sq("c2");
+        sc.D.StoppableBelow = true;
+        sc.D.BlackPawnAttacked = true;
+        TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
+        child = b;
+        child.Parent = &b;
+        TMove made = FindMove(b, c.Move);
+        ASSERT_TRUE(child.MakeWhiteMove(&made)) << c.Name;
+        int t = 0, s = 0;
+        sc.ScoreStoppingFromBelow(child, child.BlackKingChecker >= 0, t, s);
+        EXPECT_EQ(t, c.T) << c.Name;
+        EXPECT_EQ(s, c.S) << c.Name;
+    }
+}
+
 }  // namespace

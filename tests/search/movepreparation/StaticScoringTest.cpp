@@ -234,6 +234,31 @@ TEST(StaticScoring, SafeModePutsReturnsAboveTheSearchRootLast)
     }
 }
 
+// The safe-mode return counts whatever the plies left of the earlier board: here the position after g1-g2
+// carries plies of the other parity, as a nested search that numbered it afresh would leave them.
+TEST(StaticScoring, SafeModeReturnCountsOverAnyNumbering)
+{
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp("4r2k/8/8/8/8/8/4B3/4K1R1 w - - 0 1", 5, error)) << error;
+    p.Problem.SafeMode = 1;
+    TLine line;
+    TChessboard* node = PlayNamed(line, p.Root(), {"g1g2", "e8f8", "g2g1", "f8e8"});
+    ASSERT_NE(node, nullptr);
+    TChessboard* earlier = node->Parent->Parent->Parent;
+    earlier->PliesLeft = (u16)(earlier->PliesLeft - 1);
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(*node, moves);
+    const u8 kept = ScoreWhiteMovesStatically(*node, n, moves);
+    bool found = false;
+    for (int i = 0; i < kept; ++i) {
+        if (LongAlgebraic(moves[i]) != "g1g2") continue;
+        found = true;
+        EXPECT_EQ((i8)moves[i].SortKey, 126);
+    }
+    EXPECT_TRUE(found);
+}
+
 // A stop that comes while the moves are scored ends the loop at once and gives the whole list back as it
 // stands, illegal moves included: no sort by keys not yet written, no cut of moves whose legality was not
 // looked at, and never a count that reads as "no move left".
