@@ -71,7 +71,7 @@ TSeaSnakeRecord& FillFigureTrapAnalysisRecord(TChessboard& b, TSeaSnakeRecord& r
     InitialiseRecord(record);
     TSearchStateData* state = b.PlyStack ? &b.PlyStack->SearchState.Data : nullptr;
     // Once the root record is kept, the analysis collects the figures that are no longer held.
-    const bool collecting = state && state->SeaSnakeRecord.HasPattern();
+    const bool collecting = state && state->bSeaSnakeRecordKept;
     if (collecting) {
         record = state->SeaSnakeRecord;
     } else if (BlackKingHasFlightSquare(b, b.BlackKingFile, b.BlackKingRank) && !IsBlackKingWalledByWhitePawns(b)) {
