@@ -129,7 +129,10 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.LastPruneReason = 0;
 
     // A record preset from the heuristics dialog stays for the next solve; the lists go with any record.
-    if (!d.bSeaSnakeRecordPreset) d.SeaSnakeRecord = EmptySeaSnakeRecord();
+    if (!d.bSeaSnakeRecordPreset) {
+        d.SeaSnakeRecord = EmptySeaSnakeRecord();
+        d.bSeaSnakeRecordKept = 0;
+    }
     d.bSeaSnakeRejected = 0;
     d.SeaSnakeSafeFields.Count = 0;
     d.SeaSnakeFieldsA.Count = 0;

@@ -40,10 +40,10 @@ bool IsAnyBlackFigureCapturable(const TChessboard& b, bool byExchange)
             u8 defenders[17], attackers[17];
             const u8 d = ListBlackFiguresAttackingFieldWithXRayMarkPinned(b, f, r, defenders);
             if (d >= 2 || (d == 1 && defenders[0] < 64 && b.Fields[defenders[0]] != BKING)) continue;
-            // A lone defender that is the king or pinned does not count: one white attacker is enough then.
-            // Counting attackers against defenders (more attackers than d) would call a figure that only its
-            // king defends safe from a single attacker, where the king cannot retake a defended capturer;
-            // the rule for that case is the one kept.
+            // A lone defender that is the king or pinned does not hold the figure against one white attacker:
+            // a pinned defender cannot take back, and the king takes back only the capturer, so the figure is
+            // lost either way (a rook defended by its king alone falls to a single attacker). Counting
+            // attackers against defenders (more attackers than d) would call such a figure safe.
             if (b.ListWhiteFiguresAttackingField(f, r, attackers) > 0) return true;
         } else if (KingDistance(sq, b.WhiteKingSquare()) == 1) {
             u8 attacker = 0;

@@ -207,12 +207,13 @@ bool IsLineFigureHeldOnBoard(TChessboard& b, int s, TFigureCode figure, const in
             const int field = MakeSquare(f, r);
             const u8 code = b.Fields[field];
             if (IsBlackFigure(code)) break;
-            // Two rules of the walk meet on a field of the caller's pass-over list that holds a white figure:
-            // such a field is crossed untested, and after a white figure the walk stops. The pass-over rule
-            // is taken, because it is the one that names the field: the list says which fields the walk is
-            // to cross untested, whatever holds them, and a stop there would make listing an occupied field
-            // pointless. Fields off the list keep the stop after a white figure.
-            if (passed && passed->Contains((u8)field)) continue;
+            // A field of the caller's pass-over list is crossed untested. When it holds a white figure the walk
+            // still ends there: the figure cannot pass it, and walking on would list fields it cannot reach,
+            // so that a figure held in place would be taken for a free one.
+            if (passed && passed->Contains((u8)field)) {
+                if (IsWhiteFigure(code)) break;
+                continue;
+            }
             if (IsFieldSafeForBlackFigure(b, f, r, a, c, held) && IsUsableLandingField(b, s, field, figure, a)) {
                 x.AddUnique((u8)field);
                 if (x.Count > 2) return false;

@@ -477,11 +477,11 @@ bool FindWhiteMoveForcingSingleReplies(TChessboard& b, TMove* out)
 
 u8 FindBlockedBlackFiguresAfterBlackMove(TChessboard& board, const TMove& move)
 {
-    // The list's fields that the analysis of the child may rewrite are put back afterwards. A count put
-    // aside while a relaxation suspends the list is not among them: no relaxation suspends it, so the
-    // ply stack keeps no such count.
+    // The list's fields that the analysis of the child may rewrite are put back afterwards, the length
+    // the list had before its last shortening among them.
     TSearchStateData& s = StateOf(board);
-    const u8 count = s.UnblockCount, hasPawns = s.bUnblockListHasPawns, setAtRoot = s.bUnblockListSetAtRoot;
+    const u8 count = s.UnblockCount, savedCount = s.UnblockSavedCount, hasPawns = s.bUnblockListHasPawns,
+             setAtRoot = s.bUnblockListSetAtRoot;
     const u16 initPlies = s.UnblockInitPlies;
     u8 current[sizeof s.UnblockCurrentFields], root[sizeof s.UnblockRootFields];
     std::memcpy(current, s.UnblockCurrentFields, sizeof current);
@@ -492,6 +492,7 @@ u8 FindBlockedBlackFiguresAfterBlackMove(TChessboard& board, const TMove& move)
     u8 list[8];
     const u8 n = FindBlockedBlackFigures(child, list, 0);
     s.UnblockCount = count;
+    s.UnblockSavedCount = savedCount;
     s.bUnblockListHasPawns = hasPawns;
     s.bUnblockListSetAtRoot = setAtRoot;
     s.UnblockInitPlies = initPlies;

@@ -71,7 +71,7 @@ TSeaSnakeRecord& FillFigureTrapAnalysisRecord(TChessboard& b, TSeaSnakeRecord& r
     InitialiseRecord(record);
     TSearchStateData* state = b.PlyStack ? &b.PlyStack->SearchState.Data : nullptr;
     // Once the root record is kept, the analysis collects the figures that are no longer held.
-    const bool collecting = state && state->SeaSnakeRecord.HasPattern();
+    const bool collecting = state && state->bSeaSnakeRecordKept;
     if (collecting) {
         record = state->SeaSnakeRecord;
     } else if (BlackKingHasFlightSquare(b, b.BlackKingFile, b.BlackKingRank) && !IsBlackKingWalledByWhitePawns(b)) {
@@ -92,9 +92,9 @@ TSeaSnakeRecord& FillFigureTrapAnalysisRecord(TChessboard& b, TSeaSnakeRecord& r
             // A figure that is not held: the record fails in the first mode, the figure is listed free in
             // collecting mode.
             bool failed = false;
-            // The figure named in the kept record is never listed free: the steps that list a failing figure
-            // say nothing of it, while the rule for the kept record leaves it out; it is left out here for
-            // every addition, since the record it names is the one the collecting mode works for.
+            // The figure named in the kept record is never listed free, by whichever rule it would be listed:
+            // the free list tells the search and the relaxation which figures have escaped the pattern, and
+            // the pattern's own pendulum figure listed there would read as the pattern broken while it holds.
             auto addFree = [&] {
                 if (!(collecting && (sq == record.PendulumField2 || sq == record.PendulumField1))) lists.E.AddUnique((u8)sq);
             };
@@ -148,6 +148,10 @@ TSeaSnakeRecord& FillFigureTrapAnalysisRecord(TChessboard& b, TSeaSnakeRecord& r
                     }
                 if ((trapFailed || x.Count > 2) && !heldBySearch(sq)) fail();
             } else if (type == FT_ROOK) {
+                // The rook's rule is the rook trap classification: for each free neighbour both rook tests are
+                // asked, the confinement test also where the box test holds the rook, so that X holds every
+                // field the rook can still reach along its one line and the pendulum and deeper-test rules
+                // judge the rook by all of them, not by the fields of the first test alone.
                 // 0: free, the deeper test decides; 2: one line left, the rook keeps one more exit.
                 const u8 trap = ClassifyBlackRookTrap(b, f, r, x, lists.A, lists.C, HeldFigureFields(lists.B));
                 exitMark = trap == 2;
@@ -160,6 +164,9 @@ TSeaSnakeRecord& FillFigureTrapAnalysisRecord(TChessboard& b, TSeaSnakeRecord& r
             } else {
                 continue;
             }
+            // A failed figure is done: in the first mode the record is given up, in collecting mode the figure
+            // is listed free and the analysis goes on with the next one. Its remaining rules ask only whether
+            // it is held in place, which its failure has answered.
             if (failed) {
                 if (!collecting) return record;
                 continue;

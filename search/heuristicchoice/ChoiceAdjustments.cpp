@@ -196,7 +196,9 @@ void ChooseStep56(TChessboard& board, TSpecialHeuristicsChoice& choice)
 {
     if (!board.Problem || board.Problem->bRemoveDoubtfulPending != 0 || !board.PlyStack) return;
     const bool edgeBefore = Has(board, SH_KEEPKINGONTHEEDGE);
-    DecideSafeMode(board, choice.SeaSnakeAhead != 0 ? 1 : 0, &choice.TrialCache);
+    // Switched to safe mode, the solve no longer trusts what it stored under its heuristics before: those
+    // results are dropped (the register step).
+    if (DecideSafeMode(board, choice.SeaSnakeAhead != 0 ? 1 : 0, &choice.TrialCache)) board.Problem->bRemoveDoubtfulPending = 1;
     if (edgeBefore || !Has(board, SH_KEEPKINGONTHEEDGE) || !Has(board, PromotedFigureRules)) return;
     const u32 rule = Has(board, SH_DONTLETPROMOTEDFIGUREMOVE) ? (u32)SH_DONTLETPROMOTEDFIGUREMOVE : (u32)SH_DONTLETPROMOTEDQUEENMOVE;
     if (!PassesTrialSearchWithHeuristics(board, rule | SH_KEEPKINGONTHEEDGE, &choice.TrialCache, 0))

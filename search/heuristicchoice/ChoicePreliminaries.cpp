@@ -156,6 +156,7 @@ void ChooseStep06(TChessboard& board, TSpecialHeuristicsChoice& choice)
     if (record.PendulumField2 == NoSquare) return;
     board.Heur |= SH_SEASNAKE;
     d.SeaSnakeRecord = record;
+    d.bSeaSnakeRecordKept = 1;
 }
 
 // Step 7: the single-queen mate sets its own bit and fields; the blocking units go with it.

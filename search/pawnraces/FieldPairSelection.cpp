@@ -221,17 +221,19 @@ u8 ListWhiteKingStepsOffLine(const TChessboard& b, int tf, int tr, TMove* out)
     if (!IsLineBetweenEmpty(b.Fields, wf, wr, tf, tr)) return 0;
     const int sf = Sign(tf - wf), sr = Sign(tr - wr);
     if (!IsWhiteSliderOfLine(FirstUnitBeyond(b.Fields, wf, wr, -sf, -sr), sf, sr)) return 0;
+    // The king's steps (file, rank) in the board's usual order, round the king from the lower left.
+    static constexpr int Steps[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}};
     u8 count = 0;
-    for (int dx = -1; dx <= 1; ++dx)
-        for (int dy = -1; dy <= 1; ++dy) {
-            if ((dx == 0 && dy == 0) || (dx == sf && dy == sr) || (dx == -sf && dy == -sr)) continue;
-            const int x = wf + dx, y = wr + dy;
-            // A square that holds a white figure is left out: the king cannot step onto its own figure, and
-            // listing the step would list an illegal move.
-            if (!IsOnBoard(x, y) || IsWhiteFigure(b.Fields[MakeSquare(x, y)])) continue;
-            if (b.IsFieldAttackedByBlackWithoutFigure(x, y, king)) continue;
-            out[count++] = TMove{(u8)king, (u8)MakeSquare(x, y), 0, 0};
-        }
+    for (const auto& step : Steps) {
+        const int dx = step[0], dy = step[1];
+        if ((dx == sf && dy == sr) || (dx == -sf && dy == -sr)) continue;
+        const int x = wf + dx, y = wr + dy;
+        // A square that holds a white figure is left out: the king cannot step onto its own figure, and
+        // listing the step would list an illegal move.
+        if (!IsOnBoard(x, y) || IsWhiteFigure(b.Fields[MakeSquare(x, y)])) continue;
+        if (b.IsFieldAttackedByBlackWithoutFigure(x, y, king)) continue;
+        out[count++] = TMove{(u8)king, (u8)MakeSquare(x, y), 0, 0};
+    }
     return count;
 }
 

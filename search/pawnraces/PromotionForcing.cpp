@@ -147,7 +147,10 @@ bool CanWhiteForcePromotionWithoutFigure(const TChessboard& board, int field)
     // The white king's check state changes only when the lifted figure screened a line to it or was a black
     // knight giving check; then the checkers are counted again. Two of them stand for a double check only
     // when the king was in one already; two that appear otherwise, or more than two, are no position
-    // the test judges.
+    // the test judges. The checkers are counted, pinned ones included (a black figure pinned to its own king
+    // checks all the same), rather than one of them found: a search that finds one checker cannot tell a
+    // double check from a single one, and the king would be left in check by a second figure while its check
+    // state named only the first, so that the promotion tests would let White take the one checker.
     const int wf = b.WhiteKingFile, wr = b.WhiteKingRank;
     const bool screened = IsLineBetweenEmpty(b.Fields, SquareFile(field), SquareRank(field), wf, wr);
     const bool knightChecker = liftedCode == BKNIGHT && KingDistance(field, b.WhiteKingSquare()) == 2 && !AreOnOneLine(SquareFile(field), SquareRank(field), wf, wr);
@@ -158,7 +161,11 @@ bool CanWhiteForcePromotionWithoutFigure(const TChessboard& board, int field)
         else if (count == 1) b.WhiteKingChecker = (i8)MakeSquare(list[0], list[1]);
         else if (count != 2 || board.WhiteKingChecker != DoubleCheck) return false;
     }
-    if (b.IsWhiteToMove() && IsFieldAttackedByWhite(b, b.BlackKingFile, b.BlackKingRank)) return false;
+    // Lifted from the black king's line, the figure may have opened a white line onto the king: with White
+    // to move that is no legal position.
+    if (b.IsWhiteToMove() && IsLineBetweenEmpty(b.Fields, SquareFile(field), SquareRank(field), b.BlackKingFile, b.BlackKingRank) &&
+        IsFieldAttackedByWhite(b, b.BlackKingFile, b.BlackKingRank))
+        return false;
     return CanWhiteForcePromotion(b);
 }
 

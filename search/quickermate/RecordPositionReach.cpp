@@ -7,7 +7,6 @@
 #include "core/PlyStack.h"
 #include "search/shortsearches/PositionPredicateServices.h"
 #include "search/probes/BlackEscapeProbes.h"
-#include "search/boardtests/EvaluatorBoardTests.h"
 #include "search/shortsearches/ProbeCopies.h"
 
 namespace {
@@ -29,10 +28,26 @@ int MissingOfficers(const TChessboard& board, const TChessboard& record, bool wh
     return missing;
 }
 
-// A black pawn from `pawnField` could come to `field` in the record position.
+// A black pawn from `pawnField` could come to take on `field` in the record position: it stands one rank
+// above and one file beside it, or gets there by steps onto fields that are empty or hold black pawns and by
+// captures onto white figures. A pawn that would come to the field by a straight step does not reach it: the
+// difference lists follow this rule of the pawn's own test, not the evaluator's reach-or-attack test, which
+// also counts the straight step (the two texts differ; the routine's own definition holds).
 bool CanBlackPawnReachField(const TChessboard& record, int field, int pawnField)
 {
-    return CanBlackPawnReachOrAttackField(record, (i8)SquareFile(field), (i8)SquareRank(field), (i8)pawnField);
+    const int f = SquareFile(field), r = SquareRank(field);
+    const int pf = SquareFile(pawnField), pr = SquareRank(pawnField);
+    if (pr <= r) return false;
+    if (pr == r + 1) return std::abs(pf - f) == 1;
+    const u8 ahead = record.Fields[MakeSquare(pf, pr - 1)];
+    if ((ahead == EMPTY || ahead == BPAWN) && CanBlackPawnReachField(record, field, MakeSquare(pf, pr - 1))) return true;
+    for (const int df : {-1, 1}) {
+        const int nf = pf + df;
+        if (nf < 0 || nf > 7) continue;
+        const int to = MakeSquare(nf, pr - 1);
+        if (IsWhiteFigure(record.Fields[to]) && CanBlackPawnReachField(record, field, to)) return true;
+    }
+    return false;
 }
 
 int KingDistanceOf(int a, int b)

@@ -214,27 +214,21 @@ class TTrialScope {
 public:
     TTrialScope(TSearchStateData& s, TAggregatedTemporaryChessboardRegister* reg, TChessboard* root)
         : S(s), SavedRegister(s.PrivateRegister), SavedRoot(s.RootBoard), SavedStrict(s.KeepKingOnTheEdgeStrict),
-          SavedAllowance(s.AdditionalMovesAllowance), SavedUsed(s.AdditionalMovesUsed), SavedNesting(s.DeepeningNesting),
           SavedSecondBlock(s.SecondBlockLimit)
     {
-        // The trial's line goes down the main slots below its root.
+        // The trial's line goes down the main slots below its root. With the thread's second block in use,
+        // every child at or below its limit would be built in one and the same slot, each overwriting the
+        // board of the node that is still searching it.
         S.SecondBlockLimit = SecondBlockUnused;
         S.PrivateRegister = reg;
         S.RootBoard = root;
         S.KeepKingOnTheEdgeStrict = 1;
-        // The quicker-mate fields are read as the thread has them (a look-up at two plies or fewer while a
-        // deepening with allowance runs, a mate stored at the plies plus twice the allowance once it is
-        // used): such a mate entry claims a mate within more plies than proved, which holds, and it goes
-        // only into the trial's own register. They are saved because the search may change them.
     }
     ~TTrialScope()
     {
         S.PrivateRegister = SavedRegister;
         S.RootBoard = SavedRoot;
         S.KeepKingOnTheEdgeStrict = SavedStrict;
-        S.AdditionalMovesAllowance = SavedAllowance;
-        S.AdditionalMovesUsed = SavedUsed;
-        S.DeepeningNesting = SavedNesting;
         S.SecondBlockLimit = SavedSecondBlock;
     }
     TTrialScope(const TTrialScope&) = delete;
@@ -245,9 +239,6 @@ private:
     TAggregatedTemporaryChessboardRegister* SavedRegister;
     TChessboard* SavedRoot;
     u8 SavedStrict;
-    i16 SavedAllowance;
-    u8 SavedUsed;
-    u8 SavedNesting;
     u16 SavedSecondBlock;
 };
 

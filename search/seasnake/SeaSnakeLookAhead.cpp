@@ -85,19 +85,27 @@ bool AnalyseAfterWhiteMove(TChessboard& board, const TMove& move, TSeaSnakeFindi
 // nothing puts the old record back. A record preset from the dialog stays as it is.
 class TRecordSetAside {
 public:
-    explicit TRecordSetAside(TSearchStateData& d) : D(d), Saved(d.SeaSnakeRecord), Active(!d.bSeaSnakeRecordPreset)
+    explicit TRecordSetAside(TSearchStateData& d)
+        : D(d), Saved(d.SeaSnakeRecord), SavedKept(d.bSeaSnakeRecordKept), Active(!d.bSeaSnakeRecordPreset)
     {
-        if (Active) D.SeaSnakeRecord = EmptySeaSnakeRecord();
+        if (Active) {
+            D.SeaSnakeRecord = EmptySeaSnakeRecord();
+            D.bSeaSnakeRecordKept = 0;
+        }
     }
     ~TRecordSetAside()
     {
-        if (Active && !Kept) D.SeaSnakeRecord = Saved;
+        if (Active && !Kept) {
+            D.SeaSnakeRecord = Saved;
+            D.bSeaSnakeRecordKept = SavedKept;
+        }
     }
     void Keep() { Kept = true; }
 
 private:
     TSearchStateData& D;
     TSeaSnakeRecord Saved;
+    u8 SavedKept;
     bool Active;
     bool Kept = false;
 };
@@ -150,6 +158,7 @@ u8 FindSeaSnakeAfterWhiteMove(TChessboard& board, u8 count, TMove* moves)
     if (board.Problem) board.Problem->SeaSnakeOnlyAfterMoves = accepted;
     for (TAccepted& a : kept) {
         board.PlyStack->SearchState.Data.SeaSnakeRecord = a.Finding.Record;
+        board.PlyStack->SearchState.Data.bSeaSnakeRecordKept = a.Finding.Record.HasPattern() ? 1 : 0;
         CommitSeaSnakePattern(a.Where, a.Finding);
     }
     return 1;

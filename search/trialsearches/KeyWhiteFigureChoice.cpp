@@ -122,7 +122,8 @@ int OfficerCount(const TChessboard& b, bool white)
 
 u8 ValueOf(u8 code) { return FigureValueByType[FigureType(code)]; }
 
-// White can take on `field` once the black figure on `leaving` has gone from its field.
+// White can take on `field` once the black figure on `leaving` has gone from its field: the white king
+// when it stands next to the square, else a pawn, knight or line figure, a pinned one only along its pin.
 bool CanWhiteRetakeWithout(const TChessboard& b, int field, int leaving)
 {
     TChessboard c = b;
@@ -137,11 +138,8 @@ bool CanWhiteRetakeWithout(const TChessboard& b, int field, int leaving)
     case FT_PAWN: --c.BlackPawns; break;
     default: break;
     }
-    const int f = SquareFile(field), r = SquareRank(field);
-    // The white king retakes only where Black, the capturer now standing there, does not cover the square.
-    if (KingDistance(field, c.WhiteKingSquare()) == 1 && !c.IsFieldAttackedByBlack(f, r)) return true;
-    u8 list[17];
-    return ListWhiteFiguresAttackingFieldExceptKing(c, f, r, list) > 0;
+    u8 attacker = 255;
+    return FindWhiteAttackerOfFieldKnightsFirst(c, SquareFile(field), SquareRank(field), &attacker);
 }
 
 } // namespace

@@ -192,8 +192,9 @@ TVerdict DecideWithUnitLists(TChessboard& b, TTrialSearchCache* cache)
             FreeFieldsKingLifted(b) == 1 && WhiteOfficers(b) > 2 && BlackOfficers(b) > 2)
             return TVerdict::Safe;
     }
-    // 11
-    if ((b.PositionFlags & PF_BLACK_KING_EDGE_MASK) == 0 && b.WhiteKnights + b.WhiteBishops <= 2 && b.WhiteQueens + b.WhiteRooks == 0 && wm < bm &&
+    // 11 (the first rule weighs the material sums the heuristic choice stored for this position)
+    if ((b.PositionFlags & PF_BLACK_KING_EDGE_MASK) == 0 && b.WhiteKnights + b.WhiteBishops <= 2 && b.WhiteQueens + b.WhiteRooks == 0 &&
+        d.ChoiceWhiteMaterial < d.ChoiceBlackMaterial &&
         !HasFlight(b) && CountWhiteFiguresGuardingBlackKingZone(b) != 0)
         return TVerdict::Safe;
     if (nB == 1 && m == b.BlackKingSquare() && WhiteOfficers(b) < 3) {
@@ -202,6 +203,8 @@ TVerdict DecideWithUnitLists(TChessboard& b, TTrialSearchCache* cache)
             return TVerdict::Safe;
     }
     if (d.UnblockCount >= 7 && d.UnblockCandidateCount >= 7 && b.WhiteQueens + b.WhiteRooks >= 2) return TVerdict::Safe;
+    // The look-ahead plays White's moves: on a board with Black to move it would play them out of turn and
+    // answer for a position that does not stand there.
     if (HasFlight(b) && b.IsWhiteToMove() && HasWhiteMateInTwoIgnoringChecks(b)) return TVerdict::Safe;
     return TVerdict::Next;
 }
@@ -241,11 +244,10 @@ bool DecideSafeMode(TChessboard& b, u8 pawnOnly, TTrialSearchCache* cache)
 {
     TProblemContext* problem = b.Problem;
     if (!problem || !b.PlyStack || problem->SafeMode.load() || b.PliesLeft < 13) return false;
-    // The solve goes on in safe mode from here. The results it stored under its heuristics before are
-    // doubtful too: the choice drops them.
+    // The solve goes on in safe mode from here; the choice has the results stored under its heuristics
+    // before dropped after the call.
     auto safe = [problem] {
         problem->SafeMode.store(1);
-        problem->bRemoveDoubtfulPending = 1;
         return true;
     };
     if ((b.Heur & SH_SEASNAKE) || pawnOnly) {

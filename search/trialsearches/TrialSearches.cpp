@@ -158,6 +158,8 @@ bool PassesQuickTrialSearch(TChessboard& b, TTrialSearchCache* cache, u8 depthOv
     auto* runner = s.TrialSearchRunner ? s.TrialSearchRunner : &RunTrialDeepening;
     u8 result;
     {
+        // The problem's phase names this search to the stop watchdog, which checks that a stop lands
+        // within its 100 ms in every phase of a solve, the trial searches of the heuristic choice included.
         TSolvePhaseScope phase(b.Problem, TSolvePhase::TrialSearch);
         result = runner(b, 2, depth, true);
     }

@@ -31,6 +31,10 @@ u8 ListAllBlackOfCodes(TChessboard& board, bool pawns)
 }
 
 // Removes entry i from both field lists, frees the last slot and drops the heuristic with the last entry.
+// The root fields move down with the entries: they belong to the entries by index, and left in place each
+// later figure would be read with the root field of the figure before it. HeurParams, which packs the list,
+// is computed afresh: with the old value the trimmed list's results would be filed and found under the key
+// of a list the position no longer has.
 void RemoveEntry(TChessboard& board, int i)
 {
     TSearchStateData& s = StateOf(board);
@@ -82,11 +86,12 @@ bool IsSurplusCandidateRook(TChessboard& board, int i)
     return AreBlackKingFreeFieldsOffTheEdge(board);
 }
 
-// Puts the list, Heur, HeurParams and ModeFlags back on every way out of a single-figure trial.
+// Puts the list, Heur and ModeFlags bits 0-1 back on every way out of a single-figure trial, and computes
+// HeurParams for what it put back.
 class TSingleFigureRestore {
 public:
     TSingleFigureRestore(TChessboard& board, bool cut)
-        : Board(board), Cut(cut), Heur(board.Heur), HeurParams(board.HeurParams), ModeFlags(board.ModeFlags)
+        : Board(board), Cut(cut), Heur(board.Heur), ModeFlags(board.ModeFlags)
     {
         const TSearchStateData& s = StateOf(board);
         Count = s.UnblockCount;
@@ -97,14 +102,14 @@ public:
     {
         TSearchStateData& s = StateOf(Board);
         Board.Heur = Heur;
-        Board.ModeFlags = ModeFlags;
+        Board.ModeFlags = (u8)((Board.ModeFlags & ~MF_ONE_COLOUR_MODE_MASK) | (ModeFlags & MF_ONE_COLOUR_MODE_MASK));
         if (Cut) {
             std::memcpy(Board.DontLetFigureUnblock, BoardFields, 8);
             std::memcpy(s.UnblockCurrentFields, CurrentFields, 8);
             s.UnblockCount = Count;
             s.UnblockHiddenHeavyCount = 0;
         }
-        Board.HeurParams = HeurParams;
+        Board.HeurParams = ComputeHeurParams(Board);
     }
     TSingleFigureRestore(const TSingleFigureRestore&) = delete;
     TSingleFigureRestore& operator=(const TSingleFigureRestore&) = delete;
@@ -112,7 +117,7 @@ public:
 private:
     TChessboard& Board;
     const bool Cut;
-    const u32 Heur, HeurParams;
+    const u32 Heur;
     const u8 ModeFlags;
     u8 Count = 0;
     u8 BoardFields[8] = {}, CurrentFields[8] = {};

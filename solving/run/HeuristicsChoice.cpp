@@ -147,6 +147,7 @@ void ApplyHeuristicsChoice(TChessboard& board, const THeuristicsChoice& c)
             // pattern's, or none in an empty record), the record would be corrupt: the searches would look for a
             // figure that does not stand on the user's fields, and never find the user's pendulum figure.
             if (c.SeaSnakePendulumField2 < 64) r.PendulumFigure = board.Fields[c.SeaSnakePendulumField2];
+            d.bSeaSnakeRecordKept = r.HasPattern() ? 1 : 0;
         }
         d.bRelaxationEnabled = c.bRelaxationEnabled;
         d.EnableHeurFallback = c.EnableHeurFallback;
@@ -175,6 +176,7 @@ THeuristicsChoiceTrial::THeuristicsChoiceTrial(const TChessboard& board, const T
         bSeaSnakeDetection = d.bSeaSnakeDetection;
         bSeaSnakeChosen = d.bSeaSnakeChosen;
         SeaSnakeRecord = d.SeaSnakeRecord;
+        bSeaSnakeRecordKept = d.bSeaSnakeRecordKept;
     }
     ApplyHeuristicsChoice(Copy, choice);
     Copy.HeurParams = board.HeurParams;
@@ -195,4 +197,5 @@ THeuristicsChoiceTrial::~THeuristicsChoiceTrial()
     d.bSeaSnakeDetection = bSeaSnakeDetection;
     d.bSeaSnakeChosen = bSeaSnakeChosen;
     d.SeaSnakeRecord = SeaSnakeRecord;
+    d.bSeaSnakeRecordKept = bSeaSnakeRecordKept;
 }

@@ -98,4 +98,5 @@ private:
     u8 bSeaSnakeDetection = 0;
     u8 bSeaSnakeChosen = 0;
     TSeaSnakeRecord SeaSnakeRecord{};
+    u8 bSeaSnakeRecordKept = 0;
 };

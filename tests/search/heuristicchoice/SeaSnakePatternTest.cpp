@@ -241,6 +241,7 @@ TEST(SeaSnakePattern, IslandPreparationReplacesTheCandidates)
         TSnakeProblem t(PinnedRook, 12);
         TSearchStateData& d = t.B().PlyStack->SearchState.Data;
         d.SeaSnakeRecord = PinnedRookRecord();
+        d.bSeaSnakeRecordKept = 1;
         d.bSeaSnakeDetection = detection;
         TSeaSnakeFigureMap& map = t.P.Problem.SeaSnakeFigureMap;
         map[Sq("h1")];

@@ -103,6 +103,25 @@ TEST(BishopTrapTests, BishopHeldOnBoard)
     }
 }
 
+// A pass-over field is crossed untested, but a white figure on it still ends the walk: the bishop on a8 cannot
+// get past the knight on b7. On an empty pass-over field the walk goes on beyond it.
+TEST(BishopTrapTests, PassOverFieldWithAWhiteFigureEndsTheWalk)
+{
+    const struct { const char* Fen; const char* Passed; bool Expected; int Fields; const char* What; } kCases[] = {
+        {"b6k/1N6/8/8/8/8/8/K7 w - -", "b7", true, 1, "the knight on the pass-over field stops the bishop"},
+        {"b6k/8/8/8/8/8/8/K7 w - -", "b7", false, 3, "an empty pass-over field: c6 and d5 are reached"},
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen);
+        TFieldList<23> x, a, attackers, passed;
+        TFieldList<64> held;
+        passed.AddUnique((u8)Sq(c.Passed));
+        EXPECT_EQ(IsBlackBishopHeldOnBoard(*b, Sq("a8"), x, a, attackers, passed, held), c.Expected) << c.What;
+        EXPECT_EQ(x.Count, c.Fields) << c.What;
+        EXPECT_FALSE(x.Contains((u8)Sq(c.Passed))) << c.What << ": the pass-over field is not tried";
+    }
+}
+
 // On a6 the bishop no longer covers e8 and White mates at once (Re8). That mate does not keep the field
 // off the bishop's list: the capture and rook rules that follow ask only about fields without a mate, and
 // such a field is one more the bishop can go to. So a4 (still on the e8 diagonal) and a6, the first two

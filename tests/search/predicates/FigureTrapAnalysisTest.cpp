@@ -13,14 +13,16 @@ TEST(FigureTrapAnalysis, Record)
 {
     const struct {
         const char* Fen;
-        const char* Kept;  // the kept root record's trap field: collecting mode; nullptr: the first mode
+        const char* Kept;  // the root record's trap field in the ply stack; nullptr: none
+        u8 KeptMark;       // the mark that the record is kept: collecting mode; clear: the first mode
         int FreeCount;     // -1: the free list in the ply stack is not written
         const char* What;
     } kCases[] = {
-        {"7k/8/8/8/8/8/8/K7 w - -", nullptr, -1, "the black king has a flight field: nothing is done"},
-        {"k7/n1K5/8/8/8/8/8/8 w - -", nullptr, -1, "a knight with a free jump fails the first mode"},
-        {"k7/n1K5/8/8/8/8/8/8 w - -", "h1", 1, "collecting mode lists the free knight"},
-        {"k7/n1K5/8/8/8/8/8/8 w - -", "a7", 0, "the figure of the kept record is never listed"},
+        {"7k/8/8/8/8/8/8/K7 w - -", nullptr, 0, -1, "the black king has a flight field: nothing is done"},
+        {"k7/n1K5/8/8/8/8/8/8 w - -", nullptr, 0, -1, "a knight with a free jump fails the first mode"},
+        {"k7/n1K5/8/8/8/8/8/8 w - -", "h1", 1, 1, "collecting mode lists the free knight"},
+        {"k7/n1K5/8/8/8/8/8/8 w - -", "a7", 1, 0, "the figure of the kept record is never listed"},
+        {"7k/8/8/8/8/8/8/K7 w - -", "h1", 0, -1, "a record not marked as kept: the first mode, nothing is done"},
     };
     for (const auto& c : kCases) {
         TFenBoard b(c.Fen);
@@ -28,11 +30,12 @@ TEST(FigureTrapAnalysis, Record)
         d.SeaSnakeFreeFigureCount = 77;
         d.SeaSnakeRecord = EmptySeaSnakeRecord();
         if (c.Kept) d.SeaSnakeRecord.PendulumField2 = (u8)Sq(c.Kept);
+        d.bSeaSnakeRecordKept = c.KeptMark;
         TSeaSnakeRecord record;
         TFigureTrapLists lists;
         const TChessboard before = *b;
         FillFigureTrapAnalysisRecord(*b, record, 9, lists);
-        EXPECT_EQ(record.PendulumField2, c.Kept ? Sq(c.Kept) : NoSquare) << c.What;
+        EXPECT_EQ(record.PendulumField2, c.KeptMark ? Sq(c.Kept) : NoSquare) << c.What;
         EXPECT_EQ(lists.B.Count, 0) << c.What;
         if (c.FreeCount < 0) {
             EXPECT_EQ(d.SeaSnakeFreeFigureCount, 77) << c.What;

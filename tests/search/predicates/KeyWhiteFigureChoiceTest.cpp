@@ -116,4 +116,22 @@ TEST(KeyWhiteFigureChoice, ExchangeLineOfTheOnlyFreeOfficer)
     EXPECT_EQ(CountBlackKingFreeFieldsAfterExchangeLine(*b), CountBlackKingFreeFields(lifted));
 }
 
+// After Bxd5 the e6 pawn retakes, and the knight on c7 would take too. The white king on e4 stands next to
+// d5, so White takes back whatever the knight does there: the knight is no recapturer and the pawn is the
+// only one, exd5 ends the line. With the king off d5's neighbourhood the knight counts as a second
+// recapturer and there is no line.
+TEST(KeyWhiteFigureChoice, KingNextToTheTargetTakesBack)
+{
+    const struct { const char* Fen; bool Line; const char* What; } kCases[] = {
+        {"1b6/1Pn5/4p2k/3r4/4K3/1B6/8/8 w - -", true, "the king on e4 retakes on d5"},
+        {"1b6/1Pn5/4p2k/3r4/8/1B6/8/4K3 w - -", false, "no white figure retakes on d5"},
+    };
+    for (const auto& c : kCases) {
+        TFenBoard b(c.Fen, 9);
+        const TChessboard* end = FindForcedExchangeLine(*b);
+        EXPECT_EQ(end != nullptr, c.Line) << c.What;
+        if (end) EXPECT_EQ(end->Fields[Sq("d5")], BPAWN) << c.What;
+    }
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // quiet safe check after a black pass, what White may win, the lines a reply opens, the running
 // third-rank pawn and the triggers of the kept-reply probes.
 #include <set>
+#include <vector>
 
 #include "problems/ProblemContext.h"
 #include "search/boardmeasures/BlackReplyScoring.h"
@@ -153,15 +154,16 @@ TEST(DoesWhiteMovePinBlackFigure, Cases)
     }
 }
 
-// The white king between a target and its own slider steps off the line to squares Black leaves it.
+// The white king between a target and its own slider steps off the line to squares Black leaves it, in the
+// king's step order round it from the lower left.
 TEST(ListWhiteKingStepsOffLine, StepsOffTheSlidersLine)
 {
     TFenBoard b("4k3/8/8/8/8/8/4K3/4R2r w - - 0 1");
     TMove steps[8];
     const u8 n = ListWhiteKingStepsOffLine(*b, 4, 7, steps);
-    std::set<std::string> got;
-    for (int i = 0; i < n; ++i) got.insert(SquareName(steps[i].To));
-    EXPECT_EQ(got, (std::set<std::string>{"d1", "d2", "d3", "f2", "f3"})) << "not along the file, not onto f1 where the black rook reaches";
+    std::vector<std::string> got;
+    for (int i = 0; i < n; ++i) got.push_back(SquareName(steps[i].To));
+    EXPECT_EQ(got, (std::vector<std::string>{"d1", "d2", "d3", "f3", "f2"})) << "not along the file, not onto f1 where the black rook reaches";
     EXPECT_EQ(ListWhiteKingStepsOffLine(*b, 0, 5, steps), 0) << "nothing white behind the king on the a6 diagonal";
     TFenBoard noSlider("4k3/8/8/8/8/8/4K3/4N3 w - - 0 1");
     EXPECT_EQ(ListWhiteKingStepsOffLine(*noSlider, 4, 7, steps), 0) << "a knight behind the king opens nothing";

@@ -40,6 +40,20 @@ TEST(SafeModeDecision, PositionTypes)
     }
 }
 
+// A black king shut in on the edge, watched by White's one bishop, with White's material below Black's: the
+// rule weighs the material sums the heuristic choice stored for the position, not the board's own count.
+TEST(SafeModeDecision, ShutInEdgeKingWeighsTheStoredMaterial)
+{
+    const struct { u16 White, Black; bool Expected; } kCases[] = {{3, 7, true}, {7, 3, false}, {7, 7, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.White * 100 + c.Black);
+        TQuickProblem p("6rk/6pp/8/8/8/8/1B6/K7 w - -", 7, 0);
+        p.State().ChoiceWhiteMaterial = c.White;
+        p.State().ChoiceBlackMaterial = c.Black;
+        EXPECT_EQ(DecideSafeMode(p.Root(), 0, nullptr), c.Expected);
+    }
+}
+
 // The key-figure rule, White in check: only the checking rook and the king of Black's units can move (the
 // pawn on e7 is blocked), and besides the key rook on h1 only the white king has a safe move after its step
 // out of check, so the key figure is all that holds Black. With a movable black knight as well it is not.

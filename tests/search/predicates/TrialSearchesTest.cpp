@@ -305,6 +305,33 @@ TEST(UnblockTrials, TrimmingTakesOffTheFiguresWhoseTrialFails)
     }
 }
 
+// The single-figure trial puts back only ModeFlags bits 0-1 (a bit the search set stays) and gives the board
+// the HeurParams of the list and Heur it restored, also when the word it found there was not that one.
+TEST(UnblockTrials, SingleFigureTrialPutsBackModeBitsAndRecomputesHeurParams)
+{
+    const struct { std::vector<const char*> Listed; const char* What; } kCases[] = {
+        {{"b8"}, "a list of one"},
+        {{"a8", "b8", "c8"}, "a list cut down to its second entry"},
+    };
+    for (const auto& c : kCases) {
+        TTrialBoard b("rnb4k/pp6/8/8/8/8/8/K7 w - -", 9, MateProbeMate);
+        std::vector<u8> listed;
+        for (const char* sq : c.Listed) listed.push_back(Sq(sq));
+        SetDontLetFigureUnblockFields(*b, (u8)listed.size(), listed.data());
+        b->Heur |= SH_DONTLETFIGUREUNBLOCK;
+        g_log.ScribbleModeBit = 0x20;
+        b->ModeFlags = (u8)((b->ModeFlags & ~0x23) | 2);
+        const u8 modeBefore = b->ModeFlags;
+        const u32 heurBefore = b->Heur;
+        b->HeurParams = ComputeHeurParams(*b) ^ 0x5a5a0000u;
+        EXPECT_TRUE(PassesTrialWithSingleUnblockFigure(*b, (u8)(listed.size() / 2), 0, nullptr)) << c.What;
+        EXPECT_EQ(b->ModeFlags, (u8)(modeBefore | 0x20)) << c.What << ": the search's bit stays";
+        EXPECT_EQ(b->Heur, heurBefore) << c.What;
+        EXPECT_EQ(State(*b).UnblockCount, listed.size()) << c.What;
+        EXPECT_EQ(b->HeurParams, ComputeHeurParams(*b)) << c.What;
+    }
+}
+
 // A listed rook that passes its trial still goes when it is the only candidate, the list covers all of
 // Black's officers, the strict edge heuristic is on and the king's free fields lie off the board edge.
 TEST(UnblockTrials, SurplusCandidateRookIsTakenOff)
