@@ -531,5 +531,8 @@ private:
     TSolvePhase m_Previous = TSolvePhase::None;
 };
 
-// The solve's clock in milliseconds: the problem's SolveClock when set, else the platform's tick counter.
+// The solve's clock in milliseconds: the platform's tick counter (the system's milliseconds since start,
+// read through the platform layer like every system call). A solve never sets SolveClock; tests of the
+// time-dependent relaxation step set it to a clock they advance themselves, so that the step's timing is
+// checked without waiting for real time to pass.
 u64 ReadSolveClock(const TProblemContext& problem);

@@ -339,16 +339,15 @@ void FinishPassAndRelaxHeuristics(TChessboard& board, TRelaxationCounts& counts,
     TSearchState& state = stack.SearchState;
     TProblemContext* problem = board.Problem;
 
-    // Everything the ladder and the board tests it calls may change: the board, the search state's bytes
-    // and lists, the board slots of the ply stack, and the problem's clock slots and pending flag.
+    // What the ladder may change and the run puts back: the board, the search state (its bytes, lists and
+    // records), and the problem's clock slots and pending flag. The board tests the steps call build their
+    // positions in the board's child slot and the slots below it, which no caller reads after the run.
     const TChessboard savedBoard = board;
     auto savedData = std::make_unique<unsigned char[]>(sizeof(TSearchStateData));
     std::memcpy(savedData.get(), static_cast<const void*>(&state.Data), sizeof(TSearchStateData));
     const std::vector<u32> savedList = state.List;
     const u8 savedFlag = state.Flag;
     const std::vector<std::array<u8, 25>> savedRecords = state.Records;
-    std::vector<TChessboard> savedSnapshots(stack.Snapshots, stack.Snapshots + PlyStackSlots);
-    std::vector<TChessboard> savedSecondBlock(stack.SecondBlock, stack.SecondBlock + SecondBlockSlots);
     u8 savedPending = 0;
     std::unique_ptr<u64[]> savedTicks;
     if (problem) {
@@ -378,8 +377,6 @@ void FinishPassAndRelaxHeuristics(TChessboard& board, TRelaxationCounts& counts,
     state.List = savedList;
     state.Flag = savedFlag;
     state.Records = savedRecords;
-    std::memcpy(static_cast<void*>(stack.Snapshots), savedSnapshots.data(), PlyStackSlots * sizeof(TChessboard));
-    std::memcpy(static_cast<void*>(stack.SecondBlock), savedSecondBlock.data(), SecondBlockSlots * sizeof(TChessboard));
     if (problem) {
         problem->bRemoveDoubtfulPending = savedPending;
         std::memcpy(problem->RelaxStepTicks, savedTicks.get(), sizeof problem->RelaxStepTicks);

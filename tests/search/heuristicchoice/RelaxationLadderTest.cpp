@@ -245,7 +245,8 @@ TEST(RelaxationLadder, UnblockReductionReleasesThenDropsAndMarksTheDrop)
 }
 
 // The dry run against the real ladder: the same number of steps, and afterwards every byte of the board, the
-// search state, the board slots of the ply stack and the problem's clock slots as before.
+// search state, the ply stack's slots of the board's own line (above the slot its children are built in: that
+// slot and those below are the board tests' work space) and the problem's clock slots as before.
 TEST(RelaxationLadder, DryRunRestoresEveryByteAndCountsTheRealSteps)
 {
     for (const TStart& s : Starts()) {
@@ -262,10 +263,9 @@ TEST(RelaxationLadder, DryRunRestoresEveryByteAndCountsTheRealSteps)
         std::vector<unsigned char> board(sizeof(TChessboard)), data(sizeof(TSearchStateData));
         std::memcpy(board.data(), static_cast<const void*>(&t.B()), board.size());
         std::memcpy(data.data(), static_cast<const void*>(&t.D()), data.size());
-        const std::vector<unsigned char> snapshots(reinterpret_cast<unsigned char*>(stack.Snapshots),
+        const int line = t.B().PliesLeft + 1;
+        const std::vector<unsigned char> snapshots(reinterpret_cast<unsigned char*>(stack.Snapshots + line),
                                                    reinterpret_cast<unsigned char*>(stack.Snapshots + PlyStackSlots));
-        const std::vector<unsigned char> second(reinterpret_cast<unsigned char*>(stack.SecondBlock),
-                                                reinterpret_cast<unsigned char*>(stack.SecondBlock + SecondBlockSlots));
         std::vector<u64> ticks(std::begin(t.p.Problem.RelaxStepTicks), std::end(t.p.Problem.RelaxStepTicks));
 
         TRelaxationCounts counts;
@@ -273,8 +273,7 @@ TEST(RelaxationLadder, DryRunRestoresEveryByteAndCountsTheRealSteps)
 
         EXPECT_EQ(std::memcmp(board.data(), &t.B(), board.size()), 0) << s.What;
         EXPECT_EQ(std::memcmp(data.data(), &t.D(), data.size()), 0) << s.What;
-        EXPECT_EQ(std::memcmp(snapshots.data(), stack.Snapshots, snapshots.size()), 0) << s.What;
-        EXPECT_EQ(std::memcmp(second.data(), stack.SecondBlock, second.size()), 0) << s.What;
+        EXPECT_EQ(std::memcmp(snapshots.data(), stack.Snapshots + line, snapshots.size()), 0) << s.What;
         EXPECT_EQ(std::vector<u64>(std::begin(t.p.Problem.RelaxStepTicks), std::end(t.p.Problem.RelaxStepTicks)), ticks) << s.What;
         EXPECT_EQ(t.p.Problem.bRemoveDoubtfulPending, 0) << s.What;
 
