@@ -53,8 +53,13 @@ TEST(KnownMateProbe, RegisterAnswersAndShortMates)
 
     TSearchProblem r;
     SetUpWithRegister(r, "7k/8/6K1/8/8/8/8/1R6 w - - 0 1");
+    // The root has 11 plies: a no-mate answers only when it covers them all, whatever the caller searches.
     ASSERT_TRUE(r.Problem.TemporaryRegister->InsertEntry(5, r.Root(), false));
-    EXPECT_EQ(ProbeTemporaryRegisterOrShortMate(r.Root(), 2), 0) << "no mate within 5 plies: none within 3";
+    EXPECT_EQ(ProbeTemporaryRegisterOrShortMate(r.Root(), 2), 254) << "no mate within 5 plies says nothing of 11";
+    TSearchProblem whole;
+    SetUpWithRegister(whole, "7k/8/6K1/8/8/8/8/1R6 w - - 0 1");
+    ASSERT_TRUE(whole.Problem.TemporaryRegister->InsertEntry(11, whole.Root(), false));
+    EXPECT_EQ(ProbeTemporaryRegisterOrShortMate(whole.Root(), 2), 0) << "no mate within the board's own 11 plies";
 }
 
 // The forced-mate probe of the sea snake's strongest answer test: a mate counts only when the register's own
