@@ -52,6 +52,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.KeyLineField = 255;
     d.TargetPawnField = -1;
     d.ShortWinMove = TMove{0, 0, 0, 0};
+    d.LostWhiteFigureField = 255;
     d.MaterialSearchLeafTest = nullptr;
     d.KingWalkBarredCount = 0;
     d.RegisterStoreVeto = 0;

@@ -75,6 +75,11 @@ bool CanWhiteWinFigureMovedToField(TChessboard& b, int file, int rank, int figur
 // The bishop moved to `square` is won there, or the white king, at most one step away, takes it with
 // Black not defending the square once the bishop has left its own. `work` is the caller's copy of the
 // board, put back as it was.
+// The square is judged with the bishop standing on it and gone from its own square. Asked on the board as
+// it stands (White attacks the empty square, the bishop still at home), the test would call a square safe
+// where the bishop's own move opens a white slider's line to it, so the map would count a path over a square
+// on which the bishop is simply taken; and it would bar a square that a white knight attacks but a black rook
+// defends, where the bishop is not lost.
 bool IsBishopLostOn(TChessboard& work, int square, int bishop)
 {
     const int f = SquareFile(square), r = SquareRank(square);

@@ -1,8 +1,10 @@
 #include "search/boardmeasures/BoardScans.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "core/AttacksGeometry.h"
+#include "core/FieldList.h"
 #include "search/boardtests/TrappedFigures.h"
 #include "search/boardfacts/BlackKnightBox.h"
 
@@ -60,21 +62,21 @@ u8 CountBlackPawnsOnLowRanks(const u8* squares, int n)
     return count;
 }
 
-// The figure on `lifted` is only read as gone, never taken off and put back: the test reads nothing but the
-// squares, and lifting a first tracked rook, bishop or knight then putting it back would leave the two tracked
-// squares of that kind swapped, where the caller must find its board exactly as it was.
-bool IsWhitePawnPassedWithoutFigure(const TChessboard& board, int pawn, int lifted)
+// The figure on `lifted` is taken off (its counter lowered, a second tracked bishop, rook or knight moving
+// into the first slot) and put back with PutFigure before the answer: the squares and counters come back as
+// they were, the tracked squares stay exact (the two slots of that kind may have changed places).
+bool IsWhitePawnPassedWithoutFigure(TChessboard& board, int pawn, int lifted)
 {
     if (pawn < 0 || pawn > 63) return false;
-    const auto at = [&](int f, int r) -> u8 {
-        const int sq = MakeSquare(f, r);
-        return sq == lifted ? (u8)EMPTY : board.Fields[sq];
-    };
+    const bool lift = lifted >= 0 && lifted < 64 && board.Fields[lifted] != EMPTY;
+    std::optional<TRemovedFigure> removed;
+    if (lift) removed.emplace(&board, (u8)lifted);
     const int pf = SquareFile(pawn);
     for (int r = SquareRank(pawn) + 1; r <= 6; ++r) {
-        const u8 ahead = at(pf, r);
+        const u8 ahead = board.Fields[MakeSquare(pf, r)];
         if (ahead == WPAWN || ahead == BPAWN) return false;
-        if ((pf > 0 && at(pf - 1, r) == BPAWN) || (pf < 7 && at(pf + 1, r) == BPAWN)) return false;
+        if ((pf > 0 && board.Fields[MakeSquare(pf - 1, r)] == BPAWN) || (pf < 7 && board.Fields[MakeSquare(pf + 1, r)] == BPAWN))
+            return false;
     }
     return true;
 }

@@ -14,7 +14,7 @@ u8 FindNextBlackOfficerSquare(const u8* squares, int start);
 u8 CountBlackPawnsOnLowRanks(const u8* squares, int n);
 // The white pawn on `pawn` meets no pawn on its file and no black pawn beside it up to the 7th rank, with
 // the figure on `lifted` taken off for the test. The board is not changed.
-bool IsWhitePawnPassedWithoutFigure(const TChessboard& board, int pawn, int lifted);
+bool IsWhitePawnPassedWithoutFigure(TChessboard& board, int pawn, int lifted);
 // An entry tagged 0x40 (bits 6-7; bits 0-5 the square) whose figure stands on a diagonal of its own king.
 bool IsListedFigureOnKingDiagonal(const TChessboard& board, const u8* list, int count);
 // The black queens that are not trapped; when none, the rooks; when none, the bishops and knights.

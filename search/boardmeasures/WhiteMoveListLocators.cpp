@@ -1,5 +1,6 @@
 // Figure locators, pawn questions and king-approach measures of the white move-list preparation.
 #include <initializer_list>
+#include <optional>
 
 #include "search/boardmeasures/WhiteMoveListLocators.h"
 
@@ -97,20 +98,27 @@ u8 CountQueenMovesFromFieldForBlack(const TChessboard& board, int field)
     return CountSliderReach<false>(board, field, 0, 1);
 }
 
-void RestrictUnblockListToField(TChessboard& board, TDontLetFigureUnblockList& list, int field)
+void RestrictUnblockListToField(TChessboard& board, int field)
 {
+    // The list's three rows: the board's squares and the ply stack's current and root squares, one entry
+    // per listed figure; they stay in step.
+    TSearchStateData* d = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
+    const int count = d ? (d->UnblockCount > 8 ? 8 : d->UnblockCount) : 8;
     int kept = 0;
-    const int count = list.Count > 8 ? 8 : list.Count;
     for (int i = 0; i < count; ++i) {
         if (board.DontLetFigureUnblock[i] != field) continue;
         board.DontLetFigureUnblock[kept] = board.DontLetFigureUnblock[i];
-        list.Squares[kept] = list.Squares[i];
-        list.RootSquares[kept] = list.RootSquares[i];
+        if (d) {
+            d->UnblockCurrentFields[kept] = d->UnblockCurrentFields[i];
+            d->UnblockRootFields[kept] = d->UnblockRootFields[i];
+        }
         ++kept;
     }
-    list.Count = (u8)kept;
-    for (int i = kept; i < 8; ++i) board.DontLetFigureUnblock[i] = list.Squares[i] = list.RootSquares[i] = 255;
-    if (board.PlyStack) board.PlyStack->SearchState.Data.UnblockCount = (u8)kept;
+    for (int i = kept; i < 8; ++i) {
+        board.DontLetFigureUnblock[i] = 255;
+        if (d) d->UnblockCurrentFields[i] = d->UnblockRootFields[i] = 255;
+    }
+    if (d) d->UnblockCount = (u8)kept;
 }
 
 bool IsUnblockListFigureNextToField(const TChessboard& board, int field)
@@ -127,13 +135,16 @@ bool IsUnblockListFigureNextToField(const TChessboard& board, int field)
 void CollectBlackPawnsBlockingPassedWhitePawns(const TChessboard& board, TFieldList<23>& list)
 {
     list.Clear();
+    // The passed-pawn test lifts the black pawn for a moment: it works on a copy of the caller's board.
+    std::optional<TChessboard> work;
     for (int sq = 16; sq < 64; ++sq) {
         if (board.Fields[sq] != BPAWN) continue;
         int white = -1;
         if (board.Fields[sq - 8] == WPAWN) white = sq - 8;
         else if (sq >= 24 && board.Fields[sq - 8] == EMPTY && board.Fields[sq - 16] == WPAWN) white = sq - 16;
         if (white < 0 || board.IsFieldAttackedByBlack(SquareFile(sq), SquareRank(sq))) continue;
-        if (IsWhitePawnPassedWithoutFigure(board, white, sq)) list.AddUnique((u8)sq);
+        if (!work) work.emplace(board);
+        if (IsWhitePawnPassedWithoutFigure(*work, white, sq)) list.AddUnique((u8)sq);
     }
 }
 

@@ -18,7 +18,7 @@ u8 CountQueenMovesFromFieldForBlack(const TChessboard& board, int field);
 
 // Keeps only the unblock-list entries whose current square (the board's DontLetFigureUnblock) is
 // `field`; the three rows move down together and the slots left over become 255.
-void RestrictUnblockListToField(TChessboard& board, TDontLetFigureUnblockList& list, int field);
+void RestrictUnblockListToField(TChessboard& board, int field);
 // SH_DONTLETFIGUREUNBLOCK is on and one of the listed figures (the ply stack's UnblockCount entries of
 // the board's DontLetFigureUnblock) stands within one king step of `field`.
 bool IsUnblockListFigureNextToField(const TChessboard& board, int field);

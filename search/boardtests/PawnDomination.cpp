@@ -10,6 +10,7 @@
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/Attackers.h"
 #include "search/boardfacts/BlackPawnTargets.h"
 #include "search/boardfacts/KingZone.h"
 #include "search/boardtests/BlackKingFlights.h"
@@ -312,9 +313,11 @@ bool IsWhiteUnitOnFieldMobile(const TChessboard& b, int f, int r)
         // Under SH_DONTLETFIGUREUNBLOCK a unit that blocks a black pawn whose field a listed figure can
         // reach stays where it is.
         if ((b.Heur & SH_DONTLETFIGUREUNBLOCK) && CanUnblockListFigureReachField(b, sq + 8)) return false;
-        // Nor does one whose blocked pawn is guarded by a trapped black figure.
+        // Nor does one whose blocked pawn is guarded by a trapped black figure. Every black figure that
+        // attacks the pawn's field is looked at, one pinned to its king too (marked, not left out): the rule
+        // asks which figures attack the field, not which could take there.
         u8 guards[32];
-        const u8 n = b.ListBlackFiguresAttackingFieldExceptKing(f, r + 1, guards);
+        const u8 n = ListBlackFiguresAttackingFieldMarkPinned(b, f, r + 1, guards);
         for (int i = 0; i < n; ++i) {
             const int g = guards[i] & 63;
             const u8 t = FigureType(b.Fields[g]);

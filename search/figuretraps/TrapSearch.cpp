@@ -13,6 +13,7 @@
 #include "search/boardfacts/RefusedSquaresMate.h"
 #include "search/boardfacts/WhiteCaptures.h"
 #include "search/shortsearches/FullMoveLists.h"
+#include "search/shortsearches/ShortMateSearches.h"
 
 namespace {
 
@@ -119,12 +120,17 @@ TRefutation RefuteMove(TChessboard& child, const TMove& blackMove, TFieldList<23
         if (mate.To >= 16 && (child.Fields[mate.To - 8] == WPAWN || child.Fields[mate.To - 16] == WPAWN)) pawnMates.AddUnique(mate.To);
         return {true, true, mate, 0};
     }
-    // The short mate of the trap analysis: three moves at most, White's second a check that leaves Black two
-    // replies or fewer. That checking mate in three is the register-backed mate in three this test asks for:
-    // its own rules name this capped trap test as its caller. Its first move is left in the mating move field
-    // and is the refutation.
-    if (CappedMate(child, 5, [](TChessboard& x) { return HasWhiteCheckingMateInThree(x); })) {
-        if (child.PliesLeft > 1) return {true, true, child.PlyStack->SearchState.Data.LastMatingMove, 1};
+    // The short mate of the trap analysis: White mates within three moves, the register read first and the
+    // answer stored. Its first move is the refutation; a mate the register knew names none.
+    TMove found{};
+    bool named = false;
+    if (CappedMate(child, 5, [&](TChessboard& x) {
+            found = TMove{};
+            const bool mate = HasWhiteMateInThreeWithRegister(x, &found);
+            named = mate && (found.From | found.To) != 0;
+            return mate;
+        })) {
+        if (child.PliesLeft > 1) return named ? TRefutation{true, true, found, 1} : TRefutation{true, false, {}, 1};
         // With one ply left the plain mate in one records no move, yet the refutation's from square joins
         // the guards and its king retake ends the test as at every level: the mate-in-one search with the
         // same candidates names the move.
@@ -176,7 +182,9 @@ bool IsBlackFigureTrappedBySearch(TChessboard& board, int square, TFieldList<23>
 {
     if (!board.PlyStack) return false;
     TChessboard& b = board.IsWhiteToMove() ? MakeWhitePassChild(board) : board;
-    // A Black move and White's answer need two plies.
+    // A Black move and White's answer need two plies: with fewer, F's moves would be made on a board whose
+    // ply count wraps below zero, in a slot past the end of the ply stack. None can be tried then, and a
+    // figure whose moves were never tried is not called trapped (that would be a verdict taken on no look).
     if (b.PliesLeft < 2 || !IsBlackFigure(b.Fields[square])) return false;
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateBlackFigureMoves(b, square, moves);

@@ -213,9 +213,12 @@ u8 FindFieldNextToBlackKingBlocker(const TChessboard& b)
             if (b.FindBlackAttackerOfFieldExceptKing(bf, br, &out)) {
                 // No black pawn stands on the first rank; the test keeps the field below it on the board.
                 if (code != BPAWN || br == 0) continue;
+                // The pawn passes only when the marking search finds no black unit but the king that takes on
+                // its field, a pinned one included, as the same words are read for the queen's support fields
+                // (HasNeighbourFieldHeldByQueenAndSupport). The unpinned defender just found is among them, so a
+                // defended blocker is always passed over here.
                 u8 marked = 0;
-                // A defender found pinned (marked) cannot take on the field: it counts as no defender.
-                if (FindBlackAttackerOfFieldExceptKingMarkPinned(b, bf, br, &marked) && !(marked & 64)) continue;
+                if (FindBlackAttackerOfFieldExceptKingMarkPinned(b, bf, br, &marked)) continue;
                 if (b.Fields[sq - 8] == EMPTY) continue;
                 if ((bf > 0 && IsWhiteFigure(b.Fields[sq - 9])) || (bf < 7 && IsWhiteFigure(b.Fields[sq - 7]))) continue;
             }

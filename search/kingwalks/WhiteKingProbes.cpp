@@ -88,20 +88,19 @@ u8 RatePathBetweenFields(const TChessboard& board, int fromFile, int fromRank, i
     return cost;
 }
 
-// The path from the field two steps from the black king towards the field, its start and the field itself
-// left out: the walk begins one field after the start.
+// The cost of the path from the field two steps from the black king (on S's file, or on S's rank when S lies
+// further off to the side) to S: the start counts, S itself does not.
 u8 RateApproachToBlackKing(const TChessboard& board, int file, int rank)
 {
     const int bf = board.BlackKingFile, br = board.BlackKingRank;
     if (KingDistance(file, rank, bf, br) <= 2) return 0;
-    if (std::abs(file - bf) <= 1) {
-        const int start = br + 2 * Sign(rank - br);
-        return RatePathBetweenFields(board, file, start + Sign(rank - start), file, rank);
-    }
-    const int start = bf + 2 * Sign(file - bf);
-    return RatePathBetweenFields(board, start + Sign(file - start), rank, file, rank);
+    if (std::abs(file - bf) <= 1) return RatePathBetweenFields(board, file, br + 2 * Sign(rank - br), file, rank);
+    return RatePathBetweenFields(board, bf + 2 * Sign(file - bf), rank, file, rank);
 }
 
+// Black in check gets no pass, so its copy would still have Black to move: a White mate search there would
+// move White out of turn and answer about a position that cannot arise. The answer is then false (the caller
+// asks only with Black not in check).
 bool HasWhiteMateInFourAfterBlackPass(TChessboard& board)
 {
     if (!board.PlyStack || board.IsWhiteToMove()) return false;

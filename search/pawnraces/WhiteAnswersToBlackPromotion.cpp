@@ -10,6 +10,7 @@
 #include "search/boardtests/FiguresBearingOnField.h"
 #include "search/boardfacts/FreeMoveTest.h"
 #include "search/probes/ReplyFilterLookAheads.h"
+#include "search/searchstate/SolveStatePolling.h"
 #include "search/shortsearches/FullMoveLists.h"
 
 namespace {
@@ -286,15 +287,17 @@ bool IsWhiteMoveRefutedByPromotion(TChessboard& b, const TMove& move, int pawn, 
     const u8 n = GenerateFullBlackMoveList(child, replies);
     for (int i = 0; i < n; ++i) {
         if (replies[i].From == pawn) continue;
+        // The inner list looks ahead again, two plies further down each time, until fewer than three plies
+        // are left: that can run long, so a stop, skip or pause is heard between the replies. Leaving calls
+        // the move not refuted and claims nothing; the nodes above poll the same state before they take or
+        // store a verdict.
+        if (ShouldLeaveProbe(b)) return false;
         TChessboard& grandchild = CopyIntoChildSlot(child);
         TMove r = replies[i];
         if (grandchild.MakeBlackMove(&r, false) <= 0) continue;
         if (grandchild.Fields[pawn] != BPAWN || IsBlackFigure(grandchild.Fields[promotion])) continue;
         TMove answers[MaxMovesPerPosition];
-        // One look-ahead only: the inner list does not look ahead again. Each look-ahead plays two plies and
-        // lists every answer anew, so looking ahead inside it would repeat down to the end of the ply stack at a
-        // cost that multiplies with every level.
-        if (ListAnswers(grandchild, SquareFile(pawn), SquareRank(pawn), SquareFile(promotion), SquareRank(promotion), answers, false) == 0)
+        if (ListAnswers(grandchild, SquareFile(pawn), SquareRank(pawn), SquareFile(promotion), SquareRank(promotion), answers, true) == 0)
             return true;
     }
     return false;

@@ -85,9 +85,9 @@ bool RefutesWhiteMove(TChessboard& c2, const TMove& r, i8 made, int from, int to
 
 bool CheckKeyWhiteFigureAfterBlackMove(TChessboard& board, TMove* out)
 {
-    // White's answers and Black's replies to them are played on the ply stack's slots, which two plies left
-    // keep inside it; a board reached by no move (the root) has no Black move to look at.
-    if (!board.PlyStack || board.PliesLeft < 2 || board.LastMove.From > 63 || board.LastMove.To > 63) return false;
+    // White's answers and Black's replies to them are played on the ply stack's two slots below the board:
+    // with fewer than two plies left the second slot would lie outside the stack and its plies would wrap.
+    if (!board.PlyStack || board.PliesLeft < 2) return false;
     const int from = board.LastMove.From, to = board.LastMove.To;
     TMove whites[MaxMovesPerPosition];
     const u8 whiteCount = board.GenerateWhiteMovesWithCastling(whites);

@@ -52,13 +52,18 @@ void RemoveEntry(u8* list, u8& count, int index)
     if (index < count) list[index] &= 0x7F;  // the x-ray figure behind may take now
 }
 
-i8 AtLeast(u8 value, i8 lone, u8 loneField, u8* lostField)
+void SetLostWhiteFigureField(const TChessboard& b, u8 field)
+{
+    if (b.PlyStack) b.PlyStack->SearchState.Data.LostWhiteFigureField = field;
+}
+
+i8 AtLeast(const TChessboard& b, u8 value, i8 lone, u8 loneField)
 {
     if (lone > value) {
-        if (lostField) *lostField = loneField;
+        SetLostWhiteFigureField(b, loneField);
         return lone;
     }
-    if (lostField) *lostField = NoSquare;
+    SetLostWhiteFigureField(b, NoSquare);
     return (i8)value;
 }
 
@@ -127,7 +132,10 @@ u8 TExchangeLists::GetWhiteRecaptureGain(u8 taken)
     return (u8)std::max(0, (int)taken - (int)answer);
 }
 
-i8 GetLoneWhiteHeavyFigureLossValue(const TChessboard& b, u8* lostField)
+namespace {
+
+// The lone heavy figure's loss, its field in `lostField` when lost; writes nothing else.
+i8 LoneWhiteHeavyFigureLoss(const TChessboard& b, u8& lostField)
 {
     u8 code;
     i8 value;
@@ -146,7 +154,17 @@ i8 GetLoneWhiteHeavyFigureLossValue(const TChessboard& b, u8* lostField)
         lost = FindBlackAttackerOfField(b, x, y, &attacker) && !IsFieldAttackedByWhite(b, x, y);
     }
     if (!lost) return 0;
-    if (lostField) *lostField = (u8)field;
+    lostField = (u8)field;
+    return value;
+}
+
+} // namespace
+
+i8 GetLoneWhiteHeavyFigureLossValue(const TChessboard& b)
+{
+    u8 field = NoSquare;
+    const i8 value = LoneWhiteHeavyFigureLoss(b, field);
+    if (value != 0) SetLostWhiteFigureField(b, field);
     return value;
 }
 
@@ -179,16 +197,18 @@ u8 EvaluateBlackKingStepToField(const TChessboard& b, int file, int rank)
     return GetValueLeftHangingByBlackKingStep(copy);
 }
 
-u8 GetMaterialRiskOfLastWhiteMove(const TChessboard& b, bool countEvenExchange, u8* lostField)
+u8 GetMaterialRiskOfLastWhiteMove(const TChessboard& b, bool countEvenExchange)
 {
-    if (lostField) *lostField = NoSquare;
+    SetLostWhiteFigureField(b, NoSquare);
     const int T = b.LastMove.To, tx = SquareFile(T), ty = SquareRank(T);
     const u8 c = b.Fields[T];
+    // The lone figure's field is noted only where its loss is the answer (the paths through L); the answers
+    // of fixed value (a check, a hanging queen) leave the field at 255.
     u8 loneField = NoSquare;
-    const i8 L = GetLoneWhiteHeavyFigureLossValue(b, &loneField);
-    auto atLeast = [&](u8 v) { return (u8)AtLeast(v, L, loneField, lostField); };
+    const i8 L = LoneWhiteHeavyFigureLoss(b, loneField);
+    auto atLeast = [&](u8 v) { return (u8)AtLeast(b, v, L, loneField); };
     auto lone = [&]() {
-        if (L > 0 && lostField) *lostField = loneField;
+        if (L > 0) SetLostWhiteFigureField(b, loneField);
         return (u8)L;
     };
     if (b.BlackKingChecker >= 0) {
@@ -362,9 +382,9 @@ bool DoesEveryBlackCaptureMeetBindingRecapture(const TChessboard& b, u8 field)
 void AnnotateWhiteMoveMaterialRisk(const TChessboard& node, TWhiteMoveEvaluation& record, const TMove& move,
                                    TChessboard& child)
 {
-    u8 lost = NoSquare;
-    const u8 r = GetMaterialRiskOfLastWhiteMove(child, false, &lost);
+    const u8 r = GetMaterialRiskOfLastWhiteMove(child, false);
     record.bMaterialAtRisk = r > 1;
+    const u8 lost = child.PlyStack ? child.PlyStack->SearchState.Data.LostWhiteFigureField : NoSquare;
     const u8 F = lost != NoSquare ? lost : move.To;
     const int tx = SquareFile(move.To), ty = SquareRank(move.To);
     const int d = KingDist(move.To, node.BlackKingSquare());

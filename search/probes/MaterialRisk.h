@@ -21,11 +21,13 @@ struct TExchangeLists {
     u8 GetWhiteRecaptureGain(u8 taken);
 };
 
-// Value Black wins after White's last move (Black to move), 0..9. A lost single heavy figure (queen,
-// or rook without a queen) leaves its field in *lostField (255 otherwise).
-u8 GetMaterialRiskOfLastWhiteMove(const TChessboard& board, bool countEvenExchange, u8* lostField = nullptr);
-// 9 or 5 when White's single queen (or, without one, its single rook) hangs; its field in *lostField.
-i8 GetLoneWhiteHeavyFigureLossValue(const TChessboard& board, u8* lostField = nullptr);
+// Value Black wins after White's last move (Black to move), 0..9. Writes the ply stack's LostWhiteFigureField:
+// the field of a lost single heavy figure (queen, or rook without a queen) that decided the value, 255
+// otherwise.
+u8 GetMaterialRiskOfLastWhiteMove(const TChessboard& board, bool countEvenExchange);
+// 9 or 5 when White's single queen (or, without one, its single rook) hangs; its field then goes to the ply
+// stack's LostWhiteFigureField (left alone when 0 is answered).
+i8 GetLoneWhiteHeavyFigureLossValue(const TChessboard& board);
 // What White wins back when the black king itself steps onto the edge field (0 when not applicable).
 u8 EvaluateBlackKingStepToField(const TChessboard& board, int file, int rank);
 u8 GetValueLeftHangingByBlackKingStep(const TChessboard& board);

@@ -296,9 +296,9 @@ u8 CountBlackFiguresWithSafeMoveWithExceptions(TChessboard& b) { return RunBlack
 u8 GetMinBlackSafeFiguresAfterWhiteMove(TChessboard& b)
 {
     const u8 start = (u8)(b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights + 1);
-    // The counters below need a Black ply after White's move: with fewer than three plies they would count
-    // the plies below zero.
-    if (!b.PlyStack || !b.IsWhiteToMove() || b.PliesLeft < 3) return start;
+    // White's trial move needs a ply: at none it would count the plies below zero. The counters on the child
+    // guard their own Black moves (at no ply left they count no safe move).
+    if (!b.PlyStack || !b.IsWhiteToMove() || b.PliesLeft < 1) return start;
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateFullWhiteMoveList(b, moves);
     u8 best = start;
@@ -332,12 +332,14 @@ u8 CollectWhiteNonPawnFiguresWithSafeMoveEvadingCheck(TChessboard& b, TFieldList
         TChessboard& child = CopyIntoChildSlot(b);
         TMove m = moves[i];
         if (!child.MakeWhiteMove(&m)) continue;
-        TFieldList<64> found;
-        const u8 count = CollectWhiteNonPawnFiguresWithSafeMove(child, list ? &found : nullptr);
+        const u8 count = CollectWhiteNonPawnFiguresWithSafeMove(child, list);
         if (list) {
-            // The king counts where it stands now on the board asked about.
-            for (int k = 0; k < found.Count; ++k)
-                if (found.Fields[k] != moves[i].To) list->AddUnique(found.Fields[k]);
+            // The king counts where it stands now on the board asked about: its new square leaves the list
+            // (an entry an earlier call left there too), its old one joins it.
+            int kept = 0;
+            for (int k = 0; k < list->Count; ++k)
+                if (list->Fields[k] != moves[i].To) list->Fields[kept++] = list->Fields[k];
+            list->Count = (u8)kept;
             list->AddUnique((u8)king);
         }
         return count;

@@ -109,16 +109,18 @@ bool IsReducibleToGlobalRegisterPosition(TChessboard& b)
     const int men = MenBesidesKings(b);
     if (men == 0) return fail();
     if (men > 5) {
-        const bool belowRoot = b.Parent != nullptr;
+        // Below the search root: fewer plies than the root has. What the last move took is read on the board
+        // before it; a board whose parent is not at hand shows no capture.
+        const bool belowRoot = b.PliesLeft < b.RootPliesLeft;
+        const bool captured = belowRoot && b.Parent && b.LastMove.To < 64 && b.Parent->Fields[b.LastMove.To] != EMPTY;
         if (!(b.Heur & SH_SINGLEQUEENMATE)) {
-            const bool captured = belowRoot && b.LastMove.To < 64 && b.Parent->Fields[b.LastMove.To] != EMPTY;
             if (belowRoot && !captured && b.LastMove.PromotionType() == 0) return fail();
             if (!IsBlockadeWithoutWhiteQueen(b, 0) && !IsBlockadeWithoutWhiteQueen(b, 1)) return fail();
         }
         if (belowRoot) {
             if (b.WhiteQueens == 0) return fail();
             const u8 to = b.LastMove.To;
-            if (b.PlyStack && to < 64 && b.Parent->Fields[to] != EMPTY) {
+            if (b.PlyStack && captured) {
                 const TSearchStateData& d = b.PlyStack->SearchState.Data;
                 if (d.BlockingUnitFields.Contains(to) && !d.UndefendedBlockingPawnFields.Contains(to)) return fail();
             }

@@ -64,7 +64,9 @@ bool MayUseTemporaryRegister(const TChessboard& board)
     if (board.RootPliesLeft < RegisterMinRootPlies) return false;
     if (board.PliesLeft < 3) {
         const TSearchStateData* d = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
-        if (!d || d->DeepeningNesting == 0 || d->AdditionalMovesAllowance < 1) return false;
+        // Near the leaves only inside a deepening that cut this node's depth by a move or more: the moves the
+        // running iteration leaves out, not the allowance a known mate may use beyond it.
+        if (!d || d->DeepeningNesting == 0 || d->DepthReduction < 1) return false;
     }
     return CanUseTemporaryRegister(board);
 }

@@ -435,11 +435,10 @@ TEST(MaterialRisk, LoneHeavyFigure)
         std::string error;
         ASSERT_TRUE(p.Position.SetUp(c.Fen, 2, error)) << error;
         p.Root().Problem = &p.Problem;
-        u8 field = NoSquare;
-        EXPECT_EQ(GetLoneWhiteHeavyFigureLossValue(p.Root(), &field), c.Value) << c.Fen;
-        if (c.Value != 0) {
-            EXPECT_EQ(field, Sq(c.Field)) << c.Fen;
-        }
+        u8& field = p.Root().PlyStack->SearchState.Data.LostWhiteFigureField;
+        field = 77;  // left alone when nothing is lost
+        EXPECT_EQ(GetLoneWhiteHeavyFigureLossValue(p.Root()), c.Value) << c.Fen;
+        EXPECT_EQ(field, c.Value != 0 ? Sq(c.Field) : 77) << c.Fen;
     }
 }
 

@@ -354,22 +354,26 @@ TEST(DepthLimitedMateSearch, ACandidateListOfRefusedMovesIsADoubtfulFailure)
 }
 
 // The Black node records the position after an escaping reply as no mate within the plies its search
-// covered, also when the register's own table gave the escape. After Ka2 Black's only reply is Kh7.
+// covered, also when the register's own table gave the escape. After Ka2 Black's only reply is Kh7. The
+// table's no-mate gives the escape (a doubtful one) only when it covers the reply's own plies; one known for
+// fewer plies is no answer, and the node's own search finds the escape for sure.
 TEST(DepthLimitedMateSearch, EscapingReplyIsStored)
 {
-    TSearchProblem p;
-    SetUpWithRegister(p, "7k/8/8/8/8/8/8/K5R1 w - -");
-    TChessboard* black = Play(p.Root(), "a1a2");
-    ASSERT_TRUE(black);
-    TChessboard& node = *black;
-    TChessboard* escaped = Play(node, "h8h7");
-    ASSERT_TRUE(escaped);
-    const TChessboard after = *escaped;
-    TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
-    ASSERT_TRUE(reg.InsertEntry(3, after, false));
-    EXPECT_EQ(CheckBlackRepliesAtDepth(node, 3), DLS_DOUBTFUL);
-    EXPECT_EQ(HeuristicEntry(reg, after, 3, false), 0);
-    EXPECT_EQ(HeuristicEntry(reg, after, 5, false), 254);
+    for (const bool coversOwnPlies : {true, false}) {
+        TSearchProblem p;
+        SetUpWithRegister(p, "7k/8/8/8/8/8/8/K5R1 w - -");
+        TChessboard* black = Play(p.Root(), "a1a2");
+        ASSERT_TRUE(black);
+        TChessboard& node = *black;
+        TChessboard* escaped = Play(node, "h8h7");
+        ASSERT_TRUE(escaped);
+        const TChessboard after = *escaped;
+        TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
+        ASSERT_TRUE(reg.InsertEntry(coversOwnPlies ? after.PliesLeft : 3, after, false));
+        EXPECT_EQ(CheckBlackRepliesAtDepth(node, 3), coversOwnPlies ? DLS_DOUBTFUL : DLS_REFUTED) << coversOwnPlies;
+        EXPECT_EQ(HeuristicEntry(reg, after, 3, false), 0) << coversOwnPlies;
+        EXPECT_EQ(HeuristicEntry(reg, after, 5, false), 254) << coversOwnPlies;
+    }
 }
 
 // A White move back into a position of the line, four plies up: in safe mode the node hands the bound up

@@ -53,7 +53,7 @@ TEST(RateApproachToBlackKing, ObstaclesOnThePath)
         {"7k/8/8/8/6p1/6P1/8/K7 w - -", "g1", 9},              // a blocked white pawn that cannot take (8), the pawn (1)
         {"7k/8/8/8/5bp1/6P1/8/K7 w - -", "g1", 2},             // the white pawn can take on f4: 1, the pawn 1
         {"7k/8/8/8/8/8/8/K7 w - -", "f1", 0},
-        {"7k/8/6n1/8/8/8/8/K7 w - -", "g1", 0},                // the path's start, two steps from the king, is left out
+        {"7k/8/6n1/8/8/8/8/K7 w - -", "g1", 1},                // the path's start, two steps from the king, counts
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Fen) + " " + c.Field);

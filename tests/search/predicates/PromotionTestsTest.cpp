@@ -130,6 +130,28 @@ TEST(PromotionGuards, FigureTakesSeventhRankPawnAgreesWithPlay)
     EXPECT_GT(takes, 100);
 }
 
+// A black figure on the edge beside its king on that edge, pinned along it, still takes the pawn while the
+// black king's edge mode is set (the edge figure is free then); without the mode the pin holds.
+TEST(PromotionGuards, PinnedEdgeFigureTakesWhileTheEdgeModeIsSet)
+{
+    const struct {
+        const char* Fen;
+        const char* Figure;
+        u8 EdgeMode;
+        bool Takes;
+    } cases[] = {
+        {"k7/r1P5/8/8/8/8/8/R6K b - -", "a7", 0, false},  // pinned on the a-file
+        {"k7/r1P5/8/8/8/8/8/R6K b - -", "a7", 1, true},
+        {"k7/r1P5/8/8/8/8/8/R6K b - -", "a7", 2, true},
+        {"k7/r1P5/8/8/8/8/8/7K b - -", "a7", 0, true},     // no pinner
+    };
+    for (const auto& c : cases) {
+        TChessboard b = PlainBoard(c.Fen);
+        b.PositionFlags = (u16)((b.PositionFlags & ~PF_BLACK_KING_EDGE_MASK) | (c.EdgeMode << PF_BLACK_KING_EDGE_SHIFT));
+        EXPECT_EQ(CanBlackFigureTakeWhitePawnOnSeventh(b, Sq(c.Figure)), c.Takes) << c.Fen << " mode " << int(c.EdgeMode);
+    }
+}
+
 TEST(PromotionGuards, GuardingThePromotionSquare)
 {
     // The rook on a1 can go to the 8th rank (a8) and guard b8.

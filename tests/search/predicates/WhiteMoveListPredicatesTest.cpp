@@ -269,33 +269,37 @@ TEST(UnblockList, RestrictAndNeighbours)
 {
     TFenBoard fen("r3k3/8/8/8/8/8/5n2/4K3 w - -", 9);
     TChessboard& b = *fen;
-    TDontLetFigureUnblockList list;
-    list.Count = 2;
-    list.Squares[0] = b.DontLetFigureUnblock[0] = Sq("a8");
-    list.Squares[1] = b.DontLetFigureUnblock[1] = Sq("f2");
-    list.RootSquares[0] = Sq("a8");
-    list.RootSquares[1] = Sq("f3");
-    b.PlyStack->SearchState.Data.UnblockCount = 2;
+    TSearchStateData& d = b.PlyStack->SearchState.Data;
+    b.DontLetFigureUnblock[0] = d.UnblockCurrentFields[0] = Sq("a8");
+    b.DontLetFigureUnblock[1] = d.UnblockCurrentFields[1] = Sq("f2");
+    d.UnblockRootFields[0] = Sq("a8");
+    d.UnblockRootFields[1] = Sq("f3");
+    d.UnblockCount = 2;
     b.Heur = SH_DONTLETFIGUREUNBLOCK;
     EXPECT_TRUE(IsUnblockListFigureNextToField(b, Sq("g3")));
     EXPECT_FALSE(IsUnblockListFigureNextToField(b, Sq("d4")));
     b.Heur = 0;
     EXPECT_FALSE(IsUnblockListFigureNextToField(b, Sq("g3")));
 
-    RestrictUnblockListToField(b, list, Sq("f2"));
-    EXPECT_EQ(list.Count, 1);
-    EXPECT_EQ(list.Squares[0], Sq("f2"));
-    EXPECT_EQ(list.RootSquares[0], Sq("f3"));
+    // The kept entry moves down in all three rows, so the count and the rows agree.
+    RestrictUnblockListToField(b, Sq("f2"));
+    EXPECT_EQ(d.UnblockCount, 1);
     EXPECT_EQ(b.DontLetFigureUnblock[0], Sq("f2"));
+    EXPECT_EQ(d.UnblockCurrentFields[0], Sq("f2"));
+    EXPECT_EQ(d.UnblockRootFields[0], Sq("f3"));
     for (int i = 1; i < 8; ++i) {
-        EXPECT_EQ(list.Squares[i], 255);
-        EXPECT_EQ(list.RootSquares[i], 255);
         EXPECT_EQ(b.DontLetFigureUnblock[i], 255);
+        EXPECT_EQ(d.UnblockCurrentFields[i], 255);
+        EXPECT_EQ(d.UnblockRootFields[i], 255);
     }
     // A square no entry holds empties the list.
-    RestrictUnblockListToField(b, list, Sq("h1"));
-    EXPECT_EQ(list.Count, 0);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(b.DontLetFigureUnblock[i], 255);
+    RestrictUnblockListToField(b, Sq("h1"));
+    EXPECT_EQ(d.UnblockCount, 0);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(b.DontLetFigureUnblock[i], 255);
+        EXPECT_EQ(d.UnblockCurrentFields[i], 255);
+        EXPECT_EQ(d.UnblockRootFields[i], 255);
+    }
 
     // One unlisted rook next to the king besides the listed knight.
     TFenBoard rook("4kr2/8/8/8/8/8/5n2/4K3 w - -", 9);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -125,7 +126,13 @@ TEST(BoardScans, PassedPawnWithAFigureLifted)
     EXPECT_FALSE(IsWhitePawnPassedWithoutFigure(d, Sq("d4"), Sq("a1"))) << "the c6 pawn watches d5";
     EXPECT_TRUE(IsWhitePawnPassedWithoutFigure(d, Sq("d4"), Sq("c6")));
     EXPECT_FALSE(IsWhitePawnPassedWithoutFigure(d, Sq("d4"), Sq("h1")));
-    EXPECT_EQ(std::memcmp(&before, &d, sizeof(TChessboard)), 0) << "the board, its counters and tracked squares unchanged";
+    // The lifted figures are back with their counters; the first tracked rook, lifted, may now be the second.
+    EXPECT_EQ(std::memcmp(before.Fields, d.Fields, sizeof d.Fields), 0);
+    EXPECT_EQ(d.WhiteRooks, before.WhiteRooks);
+    EXPECT_EQ(d.BlackPawns, before.BlackPawns);
+    ASSERT_TRUE(d.FigureFieldsValid);
+    const std::set<int> rooks{d.WhiteRookFields[0], d.WhiteRookFields[1]};
+    EXPECT_EQ(rooks, (std::set<int>{Sq("a1"), Sq("h1")})) << "the tracked rook squares stay exact";
 }
 
 TEST(BoardScans, ListedFigureOnItsKingsDiagonal)

@@ -123,6 +123,13 @@ TEST(FiguresWithSafeMoves, WhiteCounters)
     const u8 n = CollectWhiteNonPawnFiguresWithSafeMoveEvadingCheck(*evading, &evaded);
     EXPECT_EQ(n, evaded.Count);
     EXPECT_TRUE(evaded.Contains(Sq("e1")));
+    // The king's only step is g1: that square leaves a list that held it before the call, h1 joins it.
+    TFenBoard cornered("k6r/8/8/8/8/8/6P1/1R5K w - -", 9);
+    TFieldList<64> held;
+    held.AddUnique((u8)Sq("g1"));
+    CollectWhiteNonPawnFiguresWithSafeMoveEvadingCheck(*cornered, &held);
+    EXPECT_FALSE(held.Contains(Sq("g1")));
+    EXPECT_TRUE(held.Contains(Sq("h1")));
 }
 
 // After Black's pass made in check the checker counts at once and every other white figure needs only a
@@ -178,6 +185,9 @@ TEST(FiguresWithSafeMoves, FewestSafeBlackFiguresAfterWhiteMove)
     // Far apart, the black king always keeps a safe step: the count never drops below one.
     TFenBoard open("7k/8/8/8/8/8/8/K7 w - -", 9);
     EXPECT_EQ(GetMinBlackSafeFiguresAfterWhiteMove(*open), 1);
+    // With White's last ply the moves are still tried: Black keeps a legal move but no ply for a safe one.
+    TFenBoard last("k7/8/1K6/8/8/8/8/7R w - -", 1);
+    EXPECT_EQ(GetMinBlackSafeFiguresAfterWhiteMove(*last), 0);
 }
 
 // The board after White's move `from`-`to`, made on the child slot of `parent`.

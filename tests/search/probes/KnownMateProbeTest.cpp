@@ -9,6 +9,7 @@
 #include "bench/Perft.h"
 #include "core/SpecialHeuristicNames.h"
 #include "search/probes/DepthLimitedMateSearch.h"
+#include "search/shortsearches/GlobalRegisterReplyProbes.h"
 #include "tests/search/SeededMatePositions.h"
 #include "tests/support/CorpusMates.h"
 
@@ -53,8 +54,46 @@ TEST(KnownMateProbe, RegisterAnswersAndShortMates)
 
     TSearchProblem r;
     SetUpWithRegister(r, "7k/8/6K1/8/8/8/8/1R6 w - - 0 1");
+    // The root has 11 plies: a no-mate answers only when it covers them all, whatever the caller searches.
     ASSERT_TRUE(r.Problem.TemporaryRegister->InsertEntry(5, r.Root(), false));
-    EXPECT_EQ(ProbeTemporaryRegisterOrShortMate(r.Root(), 2), 0) << "no mate within 5 plies: none within 3";
+    EXPECT_EQ(ProbeTemporaryRegisterOrShortMate(r.Root(), 2), 254) << "no mate within 5 plies says nothing of 11";
+    TSearchProblem whole;
+    SetUpWithRegister(whole, "7k/8/6K1/8/8/8/8/1R6 w - - 0 1");
+    ASSERT_TRUE(whole.Problem.TemporaryRegister->InsertEntry(11, whole.Root(), false));
+    EXPECT_EQ(ProbeTemporaryRegisterOrShortMate(whole.Root(), 2), 0) << "no mate within the board's own 11 plies";
+}
+
+// Near the leaves (fewer than three plies) the temporary register is asked only inside a deepening whose
+// running iteration is at least a move shorter than the node; the allowance a known mate may use beyond the
+// iteration does not open it.
+TEST(KnownMateProbe, RegisterNearTheLeavesOnlyUnderACutDepth)
+{
+    TSearchProblem p;
+    SetUpWithRegister(p, "k7/8/1K6/8/8/8/8/7R w - - 0 1");
+    const struct {
+        u16 Plies;
+        u8 Nesting;
+        i16 Reduction, Allowance;
+        bool May;
+        const char* Why;
+    } cases[] = {
+        {5, 0, 0, 0, true, "five plies: always"},
+        {1, 0, 0, 0, false, "one ply, no deepening"},
+        {1, 1, 0, 0, false, "a deepening that cut nothing"},
+        {1, 1, 1, 0, true, "an iteration one move shorter"},
+        {1, 1, 0, 2, false, "an allowance alone"},
+        {1, 0, 1, 0, false, "a cut depth outside any deepening"},
+    };
+    for (const auto& c : cases) {
+        TChessboard& b = ShortCopy(p, c.Plies);
+        p.State().DeepeningNesting = c.Nesting;
+        p.State().DepthReduction = c.Reduction;
+        p.State().AdditionalMovesAllowance = c.Allowance;
+        EXPECT_EQ(MayUseTemporaryRegister(b), c.May) << c.Why;
+    }
+    p.State().DeepeningNesting = 0;
+    p.State().DepthReduction = 0;
+    p.State().AdditionalMovesAllowance = 0;
 }
 
 // The forced-mate probe of the sea snake's strongest answer test: a mate counts only when the register's own

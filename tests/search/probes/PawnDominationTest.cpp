@@ -160,6 +160,25 @@ TEST(PawnDomination, UnitBlockingPawnNextToListedFigure)
     }
 }
 
+// A white unit under a black pawn stays put when a trapped black figure attacks the pawn's square: one
+// pinned to its king attacks the square too, and so counts.
+TEST(PawnDomination, UnitBlockingPawnGuardedByTrappedFigure)
+{
+    const struct {
+        const char* Fen;
+        bool Expected;
+        const char* Why;
+    } cases[] = {
+        {"kn5R/3p4/p1pN4/8/8/8/8/7K w - -", false, "the knight b8, hemmed in and pinned on the rank, guards d7"},
+        {"kn6/3p4/p1pN4/8/8/8/8/7K w - -", false, "the same knight unpinned"},
+        {"kn5R/3p4/p2N4/8/8/8/8/7K w - -", true, "the pinned knight b8 has c6 free: not trapped"},
+    };
+    for (const auto& c : cases) {
+        TFenBoard board(c.Fen, 7);
+        EXPECT_EQ(IsWhiteUnitOnFieldMobile(*board, 3, 5), c.Expected) << c.Why;
+    }
+}
+
 }  // namespace
 
 namespace {

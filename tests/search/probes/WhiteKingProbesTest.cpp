@@ -83,11 +83,11 @@ TEST(WhiteKingProbes, ApproachCostAndMateAfterPass)
 {
     TFenBoard board("6k1/8/8/4p3/8/8/8/K7 w - -", 3);
     EXPECT_EQ(RateApproachToBlackKing(*board, 4, 5), 0);  // e6, two squares from g8
-    // c4, more than a file from g8: the path from e4 along the rank (d4, the start e4 left out) is empty.
+    // c4, more than a file from g8: the path from e4 along the rank (e4, d4) is empty.
     EXPECT_EQ(RateApproachToBlackKing(*board, 2, 3), 0);
-    // h4 lies within a file of g8: the path from (h, 6) down to h4 leaves out its start h6 and crosses h5.
+    // h4 lies within a file of g8: the path from (h, 6) down to h4 crosses its start h6 and h5.
     TFenBoard blocked("6k1/8/6pp/7p/8/8/8/K7 w - -", 3);
-    EXPECT_EQ(RateApproachToBlackKing(*blocked, 7, 3), 8);  // h5 defended by g6; h6, the start, is left out
+    EXPECT_EQ(RateApproachToBlackKing(*blocked, 7, 3), 1 + 8);  // h6 undefended (the start counts), h5 defended by g6
     TFenBoard pass("6k1/5ppp/8/8/8/8/8/R5K1 b - -", 8);
     EXPECT_TRUE(HasWhiteMateInFourAfterBlackPass(*pass));
     TFenBoard noMate("6k1/8/8/8/8/8/8/6K1 b - -", 8);
