@@ -136,6 +136,7 @@ void ResetSearchState(TSearchState& state, bool keep)
     }
     d.bSeaSnakeRejected = 0;
     d.SeaSnakeSafeFields.Count = 0;
+    d.SeaSnakeAcceptSquares.Count = 0;
     d.SeaSnakeFieldsA.Count = 0;
     d.SeaSnakeFieldsB.Count = 0;
     d.SeaSnakeFieldsC.Count = 0;

@@ -65,12 +65,12 @@ u8 GenerateWhitePawnCaptures(const TChessboard& board, int file, int rank, TMove
     TMove* const start = out;
     const int sq = MakeSquare(file, rank);
     if (rank >= 7) return 0;
+    // Side by side: the capture to the left and the en passant to the left, then the same to the right.
     for (int df : {-1, 1}) {
         if (IsOnBoard(file + df, rank + 1) && IsBlackFigure(board.Fields[MakeSquare(file + df, rank + 1)]))
             PutPawnMove(out, sq, MakeSquare(file + df, rank + 1));
-    }
-    for (int df : {-1, 1})
         if (JustDoubleStepped(board, file + df, rank)) Put(out, sq, MakeSquare(file + df, rank + 1));
+    }
     return (u8)(out - start);
 }
 
@@ -230,7 +230,8 @@ private:
         if (B.Fields[below] == WPAWN) PutPawnMove(below);
         else if (TR == 3 && B.Fields[below] == EMPTY && B.Fields[below - 8] == WPAWN && !Held(below - 8)) Put(Out, below - 8, T);
         // En passant only on a board with a parent: without one its last move is a stale record, not the
-        // double step just made.
+        // double step just made, and the capture written from it would be one the position does not allow
+        // (a wrong move in the list).
         if (TR == 5 && B.Parent && B.LastMove.From == T + 8 && B.LastMove.To == below && IsPawnOf<false>(B.Fields[below])) {
             for (int df : {-1, 1}) {
                 const int f = TF + df;

@@ -24,6 +24,9 @@ u8 GenerateBlackFigureMovesBearingOnField(const TChessboard& board, int square, 
 u8 GenerateBlackFigureLegalMoves(const TChessboard& board, int square, int target, TMove* out,
                                  int capacity = MaxMovesPerPosition);
 bool CanOtherBlackFigureBearOnField(const TChessboard& board, int file, int rank);
+// `HasBlackMoveFromOrBearingOnField` (the scan above with the unit on the field counted by its own legal
+// moves) is not built: no caller uses it; the board methods that ask such a question call
+// CanBlackFigureReachField below.
 // A black unit gets onto (file, rank) with one legal move: the unit standing there has a legal move,
 // or some black unit (king and pawns included) has a legal move onto the field. Unlike the bearing
 // tests above, a unit that could only attack the field from elsewhere does not count.

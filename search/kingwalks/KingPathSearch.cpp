@@ -73,46 +73,19 @@ void PreferredSteps(int fromFile, int fromRank, int toFile, int toRank, int step
     }
 }
 
-// One search: the fixed arguments, and the king-step distance of every square to the target over the open
-// squares (255 squares counted open, exit maps and the walk's own squares ignored). That distance is a
-// lower bound of what any walk still needs, so a step whose walk could not end within the length limit,
-// or could not beat the bound, is left out before it is tried: the walks found are those of the plain
-// search, and a target that no walk reaches costs one sweep instead of every walk up to the limit.
+// One search: the fixed arguments of the walk.
 struct TKingWalkSearch {
     const TChessboard& Board;
     const u8* Grid;
     u8* Walk;
     const TKingExitMap* Exits;
     int ToFile, ToRank;
-    int PlainLimit;     // squares a walk may hold before its last one
-    int LongestPrefix;  // the same inside an iterative deepening that cut the depth
-    u8 Distance[64];    // 255: the target cannot be reached from the square
+    int PlainLimit; // squares a walk may hold before its last one
 
     TKingWalkSearch(const TChessboard& board, const u8* grid, u8* walk, const TKingExitMap* exits, int toFile, int toRank)
         : Board(board), Grid(grid), Walk(walk), Exits(exits), ToFile(toFile), ToRank(toRank)
     {
         PlainLimit = board.PliesLeft / 2 + 1;
-        LongestPrefix = PlainLimit;
-        const TSearchStateData* s = board.PlyStack ? &board.PlyStack->SearchState.Data : nullptr;
-        if (s && s->DeepeningNesting != 0 && s->DepthReduction > 0) LongestPrefix = PlainLimit + s->DepthReduction;
-        std::memset(Distance, 255, sizeof(Distance));
-        const int target = MakeSquare(toFile, toRank);
-        if (grid[target] == KingWalkClosed) return;
-        int queue[64], head = 0, tail = 0;
-        queue[tail++] = target;
-        Distance[target] = 0;
-        while (head < tail) {
-            const int sq = queue[head++];
-            for (int df = -1; df <= 1; ++df)
-                for (int dr = -1; dr <= 1; ++dr) {
-                    const int f = SquareFile(sq) + df, r = SquareRank(sq) + dr;
-                    if ((df == 0 && dr == 0) || f < 0 || f > 7 || r < 0 || r > 7) continue;
-                    const int next = MakeSquare(f, r);
-                    if (Distance[next] != 255 || grid[next] == KingWalkClosed) continue;
-                    Distance[next] = (u8)(Distance[sq] + 1);
-                    queue[tail++] = next;
-                }
-        }
     }
 
     // Steps 1 to 4 at walk entry `depth`, then the steps on.
@@ -145,8 +118,6 @@ struct TKingWalkSearch {
             if (nf < 0 || nf > 7 || nr < 0 || nr > 7) continue;
             const int square = MakeSquare(nf, nr);
             if (bound != NoKingWalk && n + KingDistance(nf, nr, ToFile, ToRank) > bound) continue;
-            const int rest = Distance[square];
-            if (rest == 255 || (rest > 0 && n + rest > LongestPrefix) || (bound != NoKingWalk && n + 1 + rest >= bound)) continue;
             if (restricted && !allowed.Contains((u8)square)) continue;
             const u8 value = Grid[square];
             if (value == KingWalkClosed) continue;

@@ -51,6 +51,8 @@ u8 FindAdjacentFigureOfRecord(const TChessboard& board, const TSeaSnakeRecord& r
         }
         return NoSquare;
     }
+    // A field that is 255 is no square: looking round it would read outside the board, and the file and rank
+    // rules have nothing to compare with, so no figure stands beside the record's fields then.
     if (record.PendulumField2 >= 64 || record.PendulumField1 >= 64) return NoSquare;
     const u8 first = FindFigureBeside(board, record.PendulumFigure, record.PendulumField1, record.PendulumField2, false);
     if (first != NoSquare) return first;

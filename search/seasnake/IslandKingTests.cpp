@@ -239,11 +239,14 @@ u8 GetIslandDetourLength(TChessboard& board, int from, int pawn, int target)
     int best = NoSquare;
     const TFieldList<64> none{};
     for (int i = 1; i <= l1 - 2; ++i)
-        for (int k = 1; k < MaxWalkSteps(board); ++k)
+        for (int k = 1; k < MaxWalkSteps(board); ++k) {
             if (SearchIslandPathRecursive(board, (u16)k, walk[i], *island, none, (u8)target, nullptr) != NoSquare) {
                 best = std::min(best, 2 * k + l1 + l2 - 4);
                 break;
             }
+            // A walk left on a stop or skip found nothing: no detour is claimed, and no further walk starts.
+            if (ShouldLeaveProbe(board)) return NoSquare;
+        }
     return (u8)std::min(best, 255);
 }
 
@@ -262,7 +265,13 @@ u8 GetPawnStepIslandReach(TChessboard& board, int target)
             const TFieldList<64> none{};
             for (int k = 1; k < MaxWalkSteps(board); ++k) {
                 const u8 reached = SearchIslandPathRecursive(board, (u16)k, approach, *island, none, approach, nullptr);
-                if (reached == NoSquare) continue;
+                if (reached == NoSquare) {
+                    // A walk left on a stop or skip found nothing: the pawn goes back and no reach is claimed.
+                    if (!ShouldLeaveProbe(board)) continue;
+                    board.Fields[s - 8] = EMPTY;
+                    board.Fields[s] = BPAWN;
+                    return NoSquare;
+                }
                 // Over the island after the step, with that island's exit memo (as the detour's second walk).
                 const int l = WalkLength(board, target, reached, *island);
                 if (l > 0) best = std::max(best, l - 1);
@@ -352,6 +361,8 @@ u8 FindWhiteKingRouteOnIsland(TChessboard& board, const TIslandCacheEntry* islan
     const u8 followed = record.PendulumField1, goal = record.SeaSnakeApproachField;
     const int king = board.WhiteKingSquare();
     const int plies = board.PliesLeft;
+    // Without the followed field or the goal there is no route to judge: the parity would read the board at
+    // square 255 and the king distance to a goal that is no square, both outside the board.
     if (followed > 63 || goal > 63) return 0;
     // With a large bishop region the pendulum figure may stand anywhere in it: its tempo is read from the
     // distance between its square and the first pendulum field.

@@ -28,15 +28,14 @@
 #include "search/shortsearches/PassProbes.h"
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/boardfacts/WhiteCaptures.h"
+#include "platform/System.h"
 
 namespace {
 
-// The island walk tries at most this many squares per call. Unbounded, the walk hangs the solve: a walk of
-// 31 steps over an open island tries every path, some billions of them, and ends in no solve time. A walk
-// that ran out finds no path, as when there is none. The bound counts squares, not time, so that the
-// walk's answer is the same on a busy machine as on an idle one; 200000 squares take some milliseconds,
-// so even a deepening through all 31 step counts ends well within a second.
-constexpr u32 IslandWalkBudget = 200000;
+// The deepening of the island walk ends after an iteration from this depth on that took at least
+// `IslandDeepeningSlowMs` of the tick count.
+constexpr int IslandDeepeningSlowDepth = 16;
+constexpr u64 IslandDeepeningSlowMs = 500;
 
 using TMateProbe = bool (*)(TChessboard&);
 
@@ -54,15 +53,6 @@ bool HasMateInTwo(TChessboard& b) { return HasWhiteMateInTwo(b); }
 bool HasMateInTwoExtended(TChessboard& b) { return HasWhiteMateInTwoExtended(b); }
 
 const TSeaSnakeRecord& PlyStackRecord(const TChessboard& board) { return board.PlyStack->SearchState.Data.SeaSnakeRecord; }
-
-// The pendulum figure's square: on the record's first field (its first byte, pendulum field 2) or its second,
-// else beside them; 255 when it is gone.
-u8 FindRecordFigure(const TChessboard& board, const TSeaSnakeRecord& record)
-{
-    if (record.PendulumField2 < 64 && board.Fields[record.PendulumField2] == record.PendulumFigure) return record.PendulumField2;
-    if (record.PendulumField1 < 64 && board.Fields[record.PendulumField1] == record.PendulumFigure) return record.PendulumField1;
-    return FindAdjacentFigureOfRecord(board, record);
-}
 
 // The board the step tests work on: with White to move, a white pass on the child slot first.
 TChessboard& BlackToMove(TChessboard& board)
@@ -159,12 +149,17 @@ u8 IslandStepContinue(TChessboard& board, int file, int rank, TSeaSnakeRecord& r
     // The black king's checker field from the white figures that now attack it: none, one, or a double check.
     u8 checkers[32];
     const u8 attackers = b.ListWhiteFiguresAttackingFieldWithoutBatteries(b.BlackKingFile, b.BlackKingRank, checkers);
-    b.BlackKingChecker = attackers == 0 ? (i8)-1 : attackers == 1 ? (i8)(checkers[0] & 63) : (i8)64;
-    const u8 figure = FindRecordFigure(b, record);
-    // The sea-snake heuristic keeps its accept squares in the ply stack as the safe-field list (the trap
-    // analysis's reached fields), the one list of squares its analysis fills. A 23-square list of its own, which
-    // nothing would fill, would stay empty, and a reply from an accepted square would never end the test.
-    const auto& accepted = b.PlyStack->SearchState.Data.SeaSnakeSafeFields;
+    // With attackers the checker is the first one the list gives, also in a double check (the evasions of
+    // the first checker, cut by the legality test, are then the king's moves); its pinned mark (+64) is taken
+    // off, since the checker field holds a square, and 64 and above there read as a double check, whose
+    // replies are the king's moves alone, so a pinned checker would leave its capture untested. With none the field is
+    // cleared: a Black-to-move board in check whose check the king set down now blocks would otherwise keep
+    // the old checker, and the replies would be that check's evasions, so legal replies that no longer need
+    // to parry anything would go untested and the square be accepted on too few replies.
+    b.BlackKingChecker = attackers == 0 ? (i8)-1 : (i8)(checkers[0] & 63);
+    const u8 figure = FindRecordFigureSquare(b, record, true);
+    // The sea snake's accept squares of the ply stack (a list of 23, apart from the ignored squares).
+    const auto& accepted = b.PlyStack->SearchState.Data.SeaSnakeAcceptSquares;
     TMove replies[MaxMovesPerPosition];
     const u8 n = GenerateBlackReplies(b, replies);
     u8 result = 1;
@@ -293,7 +288,7 @@ bool HasAnsweringCapture(TChessboard& board, TFieldList<23>* exits, TSeaSnakeRec
                 rejected = true;
             }
             // A capture that a reply rejects is no answer, also when it gives check: taking it would accept
-            // a line a reply was seen to refute.
+            // a line a reply was seen to refute (a plainly wrong answer).
             if (rejected) continue;
             if (tested || copy.BlackKingChecker >= 0) return true;
         }
@@ -357,16 +352,22 @@ struct TIslandWalk {
     const TIslandCacheEntry& Island;
     u8 Avoid;
     u32 Tried = 0;
-    bool Left = false;
-    bool RanOut = false; // left because the square budget was used up (not on a stop or skip)
+    bool Left = false; // left on a stop or skip: the walk's 255 is then no answer
+    u64 PausedMs = 0;  // tick-count time the polls spent waiting out a pause
 
-    // A stop is looked at on every square; the fuller poll (a skip, a pause) every 256.
+    // A stop is looked at on every square; the fuller poll (a skip, a pause) every 256, a few microseconds
+    // apart. A pause is waited out inside that poll and the walk goes on where it was; the time it took is
+    // kept apart, so that the deepening does not count the user's pause as time of the walk (counted, a
+    // pause of half a second would end the deepening without a walk, and the pause would change the answer).
     bool ShouldLeave()
     {
         if (Left) return true;
         if (IsThreadStopped(Board)) Left = true;
-        else if (++Tried > IslandWalkBudget) Left = RanOut = true;
-        else if ((Tried & 255) == 0 && ShouldLeaveProbe(Board)) Left = true;
+        else if ((++Tried & 255) == 0) {
+            const u64 before = GetTickCountMs();
+            Left = ShouldLeaveProbe(Board);
+            PausedMs += GetTickCountMs() - before;
+        }
         return Left;
     }
 
@@ -537,20 +538,29 @@ TIslandPathRecord SearchIsland(TChessboard& board, TSeaSnakeRecord& record, TKin
         if (limit > 1) record.SeaSnakeTurnBackField = NoSquare;
         return result;
     }
-    // Each iteration walks at most `IslandWalkBudget` squares; the budget stands in for the 500 ms tick-count
-    // limit, which alone would let one iteration of a deep walk run on for minutes (a hang of the solve). An
-    // iteration that used up its budget ends the deepening from depth 16 on, as a slow one would; below that
-    // the next depth is tried (every iteration is bounded, so the whole is). A stop or skip ends it at once.
+    // Each iteration is timed with the tick count (the time spent waiting out a pause left out); from depth
+    // 16 on, one that took 500 ms or more ends the deepening. A stop or skip ends it at once, with no square.
     for (int d = 1; d < limit; ++d) {
         const TFieldList<64> none{};
         TIslandWalk walk{board, *island, target};
+        const u64 start = GetTickCountMs();
         record.SeaSnakeTurnBackField = walk.Walk((u16)d, target, none, nullptr);
-        if (EndsIslandDeepening(d, record.SeaSnakeTurnBackField != NoSquare, walk.Left, walk.RanOut)) break;
+        const u64 took = GetTickCountMs() - start;
+        const u64 walked = took > walk.PausedMs ? took - walk.PausedMs : 0;
+        if (EndsIslandDeepening(d, record.SeaSnakeTurnBackField != NoSquare, walk.Left, walked)) break;
     }
     return result;
 }
 
 } // namespace
+
+u8 FindRecordFigureSquare(const TChessboard& board, const TSeaSnakeRecord& record, bool noneWithoutFirstField)
+{
+    if (noneWithoutFirstField && record.PendulumField2 >= 64) return NoSquare;
+    if (record.PendulumField2 < 64 && board.Fields[record.PendulumField2] == record.PendulumFigure) return record.PendulumField2;
+    if (record.PendulumField1 < 64 && board.Fields[record.PendulumField1] == record.PendulumFigure) return record.PendulumField1;
+    return FindAdjacentFigureOfRecord(board, record);
+}
 
 template <int Level>
 u8 IslandStepSearch(TChessboard& board, int file, int rank, TSeaSnakeRecord& record, TFieldList<23>& exits, u8* conditional)
@@ -647,11 +657,10 @@ TIslandPathRecord IslandPathSearch(TChessboard& board, TSeaSnakeRecord& record, 
     return result;
 }
 
-bool EndsIslandDeepening(int depth, bool reached, bool left, bool ranOut)
+bool EndsIslandDeepening(int depth, bool reached, bool left, u64 elapsedMs)
 {
-    if (reached) return true;
-    if (left && !ranOut) return true;
-    return ranOut && depth >= 16;
+    if (reached || left) return true;
+    return depth >= IslandDeepeningSlowDepth && elapsedMs >= IslandDeepeningSlowMs;
 }
 
 TIslandPathRecord IslandPathSearchForPosition(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits,
@@ -701,7 +710,7 @@ bool TestBlackRepliesForSeaSnake(TChessboard& board, const TSeaSnakeRecord* reco
 {
     u8 skipped = NoSquare;
     if ((board.Heur & SH_SEASNAKE) && board.PlyStack) {
-        skipped = FindRecordFigure(board, PlyStackRecord(board));
+        skipped = FindRecordFigureSquare(board, PlyStackRecord(board), false);
     } else if (record) {
         skipped = record->PendulumField2;
         if (skipped >= 64 || !IsBlackFigure(board.Fields[skipped])) skipped = record->PendulumField1;
@@ -711,7 +720,8 @@ bool TestBlackRepliesForSeaSnake(TChessboard& board, const TSeaSnakeRecord* reco
     for (int i = 0; i < n; ++i) {
         const TMove m = replies[i];
         if (m.From == skipped) continue;
-        // A quiet step stays on its file: an en passant capture lands on an empty square but takes a pawn.
+        // A quiet step stays on its file: an en passant capture lands on an empty square but takes a pawn, and
+        // taken for a quiet step it could pass as met without any mate test (a capture accepted unanswered).
         const bool quietPawnStep = board.Fields[m.From] == BPAWN && board.Fields[m.To] == EMPTY && SquareFile(m.From) == SquareFile(m.To) &&
                                    m.PromotionType() == 0;
         TChessboard& child = CopyIntoChildSlot(board);

@@ -68,8 +68,8 @@ TIslandPathRecord IslandPathSearch(TChessboard& board, TSeaSnakeRecord& record, 
                                    TIslandCache::TSnapshot* walked = nullptr);
 
 // Whether the deepening of the island walk ends after its iteration of depth `depth`: the walk reached a
-// square, a stop or skip left it, or the iteration used up its square budget at depth 16 or more.
-bool EndsIslandDeepening(int depth, bool reached, bool left, bool ranOut);
+// square, a stop or skip left it, or the iteration took `elapsedMs` of 500 or more at depth 16 or more.
+bool EndsIslandDeepening(int depth, bool reached, bool left, u64 elapsedMs);
 
 // The member SeaSnakeOnlyAfterCount chooses: 0 level 3, 1 or negative level 2, 2 and above level 1.
 TIslandPathRecord IslandPathSearchForPosition(TChessboard& board, TSeaSnakeRecord& record, TKingExitMap& exits,
@@ -83,9 +83,15 @@ TIslandCache::TSnapshot QueryWhiteKingIsland(TChessboard& board, u8 square1, u8 
 // A walk of exactly `steps` king steps over the island from `start`, never entering a visited square or
 // `avoid` at its last step: the square the last step reaches, or 255. The last step goes to the neighbour
 // nearest to the island's goal (by its path results). `firstStep` (may be null) receives the walk's first
-// square. The walk gives up (255) on a stop or skip and after a bound on the squares it tries.
+// square. The walk gives up (255) on a stop or skip, which is then no answer; a pause is waited out.
 u8 SearchIslandPathRecursive(const TChessboard& board, u16 steps, u8 start, const TIslandCacheEntry& island,
                              const TFieldList<64>& visited, u8 avoid, u8* firstStep);
+
+// The pendulum figure's square: the record's first field (PendulumField2) when it holds the figure, else
+// its second (PendulumField1), else the square beside them that FindAdjacentFigureOfRecord finds; 255 when
+// none. With `noneWithoutFirstField` (the step searches' reply test) a record whose first field is 255 has
+// no figure square.
+u8 FindRecordFigureSquare(const TChessboard& board, const TSeaSnakeRecord& record, bool noneWithoutFirstField);
 
 // Every Black reply (Black to move), the pendulum figure's moves left out, is met by a mate in two or is a
 // harmless pawn step; false on the first that is not. `record` (may be null) names the figure when SH_SEASNAKE
@@ -102,9 +108,10 @@ u8 FindSeaSnakeTargetSquare(TChessboard& board, u8 a, u8 b, TSeaSnakeRecord& rec
 // completed comes back with PendulumField2 255.
 TIslandPathRecord PrepareSeaSnakeIslandPath(TChessboard& board, TSeaSnakeRecord& record, const TFieldList<23>& listed,
                                             TKingExitMap& exits, bool store = true);
-// `HasWhiteMateAfterRemovingFigure`, `CollectApproachableBlackPawns`, `ListWhiteMovesMatingInThree`,
-// `ListWhiteMovesWithQuickerMate` and `HasWhiteMateInFourWithRegister` are not built: no step of the search calls
-// them (the sea snake's White move generator runs none of them).
+// `HasWhiteMateAfterRemovingFigure` (a quick White mate once the figure on a square is gone) is not built:
+// no caller uses it, the sea-snake analysis included.
+// `CollectApproachableBlackPawns` (the black pawns on or beside given squares above a run of black pawns
+// down to an empty square or the white king) is not built: no caller uses it.
 
 // Before the passes of a position under SH_SEASNAKE: the island of the position (the squares the step search
 // of level 1 accepts) in the problem's island cache, unless it is there already. Nothing without both

@@ -6,3 +6,10 @@
 // White to move: mate in one, or a move that is a safe queen or after which every legal Black reply
 // leaves a position of the chain's second level that holds.
 bool CanWhiteForceMateOrSafeQueenInFour(TChessboard& board);
+
+// `ListWhiteMovesMatingInThree` (White's moves after which every reply is met by a short mate) is not built:
+// no caller uses it, and the sea snake's White move generator keeps its moves without it.
+// `ListWhiteMovesWithQuickerMate` (White's moves whose mate comes sooner than the line's) is not built: no
+// caller uses it.
+// `HasWhiteMateInFourWithRegister` (a mate in four that asks and fills the registers) is not built: no
+// caller uses it.

@@ -1,12 +1,17 @@
 // The island path search of the sea snake: the pendulum figure beside its fields, the walk over an island
-// (bounded, stopped, never onto a visited square), the step search's attacked and guarded squares, and the
+// (ended by a stop or skip, a pause waited out, never onto a visited square), the step search's attacked and guarded squares, and the
 // search of a whole position with its store into the island cache.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
+#include "platform/System.h"
 #include "problems/ProblemContext.h"
 #include "search/seasnake/IslandCacheAccess.h"
 #include "search/seasnake/IslandPathSearch.h"
@@ -102,60 +107,104 @@ TEST(IslandPathSearch, WalkOverAnIsland)
     EXPECT_EQ(first, Sq("b2"));
 }
 
-TEST(IslandPathSearch, WalkWithoutAnEndIsBoundedAndStops)
+// The record figure's square: the first field (PendulumField2) before the second, then beside them; the step
+// searches' reply test finds none when the first field is 255, the sea-snake reply test still looks on the second.
+TEST(IslandPathSearch, RecordFigureFirstFieldFirst)
+{
+    struct TCase {
+        const char* Field2;
+        const char* Field1;
+        std::vector<const char*> Rooks;
+        bool NoneWithoutFirst;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        {"c3", "d4", {"c3", "d4"}, true, "c3"}, {"c3", "d4", {"c3", "d4"}, false, "c3"},
+        {"c3", "d4", {"d4"}, true, "d4"},       {"c3", "d4", {"e4"}, true, "e4"},
+        {nullptr, "d4", {"d4"}, true, nullptr}, {nullptr, "d4", {"d4"}, false, "d4"},
+        {"c3", "d4", {}, true, nullptr},
+    };
+    for (const TCase& c : cases) {
+        TIslandProblem t("k7/8/8/8/8/8/8/7K w - -");
+        for (const char* r : c.Rooks) t.B().Fields[Sq(r)] = BROOK;
+        const TSeaSnakeRecord record = Record(c.Field2 ? Sq(c.Field2) : NoSquare, Sq(c.Field1), BROOK);
+        EXPECT_EQ(FindRecordFigureSquare(t.B(), record, c.NoneWithoutFirst), c.Expected ? Sq(c.Expected) : NoSquare)
+            << (c.Field2 ? c.Field2 : "-") << " " << c.NoneWithoutFirst << " " << c.Rooks.size();
+    }
+}
+
+// An open island whose squares have no walk to the goal holds billions of walks of 25 steps: the walk
+// runs until a stop, which ends it within the stop rule's 100 ms (here with a generous limit), with no square.
+TEST(IslandPathSearch, WalkWithoutAnEndEndsOnAStop)
 {
     TIslandProblem t("k7/8/8/8/8/8/8/7K w - -");
     TIslandCacheEntry island;
-    // An open island whose squares have no walk to the goal: no last step succeeds, the walk gives up.
     for (int sq = 0; sq < 64; ++sq) island.SquareClasses[sq] = 1;
     const TFieldList<64> none{};
-    EXPECT_EQ(SearchIslandPathRecursive(t.B(), 25, Sq("d4"), island, none, NoSquare, nullptr), NoSquare);
-    t.P.Problem.SolveState.RequestStop();
-    EXPECT_EQ(SearchIslandPathRecursive(t.B(), 25, Sq("d4"), island, none, NoSquare, nullptr), NoSquare);
+    std::atomic<u64> stoppedAt{0};
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        stoppedAt = GetTickCountMs();
+        t.P.Problem.SolveState.RequestStop();
+    });
+    const u8 reached = SearchIslandPathRecursive(t.B(), 25, Sq("d4"), island, none, NoSquare, nullptr);
+    const u64 returnedAt = GetTickCountMs();
+    stopper.join();
+    EXPECT_EQ(reached, NoSquare);
+    EXPECT_LT(returnedAt - stoppedAt.load(), 1000u);
 }
 
-// The walk counts the squares it tries and gives up, finding no path, when they run out: an open island
-// holds billions of walks of twenty steps, and trying them all would hang the solve. The walk from d4 has
-// a way east (files e to h, each square a step from the goal) and, tried first, a region to the west
-// (files a to c) from which no last step reaches the goal. A small western region is searched to its end
-// and the walk goes east; a large one eats the squares before the walk turns east.
-TEST(IslandPathSearch, WalkGivesUpWhenItsSquaresRunOut)
+// The walk from d4 has a way east (files e to h, each square a step from the goal) and, tried first, a
+// region to the west from which no last step reaches the goal: the walk searches the west to its end and
+// goes east. A pause is waited out and the walk finds the same square; a skip ends it with no square.
+TEST(IslandPathSearch, WalkWaitsOutAPauseAndEndsOnASkip)
 {
-    const struct { int WestFiles; bool Found; } kCases[] = {{0, true}, {1, true}, {3, false}};
-    for (const auto& c : kCases) {
+    enum TRequest { None, PauseThenResume, Skip };
+    for (TRequest request : {None, PauseThenResume, Skip}) {
         TIslandProblem t("k7/8/8/8/8/8/8/7K w - -");
         TIslandCacheEntry island;
         for (int sq = 0; sq < 64; ++sq) {
             const int file = SquareFile(sq);
-            const bool east = file >= 4, west = file < 3 && file >= 3 - c.WestFiles;
+            const bool east = file >= 4, west = file == 1 || file == 2;
             island.SquareClasses[sq] = east || west || sq == Sq("d4") ? 1 : 0;
             island.PathResults[sq] = (i8)(east ? 5 : -1);
         }
+        TSolveState& state = t.P.Problem.SolveState;
+        std::thread resumer;
+        if (request == PauseThenResume) {
+            ASSERT_TRUE(state.Pause(SS_ALL_THREADS));
+            resumer = std::thread([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                state.Resume();
+            });
+        }
+        if (request == Skip) ASSERT_TRUE(state.RequestSkip(SS_ALL_THREADS, 5, 0));
         const TFieldList<64> none{};
         u8 first = 77;
-        const u8 reached = SearchIslandPathRecursive(t.B(), 20, Sq("d4"), island, none, NoSquare, &first);
-        EXPECT_EQ(reached != NoSquare, c.Found) << c.WestFiles << " western files";
-        if (c.Found) {
-            EXPECT_GE(SquareFile(reached), 4) << c.WestFiles;
-            EXPECT_EQ(SquareFile(first), 4) << c.WestFiles;
+        const u8 reached = SearchIslandPathRecursive(t.B(), 14, Sq("d4"), island, none, NoSquare, &first);
+        if (resumer.joinable()) resumer.join();
+        if (request == Skip) {
+            EXPECT_EQ(reached, NoSquare);
+            EXPECT_EQ(first, 77);
         } else {
-            EXPECT_EQ(first, 77) << c.WestFiles;
+            ASSERT_NE(reached, NoSquare) << request;
+            EXPECT_GE(SquareFile(reached), 4) << request;
+            EXPECT_EQ(SquareFile(first), 4) << request;
         }
     }
 }
 
-// The deepening goes on after an iteration that used up its squares below depth 16 and ends after one from
-// depth 16 on; a walk found or a stop ends it at any depth.
-TEST(IslandPathSearch, DeepeningGoesOnAfterARunOutBelowDepthSixteen)
+// The deepening ends on a walk found or a stop at any depth, and after an iteration that took 500 ms or
+// more of the tick count only from depth 16 on.
+TEST(IslandPathSearch, DeepeningEndsOnASlowIterationFromDepthSixteen)
 {
-    const struct { int Depth; bool Reached, Left, RanOut, Ends; } kCases[] = {
-        {1, false, false, false, false}, {1, true, false, false, true},   {1, false, true, true, false},
-        {15, false, true, true, false},  {16, false, true, true, true},    {31, false, true, true, true},
-        {3, false, true, false, true},   {20, false, false, false, false},
+    const struct { int Depth; bool Reached, Left; u64 Ms; bool Ends; } kCases[] = {
+        {1, false, false, 0, false},    {1, true, false, 0, true},      {3, false, true, 0, true},
+        {15, false, false, 9000, false}, {16, false, false, 499, false}, {16, false, false, 500, true},
+        {31, false, false, 800, true},  {20, false, false, 0, false},
     };
     for (const auto& c : kCases)
-        EXPECT_EQ(EndsIslandDeepening(c.Depth, c.Reached, c.Left, c.RanOut), c.Ends)
-            << c.Depth << " " << c.Reached << c.Left << c.RanOut;
+        EXPECT_EQ(EndsIslandDeepening(c.Depth, c.Reached, c.Left, c.Ms), c.Ends) << c.Depth << " " << c.Reached << c.Left << " " << c.Ms;
 }
 
 // Black to move with no plies left gets no reply test: the king may not stand on any square (a reply would
@@ -194,6 +243,20 @@ TEST(IslandPathSearch, StepSearchAttackedAndGuardedSquares)
     EXPECT_EQ(IslandStepSearch<2>(s.B(), 3, 3, record, exits, nullptr), 1);
     EXPECT_EQ(IslandStepSearch<3>(s.B(), 6, 1, record, exits, nullptr), 0);
     EXPECT_EQ(IslandStepSearch<IslandSeaSnakeLevel>(s.B(), 4, 0, record, exits, nullptr), 0);
+}
+
+// A Black reply from a square of the sea snake's accept squares ends the reply test with success at once:
+// the rook a1 (its moves come first) refutes the white king on d4 unless its square is accepted.
+TEST(IslandPathSearch, ReplyFromAnAcceptSquareEndsTheTest)
+{
+    for (bool accepted : {false, true}) {
+        TIslandProblem t("2k5/8/8/8/8/8/8/r5K1 w - -");
+        auto& list = t.B().PlyStack->SearchState.Data.SeaSnakeAcceptSquares;
+        if (accepted) list.Fields[list.Count++] = Sq("a1");
+        TSeaSnakeRecord record = EmptySeaSnakeRecord();
+        TFieldList<23> exits{};
+        EXPECT_EQ(IslandStepSearch<3>(t.B(), 3, 3, record, exits, nullptr), accepted ? 1 : 0) << accepted;
+    }
 }
 
 TEST(IslandPathSearch, PositionSearchStoresAndStops)

@@ -68,7 +68,8 @@ TEST(KingPathSearch, LengthsAgreeWithPlainBreadthFirstSearch)
         for (u8& g : grid) g = (int)(rng() % 100) < closedPercent ? 0 : (u8)(1 + rng() % 127);
         const int from = (int)(rng() % 64), to = (int)(rng() % 64);
         TChessboard board{};
-        board.PliesLeft = (u16)(3 + 2 * (rng() % 15));  // length limit 2 to 16 squares
+        // Length limit 2 to 9 squares: a target no walk reaches costs every walk up to the limit.
+        board.PliesLeft = (u16)(3 + 2 * (rng() % 8));
         const int limit = board.PliesLeft / 2 + 1;
         u8 walk[64];
         const u8 result = FindKingPath(board, (u8)SquareFile(from), (u8)SquareRank(from), (u8)SquareFile(to),

@@ -85,6 +85,12 @@ TEST(WhiteCapturesTest, HandPositions)
     EXPECT_EQ(out[0].PromotionType(), FT_QUEEN);
     EXPECT_EQ(out[3].PromotionType(), FT_KNIGHT);
     EXPECT_EQ(out[4].To, Sq("d8"));
+    // A pawn beside a black pawn that just double-stepped to its left and a black figure to its right: the
+    // left side (en passant) is written before the right side (the capture).
+    auto sides = Position("7k/8/5n2/3pP3/8/8/8/K7 w - d6 0 1");
+    ASSERT_EQ(GenerateWhiteFigureCaptures(sides->Root(), Sq("e5"), out), 2);
+    EXPECT_EQ(out[0].To, Sq("d6"));
+    EXPECT_EQ(out[1].To, Sq("f6"));
     // En passant after the double step, with the pin rule applied with the black pawn lifted.
     auto ep = Position("7k/8/8/3Pp3/8/8/8/K7 w - e6 0 1");
     u8 n = CollectWhiteLegalMovesToField(ep->Root(), Sq("e6"), out);
