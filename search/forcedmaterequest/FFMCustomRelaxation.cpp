@@ -67,6 +67,8 @@ bool IsSupportedByOtherPawn(TChessboard& b, int pawn, int f, int dir)
     const int pf = SquareFile(pawn) + 2 * dir;
     if (!OnBoard(pf, 6) || b.Fields[MakeSquare(pf, 6)] != WPAWN) return false;
     {
+        // Asked with the capturer lifted: on the board as it stands the capturer itself attacks the field,
+        // so the test would answer for it and count a pinned second pawn as the support it cannot give.
         TLift lift(b, pawn);
         if (!IsFieldAttackedByFreeWhitePawn(b, f, 7)) return false;
     }

@@ -249,12 +249,17 @@ u8 RunPrivateTrial(TChessboard& board)
     if (board.Problem && board.Problem->ContinuationAnalysisActive) return 1;
     // Without a ply stack there are no slots to search in: 1, which claims no mate.
     if (!board.PlyStack) return 1;
-    // The search runs in an empty register of 0x4000 buckets of its own, as in the empty register that
-    // takes the problem register's place for the trial. The problem's register is neither swapped out nor
-    // given a new bucket count (0x4000 below 15 root plies of the start board, else 0x80000): the threads
-    // that search with it would see its buckets rebuilt under them, and the solve's set-up gives it that
-    // very count from the start board's plies (ChooseRegisterBucketCount). The trial's results reach it no
-    // more than they would after a swap.
+    // The problem's register gets the bucket count of its start board's plies (0x4000 below 15, else
+    // 0x80000; a register of that size keeps its entries). The search runs in an empty register of 0x4000
+    // buckets of its own, as in the empty register that takes the problem register's place for the trial;
+    // the problem's register is not swapped out for it: other threads of the solve may search with it
+    // meanwhile, and swapped they would store into a register destroyed when the trial ends. The trial's
+    // results reach the problem's register no more than they would after a swap.
+    if (board.Problem && board.Problem->TemporaryRegister) {
+        const TChessboard* start = board.Problem->GetStartBoard();
+        board.Problem->TemporaryRegister->SetBucketCount(
+            ChooseRegisterBucketCount(start ? start->RootPliesLeft : board.RootPliesLeft), true);
+    }
     TAggregatedTemporaryChessboardRegister trialRegister;
     trialRegister.SetBucketCount(TrialRegisterBuckets, false);
     const u16 plies = MenOnBoard(board) < FewMen ? TrialPliesFewMen : TrialPlies;
@@ -297,6 +302,8 @@ u8 IsQueenCheckHeuristicNeeded(TChessboard& board)
     int queen = -1;
     for (int sq = 0; sq < 64 && queen < 0; ++sq)
         if (board.Fields[sq] == BQUEEN) queen = sq;
+    // The queen counter says Black has a queen, but no square holds one (a board whose counters were not
+    // recomputed): with no queen to judge, the heuristic is not needed, rather than reading square -1.
     if (queen < 0) return 0;
     TChessboard lifted = board;
     lifted.Fields[board.BlackKingSquare()] = EMPTY;

@@ -113,6 +113,9 @@ TEST(BlackQueenCheckTest, AnswersOnHandPositionsAndLeavesBoardAndRegisterAsTheyW
         SetUpProblem(p, c.Fen, c.Moves);
         p.Problem.ContinuationAnalysisActive = c.ContinuationAnalysis ? 1 : 0;
         TAggregatedTemporaryChessboardRegister& shared = *p.Problem.TemporaryRegister;
+        // The register of a solve has the bucket count of its start board's plies, which the test keeps.
+        const TChessboard* start = p.Problem.GetStartBoard();
+        shared.SetBucketCount(ChooseRegisterBucketCount(start ? start->RootPliesLeft : p.Root().RootPliesLeft), false);
         const std::vector<TLookUp> lookUps = SeedRegister(shared, p);
         const TRegisterView before = ViewOf(shared, lookUps);
         const TChessboard board = p.Root();
@@ -127,7 +130,8 @@ TEST(BlackQueenCheckTest, AnswersOnHandPositionsAndLeavesBoardAndRegisterAsTheyW
 }
 
 // The trial stores what it proves in its own register only: the problem's register never learns the
-// mate at the trial's root, nor anything else.
+// mate at the trial's root, nor anything else. The problem's register comes back with the bucket count
+// of its start board's plies.
 TEST(BlackQueenCheckTest, TrialResultsStayOutOfTheProblemRegister)
 {
     for (const char* fen : {BackRankMate, RookManoeuvreMate, FreeQueen}) {
@@ -140,7 +144,8 @@ TEST(BlackQueenCheckTest, TrialResultsStayOutOfTheProblemRegister)
         EXPECT_EQ(shared.GetElementsCount(), 0u);
         EXPECT_EQ(shared.GetDoubtfulElementsCount(), 0u);
         EXPECT_EQ(shared.SubRegisters.size(), 0u);
-        EXPECT_EQ(shared.BucketCount, 1u << 16);
+        const TChessboard* start = p.Problem.GetStartBoard();
+        EXPECT_EQ(shared.BucketCount, ChooseRegisterBucketCount(start ? start->RootPliesLeft : p.Root().RootPliesLeft));
     }
 }
 
@@ -259,13 +264,16 @@ TEST(BlackQueenCheckTest, BlackNodeWithNoReplyLeft)
 }
 
 // The test runs on one thread while others read the problem's register and search with it. The register
-// the others see never changes: not its entries, not its counts, not its buckets (the trial neither
-// swaps a register of its own in nor rebuilds the problem's). Run under ThreadSanitizer as well.
+// the others see, which has the bucket count of a solve of its start board, never changes: not its
+// entries, not its counts, not its buckets (the trial swaps no register of its own in, and the count it
+// gives the problem's register is the one it has). Run under ThreadSanitizer as well.
 TEST(BlackQueenCheckTestThreads, OtherThreadsSeeTheProblemRegisterUnchanged)
 {
     TSearchProblem p;
     SetUpProblem(p, RookManoeuvreMate, 9);
     TAggregatedTemporaryChessboardRegister& shared = *p.Problem.TemporaryRegister;
+    const TChessboard* start = p.Problem.GetStartBoard();
+    shared.SetBucketCount(ChooseRegisterBucketCount(start ? start->RootPliesLeft : p.Root().RootPliesLeft), false);
     const std::vector<TLookUp> lookUps = SeedRegister(shared, p);
     const TRegisterView before = ViewOf(shared, lookUps);
 
