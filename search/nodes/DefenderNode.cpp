@@ -298,13 +298,11 @@ bool TDefenderNode<Mode, LogMoves>::GenerateNextFigureBatch()
 }
 
 // At Black's first ply, a white queen three fields diagonally from the black king that pins the lone
-// black rook becomes the ply stack's queen target, for the special heuristics deeper down. A board without
-// a parent is a position given from outside: its last move is whatever it was set up with, no White move of
-// this search, and a target taken from it would steer the heuristics by a move never made.
+// black rook becomes the ply stack's queen target, for the special heuristics deeper down.
 template <int Mode, bool LogMoves>
 void TDefenderNode<Mode, LogMoves>::MarkQueenTarget()
 {
-    if (B.BlackKingChecker >= 0 || (B.Heur & SH_USEBLOCKBLACKPAWNSLEVEL) || S.TargetField >= 0 || !B.Parent) return;
+    if (B.BlackKingChecker >= 0 || (B.Heur & SH_USEBLOCKBLACKPAWNSLEVEL) || S.TargetField >= 0) return;
     const int bkFile = B.BlackKingFile, bkRank = B.BlackKingRank;
     if (KingDistance(bkFile, bkRank, B.WhiteKingFile, B.WhiteKingRank) != 2) return;
     const int queen = B.LastMove.To;
