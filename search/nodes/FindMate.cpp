@@ -976,11 +976,9 @@ TSearchResult TFindMateNode<Mode, LogMoves>::RecordMate(const TMove& m)
 template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::IsStorable() const
 {
-    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
-    // A capacity of 0 switches the register off, and a register switched off stores nothing: neither into
-    // its own table nor into its sub-registers, and the analysis' map, which only confirms register answers,
-    // gets no record either.
-    if (!reg || reg->Capacity.load(std::memory_order_relaxed) == 0) return false;
+    // Whether the register has room (a capacity of 0 gives it none) is the store's own question: the table
+    // refuses the entry and so do the sub-registers, while the analysis' map still records the position.
+    if (!TemporaryRegisterOf(B)) return false;
     if (D < 3 || S.RegisterStoreVeto || IsThreadCalledBack(B)) return false;
     // A line below this node was cut short by a skip request: the answer is no verdict on the position.
     if (Problem.SolveState.SkipCuts.load(std::memory_order_relaxed) != EntrySkipCuts) return false;

@@ -570,6 +570,35 @@ TEST(DefenceAnalysisNodes, MapRecordsTheCounterAdvanceOfTheNode)
     }
 }
 
+// A node of the analysis records its position in the map whether or not the register had room: with a
+// register that takes no entry (capacity 0) the map knows the position as with one that does, and the
+// register itself stays empty.
+TEST(DefenceAnalysisNodes, MapRecordsThePositionWhetherOrNotTheRegisterHasRoom)
+{
+    const char* fen = "k7/8/1K6/8/8/8/8/N7 w - - 0 1";
+    for (const bool room : {true, false}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 5, error)) << error;
+        TChessboard& b = p.Root();
+        b.RootPliesLeft = 11;
+        b.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
+        SetTemporaryRegisterBucketCount(p.Problem, 1u << 16);
+        p.Problem.TemporaryRegister->SetMemoryBudget(64ull << 20);
+        if (!room) p.Problem.TemporaryRegister->Capacity.store(0);
+        p.Problem.DefenceAnalysisActive = 1;
+        {
+            // The node costs the counts the progress hook adds (a cost of nothing records nothing).
+            const TGlobalGuard progressHook(ProgressCallback, AddOutsideDefenceNodes);
+            ASSERT_LE(WhiteNode2(b, true), SR_NOMATE);
+        }
+        const bool known = LookupSolvedPositionInHeurMap(p.Problem, 9, b, 0, 0) ||
+                           LookupSolvedPositionInHeurMap(p.Problem, 9, b, b.Heur, b.HeurParams);
+        EXPECT_TRUE(known) << "room " << room;
+        if (!room) EXPECT_EQ(p.Problem.TemporaryRegister->GetElementsCount(), 0u);
+    }
+}
+
 // A no-mate entry for a position White mates: the nodes that look the position up answer from it (mode 1
 // whatever its caller asks, mode 2 only when asked), the register-free nodes prove the mate by their own
 // search and leave a mating move behind.
