@@ -144,14 +144,16 @@ void ResetSearchState(TSearchState& state, bool keep)
     d.SeaSnakeReleasedPawnFields.Count = 0;
     d.bCanWhitePromoteSafely = 0;
 
-    // One start value has no field here, the square in question of the island analysis: the island cache
-    // holds the islands with the squares they were asked for, and the driver empties the cache at the search
-    // root instead.
+    // Two start values have no field here. The square in question of the island analysis is an argument of
+    // each island look-up, which the island cache keeps with its islands (the driver empties the cache at
+    // the search root); the search state keeps none. The moves-log switch would be on after every reset and
+    // nothing turns it off, so the moves log keeps no switch and writes whenever it is open.
     // The further start values listed only by their place in a block (a 32-bit limit, a 32-bit 1, five setting
-    // bytes, a run of 255 bytes) describe a block laid out otherwise than this record, and cannot be matched
-    // to its fields with certainty; given to fields guessed by their order they changed the edge and
-    // promotion settings of every pass. The fields this record has for those settings keep the values the
-    // heuristics choice gives them.
+    // bytes, a run of 255 bytes) describe a block laid out otherwise than this record, and the texts name no
+    // field for them: they cannot be matched to its fields with certainty. Given to fields guessed by their
+    // order they changed the edge and promotion settings of every pass (wrong settings for a search that was
+    // never asked for them). The fields this record has for those settings keep the values the heuristics
+    // choice gives them, and the named fields above get their named values.
 
     if (!keep) {
         d.OwnerBoard = nullptr;

@@ -206,11 +206,10 @@ u8 PrependEarlierListedMoves(TChessboard& board, TMove* moves, u8 count, const s
 u8 GenerateWhiteMovesForcingReturn(TChessboard& board, TMove* out)
 {
     TMove whites[MaxMovesPerPosition];
-    // Every White move, castling included (the king's moves bring it); in check the evasions. The routine asks
-    // for all of White's moves by name of the castling generator, which gives White's checking moves only:
-    // with those alone, a quiet move that forces the return would be missing from the list, and the node
-    // would search too few moves and answer "no mate" where one of them mates. So the full list is taken.
-    const u8 n = GenerateFullWhiteMoveList(board, whites);
+    // The castling generator lists White's checking moves, castling with check included: quiet moves are not
+    // among those judged. The node that searches this list under the key-figure heuristic counts a doubt for
+    // it, so a move left out makes its answer doubtful, never a "no mate" stored as exact.
+    const u8 n = board.GenerateWhiteMovesWithCastling(whites);
     const TMove last = board.LastMove;
     u8 kept = 0;
     for (int i = 0; i < n; ++i) {

@@ -304,14 +304,15 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
     // with (the stored record when one was applied, else its own: none on a position set up by hand, which
     // searches exactly), so that every depth of the analysis searches under the same set.
     if (!P.ContinuationAnalysisActive) {
-        // SolvePosition answers, besides the new count, how many leading moves its look-ups already proved
-        // mating (its out count): those are taken as keys below, as the proved moves of the continuation
-        // analysis's preparation are. The out count is SolvePosition's own interface; the driver only
-        // passes it on.
-        i32 provedCount = 0;
-        const i32 n = SolvePosition(B, Count, Moves, provedCount);
+        // SolvePosition also answers how many leading moves its look-ups proved mating (its out count, which
+        // it carries over from the move preparation it may call). The texts disagree on whether a normal
+        // solve takes those as keys: the driver's own steps take proved keys only from the continuation
+        // analysis's preparation, and the driver's steps are followed here. The leading moves stay in the
+        // list and the passes prove them as they prove every other move, so no key is lost; they are only
+        // not reported, nor able to end the solve, before the first pass.
+        i32 unusedProvedCount = 0;
+        const i32 n = SolvePosition(B, Count, Moves, unusedProvedCount);
         Count = (u8)std::clamp<i32>(n, 0, Count);
-        proved = (u8)std::clamp<i32>(provedCount, 0, Count);
         TRelaxationCounts relaxation;
         // The position's relaxation starts at step 0, its step times counted from now. The choice of heuristics
         // may have relaxed on its own trial boards, which share this ply stack: left standing, its count would
@@ -764,9 +765,11 @@ TMoveOutcome TSolveDriver<LogMoves>::FoundKey(int i)
             return TMoveOutcome::Return;
         }
     }
-    // Every key is reported to the progress hook, also one the register pre-pass proved: the hook's rule names
-    // the keys of every branch, and a pre-pass key is as much a key as the others (the panel shows it found
-    // the moment it is).
+    // Every key is reported to the progress hook, also one the register pre-pass proved. The steps disagree
+    // here: the pass loop says a move decided before the passes skips the steps after its verdict, while the
+    // key path goes on to the progress step "in any branch". The key path, which defines what follows a
+    // found key, is followed: a pre-pass key is as much a key as the others, and the panel shows it found
+    // the moment it is.
     CallProgressHook();
     return TMoveOutcome::Next;
 }

@@ -170,15 +170,17 @@ void TDefenderNode<Mode, LogMoves>::FlagOff(const TMove& reply)
     Problem.SetDefenceMoveFlag(reply, false);
 }
 
-// A reply that escapes: counted, the statistics cleared, and reported (flagged off in the problem's list and
-// announced through its callback) where the search is exact, that is in the final pass or without special
-// heuristics; an escape under special heuristics is no refutation for good.
+// A reply whose search answered no mate: counted, the statistics cleared, flagged off in the problem's list
+// and announced through its callback, in every pass. Flagged off, it counts as refuted without a new search
+// in the analysis' next run over the same list; the analysis itself switches the callback off and empties
+// the list around its heuristic passes, so an escape found under special heuristics stands for no longer
+// than those passes. (Doubtful and repetition answers are reported only where the search is exact.)
 template <int Mode, bool LogMoves>
 void TDefenderNode<Mode, LogMoves>::Refute(const TMove& reply)
 {
     Refuted = true;
     ClearStatistics();
-    ReportDefenceReply(B, reply);
+    ReportExactDefenceReply(B, reply);
 }
 
 // A pause, skip or stop aimed at every thread: a 0 that comes back meanwhile may be the request's, not an escape.
@@ -296,13 +298,11 @@ bool TDefenderNode<Mode, LogMoves>::GenerateNextFigureBatch()
 }
 
 // At Black's first ply, a white queen three fields diagonally from the black king that pins the lone
-// black rook becomes the ply stack's queen target, for the special heuristics deeper down. A board without
-// a parent is a position given from outside: its last move is whatever it was set up with, no White move of
-// this search, and a target taken from it would steer the heuristics by a move never made.
+// black rook becomes the ply stack's queen target, for the special heuristics deeper down.
 template <int Mode, bool LogMoves>
 void TDefenderNode<Mode, LogMoves>::MarkQueenTarget()
 {
-    if (B.BlackKingChecker >= 0 || (B.Heur & SH_USEBLOCKBLACKPAWNSLEVEL) || S.TargetField >= 0 || !B.Parent) return;
+    if (B.BlackKingChecker >= 0 || (B.Heur & SH_USEBLOCKBLACKPAWNSLEVEL) || S.TargetField >= 0) return;
     const int bkFile = B.BlackKingFile, bkRank = B.BlackKingRank;
     if (KingDistance(bkFile, bkRank, B.WhiteKingFile, B.WhiteKingRank) != 2) return;
     const int queen = B.LastMove.To;
@@ -403,12 +403,9 @@ bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
         }
         const TSearchResult r = SearchChild(child);
         if (TakeChildResult(r, child, result)) return true;
-        if (r > 0) {
-            PassOverSiblingPromotions(i);
-        } else {
-            // An escaping reply at the analysis root: its promotion siblings are searched for themselves.
-            S.PromotionCaptureFlag = 0;
-        }
+        // A mated reply, and at the analysis root every searched reply whatever its answer, passes over the
+        // sibling promotions its own node's mate made needless.
+        PassOverSiblingPromotions(i);
     }
     FinishRecorder();
     return false;

@@ -46,9 +46,10 @@ namespace {
 
 // Heuristics that replace White's ordinary move list.
 constexpr u32 SpecialListMask = SH_ZUGZWANG | SH_SEASNAKE | SH_KEYWHITEFIGURE | SH_ZUGZWANGTRIANGLES | SH_ONECOLORPLAYPOSSIBLE;
-// Heuristics under which a checks-first list is generated figure by figure. The extended-edge rule is among them
-// and the main-diagonal rule is not, as in the candidate generator's own mask (0x80044): both lists of the same
-// moves are then built the same way.
+// Heuristics under which a checks-first list is generated figure by figure: the bits 0x800c4. The texts name
+// the main-diagonal rule (0x20) among the four, but their value has the extended-edge rule (0x40) in its
+// place. The value is followed: it is the one the candidate generator's own mask (0x80044) agrees with, so
+// that both lists of the same moves are built the same way.
 constexpr u32 IncrementalListMask = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_DONTLETFIGUREUNBLOCK | SH_ASSERTBLACKKINGSURROUNDED;
 static_assert(SpecialListMask == 0x88400018u && IncrementalListMask == 0x800C4u);
 
@@ -976,11 +977,9 @@ TSearchResult TFindMateNode<Mode, LogMoves>::RecordMate(const TMove& m)
 template <int Mode, bool LogMoves>
 bool TFindMateNode<Mode, LogMoves>::IsStorable() const
 {
-    const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(B);
-    // A capacity of 0 switches the register off, and a register switched off stores nothing: neither into
-    // its own table nor into its sub-registers, and the analysis' map, which only confirms register answers,
-    // gets no record either.
-    if (!reg || reg->Capacity.load(std::memory_order_relaxed) == 0) return false;
+    // Whether the register has room (a capacity of 0 gives it none) is the store's own question: the table
+    // refuses the entry and so do the sub-registers, while the analysis' map still records the position.
+    if (!TemporaryRegisterOf(B)) return false;
     if (D < 3 || S.RegisterStoreVeto || IsThreadCalledBack(B)) return false;
     // A line below this node was cut short by a skip request: the answer is no verdict on the position.
     if (Problem.SolveState.SkipCuts.load(std::memory_order_relaxed) != EntrySkipCuts) return false;

@@ -52,10 +52,12 @@ bool DeepeningSearch(TChessboard& board)
         s.OutermostDeepeningBoard = &board;
         s.OutermostDeepeningPlies = (u16)d0;
         // The global register is asked without its depth cut-offs below a deepening of a long enough board.
-        // The solve driver and the root indications read this flag and its board's plies as the running
-        // deepening's; the deepening is the one that knows it runs, so it is set here (and put back on every
-        // exit). Never set, the unfiltered look-up those readers are written for would never be made, and the
-        // progress display would not show that a deepening runs.
+        // The deepening's own steps write no probe flag, while the fields listed for the deepening include one
+        // (the probe flag); the texts are silent on its writer otherwise. The solve driver's look-up, the root
+        // indications and the progress display read this flag and its board's plies as the running
+        // deepening's, and the deepening is the one that knows it runs, so it is set here (and put back on
+        // every exit). Never set, the unfiltered look-up those readers are written for would never be made, and
+        // the progress display would not show that a deepening runs.
         s.InDeepeningSearch = 1;
         s.DeepeningDepth = (u16)d0;
     }
@@ -101,8 +103,12 @@ bool DeepeningSearch(TChessboard& board)
     }
     board.PliesLeft = (u16)d0;
     // Probe nodes are not the solve's work: the counter gets its value from the entry back in one exchange,
-    // so every node counted meanwhile, by other threads as well, leaves it; the tally goes back too, so that
-    // an enclosing probe does not take this probe's nodes off twice.
+    // so every node counted meanwhile leaves it; the tally goes back too, so that an enclosing probe does not
+    // take this probe's nodes off twice. Nodes that other threads count at the very moment of the exchange
+    // stay in it: the counter is kept in per-thread slots for speed (one shared word cost 2.52 s against
+    // 2.33 s with the slots on the eight-thread mate in six of bench/threads_bench.sh, docs/ARCHITECTURE.md,
+    // "Shared counters and locks"), and only the node figures show the difference. The test
+    // NodeCounter.TwoThreadsCountInTwoSlots fails if the counter falls back to one word.
     problem.NodeCounter.exchange(entryNodes);
     ThreadNodeTally = entryTally;
     s.DepthReduction = outermost ? 0 : entry.Reduction;

@@ -78,6 +78,8 @@ public:
     {
         B.PliesLeft = Plies;
         if (!KeepCounters) {
+            // One exchange, as the deepening's exit makes it: nodes other threads count at that very moment
+            // stay in the slotted counter (kept for speed; measure and test beside DeepeningSearch's exit).
             Problem.NodeCounter.exchange(Nodes);
             // The tally goes back with the counter: an enclosing probe that takes its own nodes back off the
             // counter by the tally (DeepeningSearch, SingleDepthSearch, the quicker-mate deepening) would

@@ -110,9 +110,12 @@ void EnumerateReachableFields(TChessboard& board, TIslandCacheEntry& entry, u8 s
     u8 path[64];
     EnumerateReachableFieldsRec(board, reached, board.WhiteKingFile, board.WhiteKingRank, entry.SquareClasses, path, 0);
     entry.ReachedSquares.Merge(reached);
-    // The walk from each reached square is the enumeration's own king-path search,
-    // FindWhiteKingPathWithSafeFirstStep (its length limit and safe first step are the enumeration's rules,
-    // which a plain path search would not keep). Without a square in question (a ply stack with no sea-snake record passes none) there is no walk
+    // The walk from each reached square: the texts disagree on which path search gives it. The enumeration's
+    // steps name the plain search with a visited-square map; the king-path search names this enumeration as
+    // a caller of FindWhiteKingPathWithSafeFirstStep with the same arguments (depth 0, bound 255). The latter
+    // is followed: it is the program's path search that takes this map, it gives the same walk length, and
+    // the first step it stores is, where there is a choice, one after which Black cannot give check.
+    // Without a square in question (a ply stack with no sea-snake record passes none) there is no walk
     // to look for: a search towards square 255 would index past the board, so the results stay -1.
     // A path result is the path search's own answer, stored as it comes: -1 (255) both for a square with no
     // walk and for one not reached yet, never a 0 for "no walk". The readers take a walk from a result of 0

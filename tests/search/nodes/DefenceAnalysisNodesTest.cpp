@@ -225,6 +225,77 @@ TEST(DefenceAnalysisNodes, ReplyThatEndsWhiteHopesIsARefutation)
     }
 }
 
+// A reply whose search answers no mate is a refutation in every pass: reported through the callback and
+// listed with its flag clear, under special heuristics as in the exact pass, so that a second run over the
+// same list takes it as refuted without searching it again. The roots have two plies, where no reply filter
+// works: a root that answers no mate has met such a reply (or one that ends White's hopes, reported alike).
+TEST(DefenceAnalysisNodes, EscapeFoundBySearchIsReportedInEveryPass)
+{
+    const struct {
+        u8 Pass;
+        u32 Heur;
+    } passes[] = {{2, 0}, {1, SH_KEEPKINGONTHEEDGE}, {1, SH_ZUGZWANG}, {0, SH_KEEPKINGONTHEEDGE}};
+    int refutedRoots = 0;
+    for (const TBlackRoot& root : BlackRoots(4)) {
+        if (root.Plies != 2) continue;
+        for (const auto& pass : passes) {
+            TAnalysisProblem a;
+            std::string error;
+            ASSERT_TRUE(a.SetUpAnalysis(root, error)) << error;
+            a.Root().Pass = pass.Pass;
+            a.Root().Heur = pass.Heur;
+            a.Root().HeurParams = ComputeHeurParams(a.Root());
+            Reports.clear();
+            if (AnalysisRoot(a.Root()) != SR_NOMATE) continue;
+            ++refutedRoots;
+            EXPECT_FALSE(Reports.empty()) << root.Fen << " pass " << (int)pass.Pass << " heur " << pass.Heur;
+            for (const u32 key : Reports) {
+                const std::vector<TMove>& listed = a.Problem.DefenceMoves;
+                const auto at = std::find_if(listed.begin(), listed.end(),
+                                             [&](const TMove& m) { return ReplyKey(m) == ReplyKey(key); });
+                ASSERT_NE(at, listed.end()) << root.Fen << " pass " << (int)pass.Pass;
+                EXPECT_FALSE(a.Problem.DefenceMoveFlags[(size_t)(at - listed.begin())]) << root.Fen;
+            }
+            Reports.clear();
+            EXPECT_EQ(AnalysisRoot(a.Root()), SR_NOMATE) << root.Fen << " pass " << (int)pass.Pass;
+            EXPECT_TRUE(Reports.empty()) << root.Fen << ": a known refutation was searched again";
+        }
+    }
+    EXPECT_GT(refutedRoots, 30);
+}
+
+// The ply stack whose promotion-capture flag the reporting callback below leaves set, as a node that
+// proved its mate by a capture on the promotion field leaves it; none: the callback only records.
+TSearchStateData* CaptureFlagState = nullptr;
+void ReportAndLeaveCaptureFlag(u32 move, const char* text, u32 id, const wchar_t* description)
+{
+    RecordRefutation(move, text, id, description);
+    if (CaptureFlagState) CaptureFlagState->PromotionCaptureFlag = 1;
+}
+
+// At the analysis root every searched reply, a refuted one too, passes over the sibling promotions when the
+// promotion-capture flag stands set after it: of the four promotions b2-b1, which all escape, only the one
+// searched first is searched and reported then; with the flag clear all four are.
+TEST(DefenceAnalysisNodes, RootPassesOverSiblingPromotionsWhateverTheAnswer)
+{
+    const TBlackRoot root{"7k/8/5K2/8/8/8/1p6/R7 b - - 0 1", 2};
+    for (const bool leaveFlag : {false, true}) {
+        TAnalysisProblem a;
+        std::string error;
+        ASSERT_TRUE(a.SetUpAnalysis(root, error)) << error;
+        a.Problem.DefenceCallback = ReportAndLeaveCaptureFlag;
+        CaptureFlagState = leaveFlag ? &a.Root().PlyStack->SearchState.Data : nullptr;
+        Reports.clear();
+        const TSearchResult r = AnalysisRoot(a.Root());
+        CaptureFlagState = nullptr;
+        EXPECT_EQ(r, SR_NOMATE);
+        int promotions = 0;
+        for (const u32 key : Reports)
+            if ((key & 0xFF) == Sq("b2") && ((key >> 8) & 0xFF) == Sq("b1")) ++promotions;
+        EXPECT_EQ(promotions, leaveFlag ? 1 : 4) << "flag left set " << leaveFlag;
+    }
+}
+
 // Where every defence is mated, each defence's cost goes into the statistics: the counts the problem keeps
 // add up to the whole defence node counter, and one defence is flagged as the best.
 TEST(DefenceAnalysisNodes, StatisticsAccountForEveryDefenceNode)
@@ -496,6 +567,35 @@ TEST(DefenceAnalysisNodes, MapRecordsTheCounterAdvanceOfTheNode)
         EXPECT_TRUE(known) << start;
         EXPECT_EQ(p.Problem.DefenceNodeCounter.load(), cost) << start;
         EXPECT_EQ(p.Problem.NodeCounter.load(), cost) << start;
+    }
+}
+
+// A node of the analysis records its position in the map whether or not the register had room: with a
+// register that takes no entry (capacity 0) the map knows the position as with one that does, and the
+// register itself stays empty.
+TEST(DefenceAnalysisNodes, MapRecordsThePositionWhetherOrNotTheRegisterHasRoom)
+{
+    const char* fen = "k7/8/1K6/8/8/8/8/N7 w - - 0 1";
+    for (const bool room : {true, false}) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 5, error)) << error;
+        TChessboard& b = p.Root();
+        b.RootPliesLeft = 11;
+        b.NodeFlags &= (u16)~NF_GLOBAL_REGISTER_COVERED;
+        SetTemporaryRegisterBucketCount(p.Problem, 1u << 16);
+        p.Problem.TemporaryRegister->SetMemoryBudget(64ull << 20);
+        if (!room) p.Problem.TemporaryRegister->Capacity.store(0);
+        p.Problem.DefenceAnalysisActive = 1;
+        {
+            // The node costs the counts the progress hook adds (a cost of nothing records nothing).
+            const TGlobalGuard progressHook(ProgressCallback, AddOutsideDefenceNodes);
+            ASSERT_LE(WhiteNode2(b, true), SR_NOMATE);
+        }
+        const bool known = LookupSolvedPositionInHeurMap(p.Problem, 9, b, 0, 0) ||
+                           LookupSolvedPositionInHeurMap(p.Problem, 9, b, b.Heur, b.HeurParams);
+        EXPECT_TRUE(known) << "room " << room;
+        if (!room) EXPECT_EQ(p.Problem.TemporaryRegister->GetElementsCount(), 0u);
     }
 }
 

@@ -110,8 +110,8 @@ TEST(SearchNodeSupport, EarlierListedMovesArePutInFrontInReverseOrder)
     EXPECT_EQ(PrependEarlierListedMoves(p.Root(), list, n, {}), n);
 }
 
-// Black's king went b8-a8. White's moves are kept when every Black reply takes that back (or Black has no
-// reply at all); a move that lets the king out elsewhere is dropped.
+// Black's king went b8-a8. White's checking moves are judged: one is kept when every Black reply takes that
+// back (or Black has no reply at all); a quiet move is not among those judged, whatever it forces.
 TEST(SearchNodeSupport, WhiteMovesForcingReturnKeepMatesAndTakeBacks)
 {
     TSearchProblem p;
@@ -126,9 +126,10 @@ TEST(SearchNodeSupport, WhiteMovesForcingReturnKeepMatesAndTakeBacks)
     const std::vector<std::string> kept = Names(out, n);
     const auto has = [&](const char* name) { return std::find(kept.begin(), kept.end(), name) != kept.end(); };
     EXPECT_TRUE(has("h1h8")) << "the mate has no reply";
-    EXPECT_TRUE(has("h1h7")) << "only Kb8 is left";
-    EXPECT_FALSE(has("b6c6")) << "Ka7 escapes";
-    EXPECT_FALSE(has("b6b5")) << "Ka7 escapes";
+    EXPECT_TRUE(has("h1a1")) << "the check leaves only Kb8";
+    EXPECT_FALSE(has("h1h7")) << "a quiet move, not a checking one";
+    EXPECT_FALSE(has("b6c6")) << "a quiet move, and Ka7 escapes";
+    EXPECT_EQ(n, 2);
 }
 
 // Promotions match by figure only, and the sort key is not compared.
