@@ -146,7 +146,9 @@ struct TSide {
         return false;
     }
 
-    // The enemy pawn that has just double-stepped to `to` (a board with a parent only).
+    // The enemy pawn that has just double-stepped to `to` (a board with a parent only: on a board without
+    // one the last move is not a move of this line, and a capture en passant the position does not allow
+    // would count as a way out of check or a check).
     bool IsFreshDoubleStep(int to) const
     {
         if (!B.Parent || B.LastMove.To != to || At(to) != EnemyCode(FT_PAWN)) return false;

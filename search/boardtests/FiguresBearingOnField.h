@@ -25,7 +25,7 @@ u8 GenerateBlackFigureLegalMoves(const TChessboard& board, int square, int targe
                                  int capacity = MaxMovesPerPosition);
 bool CanOtherBlackFigureBearOnField(const TChessboard& board, int file, int rank);
 // `HasBlackMoveFromOrBearingOnField` (the scan above with the unit on the field counted by its own legal
-// moves) is not built: no caller uses it; the board methods that ask such a question call
+// moves) is not built: no routine of the solve calls it, and a function no solve reaches is not kept in the program; the board methods that ask such a question call
 // CanBlackFigureReachField below.
 // A black unit gets onto (file, rank) with one legal move: the unit standing there has a legal move,
 // or some black unit (king and pawns included) has a legal move onto the field. Unlike the bearing

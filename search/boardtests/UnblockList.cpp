@@ -104,6 +104,7 @@ void InitDontLetFigureUnblock(TChessboard& board)
         board.DontLetFigureUnblock[i] = s.UnblockCurrentFields[i];
         count(s.UnblockCurrentFields[i]);
     }
+    const bool atRoot = board.PliesLeft == board.RootPliesLeft;
     for (int c = 0; c < s.UnblockCandidateCount && c < 8 && s.UnblockCount < UnblockListCapacity; ++c) {
         const u8 sq = s.UnblockCandidateFields[c];
         bool present = false;
@@ -111,11 +112,11 @@ void InitDontLetFigureUnblock(TChessboard& board)
         if (present) continue;
         const int i = s.UnblockCount;
         s.UnblockCurrentFields[i] = board.DontLetFigureUnblock[i] = sq;
-        s.UnblockRootFields[i] = sq > 63 ? sq : TraceFieldBackToRoot(board, sq);
+        // At the root the candidate stands on its root square: no trace is made.
+        s.UnblockRootFields[i] = sq > 63 || atRoot ? sq : TraceFieldBackToRoot(board, sq);
         s.UnblockCount = (u8)(i + 1);
         count(sq);
     }
-    const bool atRoot = board.PliesLeft == board.RootPliesLeft;
     s.bUnblockListSetAtRoot = atRoot ? 1 : 0;
     s.UnblockInitPlies = board.PliesLeft;
     if (!atRoot) {

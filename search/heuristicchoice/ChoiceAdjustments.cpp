@@ -201,6 +201,8 @@ void ChooseStep56(TChessboard& board, TSpecialHeuristicsChoice& choice)
     if (DecideSafeMode(board, choice.SeaSnakeAhead != 0 ? 1 : 0, &choice.TrialCache)) board.Problem->bRemoveDoubtfulPending = 1;
     if (edgeBefore || !Has(board, SH_KEEPKINGONTHEEDGE) || !Has(board, PromotedFigureRules)) return;
     const u32 rule = Has(board, SH_DONTLETPROMOTEDFIGUREMOVE) ? (u32)SH_DONTLETPROMOTEDFIGUREMOVE : (u32)SH_DONTLETPROMOTEDQUEENMOVE;
+    // The trial search keeps the key-figure heuristic beside the edge rule by the trial searches' one rule:
+    // off the root, and at the root unless the sweeping white rook pattern stands.
     if (!PassesTrialSearchWithHeuristics(board, rule | SH_KEEPKINGONTHEEDGE, &choice.TrialCache, 0))
         board.Heur &= ~PromotedFigureRules;
 }

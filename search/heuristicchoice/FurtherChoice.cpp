@@ -108,14 +108,14 @@ bool HasWinnableBlackOfficer(const TChessboard& b)
 void ApplyTrackedFigureRules(TChessboard& b, TSearchStateData& d, const TTerms& t, bool small, u16& R, bool& krFlag)
 {
     const int wMinor = b.WhiteBishops + b.WhiteKnights;
-    // The rules below that speak of Black having no officer or exactly one (and of that officer's kind)
-    // count the black figures on the board: the counters themselves, as the rules that name the board's
-    // counters do, not BOFF, which the endangered white queen lowers for the figure it may take. With BOFF
-    // "exactly one black officer" could name a board with two, and the knight or rook the rule then asks
-    // about would be the wrong one.
+    // The rules of one black officer against a rook ask about that officer's kind, so they count the black
+    // figures on the board: the counters themselves, not BOFF, which the endangered white queen lowers for
+    // the figure it may take. With BOFF "exactly one black officer" could name a board with two, and the
+    // knight or rook the rule then asks about would be the wrong one. The rules that ask for no officer or
+    // at most one, and of no kind, read BOFF.
     const int bOff = b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights;
     // Lone black king outside the centre against a queen or rook and no bishop.
-    if (bOff == 0) {
+    if (t.BOFF == 0) {
         const bool centre = b.BlackKingFile >= 2 && b.BlackKingFile <= 5 && b.BlackKingRank >= 2 && b.BlackKingRank <= 5;
         if (!centre && (t.Q > 0 || b.WhiteRooks > 0) && b.WhiteBishops == 0) R |= 0x4;
     }
@@ -148,7 +148,7 @@ void ApplyTrackedFigureRules(TChessboard& b, TSearchStateData& d, const TTerms& 
         d.DeferCheckMoves = 0;
     }
     // The black king on the edge with room, at most one black officer.
-    if (t.OnEdge && bOff <= 1 && FreeFieldsOfLiftedBlackKing(b) >= 2) R |= 0x4;
+    if (t.OnEdge && t.BOFF <= 1 && FreeFieldsOfLiftedBlackKing(b) >= 2) R |= 0x4;
     // Two white minor figures that cannot simply win material.
     if (t.WOFF == 2 && wMinor == 2 &&
         b.WhitePawns - t.BOFF + (IsAnyBlackFigureCapturable(b, false) ? 1 : 0) <= 0 && HasBlackKingFewOwnNeighbours(b) &&

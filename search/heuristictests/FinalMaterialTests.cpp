@@ -89,6 +89,9 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
         return SHV_PRUNE;
     };
     const auto heuristic = [&](i32 code) {
+        // Without heuristics a rule of the heuristic kind prunes only where the proof holds, and then with the
+        // proof's verdict: a heuristic verdict in the pass without heuristics would read as an unproved cut
+        // there, and the pass that has the last word would no longer be exact.
         if (exact) return material(code);
         reason = code;
         return SHV_PRUNE;

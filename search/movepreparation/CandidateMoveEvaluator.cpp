@@ -34,6 +34,7 @@
 #include "search/shortsearches/PositionRepetition.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/shortsearches/RegisterProbe.h"
+#include "globalregister/GlobalRegister.h"
 #include "globalregister/GlobalRegisterLookups.h"
 #include "globalregister/GlobalRegisterMateIndex.h"
 #include "temporaryregister/TemporaryRegister.h"
@@ -337,14 +338,24 @@ TTempo MeasureTempo(const TChessboard& node, const TChessboard& child, const TMo
 // In time means within the node's plies rather than g's: a reply after which White needs one move more than
 // g has left still counts as answered, not as the end of the candidate. The answer only orders the moves
 // (the node's own search proves every mate), so that move of slack costs no exactness.
+// The per-position solve's evaluator takes the sub-register as a held reference (given back by the holder
+// as it goes out of scope); the other instances take it and give it back by hand.
+template <TEvaluatorKind Kind>
 int ProbeGlobalRegisterAfterReply(const TChessboard& g, u16 nodePlies)
 {
     if (!(g.NodeFlags & NF_GLOBAL_REGISTER_COVERED) || !g.Problem || g.Problem->DefenceAnalysisActive || !HasNoCastlingOrEnPassantRights(g))
         return 0;
-    TGlobalSubregister* sub = GetOrLoadSubregister(g);
-    if (!sub) return 0;
-    const u16 v = IsMateByIndex(sub, g);
-    ReleaseGlobalSubregister(sub);
+    u16 v = GlobalRegisterNoAnswer;
+    if constexpr (Kind == EK_SOLVE) {
+        TSubregisterReference holder;
+        if (!GlobalRegisterLookup(g, &holder) || !holder.Get()) return 0;
+        v = IsMateByIndex(holder.Get(), g);
+    } else {
+        TGlobalSubregister* sub = GetOrLoadSubregister(g);
+        if (!sub) return 0;
+        v = IsMateByIndex(sub, g);
+        ReleaseGlobalSubregister(sub);
+    }
     if (v == GlobalRegisterNoAnswer) return 0;
     return v != 0 && v <= nodePlies ? 1 : -1;
 }
@@ -549,7 +560,7 @@ i16 Evaluate(TChessboard& node, TWhiteMoveEvaluation& r, u8 quick, bool countPin
         const bool tookMoved = replies[i].To == r.move.To && !pass;
         if (r.bPromotionPersists && (tookMoved || !CanWhitePawnPromoteFromSeventh(g))) r.bPromotionPersists = 0;
         if (!lastPly) {
-            const int known = ProbeGlobalRegisterAfterReply(g, node.PliesLeft);
+            const int known = ProbeGlobalRegisterAfterReply<Kind>(g, node.PliesLeft);
             if (known < 0) return (i16)(96 + escapes);
             if (known > 0) continue;
         }

@@ -72,7 +72,9 @@ int TQueenRecheckSearch::LookUp(const TChessboard& b) const
 {
     if (!Reg || !b.PlyStack || !IsProblemLongEnoughForRegister(b)) return -1;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
-    if (b.PliesLeft <= 2 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0)) return -1;
+    // Near the leaves only inside a quicker-mate iteration that lies moves below the node's full depth (the
+    // running deepening's depth reduction).
+    if (b.PliesLeft <= 2 && !(s.DeepeningNesting != 0 && s.DepthReduction > 0)) return -1;
     if (!CanUseTemporaryRegister(b)) return -1;
     const i8 r = Reg->Find(b.PliesLeft, b, b.Heur, b.HeurParams);
     if (r == TR_MATE) return 1;

@@ -51,8 +51,10 @@ u8 FindAdjacentFigureOfRecord(const TChessboard& board, const TSeaSnakeRecord& r
         }
         return NoSquare;
     }
-    // A field that is 255 is no square: looking round it would read outside the board, and the file and rank
-    // rules have nothing to compare with, so no figure stands beside the record's fields then.
+    // A field that is 255 is no square. Both looks compare the file and rank of the square beside one field
+    // with those of the other field, and 255 has neither: a file and rank made up from 255 (file 7, rank 31)
+    // would let a figure on the h-file pass the bishop's rule beside the other field, a figure named that
+    // the record does not describe. So no figure stands beside the record's fields then.
     if (record.PendulumField2 >= 64 || record.PendulumField1 >= 64) return NoSquare;
     const u8 first = FindFigureBeside(board, record.PendulumFigure, record.PendulumField1, record.PendulumField2, false);
     if (first != NoSquare) return first;

@@ -109,9 +109,9 @@ u8 FindSeaSnakeTargetSquare(TChessboard& board, u8 a, u8 b, TSeaSnakeRecord& rec
 TIslandPathRecord PrepareSeaSnakeIslandPath(TChessboard& board, TSeaSnakeRecord& record, const TFieldList<23>& listed,
                                             TKingExitMap& exits, bool store = true);
 // `HasWhiteMateAfterRemovingFigure` (a quick White mate once the figure on a square is gone) is not built:
-// no caller uses it, the sea-snake analysis included.
+// no routine of the solve calls it, and a function no solve reaches is not kept in the program, the sea-snake analysis included.
 // `CollectApproachableBlackPawns` (the black pawns on or beside given squares above a run of black pawns
-// down to an empty square or the white king) is not built: no caller uses it.
+// down to an empty square or the white king) is not built: no routine of the solve calls it, and a function no solve reaches is not kept in the program.
 
 // Before the passes of a position under SH_SEASNAKE: the island of the position (the squares the step search
 // of level 1 accepts) in the problem's island cache, unless it is there already. Nothing without both

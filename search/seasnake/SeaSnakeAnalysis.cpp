@@ -227,8 +227,8 @@ void CommitSeaSnakePattern(TChessboard& board, const TSeaSnakeFinding& finding)
     std::memcpy(d.SeaSnakeTrappedBishopPawns.Fields, finding.TrappedBishopPawns.Fields, finding.TrappedBishopPawns.Count);
     d.SeaSnakeTrappedBishopPawns.Count = finding.TrappedBishopPawns.Count;
     if (board.Problem) board.Problem->SeaSnakeFigureMap = finding.FigureMap;
-    // The king's walk past a pinned black rook, step by step, for the bishop manoeuvre of the sea-snake moves.
-    board.PlyStack->SearchState.Records = finding.Relocations;
+    // The relocation steps are not kept here: the choice's analysis works on a vector of its own that is
+    // released when the choice ends; only the look-ahead's accepted move puts its steps in the ply stack.
     const TSeaSnakeRecord& r = finding.Record;
     GetWhiteKingIslandRecord(board, finding.Area.WalkGrid, r.PendulumField2, r.PendulumField1, r.SeaSnakeApproachField, finding.Exits);
 }

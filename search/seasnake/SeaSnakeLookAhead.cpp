@@ -160,6 +160,9 @@ u8 FindSeaSnakeAfterWhiteMove(TChessboard& board, u8 count, TMove* moves)
         board.PlyStack->SearchState.Data.SeaSnakeRecord = a.Finding.Record;
         board.PlyStack->SearchState.Data.bSeaSnakeRecordKept = a.Finding.Record.HasPattern() ? 1 : 0;
         CommitSeaSnakePattern(a.Where, a.Finding);
+        // The king's walk past a pinned black rook, step by step, for the bishop manoeuvre of the sea-snake
+        // moves: the accepted move's relocation steps go into the ply stack.
+        board.PlyStack->SearchState.Records = a.Finding.Relocations;
     }
     return 1;
 }

@@ -8,8 +8,9 @@
 bool CanWhiteForceMateOrSafeQueenInFour(TChessboard& board);
 
 // `ListWhiteMovesMatingInThree` (White's moves after which every reply is met by a short mate) is not built:
-// no caller uses it, and the sea snake's White move generator keeps its moves without it.
+// no routine of the solve calls it (the sea snake's White move generator keeps its moves without it), and
+// a function no solve reaches is not kept in the program.
 // `ListWhiteMovesWithQuickerMate` (White's moves whose mate comes sooner than the line's) is not built: no
-// caller uses it.
+// routine of the solve calls it, and a function no solve reaches is not kept in the program.
 // `HasWhiteMateInFourWithRegister` (a mate in four that asks and fills the registers) is not built: no
-// caller uses it.
+// routine of the solve calls it, and a function no solve reaches is not kept in the program.
