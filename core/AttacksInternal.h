@@ -281,6 +281,9 @@ bool MoveBreaksPin(const TChessboard& b, int from, int to)
     if (ff == kf && fr == kr) return false;
     if (!AreOnOneLine(ff, fr, kf, kr)) return false;
     if (IsEdgeSquare(ff, fr)) {
+        // No pin on an edge square that the king does not share an edge line with; for the black king the
+        // board's edge distance tells at once that the king is on no edge.
+        if (!White && (b.PositionFlags & PF_BLACK_KING_EDGE_MASK) != 0) return false;
         const bool sharesEdgeFile = ff == kf && (ff == 0 || ff == 7);
         const bool sharesEdgeRank = fr == kr && (fr == 0 || fr == 7);
         if (!sharesEdgeFile && !sharesEdgeRank) return false;

@@ -217,8 +217,9 @@ void TChessboard::RebuildWhiteFigureFields()
     FillTracked(Fields, WBISHOP, WhiteBishops, WhiteBishopFields, 2);
     FillTracked(Fields, WKNIGHT, WhiteKnights, WhiteKnightFields, 2);
     // Switched on only when the officers fit the slots (the rule of TrackNewWhiteFigure): a tracking set on
-    // over a third rook or two bishops of one colour would hide the figures left without a square from the
-    // attack tests, which then read the slots instead of the board.
+    // over a third rook would hide the figure left without a square from the attack tests, which then read
+    // the slots instead of the board, and one set on over two bishops of one colour would be read as bishops
+    // on both colours (see TrackNewWhiteFigure).
     FigureFieldsValid = AreWhiteFiguresTrackable(*this) ? 1 : 0;
 }
 

@@ -11,11 +11,13 @@
 // squares while the tracking is on, so a figure without a square of its own would be missed by them (a check
 // by the third rook, say, read as no check) until the next RecomputeFromSquares. The rule is the one of the
 // whole board's tracking: on only while every officer has its tracked square.
-// Two bishops of one colour end it too, though both have a slot: RecomputeFromSquares keeps the tracking off
-// for them and the black move maker turns it back on only through AreWhiteBishopsOfDifferentColours, so a
-// position built square by square must not come out tracked where the same position recomputed or reached by
-// a move is not; and the heuristic choice reads the tracking with two bishops as the pair on both colours (its
-// corner rule for the bishop on the long diagonal).
+// Two bishops of one colour end it too, though both have a slot. The board's rule for the tracking is that it
+// is on with two bishops only when they stand on both colours, and RecomputeFromSquares and the black move
+// maker (through AreWhiteBishopsOfDifferentColours) keep to it; a few set-up steps would leave it on over two
+// bishops of one colour. Kept on there, the readers that take the tracking with two bishops as the pair on both
+// colours would answer wrongly (the heuristic choice's corner rule for the bishop on the long diagonal would
+// count a colour that no bishop covers), and a position built square by square would be judged otherwise than
+// the same position recomputed or reached by a move.
 inline void TrackNewWhiteFigure(TChessboard& b, u8 type, int square)
 {
     const i8 sq = (i8)square;

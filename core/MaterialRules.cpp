@@ -74,11 +74,12 @@ u8 TChessboard::AreWhiteBishopsOfDifferentColours() const
 
 u8 TChessboard::CountBlackPawnsNearBlackKing() const
 {
+    if (BlackPawns == 0) return 0;
+    // The plain pawn code only (a pawn byte with the blocked mark is not counted).
     u8 count = 0;
     for (int x = BlackKingFile - 2; x <= BlackKingFile + 2; ++x)
         for (int y = BlackKingRank - 2; y <= BlackKingRank + 2; ++y)
-            if (IsOnBoard(x, y) && IsBlackFigure(Fields[MakeSquare(x, y)]) && FigureType(Fields[MakeSquare(x, y)]) == FT_PAWN)
-                ++count;
+            if (IsOnBoard(x, y) && Fields[MakeSquare(x, y)] == BPAWN) ++count;
     return count;
 }
 

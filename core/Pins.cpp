@@ -1,6 +1,7 @@
 // Pins to either king, frozen white figures, line tests and tracing a figure along the line of play.
 #include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
+#include "core/FieldList.h"
 #include "core/PlyStack.h"
 
 using namespace AttackScan;
@@ -38,7 +39,15 @@ bool IsPinnedForCapture(const TChessboard& board, bool white, int square, int ta
 bool IsFieldPinnedToBlackKing(const TChessboard& board, int field)
 {
     if (field < 0 || field > 63) return false;
-    return IsPinnedToKing<false>(board, SquareFile(field), SquareRank(field));
+    const int kf = board.BlackKingFile, kr = board.BlackKingRank;
+    const int file = SquareFile(field), rank = SquareRank(field);
+    if (kf < 0 || (file == kf && rank == kr) || !AreOnOneLine(file, rank, kf, kr)) return false;
+    if (!IsPathEmpty(board, file, rank, kf, kr)) return false;
+    // The first figure beyond the square, away from the king: a white rook or queen on a file or rank, a white
+    // bishop or queen on a diagonal. What stands on the square itself is not looked at.
+    const int sf = Sign(kf - file), sr = Sign(kr - rank);
+    const u8 kind = (sf == 0 || sr == 0) ? (u8)0x48 : (u8)0x44;
+    return (FirstFigureAlong(board, file, rank, -sf, -sr) & kind) == kind;
 }
 
 bool TChessboard::IsWhiteFigureFrozenByPin(int file, int rank) const
@@ -75,17 +84,35 @@ bool IsBlackFigurePinnedImmobile(const TChessboard& board, int file, int rank)
     return straight ? IsWhiteLineSlider(beyond) : IsWhiteDiagonalSlider(beyond);
 }
 
-u8 IsPinnedToWhiteKingWithoutFigure(const TChessboard& board, int file, int rank, int toFile, int toRank, int liftedField)
+namespace {
+
+// The board with the figure of `liftedField` taken off: the square emptied, its counter lowered and, for a
+// tracked white bishop, rook or knight lifted from the first tracked square, the second moved into the first.
+// Done on a copy rather than on the board and put back afterwards: the board is handed in read-only, and
+// other search threads may be reading it meanwhile (as the parent of their own nodes), which would be a data
+// race and show them a figure missing. The pin test gives the same answer on the copy.
+TChessboard WithFigureLifted(const TChessboard& board, int liftedField)
 {
     TChessboard copy = board;
-    if (liftedField >= 0 && liftedField < 64 && copy.Fields[liftedField] != EMPTY) LiftFigure(copy, liftedField);
+    if (liftedField >= 0 && liftedField < 64 && copy.Fields[liftedField] != EMPTY) {
+        const u8 code = copy.Fields[liftedField];
+        copy.Fields[liftedField] = EMPTY;
+        UncountFigure(copy, code, (u8)liftedField);
+    }
+    return copy;
+}
+
+} // namespace
+
+u8 IsPinnedToWhiteKingWithoutFigure(const TChessboard& board, int file, int rank, int toFile, int toRank, int liftedField)
+{
+    const TChessboard copy = WithFigureLifted(board, liftedField);
     return MoveBreaksPin<true>(copy, MakeSquare(file, rank), MakeSquare(toFile, toRank)) ? 1 : 0;
 }
 
 u8 IsPinnedToBlackKingWithoutFigure(const TChessboard& board, int file, int rank, int toFile, int toRank, int liftedField)
 {
-    TChessboard copy = board;
-    if (liftedField >= 0 && liftedField < 64 && copy.Fields[liftedField] != EMPTY) LiftFigure(copy, liftedField);
+    const TChessboard copy = WithFigureLifted(board, liftedField);
     return MoveBreaksPin<false>(copy, MakeSquare(file, rank), MakeSquare(toFile, toRank)) ? 1 : 0;
 }
 

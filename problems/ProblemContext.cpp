@@ -8,6 +8,7 @@
 #include "platform/Options.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
+#include "platform/ProcessorCount.h"
 #include "platform/System.h"
 #include "problems/ProblemRegisters.h"
 #include "temporaryregister/RegisterHooks.h"
@@ -75,7 +76,9 @@ TProblemContext::TProblemContext() : FileOrder(NextProblemFileOrder())
 
 void TProblemContext::CreateStartBoard()
 {
-    const u32 cores = GetPhysicalCoreCount();
+    // The physical cores, counted once and then taken from the cache (the logical processors when the cores
+    // cannot be told apart).
+    const u64 cores = GetProcessorCount(false, true);
     if (cores > 1) {
         const u8 threads = (u8)(cores > 255 ? 255 : cores);
         Threads = WorkerThreads = threads;
@@ -174,6 +177,7 @@ void TProblemContext::CopyPlainFields(const TProblemContext& source)
     IslandCache = source.IslandCache;
     SeaSnakeOnlyAfterMoves = source.SeaSnakeOnlyAfterMoves;
     SeaSnakeFigureMap = source.SeaSnakeFigureMap;
+    RootFigureSquares = source.RootFigureSquares;
     ListedFirstMoves = source.ListedFirstMoves;
     EarlierListedFirstMoves = source.EarlierListedFirstMoves;
     FirstMoveRecords = source.FirstMoveRecords;
@@ -283,6 +287,7 @@ TChessboard* TProblemContext::PrepareForSolving(u8 forcedThreads)
     IslandCache.Clear();
     if (FirstMoveMap) FirstMoveMap->clear();
     FirstMoveRecords.clear();
+    RootFigureSquares.clear();
     ListedFirstMoves.clear();
     EarlierListedFirstMoves.clear();
     EvaluatedPositions.clear();

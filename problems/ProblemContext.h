@@ -185,7 +185,8 @@ public:
     // The problem's place in the open file (NextProblemFileOrder). Every new problem takes the next place, so
     // problems read from a file stand in the order the file gave them, and a problem made later stands after
     // every one before it; a copy is the same problem and keeps its place. The map keeps problems by number,
-    // which a file need not follow.
+    // which a file need not follow, while the main window keeps the open file's problems in file order and the
+    // regression test solves them in that order.
     u64 FileOrder = 0;
     u16 Plies = 3;
     TChessboard* StartBoard = nullptr;
@@ -335,6 +336,9 @@ public:
     std::vector<TMove> SeaSnakeOnlyAfterMoves;
     // The white figures of the sea-snake pattern and what they hold (replaced by each analysis that finds one).
     TSeaSnakeFigureMap SeaSnakeFigureMap;
+    // The squares of root figures that heuristics watch (square of the figure, its figure code); solve data,
+    // emptied before each solve.
+    std::map<u8, u8> RootFigureSquares;
     std::set<u32> ListedFirstMoves;
     // The moves listed before the current list (FirstMoveKey); the choice of special heuristics keeps both.
     std::set<u32> EarlierListedFirstMoves;

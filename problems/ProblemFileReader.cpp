@@ -391,7 +391,8 @@ bool ParseDefaultClause(const char*& text, TDefaultOptionMap& defaults)
     // The end of the text is no clause (not "Unexpected end of file."): a file that holds nothing after its mark
     // and clauses is a collection of no problems. The writer writes one for an empty collection ("UTF-8" and a
     // blank line), its save reads the text back before any file is touched, and the window opens such a file
-    // (starting with a problem of its own where it must), so it must read.
+    // (starting with a problem of its own where it must), so it must read: refused, the save of an empty
+    // collection would fail its own read-back, and a file the program wrote would not open.
     const std::string lexem = GetNextLexem(text, false, true);
     if (lexem.size() < 10 || lexem.compare(0, 10, "//!default") != 0) {
         text = before;
@@ -489,10 +490,10 @@ void ReadProblemFileWith(const std::wstring& path, TProblemMap& map, bool bCreat
     if (EngineSettings.CommentCompatibilityMode) ToggleCompatibilityFileSuffix(name, true);
     std::string bytes;
     if (!ReadWholeFile(name, bytes)) {
-        // A path that names a folder gets no template: the template file cannot be written over the folder
-        // (and, the folder removed first, its files would be lost); the open below fails with its message.
-        if (bCreateIfMissing && !DoesFileExist(name) && !DoesFolderExist(name))
-            CreateProblemFileTemplate(path, nullptr, 2);
+        // A path that names a folder gets the template call too: the template never writes over a folder (its
+        // files stay), so the open below fails with its message; a file of the other name that the template
+        // writes meanwhile keeps its old version under its backup name.
+        if (bCreateIfMissing && !DoesFileExist(name)) CreateProblemFileTemplate(path, nullptr, 2);
         if (!ReadWholeFile(name, bytes)) throw L"Error opening file: " + name;
     }
     const std::string suffix = "\nwhen loading file ";

@@ -280,7 +280,7 @@ void ToggleCompatibilityFileSuffix(std::wstring& name, bool add)
     if (!add && endsWithX) name.pop_back();
 }
 
-void ReplaceFileKeepingBackup(const std::wstring& path, const std::string& bytes)
+void ReplaceFileKeepingBackup(const std::wstring& path, const std::string& bytes, bool keepBackup)
 {
     const fs::path target(path);
     const fs::path saving = MakeSavingName(target);
@@ -288,7 +288,7 @@ void ReplaceFileKeepingBackup(const std::wstring& path, const std::string& bytes
         RemoveFile(saving);
         throw L"Error opening file: " + path;
     }
-    const fs::path backup = RenameFileToBAKW(path.c_str());
+    const fs::path backup = keepBackup ? RenameFileToBAKW(path.c_str()) : fs::path();
     if (!MoveFileReplacing(saving, target)) {
         // Put the old file back where the user keeps it.
         if (!backup.empty() && !DoesFileExist(target)) MoveFileReplacing(backup, target);
@@ -317,6 +317,8 @@ void WriteProblemFile(const wchar_t* path, const TProblemMap& problems, const st
 bool CreateProblemFileTemplate(std::wstring path, void* owner, u8 mode)
 {
     // The file "exists" when it can be opened for reading, as the reader that calls this one tells it.
+    // True when the user agreed to replace the file of the given path.
+    bool bReplaceConfirmed = false;
     if (CanOpenForReading(path)) {
         if (mode == 0) return false;
         if (mode == 1) {
@@ -328,17 +330,19 @@ bool CreateProblemFileTemplate(std::wstring path, void* owner, u8 mode)
                                    L"\u0439\u043e\u0433\u043e \u043d\u0430 \u043d\u043e\u0432\u0438\u0439 \u0444\u0430\u0439\u043b?");
             const std::wstring caption = SelectLanguageText(L"Pytanie", L"Question", L"\u041f\u0438\u0442\u0430\u043d\u043d\u044f");
             if (!ProblemFileHooks.AskYesNo || !ProblemFileHooks.AskYesNo(owner, question, caption)) return false;
+            bReplaceConfirmed = true;
         }
     }
     const std::string bytes = ToPlatformLineEnds(FormatTemplateText());
     bool allWritten = true;
     for (const auto& [name, withComments] : FileNamesToWrite(path)) {
         try {
-            // The old file is kept under its backup name here too. In the comment-compatibility mode the
-            // template writes both names while the test for an existing file above (and the question) covers
-            // the given path only: the file of the other name, or the ".cp" file that the start-up read finds
-            // beside a missing ".cpx", would be overwritten unasked and its problems lost.
-            ReplaceFileKeepingBackup(name, bytes);
+            // The template makes no backup of the file the user agreed to replace. Any other file it finds is
+            // kept under its backup name: in the comment-compatibility mode the template writes a second name
+            // that the question never covered, and the start-up read (which asks nothing) calls it for a
+            // missing ".cpx" beside an existing ".cp"; that file would be overwritten unasked and its
+            // problems lost.
+            ReplaceFileKeepingBackup(name, bytes, !(bReplaceConfirmed && name == path));
         } catch (const std::wstring&) {
             allWritten = false;
         }

@@ -35,6 +35,7 @@ bool CreateProblemFileTemplate(std::wstring path, void* owner, u8 mode);
 // With add, appends 'x' unless the name ends in 'x'; without add, removes a trailing 'x'.
 void ToggleCompatibilityFileSuffix(std::wstring& name, bool add);
 
-// Writes bytes under a temporary name, keeps the old file as ".BAK" and puts the new one in its
-// place; the old file stays untouched when anything fails. Throws a wide text naming the file.
-void ReplaceFileKeepingBackup(const std::wstring& path, const std::string& bytes);
+// Writes bytes under a temporary name, keeps the old file as ".BAK" (unless keepBackup is false) and
+// puts the new one in its place; the old file stays untouched when anything fails. Throws a wide text
+// naming the file.
+void ReplaceFileKeepingBackup(const std::wstring& path, const std::string& bytes, bool keepBackup = true);

@@ -258,7 +258,10 @@ std::string ParseProblemHeader(TProblemContext& problem, const char*& text, cons
         if (!ApplyOptionWord(problem, text, word, lexem))
             throw "Opening bracket expected { or unrecognized option encountered: " + word;
     }
-    // The header's scheduler levels take effect at once, so that a copy made for a solve keeps them.
+    // The header's scheduler levels take effect at once. The copy made for a solve takes the effective levels
+    // of the problem as its own file levels, and the start of that solve applies those again: read into the
+    // file levels alone, the header's number would give way to the option value on the copy, and the problem
+    // would be solved with levels other than those its file gives.
     problem.ApplyFileSchedulerLevels();
     return lexem;
 }

@@ -169,11 +169,16 @@ std::wstring FormatVariantText(const TVariant& variant, bool withComments, i8 na
                                bool boardNotation)
 {
     std::wstring text;
+    // The text without move numbers is the line that files and the clipboard hold: there a '}' or a line
+    // break in the name would end the name early and the line would not read back, so the name is made
+    // safe as the comments are. The text with move numbers is only shown (the status line) and keeps the
+    // name as it stands.
+    const auto name = [&](const std::wstring& n) { return withMoveNumbers ? n : SanitizeName(n); };
     if (nameMode == 0) {
-        text = L"{" + SanitizeName(variant.Name) + L"}";
+        text = L"{" + name(variant.Name) + L"}";
     } else if (nameMode > 0) {
         const bool foreignMain = variant.Name == MainVariantNames[0] || variant.Name == MainVariantNames[2];
-        text = L"{" + (foreignMain ? std::wstring(MainVariantNames[1]) : SanitizeName(variant.Name)) + L"}";
+        text = L"{" + (foreignMain ? std::wstring(MainVariantNames[1]) : name(variant.Name)) + L"}";
     }
     bool sharedPrefix = compareA || compareB;
     bool firstAfterPrefix = false;

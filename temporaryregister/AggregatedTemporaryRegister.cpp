@@ -291,7 +291,6 @@ void TAggregatedTemporaryChessboardRegister::Swap(TAggregatedTemporaryChessboard
     std::swap(SummaryMovesFlag, other.SummaryMovesFlag);
     SolvedFileName.swap(other.SolvedFileName);
     SummaryFileName.swap(other.SummaryFileName);
-    FileError.swap(other.FileError);
     swapAtomic(ElementsIn, other.ElementsIn);
     swapAtomic(TChessboardRegister<bool>::DoubtfulElementsIn, other.TChessboardRegister<bool>::DoubtfulElementsIn);
     swapAtomic(MemoryBudget, other.MemoryBudget);

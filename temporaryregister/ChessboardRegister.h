@@ -91,8 +91,6 @@ public:
     std::atomic<u64> UsableMemory{0};
     std::atomic<u32> Capacity{0};  // entries allowed; 0: nothing is stored
     TAggregatedTemporaryChessboardRegister* Owner = nullptr;  // the temporary register holding a sub-register
-    // Why the last solved-problem file was refused (empty when it was read or absent).
-    std::string FileError;
 
     TChessboardRegister();
     // Virtual: the solved-problem register is held and deleted through a `TChessboardRegister<bool>*` (the

@@ -8,10 +8,21 @@ namespace {
 
 // Tries before the waiters start yielding: long enough for the short sections of a busy search.
 constexpr int SpinTries = 64000;
+// Reads of the reader count by a writer that holds the lock before it starts yielding.
+constexpr int ReaderWaitReads = 64001;
 
 std::atomic<u32> NextThreadNumber{1};
 
-void YieldTimeSlice() { std::this_thread::yield(); }
+// Gives up the rest of the time slice: Sleep(0) under Windows. Elsewhere a zero sleep returns at once without
+// giving way to another thread, so the thread yields instead.
+void YieldTimeSlice()
+{
+#ifdef _WIN32
+    SleepMilliseconds(0);
+#else
+    std::this_thread::yield();
+#endif
+}
 
 enum class TTry { Failed, Acquired, Reentered };
 
@@ -30,9 +41,9 @@ TTry TryAcquireExclusive(TRecursiveRWSpinLock& lock, u32 self)
 }
 
 template <class TCondition>
-void WaitWhile(TCondition condition)
+void WaitWhile(TCondition condition, int tries = SpinTries)
 {
-    for (int i = 0; i < SpinTries && condition(); ++i) {
+    for (int i = 0; i < tries && condition(); ++i) {
     }
     while (condition()) YieldTimeSlice();
 }
@@ -67,7 +78,7 @@ void AcquireExclusiveSpinLock(TExclusiveSpinLockGuard& guard, TRecursiveRWSpinLo
     if (result == TTry::Reentered) return;
     // Readers that came in before the lock was taken must leave first; new readers give way to us.
     lock.WritersWaiting.fetch_add(1);
-    WaitWhile([&] { return lock.HasReaders(); });
+    WaitWhile([&] { return lock.HasReaders(); }, ReaderWaitReads);
     lock.WritersWaiting.fetch_sub(1);
 }
 

@@ -4,7 +4,7 @@
 // Neither file has room for a header. The records of a ".cspdb" file are read until a read fails; a record
 // that contradicts an earlier one ends the load with the register's text, the records before it kept. The only
 // values checked are those that reach a board: the squares of defence moves and of key moves; a record or key
-// that fails the check is left out (FileError tells why) and the rest is read.
+// that fails the check is left out and the rest is read.
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
@@ -53,11 +53,6 @@ void StampLocalNow(u32& date, u32& time)
     time = (u32)(local.tm_hour * 10000 + local.tm_min * 100 + local.tm_sec);
 }
 
-std::string MakeCorruptFileText(const std::string& name, const std::string& reason)
-{
-    return "Corrupt solved-problem file " + name + ": " + reason;
-}
-
 } // namespace
 
 void TChessboardRegister<bool>::ClearUnderLock()
@@ -72,7 +67,6 @@ void TChessboardRegister<bool>::SetPositionAndLoad(const u8* position)
     RootId.FromChessboard(position);
     RootPosition = TChessboardRegisterItem::FromFields(position);
     ClearUnderLock();
-    FileError.clear();
     if (bTemporary) return;
     SolvedFileName = RootId.GetSolvedProblemFileName();
     SummaryFileName = RootId.GetSolvedProblemAuxFileName();
@@ -95,8 +89,6 @@ void TChessboardRegister<bool>::LoadSolvedProblemRecords()
         }
     } scope{*this, file};
     bPruneImpliedEntries = 0;
-    std::string offMoves;
-    u64 offset = 0;
     u8 position[64];
     u8 info[12];
     // A file that ends inside a record ends the load after the last whole one.
@@ -107,16 +99,13 @@ void TChessboardRegister<bool>::LoadSolvedProblemRecords()
         const bool result = info[8] != 0;
         if (depth % 2 != 0) {
             Insert(depth, position, result, &value, false);
-        } else if (!IsMoveOnTheBoard(value)) {
-            // Left out: the analysis would index past the board when it shows or plays this move as the stored
-            // defence. The rest of the file and the summary are still read; the reason stays in FileError.
-            if (offMoves.empty()) offMoves = "a defence move leaves the board in the record at byte " + std::to_string(offset);
-        } else {
+        } else if (IsMoveOnTheBoard(value)) {
             InsertDefence(depth, position, result, &value, false);
         }
-        offset += SolvedRecordSize;
+        // A record whose defence move leaves the board is left out: the analysis would index past the board
+        // when it shows or plays this move as the stored defence. The rest of the file and the summary are
+        // still read.
     }
-    if (!offMoves.empty()) FileError = MakeCorruptFileText(SolvedFileName, offMoves);
 }
 
 bool TChessboardRegister<bool>::SaveSolvedProblemFile()
@@ -151,32 +140,31 @@ bool TChessboardRegister<bool>::LoadCpdbFile()
     const u64 rest = !error && fileSize > SummarySize ? fileSize - SummarySize : 0;
     const u32 count = ReadLE32(head + 44);
     std::vector<u32> moves;
-    std::string reason;
+    // Refused: a file that ends before its key moves, or a key move off the board.
+    bool bRefused = false;
     if (count > rest / 4) {
-        reason = "the file ends before its key moves";
+        bRefused = true;
     } else if (count > 0) {
         std::vector<u8> bytes(4 * (size_t)count);
-        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) reason = "the file ends before its key moves";
-        for (u32 i = 0; reason.empty() && i < count; ++i) moves.push_back(ReadLE32(bytes.data() + 4 * i));
+        if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) bRefused = true;
+        for (u32 i = 0; !bRefused && i < count; ++i) moves.push_back(ReadLE32(bytes.data() + 4 * i));
     }
     // The key moves are played on the start position when the stored result is used: a square of 64 or more
     // would index past the board.
     for (const u32 move : moves)
-        if (reason.empty() && !IsMoveOnTheBoard(move)) reason = "a key move leaves the board";
+        if (!IsMoveOnTheBoard(move)) bRefused = true;
     TExclusiveSpinLockGuard guard(Lock);
     std::memcpy(&Summary, head, SummarySize);
     const bool bPartialKeyOff = Summary.PartialHasKeyMove != 0 && (Summary.PartialKeyFrom >= 64 || Summary.PartialKeyTo >= 64);
     if (bPartialKeyOff) {
         // The same for the key of a partial result: that result is not used (the file was read all the same).
         Summary.HasPartialResult = 0;
-        FileError = MakeCorruptFileText(SummaryFileName, "the key move of the partial result leaves the board");
     }
-    if (!reason.empty()) {
+    if (bRefused) {
         SummaryMoves.clear();
         // Left set without its moves, the mark would read as a complete solve that found no key: a file whose
         // moves cannot be read would answer "no solution" without a search.
         Summary.HasCompleteResult = 0;
-        FileError = MakeCorruptFileText(SummaryFileName, reason);
         return false;
     }
     SummaryMoves = std::move(moves);
@@ -224,7 +212,10 @@ void TChessboardRegister<bool>::RecordPartialResult(u16 plies, u32 milliseconds,
     Summary.PartialMilliseconds = milliseconds;
     Summary.PartialRevision = RegisterRevisionStamp;
     Summary.PartialHasKeyMove = keyMove ? 1 : 0;
-    // Without a key the key bytes of the record before stay; only the found field says there is none.
+    // Without a key the key bytes of the record before stay; only the found field says there is none. The
+    // record stores the key move that is given, and none is given here. Every reader takes the key bytes only
+    // under the found field (the stored-result look-up, and the match above), so the bytes left over change
+    // no answer and no "no key" result can read as a key.
     if (!keyMove) return;
     Summary.PartialKeyFrom = keyMove->From;
     Summary.PartialKeyTo = keyMove->To;

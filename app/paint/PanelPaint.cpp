@@ -5,7 +5,7 @@
 #include "platform/TextUtils.h"
 #include "app/paint/MainWindowPaint.h"
 #include "platform/Options.h"
-#include "app/program/ProcessorCount.h"
+#include "platform/ProcessorCount.h"
 #include "app/state/MenuState.h"
 #include "app/state/ShellState.h"
 #include "app/state/ProblemDisplay.h"

@@ -16,7 +16,7 @@
 #include "app/state/GuiThread.h"
 #include "app/shell/MessageLoop.h"
 #include "platform/Options.h"
-#include "app/program/ProcessorCount.h"
+#include "platform/ProcessorCount.h"
 #include "app/program/ProgramLog.h"
 #include "app/state/ShellState.h"
 #include "app/state/WindowFonts.h"

@@ -5,7 +5,7 @@
 
 #include "platform/LanguageTexts.h"
 #include "platform/Options.h"
-#include "app/program/ProcessorCount.h"
+#include "platform/ProcessorCount.h"
 #include "app/state/ShellState.h"
 #include "app/program/CommandIds.h"
 #include "app/state/MenuState.h"

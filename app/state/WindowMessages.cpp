@@ -1,7 +1,7 @@
 #include "app/state/WindowMessages.h"
 
 #include "platform/LanguageTexts.h"
-#include "app/program/ProcessorCount.h"
+#include "platform/ProcessorCount.h"
 #include "app/state/ShellState.h"
 #include "app/program/CommandIds.h"
 #include "app/state/ProblemDisplay.h"

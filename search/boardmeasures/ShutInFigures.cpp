@@ -102,8 +102,9 @@ u8 IsWhiteQueenEndangered(const TChessboard& b, u8& onlyByChecker)
     n = DropPinnedWhiteFigureMoves(b, moves, n);
     TChessboard lifted = b;
     lifted.Fields[q] = EMPTY;
+    // The tracked squares of the other figures stay as they are: the lowered count keeps the tracking from
+    // naming the lifted queen (a second queen has ended the tracking already).
     lifted.WhiteQueens = (u8)(lifted.WhiteQueens - 1);
-    lifted.FigureFieldsValid = 0;
     for (int i = 0; i < n; ++i) {
         const int t = moves[i].To, tf = SquareFile(t), tr = SquareRank(t);
         u8 taker;

@@ -90,15 +90,15 @@ u8 CountLegalBlackPawnMoves(const TChessboard& board)
         TMove moves[MaxMovesPerPosition];
         const u8 n = KeepLegalBlackMoves(board, moves, board.GenerateBlackCheckEvasions(moves));
         int pawnMoves = 0;
-        // Evasions of the plain pawn code only; out of check each pawn's own count leaves the blocked mark's
-        // pushes out.
+        // Evasions of the plain pawn code only, in check and out of it: a pawn byte with the blocked mark is
+        // not counted.
         for (int i = 0; i < n; ++i)
             if (board.Fields[moves[i].From] == BPAWN) ++pawnMoves;
         return (u8)pawnMoves;
     }
     int total = 0;
     for (int sq = 8; sq < 64; ++sq)
-        if (IsPawnOf<false>(board.Fields[sq])) total += CountLegalMovesOfBlackPawn(board, SquareFile(sq), SquareRank(sq));
+        if (board.Fields[sq] == BPAWN) total += CountLegalMovesOfBlackPawn(board, SquareFile(sq), SquareRank(sq));
     return (u8)total;
 }
 

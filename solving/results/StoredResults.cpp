@@ -22,11 +22,13 @@ bool UpdateSingleKeyRecord(TChessboardRegister<bool>& reg, const TMove* key, u16
         before = reg.Summary;
     }
     reg.RecordPartialResult(plies, milliseconds, key);
-    // The same key found again changes nothing, not even the file's date.
-    if (std::memcmp(&before, &reg.Summary, sizeof before) == 0) return false;
+    // The same key found again leaves the summary as it was; the file is still written (its old version
+    // becomes the backup and the file's date is renewed).
+    const bool bChanged = std::memcmp(&before, &reg.Summary, sizeof before) != 0;
     // Both records share one plies field: a key list found for other plies would now claim these, and its keys
-    // may not mate in them (or miss keys that do). It no longer answers anything.
-    if (before.HasCompleteResult && before.Plies != plies) {
+    // may not mate in them (or miss keys that do). It no longer answers anything. An unchanged summary still
+    // holds the plies of its key list.
+    if (bChanged && before.HasCompleteResult && before.Plies != plies) {
         TExclusiveSpinLockGuard guard(reg.Lock);
         reg.Summary.HasCompleteResult = 0;
         reg.Summary.CompleteMoveCount = 0;

@@ -16,7 +16,7 @@ class TChessboardRegister;
 bool StoreSolveResult(TProblemContext& problem, const std::vector<TMove>& keys, u8 keysFlag, u64 elapsedMs, bool bNotExact);
 
 // The single-key record of a one-solution run (key null: no key found), stamped now; the same key found again
-// changes nothing and writes nothing. True when the file was rewritten.
+// leaves the summary as it was, and the file is written either way. True when the file was rewritten.
 bool UpdateSingleKeyRecord(TChessboardRegister<bool>& reg, const TMove* key, u16 plies, u32 milliseconds);
 // The key-list record of an all-solutions run with the list's flag byte, stamped now. True when the file was
 // rewritten.

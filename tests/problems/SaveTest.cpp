@@ -317,6 +317,48 @@ TEST(ProblemSave, CompatibilityModeWritesTwoFiles)
     EXPECT_EQ(name, L"a.cp");
 }
 
+// The template keeps no backup of the file the user agreed to replace; a file it would overwrite unasked (the
+// second name of the comment-compatibility mode, or the ".cp" file beside a missing ".cpx" that the start-up
+// read finds) is kept under its backup name.
+TEST(ProblemSave, TemplateKeepsBackupsOnlyOfFilesReplacedUnasked)
+{
+    const TGlobalGuard restoreCommentCompatibilityMode(EngineSettings.CommentCompatibilityMode);
+    kvtest::TScratchFolder folder;
+    const std::wstring path = folder.File("t.cp");
+    const auto exists = [](const std::wstring& name) { return fs::exists(fs::path(name)); };
+    const std::string templateStart = NativeLines("UTF-8\n1 #2\n{\n");
+    ProblemFileHooks.AskYesNo = [](void*, const std::wstring&, const std::wstring&) { return true; };
+
+    Put(path, "old");
+    EXPECT_TRUE(CreateProblemFileTemplate(path, nullptr, 1));
+    EXPECT_EQ(Slurp(path).rfind(templateStart, 0), 0u);
+    EXPECT_FALSE(exists(path + L".BAK"));
+
+    // A folder under the name read: the template leaves it and its files alone, and the read fails.
+    const std::wstring folderName = folder.File("f.cp");
+    fs::create_directory(folderName);
+    Put(folderName + L"/kept.txt", "kept");
+    TProblemMap none;
+    EXPECT_THROW(ReadProblemFile(folderName, none, true), std::wstring);
+    EXPECT_EQ(Slurp(folderName + L"/kept.txt"), "kept");
+
+    EngineSettings.CommentCompatibilityMode = true;
+    Put(path, "old cp");
+    Put(path + L"x", "old cpx");
+    EXPECT_TRUE(CreateProblemFileTemplate(path, nullptr, 1));
+    EXPECT_FALSE(exists(path + L".BAK"));
+    EXPECT_EQ(Slurp(path + L"x.BAK"), "old cpx");
+    EXPECT_EQ(Slurp(path + L"x").rfind(templateStart, 0), 0u);
+
+    // The start-up read of a missing ".cpx" writes the template unasked: the ".cp" file's problems are kept.
+    fs::remove(path + L"x");
+    Put(path, "problems of the cp file");
+    TProblemMap map;
+    ReadProblemFile(path, map, true);
+    EXPECT_EQ(Slurp(path + L".BAK"), "problems of the cp file");
+    ProblemFileHooks = TProblemFileHooks{};
+}
+
 TEST(ProblemSave, TemplateAndOpeningErrors)
 {
     const TGlobalGuard language(LanguageId);

@@ -101,6 +101,8 @@ TEST(Variants, WrittenCommentsAndNamesReadBackAsOneItem)
     ASSERT_EQ(back.Moves.size(), 2u);
     EXPECT_EQ(back.Moves[0].Comment, L"odd ) comment second line");
     EXPECT_EQ(back.Name, L"a)b{c");
+    // The shown text (with move numbers, as on the status line) keeps the name as the user wrote it.
+    EXPECT_EQ(FormatVariantText(v, false, 0, true, nullptr, nullptr, nullptr, false), L"{a}b{c} 1.e2-e4 1. ...e7-e5");
 
     TVariantMap map;
     EXPECT_EQ(FormatVariantsBlock(map, 0), L"");

@@ -209,8 +209,15 @@ TEST(TemporaryRegisterStripes, OnlyTheSameStripeWaitsForAnInsertion)
         reg.InsertEntryInMode(9, p.Other.data(), false, false);
         otherDone.store(1);
     });
+    // Waited for with a generous limit while the first stripe stays held: a table back on one lock for all
+    // its buckets would keep the other stripe's look-up and insertion out until the stripe is let go, and
+    // the test fails here instead of hanging.
+    for (int waited = 0; otherDone.load() == 0 && waited < 10000; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(otherDone.load(), 1) << "a look-up and an insertion in another stripe waited for the held stripe";
+    if (otherDone.load() == 0) held.reset();
     other.join();
-    EXPECT_EQ(otherDone.load(), 1);
+    if (!held) held = std::make_unique<TRegisterStripeGuard>(reg.Stripes, ChessboardHash(p.First.data()));
     std::thread same([&] {
         EXPECT_EQ(reg.Find(7, p.SameStripe.data(), 0, 0), TR_MATE);
         sameDone.store(1);

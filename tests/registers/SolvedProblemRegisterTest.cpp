@@ -181,7 +181,7 @@ TEST_F(SolvedProblemFilesTest, SummaryWithoutCompleteResultReadsBack)
     EXPECT_EQ(TScratchFolder::ReadBytes(CpdbPath()).size(), 48u);
     PlainRegister other;
     other.SetPositionAndLoad(P.data());
-    EXPECT_TRUE(other.FileError.empty()) << other.FileError;
+    EXPECT_TRUE(other.LoadCpdbFile());
     EXPECT_EQ(other.Summary.Plies, 9);
 }
 
@@ -298,7 +298,7 @@ TEST_F(SolvedProblemFilesTest, DamagedFilesAreReadRecordByRecord)
     withSummary.SetMemoryBudget(64ull << 20);
     EXPECT_NO_THROW(withSummary.SetPositionAndLoad(P.data()));
     EXPECT_EQ(withSummary.Summary.Plies, 9);
-    EXPECT_NE(withSummary.FileError.find("a defence move leaves the board"), std::string::npos) << withSummary.FileError;
+    EXPECT_EQ(withSummary.FindDefence(6, p2.data(), nullptr), ProbeNoAnswer) << "the record off the board is left out";
     std::filesystem::remove(CpdbPath());
 
     // Loaded, the records that later ones imply stay: a mate in 9 plies, then in 5.

@@ -56,6 +56,8 @@ TEST(BlackMovesTest, LegalPawnMoveCounts)
     TChessboard b = BoardFrom("4k3/3p4/4N3/8/8/8/8/K7", false);
     b.Fields[Sq("d7")] = 0xA2;
     EXPECT_EQ(CountLegalMovesOfBlackPawn(b, 3, 6), 1);
+    // The count of all pawn moves takes the plain pawn code only.
+    EXPECT_EQ(CountLegalBlackPawnMoves(b), 0);
     // In double check no pawn move counts; out of check the pawns' moves are summed.
     b = BoardFrom("4k3/5p2/8/1B6/8/8/8/K3R3", false);
     EXPECT_EQ(b.BlackKingChecker, (i8)DoubleCheck);

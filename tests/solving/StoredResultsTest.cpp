@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/SolveCommands.h"
 #include "platform/Files.h"
@@ -55,6 +56,27 @@ protected:
         return bytes;
     }
 
+    // The ".cpdb.BAK" copies of the folder.
+    std::vector<std::filesystem::path> CpdbBackups()
+    {
+        std::vector<std::filesystem::path> found;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(m_Folder.Path(), error); it != std::filesystem::recursive_directory_iterator();
+             ++it)
+            if (it->path().filename().string().ends_with(".cpdb.BAK")) found.push_back(it->path());
+        return found;
+    }
+    void RemoveCpdbBackups()
+    {
+        for (const auto& path : CpdbBackups()) std::filesystem::remove(path);
+    }
+    std::string CpdbBackupBytes()
+    {
+        std::string bytes;
+        for (const auto& path : CpdbBackups()) ReadWholeFile(path, bytes);
+        return bytes;
+    }
+
     TTempProgramFolder m_Folder;
     std::filesystem::path m_SavedFolder;
     std::unique_ptr<TFenProblem> m_Fen;
@@ -71,9 +93,12 @@ TEST_F(StoredResultsTest, OneSolutionRunsStoreTheirKeyOnce)
     EXPECT_EQ(problem.SolvedProblemRegister->Summary.PartialHasKeyMove, 1u);
     EXPECT_EQ(problem.SolvedProblemRegister->Summary.PartialKeyTo, Sq("a8"));
     EXPECT_EQ(problem.SolvedProblemRegister->Summary.Plies, 13);
-    // The same key again: neither the record nor the file changes.
-    EXPECT_FALSE(StoreSolveResult(problem, {m_KeyA}, 0, 99, false));
+    // The same key again: the record stays as it was, and the file is written again with the same bytes,
+    // its old version becoming the backup.
+    RemoveCpdbBackups();
+    EXPECT_TRUE(StoreSolveResult(problem, {m_KeyA}, 0, 99, false));
     EXPECT_EQ(CpdbBytes(), first);
+    EXPECT_EQ(CpdbBackupBytes(), first);
     EXPECT_EQ(problem.SolvedProblemRegister->Summary.PartialMilliseconds, 1234u);
     // No key is a result too.
     EXPECT_TRUE(StoreSolveResult(problem, {}, 0, 5, false));
@@ -175,8 +200,8 @@ TEST_F(StoredResultsTest, AnUpdateForOtherPliesRetiresTheOtherRecord)
     EXPECT_EQ(CpdbBytes().size(), 48u) << "and it is no longer written";
     ASSERT_TRUE(FindStoredResult(problem, 13, keys, flag, info));
     EXPECT_EQ(keys.size(), 1u) << "13 plies: the single key";
-    EXPECT_FALSE(UpdateSingleKeyRecord(reg, &m_KeyA, 17, 1)) << "the same key again writes nothing";
-    EXPECT_EQ(reg.Summary.Plies, 13);
+    EXPECT_TRUE(UpdateSingleKeyRecord(reg, &m_KeyA, 17, 1)) << "the same key again still writes the file";
+    EXPECT_EQ(reg.Summary.Plies, 13) << "but leaves the summary as it was";
 
     ASSERT_TRUE(UpdateKeyListRecord(reg, {m_KeyC}, 0, 11, 5));
     EXPECT_EQ(reg.Summary.HasPartialResult, 0) << "a key found in 13 plies says nothing about 11";

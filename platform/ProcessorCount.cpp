@@ -1,4 +1,4 @@
-#include "app/program/ProcessorCount.h"
+#include "platform/ProcessorCount.h"
 
 #include "platform/System.h"
 
