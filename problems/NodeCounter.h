@@ -4,9 +4,9 @@
 // atomic add of that word was an eighth of the solve's time. So the counter is kept in slots, each on cache
 // lines of its own; a thread adds to its own slot (threads are given slots in turn, so that the threads of one
 // solve rarely share one), and the counter's value is the sum of the slots, taken modulo 2^64. A thread that
-// sets the counter or takes nodes back off it changes its own slot by the difference, so that the sum takes
-// the value asked for: on one thread every value read is the one a single word would hold, and the node totals
-// stay the same. Measured side by side (docs/ARCHITECTURE.md, "Shared counters and locks"): the mate in six of
+// takes nodes back off it changes its own slot by the difference, and one that sets the counter empties every
+// slot and puts the value into its own, so that the sum takes the value asked for: on one thread every value
+// read is the one a single word would hold, and the node totals stay the same. Measured side by side (docs/ARCHITECTURE.md, "Shared counters and locks"): the mate in six of
 // bench/threads_bench.sh on eight threads' settings, 2.52 s with one word, 2.33 s with the slots. The test
 // NodeCounter.OnOneThreadEveryValueIsThatOfOneWord keeps the values, NodeCounter.TwoThreadsCountInTwoSlots
 // the slots.
@@ -39,12 +39,14 @@ public:
         const u64 sum = RawSum(order);
         return (i64)sum < 0 ? 0 : sum;
     }
-    // The counter's value becomes `value` (nodes other threads add at the same moment may stay in it);
-    // returns the value before.
+    // The counter's value becomes `value`; returns the value before. Every slot is exchanged for 0 and the
+    // value put into the caller's own slot, so that, as with one word, every node counted before the exchange
+    // is dropped, other threads' included, and a node counted after it stays.
     u64 exchange(u64 value)
     {
-        const u64 before = RawSum(std::memory_order_seq_cst);
-        Slot[NodeCounterSlotOfThread()].Value.fetch_add(value - before);
+        u64 before = 0;
+        for (TSlot& s : Slot) before += s.Value.exchange(0);
+        Slot[NodeCounterSlotOfThread()].Value.fetch_add(value);
         return (i64)before < 0 ? 0 : before;
     }
     void store(u64 value) { (void)exchange(value); }

@@ -148,14 +148,24 @@ TSeaSnakeRecord& FillFigureTrapAnalysisRecord(TChessboard& b, TSeaSnakeRecord& r
                     }
                 if ((trapFailed || x.Count > 2) && !heldBySearch(sq)) fail();
             } else if (type == FT_ROOK) {
-                // The rook's rule is the rook trap classification: for each free neighbour both rook tests are
-                // asked, the confinement test also where the box test holds the rook, so that X holds every
-                // field the rook can still reach along its one line and the pendulum and deeper-test rules
-                // judge the rook by all of them, not by the fields of the first test alone.
-                // 0: free, the deeper test decides; 2: one line left, the rook keeps one more exit.
-                const u8 trap = ClassifyBlackRookTrap(b, f, r, x, lists.A, lists.C, HeldFigureFields(lists.B));
-                exitMark = trap == 2;
-                const bool deeper = trap == 0 || x.Count > (exitMark ? 3 : 2);
+                // For each free neighbour (rank first, then file) the box test is asked about the rook's own
+                // field; only where it fails is the one-line test asked, with X and list A. Both failing send
+                // the rook to the deeper test at once; the one-line test holding gives the rook its extra
+                // exit, and the next neighbour is tried.
+                x.AddUnique((u8)sq);
+                bool free = false;
+                static constexpr int Neighbours[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+                for (const auto& nb : Neighbours) {
+                    const int nx = f + nb[0], ny = r + nb[1];
+                    if (!IsOnBoard(nx, ny) || IsBlackFigure(b.Fields[MakeSquare(nx, ny)])) continue;
+                    if (IsBlackRookBoxedIn(b, f, r, x, lists.A, lists.C, HeldFigureFields(lists.B))) continue;
+                    if (!IsBlackRookConfinedToOneLine(b, f, r, x, lists.A)) {
+                        free = true;
+                        break;
+                    }
+                    exitMark = true;
+                }
+                const bool deeper = free || x.Count > (exitMark ? 3 : 2);
                 if (deeper) {
                     if (!heldBySearch(sq)) fail();
                     if (!failed && x.Count == 1)

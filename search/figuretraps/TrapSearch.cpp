@@ -13,7 +13,6 @@
 #include "search/boardfacts/RefusedSquaresMate.h"
 #include "search/boardfacts/WhiteCaptures.h"
 #include "search/shortsearches/FullMoveLists.h"
-#include "search/shortsearches/ShortMateSearches.h"
 
 namespace {
 
@@ -120,17 +119,13 @@ TRefutation RefuteMove(TChessboard& child, const TMove& blackMove, TFieldList<23
         if (mate.To >= 16 && (child.Fields[mate.To - 8] == WPAWN || child.Fields[mate.To - 16] == WPAWN)) pawnMates.AddUnique(mate.To);
         return {true, true, mate, 0};
     }
-    // The short mate of the trap analysis: White mates within three moves, the register read first and the
-    // answer stored. Its first move is the refutation; a mate the register knew names none.
-    TMove found{};
-    bool named = false;
-    if (CappedMate(child, 5, [&](TChessboard& x) {
-            found = TMove{};
-            const bool mate = HasWhiteMateInThreeWithRegister(x, &found);
-            named = mate && (found.From | found.To) != 0;
-            return mate;
-        })) {
-        if (child.PliesLeft > 1) return named ? TRefutation{true, true, found, 1} : TRefutation{true, false, {}, 1};
+    // The short mate of the trap analysis: three moves at most, White's second a check that leaves Black two
+    // replies or fewer. The register-backed mate in three that this test asks for is that checking mate in
+    // three, the routine whose own rules name this capped trap test as its only caller (the short summary
+    // of the predicates calls it by another name). Its first move is left in the mating move field and is the
+    // refutation.
+    if (CappedMate(child, 5, [](TChessboard& x) { return HasWhiteCheckingMateInThree(x); })) {
+        if (child.PliesLeft > 1) return {true, true, child.PlyStack->SearchState.Data.LastMatingMove, 1};
         // With one ply left the plain mate in one records no move, yet the refutation's from square joins
         // the guards and its king retake ends the test as at every level: the mate-in-one search with the
         // same candidates names the move.

@@ -103,12 +103,8 @@ bool DeepeningSearch(TChessboard& board)
     }
     board.PliesLeft = (u16)d0;
     // Probe nodes are not the solve's work: the counter gets its value from the entry back in one exchange,
-    // so every node counted meanwhile leaves it; the tally goes back too, so that an enclosing probe does not
-    // take this probe's nodes off twice. Nodes that other threads count at the very moment of the exchange
-    // stay in it: the counter is kept in per-thread slots for speed (one shared word cost 2.52 s against
-    // 2.33 s with the slots on the eight-thread mate in six of bench/threads_bench.sh, docs/ARCHITECTURE.md,
-    // "Shared counters and locks"), and only the node figures show the difference. The test
-    // NodeCounter.TwoThreadsCountInTwoSlots fails if the counter falls back to one word.
+    // so every node counted meanwhile leaves it, other threads' included; the tally goes back too, so that an
+    // enclosing probe does not take this probe's nodes off twice.
     problem.NodeCounter.exchange(entryNodes);
     ThreadNodeTally = entryTally;
     s.DepthReduction = outermost ? 0 : entry.Reduction;

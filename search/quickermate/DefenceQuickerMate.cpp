@@ -78,8 +78,7 @@ public:
     {
         B.PliesLeft = Plies;
         if (!KeepCounters) {
-            // One exchange, as the deepening's exit makes it: nodes other threads count at that very moment
-            // stay in the slotted counter (kept for speed; measure and test beside DeepeningSearch's exit).
+            // One exchange, as the deepening's exit makes it: every node counted meanwhile leaves the counter.
             Problem.NodeCounter.exchange(Nodes);
             // The tally goes back with the counter: an enclosing probe that takes its own nodes back off the
             // counter by the tally (DeepeningSearch, SingleDepthSearch, the quicker-mate deepening) would

@@ -267,21 +267,6 @@ bool HasWhiteMateInThree(TChessboard& board)
     return RunShortMateSearch(board, TShortSearch::Three);
 }
 
-bool HasWhiteMateInThreeWithRegister(TChessboard& board, TMove* mating)
-{
-    if (!board.PlyStack || board.PliesLeft < 2) return board.PliesLeft == 1 && board.HasWhiteMateInOne();
-    if (board.PliesLeft > MateInThreePlies) return HasWhiteMateInThreeWithRegister(CappedCopy(board, MateInThreePlies), mating);
-    const TShortSearch kind = board.PliesLeft < MateInThreePlies ? TShortSearch::Two : TShortSearch::Three;
-    const int known = LookUpShortMate(board, kind);
-    if (known >= 0) return known == 1;
-    bool uncertain = false;
-    const u32 entryCuts = board.PlyStack->SearchState.Data.RepetitionCuts;
-    const bool mate = SearchShortMate(board, kind, false, uncertain, mating);
-    if (!mate && IsNoMateCutShort(board, entryCuts)) uncertain = true;
-    if (mate || !uncertain) StoreShortMate(board, kind, mate);
-    return mate;
-}
-
 bool HasWhiteMateInFour(TChessboard& board)
 {
     if (board.PliesLeft < MateInFourPlies) return HasWhiteMateInThree(board);

@@ -18,10 +18,6 @@
 bool HasWhiteMateInTwoNoLookup(TChessboard& board);
 // Within three moves; below 5 plies still to search the depth-clamped mate-in-two test.
 bool HasWhiteMateInThree(TChessboard& board);
-// HasWhiteMateInThree's question (the register read first, the answer stored after the search) that also
-// names White's first mating move in *mating when its own search found the mate; a mate the register knew
-// names no move (*mating is left as it was). At 3 or 4 plies it is the mate in two; at 1 ply the mate in one.
-bool HasWhiteMateInThreeWithRegister(TChessboard& board, TMove* mating);
 // Within four moves; below 7 plies still to search HasWhiteMateInThree.
 bool HasWhiteMateInFour(TChessboard& board);
 // HasWhiteMateInThree (moves 3) or HasWhiteMateInFour (moves 4) with Black's replies thinned out by the

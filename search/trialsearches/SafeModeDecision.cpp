@@ -217,6 +217,9 @@ bool KeyFigureRuleAsksSafe(TChessboard& b)
     if (CountBlackFiguresWithMoveOrPawnCapture(b) != (whiteInCheck ? 2 : 1)) return false;
     const TSearchStateData& d = b.PlyStack->SearchState.Data;
     TFieldList<64> l;
+    // White's units with a safe move, the king's moves looked at first: of the safe-move lists of White's
+    // figures, the one that takes the king's moves first is the list for White in check (the rule runs with
+    // White in check as well), and it lists the figures without the pawns.
     CollectWhiteNonPawnFiguresWithSafeMoveEvadingCheck(b, &l);
     Drop(l, d.KeyWhiteFigureField);
     if (l.Count < 2) return true;

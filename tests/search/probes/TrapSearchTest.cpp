@@ -45,13 +45,13 @@ TEST(TrapSearch, FreeFigureEscapes)
     EXPECT_FALSE(IsBlackFigureTrappedBySearch(*shortBoard, Sq("b8"), guards, mateSquares, pawnMates, &level));
 }
 
-// The pawn a6 pinned by the rook a1 can still push, and a5 is answered by a mate in two, not in one (level
-// 1): the rook a1 joins the guards as the from square of the first mating move the short mate search finds,
-// not as a pinner. The knight in its place has no move, and the rook that pins it is listed as its pinner.
+// The pinner is listed only for a figure that has no move. The pawn a6 pinned by the rook a1 can still
+// push, and a5 is answered by a mate in two (Kc7), not in one: the rook is no hold on it. The knight
+// in its place has no move, and the rook that pins it is listed.
 TEST(TrapSearch, PinnerListedOnlyForAFigureWithoutMoves)
 {
     const struct { const char* Fen; bool PinnerListed; u8 Level; } kCases[] = {
-        {"k7/8/p1K5/8/8/8/8/R7 b - -", true, 1},
+        {"k7/8/p1K5/8/8/8/8/R7 b - -", false, 1},
         {"k7/8/n1K5/8/8/8/8/R7 b - -", true, 0},
     };
     for (const auto& c : kCases) {
