@@ -288,7 +288,9 @@ u8 GenerateBlackFigureMoves(const TChessboard& board, int field, TMove* out)
     if (!IsBlackFigure(code)) return 0;
     switch (FigureType(code)) {
     case FT_KING: return board.GenerateBlackKingMoves(file, rank, out);
-    case FT_PAWN: return board.GenerateBlackPawnMoves(file, rank, out);
+    // A pawn's moves are those of the plain black pawn code (0x82); a pawn byte with a further mark bit set
+    // (0xA2) gets none.
+    case FT_PAWN: return code == BPAWN ? board.GenerateBlackPawnMoves(file, rank, out) : 0;
     case FT_BISHOP: return GenerateBlackBishopMoves(board, field, out);
     case FT_ROOK: return GenerateBlackRookMoves(board, field, out);
     case FT_QUEEN: {

@@ -149,8 +149,8 @@ void ResetSearchState(TSearchState& state, bool keep)
     // the search root); the search state keeps none. The moves-log switch would be on after every reset and
     // nothing turns it off, so the moves log keeps no switch and writes whenever it is open.
     // The further start values listed only by their place in a block (a 32-bit limit, a 32-bit 1, five setting
-    // bytes, a run of 255 bytes) describe a block laid out otherwise than this record, and the texts name no
-    // field for them: they cannot be matched to its fields with certainty. Given to fields guessed by their
+    // bytes, a run of 255 bytes) describe a block laid out otherwise than this record, and no field is named
+    // for them: they cannot be matched to its fields with certainty. Given to fields guessed by their
     // order they changed the edge and promotion settings of every pass (wrong settings for a search that was
     // never asked for them). The fields this record has for those settings keep the values the heuristics
     // choice gives them, and the named fields above get their named values.

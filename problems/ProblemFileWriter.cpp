@@ -237,6 +237,9 @@ std::string FormatProblemBlock(const TProblemContext& p, bool withComments)
     out += FormatVariantLines(p, withComments);
     if (!p.SortIndications.empty()) out += "//@SortIndications: " + WriteSortIndications(p.SortIndications) + "\n";
     out += "{\n";
+    // The description is the rest of its line: a line feed in it would end the item there and the rest would
+    // be read as the body's next item (a file that does not read back), and a carriage return before the line
+    // feed reads back as part of the line end. Both are written as blanks.
     if (!p.Description.empty()) out += "\tDescription: " + EncodeProblemText(ToSingleLine(p.Description)) + "\n";
     out += FormatPosition(*p.StartBoard);
     // The moves of a game come before the answer: the reader takes the answer as the body's last item.

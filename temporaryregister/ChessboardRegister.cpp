@@ -128,7 +128,8 @@ void TChessboardRegister<bool>::InsertResult(u16 depth, const u8* position, bool
         try {
             bAdded = DepthMaps[depth].emplace(item, info).second;
         } catch (const std::bad_alloc&) {
-            // No room: the result is dropped like that of a full register.
+            // No memory for the entry: the result is dropped like that of a full register, which costs only
+            // work (nothing is read from a missing entry), where the error passing on would end the solve.
         }
         if (bAdded && !defence) ElementsIn.fetch_add(1);
         if (bAdded && bPruneImpliedEntries) PruneImpliedEntries(item, depth, result, defence);

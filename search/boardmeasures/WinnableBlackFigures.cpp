@@ -70,6 +70,9 @@ u8 CountWhiteLinesOpenedByLastMove(const TChessboard& b, u8* targets, u8* slider
 {
     const TMove& m = b.LastMove;
     if (m.From > 63 || m.To > 63) return 0;
+    // The slider attacks through the vacated square are those of the discovered-attack list, the routine that
+    // serves this count: a pair counts by the slider's value against the target's, and an undefended target
+    // next to the black king never counts.
     u8 n = ListWhiteDiscoveredAttacksThroughField(b, m.From, targets, sliders);
     const bool enPassant = b.Parent && b.Fields[m.To] == BPAWN && SquareFile(m.From) != SquareFile(m.To) &&
                            b.Parent->Fields[m.To] == EMPTY && m.To + 8 < 64;

@@ -96,7 +96,7 @@ u8 PickCheapestUsableWhiteGuard(const TChessboard& b, int count, const u8* list,
         const int sq = entry & 63;
         // A pinned entry guards when the trapped figure is what pins it, as the trap analysis that defines this
         // choice tests it (an open line to its own king and one to the trapped figure's field); the position
-        // tests' summary words it as a move along the pin line, which the two lines stand for here.
+        // tests word it as a move along the pin line, which the two lines stand for here.
         if ((entry & TChessboard::AttackerPinnedMark) && !CanPinnedFigureReachField(b, sq, trappedSquare)) continue;
         const int value = ValueOf(b.Fields[sq]);
         if (value < best) best = value, chosen = entry;

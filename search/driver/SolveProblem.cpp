@@ -305,7 +305,7 @@ bool TSolveDriver<LogMoves>::PrepareFirstMoves(i8& result)
     // searches exactly), so that every depth of the analysis searches under the same set.
     if (!P.ContinuationAnalysisActive) {
         // SolvePosition also answers how many leading moves its look-ups proved mating (its out count, which
-        // it carries over from the move preparation it may call). The texts disagree on whether a normal
+        // it carries over from the move preparation it may call). The rules disagree on whether a normal
         // solve takes those as keys: the driver's own steps take proved keys only from the continuation
         // analysis's preparation, and the driver's steps are followed here. The leading moves stay in the
         // list and the passes prove them as they prove every other move, so no key is lost; they are only

@@ -121,9 +121,8 @@ TRefutation RefuteMove(TChessboard& child, const TMove& blackMove, TFieldList<23
     }
     // The short mate of the trap analysis: three moves at most, White's second a check that leaves Black two
     // replies or fewer. The register-backed mate in three that this test asks for is that checking mate in
-    // three, the routine whose own rules name this capped trap test as its only caller (the short summary
-    // of the predicates calls it by another name). Its first move is left in the mating move field and is the
-    // refutation.
+    // three, whose only caller is this capped trap test. Its first move is left in the mating move field and
+    // is the refutation.
     if (CappedMate(child, 5, [](TChessboard& x) { return HasWhiteCheckingMateInThree(x); })) {
         if (child.PliesLeft > 1) return {true, true, child.PlyStack->SearchState.Data.LastMatingMove, 1};
         // With one ply left the plain mate in one records no move, yet the refutation's from square joins

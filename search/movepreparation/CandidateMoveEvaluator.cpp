@@ -101,8 +101,8 @@ bool IsCheckingQueenHarassed(const TChessboard& child, TChessboard& g, const TMo
                          (KingDist(to, g.BlackKingSquare()) == 1 && child.ListWhiteFiguresAttackingField(x, y, white) <= 1);
     // The queen's safe-move test: the rule names a plain safe-move test of a white figure, which the board
     // tests give no routine or meaning of its own, and the one routine that answers whether a white figure has
-    // a safe move is HasWhiteFigureSafeMoveAfterPass; its defining description (checking moves after which
-    // the moved figure cannot be taken) is followed. White is to move on g, so it makes no pass there.
+    // a safe move is HasWhiteFigureSafeMoveAfterPass; its own rule (checking moves after which the moved
+    // figure cannot be taken) is followed. White is to move on g, so it makes no pass there.
     return guarded && !CanWhiteFigureMove(g, q, 0) && !HasWhiteFigureSafeMoveAfterPass(g, q) &&
            DidBlackMinorFigureEscapeCrampedField(g);
 }
@@ -276,8 +276,8 @@ bool IsReplyRefutedInDeepestMode(const TChessboard& node, TChessboard& g)
     const bool surrounded = FreeFieldsOfLiftedBlackKing(node) < 2 && officers >= 2;
     // The king-zone mark is the move preparation's word on whether the black king counts as surrounded; the
     // heuristic choice clears it, and its quick mate search under SH_ASSERTBLACKKINGSURROUNDED answers a mate
-    // with it. The preparation is said to set the mark in its black-king analysis, but no step of it names the
-    // write, while the evaluator is said to leave the ply stack alone: the texts disagree. This is the one
+    // with it. The mark belongs to the preparation's black-king analysis, but no step of that analysis writes
+    // it, while the evaluator otherwise leaves the ply stack alone: the two rules disagree. This is the one
     // judgement of the surrounded king that arms that heuristic, so the mark is written here with the same
     // answer; left unwritten, the quick mate search would report a mark left from another position, and a mark
     // written elsewhere could disagree with the search it reports on: a wrong answer either way.

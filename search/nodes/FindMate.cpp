@@ -46,8 +46,8 @@ namespace {
 
 // Heuristics that replace White's ordinary move list.
 constexpr u32 SpecialListMask = SH_ZUGZWANG | SH_SEASNAKE | SH_KEYWHITEFIGURE | SH_ZUGZWANGTRIANGLES | SH_ONECOLORPLAYPOSSIBLE;
-// Heuristics under which a checks-first list is generated figure by figure: the bits 0x800c4. The texts name
-// the main-diagonal rule (0x20) among the four, but their value has the extended-edge rule (0x40) in its
+// Heuristics under which a checks-first list is generated figure by figure: the bits 0x800c4. The rule's names
+// put the main-diagonal rule (0x20) among the four, but its value has the extended-edge rule (0x40) in its
 // place. The value is followed: it is the one the candidate generator's own mask (0x80044) agrees with, so
 // that both lists of the same moves are built the same way.
 constexpr u32 IncrementalListMask = SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_DONTLETFIGUREUNBLOCK | SH_ASSERTBLACKKINGSURROUNDED;

@@ -136,9 +136,13 @@ bool CanWhiteForcePromotion(TChessboard& board)
 
 bool CanWhiteForcePromotionWithoutFigure(const TChessboard& board, int field)
 {
-    // Only a figure can be taken off: an empty field has none, and a king taken off would leave its coordinates
-    // on an empty square, which the check tests below read as the king.
-    if (field < 0 || field > 63 || board.Fields[field] == EMPTY || FigureType(board.Fields[field]) == FT_KING) return false;
+    // A king taken off would leave its coordinates on an empty square, which the check tests below read as
+    // the king. An empty field lifts nothing: the question is asked of the board as it stands.
+    if (field < 0 || field > 63 || FigureType(board.Fields[field]) == FT_KING) return false;
+    if (board.Fields[field] == EMPTY) {
+        TChessboard same = board;
+        return CanWhiteForcePromotion(same);
+    }
     // The test runs on a copy: the caller's board, its counters and tracked squares stay as they are.
     TChessboard b = board;
     const u8 liftedCode = b.Fields[field];
@@ -171,6 +175,9 @@ bool CanWhiteForcePromotionWithoutFigure(const TChessboard& board, int field)
 
 bool DoAllBlackRepliesAllowWhitePromotion(TChessboard& board)
 {
+    // Black's replies are made in the child slot: without a ply stack there is none, with no ply left the
+    // slot's index would wrap below zero, and with White to move there are no Black replies to make. No
+    // reply is judged then, and none is said to allow the promotion.
     if (!board.PlyStack || board.IsWhiteToMove() || board.PliesLeft < 1) return false;
     bool anyLegal = false;
     const bool all = EveryLegalBlackReply(board, anyLegal, [](TChessboard& child) { return CanWhitePawnPromoteAtOnce(child); });

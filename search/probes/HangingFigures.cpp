@@ -99,6 +99,8 @@ bool CaptureWins(const TChessboard& b, int t)
         if (b.FindBlackAttackerOfFieldExceptKing(f, r, &taker)) return false;
         if (n == 1 && b.BlackKingFile >= 0 && KingDistance(f, r, b.BlackKingFile, b.BlackKingRank) == 1) return false;
     }
+    // The capture must leave no white figure hanging: the move-list threat test of White's figures, which
+    // plays the capture and, after a promotion, leaves the new queen out of the figures it looks at.
     TChessboard trial = b;
     return !DoesWhiteMoveLeaveFigureAttacked(trial, a, t);
 }

@@ -52,8 +52,8 @@ bool DeepeningSearch(TChessboard& board)
         s.OutermostDeepeningBoard = &board;
         s.OutermostDeepeningPlies = (u16)d0;
         // The global register is asked without its depth cut-offs below a deepening of a long enough board.
-        // The deepening's own steps write no probe flag, while the fields listed for the deepening include one
-        // (the probe flag); the texts are silent on its writer otherwise. The solve driver's look-up, the root
+        // The deepening's own steps write no probe flag, though the probe flag is among the deepening's fields,
+        // and no other step writes it. The solve driver's look-up, the root
         // indications and the progress display read this flag and its board's plies as the running
         // deepening's, and the deepening is the one that knows it runs, so it is set here (and put back on
         // every exit). Never set, the unfiltered look-up those readers are written for would never be made, and

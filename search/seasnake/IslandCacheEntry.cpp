@@ -110,7 +110,7 @@ void EnumerateReachableFields(TChessboard& board, TIslandCacheEntry& entry, u8 s
     u8 path[64];
     EnumerateReachableFieldsRec(board, reached, board.WhiteKingFile, board.WhiteKingRank, entry.SquareClasses, path, 0);
     entry.ReachedSquares.Merge(reached);
-    // The walk from each reached square: the texts disagree on which path search gives it. The enumeration's
+    // The walk from each reached square: the two rules disagree on which path search gives it. The enumeration's
     // steps name the plain search with a visited-square map; the king-path search names this enumeration as
     // a caller of FindWhiteKingPathWithSafeFirstStep with the same arguments (depth 0, bound 255). The latter
     // is followed: it is the program's path search that takes this map, it gives the same walk length, and
