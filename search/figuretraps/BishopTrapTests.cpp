@@ -35,7 +35,8 @@ bool PawnCaptureFieldHoldsWhite(const TChessboard& b, int f, int r)
 bool PawnFrontOccupied(const TChessboard& b, int f, int r) { return r > 0 && b.Fields[MakeSquare(f, r - 1)] != EMPTY; }
 
 // White mates at once: in one with one ply left, in two with two or three, in two with more (on a copy
-// set to three plies).
+// set to three plies). The copy is a board of its own with the same parent chain: the ply stack's slot of
+// the board's own ply is where the board under test may stand, and a copy written there would overwrite it.
 bool WhiteMatesSoon(TChessboard& b)
 {
     if (b.PliesLeft < 1) return false;
@@ -161,6 +162,8 @@ bool IsUsableLandingField(TChessboard& b, int s, int field, TFigureCode figure, 
         if (WhiteMatesSoon(t)) return true;
     }
     // A winning White capture that the bishop guards against from its own field but not from this one.
+    // The pass is made on a copy of its own (same parent chain), not in a slot of the ply stack: the slot of
+    // the copy's ply may hold the board the caller is testing.
     TChessboard w = t;
     const bool pass = !w.IsWhiteToMove() && w.BlackKingChecker < 0 && w.MakeBlackPassMoveInPlace();
     if ((w.IsWhiteToMove() || pass) && FindWinningWhiteCapture(w)) {

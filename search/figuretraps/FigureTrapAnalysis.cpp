@@ -17,6 +17,9 @@ namespace {
 
 // The deeper search: every move of the black figure on `field` is refuted; the refuting white units go
 // on A, the mate fields on D and G, and the out word keeps the deepest refutation.
+// The deeper test of a figure: the trap search, which looks at the figure's moves and White's answers to
+// the depth of its own levels. It takes no depth: the depth (9) this rule gives the search names nothing the
+// search could do with it, and a depth read into it would be a rule made up here.
 bool IsHeldBySearch(TChessboard& b, int field, TFigureTrapLists& lists)
 {
     u8 level = (u8)lists.Out;

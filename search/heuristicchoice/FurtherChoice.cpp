@@ -3,6 +3,7 @@
 // decides; its trial searches go through the trial cache and store nothing but what they prove.
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
@@ -398,8 +399,11 @@ void ProbeKeepKingOnTheEdge(TChessboard& b, TSearchStateData& d, TrialSearchCach
 u16 ChooseFurtherSpecialHeuristics(TChessboard& b, u8 small, bool globalRegisterCovered, TrialSearchCache& cache)
 {
     if (small) b.NodeFlags |= 0x2;
-    static TSearchStateData detachedState{};
-    TSearchStateData& d = b.PlyStack ? b.PlyStack->SearchState.Data : detachedState;
+    // A board without a ply stack (a hand-made one) gets a search state of its own for the call: one state
+    // shared by every call would be written by several threads at once.
+    std::unique_ptr<TSearchStateData> detachedState;
+    if (!b.PlyStack) detachedState = std::make_unique<TSearchStateData>();
+    TSearchStateData& d = b.PlyStack ? b.PlyStack->SearchState.Data : *detachedState;
 
     TTerms t;
     t.Q = b.WhiteQueens;

@@ -150,7 +150,9 @@ bool TQuickerMateAnalysis::Run()
     bool leaveAtOnce = false;
     const int limit = DepthLimit(frame, leaveAtOnce);
     if (leaveAtOnce) return false;
-    // Only the outermost analysis marks its phase: the nested ones are part of it.
+    // The problem's phase names this analysis to the stop watchdog, which checks that a stop lands within its
+    // 100 ms in every phase of a solve (the stop rule). Only the outermost analysis marks its phase: the nested
+    // ones are part of it.
     TSolvePhaseScope phase(frame.Outermost() ? B.Problem : nullptr, TSolvePhase::QuickerMate);
     if (Deepen(frame, limit)) return true;
     frame.Leave();

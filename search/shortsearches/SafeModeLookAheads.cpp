@@ -7,6 +7,8 @@
 
 bool HasWhiteMateInTwoIgnoringChecks(TChessboard& board)
 {
+    // A White move and Black's reply are made two slots down the ply stack: with fewer than two plies left
+    // the reply's slot index would wrap below zero. No mate in two is looked at then, and none is claimed.
     if (board.PliesLeft < 2) return false;
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateFullWhiteMoveList(board, moves);
