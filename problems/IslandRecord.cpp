@@ -34,6 +34,8 @@ TIslandCacheEntry::TIslandCacheEntry()
 
 void TIslandCacheEntry::Assign(const TIslandCacheEntry& source)
 {
+    // An entry assigned to itself is already what it would get: taking its lock shared and then exclusive
+    // would wait on itself for ever.
     if (&source == this) return;
     TSharedSpinLockGuard shared(source.VisitedSquares.Lock);
     TExclusiveSpinLockGuard exclusive(VisitedSquares.Lock);

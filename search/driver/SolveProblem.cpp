@@ -569,7 +569,8 @@ void TSolveDriver<LogMoves>::RunPass(bool& returned)
         EntrySkipCuts = P.SolveState.SkipCuts.load(std::memory_order_acquire);
         const TMoveOutcome outcome = HandleMove(i);
         // A node under this first move may have stopped the thread because the line was decided; the stop
-        // ends with the line.
+        // ends with the line. Left in place, it would end the pass at the next move's poll, and the first
+        // moves after this one would go unsearched (keys lost, and a pass read as complete that was not).
         LiftOwnThreadStop(B);
         if (outcome == TMoveOutcome::Return) {
             returned = true;
@@ -597,8 +598,13 @@ bool TSolveDriver<LogMoves>::PollBeforeMove(int& i)
         if (state == SS_RUN || !st.Addresses(context)) return true;
         if (state >= SS_STOP) return false;
         if (state == SS_PAUSE) {
-            SleepMilliseconds(PauseSleepMs);
-            continue;
+            // Slept out while the pause lasts for this thread; then only a stop ends the pass. A skip that
+            // replaced the pause is served at the next move's poll: this move is searched first.
+            do {
+                SleepMilliseconds(PauseSleepMs);
+            } while (st.GetState() == SS_PAUSE && st.Addresses(context));
+            const u8 after = st.GetState();
+            return !(after >= SS_STOP && st.Addresses(context));
         }
         // A skip request puts off the move before this one, whatever the skip depth; its per-move result
         // moves with it: left in place, the move that takes its place would inherit it and, when it is a

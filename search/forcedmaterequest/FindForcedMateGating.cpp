@@ -95,7 +95,9 @@ bool AreAllRepliesMated(TChessboard& child, u16 depth, TQuickMateBudget& budget)
         // A reply that goes back to a position of the line refutes the White move, a return to the search
         // root too: this test only decides a heuristic, so the root's exception of the key searches (whose
         // keys an all-solutions solve would lose) does not apply.
-        if (g.Problem && RepeatsEarlierPosition(g, g.Problem->StipulationPlies)) return false;
+        // The walk without the ply-parity condition of the searches' stored verdicts: this answer is no
+        // stored verdict, and an equal earlier board of the line counts whatever its plies.
+        if (g.Problem && RepeatsEarlierPositionForOrdering(g, g.Problem->StipulationPlies)) return false;
         if (FindQuickMate(g, (u16)(depth - 1), false, budget) == 0) return false;
     }
     return anyReply || child.BlackKingChecker >= 0;
@@ -127,9 +129,10 @@ u8 FindQuickMate(TChessboard& b, u16 depth, bool topLevel, TQuickMateBudget& bud
         return answer;
     };
     // The move preparation is made for nodes with a White move, a Black reply and a White move ahead;
-    // closer to the end the mate-in-one test or the deepening above has said all there is. Asked there as
-    // well, the preparation's own look-aheads make the search run without end: on a root of the corpus it
-    // gave no answer in two minutes, where it answers in a second with this bound.
+    // closer to the end the mate-in-one test or the deepening above has said all there is. A solve asks the
+    // quick mate only of roots with more than 23 plies, whose nodes keep far more than that; asked of a
+    // shorter board (a root of the corpus), the preparation's own look-aheads below 3 plies make the search
+    // run without end: no answer in two minutes, where it answers in a second with this bound.
     if (b.PliesLeft < 3) return finish(0);
     TMove moves[MaxMovesPerPosition];
     u8 count = GenerateFullWhiteMoveList(b, moves);

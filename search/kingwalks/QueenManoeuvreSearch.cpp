@@ -182,7 +182,10 @@ bool BlackNode(TChessboard& board, u8 depth, TMoveTreeList& replies, const TTarg
         if (made == 0) continue;
         if (made < 0) return false;
         // A return to an earlier position of the line within the stipulation, the search root's too: this
-        // probe only bars squares of the king's walk, it refutes no first move.
+        // probe only bars squares of the king's walk, it refutes no first move. Black's castling is judged
+        // over the whole line, the move into the search root included: with that move left out, a king that
+        // came to e8 by it would read as still able to castle, two equal positions would read as different,
+        // and a real return to the position would be missed (a line accepted that only goes round).
         if (child.Problem && RepeatsEarlierPositionOverWholeLine(child, child.Problem->StipulationPlies)) return false;
         if (SearchRecursion::CheckSpecialHeuristics<false>(child, 0) != 0) return false;
         if (IsReplyRefuted(child, depth)) continue;

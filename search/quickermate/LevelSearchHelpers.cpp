@@ -140,10 +140,8 @@ bool LevelSearchFlag(const TChessboard& b, u8 levelNumber, u8 target)
     return b.BlackKingRank == rank;
 }
 
-bool OrderLevelSearchWhiteMoves(TChessboard& b, u8 count, TMove* moves, u8 target, bool flag)
+bool OrderLevelSearchWhiteMoves(TChessboard& b, u8 count, TMove* moves, u8 target)
 {
-    // The flag orders nothing (see the declaration).
-    (void)flag;
     if (b.WhiteQueens != 1) {
         if (b.WhitePawns == 0) return false;
         for (int i = 0; i < count; ++i) {

@@ -12,10 +12,7 @@
 bool AreAllBlackPawnsBlocked(const TChessboard& board);
 // Gives White's moves their sort keys and sorts them (signed keys ascending). True, without ordering,
 // when the black king stands on the target and White mates in one.
-// `flag` is the level search node's flag (LevelSearchFlag). The ordering does not read it: its keys come from
-// the target square, the black king's field and its free neighbours alone, and no rule of the ordering names
-// the flag. It is taken so that the node hands its flag on here as it does to the searches below it.
-bool OrderLevelSearchWhiteMoves(TChessboard& board, u8 count, TMove* moves, u8 target, bool flag);
+bool OrderLevelSearchWhiteMoves(TChessboard& board, u8 count, TMove* moves, u8 target);
 // Screens and orders Black's replies (Black to move): the number of accepted replies, which come first;
 // -1 when the node is to be given up (a reply other than a king move, a repetition, a lost mate).
 int OrderLevelSearchBlackReplies(TChessboard& board, u8 count, TMove* replies, u8 target);

@@ -239,7 +239,7 @@ i8 TLevelSearchNode<Aggregated>::SearchLevels(int level)
         const u8 target = TargetOfLevel(S.LevelTargetFields, level);
         u8 count = GenerateLevelSearchWhiteMoves(B, moves);
         // The shortcut proves a mate without naming the move, so the root searches its moves instead.
-        if (OrderLevelSearchWhiteMoves(B, count, moves, target, Flag) && !root) return SR_MATE;
+        if (OrderLevelSearchWhiteMoves(B, count, moves, target) && !root) return SR_MATE;
         published.Publish(moves, count);
         for (int i = 0; i < count; ++i) {
             if (share > 1 && i % share != context) continue;
