@@ -337,7 +337,8 @@ public:
     // The white figures of the sea-snake pattern and what they hold (replaced by each analysis that finds one).
     TSeaSnakeFigureMap SeaSnakeFigureMap;
     // The squares of root figures that heuristics watch (square of the figure, its figure code); solve data,
-    // emptied before each solve.
+    // emptied before each solve. No step of a solve fills it: it stays empty (its reset value), and the
+    // searches take the root figures from the sea snake's figure map.
     std::map<u8, u8> RootFigureSquares;
     std::set<u32> ListedFirstMoves;
     // The moves listed before the current list (FirstMoveKey); the choice of special heuristics keeps both.

@@ -67,8 +67,10 @@ u8 TraceRootFigureSquare(const TChessboard& board, int square)
 u8 AddDontLetFigureUnblockSquare(TChessboard& board, int square)
 {
     const u8 index = AddDontLetFigureUnblockField(board, (u8)square);
-    // The list operation may switch the heuristic on although it lists nothing: the parameters follow Heur
-    // in every case.
+    // The list operation may switch the heuristic on although it lists nothing (a refused addition). The
+    // parameters are made afresh then too: left as they were, the board would search under Heur with the
+    // heuristic on and parameters made without it, and its heuristic results would be filed in a sub-register
+    // whose key (Heur, HeurParams) is not the setting they were found under.
     board.HeurParams = ComputeHeurParams(board);
     return index;
 }

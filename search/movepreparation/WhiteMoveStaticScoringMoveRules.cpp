@@ -414,9 +414,12 @@ void TStaticScoring::ScoreLoneQueenPlans(const TMove& m, TChessboard& child, boo
             const bool queenChecks = gives && CanFigureReachField(child, bk, queen);
             const int df = SquareFile(minor) - SquareFile(queen), dr = SquareRank(minor) - SquareRank(queen);
             const bool queenLine = df == 0 || dr == 0 || std::abs(df) == std::abs(dr);
+            // A black figure pinned to its king takes nothing on the queen's field: the attacker finder that
+            // passes over pinned figures is asked.
+            u8 queenTaker = 0;
             if (((queenChecks && queenLine) || (gives && IsFieldAttackedByWhite(child, SquareFile(minor), SquareRank(minor))) ||
                  IsBlackFigurePinnedByWhiteFigure(child, (i8)queen)) &&
-                coveredNearKing(child, queen) && !child.IsFieldAttackedByBlackExceptKing(SquareFile(queen), SquareRank(queen)) &&
+                coveredNearKing(child, queen) && !child.FindBlackAttackerOfFieldExceptKing(SquareFile(queen), SquareRank(queen), &queenTaker) &&
                 !CanBlackDenyFieldToWhite(child, SquareFile(minor), SquareRank(minor)))
                 t -= 5;
         }

@@ -72,9 +72,10 @@ int TQueenRecheckSearch::LookUp(const TChessboard& b) const
 {
     if (!Reg || !b.PlyStack || !IsProblemLongEnoughForRegister(b)) return -1;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
-    // Near the leaves only inside a quicker-mate iteration that lies moves below the node's full depth (the
-    // running deepening's depth reduction).
-    if (b.PliesLeft <= 2 && !(s.DeepeningNesting != 0 && s.DepthReduction > 0)) return -1;
+    // Near the leaves only inside a quicker-mate iteration that lies moves below the node's full depth: the
+    // moves a known mate may use beyond the iteration, the word the store below adds too, as every other
+    // register rule of the searches reads it (while positive it is the iteration's depth reduction).
+    if (b.PliesLeft <= 2 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance > 0)) return -1;
     if (!CanUseTemporaryRegister(b)) return -1;
     const i8 r = Reg->Find(b.PliesLeft, b, b.Heur, b.HeurParams);
     if (r == TR_MATE) return 1;

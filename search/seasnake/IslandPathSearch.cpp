@@ -334,7 +334,10 @@ bool IsRecordSquare(const TSeaSnakeRecord& r, int sq)
     return sq == r.PendulumField2 || sq == r.PendulumField1 || sq == r.SeaSnakeApproachField;
 }
 
-// The present squares of the root figures of the problem (at most 23).
+// The present squares of the root figures of the problem (at most 23). The root figures are those of the
+// sea snake's figure map, keyed by their squares at the search root: the problem's own set of root figure
+// squares (RootFigureSquares) has no step that fills it, and read instead it would always be empty, so the
+// island deepening that waits for a root figure would never run.
 void CollectPresentSquaresOfRootFigures(const TChessboard& board, TFieldList<23>& out)
 {
     out.Clear();
