@@ -367,6 +367,8 @@ bool TSolveDriver<LogMoves>::TakeProvedMoves(u8 proved, i8& result)
         Keys->Add(Moves[i]);
         ReportVerdict(Moves[i], 1);
     }
+    // A key is found: the driver's result says so when the solve ends (1, at least one key), also when the
+    // solve goes on for more keys after these.
     Found = SP_KEY_FOUND;
     if (IsSingleSolution() || StopsOnKeyCount()) {
         result = SP_KEY_FOUND;
@@ -397,6 +399,7 @@ bool TSolveDriver<LogMoves>::TryBlockedPawnsSearch(i8& result)
     const TMove key = slot.From != slot.To ? slot : found;
     Keys->Add(key);
     ReportVerdict(key, 1);
+    // As for the proved keys above: the result says a key is found.
     Found = SP_KEY_FOUND;
     if (IsSingleSolution()) {
         result = SP_KEY_FOUND;

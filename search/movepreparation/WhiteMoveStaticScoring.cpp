@@ -305,7 +305,8 @@ void TStaticScoring::ScoreRules(const TMove& m, TChessboard& child, int& t, int&
         (WhiteOfficers(B) == 0 || (WhiteOfficers(B) == 1 && B.WhiteBishops + B.WhiteKnights == 1)) &&
         IsPawnCaptureAnsweredByPromotion(child, (i8)m.To))
         t -= 2 + risk;
-    // Bishop colours.
+    // Bishop colours. The node flag is handed down to every board of the search, and the black bishop may
+    // have been taken since: without one there is no first bishop's field (the search would read square -1).
     if ((B.NodeFlags & 0x0010) && B.BlackBishops != 0) {
         int bishop = -1;
         for (int sq = 0; sq < 64 && bishop < 0; ++sq)

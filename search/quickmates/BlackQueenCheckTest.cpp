@@ -62,7 +62,7 @@ private:
     // the pass is below 2), -1 nothing.
     int LookUp(const TChessboard& b) const;
     bool MayStore(const TChessboard& b);
-    void StoreMate(TChessboard& b);
+    void StoreMate(TChessboard& b, bool childUsedAllowance);
     void StoreNoMate(TChessboard& b);
     bool IsRecheckSearched(const TChessboard& after, const TMove& m) const;
     bool SearchReplyAnswered(TChessboard& c);
@@ -92,11 +92,11 @@ bool TQueenRecheckSearch::MayStore(const TChessboard& b)
     return CanUseTemporaryRegister(b);
 }
 
-void TQueenRecheckSearch::StoreMate(TChessboard& b)
+void TQueenRecheckSearch::StoreMate(TChessboard& b, bool childUsedAllowance)
 {
     if (!MayStore(b) || !Reg->MakeRoomForEntry()) return;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
-    const u16 plies = s.AdditionalMovesUsed ? (u16)(b.PliesLeft + 2 * std::max<int>(0, s.AdditionalMovesAllowance)) : b.PliesLeft;
+    const u16 plies = childUsedAllowance ? (u16)(b.PliesLeft + 2 * std::max<int>(0, s.AdditionalMovesAllowance)) : b.PliesLeft;
     Reg->InsertEntry(plies, b, true);
 }
 
@@ -118,8 +118,16 @@ bool TQueenRecheckSearch::WhiteNode(TChessboard& b)
         TChessboard& c = CopyIntoChildSlot(b);
         TMove m = moves[i];
         if (!c.MakeWhiteMove(&m)) continue;
-        if (BlackNode(c)) {
-            StoreMate(b);
+        // The mate is stored with the allowance's plies added only when the successful child's search used
+        // the allowance (a register answer taken as a mate), not when the flag stood before it.
+        TSearchStateData& s = b.PlyStack->SearchState.Data;
+        const u8 usedBefore = s.AdditionalMovesUsed;
+        s.AdditionalMovesUsed = 0;
+        const bool mated = BlackNode(c);
+        const bool childUsed = s.AdditionalMovesUsed != 0;
+        s.AdditionalMovesUsed = (u8)(usedBefore | (childUsed ? 1 : 0));
+        if (mated) {
+            StoreMate(b, childUsed);
             return true;
         }
     }
