@@ -827,7 +827,10 @@ void TEvaluatorScoring::ScoreSingleEscapeAndLonePieceCheck(const TMove& m, TWhit
 void TEvaluatorScoring::ScoreKingWalkMove(const TMove& m, TWhiteMoveEvaluation& r, int& u, int& s) const
 {
     TChessboard& child = *r.child;
-    if ((B.Heur & SH_DONTLETFIGUREUNBLOCK) && child.BlackKingChecker == m.To && SquareRank(m.To) < 6 && B.Fields[m.To + 8] == BPAWN) {
+    // The moved figure gives check: the checker field names it, or in a double check (64) it is one of the two.
+    const bool figureChecks = child.BlackKingChecker == m.To ||
+                              (child.BlackKingChecker == 64 && CanFigureReachField(child, child.BlackKingSquare(), m.To));
+    if ((B.Heur & SH_DONTLETFIGUREUNBLOCK) && figureChecks && SquareRank(m.To) < 6 && B.Fields[m.To + 8] == BPAWN) {
         const int tf = SquareFile(m.To), tr = SquareRank(m.To);
         u8 attacker = 0;
         const bool safe = !child.FindBlackAttackerOfFieldExceptKing(tf, tr, &attacker) &&

@@ -34,9 +34,11 @@ bool IsSafeArrival(const TChessboard& board, int pawn, int x)
 bool IsSupportedCapture(const TChessboard& board, int pawn, int x, int support)
 {
     if (support < 48 || support > 55 || board.Fields[support] != WPAWN) return false;
-    if (!IsFieldAttackedByFreeWhitePawn(board, SquareFile(x), SquareRank(x)) || !PinAllows(board, support, x)) return false;
+    // The second pawn is asked about with the promoting pawn lifted: gone from its square, it no longer
+    // shields the second pawn from a pin along the rank, and a recapture that the pin forbids is no support.
     TChessboard b = board;
     b.Fields[pawn] = EMPTY;
+    if (!IsFieldAttackedByFreeWhitePawn(b, SquareFile(x), SquareRank(x)) || !PinAllows(b, support, x)) return false;
     b.Fields[support] = EMPTY;
     u8 attackers[16];
     return b.ListBlackFiguresAttackingField(SquareFile(x), SquareRank(x), attackers) < 2;

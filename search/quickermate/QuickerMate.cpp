@@ -475,6 +475,8 @@ bool TQuickerMateAnalysis::AdditionalMoveStage()
                 if (n == 1 && !MayBlackPass(child)) {
                     TChessboard& grandchild = CopyIntoChildSlot(child);
                     TMove reply = replies[0];
+                    // A reply after which White can no longer mate (result below 0) proves no mate, and the
+                    // move maker may have left that board unfinished: it is not searched.
                     if (grandchild.MakeBlackMove(&reply, true) > 0 && DeepeningSearch<15>(grandchild)) return true;
                 }
             }

@@ -214,8 +214,10 @@ bool RepeatsEarlierPositionOverWholeLine(const TChessboard& child)
 
 bool RepeatsEarlierPositionOverWholeLine(const TChessboard& child, u16 horizon)
 {
+    // Its caller, the queen manoeuvre search, stores no verdict: an equal earlier board counts whatever the
+    // parity of its plies (the parity condition guards only stored verdicts).
     int steps = 0;
-    return FindEarlierEqualPosition(child, horizon, steps, true) != nullptr;
+    return FindEarlierEqualPosition(child, horizon, steps, true, false, false) != nullptr;
 }
 
 bool RepeatsEarlierPosition(const TChessboard& child, u16 horizon)
