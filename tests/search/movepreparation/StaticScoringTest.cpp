@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -172,17 +173,35 @@ TEST(StaticScoring, IndicationsOrderTheNodeButNotANestedProbe)
     }
 }
 
+// The line of the safe-mode tests: Rg1-g2 Kf8, Rg2-g1 Ke8 back to the start, White to move; null when the
+// problem does not set up or a move is refused.
+TChessboard* PlayRookReturnLine(TSearchProblem& p, TLine& line, u8 safeMode)
+{
+    std::string error;
+    if (!p.SetUp("4r2k/8/8/8/8/8/4B3/4K1R1 w - - 0 1", 5, error)) return nullptr;
+    p.Problem.SafeMode = safeMode;
+    return PlayNamed(line, p.Root(), {"g1g2", "e8f8", "g2g1", "f8e8"});
+}
+
+// The scored key of the rook's return g1-g2 at the node, or nothing when the move is not among those kept.
+std::optional<i8> ScoredKeyOfRookReturn(TChessboard& node)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = GenerateFullWhiteMoveList(node, moves);
+    const u8 kept = ScoreWhiteMovesStatically(node, n, moves);
+    for (int i = 0; i < kept; ++i)
+        if (LongAlgebraic(moves[i]) == "g1g2") return (i8)moves[i].SortKey;
+    return std::nullopt;
+}
+
 // Sort indications that match no move take their unit back from every key, the fixed ones too: the
 // repeating move's 126 becomes 125 and an illegal move's 127 becomes 126, so an illegal move still stands
 // behind every legal one and the cut drops only illegal moves.
 TEST(StaticScoring, UnmatchedIndicationsLowerEveryKeyAndKeepTheCut)
 {
     TSearchProblem p;
-    std::string error;
-    ASSERT_TRUE(p.SetUp("4r2k/8/8/8/8/8/4B3/4K1R1 w - - 0 1", 5, error)) << error;
-    p.Problem.SafeMode = 1;
     TLine line;
-    TChessboard* node = PlayNamed(line, p.Root(), {"g1g2", "e8f8", "g2g1", "f8e8"});
+    TChessboard* node = PlayRookReturnLine(p, line, 1);
     ASSERT_NE(node, nullptr);
     SortIndication nowhere{};
     nowhere.To = Sq("a8");
@@ -213,24 +232,14 @@ TEST(StaticScoring, SafeModePutsReturnsAboveTheSearchRootLast)
 {
     for (const u8 safe : {1, 0}) {
         TSearchProblem p;
-        std::string error;
-        ASSERT_TRUE(p.SetUp("4r2k/8/8/8/8/8/4B3/4K1R1 w - - 0 1", 5, error)) << error;
-        p.Problem.SafeMode = safe;
         TLine line;
-        TChessboard* node = PlayNamed(line, p.Root(), {"g1g2", "e8f8", "g2g1", "f8e8"});
+        TChessboard* node = PlayRookReturnLine(p, line, safe);
         ASSERT_NE(node, nullptr);
         // The node is the root of its own search: the position after g1-g2 lies above it.
         node->RootPliesLeft = node->PliesLeft;
-        TMove moves[MaxMovesPerPosition];
-        const u8 n = GenerateFullWhiteMoveList(*node, moves);
-        const u8 kept = ScoreWhiteMovesStatically(*node, n, moves);
-        bool found = false;
-        for (int i = 0; i < kept; ++i) {
-            if (LongAlgebraic(moves[i]) != "g1g2") continue;
-            found = true;
-            EXPECT_EQ((i8)moves[i].SortKey == 126, safe == 1) << "safe mode " << (int)safe;
-        }
-        EXPECT_TRUE(found);
+        const std::optional<i8> key = ScoredKeyOfRookReturn(*node);
+        ASSERT_TRUE(key.has_value());
+        EXPECT_EQ(*key == 126, safe == 1) << "safe mode " << (int)safe;
     }
 }
 
@@ -239,24 +248,14 @@ TEST(StaticScoring, SafeModePutsReturnsAboveTheSearchRootLast)
 TEST(StaticScoring, SafeModeReturnCountsOverAnyNumbering)
 {
     TSearchProblem p;
-    std::string error;
-    ASSERT_TRUE(p.SetUp("4r2k/8/8/8/8/8/4B3/4K1R1 w - - 0 1", 5, error)) << error;
-    p.Problem.SafeMode = 1;
     TLine line;
-    TChessboard* node = PlayNamed(line, p.Root(), {"g1g2", "e8f8", "g2g1", "f8e8"});
+    TChessboard* node = PlayRookReturnLine(p, line, 1);
     ASSERT_NE(node, nullptr);
     TChessboard* earlier = node->Parent->Parent->Parent;
     earlier->PliesLeft = (u16)(earlier->PliesLeft - 1);
-    TMove moves[MaxMovesPerPosition];
-    const u8 n = GenerateFullWhiteMoveList(*node, moves);
-    const u8 kept = ScoreWhiteMovesStatically(*node, n, moves);
-    bool found = false;
-    for (int i = 0; i < kept; ++i) {
-        if (LongAlgebraic(moves[i]) != "g1g2") continue;
-        found = true;
-        EXPECT_EQ((i8)moves[i].SortKey, 126);
-    }
-    EXPECT_TRUE(found);
+    const std::optional<i8> key = ScoredKeyOfRookReturn(*node);
+    ASSERT_TRUE(key.has_value());
+    EXPECT_EQ(*key, 126);
 }
 
 // A stop that comes while the moves are scored ends the loop at once and gives the whole list back as it
