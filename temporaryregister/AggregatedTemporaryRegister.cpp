@@ -255,8 +255,10 @@ void TAggregatedTemporaryChessboardRegister::SetBucketCount(u32 count, bool keep
 {
     TCriticalSectionGuard subRegisterGuard(SubRegisterLock, true);
     TExclusiveSpinLockGuard guard(Lock);
-    // Read by Add when it creates a sub-register, under SubRegisterLock.
-    BucketCount = count;
+    // Read by Add when it creates a sub-register, under SubRegisterLock. Written only when it changes: a
+    // register kept at its size is not written at all, so a reader that looks at the count meanwhile (the
+    // searches of other threads) never meets a write.
+    if (BucketCount != count) BucketCount = count;
     auto rebuild = [&](TSubRegister* sub, TTemporaryChessboardRegister<0>* own) {
         TRegisterCombinedMap& table = sub ? sub->Table : own->Table;
         std::atomic<u32>& tableCount = sub ? sub->TableCount : own->TableCount;
