@@ -69,7 +69,9 @@ u32 TChessboardRegister<bool>::Clear()
     SummaryMoves.clear();
     // Only the two result marks: with both at 0 the rest of the summary (the results of the position tied
     // before) is read by nothing, and each record of a solve writes its own fields before it sets its mark.
-    // A constructed register holds a summary of zeros; a cleared one keeps the old fields behind the marks.
+    // A constructed register holds a summary of zeros; a cleared one keeps the old fields behind the marks
+    // (clearing resets the marks alone), and they go to the next file with the marks at 0, where every
+    // reader passes over them.
     Summary.HasPartialResult = 0;
     Summary.HasCompleteResult = 0;
     const u32 old = ElementsIn.exchange(0);

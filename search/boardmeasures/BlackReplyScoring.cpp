@@ -133,6 +133,8 @@ u8 GetWhiteQueenOrRookField(const TChessboard& b)
             if (b.Fields[s] == code) return (u8)s;
         return NoSquare;
     };
+    // A tracked square is taken only while it still holds the figure: a figure lifted for a test leaves its
+    // tracked square behind, and that square would name an empty field; the board is scanned then.
     if (b.WhiteQueens != 0) {
         if (b.FigureFieldsValid && b.WhiteQueenField >= 0 && b.Fields[b.WhiteQueenField] == WQUEEN) return (u8)b.WhiteQueenField;
         return first(WQUEEN);
@@ -392,6 +394,7 @@ u8 FindBestBlackFigureWonByWhiteFigure(const TChessboard& b, int square)
     int best = -1, bestValue = -1;
     for (int i = 0; i < n; ++i) {
         const int t = captures[i].To;
+        // An en-passant capture lands on an empty square: it wins a pawn beside it, no black figure there.
         if (!IsBlackFigure(b.Fields[t])) continue;
         u8 list[32];
         u8 count = b.ListWhiteFiguresAttackingField(SquareFile(t), SquareRank(t), list);
