@@ -260,6 +260,8 @@ void TSolveDriver<LogMoves>::SetUpSolve()
     // state.
     P.SolveState.SetIfNotStopped(SS_RUN, P.SolveState.GetTarget());
     P.FinishedThreads = 0;
+    // The king-walk mark is the node analysis's word for this solve: left from an earlier solve of the problem,
+    // it would keep the node scheduler off for the whole of this one.
     if (AtRoot) P.KingWalk.store(0, std::memory_order_release);
     // The progress is the root's: a solve of a position below it (an analysis's sub-solve) counts nothing. The
     // continuation analysis keeps what it counts over its depths.

@@ -246,6 +246,9 @@ TMoveTreeList& AppendMoveTreeNode(TMoveTreeList& list, const TMove& move)
 
 void RemoveMoveTreeNodes(TMoveTreeList& list, const TMove& move)
 {
+    // Every node with the move's squares goes (promotions to several figures share them), as the queen
+    // return search that starts this search asks; the manoeuvre's own rule names the first one only. A failed
+    // line leaves no node of its squares behind either way: the subtree of its move is dropped right after.
     for (size_t i = 0; i < list.size(); ++i)
         if (list[i].Move.From == move.From && list[i].Move.To == move.To) list.erase(list.begin() + (std::ptrdiff_t)i);
 }

@@ -918,7 +918,10 @@ void TEvaluatorScoring::KeyMove(int i)
         return;
     }
     if (IndicationMode) {
-        const int match = MatchesMainLine(B, m) ? 1 : MatchIndication(B, Ind, m);
+        // The indication first, then the main-line table, as the static scoring asks them: a move both match
+        // whose indication asks for it last keeps that place.
+        int match = MatchIndication(B, Ind, m);
+        if (match == 0 && MatchesMainLine(B, m)) match = 1;
         if (match != 0) {
             m.SortKey = match == 1 ? KeyForced : KeyLastScored;
             TWhiteMoveEvaluation r;
