@@ -258,7 +258,7 @@ bool ParseCheckingLineNodes(const char* text)
 
 // Reads [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc]
 // [--heuristics NAMES] [--no-heuristics] [--no-quicker-mate] [--phases]
-// [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] [--move-share POLLS] [--checking-line MOVES] from argv[first..argc); false on anything else (an unknown
+// [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] [--node-limit N] [--move-share POLLS] [--checking-line MOVES] from argv[first..argc); false on anything else (an unknown
 // heuristic name and too many threads are reported on the standard error). --threads N solves with the thread
 // settings of a machine of N cores, whatever the order of the options; --levels L replaces their levels.
 bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& options)
@@ -302,6 +302,9 @@ bool ParseSolveOptions(int argc, char** argv, int first, TSolveRunOptions& optio
                    ParseSchedulerLevels(argv[i + 1], options.SchedulerLevels)) {
             ++i;
         } else if (std::strcmp(argv[i], "--time-limit") == 0 && i + 1 < argc && ParseTimeLimit(argv[i + 1], options.TimeLimitSeconds)) {
+            ++i;
+        } else if (std::strcmp(argv[i], "--node-limit") == 0 && i + 1 < argc &&
+                   ParseNodesPerMillisecond(argv[i + 1], options.NodeLimit)) {
             ++i;
         } else if (std::strcmp(argv[i], "--move-share") == 0 && i + 1 < argc && ParseMoveShare(argv[i + 1])) {
             ++i;
@@ -422,10 +425,13 @@ class TStopWatcher {
 public:
     using TClock = std::chrono::steady_clock;
 
-    TStopWatcher(TProblemContext& problem, TClock::time_point start, double seconds) : m_Problem(problem)
+    TStopWatcher(TProblemContext& problem, TClock::time_point start, double seconds, u64 nodeLimit)
+        : m_Problem(problem), m_NodeLimit(nodeLimit)
     {
-        if (seconds <= 0) return;
-        const TClock::time_point deadline = start + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(seconds));
+        if (seconds <= 0 && nodeLimit == 0) return;
+        const TClock::time_point deadline =
+            seconds > 0 ? start + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(seconds))
+                        : TClock::time_point::max();
         m_Thread = std::thread([this, deadline] { Watch(deadline); });
     }
     ~TStopWatcher() { End(); }
@@ -450,7 +456,13 @@ private:
     void Watch(TClock::time_point deadline)
     {
         std::unique_lock<std::mutex> lock(m_Lock);
-        if (m_Wake.wait_until(lock, deadline, [this] { return m_Ended; })) return;
+        if (m_NodeLimit == 0) {
+            if (m_Wake.wait_until(lock, deadline, [this] { return m_Ended; })) return;
+        } else {
+            // The node limit is looked at every millisecond, the deadline (if any) as well.
+            while (m_Problem.NodeCounter.load(std::memory_order_relaxed) < m_NodeLimit && TClock::now() < deadline)
+                if (m_Wake.wait_for(lock, std::chrono::milliseconds(1), [this] { return m_Ended; })) return;
+        }
         m_Phase = m_Problem.Phase.Get();
         m_FiredAt = TClock::now();
         m_Fired = true;
@@ -458,6 +470,7 @@ private:
     }
 
     TProblemContext& m_Problem;
+    const u64 m_NodeLimit;
     std::mutex m_Lock;
     std::condition_variable m_Wake;
     bool m_Ended = false;
@@ -597,7 +610,7 @@ TSolveRunReport SolveProblemForBench(TProblemContext& problem, const TSolveRunOp
         TKeyMoveList keys;
         // The first moves' texts are taken on the position as it stands before the solve.
         const TChessboard position = *board;
-        TStopWatcher watcher(problem, start, options.TimeLimitSeconds);
+        TStopWatcher watcher(problem, start, options.TimeLimitSeconds, options.NodeLimit);
         // The moves log as the window's solve takes it: from the setting, a file per thread in the current folder.
         const bool log = EngineSettings.LogMoves;
         const bool clear = EngineSettings.ClearRegisterOnStartSolving;
@@ -671,7 +684,7 @@ int RunSolveFileCommand(int argc, char** argv)
 {
     TSolveRunOptions options;
     if (argc < 1 || !ParseSolveOptions(argc, argv, 1, options)) {
-        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] [--move-share POLLS] [--checking-line MOVES]\n");
+        std::fprintf(stderr, "usage: kvbench solve <file.cp> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] [--node-limit N] [--move-share POLLS] [--checking-line MOVES]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);
@@ -715,7 +728,7 @@ int RunSolveFenCommand(int argc, char** argv)
     // Out of range, strtoll gives its extreme value, which the check of the move count refuses as well.
     const long long n = argc >= 2 ? std::strtoll(argv[1], &end, 10) : 0;
     if (argc < 2 || !end || *end || !ParseSolveOptions(argc, argv, 2, options)) {
-        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] [--move-share POLLS] [--checking-line MOVES]\n");
+        std::fprintf(stderr, "usage: kvbench solve-fen \"<FEN>\" <n> [--all] [--safe] [--threads N] [--levels L] [--scheduler LEVELS] [--precalc FOLDER | --no-precalc] [--heuristics NAMES | --no-heuristics] [--no-quicker-mate] [--phases] [--node-clock N] [--offline] [--log-moves] [--time-limit SECONDS] [--node-limit N] [--move-share POLLS] [--checking-line MOVES]\n");
         return 2;
     }
     TPrecalcForBench precalc(options);

@@ -45,6 +45,11 @@ struct TSolveRunOptions {
     // --time-limit SECONDS: this long after the solve started, the stop the window's Stop command sends
     // is requested. 0: no limit.
     double TimeLimitSeconds = 0;
+    // --node-limit N: the same stop, requested once the problem's node counter has reached N (checked every
+    // millisecond, so the solve ends a few nodes past it). With --node-clock a one-thread run then does the
+    // same search up to the stop whatever the machine's speed: the node rate of two binaries compares on
+    // the same work. 0: no limit.
+    u64 NodeLimit = 0;
 };
 
 // The folder whose "Precalc" the run reads (empty: none): the one given, else `ownFolder` (kvbench's own) when
