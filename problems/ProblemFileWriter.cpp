@@ -130,13 +130,9 @@ std::string FormatVariantLines(const TProblemContext& p, bool withComments)
 std::string FormatAnswer(const TProblemContext& p)
 {
     const TChessboard& board = *p.StartBoard;
+    // The expected first-move order (ExpectedSortWhiteMoves, ExpectedSortWhiteMovesOnly) is read but not
+    // written back; only the key moves are.
     if (p.OptionFlags & PO_ANSWER) return "\tAnswer: " + FormatMoveList(p.ExpectedKeyMoves, board) + "\n";
-    // The expected first-move order is kept too, so that a read and a write do not lose it.
-    if (p.OptionFlags & PO_EXPECTEDSORTWHITEMOVES) {
-        const char* identifier =
-            (p.OptionFlags & PO_EXPECTEDSORTWHITEMOVESONLY) ? "ExpectedSortWhiteMovesOnly" : "ExpectedSortWhiteMoves";
-        return std::string("\t") + identifier + ": " + FormatMoveList(p.ExpectedSortWhiteMoves, board) + "\n";
-    }
     return std::string();
 }
 

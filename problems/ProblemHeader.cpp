@@ -101,22 +101,6 @@ void ReadHeuristicSetting(TProblemContext& problem, const char*& text, i32 bit, 
     }
 }
 
-bool IsHeaderWord(const std::string& text)
-{
-    if (text.empty() || !IsLexerAlnum(text[0])) return false;
-    for (const char c : text)
-        if (!IsLexerAlnum(c) && c != '^' && c != '_') return false;
-    return true;
-}
-
-// A setting that the reader can have made: lexems without blank space, slashes and brackets.
-bool IsReadableHeuristicSetting(const std::string& setting)
-{
-    for (const char c : setting)
-        if (IsLexerBlank(c) || c == '/' || c == '(' || c == ')' || c == '{' || c == '}') return false;
-    return true;
-}
-
 // One option word (upper-cased). False when the word is neither an option nor a heuristic name.
 bool ApplyOptionWord(TProblemContext& problem, const char*& text, const std::string& word, const std::string& original)
 {
@@ -286,32 +270,13 @@ std::string FormatProblemHeaderOptions(const TProblemContext& p)
         out += " GUICHECKBESTDEFENCE";
         if (p.GuiCheckCount > 1) out += " " + std::to_string(p.GuiCheckCount);
     }
-    if (p.FileThreads < 255) {
-        out += " THREADS " + std::to_string(p.FileThreads);
-        // The levels after '^' are written too: the reader takes "THREADS n^m" from the user's file, and a
-        // save that wrote n alone would lose m (the solve's threading levels) on the next reopen.
-        if (p.FileThreadLevels != 255) out += "^" + std::to_string(p.FileThreadLevels);
-    }
+    // The thread count alone: the levels after '^' are read but not written back.
+    if (p.FileThreads < 255) out += " THREADS " + std::to_string(p.FileThreads);
     flag(PO_SAFEMODE, " SAFEMODE");
     flag(PO_REQUIRESSYZYGY, " RequiresSyzygy");
     flag(PO_ALLSOLUTIONSREQUIRESSYZYGY, " AllSolutionsRequiresSyzygy");
     for (const std::string& required : p.RequiredTexts) out += " Requires " + required;
-    // The options below have no place in older writers' output; they are kept so that reading and
-    // writing a file never loses what the user wrote.
-    flag(PO_NOGLOBREG, " NoGlobReg");
-    if (p.FileGlobRegMB >= 0) out += " GLOBREGMB " + std::to_string(p.FileGlobRegMB);
-    if (p.FileSchedulerLevels >= 0) out += " SCHEDULERLEVELS " + std::to_string(p.FileSchedulerLevels);
-    if (p.FileLichessLevels >= 0) out += " LICHESSLEVELS " + std::to_string(p.FileLichessLevels);
-    for (const std::string& required : p.AllSolutionsRequiredTexts) out += " AllSolutionsRequires " + required;
-    if (p.StopRelaxHeuristicsOnFirstSolution) out += " StopRelaxHeuristicsOnFirstSolution";
-    for (const auto& [bit, setting] : p.HeaderHeuristics) {
-        // Only what reads back is written: a name that is no header word (SH_SAVEQUEEN/ROOK) cannot
-        // stand in a header, and such an entry can only have been made outside the reader.
-        if (!IsHeaderWord(GetSpecialHeuristicName((u32)bit)) || (setting != "OFF" && !IsReadableHeuristicSetting(setting)))
-            continue;
-        out += " ";
-        out += GetSpecialHeuristicName((u32)bit);
-        out += setting == "OFF" ? " OFF" : "(" + setting + ")";
-    }
+    // NOGLOBREG, GLOBREGMB, SCHEDULERLEVELS, LICHESSLEVELS, ALLSOLUTIONSREQUIRES,
+    // STOPRELAXHEURISTICSONFIRSTSOLUTION and the special-heuristic settings are read but not written back.
     return out;
 }

@@ -21,5 +21,7 @@ i32 FindSpecialHeuristicByName(const char* name);
 std::string ParseProblemHeader(TProblemContext& problem, const char*& text, const TDefaultOptionMap& defaults);
 
 // The option words of a problem as the writer writes them after the stipulation, each with its
-// leading blank. Every option the reader accepts is written back.
+// leading blank. The options that only the reader takes (NOGLOBREG, GLOBREGMB, SCHEDULERLEVELS,
+// LICHESSLEVELS, ALLSOLUTIONSREQUIRES, STOPRELAXHEURISTICSONFIRSTSOLUTION, the thread levels after '^'
+// and the special-heuristic settings) are read but not written back.
 std::string FormatProblemHeaderOptions(const TProblemContext& problem);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -29,16 +30,24 @@ TProblemContext& Only(TProblemMap& map)
     return *map.begin()->second;
 }
 
+// The header's setting of a special heuristic, empty when it has none.
+std::string HeuristicSetting(const TProblemContext& p, i32 bit)
+{
+    const auto it = p.HeaderHeuristics.find(bit);
+    return it == p.HeaderHeuristics.end() ? std::string() : it->second;
+}
+
 TEST(ProblemFile, HeaderOptionsAreReadAndWrittenBack)
 {
     struct Case {
         const char* Words;
         std::function<bool(const TProblemContext&)> Holds;
         const char* Written;
+        bool Kept = true;  // what was read still holds after a write and a re-read
     } cases[] = {
         {"NoMirror", [](auto& p) { return p.OptionFlags == PO_NOMIRROR; }, " NoMirror"},
         {"allsolutions", [](auto& p) { return p.OptionFlags == PO_ALLSOLUTIONS; }, " AllSolutions"},
-        {"THREADS 4^2", [](auto& p) { return p.FileThreads == 4 && p.FileThreadLevels == 2; }, " THREADS 4^2"},
+        {"THREADS 4^2", [](auto& p) { return p.FileThreads == 4 && p.FileThreadLevels == 2; }, " THREADS 4", false},
         {"threads 6", [](auto& p) { return p.FileThreads == 6 && p.FileThreadLevels == 255; }, " THREADS 6"},
         {"StopOnDual", [](auto& p) { return p.OptionFlags == PO_STOPONDUAL; }, " StopOnDual"},
         {"StopOn3Sol", [](auto& p) { return p.OptionFlags == PO_STOPON3SOL; }, " StopOn3Sol"},
@@ -46,9 +55,9 @@ TEST(ProblemFile, HeaderOptionsAreReadAndWrittenBack)
         {"UseMainVariantAsSortIndications",
          [](auto& p) { return p.OptionFlags == PO_USEMAINVARIANTASSORTINDICATIONS && p.UseMainVariantAsSortIndications; },
          " UseMainVariantAsSortIndications"},
-        {"SCHEDULERLEVELS 3", [](auto& p) { return p.FileSchedulerLevels == 3 && p.SchedulerLevels == 3; }, " SCHEDULERLEVELS 3"},
-        {"NOGLOBREG", [](auto& p) { return p.OptionFlags == PO_NOGLOBREG; }, " NoGlobReg"},
-        {"GLOBREGMB 512", [](auto& p) { return p.FileGlobRegMB == 512; }, " GLOBREGMB 512"},
+        {"SCHEDULERLEVELS 3", [](auto& p) { return p.FileSchedulerLevels == 3 && p.SchedulerLevels == 3; }, "", false},
+        {"NOGLOBREG", [](auto& p) { return p.OptionFlags == PO_NOGLOBREG; }, "", false},
+        {"GLOBREGMB 512", [](auto& p) { return p.FileGlobRegMB == 512; }, "", false},
         {"GUICHECK", [](auto& p) { return p.OptionFlags == PO_GUICHECK && p.GuiCheckCount == 1; }, " GUICHECK"},
         {"GUICHECK 3", [](auto& p) { return p.OptionFlags == PO_GUICHECK && p.GuiCheckCount == 3; }, " GUICHECK 3"},
         {"GUICHECKBESTDEFENCEANDAUX 2", [](auto& p) { return p.OptionFlags == PO_GUICHECK && p.GuiCheckCount == 2; },
@@ -57,17 +66,17 @@ TEST(ProblemFile, HeaderOptionsAreReadAndWrittenBack)
         {"SAFEMODE", [](auto& p) { return p.OptionFlags == PO_SAFEMODE; }, " SAFEMODE"},
         {"REQUIRES abc ONLYIFAVAIL x", [](auto& p) { return p.RequiredTexts == std::set<std::string>{"abc", "x"}; },
          " Requires abc Requires x"},
-        {"ALLSOLUTIONSREQUIRES y", [](auto& p) { return p.AllSolutionsRequiredTexts.count("y") == 1; },
-         " AllSolutionsRequires y"},
+        {"ALLSOLUTIONSREQUIRES y", [](auto& p) { return p.AllSolutionsRequiredTexts.count("y") == 1; }, "", false},
         {"REQUIRESSYZYGY", [](auto& p) { return p.OptionFlags == PO_REQUIRESSYZYGY; }, " RequiresSyzygy"},
         {"ALLSOLUTIONSREQUIRESSYZYGY", [](auto& p) { return p.OptionFlags == PO_ALLSOLUTIONSREQUIRESSYZYGY; },
          " AllSolutionsRequiresSyzygy"},
-        {"STOPRELAXHEURISTICSONFIRSTSOLUTION", [](auto& p) { return p.StopRelaxHeuristicsOnFirstSolution == 1; },
-         " StopRelaxHeuristicsOnFirstSolution"},
-        {"LICHESSLEVELS 2", [](auto& p) { return p.FileLichessLevels == 2; }, " LICHESSLEVELS 2"},
-        {"sh_keyline(3, 4)", [](auto& p) { return p.HeaderHeuristics.at(4096) == "3,4"; }, " SH_KEYLINE(3,4)"},
-        {"SH_ZUGZWANG off", [](auto& p) { return p.HeaderHeuristics.at((i32)0x80000000u) == "OFF"; }, " SH_ZUGZWANG OFF"},
+        {"STOPRELAXHEURISTICSONFIRSTSOLUTION", [](auto& p) { return p.StopRelaxHeuristicsOnFirstSolution == 1; }, "", false},
+        {"LICHESSLEVELS 2", [](auto& p) { return p.FileLichessLevels == 2; }, "", false},
+        {"sh_keyline(3, 4)", [](auto& p) { return HeuristicSetting(p, 4096) == "3,4"; }, "", false},
+        {"SH_ZUGZWANG off", [](auto& p) { return HeuristicSetting(p, (i32)0x80000000u) == "OFF"; }, "", false},
     };
+    // A written option reads back as it was read. A reader-only option (the thread levels after '^' too) is
+    // read, but gone after a write and a re-read.
     for (const Case& c : cases) {
         const std::string text = std::string("UTF-8\n1 #2 ") + c.Words + "\n" + kPosition;
         TProblemMap map = ReadText(text);
@@ -77,6 +86,8 @@ TEST(ProblemFile, HeaderOptionsAreReadAndWrittenBack)
         const std::string written = FormatProblemFileText(map, true);
         TProblemMap again = ReadText(written);
         EXPECT_EQ(FormatProblemFileText(again, true), written) << c.Words;
+        EXPECT_EQ(FormatProblemHeaderOptions(Only(again)), c.Written) << c.Words;
+        EXPECT_EQ(c.Holds(Only(again)), c.Kept) << c.Words;
     }
 }
 
@@ -110,6 +121,17 @@ TEST(ProblemFile, StipulationsAndTypes)
     }
 }
 
+// The text with each of the parts taken out (each must stand in it once).
+std::string Without(std::string text, std::initializer_list<const char*> parts)
+{
+    for (const char* part : parts) {
+        const size_t at = text.find(part);
+        EXPECT_NE(at, std::string::npos) << part;
+        if (at != std::string::npos) text.erase(at, std::strlen(part));
+    }
+    return text;
+}
+
 TEST(ProblemFile, EverySectionRoundTripsByteForByte)
 {
     const std::string text =
@@ -134,12 +156,30 @@ TEST(ProblemFile, EverySectionRoundTripsByteForByte)
     EXPECT_EQ(p.ExpectedKeyMoves[0].To, 2);
     EXPECT_EQ(p.ExpectedKeyMoves[2].Promotion, FT_QUEEN);
     EXPECT_TRUE(p.OptionFlags & PO_ANSWER);
+    EXPECT_EQ(p.FileThreadLevels, 2);
     EXPECT_EQ(p.FileSchedulerLevels, 0);
+    EXPECT_EQ(HeuristicSetting(p, 4096), "2");
     EXPECT_EQ(p.StartBoard->Fields[Sq("a7")], WPAWN);
     const TProblemContext& s = *map.at(6);
     EXPECT_EQ(s.OptionFlags, PO_NOMIRROR | PO_EXPECTEDSORTWHITEMOVES | PO_EXPECTEDSORTWHITEMOVESONLY);
     ASSERT_EQ(s.ExpectedSortWhiteMoves.size(), 1u);
-    EXPECT_EQ(FormatProblemFileText(map, true), text);
+
+    // The reader-only options and the expected-sort section are not written; everything else is, byte for
+    // byte, and the written text reads back to itself.
+    const std::string written =
+        Without(text, {"^2", " SCHEDULERLEVELS 0 SH_KEYLINE(2)", "\tExpectedSortWhiteMovesOnly:  Ke1-f2\n"});
+    EXPECT_EQ(FormatProblemFileText(map, true), written);
+    TProblemMap again = ReadText(written);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(FormatProblemFileText(again, true), written);
+    const TProblemContext& q = *again.at(5);
+    EXPECT_EQ(q.FileThreads, 4);
+    EXPECT_EQ(q.FileThreadLevels, 255);
+    EXPECT_EQ(q.FileSchedulerLevels, -1);
+    EXPECT_TRUE(q.HeaderHeuristics.empty());
+    EXPECT_EQ(q.ExpectedKeyMoves.size(), 4u);
+    EXPECT_EQ(again.at(6)->OptionFlags, PO_NOMIRROR);
+    EXPECT_TRUE(again.at(6)->ExpectedSortWhiteMoves.empty());
 
     // Without comments (the compatible file) the variant comment goes, nothing else.
     const std::string compatible = FormatProblemFileText(map, false);
@@ -147,7 +187,7 @@ TEST(ProblemFile, EverySectionRoundTripsByteForByte)
     EXPECT_NE(compatible.find("Ra1-a8 Ke8-e7"), std::string::npos);
 }
 
-TEST(ProblemFile, ReadThenWriteLosesNothing)
+TEST(ProblemFile, ReadThenWriteLosesOnlyTheReaderOptions)
 {
     // Every option word at once, in the writer's order, and what a plain write would get wrong: a king
     // step of two files that is no castling, and the main variant under two languages' names.
@@ -165,16 +205,42 @@ TEST(ProblemFile, ReadThenWriteLosesNothing)
                                  PO_USEMAINVARIANTASSORTINDICATIONS | PO_GUICHECK | PO_GUICHECKBESTDEFENCE | PO_SAFEMODE |
                                  PO_REQUIRESSYZYGY | PO_ALLSOLUTIONSREQUIRESSYZYGY | PO_NOGLOBREG | PO_ANSWER);
     EXPECT_EQ(p.HeaderHeuristics.size(), 3u);
+    EXPECT_EQ(p.FileThreadLevels, 3);
+    EXPECT_EQ(p.FileGlobRegMB, 1024);
+    EXPECT_EQ(p.FileSchedulerLevels, 2);
+    EXPECT_EQ(p.FileLichessLevels, 5);
+    EXPECT_EQ(p.AllSolutionsRequiredTexts, std::set<std::string>{"c"});
+    EXPECT_EQ(p.StopRelaxHeuristicsOnFirstSolution, 1);
     ASSERT_EQ(p.ExpectedKeyMoves.size(), 2u);
     EXPECT_EQ(p.ExpectedKeyMoves[0].To, kvtest::Sq("f1"));
     EXPECT_EQ(p.Variants.size(), 2u);
-    EXPECT_EQ(FormatProblemFileText(map, true), text);
+    const std::string kept =
+        Without(text, {"^3", " NoGlobReg GLOBREGMB 1024 SCHEDULERLEVELS 2 LICHESSLEVELS 5 AllSolutionsRequires c"
+                             " StopRelaxHeuristicsOnFirstSolution SH_ZUGZWANG OFF SH_AREKINGSNEAR(1) SH_KEYLINE(A,3)"});
+    EXPECT_EQ(FormatProblemFileText(map, true), kept);
 
-    // An entry that no header can hold (a name with a slash) is left out rather than written unreadable.
+    // Read back, the written options, the variants and the answer are all there, the reader-only ones are not.
+    TProblemMap again = ReadText(kept);
+    const TProblemContext& q = Only(again);
+    EXPECT_EQ(q.OptionFlags, p.OptionFlags & ~PO_NOGLOBREG);
+    EXPECT_EQ(q.FileThreads, 8);
+    EXPECT_EQ(q.GuiCheckCount, 2);
+    EXPECT_EQ(q.RequiredTexts, (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(q.FileThreadLevels, 255);
+    EXPECT_EQ(q.FileGlobRegMB, -1);
+    EXPECT_EQ(q.FileSchedulerLevels, -1);
+    EXPECT_EQ(q.FileLichessLevels, -1);
+    EXPECT_TRUE(q.AllSolutionsRequiredTexts.empty());
+    EXPECT_EQ(q.StopRelaxHeuristicsOnFirstSolution, 0);
+    EXPECT_TRUE(q.HeaderHeuristics.empty());
+    EXPECT_EQ(q.ExpectedKeyMoves.size(), 2u);
+    EXPECT_EQ(q.Variants.size(), 2u);
+
+    // An entry that no header can hold (a name with a slash) is not written either.
     map.begin()->second->HeaderHeuristics[0x4000] = "OFF";
     const std::string written = FormatProblemFileText(map, true);
     EXPECT_EQ(written.find("SAVEQUEEN"), std::string::npos);
-    EXPECT_EQ(FormatProblemFileText(ReadText(written), true), text);
+    EXPECT_EQ(FormatProblemFileText(ReadText(written), true), kept);
 }
 
 // Descriptions read as the writer writes them: a carriage return inside the line (a fuzzer's input held one
