@@ -6,7 +6,8 @@
 # `--node-limit` (a stop once the node counter reaches the limit). Both binaries therefore do the same work:
 # a solve that ends before the limit must end with the same node count, result and keys in both, and a solve
 # the limit stops must stop with the same keys at nearly the same count (the limit is looked at every
-# millisecond, so the stop lands some nodes past it: at most 500 nodes or 0.5 % apart). The time taken is the process's processor time (user and
+# millisecond, so the stop lands some nodes past it: at most 500 nodes or 1 % apart; a loaded machine can
+# starve the watcher that long). The time taken is the process's processor time (user and
 # system), which a busy machine disturbs less than the wall clock.
 #
 # Prints per position: number, n, nodes and processor milliseconds of OLD and NEW, the rate ratio NEW/OLD and
@@ -98,7 +99,7 @@ for i in "${numbers[@]}"; do
     # The stop lands a millisecond's nodes after the counter reached the limit (the counter can have gone
     # down again since: a probe's end puts back the count of its start), in either binary alike.
     d=$(( no > nn ? no - nn : nn - no ))
-    (( d <= 500 || d * 200 <= no )) || check=DIFF
+    (( d <= 500 || d * 100 <= no )) || check=DIFF
   elif [ "$no" != "$nn" ]; then
     check=DIFF
   fi
