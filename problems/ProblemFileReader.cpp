@@ -251,8 +251,7 @@ void CheckTextAfterLastProblem(const char* text)
 }
 
 // The end of a problem's body that could not be read: past the first closing brace that ends its line (as
-// the writer puts it, and as a save writes a kept problem back), else past the first one at all; nullptr when
-// there is none.
+// the writer puts it), else past the first one at all; nullptr when there is none.
 const char* FindBodyEnd(const char* body)
 {
     for (const char* p = body; *p; ++p) {
@@ -459,18 +458,6 @@ std::vector<TRefusedProblem> ReadProblemTextSkippingRefused(const std::string& f
     StoreReadProblems(map, read, refusals, false);
     if (warnings) *warnings = std::move(notes);
     return refusals;
-}
-
-void CheckProblemFileTextWithRefused(const std::string& fileText, size_t refused)
-{
-    const std::string normalised = NormaliseFileText(fileText);
-    const char* text = normalised.c_str();
-    const bool utf8 = ReadEncodingMark(text);
-    std::vector<TRefusedProblem> refusals;
-    ParseAllBlocks(text, utf8, nullptr, TProblemMap(), &refusals);
-    if (refusals.size() != refused)
-        throw std::string(refusals.empty() ? "The problems kept as they were read are readable now."
-                                           : refusals.front().Reason);
 }
 
 void CheckProblemFileText(const std::string& fileText)

@@ -1,8 +1,5 @@
 #include "problems/ProblemFileWriter.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include <atomic>
 #include <new>
 #include <vector>
@@ -138,7 +135,7 @@ std::string FormatAnswer(const TProblemContext& p)
 
 // The bytes that the reader reads back as the text. The reader takes a carriage return before a line feed
 // for part of the line end (as a text-mode read on Windows does), so where the text itself holds one there,
-// in a problem kept as the file had it, the line end written after it must bring its own.
+// the line end written after it must bring its own.
 std::string ToPlatformLineEnds(const std::string& text)
 {
     std::string out;
@@ -202,12 +199,11 @@ public:
 // Reads the text back as the reader would: a problem that the program changed into something the
 // file format cannot hold (a stipulation of 0, a number below 0, a move onto its own square) must not
 // produce a file that can no longer be opened. Throws a wide text naming the file.
-void CheckTextReadsBack(const std::wstring& name, const std::string& text, size_t refused = 0)
+void CheckTextReadsBack(const std::wstring& name, const std::string& text)
 {
     std::wstring problem;
     try {
-        if (refused) CheckProblemFileTextWithRefused(text, refused);
-        else CheckProblemFileText(text);
+        CheckProblemFileText(text);
         return;
     } catch (const std::string& message) {
         problem = AnsiToWide(message);
@@ -252,26 +248,6 @@ std::string FormatProblemFileText(const TProblemMap& problems, bool withComments
     return out;
 }
 
-std::string FormatProblemFileText(const TProblemMap& problems, bool withComments, const std::vector<TRefusedProblem>& kept)
-{
-    std::vector<const TRefusedProblem*> order;
-    for (const TRefusedProblem& problem : kept) order.push_back(&problem);
-    std::stable_sort(order.begin(), order.end(), [](const TRefusedProblem* a, const TRefusedProblem* b) { return a->Id < b->Id; });
-    std::string out = "UTF-8\n\n";
-    size_t next = 0;
-    const auto writeKeptUpTo = [&](i64 id) {
-        for (; next < order.size() && order[next]->Id < id; ++next) {
-            out += "\n" + order[next]->Text + "\n";
-        }
-    };
-    for (const auto& [id, problem] : problems) {
-        writeKeptUpTo(id);
-        out += FormatProblemBlock(*problem, withComments);
-    }
-    writeKeptUpTo(INT64_MAX);
-    return out;
-}
-
 void ToggleCompatibilityFileSuffix(std::wstring& name, bool add)
 {
     const bool endsWithX = !name.empty() && name.back() == L'x';
@@ -296,18 +272,15 @@ void ReplaceFileKeepingBackup(const std::wstring& path, const std::string& bytes
     }
 }
 
-void WriteProblemFile(const wchar_t* path, const TProblemMap& problems) { WriteProblemFile(path, problems, {}); }
-
-void WriteProblemFile(const wchar_t* path, const TProblemMap& problems, const std::vector<TRefusedProblem>& kept)
+void WriteProblemFile(const wchar_t* path, const TProblemMap& problems)
 {
     TFileWatchPause watchPause;
     // Every text is built and read back before any file is touched, so a problem that cannot be
     // written changes nothing.
     std::vector<std::pair<std::wstring, std::string>> files;
     for (const auto& [name, withComments] : FileNamesToWrite(path ? path : L"")) {
-        const std::string text = kept.empty() ? FormatProblemFileText(problems, withComments)
-                                              : FormatProblemFileText(problems, withComments, kept);
-        CheckTextReadsBack(name, text, kept.size());
+        const std::string text = FormatProblemFileText(problems, withComments);
+        CheckTextReadsBack(name, text);
         files.emplace_back(name, ToPlatformLineEnds(text));
     }
     for (const auto& [name, bytes] : files) ReplaceFileKeepingBackup(name, bytes);

@@ -82,48 +82,6 @@ TEST(ProblemSave, WritesAndKeepsTheOldVersionAsBackup)
     EXPECT_EQ(back.at(3)->Description, L"third");
 }
 
-// Problems the reader could not read are written back as the file had them, byte for byte, through any
-// number of saves and reads: stray bytes, a broken FEN line and carriage returns before a line end included.
-TEST(ProblemSave, ProblemsThatCouldNotBeReadAreWrittenBackByteForByte)
-{
-    const std::string brokenFen = "1 #2\n{\n\tFEN:EN: 5R2/8/2Kp2Q'/1N1P4/3p4/#TAGS\n//#sample\n{\n"
-                                  "\tDescription: Sample problem: White to pl\x9by and mate in 2\n"
-                                  "\tFEN: 6N1/5N2/K7/P1B1nQn1/4rpr1/4pkp1/6R1/7B\n\tAnswer:  Ng8-f6\n}";
-    const std::string carriageReturns = "4 #2 AllSolutions\n//#TAGS\n//#s_mple\n{\n"
-                                        "\tDescription: Sample\xe0\x8f\x8d\x89" "blhm:e W\rite to play\n"
-                                        "\tFEN\xbd 3Qe in- 0 1\r\r\r\r\n}";
-    const std::string input = "UTF-8\n\n" + brokenFen + "\n\n" + carriageReturns + "\n\n3 #3\n{\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n";
-    kvtest::TScratchFolder folder;
-    const std::wstring path = folder.File("kept.cp");
-    Put(path, NativeLines(input));
-    TProblemMap map;
-    std::vector<TRefusedProblem> refused;
-    ReadProblemFileSkippingRefused(path, map, false, refused);
-    ASSERT_EQ(map.size(), 1u);
-    ASSERT_EQ(refused.size(), 2u);
-
-    std::string saved;
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        WriteProblemFile(path.c_str(), map, refused);
-        const std::string bytes = Slurp(path);
-        EXPECT_NE(bytes.find(NativeLines(brokenFen)), std::string::npos);
-        EXPECT_NE(bytes.find(NativeLines(carriageReturns)), std::string::npos);
-        if (round > 0) EXPECT_EQ(bytes, saved);
-        saved = bytes;
-        TProblemMap back;
-        std::vector<TRefusedProblem> refusedBack;
-        ReadProblemFileSkippingRefused(path, back, false, refusedBack);
-        ASSERT_EQ(refusedBack.size(), refused.size());
-        for (size_t i = 0; i < refused.size(); ++i) {
-            EXPECT_EQ(refusedBack[i].Id, refused[i].Id);
-            EXPECT_EQ(refusedBack[i].Text, refused[i].Text);
-        }
-        map = std::move(back);
-        refused = std::move(refusedBack);
-    }
-}
-
 // A collection of no problems is saved as the mark alone, and that file reads back as an empty collection.
 TEST(ProblemSave, AnEmptyCollectionIsSavedAndReadBack)
 {
