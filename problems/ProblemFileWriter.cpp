@@ -121,7 +121,7 @@ std::string FormatVariantLines(const TProblemContext& p, bool withComments)
         text += L"//!" + FormatVariantText(variant, withComments, nameMode, false, nullptr, nullptr, nullptr, false) + L"\n";
     }
     text += L"//!ENDVARIANTS\n";
-    return EncodeProblemText(text);
+    return EncodeProblemFileText(text);
 }
 
 std::string FormatAnswer(const TProblemContext& p)
@@ -175,7 +175,7 @@ std::string FormatTemplateText()
                                                L"\u041d\u0430\u0442\u0438\u0441\u043d\u0456\u0442\u044c \u0442\u0443\u0442, "
                                                L"\u0449\u043e\u0431 \u0437\u043c\u0456\u043d\u0438\u0442\u0438 "
                                                L"\u043e\u043f\u0438\u0441 \u043f\u0440\u043e\u0431\u043b\u0435\u043c\u0438");
-    return "UTF-8\n1 #2\n{\n\tDesc: " + EncodeProblemText(prompt) + "\n\tWhite: Ke1\n\tBlack: Ke8\n}\n";
+    return "UTF-8\n1 #2\n{\n\tDesc: " + EncodeProblemFileText(prompt) + "\n\tWhite: Ke1\n\tBlack: Ke8\n}\n";
 }
 
 // Re-arms the watch on the open file whatever happens to the write. A failed write leaves the old file in
@@ -225,14 +225,14 @@ std::string FormatProblemBlock(const TProblemContext& p, bool withComments)
     out += FormatHeaderLine(p);
     out += FormatProblemHeaderOptions(p);
     out += '\n';
-    out += EncodeProblemText(FormatTagsBlock(p));
+    out += EncodeProblemFileText(FormatTagsBlock(p));
     out += FormatVariantLines(p, withComments);
     if (!p.SortIndications.empty()) out += "//@SortIndications: " + WriteSortIndications(p.SortIndications) + "\n";
     out += "{\n";
     // The description is the rest of its line: a line feed in it would end the item there and the rest would
     // be read as the body's next item (a file that does not read back), and a carriage return before the line
     // feed reads back as part of the line end. Both are written as blanks.
-    if (!p.Description.empty()) out += "\tDescription: " + EncodeProblemText(ToSingleLine(p.Description)) + "\n";
+    if (!p.Description.empty()) out += "\tDescription: " + EncodeProblemFileText(ToSingleLine(p.Description)) + "\n";
     out += FormatPosition(*p.StartBoard);
     // The moves of a game come before the answer: the reader takes the answer as the body's last item.
     if (p.Type == PT_GAME && p.DisplayedBoard && p.DisplayedBoard != p.StartBoard) out += FormatGameMoves(p);
@@ -276,7 +276,9 @@ void WriteProblemFile(const wchar_t* path, const TProblemMap& problems)
 {
     TFileWatchPause watchPause;
     // Every text is built and read back before any file is touched, so a problem that cannot be
-    // written changes nothing.
+    // written changes nothing. A description, tag or variant with no UTF-8 form ends the save with
+    // TBadConversion here; thrown while the file was being written, it would leave a partly written
+    // file in the user's place.
     std::vector<std::pair<std::wstring, std::string>> files;
     for (const auto& [name, withComments] : FileNamesToWrite(path ? path : L"")) {
         const std::string text = FormatProblemFileText(problems, withComments);

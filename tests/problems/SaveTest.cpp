@@ -15,6 +15,7 @@
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemFileWriter.h"
 #include "problems/ProblemHooks.h"
+#include "problems/ProblemTextEncoding.h"
 #include "ProblemTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 
@@ -179,6 +180,60 @@ TEST(ProblemSave, AProblemThatWouldNotReadBackIsNotSaved)
         }
         EXPECT_EQ(Slurp(path), before);
         EXPECT_EQ(CountEntries(folder.Path), 1u);
+    }
+}
+
+// A description, tag or variant with a character that has no UTF-8 form ends the save with the conversion's
+// failure, and neither the file nor its backup changes (nor, in the compatibility mode, the second file). A
+// character outside the 16-bit range is written whole (a surrogate pair where wide strings are 16 bits).
+TEST(ProblemSave, ATextWithoutUtf8FormEndsTheSaveAndChangesNoFile)
+{
+    const TGlobalGuard restoreCommentCompatibilityMode(EngineSettings.CommentCompatibilityMode);
+    const std::wstring high(1, (wchar_t)0xD83D), low(1, (wchar_t)0xDE00);
+    struct TCase {
+        const char* Name;
+        std::function<void(TProblemContext&)> Change;
+        bool bWritten;
+    };
+    const std::vector<TCase> cases = {
+        {"lone high surrogate in the description", [&](TProblemContext& p) { p.Description = L"caf" + high + L"e"; }, false},
+        {"lone low surrogate ending the description", [&](TProblemContext& p) { p.Description = L"cafe" + low; }, false},
+        {"surrogates in the wrong order", [&](TProblemContext& p) { p.Description = low + high; }, false},
+        {"lone surrogate in a tag", [&](TProblemContext& p) { p.Tags = {L"fine", L"t" + high}; }, false},
+        {"lone surrogate in a variant's name", [&](TProblemContext& p) { p.Variants[L"v" + low] = TVariant{L"v" + low, {}}; }, false},
+        {"a character beyond the 16-bit range", [](TProblemContext& p) { p.Description = L"smile \U0001F600"; }, true},
+    };
+    for (const bool compatibility : {false, true}) {
+        EngineSettings.CommentCompatibilityMode = compatibility;
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (compatibility ? ", compatibility mode" : ""));
+            kvtest::TScratchFolder folder;
+            const std::wstring path = folder.File("keep.cp");
+            // Two saves: the files and their backups exist.
+            WriteProblemFile(path.c_str(), OneProblem("first"));
+            WriteProblemFile(path.c_str(), OneProblem("second"));
+            std::vector<std::pair<fs::path, std::string>> before;
+            for (const auto& entry : fs::directory_iterator(folder.Path)) before.emplace_back(entry.path(), Slurp(entry.path()));
+            ASSERT_EQ(before.size(), compatibility ? 4u : 2u);
+
+            TProblemMap map = OneProblem("third");
+            c.Change(*map.begin()->second);
+            if (c.bWritten) {
+                WriteProblemFile(path.c_str(), map);
+                TProblemMap back;
+                ReadProblemFile(path, back, false);
+                EXPECT_EQ(back.at(3)->Description, map.at(3)->Description);
+                continue;
+            }
+            try {
+                WriteProblemFile(path.c_str(), map);
+                ADD_FAILURE() << "saved";
+            } catch (const TBadConversion& e) {
+                EXPECT_STREQ(e.what(), "bad conversion");
+            }
+            EXPECT_EQ(CountEntries(folder.Path), before.size());
+            for (const auto& [file, bytes] : before) EXPECT_EQ(Slurp(file), bytes) << file;
+        }
     }
 }
 
