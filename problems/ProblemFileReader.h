@@ -44,7 +44,8 @@ void ReadProblemFileSkippingRefused(const std::wstring& path, TProblemMap& map, 
                                     std::vector<TRefusedProblem>& refused, std::vector<std::string>* warnings = nullptr);
 
 // Reads a file text as ReadProblemText does, without keeping the problems, loading their
-// solved-problem files or printing anything: throws what reading it would throw. A text about to be saved
+// solved-problem files, adding their tags to the known tags or printing anything: throws what reading it
+// would throw. A text about to be saved
 // must read back whole, so a problem number given twice is refused here ("Problem id=<n> redefinition.").
 void CheckProblemFileText(const std::string& fileText);
 

@@ -16,6 +16,7 @@
 #include "problems/ProblemFileWriter.h"
 #include "problems/ProblemHooks.h"
 #include "problems/ProblemTextEncoding.h"
+#include "problems/Tags.h"
 #include "ProblemTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 
@@ -235,6 +236,33 @@ TEST(ProblemSave, ATextWithoutUtf8FormEndsTheSaveAndChangesNoFile)
             for (const auto& [file, bytes] : before) EXPECT_EQ(Slurp(file), bytes) << file;
         }
     }
+}
+
+// Saving reads the text back only to check it: the tags it writes do not join the known tags (the list the
+// tag commands and the find dialog offer). Opening the saved file does add them.
+TEST(ProblemSave, TheReadBackCheckLeavesTheKnownTagsAsTheyWere)
+{
+    kvtest::TScratchFolder folder;
+    const std::wstring path = folder.File("tags.cp");
+    const std::wstring unknown = L"a tag no text has carried " + folder.File("");
+    // A tag with a line feed is written with a blank instead; that form was not known either.
+    const std::wstring broken = L"two\nlines " + folder.File("");
+    const std::wstring written = L"two lines " + folder.File("");
+    TProblemMap map = OneProblem("tags");
+    map.at(3)->Tags = {unknown, broken};
+    const std::set<std::wstring> known = GetKnownTags();
+    ASSERT_EQ(known.count(unknown) + known.count(written), 0u);
+
+    WriteProblemFile(path.c_str(), map);
+    EXPECT_EQ(GetKnownTags(), known);
+
+    TProblemMap back;
+    ReadProblemFile(path, back, false);
+    EXPECT_EQ(back.at(3)->Tags, (std::set<std::wstring>{unknown, written}));
+    EXPECT_EQ(GetKnownTags().count(unknown), 1u);
+    EXPECT_EQ(GetKnownTags().count(written), 1u);
+    RemoveKnownTag(unknown);
+    RemoveKnownTag(written);
 }
 
 #ifndef _WIN32
