@@ -1,10 +1,9 @@
 // Problem files (".cp"), read through a file as the window opens them. The first byte chooses the mode: odd,
 // the comment-compatibility mode (the file read is the name with a trailing 'x', and a save writes both
-// files); with bit 1 set, the reader that leaves out the problems it cannot read and keeps their texts for the
-// save; without it the window's reader, which throws at the first problem it cannot read. A file the reader accepts is saved, read back, and must give the same text (the same
-// problems left out, with the same texts); the file without comments that the compatibility mode writes must
-// read too.
-#include <algorithm>
+// files); with bit 1 set, the reader that leaves out the problems it cannot read and names them; without it
+// the window's reader, which throws at the first problem it cannot read. The problems read are saved, read
+// back, and must give the same text; the file without comments that the compatibility mode writes must read
+// too.
 #include <string>
 #include <vector>
 
@@ -41,43 +40,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzSetUp();
     if (size == 0) return 0;
     const bool compatibility = data[0] & 1;
-    const bool keepRefused = (data[0] & 2) != 0;
+    const bool skipRefused = (data[0] & 2) != 0;
     ClearFuzzFolder();
     EngineSettings.CommentCompatibilityMode = compatibility;
     WriteFuzzFile(compatibility ? "in.cpx" : "in.cp", FuzzBytes(data + 1, size - 1));
     TProblemMap map;
     std::vector<TRefusedProblem> refused;
-    if (!Read(L"in.cp", map, keepRefused ? &refused : nullptr)) return 0;
+    if (!Read(L"in.cp", map, skipRefused ? &refused : nullptr)) return 0;
     for (const TRefusedProblem& problem : refused) FUZZ_CHECK(!problem.Reason.empty() && !problem.Text.empty());
-    const std::string text = FormatProblemFileText(map, true, refused);
+    const std::string text = FormatProblemFileText(map, true);
     try {
-        WriteProblemFile(L"out.cp", map, refused);
+        WriteProblemFile(L"out.cp", map);
     } catch (const std::wstring&) {
-        // A kept text that no longer stands alone (its number taken again) is refused by the read-back check:
-        // nothing is written, and the open file stays as it was.
-        FUZZ_CHECK(!refused.empty());
-        return 0;
+        // Every problem the reader gave must be written so that it reads back.
+        FUZZ_CHECK(false);
     }
     TProblemMap back;
-    std::vector<TRefusedProblem> refusedBack;
-    FUZZ_CHECK(Read(L"out.cp", back, keepRefused ? &refusedBack : nullptr));
-    FUZZ_CHECK(refusedBack.size() == refused.size());
-    // The save writes the kept problems in the order of their numbers, the reader gives them in file order.
-    const auto byNumber = [](std::vector<TRefusedProblem> list) {
-        std::stable_sort(list.begin(), list.end(), [](const TRefusedProblem& a, const TRefusedProblem& b) { return a.Id < b.Id; });
-        return list;
-    };
-    const std::vector<TRefusedProblem> sorted = byNumber(refused), sortedBack = byNumber(refusedBack);
-    for (size_t i = 0; i < sorted.size(); ++i) FUZZ_CHECK(sortedBack[i].Text == sorted[i].Text);
-    FUZZ_CHECK(FormatProblemFileText(back, true, refusedBack) == text);
+    FUZZ_CHECK(Read(L"out.cp", back));
+    FUZZ_CHECK(FormatProblemFileText(back, true) == text);
     if (compatibility) {
         // The companion without the move comments, as a program without them reads it.
         EngineSettings.CommentCompatibilityMode = false;
         TProblemMap plain;
-        std::vector<TRefusedProblem> refusedPlain;
-        FUZZ_CHECK(Read(L"out.cp", plain, keepRefused ? &refusedPlain : nullptr));
+        FUZZ_CHECK(Read(L"out.cp", plain));
         FUZZ_CHECK(plain.size() == map.size());
-        FUZZ_CHECK(FormatProblemFileText(plain, false, refusedPlain) == FormatProblemFileText(map, false, refused));
+        FUZZ_CHECK(FormatProblemFileText(plain, false) == FormatProblemFileText(map, false));
     }
     return 0;
 }

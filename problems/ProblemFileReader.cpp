@@ -196,13 +196,15 @@ void ParseBody(TProblemContext& problem, const char*& text, bool utf8)
     if (lexem != "}") throw std::string("Closing bracket expected.");
 }
 
-// With tieRegister the problem's solved-problem register is tied to its position (which loads the
-// position's solved-problem files); a check of a text that is about to be saved skips that.
+// With bKeep the problem is one the caller keeps: its solved-problem register is tied to its position (which
+// loads the position's solved-problem files) and its tags join the known tags. A check of a text that is
+// about to be saved does neither: a save changes its file and nothing else, and registered there, a tag the
+// program only wrote would be offered by the tag commands and the find dialog.
 void ParseBlockParts(TProblemContext& problem, const char*& text, bool utf8, TDefaultOptionMap& defaults,
-                     bool tieRegister, const char** bodyStart)
+                     bool bKeep, const char** bodyStart)
 {
     std::string lexem = ParseProblemHeader(problem, text, defaults);
-    if (lexem == "//#TAGS") lexem = ReadTagLines(text, problem.Tags, utf8, DecodeProblemFileText);
+    if (lexem == "//#TAGS") lexem = ReadTagLines(text, problem.Tags, utf8, DecodeProblemFileText, bKeep);
     if (lexem == "//!VARIANTS") lexem = ReadVariantBlock(problem, text, utf8);
     static const std::string kSortPrefix = "//@SortIndications: ";
     if (lexem.compare(0, kSortPrefix.size(), kSortPrefix) == 0) {
@@ -214,7 +216,7 @@ void ParseBlockParts(TProblemContext& problem, const char*& text, bool utf8, TDe
     ParseBody(problem, text, utf8);
     // Piece lists are not checked here (a solve checks its position); the derived fields are set.
     problem.StartBoard->RecomputeFromSquares(true);
-    if (tieRegister) TieSolvedProblemRegister(problem, problem.StartBoard->Fields);
+    if (bKeep) TieSolvedProblemRegister(problem, problem.StartBoard->Fields);
 }
 
 std::string BlockPrefix(const TProblemContext& problem)
@@ -251,8 +253,7 @@ void CheckTextAfterLastProblem(const char* text)
 }
 
 // The end of a problem's body that could not be read: past the first closing brace that ends its line (as
-// the writer puts it, and as a save writes a kept problem back), else past the first one at all; nullptr when
-// there is none.
+// the writer puts it), else past the first one at all; nullptr when there is none.
 const char* FindBodyEnd(const char* body)
 {
     for (const char* p = body; *p; ++p) {
@@ -268,7 +269,7 @@ const char* FindBodyEnd(const char* body)
 // With `refusals`, a problem whose body cannot be read is left out with its message (the header named it,
 // its braces bound it) and the reading goes on after its closing brace; bRefused tells.
 const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8, TDefaultOptionMap& defaults,
-                          bool tieRegister, std::vector<TRefusedProblem>* refusals = nullptr, bool* bRefused = nullptr)
+                          bool bKeep, std::vector<TRefusedProblem>* refusals = nullptr, bool* bRefused = nullptr)
 {
     const char* const blockStart = text;
     const char* body = nullptr;
@@ -286,7 +287,7 @@ const char* ParseOneBlock(TProblemContext& problem, const char* text, bool utf8,
         return end;
     };
     try {
-        ParseBlockParts(problem, text, utf8, defaults, tieRegister, &body);
+        ParseBlockParts(problem, text, utf8, defaults, bKeep, &body);
         return text;
     } catch (const TBadConversion& e) {
         // A description, tag or variant text that is not valid UTF-8 leaves the block as it is: the file
@@ -459,18 +460,6 @@ std::vector<TRefusedProblem> ReadProblemTextSkippingRefused(const std::string& f
     StoreReadProblems(map, read, refusals, false);
     if (warnings) *warnings = std::move(notes);
     return refusals;
-}
-
-void CheckProblemFileTextWithRefused(const std::string& fileText, size_t refused)
-{
-    const std::string normalised = NormaliseFileText(fileText);
-    const char* text = normalised.c_str();
-    const bool utf8 = ReadEncodingMark(text);
-    std::vector<TRefusedProblem> refusals;
-    ParseAllBlocks(text, utf8, nullptr, TProblemMap(), &refusals);
-    if (refusals.size() != refused)
-        throw std::string(refusals.empty() ? "The problems kept as they were read are readable now."
-                                           : refusals.front().Reason);
 }
 
 void CheckProblemFileText(const std::string& fileText)

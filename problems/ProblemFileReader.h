@@ -24,7 +24,7 @@ void ReadProblemText(const std::string& fileText, TProblemMap& map);
 
 // A problem of a file that could not be read: its number, the reader's message ("Error parsing problem
 // <n>: <reason>") and its whole text as the file holds it (UTF-8, LF line ends, from its header to its
-// closing brace), which a save writes back unchanged in its place among the others.
+// closing brace).
 struct TRefusedProblem {
     i32 Id = 0;
     std::string Reason;
@@ -37,8 +37,6 @@ struct TRefusedProblem {
 // nothing: the warnings of a number given twice go into `warnings` (replaced) when it is given.
 std::vector<TRefusedProblem> ReadProblemTextSkippingRefused(const std::string& fileText, TProblemMap& map,
                                                            std::vector<std::string>* warnings = nullptr);
-// Checks a text as CheckProblemFileText does, letting exactly `refused` problems be left out.
-void CheckProblemFileTextWithRefused(const std::string& fileText, size_t refused);
 // ReadProblemFile that leaves out the problems it cannot read, into `refused` (replaced). A file of which not
 // one problem reads is refused as a whole (thrown as ReadProblemFile throws, with the first one's message).
 // The warnings it prints also go into `warnings` (replaced) when it is given, for a window to show.
@@ -46,7 +44,8 @@ void ReadProblemFileSkippingRefused(const std::wstring& path, TProblemMap& map, 
                                     std::vector<TRefusedProblem>& refused, std::vector<std::string>* warnings = nullptr);
 
 // Reads a file text as ReadProblemText does, without keeping the problems, loading their
-// solved-problem files or printing anything: throws what reading it would throw. A text about to be saved
+// solved-problem files, adding their tags to the known tags or printing anything: throws what reading it
+// would throw. A text about to be saved
 // must read back whole, so a problem number given twice is refused here ("Problem id=<n> redefinition.").
 void CheckProblemFileText(const std::string& fileText);
 

@@ -1,8 +1,5 @@
 #include "problems/ProblemFileWriter.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include <atomic>
 #include <new>
 #include <vector>
@@ -124,7 +121,7 @@ std::string FormatVariantLines(const TProblemContext& p, bool withComments)
         text += L"//!" + FormatVariantText(variant, withComments, nameMode, false, nullptr, nullptr, nullptr, false) + L"\n";
     }
     text += L"//!ENDVARIANTS\n";
-    return EncodeProblemText(text);
+    return EncodeProblemFileText(text);
 }
 
 std::string FormatAnswer(const TProblemContext& p)
@@ -138,7 +135,7 @@ std::string FormatAnswer(const TProblemContext& p)
 
 // The bytes that the reader reads back as the text. The reader takes a carriage return before a line feed
 // for part of the line end (as a text-mode read on Windows does), so where the text itself holds one there,
-// in a problem kept as the file had it, the line end written after it must bring its own.
+// the line end written after it must bring its own.
 std::string ToPlatformLineEnds(const std::string& text)
 {
     std::string out;
@@ -178,7 +175,7 @@ std::string FormatTemplateText()
                                                L"\u041d\u0430\u0442\u0438\u0441\u043d\u0456\u0442\u044c \u0442\u0443\u0442, "
                                                L"\u0449\u043e\u0431 \u0437\u043c\u0456\u043d\u0438\u0442\u0438 "
                                                L"\u043e\u043f\u0438\u0441 \u043f\u0440\u043e\u0431\u043b\u0435\u043c\u0438");
-    return "UTF-8\n1 #2\n{\n\tDesc: " + EncodeProblemText(prompt) + "\n\tWhite: Ke1\n\tBlack: Ke8\n}\n";
+    return "UTF-8\n1 #2\n{\n\tDesc: " + EncodeProblemFileText(prompt) + "\n\tWhite: Ke1\n\tBlack: Ke8\n}\n";
 }
 
 // Re-arms the watch on the open file whatever happens to the write. A failed write leaves the old file in
@@ -202,12 +199,11 @@ public:
 // Reads the text back as the reader would: a problem that the program changed into something the
 // file format cannot hold (a stipulation of 0, a number below 0, a move onto its own square) must not
 // produce a file that can no longer be opened. Throws a wide text naming the file.
-void CheckTextReadsBack(const std::wstring& name, const std::string& text, size_t refused = 0)
+void CheckTextReadsBack(const std::wstring& name, const std::string& text)
 {
     std::wstring problem;
     try {
-        if (refused) CheckProblemFileTextWithRefused(text, refused);
-        else CheckProblemFileText(text);
+        CheckProblemFileText(text);
         return;
     } catch (const std::string& message) {
         problem = AnsiToWide(message);
@@ -229,14 +225,14 @@ std::string FormatProblemBlock(const TProblemContext& p, bool withComments)
     out += FormatHeaderLine(p);
     out += FormatProblemHeaderOptions(p);
     out += '\n';
-    out += EncodeProblemText(FormatTagsBlock(p));
+    out += EncodeProblemFileText(FormatTagsBlock(p));
     out += FormatVariantLines(p, withComments);
     if (!p.SortIndications.empty()) out += "//@SortIndications: " + WriteSortIndications(p.SortIndications) + "\n";
     out += "{\n";
     // The description is the rest of its line: a line feed in it would end the item there and the rest would
     // be read as the body's next item (a file that does not read back), and a carriage return before the line
     // feed reads back as part of the line end. Both are written as blanks.
-    if (!p.Description.empty()) out += "\tDescription: " + EncodeProblemText(ToSingleLine(p.Description)) + "\n";
+    if (!p.Description.empty()) out += "\tDescription: " + EncodeProblemFileText(ToSingleLine(p.Description)) + "\n";
     out += FormatPosition(*p.StartBoard);
     // The moves of a game come before the answer: the reader takes the answer as the body's last item.
     if (p.Type == PT_GAME && p.DisplayedBoard && p.DisplayedBoard != p.StartBoard) out += FormatGameMoves(p);
@@ -249,26 +245,6 @@ std::string FormatProblemFileText(const TProblemMap& problems, bool withComments
 {
     std::string out = "UTF-8\n\n";
     for (const auto& [id, problem] : problems) out += FormatProblemBlock(*problem, withComments);
-    return out;
-}
-
-std::string FormatProblemFileText(const TProblemMap& problems, bool withComments, const std::vector<TRefusedProblem>& kept)
-{
-    std::vector<const TRefusedProblem*> order;
-    for (const TRefusedProblem& problem : kept) order.push_back(&problem);
-    std::stable_sort(order.begin(), order.end(), [](const TRefusedProblem* a, const TRefusedProblem* b) { return a->Id < b->Id; });
-    std::string out = "UTF-8\n\n";
-    size_t next = 0;
-    const auto writeKeptUpTo = [&](i64 id) {
-        for (; next < order.size() && order[next]->Id < id; ++next) {
-            out += "\n" + order[next]->Text + "\n";
-        }
-    };
-    for (const auto& [id, problem] : problems) {
-        writeKeptUpTo(id);
-        out += FormatProblemBlock(*problem, withComments);
-    }
-    writeKeptUpTo(INT64_MAX);
     return out;
 }
 
@@ -296,18 +272,17 @@ void ReplaceFileKeepingBackup(const std::wstring& path, const std::string& bytes
     }
 }
 
-void WriteProblemFile(const wchar_t* path, const TProblemMap& problems) { WriteProblemFile(path, problems, {}); }
-
-void WriteProblemFile(const wchar_t* path, const TProblemMap& problems, const std::vector<TRefusedProblem>& kept)
+void WriteProblemFile(const wchar_t* path, const TProblemMap& problems)
 {
     TFileWatchPause watchPause;
     // Every text is built and read back before any file is touched, so a problem that cannot be
-    // written changes nothing.
+    // written changes nothing. A description, tag or variant with no UTF-8 form ends the save with
+    // TBadConversion here; thrown while the file was being written, it would leave a partly written
+    // file in the user's place.
     std::vector<std::pair<std::wstring, std::string>> files;
     for (const auto& [name, withComments] : FileNamesToWrite(path ? path : L"")) {
-        const std::string text = kept.empty() ? FormatProblemFileText(problems, withComments)
-                                              : FormatProblemFileText(problems, withComments, kept);
-        CheckTextReadsBack(name, text, kept.size());
+        const std::string text = FormatProblemFileText(problems, withComments);
+        CheckTextReadsBack(name, text);
         files.emplace_back(name, ToPlatformLineEnds(text));
     }
     for (const auto& [name, bytes] : files) ReplaceFileKeepingBackup(name, bytes);

@@ -13,19 +13,15 @@
 // The text of one problem block (UTF-8, line feeds), beginning with its empty separator line.
 // Throws a wide text for a problem whose type has no header form.
 std::string FormatProblemBlock(const TProblemContext& problem, bool withComments);
-// The whole file text: "UTF-8\n\n" and every problem in ascending number order.
+// The whole file text: "UTF-8\n\n" and every problem in ascending number order. A description, tag or
+// variant with no UTF-8 form throws TBadConversion.
 std::string FormatProblemFileText(const TProblemMap& problems, bool withComments);
-// The same with the problems that could not be read written back as they stood, each in its number's place.
-std::string FormatProblemFileText(const TProblemMap& problems, bool withComments, const std::vector<TRefusedProblem>& kept);
 
 // Writes the file (in CommentCompatibilityMode two files: the full text under the name ending in
 // 'x', the text without variant comments under the name without it). Throws a wide text
 // ("Error opening file: " + name, "Error writing file: " + name, or the reader's message for a text
-// that would not read back) on failure.
+// that would not read back) on failure, or TBadConversion (nothing written) for a text with no UTF-8 form.
 void WriteProblemFile(const wchar_t* path, const TProblemMap& problems);
-// The same with the problems that could not be read kept in the file (the read-back check lets exactly
-// these be left out).
-void WriteProblemFile(const wchar_t* path, const TProblemMap& problems, const std::vector<TRefusedProblem>& kept);
 
 // Writes the one-problem file a new collection starts from. Mode 0: false at once when the file
 // exists; mode 1: ask before replacing it; other modes: replace without asking. True when every

@@ -16,6 +16,32 @@ std::wstring DecodeProblemFileText(const std::string& bytes, bool utf8)
     }
 }
 
+namespace {
+
+// Whether every character of the text has a UTF-8 form: surrogates only in pairs (16-bit wide strings),
+// no surrogate and nothing above U+10FFFF (32-bit ones).
+bool HasUtf8Form(const std::wstring& text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned long c = (unsigned long)text[i];
+        if (sizeof(wchar_t) == 2 && c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() &&
+            (unsigned long)text[i + 1] >= 0xDC00 && (unsigned long)text[i + 1] <= 0xDFFF) {
+            ++i;
+            continue;
+        }
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string EncodeProblemFileText(const std::wstring& text)
+{
+    if (!HasUtf8Form(text)) throw TBadConversion();
+    return WideToUtf8(text);
+}
+
 std::string EncodeProblemText(const std::wstring& text)
 {
     std::wstring clean = text;

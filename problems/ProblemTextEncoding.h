@@ -14,5 +14,8 @@ struct TBadConversion : std::range_error {
 std::wstring DecodeProblemFileText(const std::string& bytes, bool utf8);
 // UTF-8 bytes of a wide text (lone surrogates of a 16-bit wide string are written as U+FFFD).
 std::string EncodeProblemText(const std::wstring& text);
+// UTF-8 bytes of a text written to a problem file. A character with no UTF-8 form (a lone surrogate, or
+// a value above U+10FFFF) throws TBadConversion: the save fails rather than write a changed text.
+std::string EncodeProblemFileText(const std::wstring& text);
 // A copy with carriage returns and line feeds replaced by blanks: a text that must stay on one line.
 std::wstring ToSingleLine(const std::wstring& text);

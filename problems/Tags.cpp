@@ -47,13 +47,13 @@ std::wstring FormatTagsBlock(const TProblemContext& problem)
 }
 
 std::string ReadTagLines(const char*& text, std::set<std::wstring>& tags, bool utf8,
-                         std::wstring (*decode)(const std::string& bytes, bool utf8))
+                         std::wstring (*decode)(const std::string& bytes, bool utf8), bool bRegister)
 {
     for (;;) {
         std::string lexem = GetNextLexem(text, true, true);
         if (lexem.size() < 3 || lexem.compare(0, 3, "//#") != 0) return lexem;
         const std::wstring tag = decode(lexem.substr(3), utf8);
         tags.insert(tag);
-        AddKnownTag(tag);
+        if (bRegister) AddKnownTag(tag);
     }
 }

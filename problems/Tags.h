@@ -18,8 +18,9 @@ std::set<std::wstring> GetKnownTags();
 // Empty when the problem has no tags; otherwise "//#TAGS\n" and "//#" + tag + "\n" per tag.
 std::wstring FormatTagsBlock(const TProblemContext& problem);
 
-// Reads the tag lines that follow a "//#TAGS" lexem into `tags` (and KnownTags), decoding them by the
-// text's encoding with `decode` (a problem file's reader passes the decoder of its own failure). Returns the
-// first lexem that is no tag line: the next part of the problem text.
+// Reads the tag lines that follow a "//#TAGS" lexem into `tags` (and, with bRegister, into KnownTags),
+// decoding them by the text's encoding with `decode` (a problem file's reader passes the decoder of its own
+// failure). Returns the first lexem that is no tag line: the next part of the problem text.
 std::string ReadTagLines(const char*& text, std::set<std::wstring>& tags, bool utf8,
-                         std::wstring (*decode)(const std::string& bytes, bool utf8) = DecodeProblemText);
+                         std::wstring (*decode)(const std::string& bytes, bool utf8) = DecodeProblemText,
+                         bool bRegister = true);

@@ -275,9 +275,6 @@ void OpenProblemFile(const std::wstring* path, bool bCreateNew)
         CurrentProblem = nullptr;
         DisplayedChessboard = nullptr;
         DeleteAllProblems(TheOpenFile.Problems);
-        // What the reader set aside belongs to the file that failed. Kept, the first save of the starter problem
-        // (under the name the user then gives it) would write those problems into a file they never were in.
-        TheOpenFile.Refused.clear();
         ShowFailureText(text);
         SetStatusText(SelectLanguageText(L"B\u0142\u0105d otwierania pliku", L"Error opening file",
                                          L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430 \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u0442\u044f "
@@ -297,7 +294,7 @@ bool SaveProblemFile()
         // Answered No: nothing is written, and no failure is reported either, so the calling command goes on.
         if (!ConfirmSaveOfDuplicatePosition()) return true;
         if (TheOpenFile.FileName.empty()) return SaveProblemFileAs();
-        WriteProblemFile(TheOpenFile.FileName.c_str(), TheOpenFile.Problems, TheOpenFile.Refused);
+        WriteProblemFile(TheOpenFile.FileName.c_str(), TheOpenFile.Problems);
         AfterSuccessfulWrite();
         return true;
     } catch (...) {
@@ -332,10 +329,7 @@ void AppendProblemsFromFile()
     if (name.empty()) return;
     TProblemFile other;
     if (!ReadOtherFile(name, other)) return;
-    // A problem of the open file that could not be read keeps its number: no appended problem may take it.
-    int32_t leastNewId = 0;
-    for (const TRefusedProblem& refused : TheOpenFile.Refused) leastNewId = std::max(leastNewId, refused.Id + 1);
-    const TAppendResult result = AppendNewProblems(TheOpenFile.Problems, other.Problems, leastNewId);
+    const TAppendResult result = AppendNewProblems(TheOpenFile.Problems, other.Problems);
     const std::wstring report = FormatAppendReport(TheOpenFile.Problems, result);
     if (result.Appended.empty()) {
         ShowMessage(MainWindow, report, Tr(TMsg::CaptionInformation), MB_OK | MB_ICONINFORMATION);

@@ -225,9 +225,7 @@ void NavigateToProblem(int32_t target, bool bAbsolute, bool bRecordView, bool bC
             MakeCurrent(*next, bRecordView);
         } else {
             SetStatusText(NavigationStatusText);
-            // The next number may belong to a problem of the file that could not be read.
-            if (AskCreateNewProblem())
-                InsertNewProblem(IsOpenProblemIdTaken(currentId + 1) ? NextFreeOpenProblemId() : currentId + 1, bRecordView);
+            if (AskCreateNewProblem()) InsertNewProblem(currentId + 1, bRecordView);
         }
     } else if (target != currentId && TheOpenFile.Problems.count(target)) {
         MakeCurrent(target, bRecordView);

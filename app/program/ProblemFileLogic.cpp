@@ -147,7 +147,7 @@ TProblemContext* FindProblemWithStartSquares(const TProblemMap& problems, const 
     return nullptr;
 }
 
-TAppendResult AppendNewProblems(TProblemMap& open, TProblemMap& other, int32_t leastNewId)
+TAppendResult AppendNewProblems(TProblemMap& open, TProblemMap& other)
 {
     TAppendResult result;
     for (auto& [otherId, problem] : other) {
@@ -157,7 +157,7 @@ TAppendResult AppendNewProblems(TProblemMap& open, TProblemMap& other, int32_t l
             if (n != (match->Plies + 1) / 2) result.Differences[match->Id] = n;
             continue;
         }
-        const int32_t newId = std::max(open.empty() ? 0 : open.rbegin()->first + 1, leastNewId);
+        const int32_t newId = open.empty() ? 0 : open.rbegin()->first + 1;
         problem->Id = newId;
         // An appended problem goes after the open file's problems, whenever the other file was read.
         problem->FileOrder = NextProblemFileOrder();

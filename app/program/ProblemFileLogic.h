@@ -49,9 +49,8 @@ struct TAppendResult {
     std::map<int32_t, uint16_t> Differences;  // open file's id -> n of the other file's problem
 };
 // Moves every problem of `other` whose start position the open file lacks into `open` under a new id: the
-// largest id + 1 (0 for an empty map), and at least `leastNewId` (numbers the open file keeps for problems
-// it could not read).
-TAppendResult AppendNewProblems(TProblemMap& open, TProblemMap& other, int32_t leastNewId = 0);
+// largest id + 1 (0 for an empty map).
+TAppendResult AppendNewProblems(TProblemMap& open, TProblemMap& other);
 // Takes the appended problems out of the open file again (the user rejected the change).
 void UndoAppend(TProblemMap& open, const TAppendResult& result);
 std::wstring FormatAppendReport(const TProblemMap& open, const TAppendResult& result);

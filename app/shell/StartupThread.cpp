@@ -51,7 +51,6 @@ TStartupFile ReadStartupProblemFile()
         // allocation, say) escaping this thread's procedure would end the whole program (std::terminate).
         file.error = TakeErrorText();
         DeleteAllProblems(TheOpenFile.Problems);
-        TheOpenFile.Refused.clear();
     }
     return file;
 }
@@ -114,7 +113,6 @@ void FinishStartupOnGuiThread(const TStartupFile& file)
                 CurrentProblem = nullptr;
                 DisplayedChessboard = nullptr;
                 DeleteAllProblems(TheOpenFile.Problems);
-                TheOpenFile.Refused.clear();
                 ShowStartupMessage(TakeErrorText());
             }
         }

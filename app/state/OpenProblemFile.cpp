@@ -19,7 +19,6 @@ TProblemFile TheOpenFile;
 
 TProblemFile::TProblemFile(TProblemFile&& source) noexcept
     : Problems(std::move(source.Problems)),
-      Refused(std::move(source.Refused)),
       FileName(std::move(source.FileName)),
       LastWriteTime(source.LastWriteTime),
       Folder(std::move(source.Folder)),
@@ -27,7 +26,6 @@ TProblemFile::TProblemFile(TProblemFile&& source) noexcept
       ChangeNotification(source.ChangeNotification)
 {
     source.Problems.clear();
-    source.Refused.clear();
     source.FileName.clear();
     source.Folder.clear();
     source.ShortName.clear();
@@ -83,8 +81,6 @@ void MoveIntoOpenProblemFile(TProblemFile& file)
     // first, showing a problem empties the edit history, and no solve thread runs during a reload.
     DeleteAllProblems(TheOpenFile.Problems);
     TheOpenFile.Problems.swap(file.Problems);
-    TheOpenFile.Refused = std::move(file.Refused);
-    file.Refused.clear();
     TheOpenFile.FileName = std::move(file.FileName);
     TheOpenFile.LastWriteTime = file.LastWriteTime;
     TheOpenFile.Folder = std::move(file.Folder);
@@ -104,17 +100,4 @@ void InstallProblemFileHooks()
     };
 }
 
-int32_t NextFreeOpenProblemId()
-{
-    int32_t next = GetNextFreeProblemId(TheOpenFile.Problems);
-    for (const TRefusedProblem& problem : TheOpenFile.Refused) next = std::max(next, problem.Id + 1);
-    return next;
-}
-
-bool IsOpenProblemIdTaken(int32_t id)
-{
-    if (TheOpenFile.Problems.count(id)) return true;
-    for (const TRefusedProblem& problem : TheOpenFile.Refused)
-        if (problem.Id == id) return true;
-    return false;
-}
+int32_t NextFreeOpenProblemId() { return GetNextFreeProblemId(TheOpenFile.Problems); }

@@ -7,15 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "problems/ProblemFileReader.h"
 #include "problems/ProblemMap.h"
 
 class TProblemFile {
 public:
     TProblemMap Problems;
-    // Problems of the file that could not be read: named to the user when the file opened, and written back
-    // as they stood by every save, so that nothing of the file is lost.
-    std::vector<TRefusedProblem> Refused;
     std::wstring FileName;       // as the caller gave it; relative paths are relative to the program folder
     uint64_t LastWriteTime = 0;  // 0: the file could not be read when last looked at
     std::wstring Folder;
@@ -35,10 +31,8 @@ public:
 // The one open file; CurrentProblem and DisplayedChessboard point into its problems.
 extern TProblemFile TheOpenFile;
 
-// The number a new problem takes: above every problem of the file, read or not.
+// The number a new problem takes: above every problem of the open file.
 int32_t NextFreeOpenProblemId();
-// Whether a problem of the open file, read or not, has the number.
-bool IsOpenProblemIdTaken(int32_t id);
 
 // The file's last-write time, 0 when it cannot be opened.
 uint64_t GetFileLastWriteTime(const std::wstring& path);

@@ -101,10 +101,12 @@ TEST_F(EnglishTexts, AppendTakesNewPositionsOnceAndReportsStipulationDifferences
     UndoAppend(open, result);
     EXPECT_EQ(open.size(), 3u);
     EXPECT_FALSE(open.count(6));
+    // Appended to an empty file, the first problem takes the number 0.
+    TProblemMap empty;
+    TProblemMap more = ReadText("UTF-8\n\n4 #2\n{\n\tFEN: 8/8/8/8/8/8/8/K5k1\n}\n");
+    EXPECT_EQ(AppendNewProblems(empty, more).Appended, std::vector<int32_t>{0});
 }
 
-// The open file keeps the numbers of its problems that could not be read (a save writes them back as they
-// stood): an appended problem under such a number would give the file two problems of one number.
 // A file edited by hand need not keep its problems in number order: the order it gave them is kept, a number
 // given twice stands where its later block stands, and problems added later come after all of them.
 TEST_F(EnglishTexts, ProblemsKeepTheOrderTheFileGaveThem)
@@ -127,22 +129,6 @@ TEST_F(EnglishTexts, ProblemsKeepTheOrderTheFileGaveThem)
     open.erase(9);
     EXPECT_EQ(ListProblemIdsInFileOrder(open), (std::vector<int32_t>{2, 5, 1, 3, 10}));
     EXPECT_TRUE(ListProblemIdsInFileOrder(TProblemMap{}).empty());
-}
-
-TEST_F(EnglishTexts, AppendSkipsTheNumbersOfProblemsTheOpenFileCouldNotRead)
-{
-    TProblemMap open = ReadText(kOpenFile);  // 1, 2, 5; say 6 and 9 could not be read
-    TProblemMap other = ReadText("UTF-8\n\n"
-                                 "1 #2\n{\n\tFEN: 8/8/8/8/8/8/8/K3k3\n}\n\n"
-                                 "2 #2\n{\n\tFEN: 8/8/8/8/8/8/8/K4k2\n}\n");
-    const TAppendResult result = AppendNewProblems(open, other, 10);
-    EXPECT_EQ(result.Appended, (std::vector<int32_t>{10, 11}));
-    EXPECT_EQ(open.at(10)->Id, 10);
-    EXPECT_EQ(open.at(11)->Id, 11);
-    // Without such problems the numbers go on from the largest, and an empty file starts at 0.
-    TProblemMap empty;
-    TProblemMap more = ReadText("UTF-8\n\n4 #2\n{\n\tFEN: 8/8/8/8/8/8/8/K5k1\n}\n");
-    EXPECT_EQ(AppendNewProblems(empty, more).Appended, std::vector<int32_t>{0});
 }
 
 TEST_F(EnglishTexts, AppendingACopyAppendsNothing)

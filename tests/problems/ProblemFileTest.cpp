@@ -640,24 +640,6 @@ TEST(ProblemFile, RefusedProblemsAreNamedAndTheOthersRead)
     ASSERT_EQ(map.size(), 2u);
     EXPECT_TRUE(map.count(2) && map.count(4));
 
-    // Written back, each refused problem stands as it was in its number's place, and the text reads as before.
-    const std::string written = FormatProblemFileText(map, true, refusals);
-    const size_t first = written.find("1 #2\n{\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 b - - 0 1\n}");
-    const size_t third = written.find("3 #2\n{\n\tFEN: 4k3/8/8/8/8/8/8/KK5k\n}");
-    ASSERT_NE(first, std::string::npos) << written;
-    ASSERT_NE(third, std::string::npos) << written;
-    EXPECT_LT(first, written.find("\n2 #2"));
-    EXPECT_LT(written.find("\n2 #2"), third);
-    EXPECT_LT(third, written.find("\n4 #2"));
-    EXPECT_NO_THROW(CheckProblemFileTextWithRefused(written, 2));
-    EXPECT_THROW(CheckProblemFileTextWithRefused(written, 1), std::string);
-    TProblemMap reread;
-    const std::vector<TRefusedProblem> again = ReadProblemTextSkippingRefused(written, reread);
-    ASSERT_EQ(again.size(), 2u);
-    EXPECT_EQ(again[0].Text, refusals[0].Text);
-    EXPECT_EQ(again[1].Text, refusals[1].Text);
-    EXPECT_EQ(FormatProblemFileText(reread, true, again), written);
-
     // A number given again after a refused problem: the later problem stands, with a warning.
     TProblemMap other;
     std::vector<std::string> warnings;

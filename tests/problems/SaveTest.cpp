@@ -15,6 +15,8 @@
 #include "problems/ProblemFileReader.h"
 #include "problems/ProblemFileWriter.h"
 #include "problems/ProblemHooks.h"
+#include "problems/ProblemTextEncoding.h"
+#include "problems/Tags.h"
 #include "ProblemTestSupport.h"
 #include "tests/support/GlobalGuard.h"
 
@@ -80,48 +82,6 @@ TEST(ProblemSave, WritesAndKeepsTheOldVersionAsBackup)
     TProblemMap back;
     ReadProblemFile(path, back, false);
     EXPECT_EQ(back.at(3)->Description, L"third");
-}
-
-// Problems the reader could not read are written back as the file had them, byte for byte, through any
-// number of saves and reads: stray bytes, a broken FEN line and carriage returns before a line end included.
-TEST(ProblemSave, ProblemsThatCouldNotBeReadAreWrittenBackByteForByte)
-{
-    const std::string brokenFen = "1 #2\n{\n\tFEN:EN: 5R2/8/2Kp2Q'/1N1P4/3p4/#TAGS\n//#sample\n{\n"
-                                  "\tDescription: Sample problem: White to pl\x9by and mate in 2\n"
-                                  "\tFEN: 6N1/5N2/K7/P1B1nQn1/4rpr1/4pkp1/6R1/7B\n\tAnswer:  Ng8-f6\n}";
-    const std::string carriageReturns = "4 #2 AllSolutions\n//#TAGS\n//#s_mple\n{\n"
-                                        "\tDescription: Sample\xe0\x8f\x8d\x89" "blhm:e W\rite to play\n"
-                                        "\tFEN\xbd 3Qe in- 0 1\r\r\r\r\n}";
-    const std::string input = "UTF-8\n\n" + brokenFen + "\n\n" + carriageReturns + "\n\n3 #3\n{\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n";
-    kvtest::TScratchFolder folder;
-    const std::wstring path = folder.File("kept.cp");
-    Put(path, NativeLines(input));
-    TProblemMap map;
-    std::vector<TRefusedProblem> refused;
-    ReadProblemFileSkippingRefused(path, map, false, refused);
-    ASSERT_EQ(map.size(), 1u);
-    ASSERT_EQ(refused.size(), 2u);
-
-    std::string saved;
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        WriteProblemFile(path.c_str(), map, refused);
-        const std::string bytes = Slurp(path);
-        EXPECT_NE(bytes.find(NativeLines(brokenFen)), std::string::npos);
-        EXPECT_NE(bytes.find(NativeLines(carriageReturns)), std::string::npos);
-        if (round > 0) EXPECT_EQ(bytes, saved);
-        saved = bytes;
-        TProblemMap back;
-        std::vector<TRefusedProblem> refusedBack;
-        ReadProblemFileSkippingRefused(path, back, false, refusedBack);
-        ASSERT_EQ(refusedBack.size(), refused.size());
-        for (size_t i = 0; i < refused.size(); ++i) {
-            EXPECT_EQ(refusedBack[i].Id, refused[i].Id);
-            EXPECT_EQ(refusedBack[i].Text, refused[i].Text);
-        }
-        map = std::move(back);
-        refused = std::move(refusedBack);
-    }
 }
 
 // A collection of no problems is saved as the mark alone, and that file reads back as an empty collection.
@@ -222,6 +182,87 @@ TEST(ProblemSave, AProblemThatWouldNotReadBackIsNotSaved)
         EXPECT_EQ(Slurp(path), before);
         EXPECT_EQ(CountEntries(folder.Path), 1u);
     }
+}
+
+// A description, tag or variant with a character that has no UTF-8 form ends the save with the conversion's
+// failure, and neither the file nor its backup changes (nor, in the compatibility mode, the second file). A
+// character outside the 16-bit range is written whole (a surrogate pair where wide strings are 16 bits).
+TEST(ProblemSave, ATextWithoutUtf8FormEndsTheSaveAndChangesNoFile)
+{
+    const TGlobalGuard restoreCommentCompatibilityMode(EngineSettings.CommentCompatibilityMode);
+    const std::wstring high(1, (wchar_t)0xD83D), low(1, (wchar_t)0xDE00);
+    struct TCase {
+        const char* Name;
+        std::function<void(TProblemContext&)> Change;
+        bool bWritten;
+    };
+    const std::vector<TCase> cases = {
+        {"lone high surrogate in the description", [&](TProblemContext& p) { p.Description = L"caf" + high + L"e"; }, false},
+        {"lone low surrogate ending the description", [&](TProblemContext& p) { p.Description = L"cafe" + low; }, false},
+        {"surrogates in the wrong order", [&](TProblemContext& p) { p.Description = low + high; }, false},
+        {"lone surrogate in a tag", [&](TProblemContext& p) { p.Tags = {L"fine", L"t" + high}; }, false},
+        {"lone surrogate in a variant's name", [&](TProblemContext& p) { p.Variants[L"v" + low] = TVariant{L"v" + low, {}}; }, false},
+        {"a character beyond the 16-bit range", [](TProblemContext& p) { p.Description = L"smile \U0001F600"; }, true},
+    };
+    for (const bool compatibility : {false, true}) {
+        EngineSettings.CommentCompatibilityMode = compatibility;
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (compatibility ? ", compatibility mode" : ""));
+            kvtest::TScratchFolder folder;
+            const std::wstring path = folder.File("keep.cp");
+            // Two saves: the files and their backups exist.
+            WriteProblemFile(path.c_str(), OneProblem("first"));
+            WriteProblemFile(path.c_str(), OneProblem("second"));
+            std::vector<std::pair<fs::path, std::string>> before;
+            for (const auto& entry : fs::directory_iterator(folder.Path)) before.emplace_back(entry.path(), Slurp(entry.path()));
+            ASSERT_EQ(before.size(), compatibility ? 4u : 2u);
+
+            TProblemMap map = OneProblem("third");
+            c.Change(*map.begin()->second);
+            if (c.bWritten) {
+                WriteProblemFile(path.c_str(), map);
+                TProblemMap back;
+                ReadProblemFile(path, back, false);
+                EXPECT_EQ(back.at(3)->Description, map.at(3)->Description);
+                continue;
+            }
+            try {
+                WriteProblemFile(path.c_str(), map);
+                ADD_FAILURE() << "saved";
+            } catch (const TBadConversion& e) {
+                EXPECT_STREQ(e.what(), "bad conversion");
+            }
+            EXPECT_EQ(CountEntries(folder.Path), before.size());
+            for (const auto& [file, bytes] : before) EXPECT_EQ(Slurp(file), bytes) << file;
+        }
+    }
+}
+
+// Saving reads the text back only to check it: the tags it writes do not join the known tags (the list the
+// tag commands and the find dialog offer). Opening the saved file does add them.
+TEST(ProblemSave, TheReadBackCheckLeavesTheKnownTagsAsTheyWere)
+{
+    kvtest::TScratchFolder folder;
+    const std::wstring path = folder.File("tags.cp");
+    const std::wstring unknown = L"a tag no text has carried " + folder.File("");
+    // A tag with a line feed is written with a blank instead; that form was not known either.
+    const std::wstring broken = L"two\nlines " + folder.File("");
+    const std::wstring written = L"two lines " + folder.File("");
+    TProblemMap map = OneProblem("tags");
+    map.at(3)->Tags = {unknown, broken};
+    const std::set<std::wstring> known = GetKnownTags();
+    ASSERT_EQ(known.count(unknown) + known.count(written), 0u);
+
+    WriteProblemFile(path.c_str(), map);
+    EXPECT_EQ(GetKnownTags(), known);
+
+    TProblemMap back;
+    ReadProblemFile(path, back, false);
+    EXPECT_EQ(back.at(3)->Tags, (std::set<std::wstring>{unknown, written}));
+    EXPECT_EQ(GetKnownTags().count(unknown), 1u);
+    EXPECT_EQ(GetKnownTags().count(written), 1u);
+    RemoveKnownTag(unknown);
+    RemoveKnownTag(written);
 }
 
 #ifndef _WIN32
