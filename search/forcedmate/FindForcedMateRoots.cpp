@@ -4,8 +4,10 @@
 #include "search/forcedmate/FindForcedMateRootBody.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
+#include "core/AttacksGeometry.h"
 #include "core/MoveText.h"
 #include "platform/Threads.h"
 #include "search/forcedmaterequest/FFMRootCandidates.h"
@@ -32,8 +34,8 @@ int CollectFFMRootReplies(const TChessboard& child, TMove* out, int capacity)
         return n;
     }
     int count = 0;
-    for (int sq = 0; sq < 64; ++sq) {
-        if (!IsBlackFigure(child.Fields[sq])) continue;
+    for (u64 figures = BlackFigureSquares(child.Fields); figures != 0; figures &= figures - 1) {
+        const int sq = std::countr_zero(figures);
         const int n = GenerateBlackFigureMoves(child, sq, scratch);
         if (count + n > capacity) return -1;
         std::copy(scratch, scratch + n, out + count);

@@ -26,6 +26,7 @@
 #include "search/forcedmate/FindForcedMateStep.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -647,8 +648,8 @@ bool TForcedMateStep<T, G, Log, Reg, Cap, Q>::SearchCandidateReplies(TChessboard
         }
         r = c.GenerateBlackCheckEvasions(replies);
     } else {
-        for (int sq = 0; sq < 64; ++sq) {
-            if (!IsBlackFigure(c.Fields[sq])) continue;
+        for (u64 figures = BlackFigureSquares(c.Fields); figures != 0; figures &= figures - 1) {
+            const int sq = std::countr_zero(figures);
             // Never reached with real material (16 figures fit); a list that could not hold every reply
             // would leave replies unsearched, so the candidate is given up instead.
             if (r + MaxRepliesOfOneFigure > ReplyCapacity) return true;

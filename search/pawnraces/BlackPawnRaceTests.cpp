@@ -1,9 +1,11 @@
 #include "search/pawnraces/BlackPawnRaceTests.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <initializer_list>
 
+#include "core/AttacksGeometry.h"
 #include "search/boardtests/FieldGeometry.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardtests/BlackPawnCaptureEvaluation.h"
@@ -29,8 +31,8 @@ constexpr int KnightOffsets[8] = {-17, -15, -10, -6, 6, 10, 15, 17};
 
 void ListBlackPawnsByExchangeTestWithClass(const TChessboard& b, TFieldList<23>& first, u8* classes, TFieldList<23>& second)
 {
-    for (int s = 0; s < 64; ++s) {
-        if (b.Fields[s] != BPAWN) continue;
+    for (u64 pawns = SquaresWithCode(b.Fields, BPAWN); pawns != 0; pawns &= pawns - 1) {
+        const int s = std::countr_zero(pawns);
         const int f = SquareFile(s), r = SquareRank(s);
         u8 flag = 0;
         if (EvaluateBlackPawnCaptureOnFieldWithClass(b, (u8)f, (i8)r, &flag) != 0) {

@@ -1,6 +1,7 @@
 #include "search/pawnraces/MovePreparationPawnTests.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
@@ -64,19 +65,19 @@ bool HasBlackPawnSafeMoveOrCapture(const TChessboard& board)
 
 u8 FindAdvanceableWhitePawnOnRank(const TChessboard& board)
 {
-    u8 pawns[64];
-    int n = 0;
-    for (int s = 0; s < 64; ++s)
-        if (board.Fields[s] == WPAWN) pawns[n++] = (u8)s;
-    if (n == 0) return NoSquare;
-    const int top = SquareRank(pawns[n - 1]);
-    if (n == 1 || SquareRank(pawns[n - 2]) < top) return pawns[n - 1];
-    u8 best = pawns[n - 1];
+    // The highest pawn, and the others of its rank from the top down: ties go to the higher square.
+    u64 pawns = SquaresWithCode(board.Fields, WPAWN);
+    if (pawns == 0) return NoSquare;
+    const int highest = 63 - std::countl_zero(pawns);
+    u64 rest = pawns & (0xFFull << (highest & ~7)) & ~(1ull << highest);
+    if (rest == 0) return (u8)highest;
+    u8 best = (u8)highest;
     int bestScore = ScorePawnWay(board, best);
-    for (int i = n - 2; i >= 0 && SquareRank(pawns[i]) == top; --i) {
-        const int score = ScorePawnWay(board, pawns[i]);
+    for (; rest != 0; rest &= ~(1ull << (63 - std::countl_zero(rest)))) {
+        const u8 p = (u8)(63 - std::countl_zero(rest));
+        const int score = ScorePawnWay(board, p);
         if (score < bestScore) {
-            best = pawns[i];
+            best = p;
             bestScore = score;
         }
     }
@@ -85,8 +86,8 @@ u8 FindAdvanceableWhitePawnOnRank(const TChessboard& board)
 
 void ListBlackPawnsByExchangeTest(const TChessboard& board, TFieldList<23>& lost, void*, TFieldList<23>& flagged)
 {
-    for (int s = 0; s < 64; ++s) {
-        if (board.Fields[s] != BPAWN) continue;
+    for (u64 pawns = SquaresWithCode(board.Fields, BPAWN); pawns != 0; pawns &= pawns - 1) {
+        const int s = std::countr_zero(pawns);
         u8 flag = 0;
         if (EvaluateBlackPawnCaptureOnFieldWithClass(board, (u8)SquareFile(s), (i8)SquareRank(s), &flag) != 0) lost.AddUnique((u8)s);
         else if (flag) flagged.AddUnique((u8)s);

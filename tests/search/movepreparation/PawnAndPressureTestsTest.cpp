@@ -65,6 +65,7 @@ TEST(PawnTests, AdvanceableWhitePawnOnTopRank)
         {"7k/8/8/2P2P2/8/8/8/K7 w", "f5", "equal scores: the higher square"},
         {"7k/5n2/8/2P2P2/8/8/8/K7 w", "c5", "a black knight stands ahead of the f-pawn"},
         {"7k/2r5/8/2P2P2/8/8/8/K7 w", "f5", "the rook on c7 guards c6 and c8 and stands in the c-pawn's way"},
+        {"7k/8/8/2P1P1P1/8/8/8/K7 w", "e5", "three on the rank: the king's squares stop the g-pawn, c5 and e5 tie"},
     };
     for (const TCase& c : cases) {
         const u8 expected = c.Expected ? Sq(c.Expected) : 255;
