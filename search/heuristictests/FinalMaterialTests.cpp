@@ -132,9 +132,10 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
             if (toT2a) {
                 const int free = FreeFieldsOfLiftedBlackKing(b);
                 if (e != 0 && free > 4) return heuristic(-4);
+                // The two plain tests before the scan of the black officers, which changes nothing.
                 TFieldList<23> scratch{};
-                if (BlackFigures(b) != 0 && !AreBlackOfficersBlockedIn(b, scratch) && !IsCorner(b.BlackKingFile, b.BlackKingRank) &&
-                    free > 2)
+                if (BlackFigures(b) != 0 && free > 2 && !IsCorner(b.BlackKingFile, b.BlackKingRank) &&
+                    !AreBlackOfficersBlockedIn(b, scratch))
                     return heuristic(-5);
             }
         }
