@@ -72,12 +72,19 @@ u64 TRegisterCombinedMap::EmptyAllBuckets(std::atomic<u32>* counter1, std::atomi
         const u32 first = block * BucketsPerBlock;
         const u32 end = std::min(m_BucketCount, first + BucketsPerBlock);
         if (IsBlockUsed(block)) {
-            for (u32 b = first; b < end; ++b) {
-                if ((m_Buckets[b] & AddressMask) == 0) continue;
-                const u64 n = CountBucketEntries(m_Buckets[b]);
-                total += n;
-                sinceRepaint += n;
-                FreeBucket(m_Buckets[b]);
+            for (u32 group = first; group < end; group += 8) {
+                // Eight words at a time: most groups of a sparse table hold no container at all.
+                const u32 groupEnd = std::min(end, group + 8);
+                u64 any = 0;
+                for (u32 b = group; b < groupEnd; ++b) any |= m_Buckets[b];
+                if ((any & AddressMask) == 0) continue;
+                for (u32 b = group; b < groupEnd; ++b) {
+                    if ((m_Buckets[b] & AddressMask) == 0) continue;
+                    const u64 n = CountBucketEntries(m_Buckets[b]);
+                    total += n;
+                    sinceRepaint += n;
+                    FreeBucket(m_Buckets[b]);
+                }
             }
         }
         if (((end - 1) & RepaintBucketMask) != RepaintBucketMask || noRepaint || !IsRegisterRepaintAvailable()) continue;
