@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -63,12 +64,30 @@ u64 TRegisterCombinedMap::EmptyAllBuckets(std::atomic<u32>* counter1, std::atomi
 {
     u64 total = 0, sinceRepaint = 0;
     u64 lastRepaint = GetTickCountMs();
-    for (u32 b = 0; b < m_BucketCount; ++b) {
-        const u64 n = CountBucketEntries(m_Buckets[b]);
-        total += n;
-        sinceRepaint += n;
-        FreeBucket(m_Buckets[b]);
-        if ((b & RepaintBucketMask) != RepaintBucketMask || noRepaint || !IsRegisterRepaintAvailable()) continue;
+    // Block by block; a block without its mark holds no container and is passed over whole. The repaint is
+    // looked at after every 1,024 buckets as before (every second block of 512).
+    static_assert((RepaintBucketMask + 1) % BucketsPerBlock == 0);
+    const u32 blocks = (m_BucketCount + BucketsPerBlock - 1) / BucketsPerBlock;
+    for (u32 block = 0; block < blocks; ++block) {
+        const u32 first = block * BucketsPerBlock;
+        const u32 end = std::min(m_BucketCount, first + BucketsPerBlock);
+        if (IsBlockUsed(block)) {
+            for (u32 group = first; group < end; group += 8) {
+                // Eight words at a time: most groups of a sparse table hold no container at all.
+                const u32 groupEnd = std::min(end, group + 8);
+                u64 any = 0;
+                for (u32 b = group; b < groupEnd; ++b) any |= m_Buckets[b];
+                if ((any & AddressMask) == 0) continue;
+                for (u32 b = group; b < groupEnd; ++b) {
+                    if ((m_Buckets[b] & AddressMask) == 0) continue;
+                    const u64 n = CountBucketEntries(m_Buckets[b]);
+                    total += n;
+                    sinceRepaint += n;
+                    FreeBucket(m_Buckets[b]);
+                }
+            }
+        }
+        if (((end - 1) & RepaintBucketMask) != RepaintBucketMask || noRepaint || !IsRegisterRepaintAvailable()) continue;
         const u64 now = GetTickCountMs();
         if (now - lastRepaint < RepaintIntervalMs) continue;
         SubtractCounter(counter1, sinceRepaint);
@@ -77,6 +96,7 @@ u64 TRegisterCombinedMap::EmptyAllBuckets(std::atomic<u32>* counter1, std::atomi
         RepaintMainWindowForRegister();
         lastRepaint = GetTickCountMs();
     }
+    if (blocks) std::fill_n(m_UsedBlocks.get(), (blocks + 63) / 64, 0ull);
     // Every bucket is empty now: a cursor left where an early stop put it could name a bucket past the end of a
     // smaller table rebuilt next, and the next removal would start reading outside the array.
     m_ScanCursor = 0;
@@ -87,8 +107,9 @@ u64 TRegisterCombinedMap::Clear(bool keepArray, std::atomic<u32>* counter1, std:
 {
     const u64 removed = EmptyAllBuckets(counter1, counter2, noRepaint);
     if (!keepArray) {
-        delete[] m_Buckets;
+        std::free(m_Buckets);
         m_Buckets = nullptr;
+        m_UsedBlocks.reset();
         m_BucketCount = 0;
     }
     return removed;
@@ -106,13 +127,19 @@ u64 TRegisterCombinedMap::SetBucketCount(u32 count, bool keepIfSame)
     }
     const u64 removed = Clear(false, nullptr, nullptr, false);
     if (count) {
-        m_Buckets = new u64[count]();
+        const u32 blocks = (count + BucketsPerBlock - 1) / BucketsPerBlock;
+        m_UsedBlocks = std::make_unique<u64[]>((blocks + 63) / 64);
+        m_Buckets = static_cast<u64*>(std::calloc(count, sizeof(u64)));
+        if (!m_Buckets) {
+            m_UsedBlocks.reset();
+            throw std::bad_alloc();
+        }
         m_BucketCount = count;
     }
     return removed;
 }
 
-bool TRegisterCombinedMap::Find(const TChessboardRegisterItem& position, u32 hash, TRegisterCounts& counts) const
+bool TRegisterCombinedMap::Find(const u8* fields, u32 hash, TRegisterCounts& counts) const
 {
     if (!m_Buckets) return false;
     const u64 word = m_Buckets[hash & (m_BucketCount - 1)];
@@ -120,7 +147,7 @@ bool TRegisterCombinedMap::Find(const TChessboardRegisterItem& position, u32 has
     if (!address) return false;
     if (IsMapBucket(word)) {
         const auto* map = static_cast<const TMapBucket*>(address);
-        const auto it = map->find(position);
+        const auto it = map->find(TChessboardRegisterItem::FromFields(fields));
         if (it == map->end()) return false;
         counts = it->second;
         return true;
@@ -128,7 +155,7 @@ bool TRegisterCombinedMap::Find(const TChessboardRegisterItem& position, u32 has
     const auto* vector = static_cast<const TVectorBucket*>(address);
     for (u32 i = 0; i < vector->Count; ++i) {
         const TRegisterEntry& e = vector->Entries[i];
-        if (e.Position == position) {
+        if (IsSamePosition(e.Position.Fields, fields)) {
             counts = e.Counts;
             return true;
         }
@@ -154,7 +181,8 @@ TRegisterCounts* TRegisterCombinedMap::AddToFullVector(u64& word, const TChessbo
 TRegisterCounts* TRegisterCombinedMap::FindOrAdd(const TChessboardRegisterItem& position, u32 hash, bool& added)
 {
     added = false;
-    u64& word = m_Buckets[hash & (m_BucketCount - 1)];
+    const u32 bucket = hash & (m_BucketCount - 1);
+    u64& word = m_Buckets[bucket];
     void* address = BucketAddress(word);
     if (address && IsMapBucket(word)) {
         auto [it, inserted] = static_cast<TMapBucket*>(address)->try_emplace(position);
@@ -164,11 +192,12 @@ TRegisterCounts* TRegisterCombinedMap::FindOrAdd(const TChessboardRegisterItem& 
     if (!address) {
         address = new TVectorBucket;
         word = MakeWord(word, address, false);
+        MarkBlockUsed(bucket);
     }
     auto* vector = static_cast<TVectorBucket*>(address);
     for (u32 i = 0; i < vector->Count; ++i) {
         TRegisterEntry& e = vector->Entries[i];
-        if (e.Position == position) return &e.Counts;
+        if (IsSamePosition(e.Position.Fields, position.Fields)) return &e.Counts;
     }
     added = true;
     if (vector->Count == VectorBucketCapacity) return AddToFullVector(word, position);
@@ -262,6 +291,7 @@ bool TRegisterCombinedMap::SaveExactToMemory(u8* buffer, u64 bufferSize, u64* by
 void TRegisterCombinedMap::Swap(TRegisterCombinedMap& other)
 {
     std::swap(m_Buckets, other.m_Buckets);
+    std::swap(m_UsedBlocks, other.m_UsedBlocks);
     std::swap(m_BucketCount, other.m_BucketCount);
     std::swap(m_ScanCursor, other.m_ScanCursor);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include "temporaryregister/RegisterEntry.h"
 
@@ -20,6 +21,8 @@ class TRegisterCombinedMap {
 public:
     static constexpr u32 VectorBucketCapacity = 8;
     static constexpr u32 MaxBucketCount = 1u << 30;
+    // Buckets per block of the used-block marks: 512 words, one 4 KB page of the array.
+    static constexpr u32 BucketsPerBlock = 512;
 
     TRegisterCombinedMap() = default;
     ~TRegisterCombinedMap();
@@ -42,7 +45,12 @@ public:
     u32 RemoveUpToNMovers(u16 a, u16 b);
 
     // Copies the counts of the position into `counts`; false when it is not in the table.
-    bool Find(const TChessboardRegisterItem& position, u32 hash, TRegisterCounts& counts) const;
+    bool Find(const TChessboardRegisterItem& position, u32 hash, TRegisterCounts& counts) const
+    {
+        return Find(position.Fields, hash, counts);
+    }
+    // The same for the 64 square bytes of a board, compared where they lie (no key is built for a vector bucket).
+    bool Find(const u8* fields, u32 hash, TRegisterCounts& counts) const;
 
     // A hint for a look-up that is about to come: asks the memory system for the word of the position's
     // bucket. It changes nothing and decides no answer; it reads no bucket, so it needs only the array to
@@ -105,10 +113,19 @@ private:
     static void FreeBucket(u64& word);
 
     u64 EmptyAllBuckets(std::atomic<u32>* counter1, std::atomic<u32>* counter2, bool noRepaint);
+    void MarkBlockUsed(u32 bucket) { m_UsedBlocks[bucket / BucketsPerBlock / 64] |= 1ull << (bucket / BucketsPerBlock % 64); }
+    bool IsBlockUsed(u32 block) const { return (m_UsedBlocks[block / 64] >> (block % 64)) & 1; }
     u32 RemoveFromBucket(u64& word, u16 a, u16 b);
     TRegisterCounts* AddToFullVector(u64& word, const TChessboardRegisterItem& position);
 
+    // Zeroed by the allocator (std::calloc): a big table's pages are given zeroed by the system and only those
+    // a bucket lands in are ever touched, where `new u64[]()` wrote all of them (4 MB for a sub-register of the
+    // large count, most of which never holds an entry).
     u64* m_Buckets = nullptr;
+    // One bit per block of BucketsPerBlock buckets: set once a bucket of the block got a container, cleared
+    // when every bucket is emptied. Emptying the table visits only the marked blocks; the unmarked ones hold
+    // no container.
+    std::unique_ptr<u64[]> m_UsedBlocks;
     u32 m_BucketCount = 0;
     u32 m_ScanCursor = 0;
 };

@@ -152,7 +152,7 @@ template <int N>
 bool TTemporaryChessboardRegister<N>::Probe(const u8* position, u32 hash, TRegisterCounts& counts) const
 {
     TRegisterStripeGuard guard(Stripes, hash);
-    return Table.HasBuckets() && Table.Find(TChessboardRegisterItem::FromFields(position), hash, counts);
+    return Table.HasBuckets() && Table.Find(position, hash, counts);
 }
 
 template <int N>

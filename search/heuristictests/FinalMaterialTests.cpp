@@ -36,6 +36,14 @@ bool IsWhitePawnInReach(const TChessboard& board, int k)
 
 int BlackFigures(const TChessboard& b) { return b.BlackQueens + b.BlackRooks + b.BlackBishops + b.BlackKnights; }
 
+// IsBlackFigureNearBlackKing, whose window scan is asked only where Black has a unit besides the king: a bare
+// king has none near it.
+bool IsBlackUnitNearBlackKing(const TChessboard& b, int radius)
+{
+    if ((BlackFigureSquares(b.Fields) & ~(1ull << b.BlackKingSquare())) == 0) return false;
+    return IsBlackFigureNearBlackKing(b, radius);
+}
+
 } // namespace
 
 bool IsMateOutOfReachProved(const TChessboard& board)
@@ -108,7 +116,7 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
     // T1: at most a rook.
     if (b.WhiteRooks <= 1 && b.WhiteQueens == 0 && minors == 0) {
         if (!pawnInReach()) {
-            if (d + 2 * (e - 1) <= k || IsBlackFigureNearBlackKing(b, plies / 2 + 1) || CountWhitePawnsWithinRadiusOfBlackKing(b, k + 1) > 1)
+            if (d + 2 * (e - 1) <= k || IsBlackUnitNearBlackKing(b, plies / 2 + 1) || CountWhitePawnsWithinRadiusOfBlackKing(b, k + 1) > 1)
                 toT3 = true;
             else
                 return material(-2);
@@ -132,16 +140,17 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
             if (toT2a) {
                 const int free = FreeFieldsOfLiftedBlackKing(b);
                 if (e != 0 && free > 4) return heuristic(-4);
+                // The two plain tests before the scan of the black officers, which changes nothing.
                 TFieldList<23> scratch{};
-                if (BlackFigures(b) != 0 && !AreBlackOfficersBlockedIn(b, scratch) && !IsCorner(b.BlackKingFile, b.BlackKingRank) &&
-                    free > 2)
+                if (BlackFigures(b) != 0 && free > 2 && !IsCorner(b.BlackKingFile, b.BlackKingRank) &&
+                    !AreBlackOfficersBlockedIn(b, scratch))
                     return heuristic(-5);
             }
         }
         // T2b
         bool toT2d = b.WhiteBishops > 2 || b.WhiteKnights > 1;
         if (!toT2d) {
-            if (e < k || inReach == 1 || IsBlackFigureNearBlackKing(b, plies / 2 + 1) ||
+            if (e < k || inReach == 1 || IsBlackUnitNearBlackKing(b, plies / 2 + 1) ||
                 CountWhitePawnsWithinRadiusOfBlackKing(b, k + 1) != 0 || pawnInReach())
                 toT2d = true;
             else

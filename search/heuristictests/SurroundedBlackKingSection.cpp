@@ -37,6 +37,8 @@ bool MayBlackKingFlightRatingExceed(const TChessboard& b, int limit)
         const int wk = b.WhiteKingSquare();
         zone &= ~(StepTargets.King[wk] | 1ull << wk);
     }
+    // The zone only shrinks from here on: a zone already within the limit answers no at once.
+    if (CountSquares(zone) <= limit) return false;
     if (b.WhiteKnights && b.FigureFieldsValid && b.WhiteKnights <= 2)
         for (int i = 0; i < b.WhiteKnights; ++i) {
             const int sq = b.WhiteKnightFields[i];
@@ -46,7 +48,7 @@ bool MayBlackKingFlightRatingExceed(const TChessboard& b, int limit)
     const u64 pawns = SquaresWithCode(b.Fields, WPAWN) & ~0xFFull;
     zone &= ~((pawns & ~FileHSquares) << 9 | (pawns & ~FileASquares) << 7);
     // The squares left that hold no black figure.
-    return std::popcount(zone & ~BlackFigureSquares(b.Fields)) > limit;
+    return CountSquares(zone & ~BlackFigureSquares(b.Fields)) > limit;
 }
 
 namespace {

@@ -21,13 +21,7 @@ constexpr u16 DistanceRulePlies = 15;
 // Black units on the eight fields next to the black king.
 int BlackUnitsNextToBlackKing(const TChessboard& board)
 {
-    int n = 0;
-    for (int x = board.BlackKingFile - 1; x <= board.BlackKingFile + 1; ++x)
-        for (int y = board.BlackKingRank - 1; y <= board.BlackKingRank + 1; ++y)
-            if (IsOnBoard(x, y) && (x != board.BlackKingFile || y != board.BlackKingRank) &&
-                IsBlackFigure(board.Fields[MakeSquare(x, y)]))
-                ++n;
-    return n;
+    return CountSquares(StepTargets.King[board.BlackKingSquare()] & BlackFigureSquares(board.Fields));
 }
 
 int MenOnBoard(const TChessboard& b)
@@ -51,8 +45,9 @@ bool IsPrunedByFreeFields(TChessboard& board, int k, int heavy, int e)
         else if (e == 1) t = 6, tp = 5;
         else return false;
     }
-    for (int sq = 55, end = std::max(0, 56 - 8 * k); sq >= end; --sq)  // from the seventh rank down
-        if (board.Fields[sq] == WPAWN) return false;
+    // A white pawn from the seventh rank down to the k-th rank below it.
+    const int end = std::max(0, 56 - 8 * k);
+    if (SquaresWithCode(board.Fields, WPAWN) & ((1ull << 56) - 1) & ~((1ull << end) - 1)) return false;
     if (FreeFieldsOfLiftedBlackKing(board) < t || !board.Parent) return false;
     return FreeFieldsOfLiftedBlackKing(*board.Parent) >= tp;
 }

@@ -2,6 +2,7 @@
 #include "search/quickmates/MaterialGainSearches.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
@@ -109,6 +110,8 @@ bool Search(TChessboard& board, u8 depth, int threshold, int balance)
 
 int MostValuableUnprotectedNeighbour(const TChessboard& board)
 {
+    // Without a white figure next to the king there is nothing to take, and the lifted copy is not made.
+    if ((StepTargets.King[board.BlackKingSquare()] & WhiteFigureSquares(board.Fields)) == 0) return 0;
     TChessboard lifted = board;
     lifted.Fields[board.BlackKingSquare()] = EMPTY;
     int best = 0;
@@ -117,7 +120,7 @@ int MostValuableUnprotectedNeighbour(const TChessboard& board)
             const int f = board.BlackKingFile + df, r = board.BlackKingRank + dr;
             if ((df == 0 && dr == 0) || !IsOnBoard(f, r)) continue;
             const u8 code = lifted.Fields[MakeSquare(f, r)];
-            if (IsWhiteFigure(code) && !IsFieldAttackedByWhite(lifted, f, r)) best = std::max(best, FigureValue(code));
+            if (IsWhiteFigure(code) && FigureValue(code) > best && !IsFieldAttackedByWhite(lifted, f, r)) best = FigureValue(code);
         }
     return best;
 }
@@ -151,9 +154,13 @@ u8 GetValueBlackCanCapture(const TChessboard& board)
 {
     if (board.IsWhiteToMove() || board.BlackKingChecker < 0) {
         int best = 0;
-        for (int sq = 0; sq < 64; ++sq) {
+        // The white figures but king and pawns, in square order; a figure worth no more than the best found
+        // cannot raise it, and its tests (which change nothing) are left out.
+        const u64 figures = WhiteFigureSquares(board.Fields) & ~SquaresWithCode(board.Fields, WKING) & ~SquaresWithCode(board.Fields, WPAWN);
+        for (u64 set = figures; set; set &= set - 1) {
+            const int sq = std::countr_zero(set);
             const u8 code = board.Fields[sq];
-            if (!IsWhiteFigure(code) || code == WKING || code == WPAWN) continue;
+            if (FigureValue(code) <= best) continue;
             const int f = SquareFile(sq), r = SquareRank(sq);
             const bool kingTakes = KingDistance(board.BlackKingFile, board.BlackKingRank, f, r) <= 1 && !IsFieldAttackedByWhite(board, f, r);
             if (kingTakes || CanBlackFigureTake(board, sq)) best = std::max(best, FigureValue(code));

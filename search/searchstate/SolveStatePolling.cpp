@@ -38,8 +38,8 @@ bool IsThreadStoppedFromOutside(const TChessboard& board)
     return LoadStopLevel(s) >= 2 || IsStopAddressing(board.Problem->SolveState, ContextNumberOf(s));
 }
 
-int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index,
-                               bool goOnAfterSkip)
+int PollSolveStateBetweenMovesSlowPath(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index,
+                                       bool goOnAfterSkip)
 {
     TSolveState& st = board.Problem->SolveState;
     TSearchStateData& s = board.PlyStack->SearchState.Data;

@@ -58,8 +58,16 @@ bool ShouldLeaveProbe(const TChessboard& board);
 // Returns PollGoOn or the result to leave with. After a served skip the poll reads the state again, so that a
 // pause the skip saved is waited out at once; with `goOnAfterSkip` (the move-list mate solver) it returns
 // PollGoOn as soon as the saved state is back, and that pause takes hold at the thread's next poll.
-int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index,
-                               bool goOnAfterSkip = false);
+int PollSolveStateBetweenMovesSlowPath(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index,
+                                       bool goOnAfterSkip);
+inline int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool reorder, TMove* moves, u8 count, int& index,
+                                      bool goOnAfterSkip = false)
+{
+    // Every node polls before each of its moves and nearly always finds the thread running: two plain loads
+    // decide it, as the first round of the full poll would.
+    if (!board.PlyStack->SearchState.Data.OwnStop && board.Problem->SolveState.GetState() == SS_RUN) return PollGoOn;
+    return PollSolveStateBetweenMovesSlowPath(board, whiteNode, reorder, moves, count, index, goOnAfterSkip);
+}
 
 // A served skip whose restore met a stop aimed at another thread: without waiting, the state the skip saved
 // (a pause, say) would never come back, and the thread would go on as if it had been lifted. The thread

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 #include <iterator>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,27 @@ TEST(ChessboardHash, EmptyBoardAndLoneKing)
     TPosition full;
     full.fill(255);
     EXPECT_EQ(ChessboardHash(full.data()), 255u * 89440u);
+}
+
+// The look-ups' vector sum against the plain sum over the squares, on random bytes and on every square alone at
+// the largest byte.
+TEST(ChessboardHash, VectorSumEqualsTheSumBySquares)
+{
+    std::mt19937 random(12345);
+    TPosition p{};
+    for (int round = 0; round < 20000; ++round) {
+        for (u8& byte : p) byte = (u8)(round % 3 == 0 ? random() : (random() % 4 == 0 ? random() & 0xDF : 0));
+        ASSERT_EQ(ChessboardHash(p.data()), ChessboardHashBySquares(p.data())) << "round " << round;
+    }
+    for (int sq = 0; sq < 64; ++sq) {
+        TPosition one{};
+        one[sq] = 255;
+        ASSERT_EQ(ChessboardHash(one.data()), 255u * (u32)((sq + 1) * (sq + 1))) << "square " << sq;
+        ASSERT_TRUE(IsSamePosition(one.data(), one.data()));
+        TPosition other = one;
+        other[sq] = 254;
+        ASSERT_FALSE(IsSamePosition(one.data(), other.data())) << "square " << sq;
+    }
 }
 
 TEST(PositionOrder, FirstDifferingWordComparedSigned)
@@ -285,6 +307,49 @@ TEST(RegisterCombinedMap, NinthPositionTurnsVectorIntoMap)
     // Removing from a map bucket keeps it a map, also when it becomes empty.
     EXPECT_EQ(table.RemoveUpToNMovers(100, 100), 9u);
     EXPECT_EQ(table.GetBucketKind(0), 2);
+}
+
+// Clearing passes over the blocks of buckets that never got an entry: the entries of the first and the last
+// bucket of blocks far apart are all dropped, the table fills again afterwards, and a swapped table takes its
+// marks along.
+TEST(RegisterCombinedMap, ClearDropsEntriesOfEveryBlockAndTheTableFillsAgain)
+{
+    constexpr u32 buckets = 1u << 19;
+    const u32 hashes[] = {0, 1, 511, 512, 1023, 70000, 262143, 262144, buckets - 512, buckets - 1};
+    const auto fill = [&](TRegisterCombinedMap& table, u32 offset) {
+        for (u32 i = 0; i < std::size(hashes); ++i) {
+            const TPosition p = MakePosition(i + offset);
+            bool added = false;
+            table.FindOrAdd(TChessboardRegisterItem::FromFields(p.data()), hashes[i], added)->MovesMate = 3;
+            ASSERT_TRUE(added);
+        }
+    };
+    const auto found = [&](const TRegisterCombinedMap& table, u32 offset) {
+        u32 n = 0;
+        for (u32 i = 0; i < std::size(hashes); ++i) {
+            const TPosition p = MakePosition(i + offset);
+            TRegisterCounts counts;
+            n += table.Find(p.data(), hashes[i], counts) ? 1 : 0;
+        }
+        return n;
+    };
+    TRegisterCombinedMap table;
+    table.SetBucketCount(buckets, false);
+    fill(table, 0);
+    EXPECT_EQ(found(table, 0), std::size(hashes));
+    EXPECT_EQ(table.Clear(true, nullptr, nullptr, true), std::size(hashes));
+    EXPECT_EQ(found(table, 0), 0u);
+    for (u32 hash : hashes) EXPECT_EQ(table.GetBucketKind(hash), 0);
+    fill(table, 0);
+    EXPECT_EQ(table.Clear(true, nullptr, nullptr, true), std::size(hashes));
+    fill(table, 0);
+    TRegisterCombinedMap other;
+    other.SetBucketCount(buckets, false);
+    fill(other, 100);
+    table.Swap(other);
+    EXPECT_EQ(found(table, 100), std::size(hashes));
+    EXPECT_EQ(table.SetBucketCount(buckets, false), std::size(hashes));
+    EXPECT_EQ(other.Clear(false, nullptr, nullptr, true), std::size(hashes));
 }
 
 TEST(RegisterCombinedMap, RemoveUpToNMoversLimits)
