@@ -292,7 +292,12 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
     // 9. Draw tests after a change of material, and the global-register coverage.
     if constexpr (IsWithoutHooks(Variant)) return 1;
     if constexpr (Variant != BM_GUI_VARIANT) {
-        if (TestDrawAfterBlackMove(captured != EMPTY, Variant == BM_SEARCH) < 0) return -1;
+        // Most moves leave nothing to test: that answer is read here, without the call.
+        if (!AreDrawTestsDueAfterBlackMove(*this, captured != EMPTY)) {
+            if (LastMove.PromotionType()) UpdateGlobalRegisterCoverage();
+        } else if (TestDrawAfterBlackMove(captured != EMPTY, Variant == BM_SEARCH) < 0) {
+            return -1;
+        }
     }
     // 10.
     ApplySingleQueenMateHook(captured != EMPTY);

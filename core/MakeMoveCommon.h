@@ -291,6 +291,18 @@ inline i8 BlackMoveCheckByRule(const TChessboard& b, int from, int to, u8 movedC
     return (i8)result;
 }
 
+// The draw tests after a Black move have something to look at: an ending noticed before, a capture by Black,
+// or White's promotion to a minor figure just before. Otherwise the tests only bring the global-register
+// coverage up to date after a Black promotion.
+inline bool AreDrawTestsDueAfterBlackMove(const TChessboard& b, bool blackCaptured)
+{
+    // The board's own flags first: the parent's last move is read only when they leave the question open.
+    if ((b.PositionFlags & (PF_LIGHT_MATERIAL_ENDING | PF_WRONG_BISHOP_ENDING)) != 0 || blackCaptured) return true;
+    if (!b.Parent) return false;
+    const u8 promoted = b.Parent->LastMove.PromotionType();
+    return promoted == FT_BISHOP || promoted == FT_KNIGHT;
+}
+
 // A corner square: on an edge file and an edge rank.
 constexpr bool IsCornerSquare(int file, int rank) { return (file == 0 || file == 7) && (rank == 0 || rank == 7); }
 
