@@ -49,6 +49,20 @@ inline bool ExposesBlackKing(const TChessboard& b, int square, u64 occupied)
     return IsFirstOnRayWhiteSlider(b, king, direction, occupied);
 }
 
+// The kinds of reach of a black man by its figure type (bits of WhiteReach).
+inline constexpr auto BlackReachByType = [] {
+    struct {
+        u8 Bits[FT_TYPE_MASK + 1];
+        constexpr u8 operator[](int type) const { return Bits[type]; }
+    } t{};
+    t.Bits[FT_PAWN] = WR_PAWN;
+    t.Bits[FT_KNIGHT] = WR_KNIGHT;
+    t.Bits[FT_BISHOP] = WR_DIAGONAL;
+    t.Bits[FT_ROOK] = WR_LINE;
+    t.Bits[FT_QUEEN] = WR_DIAGONAL | WR_LINE;
+    return t;
+}();
+
 // The white figure taken from the tracked squares: the first slot follows the second.
 void UntrackCapturedWhiteFigure(TChessboard& b, u8 captured, int square)
 {
@@ -94,29 +108,14 @@ void ClearWatchedSquare(TChessboard& b, int square)
     const int checkSquare = MakeSquare(tf, tr);
     int result = -1;
     auto add = [&](int square) { result = result < 0 ? square : (result == square ? result : (int)DoubleCheck); };
-    switch (FigureType(castling ? (u8)BROOK : movedCode)) {
-    case FT_PAWN:
-        // A black pawn on `to` takes towards the king's rank: the king stands one rank below it.
-        if (WhiteReach.Reach[king][to] & WR_PAWN) add(to);
-        if (b.LastMove.SortKey) AddBlackEnPassantLineCheck(b, from, to, add);
-        break;
-    case FT_BISHOP:
-        if ((WhiteReach.Reach[checkSquare][king] & WR_DIAGONAL) && !(SquaresBetween(checkSquare, king) & occupied))
-            add(checkSquare);
-        break;
-    case FT_ROOK:
-        if ((WhiteReach.Reach[checkSquare][king] & WR_LINE) && !(SquaresBetween(checkSquare, king) & occupied))
-            add(checkSquare);
-        break;
-    case FT_QUEEN:
-        if ((WhiteReach.Reach[checkSquare][king] & (WR_LINE | WR_DIAGONAL)) && !(SquaresBetween(checkSquare, king) & occupied))
-            add(checkSquare);
-        break;
-    case FT_KNIGHT:
-        if (WhiteReach.Reach[king][to] & WR_KNIGHT) add(to);
-        break;
-    default: break;
+    // The kinds of reach are symmetric but for the pawn's, and a black pawn on `to` takes towards the king's
+    // rank exactly where a white pawn on the king's square would take it: every reach is read from the king.
+    // One table look-up, no jump by the figure type (which varies from move to move).
+    const u8 type = castling ? (u8)FT_ROOK : FigureType(movedCode);
+    if (const u8 reach = BlackReachByType[type] & WhiteReach.Reach[king][checkSquare]) {
+        if ((reach & (WR_PAWN | WR_KNIGHT)) || !(SquaresBetween(checkSquare, king) & occupied)) add(checkSquare);
     }
+    if (type == FT_PAWN && b.LastMove.SortKey) AddBlackEnPassantLineCheck(b, from, to, add);
 
     // Discovered check through the vacated from-square.
     const int direction = RayTables.Direction[king][from];
