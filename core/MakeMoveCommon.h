@@ -185,8 +185,12 @@ inline void AddWhiteDiscoveredCheck(TChessboard& b, int from, int newSquare, u8 
 {
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
     const int ff = SquareFile(from), fr = SquareRank(from);
-    if (!AreOnOneLine(ff, fr, kf, kr) || (ff == kf && fr == kr)) return;
-    const bool straight = ff == kf || fr == kr;
+    // With the king on the board the direction table answers whether the from-square shares a line with it,
+    // and which kind of line.
+    const bool kingOnBoard = (unsigned)kf < 8 && (unsigned)kr < 8;
+    const int direction = kingOnBoard ? RayTables.Direction[MakeSquare(kf, kr)][from] : 255;
+    if (kingOnBoard ? direction == 255 : (!AreOnOneLine(ff, fr, kf, kr) || (ff == kf && fr == kr))) return;
+    const bool straight = kingOnBoard ? !IsDiagonalDirection(direction) : (ff == kf || fr == kr);
     const int nf = SquareFile(newSquare), nr = SquareRank(newSquare);
     if (straight) {
         if (b.WhiteRooks + b.WhiteQueens == 0) return;
@@ -204,8 +208,7 @@ inline void AddWhiteDiscoveredCheck(TChessboard& b, int from, int newSquare, u8 
     // A figure that moved towards the king on both axes still stands between (a knight may not).
     const bool towardsKing = Sign(ff - nf) == Sign(ff - kf) && Sign(fr - nr) == Sign(fr - kr);
     if (towardsKing && (straight || FigureType(moved) != FT_KNIGHT)) return;
-    const bool kingOnBoard = (unsigned)kf < 8 && (unsigned)kr < 8;
-    const int s = kingOnBoard ? FirstSquareOnRay(MakeSquare(kf, kr), RayTables.Direction[MakeSquare(kf, kr)][from], occupied)
+    const int s = kingOnBoard ? FirstSquareOnRay(MakeSquare(kf, kr), direction, occupied)
                               : FirstSquareFrom(b, kf, kr, Sign(ff - kf), Sign(fr - kr));
     if (s < 0 || s == newSquare) return;
     const u8 code = b.Fields[s];

@@ -26,7 +26,11 @@ inline bool IsMoveOffPinLine(const TChessboard& b, int from, int to)
 {
     const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
     const int ff = SquareFile(from), fr = SquareRank(from);
-    if (!AreOnOneLine(ff, fr, kf, kr) || (ff == kf && fr == kr)) return false;
+    if ((unsigned)kf < 8 && (unsigned)kr < 8) {
+        if (RayTables.Direction[MakeSquare(kf, kr)][from] == 255) return false;
+    } else if (!AreOnOneLine(ff, fr, kf, kr) || (ff == kf && fr == kr)) {
+        return false;
+    }
     if (IsEdgeSquare(ff, fr)) {
         const bool sharesFile = (ff == 0 || ff == 7) && kf == ff;
         const bool sharesRank = (fr == 0 || fr == 7) && kr == fr;
@@ -291,8 +295,9 @@ bool TCandidateWalk<TTester>::DiscoveredChecks(int f, int r)
 {
     const u8 code = At(f, r);
     const u8 type = FigureType(code);
-    if (!AreOnOneLine(f, r, Kf, Kr) || (f == Kf && r == Kr)) return false;
-    const bool straight = f == Kf || r == Kr;
+    const int fromKing = RayTables.Direction[King][MakeSquare(f, r)];
+    if (fromKing == 255) return false;
+    const bool straight = !IsDiagonalDirection(fromKing);
     if (straight) {
         if (type == FT_ROOK || type == FT_QUEEN || B.WhiteRooks + B.WhiteQueens == 0) return false;
         if (IsEdgeSquare(f, r)) {
@@ -304,8 +309,8 @@ bool TCandidateWalk<TTester>::DiscoveredChecks(int f, int r)
     }
     if (!PathToKingEmpty(f, r)) return false;
     const int sq = MakeSquare(f, r);
-    const u64 beyond = Occupied & RayTables.Ray[sq][RayTables.Direction[King][sq]];
-    const u8 behind = beyond ? B.Fields[NearestOnRay(beyond, RayTables.Direction[King][sq])] : (u8)EMPTY;
+    const u64 beyond = Occupied & RayTables.Ray[sq][fromKing];
+    const u8 behind = beyond ? B.Fields[NearestOnRay(beyond, fromKing)] : (u8)EMPTY;
     if (!(straight ? IsWhiteLineSlider(behind) : IsWhiteDiagonalSlider(behind))) return false;
     TMove moves[MaxMovesPerPosition];
     u8 n = 0;
