@@ -400,11 +400,11 @@ bool TCandidateWalk<TTester>::Run(bool directChecks)
 #endif
     // A discovered check needs a white figure first on a line from the black king with a white slider of
     // that line's kind next behind it.
+    // Only the sliders on a line of their own kind through the king are looked at (a queen on either).
     u64 discovering = 0;
-    for (u64 sliders = diagonalSliders | lineSliders; sliders; sliders &= sliders - 1) {
+    const u64 aligned = (diagonalSliders & LineTables.Diagonals[King]) | (lineSliders & LineTables.Straights[King]);
+    for (u64 sliders = aligned; sliders; sliders &= sliders - 1) {
         const int s = std::countr_zero(sliders);
-        const int d = RayTables.Direction[King][s];
-        if (d == 255 || !(B.Fields[s] & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK))) continue;
         const u64 between = SquaresBetween(King, s) & Occupied;
         if (between && !(between & (between - 1)) && (between & white)) discovering |= between;
     }
