@@ -167,15 +167,9 @@ i8 TChessboard::TestWrongBishopWithEdgePawns()
 // (the user-interface maker runs only the wrong-bishop test).
 i8 TChessboard::TestDrawAfterBlackMove(bool blackCaptured, bool full)
 {
-    // The board's own flags first: the parent's last move is read only when they leave the question open.
-    const bool endingNoticed = (PositionFlags & (PF_LIGHT_MATERIAL_ENDING | PF_WRONG_BISHOP_ENDING)) != 0;
-    if (!endingNoticed && !blackCaptured) {
-        const bool whitePromotedMinor =
-            Parent && (Parent->LastMove.PromotionType() == FT_BISHOP || Parent->LastMove.PromotionType() == FT_KNIGHT);
-        if (!whitePromotedMinor) {
-            if (LastMove.PromotionType()) UpdateGlobalRegisterCoverage();
-            return 1;
-        }
+    if (!AreDrawTestsDueAfterBlackMove(*this, blackCaptured)) {
+        if (LastMove.PromotionType()) UpdateGlobalRegisterCoverage();
+        return 1;
     }
     if (full && TestLightWhiteMaterial(blackCaptured) < 0) return -1;
     if (TestWrongBishopWithEdgePawns() < 0) return -1;

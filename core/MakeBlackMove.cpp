@@ -22,26 +22,46 @@ enum : int { BM_SEARCH = 0, BM_GUI = 1, BM_GUI_VARIANT = 2, BM_WITHOUT_HOOKS = 3
 
 constexpr bool IsWithoutHooks(int v) { return v == BM_WITHOUT_HOOKS; }
 
-// Walking from the black king through `square` and beyond, the first figure is a white slider of
-// the line's kind (only sliders White still has are looked for); `occupied`: the squares holding a figure.
-bool ExposesBlackKing(const TChessboard& b, int square, u64 occupied)
+// ExposesBlackKing on a board without its black king: walk by coordinates.
+bool ExposesBlackKingByWalk(const TChessboard& b, int square)
 {
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
-    if ((unsigned)kf >= 8 || (unsigned)kr >= 8) {
-        // A board without its black king: walk by coordinates.
-        const int f = SquareFile(square), r = SquareRank(square);
-        if (!AreOnOneLine(f, r, kf, kr) || (f == kf && r == kr)) return false;
-        const bool straight = f == kf || r == kr;
-        if (straight ? (b.WhiteQueens + b.WhiteRooks) == 0 : (b.WhiteQueens + b.WhiteBishops) == 0) return false;
-        const u8 first = FirstFigureFrom(b, kf, kr, Sign(f - kf), Sign(r - kr));
-        return straight ? IsWhiteLineSlider(first) : IsWhiteDiagonalSlider(first);
-    }
-    const int direction = RayTables.Direction[MakeSquare(kf, kr)][square];
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (!AreOnOneLine(f, r, kf, kr) || (f == kf && r == kr)) return false;
+    const bool straight = f == kf || r == kr;
+    if (straight ? (b.WhiteQueens + b.WhiteRooks) == 0 : (b.WhiteQueens + b.WhiteBishops) == 0) return false;
+    const u8 first = FirstFigureFrom(b, kf, kr, Sign(f - kf), Sign(r - kr));
+    return straight ? IsWhiteLineSlider(first) : IsWhiteDiagonalSlider(first);
+}
+
+// Walking from the black king through `square` and beyond, the first figure is a white slider of
+// the line's kind (only sliders White still has are looked for); `occupied`: the squares holding a figure.
+// Most squares share no line with the king: that answer comes from the direction table alone.
+inline bool ExposesBlackKing(const TChessboard& b, int square, u64 occupied)
+{
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    if ((unsigned)kf >= 8 || (unsigned)kr >= 8) return ExposesBlackKingByWalk(b, square);
+    const int king = MakeSquare(kf, kr);
+    const int direction = RayTables.Direction[king][square];
     if (direction == 255) return false;
     const bool straight = !IsDiagonalDirection(direction);
     if (straight ? (b.WhiteQueens + b.WhiteRooks) == 0 : (b.WhiteQueens + b.WhiteBishops) == 0) return false;
-    return IsFirstOnRayWhiteSlider(b, MakeSquare(kf, kr), direction, occupied);
+    return IsFirstOnRayWhiteSlider(b, king, direction, occupied);
 }
+
+// The kinds of reach of a black man by its figure type (bits of WhiteReach).
+inline constexpr auto BlackReachByType = [] {
+    struct {
+        u8 Bits[FT_TYPE_MASK + 1];
+        constexpr u8 operator[](int type) const { return Bits[type]; }
+    } t{};
+    t.Bits[FT_PAWN] = WR_PAWN;
+    t.Bits[FT_KNIGHT] = WR_KNIGHT;
+    t.Bits[FT_BISHOP] = WR_DIAGONAL;
+    t.Bits[FT_ROOK] = WR_LINE;
+    t.Bits[FT_QUEEN] = WR_DIAGONAL | WR_LINE;
+    return t;
+}();
 
 // The white figure taken from the tracked squares: the first slot follows the second.
 void UntrackCapturedWhiteFigure(TChessboard& b, u8 captured, int square)
@@ -77,6 +97,37 @@ void ClearWatchedSquare(TChessboard& b, int square)
         }
 }
 
+// The body of ComputeBlackMoveCheck, inline in the maker (which calls it on every move).
+[[gnu::always_inline]] inline i8 BlackMoveCheck(const TChessboard& b, int from, int to, u8 movedCode, bool castling, u64 occupied)
+{
+    if ((unsigned)b.WhiteKingFile >= 8 || (unsigned)b.WhiteKingRank >= 8) return BlackMoveCheckByRule(b, from, to, movedCode, castling);
+    const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
+    const int king = MakeSquare(kf, kr);
+    const int tr = SquareRank(to);
+    const int tf = castling ? (SquareFile(to) == 6 ? 5 : 3) : SquareFile(to);
+    const int checkSquare = MakeSquare(tf, tr);
+    int result = -1;
+    auto add = [&](int square) { result = result < 0 ? square : (result == square ? result : (int)DoubleCheck); };
+    // The kinds of reach are symmetric but for the pawn's, and a black pawn on `to` takes towards the king's
+    // rank exactly where a white pawn on the king's square would take it: every reach is read from the king.
+    // One table look-up, no jump by the figure type (which varies from move to move).
+    const u8 type = castling ? (u8)FT_ROOK : FigureType(movedCode);
+    if (const u8 reach = BlackReachByType[type] & WhiteReach.Reach[king][checkSquare]) {
+        if ((reach & (WR_PAWN | WR_KNIGHT)) || !(SquaresBetween(checkSquare, king) & occupied)) add(checkSquare);
+    }
+    if (type == FT_PAWN && b.LastMove.SortKey) AddBlackEnPassantLineCheck(b, from, to, add);
+
+    // Discovered check through the vacated from-square.
+    const int direction = RayTables.Direction[king][from];
+    if (direction == 255) return (i8)result;
+    const bool straight = !IsDiagonalDirection(direction);
+    if (!CanBlackMoveOpenLineToKing(b, straight, SquareFile(from), SquareRank(from), tf, tr, kf, kr, movedCode))
+        return (i8)result;
+    const int s = FirstSquareOnRay(king, direction, occupied);
+    if (s >= 0 && s != checkSquare && (straight ? IsBlackLineSlider(b.Fields[s]) : IsBlackDiagonalSlider(b.Fields[s]))) add(s);
+    return (i8)result;
+}
+
 } // namespace
 
 // The check on the white king after a Black move: 0xFF none, a square, or 64 for a double check.
@@ -89,47 +140,7 @@ i8 TChessboard::ComputeBlackMoveCheck(int from, int to, u8 movedCode, bool castl
 
 i8 TChessboard::ComputeBlackMoveCheck(int from, int to, u8 movedCode, bool castling, u64 occupied) const
 {
-    if ((unsigned)WhiteKingFile >= 8 || (unsigned)WhiteKingRank >= 8) return BlackMoveCheckByRule(*this, from, to, movedCode, castling);
-    const int kf = WhiteKingFile, kr = WhiteKingRank;
-    const int king = MakeSquare(kf, kr);
-    const int tr = SquareRank(to);
-    const int tf = castling ? (SquareFile(to) == 6 ? 5 : 3) : SquareFile(to);
-    const int checkSquare = MakeSquare(tf, tr);
-    int result = -1;
-    auto add = [&](int square) { result = result < 0 ? square : (result == square ? result : (int)DoubleCheck); };
-    switch (FigureType(castling ? (u8)BROOK : movedCode)) {
-    case FT_PAWN:
-        // A black pawn on `to` takes towards the king's rank: the king stands one rank below it.
-        if (WhiteReach.Reach[king][to] & WR_PAWN) add(to);
-        if (LastMove.SortKey) AddBlackEnPassantLineCheck(*this, from, to, add);
-        break;
-    case FT_BISHOP:
-        if ((WhiteReach.Reach[checkSquare][king] & WR_DIAGONAL) && !(SquaresBetween(checkSquare, king) & occupied))
-            add(checkSquare);
-        break;
-    case FT_ROOK:
-        if ((WhiteReach.Reach[checkSquare][king] & WR_LINE) && !(SquaresBetween(checkSquare, king) & occupied))
-            add(checkSquare);
-        break;
-    case FT_QUEEN:
-        if ((WhiteReach.Reach[checkSquare][king] & (WR_LINE | WR_DIAGONAL)) && !(SquaresBetween(checkSquare, king) & occupied))
-            add(checkSquare);
-        break;
-    case FT_KNIGHT:
-        if (WhiteReach.Reach[king][to] & WR_KNIGHT) add(to);
-        break;
-    default: break;
-    }
-
-    // Discovered check through the vacated from-square.
-    const int direction = RayTables.Direction[king][from];
-    if (direction == 255) return (i8)result;
-    const bool straight = !IsDiagonalDirection(direction);
-    if (!CanBlackMoveOpenLineToKing(*this, straight, SquareFile(from), SquareRank(from), tf, tr, kf, kr, movedCode))
-        return (i8)result;
-    const int s = FirstSquareOnRay(king, direction, occupied);
-    if (s >= 0 && s != checkSquare && (straight ? IsBlackLineSlider(Fields[s]) : IsBlackDiagonalSlider(Fields[s]))) add(s);
-    return (i8)result;
+    return BlackMoveCheck(*this, from, to, movedCode, castling, occupied);
 }
 
 template <int Variant>
@@ -268,7 +279,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
     LastMove = made;
     // The hooks of a king move may play lines on this board: its squares are read afresh then.
     if (kingMove) occupied = OccupiedSquares(Fields);
-    WhiteKingChecker = ComputeBlackMoveCheck(from, to, Fields[castling ? (SquareFile(to) == 6 ? 61 : 59) : to], castling, occupied);
+    WhiteKingChecker = BlackMoveCheck(*this, from, to, Fields[castling ? (SquareFile(to) == 6 ? 61 : 59) : to], castling, occupied);
     --PliesLeft;
     if (!IsWithoutHooks(Variant) && (Heur & SH_DONTLETFIGUREUNBLOCK)) {
         bool moved = false;
@@ -280,7 +291,12 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
     // 9. Draw tests after a change of material, and the global-register coverage.
     if constexpr (IsWithoutHooks(Variant)) return 1;
     if constexpr (Variant != BM_GUI_VARIANT) {
-        if (TestDrawAfterBlackMove(captured != EMPTY, Variant == BM_SEARCH) < 0) return -1;
+        // Most moves leave nothing to test: that answer is read here, without the call.
+        if (!AreDrawTestsDueAfterBlackMove(*this, captured != EMPTY)) {
+            if (LastMove.PromotionType()) UpdateGlobalRegisterCoverage();
+        } else if (TestDrawAfterBlackMove(captured != EMPTY, Variant == BM_SEARCH) < 0) {
+            return -1;
+        }
     }
     // 10.
     ApplySingleQueenMateHook(captured != EMPTY);

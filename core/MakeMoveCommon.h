@@ -185,8 +185,12 @@ inline void AddWhiteDiscoveredCheck(TChessboard& b, int from, int newSquare, u8 
 {
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
     const int ff = SquareFile(from), fr = SquareRank(from);
-    if (!AreOnOneLine(ff, fr, kf, kr) || (ff == kf && fr == kr)) return;
-    const bool straight = ff == kf || fr == kr;
+    // With the king on the board the direction table answers whether the from-square shares a line with it,
+    // and which kind of line.
+    const bool kingOnBoard = (unsigned)kf < 8 && (unsigned)kr < 8;
+    const int direction = kingOnBoard ? RayTables.Direction[MakeSquare(kf, kr)][from] : 255;
+    if (kingOnBoard ? direction == 255 : (!AreOnOneLine(ff, fr, kf, kr) || (ff == kf && fr == kr))) return;
+    const bool straight = kingOnBoard ? !IsDiagonalDirection(direction) : (ff == kf || fr == kr);
     const int nf = SquareFile(newSquare), nr = SquareRank(newSquare);
     if (straight) {
         if (b.WhiteRooks + b.WhiteQueens == 0) return;
@@ -204,8 +208,7 @@ inline void AddWhiteDiscoveredCheck(TChessboard& b, int from, int newSquare, u8 
     // A figure that moved towards the king on both axes still stands between (a knight may not).
     const bool towardsKing = Sign(ff - nf) == Sign(ff - kf) && Sign(fr - nr) == Sign(fr - kr);
     if (towardsKing && (straight || FigureType(moved) != FT_KNIGHT)) return;
-    const bool kingOnBoard = (unsigned)kf < 8 && (unsigned)kr < 8;
-    const int s = kingOnBoard ? FirstSquareOnRay(MakeSquare(kf, kr), RayTables.Direction[MakeSquare(kf, kr)][from], occupied)
+    const int s = kingOnBoard ? FirstSquareOnRay(MakeSquare(kf, kr), direction, occupied)
                               : FirstSquareFrom(b, kf, kr, Sign(ff - kf), Sign(fr - kr));
     if (s < 0 || s == newSquare) return;
     const u8 code = b.Fields[s];
@@ -289,6 +292,18 @@ inline i8 BlackMoveCheckByRule(const TChessboard& b, int from, int to, u8 movedC
     const int s = FirstSquareFrom(b, kf, kr, Sign(fdf), Sign(fdr));
     if (s >= 0 && s != checkSquare && (straight ? IsBlackLineSlider(b.Fields[s]) : IsBlackDiagonalSlider(b.Fields[s]))) add(s);
     return (i8)result;
+}
+
+// The draw tests after a Black move have something to look at: an ending noticed before, a capture by Black,
+// or White's promotion to a minor figure just before. Otherwise the tests only bring the global-register
+// coverage up to date after a Black promotion.
+inline bool AreDrawTestsDueAfterBlackMove(const TChessboard& b, bool blackCaptured)
+{
+    // The board's own flags first: the parent's last move is read only when they leave the question open.
+    if ((b.PositionFlags & (PF_LIGHT_MATERIAL_ENDING | PF_WRONG_BISHOP_ENDING)) != 0 || blackCaptured) return true;
+    if (!b.Parent) return false;
+    const u8 promoted = b.Parent->LastMove.PromotionType();
+    return promoted == FT_BISHOP || promoted == FT_KNIGHT;
 }
 
 // A corner square: on an edge file and an edge rank.

@@ -23,26 +23,32 @@ constexpr bool IsGuiVariant(int v) { return v == WM_GUI || v == WM_CHECKED_GUI; 
 // The move alone: no play mode, special heuristic, material rule or hook of the search is consulted or set.
 constexpr bool IsWithoutHooks(int v) { return v == WM_WITHOUT_HOOKS; }
 
-// Walking from the white king through `square` and beyond, the first figure is a black slider of
-// the line's kind: moving the figure off `square` (or emptying it) exposes the king. `occupied`: the
-// squares holding a figure.
-bool ExposesWhiteKing(const TChessboard& b, int square, u64 occupied)
+// ExposesWhiteKing on a board without its white king: walk by coordinates.
+bool ExposesWhiteKingByWalk(const TChessboard& b, int square)
 {
     const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
-    if ((unsigned)kf >= 8 || (unsigned)kr >= 8) {
-        // A board without its white king: walk by coordinates.
-        const int f = SquareFile(square), r = SquareRank(square);
-        if (!AreOnOneLine(f, r, kf, kr) || (f == kf && r == kr)) return false;
-        const bool straight = f == kf || r == kr;
-        if (straight ? (b.BlackRooks + b.BlackQueens) == 0 : (b.BlackBishops + b.BlackQueens) == 0) return false;
-        const u8 first = FirstFigureFrom(b, kf, kr, Sign(f - kf), Sign(r - kr));
-        return straight ? IsBlackLineSlider(first) : IsBlackDiagonalSlider(first);
-    }
-    const int direction = RayTables.Direction[MakeSquare(kf, kr)][square];
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (!AreOnOneLine(f, r, kf, kr) || (f == kf && r == kr)) return false;
+    const bool straight = f == kf || r == kr;
+    if (straight ? (b.BlackRooks + b.BlackQueens) == 0 : (b.BlackBishops + b.BlackQueens) == 0) return false;
+    const u8 first = FirstFigureFrom(b, kf, kr, Sign(f - kf), Sign(r - kr));
+    return straight ? IsBlackLineSlider(first) : IsBlackDiagonalSlider(first);
+}
+
+// Walking from the white king through `square` and beyond, the first figure is a black slider of
+// the line's kind: moving the figure off `square` (or emptying it) exposes the king. `occupied`: the
+// squares holding a figure. Most squares share no line with the king: that answer comes from the direction
+// table alone.
+inline bool ExposesWhiteKing(const TChessboard& b, int square, u64 occupied)
+{
+    const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
+    if ((unsigned)kf >= 8 || (unsigned)kr >= 8) return ExposesWhiteKingByWalk(b, square);
+    const int king = MakeSquare(kf, kr);
+    const int direction = RayTables.Direction[king][square];
     if (direction == 255) return false;
     const bool straight = !IsDiagonalDirection(direction);
     if (straight ? (b.BlackRooks + b.BlackQueens) == 0 : (b.BlackBishops + b.BlackQueens) == 0) return false;
-    return IsFirstOnRayBlackSlider(b, MakeSquare(kf, kr), direction, occupied);
+    return IsFirstOnRayBlackSlider(b, king, direction, occupied);
 }
 
 // Moves the rook of a castling and keeps its tracked square in step.

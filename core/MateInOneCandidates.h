@@ -26,7 +26,11 @@ inline bool IsMoveOffPinLine(const TChessboard& b, int from, int to)
 {
     const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
     const int ff = SquareFile(from), fr = SquareRank(from);
-    if (!AreOnOneLine(ff, fr, kf, kr) || (ff == kf && fr == kr)) return false;
+    if ((unsigned)kf < 8 && (unsigned)kr < 8) {
+        if (RayTables.Direction[MakeSquare(kf, kr)][from] == 255) return false;
+    } else if (!AreOnOneLine(ff, fr, kf, kr) || (ff == kf && fr == kr)) {
+        return false;
+    }
     if (IsEdgeSquare(ff, fr)) {
         const bool sharesFile = (ff == 0 || ff == 7) && kf == ff;
         const bool sharesRank = (fr == 0 || fr == 7) && kr == fr;
@@ -291,8 +295,9 @@ bool TCandidateWalk<TTester>::DiscoveredChecks(int f, int r)
 {
     const u8 code = At(f, r);
     const u8 type = FigureType(code);
-    if (!AreOnOneLine(f, r, Kf, Kr) || (f == Kf && r == Kr)) return false;
-    const bool straight = f == Kf || r == Kr;
+    const int fromKing = RayTables.Direction[King][MakeSquare(f, r)];
+    if (fromKing == 255) return false;
+    const bool straight = !IsDiagonalDirection(fromKing);
     if (straight) {
         if (type == FT_ROOK || type == FT_QUEEN || B.WhiteRooks + B.WhiteQueens == 0) return false;
         if (IsEdgeSquare(f, r)) {
@@ -304,8 +309,8 @@ bool TCandidateWalk<TTester>::DiscoveredChecks(int f, int r)
     }
     if (!PathToKingEmpty(f, r)) return false;
     const int sq = MakeSquare(f, r);
-    const u64 beyond = Occupied & RayTables.Ray[sq][RayTables.Direction[King][sq]];
-    const u8 behind = beyond ? B.Fields[NearestOnRay(beyond, RayTables.Direction[King][sq])] : (u8)EMPTY;
+    const u64 beyond = Occupied & RayTables.Ray[sq][fromKing];
+    const u8 behind = beyond ? B.Fields[NearestOnRay(beyond, fromKing)] : (u8)EMPTY;
     if (!(straight ? IsWhiteLineSlider(behind) : IsWhiteDiagonalSlider(behind))) return false;
     TMove moves[MaxMovesPerPosition];
     u8 n = 0;
@@ -395,11 +400,11 @@ bool TCandidateWalk<TTester>::Run(bool directChecks)
 #endif
     // A discovered check needs a white figure first on a line from the black king with a white slider of
     // that line's kind next behind it.
+    // Only the sliders on a line of their own kind through the king are looked at (a queen on either).
     u64 discovering = 0;
-    for (u64 sliders = diagonalSliders | lineSliders; sliders; sliders &= sliders - 1) {
+    const u64 aligned = (diagonalSliders & LineTables.Diagonals[King]) | (lineSliders & LineTables.Straights[King]);
+    for (u64 sliders = aligned; sliders; sliders &= sliders - 1) {
         const int s = std::countr_zero(sliders);
-        const int d = RayTables.Direction[King][s];
-        if (d == 255 || !(B.Fields[s] & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK))) continue;
         const u64 between = SquaresBetween(King, s) & Occupied;
         if (between && !(between & (between - 1)) && (between & white)) discovering |= between;
     }
