@@ -45,13 +45,18 @@ TWindow WindowAroundBlackKing(const TChessboard& b, int radius)
     return {lo(b.BlackKingFile), hi(b.BlackKingFile), lo(b.BlackKingRank), hi(b.BlackKingRank)};
 }
 
+// The squares of the window as a set: its files on every rank, cut to its ranks.
+u64 WindowSquares(const TWindow& w)
+{
+    if (w.FileLo > w.FileHi || w.RankLo > w.RankHi) return 0;
+    const u64 files = ((0xFFull >> (7 - (w.FileHi - w.FileLo))) << w.FileLo) * 0x0101010101010101ull;
+    const u64 ranks = (~0ull >> (8 * (7 - w.RankHi))) & (~0ull << (8 * w.RankLo));
+    return files & ranks;
+}
+
 u8 CountCodeInWindow(const TChessboard& b, const TWindow& w, u8 code)
 {
-    u8 count = 0;
-    for (int r = w.RankLo; r <= w.RankHi; ++r)
-        for (int f = w.FileLo; f <= w.FileHi; ++f)
-            if (b.Fields[MakeSquare(f, r)] == code) ++count;
-    return count;
+    return (u8)CountSquares(SquaresWithCode(b.Fields, code) & WindowSquares(w));
 }
 
 u8 CountUnitsReachingKingZone(const TChessboard& b, u8 first, u8 second)
@@ -103,12 +108,9 @@ u8 CountWhiteBishopsAndKnightsNearBlackKing(const TChessboard& b) { return Count
 
 bool IsBlackFigureNearBlackKing(const TChessboard& b, int radius)
 {
-    const TWindow w = WindowAroundBlackKing(b, radius);
     const int king = b.BlackKingSquare();
-    for (int r = w.RankHi; r >= w.RankLo; --r)
-        for (int f = w.FileLo; f <= w.FileHi; ++f)
-            if (IsBlackFigure(b.Fields[MakeSquare(f, r)]) && MakeSquare(f, r) != king) return true;
-    return false;
+    const u64 others = BlackFigureSquares(b.Fields) & ~(king >= 0 && king < 64 ? 1ull << king : 0);
+    return (others & WindowSquares(WindowAroundBlackKing(b, radius))) != 0;
 }
 
 u8 CountBlackPawnsWithinRadiusOfBlackKing(const TChessboard& b, int radius)

@@ -50,8 +50,9 @@ bool AreWhitePawnsTooSlowToPromote(const TChessboard& b)
 {
     const int p = b.PliesLeft;
     const int w = (p + 1) / 2;
-    for (int sq = 8; sq < 56; ++sq) {
-        if (b.Fields[sq] != WPAWN) continue;
+    // The pawns of the second to seventh ranks; any one fast enough answers, whatever the order.
+    for (u64 pawns = SquaresWithCode(b.Fields, WPAWN) & 0x00FFFFFFFFFFFF00ull; pawns; pawns &= pawns - 1) {
+        const int sq = std::countr_zero(pawns);
         const int f = SquareFile(sq), r = SquareRank(sq);
         if (r == 1 ? w > 4 : w >= 7 - r) return false;
         if (AbsInt(b.BlackKingFile - f) > p - 1) continue;
