@@ -442,21 +442,19 @@ u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s
     const u64 zone = KingZoneSquares[centre];
     u64 occupied = 0;
     bool occupiedKnown = false;
-    int n = 0;
+    u64 reached = 0;
     // The king distance along a ray falls and then rises, so the zone's fields on a ray follow one
     // another: the slider reaches those up to the ray's first figure, that figure's field included.
-    // Rays from one square share no field, so none is counted twice.
+    // Rays from one square share no field, so the reached fields of all walks are counted once at the end.
     auto walk = [&](int d) {
         const u64 ray = RayTables.Ray[s][d];
-        const u64 inZone = ray & zone;
-        if (!inZone) return;
+        if (!(ray & zone)) return;
         if (!occupiedKnown) {
             occupied = OccupiedSquares(b.Fields);
             occupiedKnown = true;
         }
         const u64 blockers = ray & occupied;
-        const u64 reached = blockers ? ray & ~RayTables.Ray[NearestOnRay(blockers, d)][d] : ray;
-        n += CountSquares(inZone & reached);
+        reached |= blockers ? ray & ~RayTables.Ray[NearestOnRay(blockers, d)][d] : ray;
     };
     // A line figure looks only along the file and the rank that lead towards the zone.
     if (code & 0x8) {
@@ -465,5 +463,5 @@ u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s
     }
     if (code & 0x4)
         for (int d = 1; d < 8; d += 2) walk(d);
-    return (u8)n;
+    return (u8)CountSquares(reached & zone);
 }
