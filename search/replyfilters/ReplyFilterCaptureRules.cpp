@@ -171,6 +171,8 @@ int ScorePromotion(const TReplyFilterNode& node, TReplyScore& s, bool mayProbe)
 
 int CountLiftedBlackKingFreeFields(const TChessboard& board)
 {
+    // The count without a copy of the board wherever the king stands on it.
+    if (board.BlackKingFile >= 0) return FreeFieldsOfLiftedBlackKing(board);
     TChessboard lifted = board;
     LiftFigureOff(lifted, lifted.BlackKingSquare());
     return CountBlackKingFreeFields(lifted);
