@@ -156,18 +156,13 @@ bool DoesLastBlackMovePinWhiteFigure(const TChessboard& b)
     const bool diagonal = tf != kf && tr != kr;
     const u8 code = b.Fields[t];
     if (diagonal ? !IsBlackDiagonalSlider(code) : !IsBlackLineSlider(code)) return false;
-    const int sf = Sign(kf - tf), sr = Sign(kr - tr);
-    int x = tf + sf, y = tr + sr;
-    while (b.Fields[MakeSquare(x, y)] == EMPTY) {
-        x += sf;
-        y += sr;
-    }
-    const u8 p = b.Fields[MakeSquare(x, y)];
+    // Exactly one figure stands between the slider and the king, and it is a white officer that does not
+    // move along this kind of line.
+    const u64 between = SquaresBetween(t, wk) & OccupiedSquares(b.Fields);
+    if (!between || (between & (between - 1))) return false;
+    const u8 p = b.Fields[std::countr_zero(between)];
     if (p == WKING || !IsWhiteFigure(p) || p == WPAWN) return false;
-    if (diagonal ? IsWhiteDiagonalSlider(p) : IsWhiteLineSlider(p)) return false;
-    for (x += sf, y += sr; x != kf || y != kr; x += sf, y += sr)
-        if (b.Fields[MakeSquare(x, y)] != EMPTY) return false;
-    return true;
+    return !(diagonal ? IsWhiteDiagonalSlider(p) : IsWhiteLineSlider(p));
 }
 
 u8 CountAdvancedBlackPawns(const TChessboard& b, bool threeRanks)
