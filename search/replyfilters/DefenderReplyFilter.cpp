@@ -288,7 +288,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReplyByRuleChain(TReply
 {
     // Each group is called only where its gate says that one of its rules may score the reply.
     if (MayKingZoneAndCheckRulesScore(N, score)) ScoreReplyByKingZoneAndCheckRules(N, score);
-    if (B.Heur != 0) ScoreReplyBySpecialHeuristicRules(N, score);
+    if (MaySpecialHeuristicRulesScore(N, score)) ScoreReplyBySpecialHeuristicRules(N, score);
     if (IsQuietForCaptureRules(N, score)) {
         ScoreReplyNearingBlackKing(N, score);
     } else if (const int verdict = ScoreReplyByCaptureAndPromotionRules(N, score, VerifyHeuristics)) {

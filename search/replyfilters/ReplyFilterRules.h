@@ -122,3 +122,18 @@ inline bool MayKingZoneAndCheckRulesScore(const TReplyFilterNode& node, const TR
            (node.RunningBlackPawnSquare <= 63 && from != node.RunningBlackPawnSquare) || (!node.Near8 && figure) ||
            reply.Child->WhiteKingChecker >= 0 || node.BlackMaterialDominant || (SquareRank(from) == 0 && b.Fields[from + 8] == BPAWN);
 }
+
+// One of the special heuristics' rules has a reason to look at the reply (the dispatch of
+// ScoreReplyBySpecialHeuristicRules, with the centre-distance rule's own exits of the node and the child).
+inline bool MaySpecialHeuristicRulesScore(const TReplyFilterNode& node, const TReplyScore& reply)
+{
+    const TChessboard& b = *node.Board;
+    const u32 heur = b.Heur;
+    if (heur == 0) return false;
+    const bool followList = !node.VerifyHeuristics && (heur & SH_FINDFORCEDMATE) && (node.EntryHeur & SH_DONTLETFIGUREUNBLOCK);
+    if (((heur & SH_DONTLETFIGUREUNBLOCK) || followList) && !node.Reduced && b.PliesLeft > 2) return true;
+    if ((heur & SH_DONTLOSEANYFIGURES) && (heur & SH_ASSERTBLACKKINGSURROUNDED)) return true;
+    if (heur & (SH_SEASNAKE | SH_SWEEPINGWHITEROOK)) return true;
+    const TChessboard& c = *reply.Child;
+    return (heur & SH_KEEPKINGWITHINEXTEDGE) && !node.Near14 && c.WhiteRooks + c.WhiteQueens == 0 && !(b.PositionFlags & 0x0800);
+}
