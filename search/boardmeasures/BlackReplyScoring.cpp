@@ -87,6 +87,9 @@ bool DoesBlackFigureAttackWhiteNonPawnFigure(const TChessboard& b, int square)
 
 bool DoesRookLineFromFieldHitUnprotectedWhiteMinor(const TChessboard& b, int square)
 {
+    // No white knight or bishop on the square's file or rank: no ray can meet one first.
+    const u64 minors = SquaresWithCode(b.Fields, WKNIGHT) | SquaresWithCode(b.Fields, WBISHOP);
+    if (!(minors & LineTables.Straights[square])) return false;
     const u64 occupied = OccupiedSquares(b.Fields);
     // The first figure along each file and rank direction.
     for (int d = 0; d < 8; d += 2) {
