@@ -5,10 +5,52 @@
 
 #include "core/PlyStack.h"
 #include "core/AttacksGeometry.h"
+#include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
 #include "search/boardfacts/LiftedBoards.h"
 
 namespace {
+
+// The squares of `targets` that White attacks with the squares of `lifted` taken as empty: the same as
+// WhiteAttackedSquares of the board with those squares emptied, cut to the targets, as long as no lifted
+// square holds a white figure. A ray that meets no target left open by the king, the pawns and the knights
+// is not walked.
+u64 WhiteAttackedSquaresAmong(const TChessboard& b, u64 targets, u64 lifted)
+{
+    const u64 base = AttackScan::WhiteKingPawnKnightAttacks(b) & targets;
+    const u64 open = targets & ~base;
+    if (!open) return base;
+    const u64 occupied = OccupiedSquares(b.Fields) & ~lifted;
+    u64 attacked = base;
+    const auto addSlider = [&](int sq, bool diagonals, bool lines) {
+        for (int d = 0; d < 8; ++d)
+            if ((IsDiagonalDirection(d) ? diagonals : lines) && (RayTables.Ray[sq][d] & open)) attacked |= RayUpToFirst(sq, d, occupied);
+    };
+    const int tracked = AttackScan::VisitTrackedSliders(b, [&](int sq) {
+        addSlider(sq, (b.Fields[sq] & FT_BISHOP) != 0, (b.Fields[sq] & FT_ROOK) != 0);
+        return false;
+    });
+    if (tracked >= 0) return attacked & targets;
+    // As WhiteAttackedSquares: a kind of line is looked at only while the counters hold a slider of that kind.
+    attacked = base;
+    const bool diagonals = b.WhiteBishops + b.WhiteQueens != 0, lines = b.WhiteRooks + b.WhiteQueens != 0;
+    if (!diagonals && !lines) return attacked;
+    for (u64 white = WhiteFigureSquares(b.Fields) & occupied; white; white &= white - 1) {
+        const int sq = std::countr_zero(white);
+        const u8 code = b.Fields[sq];
+        addSlider(sq, diagonals && IsWhiteDiagonalSlider(code), lines && IsWhiteLineSlider(code));
+    }
+    return attacked & targets;
+}
+
+// The free fields of a black king on the board, its own square counted as empty when `liftKing`.
+int CountFreeFieldsOfKingOnBoard(const TChessboard& b, bool liftKing)
+{
+    const int king = b.BlackKingSquare();
+    const u64 candidates = StepTargets.King[king] & ~BlackFigureSquares(b.Fields);
+    if (!candidates) return 0;
+    return CountSquares(candidates & ~WhiteAttackedSquaresAmong(b, candidates, liftKing ? 1ull << king : 0));
+}
 
 template <typename TVisit>
 int VisitFreeFields(const TChessboard& b, TVisit visit)
@@ -30,9 +72,7 @@ int VisitFreeFields(const TChessboard& b, TVisit visit)
 
 int CountBlackKingFreeFields(const TChessboard& board)
 {
-    if (IsOnBoard(board.BlackKingFile, board.BlackKingRank))
-        return CountSquares(StepTargets.King[board.BlackKingSquare()] & ~BlackFigureSquares(board.Fields) &
-                             ~WhiteAttackedSquares(board));
+    if (IsOnBoard(board.BlackKingFile, board.BlackKingRank)) return CountFreeFieldsOfKingOnBoard(board, false);
     return VisitFreeFields(board, [](int, u8) {});
 }
 
@@ -47,6 +87,9 @@ int CollectBlackKingFreeFields(const TChessboard& board)
 int FreeFieldsOfLiftedBlackKing(const TChessboard& board)
 {
     if (board.BlackKingFile < 0) return 0;
+    // The king's square holds no white figure, so lifting it is only a change of the occupied squares.
+    if (IsOnBoard(board.BlackKingFile, board.BlackKingRank) && !IsWhiteFigure(board.Fields[board.BlackKingSquare()]))
+        return CountFreeFieldsOfKingOnBoard(board, true);
     return CountBlackKingFreeFields(WithBlackKingLiftedOff(board));
 }
 

@@ -1,5 +1,7 @@
 #include "search/boardfacts/KingZoneProximity.h"
 
+#include <array>
+
 #include "core/AttacksGeometry.h"
 
 namespace {
@@ -45,13 +47,33 @@ TWindow WindowAroundBlackKing(const TChessboard& b, int radius)
     return {lo(b.BlackKingFile), hi(b.BlackKingFile), lo(b.BlackKingRank), hi(b.BlackKingRank)};
 }
 
-u8 CountCodeInWindow(const TChessboard& b, const TWindow& w, u8 code)
+// The squares of the window as a set: its files on every rank, cut to its ranks.
+u64 WindowSquares(const TWindow& w)
 {
-    u8 count = 0;
-    for (int r = w.RankLo; r <= w.RankHi; ++r)
-        for (int f = w.FileLo; f <= w.FileHi; ++f)
-            if (b.Fields[MakeSquare(f, r)] == code) ++count;
-    return count;
+    if (w.FileLo > w.FileHi || w.RankLo > w.RankHi) return 0;
+    const u64 files = ((0xFFull >> (7 - (w.FileHi - w.FileLo))) << w.FileLo) * 0x0101010101010101ull;
+    const u64 ranks = (~0ull >> (8 * (7 - w.RankHi))) & (~0ull << (8 * w.RankLo));
+    return files & ranks;
+}
+
+// The windows of the radii 0 to 7 around every square (from radius 6 on a window covers the board).
+constexpr int TabledRadii = 8;
+constexpr auto KingWindows = [] {
+    std::array<std::array<u64, 64>, TabledRadii> t{};
+    for (int radius = 0; radius < TabledRadii; ++radius)
+        for (int sq = 0; sq < 64; ++sq)
+            for (int q = 0; q < 64; ++q)
+                if (AbsInt(SquareFile(q) - SquareFile(sq)) <= radius + 1 && AbsInt(SquareRank(q) - SquareRank(sq)) <= radius + 1)
+                    t[radius][sq] |= 1ull << q;
+    return t;
+}();
+
+// The window's squares around the black king, from the table where it holds them.
+u64 BlackKingWindowSquares(const TChessboard& b, int radius)
+{
+    if (radius >= 0 && IsOnBoard(b.BlackKingFile, b.BlackKingRank))
+        return KingWindows[radius < TabledRadii ? radius : TabledRadii - 1][b.BlackKingSquare()];
+    return WindowSquares(WindowAroundBlackKing(b, radius));
 }
 
 u8 CountUnitsReachingKingZone(const TChessboard& b, u8 first, u8 second)
@@ -103,25 +125,23 @@ u8 CountWhiteBishopsAndKnightsNearBlackKing(const TChessboard& b) { return Count
 
 bool IsBlackFigureNearBlackKing(const TChessboard& b, int radius)
 {
-    const TWindow w = WindowAroundBlackKing(b, radius);
     const int king = b.BlackKingSquare();
-    for (int r = w.RankHi; r >= w.RankLo; --r)
-        for (int f = w.FileLo; f <= w.FileHi; ++f)
-            if (IsBlackFigure(b.Fields[MakeSquare(f, r)]) && MakeSquare(f, r) != king) return true;
-    return false;
+    const u64 others = BlackFigureSquares(b.Fields) & ~(king >= 0 && king < 64 ? 1ull << king : 0);
+    return (others & BlackKingWindowSquares(b, radius)) != 0;
 }
 
 u8 CountBlackPawnsWithinRadiusOfBlackKing(const TChessboard& b, int radius)
 {
-    return b.BlackPawns == 0 ? 0 : CountCodeInWindow(b, WindowAroundBlackKing(b, radius), BPAWN);
+    return b.BlackPawns == 0 ? 0 : (u8)CountSquares(SquaresWithCode(b.Fields, BPAWN) & BlackKingWindowSquares(b, radius));
 }
 
 u8 CountWhitePawnsWithinRadiusOfBlackKing(const TChessboard& b, int radius)
 {
     if (b.WhitePawns == 0) return 0;
-    TWindow w = WindowAroundBlackKing(b, radius);
-    if (w.RankLo == 2) w.RankLo = 1;
-    return CountCodeInWindow(b, w, WPAWN);
+    u64 window = BlackKingWindowSquares(b, radius);
+    // A window that stops at the third rank takes the second rank in too.
+    if (WindowAroundBlackKing(b, radius).RankLo == 2) window |= (window & 0x0000000000FF0000ull) >> 8;
+    return (u8)CountSquares(SquaresWithCode(b.Fields, WPAWN) & window);
 }
 
 u8 FindDiagonalNeighbourNextToBlackKing(const TChessboard& b, int field)

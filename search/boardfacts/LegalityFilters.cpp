@@ -60,9 +60,34 @@ bool IsCastlingLegal(const TChessboard& b, const TMove& m)
 }
 
 // The king stepping to `to` with its own square empty, as it is once it has moved.
+// The enemy's attack on `to` as the attack scan of the board with `from` emptied, without the copy: a square
+// that holds no enemy man changes only the occupied squares of the scan (its king, pawn and knight tests
+// read the enemy's own squares).
+template <bool White>
+bool IsAttackedByEnemyWithSquareLifted(const TChessboard& b, int from, int to)
+{
+    const int file = SquareFile(to), rank = SquareRank(to);
+    const int kf = White ? b.BlackKingFile : b.WhiteKingFile, kr = White ? b.BlackKingRank : b.WhiteKingRank;
+    if (kf >= 0 && KingDistance(kf, kr, file, rank) <= 1) return true;
+    if (White ? rank <= 5 : rank >= 2) {
+        const int pawnRank = rank + (White ? 1 : -1);
+        if (file >= 1 && IsPawnOf<!White>(b.Fields[MakeSquare(file - 1, pawnRank)])) return true;
+        if (file <= 6 && IsPawnOf<!White>(b.Fields[MakeSquare(file + 1, pawnRank)])) return true;
+    }
+    if ((White ? b.BlackKnights : b.WhiteKnights) != 0) {
+        const i8* jumps = KnightJumps.Offsets[to];
+        for (int i = 0; i < 8; ++i)
+            if (b.Fields[to + jumps[i]] == KnightOf<!White>()) return true;
+    }
+    const bool diagonals = HasDiagonalSliders<!White>(b), lines = HasLineSliders<!White>(b);
+    return (diagonals || lines) && IsSliderFirstOnRays<!White>(b, to, diagonals, lines, OccupiedSquares(b.Fields) & ~(1ull << from));
+}
+
 template <bool White>
 bool IsKingTargetSafeWithKingLifted(const TChessboard& b, int from, int to)
 {
+    const u8 lifted = b.Fields[from];
+    if (!(White ? IsBlackFigure(lifted) : IsWhiteFigure(lifted))) return !IsAttackedByEnemyWithSquareLifted<White>(b, from, to);
     TChessboard copy = b;
     copy.Fields[from] = EMPTY;
     return White ? !copy.IsFieldAttackedByBlack(SquareFile(to), SquareRank(to))

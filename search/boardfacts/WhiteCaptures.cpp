@@ -9,20 +9,22 @@ using namespace MoveWriter;
 
 namespace {
 
-constexpr TStep RookCaptureRays[4] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
-constexpr TStep BishopCaptureRays[4] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+// The capture rays by RayTables direction: north, south, east, west; north-east, north-west, south-east,
+// south-west.
+constexpr int RookCaptureRays[4] = {2, 6, 0, 4};
+constexpr int BishopCaptureRays[4] = {1, 3, 7, 5};
 constexpr TStep CollectorDiagonals[4] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
 constexpr TStep CollectorStraights[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
 
-void PutFirstBlackAlong(const TChessboard& b, int square, const TStep (&rays)[4], TMove*& out)
+// The first figure of each ray in the rays' order, from the occupied squares as one set.
+void PutFirstBlackAlong(const TChessboard& b, int square, const int (&directions)[4], TMove*& out)
 {
-    const int f = SquareFile(square), r = SquareRank(square);
-    for (const TStep& s : rays) {
-        const u8 code = FirstFigureAlong(b, f, r, s.File, s.Rank);
-        if (!IsBlackFigure(code)) continue;
-        int x = f + s.File, y = r + s.Rank;
-        while (b.Fields[MakeSquare(x, y)] == EMPTY) x += s.File, y += s.Rank;
-        Put(out, square, MakeSquare(x, y));
+    const u64 occupied = OccupiedSquares(b.Fields);
+    for (const int d : directions) {
+        const u64 met = RayTables.Ray[square][d] & occupied;
+        if (!met) continue;
+        const int first = NearestOnRay(met, d);
+        if (IsBlackFigure(b.Fields[first])) Put(out, square, first);
     }
 }
 

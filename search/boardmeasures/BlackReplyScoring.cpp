@@ -87,6 +87,9 @@ bool DoesBlackFigureAttackWhiteNonPawnFigure(const TChessboard& b, int square)
 
 bool DoesRookLineFromFieldHitUnprotectedWhiteMinor(const TChessboard& b, int square)
 {
+    // No white knight or bishop on the square's file or rank: no ray can meet one first.
+    const u64 minors = SquaresWithCode(b.Fields, WKNIGHT) | SquaresWithCode(b.Fields, WBISHOP);
+    if (!(minors & LineTables.Straights[square])) return false;
     const u64 occupied = OccupiedSquares(b.Fields);
     // The first figure along each file and rank direction.
     for (int d = 0; d < 8; d += 2) {
@@ -156,18 +159,13 @@ bool DoesLastBlackMovePinWhiteFigure(const TChessboard& b)
     const bool diagonal = tf != kf && tr != kr;
     const u8 code = b.Fields[t];
     if (diagonal ? !IsBlackDiagonalSlider(code) : !IsBlackLineSlider(code)) return false;
-    const int sf = Sign(kf - tf), sr = Sign(kr - tr);
-    int x = tf + sf, y = tr + sr;
-    while (b.Fields[MakeSquare(x, y)] == EMPTY) {
-        x += sf;
-        y += sr;
-    }
-    const u8 p = b.Fields[MakeSquare(x, y)];
+    // Exactly one figure stands between the slider and the king, and it is a white officer that does not
+    // move along this kind of line.
+    const u64 between = SquaresBetween(t, wk) & OccupiedSquares(b.Fields);
+    if (!between || (between & (between - 1))) return false;
+    const u8 p = b.Fields[std::countr_zero(between)];
     if (p == WKING || !IsWhiteFigure(p) || p == WPAWN) return false;
-    if (diagonal ? IsWhiteDiagonalSlider(p) : IsWhiteLineSlider(p)) return false;
-    for (x += sf, y += sr; x != kf || y != kr; x += sf, y += sr)
-        if (b.Fields[MakeSquare(x, y)] != EMPTY) return false;
-    return true;
+    return !(diagonal ? IsWhiteDiagonalSlider(p) : IsWhiteLineSlider(p));
 }
 
 u8 CountAdvancedBlackPawns(const TChessboard& b, bool threeRanks)
@@ -442,21 +440,19 @@ u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s
     const u64 zone = KingZoneSquares[centre];
     u64 occupied = 0;
     bool occupiedKnown = false;
-    int n = 0;
+    u64 reached = 0;
     // The king distance along a ray falls and then rises, so the zone's fields on a ray follow one
     // another: the slider reaches those up to the ray's first figure, that figure's field included.
-    // Rays from one square share no field, so none is counted twice.
+    // Rays from one square share no field, so the reached fields of all walks are counted once at the end.
     auto walk = [&](int d) {
         const u64 ray = RayTables.Ray[s][d];
-        const u64 inZone = ray & zone;
-        if (!inZone) return;
+        if (!(ray & zone)) return;
         if (!occupiedKnown) {
             occupied = OccupiedSquares(b.Fields);
             occupiedKnown = true;
         }
         const u64 blockers = ray & occupied;
-        const u64 reached = blockers ? ray & ~RayTables.Ray[NearestOnRay(blockers, d)][d] : ray;
-        n += CountSquares(inZone & reached);
+        reached |= blockers ? ray & ~RayTables.Ray[NearestOnRay(blockers, d)][d] : ray;
     };
     // A line figure looks only along the file and the rank that lead towards the zone.
     if (code & 0x8) {
@@ -465,5 +461,5 @@ u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s
     }
     if (code & 0x4)
         for (int d = 1; d < 8; d += 2) walk(d);
-    return (u8)n;
+    return (u8)CountSquares(reached & zone);
 }

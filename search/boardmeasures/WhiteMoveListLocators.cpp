@@ -42,19 +42,26 @@ int CountSquaresOf(u64 set)
     return (int)((set * 0x0101010101010101ULL) >> 56);
 }
 
-// The moves of a slider on `field` along the diagonals or along the files and ranks: every empty square
-// up to the first figure of each ray, and that figure when it is the other side's.
-// Directions: diagonal 1, 3, 5, 7; straight 0, 2, 4, 6; both for a queen.
-template <bool CountsWhite>
-u8 CountSliderReach(const TChessboard& b, int field, int firstDirection, int directionStep)
+// The squares of the ray up to its first occupied square, that square included.
+template <int Direction>
+u64 RayReach(int field, u64 occupied)
+{
+    const u64 ray = RayTables.Ray[field][Direction];
+    const u64 blockers = ray & occupied;
+    return blockers ? ray & ~RayTables.Ray[NearestOnRay(blockers, Direction)][Direction] : ray;
+}
+
+// The moves of a slider on `field` along the diagonals, along the files and ranks, or both (a queen):
+// every empty square up to the first figure of each ray, and that figure when it is the other side's.
+template <bool CountsWhite, bool Diagonals, bool Straights>
+u8 CountSliderReach(const TChessboard& b, int field)
 {
     const u64 occupied = OccupiedSquares(b.Fields);
     u64 reached = 0;
-    for (int d = firstDirection; d < 8; d += directionStep) {
-        const u64 ray = RayTables.Ray[field][d];
-        const u64 blockers = ray & occupied;
-        reached |= blockers ? ray & ~RayTables.Ray[NearestOnRay(blockers, d)][d] : ray;
-    }
+    if constexpr (Diagonals)
+        reached |= RayReach<1>(field, occupied) | RayReach<3>(field, occupied) | RayReach<5>(field, occupied) | RayReach<7>(field, occupied);
+    if constexpr (Straights)
+        reached |= RayReach<0>(field, occupied) | RayReach<2>(field, occupied) | RayReach<4>(field, occupied) | RayReach<6>(field, occupied);
     // A bishop of White counts a black man at the end of its line, and the other way round.
     const u64 takeable = CountsWhite ? BlackFigureSquares(b.Fields) : WhiteFigureSquares(b.Fields);
     return (u8)CountSquaresOf(reached & (~occupied | takeable));
@@ -80,22 +87,22 @@ bool HasBlackKingFlight(const TChessboard& b)
 
 u8 CountBishopMovesFromFieldForWhite(const TChessboard& board, int field)
 {
-    return CountSliderReach<true>(board, field, 1, 2);
+    return CountSliderReach<true, true, false>(board, field);
 }
 
 u8 CountBishopMovesFromFieldForBlack(const TChessboard& board, int field)
 {
-    return CountSliderReach<false>(board, field, 1, 2);
+    return CountSliderReach<false, true, false>(board, field);
 }
 
 u8 CountRookMovesFromFieldForBlack(const TChessboard& board, int field)
 {
-    return CountSliderReach<false>(board, field, 0, 2);
+    return CountSliderReach<false, false, true>(board, field);
 }
 
 u8 CountQueenMovesFromFieldForBlack(const TChessboard& board, int field)
 {
-    return CountSliderReach<false>(board, field, 0, 1);
+    return CountSliderReach<false, true, true>(board, field);
 }
 
 void RestrictUnblockListToField(TChessboard& board, int field)

@@ -248,6 +248,27 @@ private:
 bool WhiteKingHasFlightSquare(const TChessboard& board)
 {
     if (board.WhiteKingFile < 0) return false;
+    if (IsOnBoard(board.WhiteKingFile, board.WhiteKingRank) && IsOnBoard(board.BlackKingFile, board.BlackKingRank)) {
+        // Any free neighbour answers, so the neighbours go as one set: those Black's king, pawns (onto the
+        // sixth rank and below) and knights cover first, then a slider ray test for each one left, with the
+        // white king's square taken off the occupied squares (the test of the board with the king lifted).
+        const int king = board.WhiteKingSquare();
+        u64 open = StepTargets.King[king] & ~WhiteFigureSquares(board.Fields);
+        const int blackKing = board.BlackKingSquare();
+        open &= ~(StepTargets.King[blackKing] | 1ull << blackKing);
+        const u64 pawns = SquaresWithMaskedCode(board.Fields, FC_BLACK | FT_TYPE_MASK, BPAWN);
+        open &= ~(((pawns & ~FileHSquares) >> 7 | (pawns & ~FileASquares) >> 9) & 0x0000FFFFFFFFFFFFull);
+        if (board.BlackKnights != 0)
+            for (u64 knights = SquaresWithCode(board.Fields, BKNIGHT); knights && open; knights &= knights - 1)
+                open &= ~StepTargets.Knight[std::countr_zero(knights)];
+        if (!open) return false;
+        const bool diagonals = board.BlackBishops + board.BlackQueens != 0, lines = board.BlackRooks + board.BlackQueens != 0;
+        if (!diagonals && !lines) return true;
+        const u64 occupied = OccupiedSquares(board.Fields) & ~(1ull << king);
+        for (; open; open &= open - 1)
+            if (!AttackScan::IsSliderFirstOnRays<false>(board, std::countr_zero(open), diagonals, lines, occupied)) return true;
+        return false;
+    }
     TChessboard copy = board;
     copy.Fields[board.WhiteKingSquare()] = EMPTY;
     for (const TStep& s : KingStepOrder) {

@@ -50,11 +50,23 @@ bool AreWhitePawnsTooSlowToPromote(const TChessboard& b)
 {
     const int p = b.PliesLeft;
     const int w = (p + 1) / 2;
-    for (int sq = 8; sq < 56; ++sq) {
-        if (b.Fields[sq] != WPAWN) continue;
-        const int f = SquareFile(sq), r = SquareRank(sq);
-        if (r == 1 ? w > 4 : w >= 7 - r) return false;
-        if (AbsInt(b.BlackKingFile - f) > p - 1) continue;
+    // Any one pawn fast enough answers, whatever the order, so the tests go by square sets first: a pawn on a
+    // rank it promotes from in time, then the pawns within p - 1 files of the black king, one by one.
+    u64 pawns = SquaresWithCode(b.Fields, WPAWN) & 0x00FFFFFFFFFFFF00ull;
+    if (!pawns) return true;
+    u64 fast = w > 4 ? 0x000000000000FF00ull : 0;
+    for (int r = 2; r <= 6; ++r)
+        if (w >= 7 - r) fast |= 0xFFull << (8 * r);
+    if (pawns & fast) return false;
+    const int reach = p - 1;
+    if (reach < 0) return true;
+    const int lo = b.BlackKingFile - reach < 0 ? 0 : b.BlackKingFile - reach;
+    const int hi = b.BlackKingFile + reach > 7 ? 7 : b.BlackKingFile + reach;
+    if (lo > hi) return true;
+    pawns &= ((0xFFull >> (7 - (hi - lo))) << lo) * 0x0101010101010101ull;
+    for (; pawns; pawns &= pawns - 1) {
+        const int sq = std::countr_zero(pawns);
+        const int r = SquareRank(sq);
         if (b.BlackKingRank <= r) {
             if (p == 1 || (r - b.BlackKingRank) + 3 <= w) return false;
         } else {

@@ -20,12 +20,6 @@ int CountNextToBlackKing(const TChessboard& b, u8 lowestCode)
     return count;
 }
 
-bool IsHeldByBlackUnitOtherThanKing(const TChessboard& b, int x, int y)
-{
-    const u8 code = b.Fields[MakeSquare(x, y)];
-    return IsBlackFigure(code) && code != BKING;
-}
-
 } // namespace
 
 bool IsBlackPawnNextToBlackKing(const TChessboard& b)
@@ -87,31 +81,21 @@ u32 CountBlackKingReachableFieldsAtDistanceTwo(const TChessboard& board, u8)
 
 bool AreBlackOfficersBlockedIn(const TChessboard& b, TFieldList<23>&)
 {
-    TFieldList<23> visited, guards;
-    for (int sq = 0; sq < 64; ++sq) {
-        const int f = SquareFile(sq), r = SquareRank(sq);
+    // Every square an officer could step to (a queen's king steps, a bishop's diagonal and a rook's straight
+    // ones, a knight's jumps) holds a black unit other than the king.
+    const u64 black = BlackFigureSquares(b.Fields);
+    const u64 held = black & ~SquaresWithCode(b.Fields, BKING);
+    for (u64 officers = held & ~SquaresWithCode(b.Fields, BPAWN); officers; officers &= officers - 1) {
+        const int sq = std::countr_zero(officers);
+        u64 steps = 0;
         switch (b.Fields[sq]) {
-        case BQUEEN:
-            if (!IsBlackQueenTrappedNear(b, f, r, visited, guards, false, false)) return false;
-            break;
-        case BBISHOP:
-        case BROOK:
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy) {
-                    const bool diagonal = dx != 0 && dy != 0;
-                    if ((dx == 0 && dy == 0) || diagonal != (b.Fields[sq] == BBISHOP) || !IsOnBoard(f + dx, r + dy)) continue;
-                    if (!IsHeldByBlackUnitOtherThanKing(b, f + dx, r + dy)) return false;
-                }
-            break;
-        case BKNIGHT:
-            for (int i = 0; i < KnightJumps.Count[sq]; ++i) {
-                const int to = sq + KnightJumps.Offsets[sq][i];
-                if (!IsHeldByBlackUnitOtherThanKing(b, SquareFile(to), SquareRank(to))) return false;
-            }
-            break;
-        default:
-            break;
+        case BQUEEN: steps = StepTargets.King[sq]; break;
+        case BBISHOP: steps = StepTargets.King[sq] & LineTables.Diagonals[sq]; break;
+        case BROOK: steps = StepTargets.King[sq] & LineTables.Straights[sq]; break;
+        case BKNIGHT: steps = StepTargets.Knight[sq]; break;
+        default: break;
         }
+        if (steps & ~held) return false;
     }
     return true;
 }

@@ -44,6 +44,7 @@
 #include "search/searchstate/SearchRecursion.h"
 #include "search/replyfilters/DefenderReplyFilters.h"
 #include "search/replyfilters/ReducedReplyFilter.h"
+#include "search/replyfilters/ReplyKeySort.h"
 
 namespace {
 
@@ -60,24 +61,6 @@ constexpr int DemotionStep = 5;
 constexpr u16 EdgeDemotionPlies = 12;
 
 i8 KeyOf(const TMove& m) { return (i8)m.SortKey; }
-
-// The sort of both branches of the frame. The frame's two sorts (the C library's qsort with
-// CompareMoveSortKeysSigned when White's only figure is a knight under SH_KEEPKINGONTHEEDGE,
-// SortMovesByOrderingKey otherwise) both order the list by the signed key, ascending, and neither keeps the
-// order of equal keys, so any ascending order of the keys is theirs. This insertion sort gives one: ascending,
-// and equal keys in list order, which is exactly the order of this project's SortMovesByOrderingKey (a stable
-// sort), in both branches. qsort's order of equal keys would differ between the C libraries of the native and
-// the Windows build, and the same problem would be searched in another order on each.
-void SortByKey(TMove* moves, u8 count)
-{
-    for (int i = 1; i < count; ++i) {
-        const TMove m = moves[i];
-        const i8 key = KeyOf(m);
-        int j = i;
-        for (; j > 0 && KeyOf(moves[j - 1]) > key; --j) moves[j] = moves[j - 1];
-        moves[j] = m;
-    }
-}
 
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 class TReplyFilter {
@@ -216,7 +199,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::Filter()
             return VerdictRepetition;
         }
         DemoteRepliesSafeFromCheckingMate();
-        SortByKey(Moves, Count);
+        SortRepliesByKey(Moves, Count);
         if (!TakeSecondPass()) break;
     }
     const int kept = KeptCount();
@@ -303,18 +286,22 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReply(int i)
 template <int Mode, bool VerifyHeuristics, bool LogMoves>
 int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReplyByRuleChain(TReplyScore& score, const TMove& reply)
 {
-    ScoreReplyByKingZoneAndCheckRules(N, score);
-    if (B.Heur != 0) ScoreReplyBySpecialHeuristicRules(N, score);
-    // Mode 1 reports the probe's verdict and goes on scoring.
-    if (const int verdict = ScoreReplyByCaptureAndPromotionRules(N, score, VerifyHeuristics)) {
+    // Each group is called only where its gate says that one of its rules may score the reply.
+    if (MayKingZoneAndCheckRulesScore(N, score)) ScoreReplyByKingZoneAndCheckRules(N, score);
+    if (MaySpecialHeuristicRulesScore(N, score)) ScoreReplyBySpecialHeuristicRules(N, score);
+    if (IsQuietForCaptureRules(N, score)) {
+        ScoreReplyNearingBlackKing(N, score);
+    } else if (const int verdict = ScoreReplyByCaptureAndPromotionRules(N, score, VerifyHeuristics)) {
+        // Mode 1 reports the probe's verdict and goes on scoring.
         if (verdict == VerdictRepetition) CopyRepetitionBoundUp();
         if (const int v = RuleVerdict(reply, verdict)) return v;
     }
     if (score.MovingFigure == BKING) ScoreKingReplyByKingRules(N, score);
-    ScoreReplyByPawnRaceRules(N, score);
+    if (!LeavesPawnRaceToFigureRules(N, score)) ScoreReplyByPawnRaceRules(N, score);
+    else if (IsScoredByFigureRules(score)) ScoreFigureReplyByFigureRules(N, score);
     // The queen rules look at a node with one white queen, the closing rules at one far from the leaves.
     if (B.WhiteQueens == 1) ScoreReplyByQueenAttackRules(N, score);
-    ScoreReplyByLatePawnEdgeAndExchangeRules(N, score);
+    if (MayLateRulesScore(N)) ScoreReplyByLatePawnEdgeAndExchangeRules(N, score);
     if (!N.Near14) ScoreReplyByClosingRules(N, score);
     return 0;
 }

@@ -171,6 +171,8 @@ int ScorePromotion(const TReplyFilterNode& node, TReplyScore& s, bool mayProbe)
 
 int CountLiftedBlackKingFreeFields(const TChessboard& board)
 {
+    // The count without a copy of the board wherever the king stands on it.
+    if (board.BlackKingFile >= 0) return FreeFieldsOfLiftedBlackKing(board);
     TChessboard lifted = board;
     LiftFigureOff(lifted, lifted.BlackKingSquare());
     return CountBlackKingFreeFields(lifted);
@@ -178,7 +180,6 @@ int CountLiftedBlackKingFreeFields(const TChessboard& board)
 
 int ScoreReplyByCaptureAndPromotionRules(TReplyFilterNode& node, TReplyScore& s, bool mayProbe)
 {
-    const TChessboard& b = *node.Board;
     const TMove& m = *s.Reply;
     ScoreTracedFigure(node, s);
     if (s.CapturedType) {
@@ -188,8 +189,7 @@ int ScoreReplyByCaptureAndPromotionRules(TReplyFilterNode& node, TReplyScore& s,
         else ScorePromotionState(node, s);
         ScoreCaptureBesideEdgeKing(node, s);
     }
-    if (s.MovingFigure != BKING && KingDistance(m.To, b.BlackKingSquare()) == 1 && KingDistance(m.From, b.BlackKingSquare()) != 1)
-        s.Fine += 1;
+    ScoreReplyNearingBlackKing(node, s);
     if (m.PromotionType() != 0) return ScorePromotion(node, s, mayProbe);
     return 0;
 }

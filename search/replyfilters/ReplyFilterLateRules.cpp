@@ -15,7 +15,6 @@
 namespace {
 
 constexpr u16 DeepPlies = 19;
-constexpr u16 OpenedLinePlies = 33;
 
 // Figure rank with a minor counted as three where the given material sum is 0.
 int RaisedRank(u8 code, int materialSum)
@@ -118,7 +117,7 @@ void ScoreOpenedLines(const TReplyFilterNode& node, TReplyScore& s)
 {
     const TChessboard& b = *node.Board;
     TChessboard& c = *s.Child;
-    if (b.PliesLeft <= OpenedLinePlies || node.Near8) return;
+    if (b.PliesLeft <= OpenedLineRulePlies || node.Near8) return;
     const int main0 = s.Main;
     // A running black pawn counts as one more heavy figure: a minor then ranks as a minor.
     const int r = RateWinnableBlackFiguresOnFieldList(c, node.AttackedBlackCount, node.AttackedBlackFields, node.AttackedBlackFlags,

@@ -7,7 +7,6 @@
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/Attackers.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
-#include "search/boardfacts/LiftedBoards.h"
 #include "search/boardtests/CheckGiving.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/boardfacts/ReplyFilterNode.h"
@@ -344,9 +343,7 @@ void StartReplyFilterPass(TReplyFilterNode& node)
     }
     node.NearLeafBlackKingFreeFields = -1;
     if (!node.Near8) {
-        TChessboard lifted = b;
-        LiftFigureOff(lifted, lifted.BlackKingSquare());
-        node.BlackKingFreeFields = CountBlackKingFreeFields(lifted);
+        node.BlackKingFreeFields = CountLiftedBlackKingFreeFields(b);
     } else {
         node.BlackKingFreeFields = 0;
     }

@@ -190,7 +190,7 @@ void ScoreReplyByPawnRaceRules(TReplyFilterNode& node, TReplyScore& s)
 {
     ScoreStopSquareAndFirstList(node, s);
     if (s.MovingFigure != BPAWN) {
-        ScoreFigureReplyByFigureRules(node, s);
+        if (IsScoredByFigureRules(s)) ScoreFigureReplyByFigureRules(node, s);
         return;
     }
     ScorePawnAdvance(node, s);

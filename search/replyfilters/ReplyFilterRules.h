@@ -1,6 +1,8 @@
 // The rule groups of the defender reply filter's scoring chain after the king-zone rules, in the
 // order the chain calls them. Each changes only the reply's two accumulators, unless it says so.
 #pragma once
+#include "core/AttacksGeometry.h"
+#include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/ReplyFilterNode.h"
 
 // Free squares of the black king with the king lifted off its square.
@@ -60,3 +62,78 @@ void ScoreKingReplyByWhiteThreats(TReplyFilterNode& node, TReplyScore& reply);
 // The closing rules of every reply: forced-mate outlook, pinned white figures beside the white
 // king, no White answer, material-gain replies.
 void ScoreReplyByClosingRules(TReplyFilterNode& node, TReplyScore& reply);
+
+// The gates of the rule groups, asked by the scoring chain before it calls a group: false only where every
+// rule of the group leaves the reply's scores and everything else as they are, so the call is spared.
+
+// A black bishop, knight, rook or queen moves: the only replies the figure rules score.
+inline bool IsScoredByFigureRules(const TReplyScore& reply)
+{
+    const u8 m = reply.MovingFigure;
+    return m == BBISHOP || m == BKNIGHT || m == BROOK || m == BQUEEN;
+}
+
+// The first list of black pawns is empty and the reply is not a pawn's: the pawn race rules have nothing to
+// score, and only the figure rules are left.
+inline bool LeavesPawnRaceToFigureRules(const TReplyFilterNode& node, const TReplyScore& reply)
+{
+    return node.PawnsL1.Count == 0 && reply.MovingFigure != BPAWN;
+}
+
+// The reply neither moves the traced diagonal figure, nor captures, nor promotes: of the capture and
+// promotion rules only the step next to the black king counts (ScoreReplyNearingBlackKing).
+inline bool IsQuietForCaptureRules(const TReplyFilterNode& node, const TReplyScore& reply)
+{
+    return node.DiagonalFigureSquare != reply.Reply->From && reply.CapturedType == 0 && reply.Reply->PromotionType() == 0;
+}
+
+// A reply of a figure other than the king that steps next to the black king from a square not next to it.
+inline void ScoreReplyNearingBlackKing(const TReplyFilterNode& node, TReplyScore& reply)
+{
+    const int bk = node.Board->BlackKingSquare();
+    const TMove& m = *reply.Reply;
+    if (reply.MovingFigure != BKING && KingDistance(m.To, bk) == 1 && KingDistance(m.From, bk) != 1) reply.Fine += 1;
+}
+
+// The plies from which the late rules look at the lines a reply opens.
+inline constexpr u16 OpenedLineRulePlies = 33;
+
+// One of the late rules has a reason to look at the reply: White's advanceable pawn under its node flag, a
+// secure white promotion to lose, an edge heuristic, the lone black figure's threat, or a node far from the
+// leaves for the opened lines.
+inline bool MayLateRulesScore(const TReplyFilterNode& node)
+{
+    const TChessboard& b = *node.Board;
+    return ((b.NodeFlags & 0x0008) && node.AdvancedWhitePawnSquare < 64) || node.WhitePromotes ||
+           (b.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) || node.LoneBlackFigureThreat == 2 ||
+           (b.PliesLeft > OpenedLineRulePlies && !node.Near8);
+}
+
+// One of the first rules has a reason to look at the reply: the white king on the edge away from the
+// leaves, a running black pawn the reply leaves, a figure reply away from the leaves, a check, dominant
+// black material, or a first-rank unit in front of a black pawn.
+inline bool MayKingZoneAndCheckRulesScore(const TReplyFilterNode& node, const TReplyScore& reply)
+{
+    const TChessboard& b = *node.Board;
+    const int from = reply.Reply->From;
+    const u8 type = FigureType(reply.MovingFigure);
+    const bool figure = type == FT_BISHOP || type == FT_ROOK || type == FT_QUEEN || type == FT_KNIGHT;
+    return (!node.Near14 && (b.WhiteKingFile == 0 || b.WhiteKingFile == 7 || b.WhiteKingRank == 0 || b.WhiteKingRank == 7)) ||
+           (node.RunningBlackPawnSquare <= 63 && from != node.RunningBlackPawnSquare) || (!node.Near8 && figure) ||
+           reply.Child->WhiteKingChecker >= 0 || node.BlackMaterialDominant || (SquareRank(from) == 0 && b.Fields[from + 8] == BPAWN);
+}
+
+// One of the special heuristics' rules has a reason to look at the reply (the dispatch of
+// ScoreReplyBySpecialHeuristicRules, with the centre-distance rule's own exits of the node and the child).
+inline bool MaySpecialHeuristicRulesScore(const TReplyFilterNode& node, const TReplyScore& reply)
+{
+    const TChessboard& b = *node.Board;
+    const u32 heur = b.Heur;
+    if (heur == 0) return false;
+    const bool followList = !node.VerifyHeuristics && (heur & SH_FINDFORCEDMATE) && (node.EntryHeur & SH_DONTLETFIGUREUNBLOCK);
+    if (((heur & SH_DONTLETFIGUREUNBLOCK) || followList) && !node.Reduced && b.PliesLeft > 2) return true;
+    if ((heur & SH_DONTLOSEANYFIGURES) && (heur & SH_ASSERTBLACKKINGSURROUNDED)) return true;
+    if (heur & (SH_SEASNAKE | SH_SWEEPINGWHITEROOK)) return true;
+    const TChessboard& c = *reply.Child;
+    return (heur & SH_KEEPKINGWITHINEXTEDGE) && !node.Near14 && c.WhiteRooks + c.WhiteQueens == 0 && !(b.PositionFlags & 0x0800);
+}

@@ -46,6 +46,43 @@ TEST(BlackKingZoneCounts, AgreeWithPlainCountsOnRandomPositions)
         }
 }
 
+// Every black officer with each square it could step to held by a black unit other than the king, walked
+// square by square, on crowded random positions.
+TEST(BlackKingZoneCounts, BlockedOfficersAgreeWithASquareWalkOnRandomPositions)
+{
+    std::mt19937 random(5521);
+    const char* materials[] = {"ppppppppbn", "pppppppprbq", "ppppppppnnP", "pppppppprr"};
+    int blocked = 0;
+    for (const char* men : materials)
+        for (int i = 0; i < 400; ++i) {
+            TBenchPosition position;
+            ASSERT_TRUE(SetUpRandomPosition(position, random, men, 9));
+            TChessboard& b = position.Root();
+            // Every other position with its empty squares filled with black pawns, where blocked officers abound
+            // (the routine reads the squares alone).
+            if (i % 2)
+                for (u8& f : b.Fields)
+                    if (f == EMPTY) f = BPAWN;
+            bool all = true;
+            for (int sq = 0; sq < 64 && all; ++sq) {
+                const u8 code = b.Fields[sq];
+                if (code != BQUEEN && code != BROOK && code != BBISHOP && code != BKNIGHT) continue;
+                for (int to = 0; to < 64; ++to) {
+                    const int df = AbsInt(SquareFile(to) - SquareFile(sq)), dr = AbsInt(SquareRank(to) - SquareRank(sq));
+                    const bool step = code == BKNIGHT ? df * dr == 2
+                                      : code == BQUEEN ? KingDistance(to, sq) == 1
+                                      : code == BROOK  ? df + dr == 1
+                                                       : df == 1 && dr == 1;
+                    if (step && (!IsBlackFigure(b.Fields[to]) || b.Fields[to] == BKING)) all = false;
+                }
+            }
+            TFieldList<23> scratch;
+            ASSERT_EQ(AreBlackOfficersBlockedIn(b, scratch), all) << FieldsText(b);
+            blocked += all ? 1 : 0;
+        }
+    EXPECT_GT(blocked, 0);
+}
+
 TEST(BlackKingZoneCounts, ReachableRingFieldsNeedAFreeFieldBetween)
 {
     // King h8: the rook covers g7 and g8 and h7 holds its own pawn, so f7, f6 and h6 are free but out of reach.

@@ -38,6 +38,27 @@ TEST(BlackKingFreeFields, AgreeWithTheGeneratorsOnRandomPositions)
     EXPECT_EQ(sampled, 2100);
 }
 
+// The counts with the king standing and lifted, against the plain answer of a copy with the king's square
+// emptied: with the tracked slider squares and without them, and with more sliders than the tracking holds.
+TEST(BlackKingFreeFields, LiftedKingAgreesWithAnEmptiedCopyOnRandomPositions)
+{
+    std::mt19937 random(4242);
+    const char* materials[] = {"Q", "RB", "QRBNp", "RRPp", "QQb", "RRRn", "BBBPp", "QRRBB"};
+    for (const char* men : materials)
+        for (int i = 0; i < 300; ++i) {
+            TBenchPosition position;
+            ASSERT_TRUE(SetUpRandomPosition(position, random, men, 9 + i % 2));
+            TChessboard& b = position.Root();
+            for (const bool tracked : {true, false}) {
+                if (!tracked) b.FigureFieldsValid = 0;
+                TChessboard emptied = b;
+                emptied.Fields[b.BlackKingSquare()] = EMPTY;
+                ASSERT_EQ(FreeFieldsOfLiftedBlackKing(b), (int)PlainFreeFields(emptied).size()) << FieldsText(b) << " tracked " << tracked;
+                ASSERT_EQ(CountBlackKingFreeFields(b), (int)PlainFreeFields(b).size()) << FieldsText(b) << " tracked " << tracked;
+            }
+        }
+}
+
 struct TFreeCase {
     const char* Fen;
     int Count;

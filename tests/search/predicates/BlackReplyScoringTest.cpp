@@ -149,6 +149,46 @@ TEST(BlackReplyScoring, RookLinesToUnprotectedMinorsAgreeWithTheWalk)
     EXPECT_GT(hits, 500);
 }
 
+// The pin by the last move the plain way: from the moved black slider towards the white king, the first
+// figure is a white officer that does not move along the line, and every square after it up to the king is
+// empty.
+bool PinsByWalking(const TChessboard& b, int t)
+{
+    const int wk = b.WhiteKingSquare();
+    const int tf = SquareFile(t), tr = SquareRank(t), kf = b.WhiteKingFile, kr = b.WhiteKingRank;
+    if (!AreOnOneLine(tf, tr, kf, kr) || KingDistance(t, wk) <= 1) return false;
+    const bool diagonal = tf != kf && tr != kr;
+    const u8 code = b.Fields[t];
+    if (diagonal ? !IsBlackDiagonalSlider(code) : !IsBlackLineSlider(code)) return false;
+    const int sf = Sign(kf - tf), sr = Sign(kr - tr);
+    int x = tf + sf, y = tr + sr;
+    while (b.Fields[MakeSquare(x, y)] == EMPTY) x += sf, y += sr;
+    const u8 p = b.Fields[MakeSquare(x, y)];
+    if (p == WKING || !IsWhiteFigure(p) || p == WPAWN || (diagonal ? IsWhiteDiagonalSlider(p) : IsWhiteLineSlider(p))) return false;
+    for (x += sf, y += sr; x != kf || y != kr; x += sf, y += sr)
+        if (b.Fields[MakeSquare(x, y)] != EMPTY) return false;
+    return true;
+}
+
+TEST(BlackReplyScoring, PinByTheLastMoveAgreesWithAWalkOnRandomPositions)
+{
+    std::mt19937 random(3373);
+    int pins = 0;
+    for (int i = 0; i < 3000; ++i) {
+        TBenchPosition position;
+        ASSERT_TRUE(SetUpRandomPosition(position, random, i % 2 ? "QRBNNPqrbb" : "RBNPPqrrbp", 3));
+        TChessboard b = position.Root();
+        for (int t = 0; t < 64; ++t) {
+            if (!IsBlackFigure(b.Fields[t])) continue;
+            b.LastMove = TMove{(u8)((t + 8) & 63), (u8)t, 0, 0};
+            const bool walked = PinsByWalking(b, t);
+            ASSERT_EQ(DoesLastBlackMovePinWhiteFigure(b), walked) << FieldsText(b) << " " << t;
+            pins += walked;
+        }
+    }
+    EXPECT_GT(pins, 50);
+}
+
 TEST(BlackReplyScoring, PinByTheLastMove)
 {
     struct TCase {

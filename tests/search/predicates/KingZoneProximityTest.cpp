@@ -154,3 +154,34 @@ TEST(KingZoneProximity, WhitePawnInArea)
 }
 
 } // namespace
+
+// The window counts against a square-by-square walk of the window (ranks and files within radius + 1 of the
+// black king, clipped to the board), for every radius.
+TEST(KingZoneProximity, WindowCountsAgreeWithASquareWalkOnRandomPositions)
+{
+    std::mt19937 random(7741);
+    const char* materials[] = {"pppPPP", "ppppPPPPnb", "QrbPp", "pppppppPPPPPPP"};
+    for (const char* men : materials)
+        for (int i = 0; i < 200; ++i) {
+            TBenchPosition position;
+            ASSERT_TRUE(SetUpRandomPosition(position, random, men, 9));
+            TChessboard& b = position.Root();
+            for (int radius = 0; radius <= 7; ++radius) {
+                int blackPawns = 0, whitePawns = 0;
+                bool blackFigure = false;
+                for (int sq = 0; sq < 64; ++sq) {
+                    const int df = AbsInt(SquareFile(sq) - b.BlackKingFile), dr = SquareRank(sq) - b.BlackKingRank;
+                    if (df > radius + 1) continue;
+                    const bool inRanks = AbsInt(dr) <= radius + 1;
+                    // The white pawns' window reaches down to the second rank when it would stop at the third.
+                    const bool widened = b.BlackKingRank - radius - 1 == 2 && SquareRank(sq) == 1;
+                    if (inRanks && b.Fields[sq] == BPAWN) ++blackPawns;
+                    if ((inRanks || widened) && b.Fields[sq] == WPAWN) ++whitePawns;
+                    if (inRanks && IsBlackFigure(b.Fields[sq]) && sq != b.BlackKingSquare()) blackFigure = true;
+                }
+                ASSERT_EQ(CountBlackPawnsWithinRadiusOfBlackKing(b, radius), blackPawns) << FieldsText(b) << " radius " << radius;
+                ASSERT_EQ(CountWhitePawnsWithinRadiusOfBlackKing(b, radius), whitePawns) << FieldsText(b) << " radius " << radius;
+                ASSERT_EQ(IsBlackFigureNearBlackKing(b, radius), blackFigure) << FieldsText(b) << " radius " << radius;
+            }
+        }
+}
