@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/MoveWriter.h"
 #include "core/Types.h"
 
 // Knight jumps of every square as square offsets, in ascending order of the offset
@@ -235,6 +236,27 @@ inline constexpr TFileMajorNeighbourTable FileMajorNeighbours = [] {
                     t.Squares[sq][t.Count[sq]++] = (u8)MakeSquare(SquareFile(sq) + df, SquareRank(sq) + dr);
     return t;
 }();
+
+// The on-board targets of a knight and of a king from every square, in the generators' step order
+// (MoveWriter::KnightSteps, MoveWriter::KingSteps).
+struct TStepTargetsInOrder {
+    u8 Squares[64][8];
+    u8 Count[64];
+};
+
+constexpr TStepTargetsInOrder MakeStepTargetsInOrder(const int (&steps)[8][2])
+{
+    TStepTargetsInOrder t{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (const auto& s : steps) {
+            const int x = SquareFile(sq) + s[0], y = SquareRank(sq) + s[1];
+            if (IsOnBoard(x, y)) t.Squares[sq][t.Count[sq]++] = (u8)MakeSquare(x, y);
+        }
+    return t;
+}
+
+inline constexpr TStepTargetsInOrder KnightTargetsInOrder = MakeStepTargetsInOrder(MoveWriter::KnightSteps);
+inline constexpr TStepTargetsInOrder KingTargetsInOrder = MakeStepTargetsInOrder(MoveWriter::KingSteps);
 
 // The number of squares in a set. Without the processor's bit-count instruction in the build the library's
 // count is an out-of-line call; the parallel sum below stays inline and gives the same number.

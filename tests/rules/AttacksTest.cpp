@@ -482,4 +482,18 @@ TEST(AttacksTest, PawnReachAndGeometry)
     EXPECT_FALSE(IsFieldStrictlyInsideRectangle(2, 3, 5, 1, 2, 4));
 }
 
+// The step targets in generator order are the on-board squares of the steps from each square, in the steps' order.
+TEST(AttacksTest, StepTargetsInOrderFollowTheSteps)
+{
+    for (const auto& [table, steps] : {std::pair{&KnightTargetsInOrder, &MoveWriter::KnightSteps},
+                                       std::pair{&KingTargetsInOrder, &MoveWriter::KingSteps}})
+        for (int sq = 0; sq < 64; ++sq) {
+            std::vector<int> walked;
+            for (const auto& s : *steps)
+                if (IsOnBoard(SquareFile(sq) + s[0], SquareRank(sq) + s[1]))
+                    walked.push_back(MakeSquare(SquareFile(sq) + s[0], SquareRank(sq) + s[1]));
+            ASSERT_EQ(std::vector<int>(table->Squares[sq], table->Squares[sq] + table->Count[sq]), walked) << SquareName(sq);
+        }
+}
+
 } // namespace
