@@ -23,6 +23,44 @@ bool CannotBePinnedOnEdge(const TChessboard& b, int f, int r)
     return !sharesFile && !sharesRank;
 }
 
+// One of the squares `open` is seen by no white queen, rook or bishop (`occupied`: the squares counted as
+// occupied). With the slider tracking intact it is checked once and its squares and lines read once, and a
+// square off every slider's lines is free at once; else every square is asked of the tracking or the ray
+// scan in turn.
+bool HasFlightFromWhiteSliders(const TChessboard& b, u64 open, u64 occupied)
+{
+    auto holds = [&b](int count, int slot, int square, u8 code) { return count <= slot || (square >= 0 && square < 64 && b.Fields[square] == code); };
+    const bool tracked = b.FigureFieldsValid && b.WhiteQueens <= 1 && b.WhiteRooks <= 2 && b.WhiteBishops <= 2 &&
+                         holds(b.WhiteQueens, 0, b.WhiteQueenField, WQUEEN) && holds(b.WhiteRooks, 0, b.WhiteRookFields[0], WROOK) &&
+                         holds(b.WhiteRooks, 1, b.WhiteRookFields[1], WROOK) && holds(b.WhiteBishops, 0, b.WhiteBishopFields[0], WBISHOP) &&
+                         holds(b.WhiteBishops, 1, b.WhiteBishopFields[1], WBISHOP);
+    if (!tracked) {
+        for (; open; open &= open - 1)
+            if (!AttackScan::IsAttackedByWhiteSlider(b, std::countr_zero(open), occupied)) return true;
+        return false;
+    }
+    int squares[5];
+    u64 lines[5];
+    int n = 0;
+    u64 reach = 0;
+    auto add = [&](int square, u64 squareLines) {
+        squares[n] = square, lines[n++] = squareLines;
+        reach |= squareLines;
+    };
+    if (b.WhiteQueens) add(b.WhiteQueenField, LineTables.Diagonals[b.WhiteQueenField] | LineTables.Straights[b.WhiteQueenField]);
+    for (int i = 0; i < b.WhiteRooks; ++i) add(b.WhiteRookFields[i], LineTables.Straights[b.WhiteRookFields[i]]);
+    for (int i = 0; i < b.WhiteBishops; ++i) add(b.WhiteBishopFields[i], LineTables.Diagonals[b.WhiteBishopFields[i]]);
+    if (open & ~reach) return true;
+    for (; open; open &= open - 1) {
+        const int target = std::countr_zero(open);
+        bool seen = false;
+        for (int i = 0; i < n && !seen; ++i)
+            seen = ((lines[i] >> target) & 1) && !(SquaresBetween(squares[i], target) & occupied);
+        if (!seen) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool TChessboard::CanBlackParryCheck()
@@ -40,12 +78,12 @@ bool TChessboard::CanBlackParryCheck()
         // others are asked about the sliders, with the king's square counted empty when it is looked through.
         u64 occupied = OccupiedSquares(Fields);
         if (lift) occupied &= ~(1ull << king);
-        u64 open = StepTargets.King[king] & ~BlackFigureSquares(Fields) & ~AttackScan::WhiteKingPawnKnightAttacks(*this);
-        for (; open; open &= open - 1)
-            if (!AttackScan::IsAttackedByWhiteSlider(*this, std::countr_zero(open), occupied)) {
-                flight = true;
-                break;
-            }
+        // Black figures on the king's neighbours and pawns covering them stand on the four ranks from two
+        // below the king (kept on the board): only those are read.
+        u64 black, pawns;
+        BlackAndCodeSquaresOnFourRanks(Fields, kr < 2 ? 0 : kr > 6 ? 4 : kr - 2, WPAWN, black, pawns);
+        u64 open = StepTargets.King[king] & ~black & ~AttackScan::WhiteKingPawnKnightAttacks(*this, pawns);
+        if (open) flight = HasFlightFromWhiteSliders(*this, open, occupied);
     } else {
         if (lift) Fields[king] = EMPTY;
         for (const auto& s : MoveWriter::KingSteps) {

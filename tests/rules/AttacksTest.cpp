@@ -496,4 +496,21 @@ TEST(AttacksTest, StepTargetsInOrderFollowTheSteps)
         }
 }
 
+TEST(AttacksTest, FourRankSetsAreTheBoardSetsOnThoseRanks)
+{
+    std::mt19937 rng(20261231);
+    constexpr u8 codes[] = {EMPTY, WPAWN, WKNIGHT, WROOK, BPAWN, BPAWN | 0x20, BKNIGHT, BQUEEN};
+    for (int round = 0; round < 200; ++round) {
+        u8 fields[64];
+        for (u8& f : fields) f = codes[rng() % std::size(codes)];
+        for (int low = 0; low <= 4; ++low) {
+            const u64 ranks = 0xFFFFFFFFull << (8 * low);
+            u64 black = 0, pawns = 0;
+            BlackAndCodeSquaresOnFourRanks(fields, low, WPAWN, black, pawns);
+            ASSERT_EQ(black, BlackFigureSquares(fields) & ranks) << low;
+            ASSERT_EQ(pawns, SquaresWithCode(fields, WPAWN) & ranks) << low;
+        }
+    }
+}
+
 } // namespace
