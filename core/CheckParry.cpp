@@ -61,6 +61,42 @@ bool HasFlightFromWhiteSliders(const TChessboard& b, u64 open, u64 occupied)
     return false;
 }
 
+// A black figure other than the king can move onto one of the squares `between` (those strictly between the
+// king and a sliding checker) without leaving its king open: the answer of FindBlackFigureMovingToField for
+// any of them, with the occupied squares and the black sliders read once for all.
+bool CanBlackInterpose(const TChessboard& b, u64 between)
+{
+    const bool sliders = b.BlackBishops + b.BlackRooks + b.BlackQueens != 0;
+    const u64 occupied = sliders ? OccupiedSquares(b.Fields) : 0;
+    const u64 diagonalSliders = b.BlackBishops + b.BlackQueens != 0 ? SquaresWithBits(b.Fields, 0x84) : 0;
+    const u64 lineSliders = b.BlackRooks + b.BlackQueens != 0 ? SquaresWithBits(b.Fields, 0x88) : 0;
+    const u64 knights = b.BlackKnights != 0 ? SquaresWithCode(b.Fields, BKNIGHT) : 0;
+    for (; between; between &= between - 1) {
+        const int target = std::countr_zero(between);
+        const int rank = SquareRank(target);
+        if (rank <= 5) {
+            const int above = target + 8;
+            int pawn = -1;
+            // Code 0x82 only: a pawn with the blocked mark (0xA2) cannot move there.
+            if (b.Fields[above] == BPAWN) pawn = above;
+            else if (rank == 4 && b.Fields[above] == EMPTY && b.Fields[above + 8] == BPAWN) pawn = above + 8;
+            if (pawn >= 0 && !AttackScan::MoveBreaksPin<false>(b, pawn, target)) return true;
+        }
+        for (u64 jumpers = StepTargets.Knight[target] & knights; jumpers; jumpers &= jumpers - 1)
+            if (!IsFieldPinnedToBlackKing(b, std::countr_zero(jumpers))) return true;
+        for (int d = 0; d < 8; ++d) {
+            const u64 ray = RayTables.Ray[target][d];
+            if (!(ray & (IsDiagonalDirection(d) ? diagonalSliders : lineSliders))) continue;
+            const int first = NearestOnRay(ray & occupied, d);
+            const u8 code = b.Fields[first];
+            if ((IsDiagonalDirection(d) ? IsBlackDiagonalSlider(code) : IsBlackLineSlider(code)) &&
+                !AttackScan::MoveBreaksPin<false>(b, first, target))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool TChessboard::CanBlackParryCheck()
@@ -112,17 +148,11 @@ bool TChessboard::CanBlackParryCheck()
         if (!IsPinnedToBlackKing(af, ar)) return true;
     }
 
-    // Interposition on the squares between king and a sliding checker, from the king outwards.
+    // Interposition on the squares between king and a sliding checker.
     const int df = cf - kf, dr = cr - kr;
     const bool diagonal = df != 0 && AbsInt(df) == AbsInt(dr);
     const bool straightFar = (df == 0 || dr == 0) && (AbsInt(df) >= 2 || AbsInt(dr) >= 2);
-    if (diagonal || straightFar) {
-        const int sf = Sign(df), sr = Sign(dr);
-        for (int x = kf + sf, y = kr + sr; x != cf || y != cr; x += sf, y += sr) {
-            u8 found[2];
-            if (FindBlackFigureMovingToField(x, y, found)) return true;
-        }
-    }
+    if ((diagonal || straightFar) && CanBlackInterpose(*this, SquaresBetween(king, checker))) return true;
 
     // En passant of a white pawn that checks right after its double step.
     if (cr == 3 && Fields[checker] == WPAWN && LastMove.From == checker - 16 && LastMove.To == checker) {
