@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/MoveWriter.h"
 #include "core/Types.h"
 
 // Knight jumps of every square as square offsets, in ascending order of the offset
@@ -175,6 +176,27 @@ inline u64 SquaresWithMaskedCode(const u8* fields, u8 mask, u8 value)
 // The squares holding exactly the figure code `code`.
 inline u64 SquaresWithCode(const u8* fields, u8 code) { return SquaresWithMaskedCode(fields, 0xFF, code); }
 
+// On the four ranks from `lowRank` (0-4) up only: the squares holding a black figure and the squares holding
+// exactly `code`, as whole-board sets (nothing outside those ranks).
+inline void BlackAndCodeSquaresOnFourRanks(const u8* fields, int lowRank, u8 code, u64& black, u64& withCode)
+{
+    const u8* window = fields + 8 * lowRank;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window + 16));
+    const __m128i wanted = _mm_set1_epi8((char)code);
+    black = ((u64)(u32)_mm_movemask_epi8(low) | (u64)(u32)_mm_movemask_epi8(high) << 16) << (8 * lowRank);
+    withCode = ((u64)(u32)_mm_movemask_epi8(_mm_cmpeq_epi8(low, wanted)) | (u64)(u32)_mm_movemask_epi8(_mm_cmpeq_epi8(high, wanted)) << 16)
+               << (8 * lowRank);
+#else
+    black = withCode = 0;
+    for (int i = 0; i < 32; ++i) {
+        if (window[i] & 0x80) black |= 1ull << (8 * lowRank + i);
+        if (window[i] == code) withCode |= 1ull << (8 * lowRank + i);
+    }
+#endif
+}
+
 // The squares whose code holds every bit of `bits` (0x44 a white bishop or queen, 0x88 a black rook or
 // queen, ...).
 inline u64 SquaresWithBits(const u8* fields, u8 bits) { return SquaresWithMaskedCode(fields, bits, bits); }
@@ -235,6 +257,27 @@ inline constexpr TFileMajorNeighbourTable FileMajorNeighbours = [] {
                     t.Squares[sq][t.Count[sq]++] = (u8)MakeSquare(SquareFile(sq) + df, SquareRank(sq) + dr);
     return t;
 }();
+
+// The on-board targets of a knight and of a king from every square, in the generators' step order
+// (MoveWriter::KnightSteps, MoveWriter::KingSteps).
+struct TStepTargetsInOrder {
+    u8 Squares[64][8];
+    u8 Count[64];
+};
+
+constexpr TStepTargetsInOrder MakeStepTargetsInOrder(const int (&steps)[8][2])
+{
+    TStepTargetsInOrder t{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (const auto& s : steps) {
+            const int x = SquareFile(sq) + s[0], y = SquareRank(sq) + s[1];
+            if (IsOnBoard(x, y)) t.Squares[sq][t.Count[sq]++] = (u8)MakeSquare(x, y);
+        }
+    return t;
+}
+
+inline constexpr TStepTargetsInOrder KnightTargetsInOrder = MakeStepTargetsInOrder(MoveWriter::KnightSteps);
+inline constexpr TStepTargetsInOrder KingTargetsInOrder = MakeStepTargetsInOrder(MoveWriter::KingSteps);
 
 // The number of squares in a set. Without the processor's bit-count instruction in the build the library's
 // count is an out-of-line call; the parallel sum below stays inline and gives the same number.

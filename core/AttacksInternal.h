@@ -352,8 +352,8 @@ inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, in
 
 // Every square IsAttackedByWhiteKingPawnOrKnight reports, as one set: the king's neighbours and its own
 // square, the pawns' captures onto ranks 3-8, the knights' jumps (every knight on the board, and none while
-// the counter says there are none). `pawns` is the board's SquaresWithCode(WPAWN), for callers that have it
-// already.
+// the counter says there are none). `pawns`: the white pawns to count, the board's SquaresWithCode(WPAWN) or the
+// part of it whose captures the caller asks about.
 inline u64 WhiteKingPawnKnightAttacks(const TChessboard& b, u64 pawns)
 {
     u64 attacked = 0;

@@ -21,35 +21,21 @@ void PutStepsFromOffBoard(int file, int rank, const int (&steps)[8][2], const u8
     }
 }
 
-// The on-board targets of a knight and of a king from every square, in the generators' step order.
-struct TStepTargetsInOrder {
-    u8 Squares[64][8];
-    u8 Count[64];
-};
-
-constexpr TStepTargetsInOrder MakeStepTargetsInOrder(const int (&steps)[8][2])
-{
-    TStepTargetsInOrder t{};
-    for (int sq = 0; sq < 64; ++sq)
-        for (const auto& s : steps) {
-            const int x = SquareFile(sq) + s[0], y = SquareRank(sq) + s[1];
-            if (IsOnBoard(x, y)) t.Squares[sq][t.Count[sq]++] = (u8)MakeSquare(x, y);
-        }
-    return t;
-}
-
-inline constexpr TStepTargetsInOrder KnightTargets = MakeStepTargetsInOrder(KnightSteps);
-inline constexpr TStepTargetsInOrder KingTargets = MakeStepTargetsInOrder(KingSteps);
+inline constexpr const TStepTargetsInOrder& KnightTargets = KnightTargetsInOrder;
+inline constexpr const TStepTargetsInOrder& KingTargets = KingTargetsInOrder;
 
 constexpr TStep BishopRays[4] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
 constexpr TStep RookRays[4] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
 
-u8 GenerateSliderMoves(const TChessboard& b, int field, const TStep (&rays)[4], TMove* out)
+// The RayTables directions of BishopRays and RookRays, in their order.
+constexpr int BishopDirections[4] = {1, 3, 7, 5};
+constexpr int RookDirections[4] = {2, 6, 0, 4};
+
+template <const int (&Directions)[4]>
+u8 GenerateSliderMoves(const TChessboard& b, int field, TMove* out)
 {
     int n = 0;
-    for (const TStep& s : rays) {
-        const int d = DirectionOfStep(s.File, s.Rank);  // the rays of this file are steps of one
-        if (d < 0) continue;
+    for (const int d : Directions) {
         const u8* ray = RaySquares.Squares[field][d];
         for (int i = 0, length = RaySquares.Length[field][d]; i < length; ++i) {
             const int to = ray[i];
@@ -273,12 +259,12 @@ bool TChessboard::CanBlackPieceMove(int file, int rank) const
 
 u8 GenerateBlackBishopMoves(const TChessboard& board, int field, TMove* out)
 {
-    return GenerateSliderMoves(board, field, BishopRays, out);
+    return GenerateSliderMoves<BishopDirections>(board, field, out);
 }
 
 u8 GenerateBlackRookMoves(const TChessboard& board, int field, TMove* out)
 {
-    return GenerateSliderMoves(board, field, RookRays, out);
+    return GenerateSliderMoves<RookDirections>(board, field, out);
 }
 
 u8 GenerateBlackFigureMoves(const TChessboard& board, int field, TMove* out)

@@ -23,6 +23,80 @@ bool CannotBePinnedOnEdge(const TChessboard& b, int f, int r)
     return !sharesFile && !sharesRank;
 }
 
+// One of the squares `open` is seen by no white queen, rook or bishop (`occupied`: the squares counted as
+// occupied). With the slider tracking intact it is checked once and its squares and lines read once, and a
+// square off every slider's lines is free at once; else every square is asked of the tracking or the ray
+// scan in turn.
+bool HasFlightFromWhiteSliders(const TChessboard& b, u64 open, u64 occupied)
+{
+    auto holds = [&b](int count, int slot, int square, u8 code) { return count <= slot || (square >= 0 && square < 64 && b.Fields[square] == code); };
+    const bool tracked = b.FigureFieldsValid && b.WhiteQueens <= 1 && b.WhiteRooks <= 2 && b.WhiteBishops <= 2 &&
+                         holds(b.WhiteQueens, 0, b.WhiteQueenField, WQUEEN) && holds(b.WhiteRooks, 0, b.WhiteRookFields[0], WROOK) &&
+                         holds(b.WhiteRooks, 1, b.WhiteRookFields[1], WROOK) && holds(b.WhiteBishops, 0, b.WhiteBishopFields[0], WBISHOP) &&
+                         holds(b.WhiteBishops, 1, b.WhiteBishopFields[1], WBISHOP);
+    if (!tracked) {
+        for (; open; open &= open - 1)
+            if (!AttackScan::IsAttackedByWhiteSlider(b, std::countr_zero(open), occupied)) return true;
+        return false;
+    }
+    int squares[5];
+    u64 lines[5];
+    int n = 0;
+    u64 reach = 0;
+    auto add = [&](int square, u64 squareLines) {
+        squares[n] = square, lines[n++] = squareLines;
+        reach |= squareLines;
+    };
+    if (b.WhiteQueens) add(b.WhiteQueenField, LineTables.Diagonals[b.WhiteQueenField] | LineTables.Straights[b.WhiteQueenField]);
+    for (int i = 0; i < b.WhiteRooks; ++i) add(b.WhiteRookFields[i], LineTables.Straights[b.WhiteRookFields[i]]);
+    for (int i = 0; i < b.WhiteBishops; ++i) add(b.WhiteBishopFields[i], LineTables.Diagonals[b.WhiteBishopFields[i]]);
+    if (open & ~reach) return true;
+    for (; open; open &= open - 1) {
+        const int target = std::countr_zero(open);
+        bool seen = false;
+        for (int i = 0; i < n && !seen; ++i)
+            seen = ((lines[i] >> target) & 1) && !(SquaresBetween(squares[i], target) & occupied);
+        if (!seen) return true;
+    }
+    return false;
+}
+
+// A black figure other than the king can move onto one of the squares `between` (those strictly between the
+// king and a sliding checker) without leaving its king open: the answer of FindBlackFigureMovingToField for
+// any of them, with the occupied squares and the black sliders read once for all.
+bool CanBlackInterpose(const TChessboard& b, u64 between)
+{
+    const bool sliders = b.BlackBishops + b.BlackRooks + b.BlackQueens != 0;
+    const u64 occupied = sliders ? OccupiedSquares(b.Fields) : 0;
+    const u64 diagonalSliders = b.BlackBishops + b.BlackQueens != 0 ? SquaresWithBits(b.Fields, 0x84) : 0;
+    const u64 lineSliders = b.BlackRooks + b.BlackQueens != 0 ? SquaresWithBits(b.Fields, 0x88) : 0;
+    const u64 knights = b.BlackKnights != 0 ? SquaresWithCode(b.Fields, BKNIGHT) : 0;
+    for (; between; between &= between - 1) {
+        const int target = std::countr_zero(between);
+        const int rank = SquareRank(target);
+        if (rank <= 5) {
+            const int above = target + 8;
+            int pawn = -1;
+            // Code 0x82 only: a pawn with the blocked mark (0xA2) cannot move there.
+            if (b.Fields[above] == BPAWN) pawn = above;
+            else if (rank == 4 && b.Fields[above] == EMPTY && b.Fields[above + 8] == BPAWN) pawn = above + 8;
+            if (pawn >= 0 && !AttackScan::MoveBreaksPin<false>(b, pawn, target)) return true;
+        }
+        for (u64 jumpers = StepTargets.Knight[target] & knights; jumpers; jumpers &= jumpers - 1)
+            if (!IsFieldPinnedToBlackKing(b, std::countr_zero(jumpers))) return true;
+        for (int d = 0; d < 8; ++d) {
+            const u64 ray = RayTables.Ray[target][d];
+            if (!(ray & (IsDiagonalDirection(d) ? diagonalSliders : lineSliders))) continue;
+            const int first = NearestOnRay(ray & occupied, d);
+            const u8 code = b.Fields[first];
+            if ((IsDiagonalDirection(d) ? IsBlackDiagonalSlider(code) : IsBlackLineSlider(code)) &&
+                !AttackScan::MoveBreaksPin<false>(b, first, target))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 bool TChessboard::CanBlackParryCheck()
@@ -40,12 +114,12 @@ bool TChessboard::CanBlackParryCheck()
         // others are asked about the sliders, with the king's square counted empty when it is looked through.
         u64 occupied = OccupiedSquares(Fields);
         if (lift) occupied &= ~(1ull << king);
-        u64 open = StepTargets.King[king] & ~BlackFigureSquares(Fields) & ~AttackScan::WhiteKingPawnKnightAttacks(*this);
-        for (; open; open &= open - 1)
-            if (!AttackScan::IsAttackedByWhiteSlider(*this, std::countr_zero(open), occupied)) {
-                flight = true;
-                break;
-            }
+        // Black figures on the king's neighbours and pawns covering them stand on the four ranks from two
+        // below the king (kept on the board): only those are read.
+        u64 black, pawns;
+        BlackAndCodeSquaresOnFourRanks(Fields, kr < 2 ? 0 : kr > 6 ? 4 : kr - 2, WPAWN, black, pawns);
+        u64 open = StepTargets.King[king] & ~black & ~AttackScan::WhiteKingPawnKnightAttacks(*this, pawns);
+        if (open) flight = HasFlightFromWhiteSliders(*this, open, occupied);
     } else {
         if (lift) Fields[king] = EMPTY;
         for (const auto& s : MoveWriter::KingSteps) {
@@ -74,17 +148,11 @@ bool TChessboard::CanBlackParryCheck()
         if (!IsPinnedToBlackKing(af, ar)) return true;
     }
 
-    // Interposition on the squares between king and a sliding checker, from the king outwards.
+    // Interposition on the squares between king and a sliding checker.
     const int df = cf - kf, dr = cr - kr;
     const bool diagonal = df != 0 && AbsInt(df) == AbsInt(dr);
     const bool straightFar = (df == 0 || dr == 0) && (AbsInt(df) >= 2 || AbsInt(dr) >= 2);
-    if (diagonal || straightFar) {
-        const int sf = Sign(df), sr = Sign(dr);
-        for (int x = kf + sf, y = kr + sr; x != cf || y != cr; x += sf, y += sr) {
-            u8 found[2];
-            if (FindBlackFigureMovingToField(x, y, found)) return true;
-        }
-    }
+    if ((diagonal || straightFar) && CanBlackInterpose(*this, SquaresBetween(king, checker))) return true;
 
     // En passant of a white pawn that checks right after its double step.
     if (cr == 3 && Fields[checker] == WPAWN && LastMove.From == checker - 16 && LastMove.To == checker) {

@@ -3,6 +3,8 @@
 // One template serves both colours. The geometry (ray orders, knight table) is the same for both;
 // only the pawn rules are mirrored, and White removes discovered checks that repeat a direct check
 // of the same figure while Black keeps them.
+#include <bit>
+
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/Chessboard.h"
@@ -16,10 +18,17 @@ template <bool White>
 struct TCheckingMoves {
     const TChessboard& B;
     int Kf, Kr;  // the king to be checked (the other side's)
+    int King = -1;
+    u64 Occupied = 0;
+    u64 KingSees = 0;  // the squares from which the line to the king is empty: what a queen on the king's square would see
 
     explicit TCheckingMoves(const TChessboard& b)
         : B(b), Kf(White ? b.BlackKingFile : b.WhiteKingFile), Kr(White ? b.BlackKingRank : b.WhiteKingRank)
     {
+        if (Kf < 0) return;
+        King = MakeSquare(Kf, Kr);
+        Occupied = OccupiedSquares(b.Fields);
+        for (int d = 0; d < 8; ++d) KingSees |= RayUpToFirst(King, d, Occupied);
     }
 
     static bool IsOwn(u8 code) { return White ? IsWhiteFigure(code) : IsBlackFigure(code); }
@@ -33,10 +42,32 @@ struct TCheckingMoves {
 
     u8 At(int f, int r) const { return B.Fields[MakeSquare(f, r)]; }
 
-    // Every square strictly between (f, r) and the king is empty; `vacated` counts as empty too.
-    bool IsPathToKingEmpty(int f, int r, int vacated = -1) const
+    // (f, r) is on one line with the king, not the king's square, and every square strictly between is empty.
+    bool IsPathToKingEmpty(int f, int r) const { return (KingSees >> MakeSquare(f, r)) & 1; }
+    bool IsPathToKingEmpty(int square) const { return (KingSees >> square) & 1; }
+    // The same with the square `vacated` counted as empty.
+    bool IsPathToKingEmptyWithout(int f, int r, int vacated) const
     {
-        return IsLineBetweenEmpty(B.Fields, f, r, Kf, Kr, vacated);
+        if (!AreOnOneLine(f, r, Kf, Kr) || (f == Kf && r == Kr)) return false;
+        return !(SquaresBetween(MakeSquare(f, r), King) & Occupied & ~(1ull << vacated));
+    }
+    // The first occupied square on the ray `direction` from `square`; -1 when the ray holds none.
+    int FirstOccupied(int square, int direction) const
+    {
+        const u64 met = RayTables.Ray[square][direction] & Occupied;
+        return met ? NearestOnRay(met, direction) : -1;
+    }
+    // A slider on `square` on one line with the king: the capture of the lone figure of the other side
+    // standing between them (false when the line is empty or the nearest figure is not a lone enemy).
+    bool CapturesLoneBlocker(int square, TMove*& out) const
+    {
+        const int d = RayTables.Direction[square][King];
+        const u64 between = SquaresBetween(square, King) & Occupied;
+        if (!between) return false;
+        const int x = NearestOnRay(between, d);
+        if (!IsEnemy(B.Fields[x]) || !IsPathToKingEmpty(x)) return false;
+        Put(out, square, x);
+        return true;
     }
 
     // The other side's pawn on `square` has just made its double step: it came from two ranks further
@@ -82,8 +113,8 @@ void TCheckingMoves<White>::PromotionChecks(int from, int to, TMove*& out) const
     // Lines from the promotion square to the king, every square tested with the pawn's square empty: the move
     // vacates it, and a capture promotion may leave it on the line (b7xa8 with the king on h1), where the
     // pawn read as still standing would hide the promoted queen's or bishop's check.
-    const bool onLine = (Kr == tr || Kf == tf) && IsPathToKingEmpty(tf, tr, from);
-    const bool onDiagonal = Kf != tf && AbsInt(Kf - tf) == AbsInt(Kr - tr) && IsPathToKingEmpty(tf, tr, from);
+    const bool onLine = (Kr == tr || Kf == tf) && IsPathToKingEmptyWithout(tf, tr, from);
+    const bool onDiagonal = Kf != tf && AbsInt(Kf - tf) == AbsInt(Kr - tr) && IsPathToKingEmptyWithout(tf, tr, from);
     const bool knight = AbsInt(Kf - tf) * AbsInt(Kr - tr) == 2;
     if (onLine || onDiagonal) Put(out, from, to, FT_QUEEN);
     if (onLine) Put(out, from, to, FT_ROOK);
@@ -158,29 +189,25 @@ void TCheckingMoves<White>::BishopChecks(int f, int r, TMove*& out) const
 {
     if (SquareColour(MakeSquare(f, r)) != SquareColour(MakeSquare(Kf, Kr))) return;
     const int sq = MakeSquare(f, r);
-    if (AbsInt(Kf - f) == AbsInt(Kr - r)) {
-        // On the king's diagonal: the capture of a lone black blocker.
-        const int sf = Sign(Kf - f), sr = Sign(Kr - r);
-        int x = f + sf, y = r + sr;
-        while ((x != Kf || y != Kr) && At(x, y) == EMPTY) x += sf, y += sr;
-        if ((x != Kf || y != Kr) && IsEnemy(At(x, y)) && IsPathToKingEmpty(x, y)) {
-            Put(out, sq, MakeSquare(x, y));
-            return;
-        }
+    // On the king's diagonal: the capture of a lone black blocker.
+    if (sq != King && AbsInt(Kf - f) == AbsInt(Kr - r) && CapturesLoneBlocker(sq, out)) return;
+    // The two rays heading for the king's rank (or file) to where they cross the king's diagonals: each
+    // ends on its first figure or its first square on a diagonal of the king, whichever comes first, and
+    // that square is taken when it holds no own figure and sees the king.
+    // Towards the king's rank: west then east of the way up (or down); towards its file: south then north.
+    int rays[2];
+    if (AbsInt(Kr - r) >= AbsInt(Kf - f)) {
+        rays[0] = Kr > r ? 3 : 5, rays[1] = Kr > r ? 1 : 7;
+    } else {
+        rays[0] = Kf > f ? 7 : 5, rays[1] = Kf > f ? 1 : 3;
     }
-    // The two rays heading for the king's rank (or file) to where they cross the king's diagonals.
-    int rays[2][2];
-    DiagonalRaysTowardKing(f, r, Kf, Kr, rays);
-    for (const auto& ray : rays) {
-        for (int x = f + ray[0], y = r + ray[1]; IsOnBoard(x, y); x += ray[0], y += ray[1]) {
-            const u8 code = At(x, y);
-            if (IsOwn(code)) break;
-            if (x != Kf && AbsInt(Kf - x) == AbsInt(Kr - y)) {
-                if (IsPathToKingEmpty(x, y)) Put(out, sq, MakeSquare(x, y));
-                break;
-            }
-            if (code != EMPTY) break;
-        }
+    const u64 kingDiagonals = LineTables.Diagonals[King];
+    const u64 stops = Occupied | kingDiagonals, checks = KingSees & kingDiagonals;
+    for (const int d : rays) {
+        const u64 met = RayTables.Ray[sq][d] & stops;
+        if (!met) continue;
+        const int x = NearestOnRay(met, d);
+        if (!IsOwn(B.Fields[x]) && ((checks >> x) & 1)) Put(out, sq, x);
     }
 }
 
@@ -188,29 +215,15 @@ template <bool White>
 void TCheckingMoves<White>::RookChecks(int f, int r, TMove*& out) const
 {
     const int sq = MakeSquare(f, r);
-    if (f == Kf || r == Kr) {
-        const int sf = Sign(Kf - f), sr = Sign(Kr - r);
-        int x = f + sf, y = r + sr;
-        while ((x != Kf || y != Kr) && At(x, y) == EMPTY) x += sf, y += sr;
-        if ((x != Kf || y != Kr) && IsEnemy(At(x, y)) && IsPathToKingEmpty(x, y)) {
-            Put(out, sq, MakeSquare(x, y));
-            return;
-        }
-    }
+    if (sq != King && (f == Kf || r == Kr) && CapturesLoneBlocker(sq, out)) return;
     // (rook file, king rank) along the rook's file, then (king file, rook rank) along its rank.
     const int targets[2][2] = {{f, Kr}, {Kf, r}};
     for (const auto& t : targets) {
         const int tf = t[0], tr = t[1];
         if ((tf == f && tr == r) || (tf == Kf && tr == Kr)) continue;
         if (IsOwn(At(tf, tr))) continue;
-        const int sf = Sign(tf - f), sr = Sign(tr - r);
-        bool open = true;
-        for (int x = f + sf, y = r + sr; x != tf || y != tr; x += sf, y += sr)
-            if (At(x, y) != EMPTY) {
-                open = false;
-                break;
-            }
-        if (open && IsPathToKingEmpty(tf, tr)) Put(out, sq, MakeSquare(tf, tr));
+        const int target = MakeSquare(tf, tr);
+        if (!(SquaresBetween(sq, target) & Occupied) && IsPathToKingEmpty(target)) Put(out, sq, target);
     }
 }
 
@@ -218,13 +231,16 @@ template <bool White>
 void TCheckingMoves<White>::QueenChecks(int f, int r, TMove*& out) const
 {
     const int sq = MakeSquare(f, r);
-    static constexpr int kRays[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
-    for (const auto& ray : kRays) {
-        for (int x = f + ray[0], y = r + ray[1]; IsOnBoard(x, y); x += ray[0], y += ray[1]) {
-            const u8 code = At(x, y);
-            if (IsOwn(code)) break;
-            if (IsPathToKingEmpty(x, y)) Put(out, sq, MakeSquare(x, y));
-            if (code != EMPTY) break;
+    // The rays in file-major step order (south-west, west, north-west, south, north, south-east, east,
+    // north-east), each walked from the queen outwards up to its first figure, an own figure not included.
+    static constexpr int kDirections[8] = {5, 4, 3, 6, 2, 7, 0, 1};
+    for (const int d : kDirections) {
+        u64 seen = RayUpToFirst(sq, d, Occupied);
+        if (const u64 met = seen & Occupied; met && IsOwn(B.Fields[NearestOnRay(met, d)])) seen &= ~met;
+        for (u64 checks = seen & KingSees; checks;) {
+            const int x = NearestOnRay(checks, d);
+            Put(out, sq, x);
+            checks &= ~(1ull << x);
         }
     }
 }
@@ -246,16 +262,11 @@ u8 TCheckingMoves<White>::DiscoveredChecks(int f, int r, TMove* out) const
     if (type == FT_QUEEN || !AreOnOneLine(f, r, Kf, Kr) || (f == Kf && r == Kr)) return 0;
     const bool straight = f == Kf || r == Kr;
     if (straight ? type == FT_ROOK : type == FT_BISHOP) return 0;
-    if (!IsPathToKingEmpty(f, r)) return 0;
-    const int sf = Sign(f - Kf), sr = Sign(r - Kr);
-    u8 behind = EMPTY;
-    for (int x = f + sf, y = r + sr; IsOnBoard(x, y); x += sf, y += sr)
-        if (At(x, y) != EMPTY) {
-            behind = At(x, y);
-            break;
-        }
-    if (!(straight ? IsOwnLineSlider(behind) : IsOwnDiagonalSlider(behind))) return 0;
     const int sq = MakeSquare(f, r);
+    if (!IsPathToKingEmpty(sq)) return 0;
+    const int first = FirstOccupied(sq, RayTables.Direction[King][sq]);
+    const u8 behind = first >= 0 ? B.Fields[first] : (u8)EMPTY;
+    if (!(straight ? IsOwnLineSlider(behind) : IsOwnDiagonalSlider(behind))) return 0;
     switch (type) {
     case FT_KING:
         return White ? B.GenerateWhiteKingMovesLeavingBlackKingLine(f, r, out) : B.GenerateBlackKingMovesLeavingWhiteKingLine(f, r, out);
@@ -272,9 +283,9 @@ u8 TCheckingMoves<White>::Generate(TMove* out) const
 {
     TMove* const start = out;
     if (Kf < 0) return 0;
-    for (int sq = 0; sq < 64; ++sq) {
+    for (u64 own = White ? WhiteFigureSquares(B.Fields) : BlackFigureSquares(B.Fields); own; own &= own - 1) {
+        const int sq = std::countr_zero(own);
         const u8 code = B.Fields[sq];
-        if (!IsOwn(code)) continue;
         const int f = SquareFile(sq), r = SquareRank(sq);
         TMove* const direct = out;
         switch (FigureType(code)) {

@@ -29,10 +29,17 @@ u8 TChessboard::GenerateWhiteKingMoves(int file, int rank, TMove* out) const
 {
     TMove* const start = out;
     const int from = MakeSquare(file, rank);
-    for (const auto& s : KingSteps) {
-        const int x = file + s[0], y = rank + s[1];
-        if (!IsOnBoard(x, y) || IsWhiteFigure(Fields[MakeSquare(x, y)])) continue;
-        Put(out, from, MakeSquare(x, y));
+    if (IsOnBoard(file, rank)) {
+        for (int i = 0; i < KingTargetsInOrder.Count[from]; ++i) {
+            const int to = KingTargetsInOrder.Squares[from][i];
+            if (!IsWhiteFigure(Fields[to])) Put(out, from, to);
+        }
+    } else {
+        for (const auto& s : KingSteps) {
+            const int x = file + s[0], y = rank + s[1];
+            if (!IsOnBoard(x, y) || IsWhiteFigure(Fields[MakeSquare(x, y)])) continue;
+            Put(out, from, MakeSquare(x, y));
+        }
     }
     if (from == 4) PutWhiteCastlings(*this, out);
     return (u8)(out - start);

@@ -101,6 +101,13 @@ u8 TChessboard::GenerateKnightMoves(int file, int rank, TMove* out) const
 {
     TMove* const start = out;
     const int from = MakeSquare(file, rank);
+    if (IsOnBoard(file, rank)) {
+        for (int i = 0; i < KnightTargetsInOrder.Count[from]; ++i) {
+            const int to = KnightTargetsInOrder.Squares[from][i];
+            if (!IsWhiteFigure(Fields[to])) Put(out, from, to);
+        }
+        return (u8)(out - start);
+    }
     for (const auto& s : KnightSteps) {
         const int x = file + s[0], y = rank + s[1];
         if (!IsOnBoard(x, y) || IsWhiteFigure(Fields[MakeSquare(x, y)])) continue;

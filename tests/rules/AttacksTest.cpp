@@ -482,4 +482,35 @@ TEST(AttacksTest, PawnReachAndGeometry)
     EXPECT_FALSE(IsFieldStrictlyInsideRectangle(2, 3, 5, 1, 2, 4));
 }
 
+// The step targets in generator order are the on-board squares of the steps from each square, in the steps' order.
+TEST(AttacksTest, StepTargetsInOrderFollowTheSteps)
+{
+    for (const auto& [table, steps] : {std::pair{&KnightTargetsInOrder, &MoveWriter::KnightSteps},
+                                       std::pair{&KingTargetsInOrder, &MoveWriter::KingSteps}})
+        for (int sq = 0; sq < 64; ++sq) {
+            std::vector<int> walked;
+            for (const auto& s : *steps)
+                if (IsOnBoard(SquareFile(sq) + s[0], SquareRank(sq) + s[1]))
+                    walked.push_back(MakeSquare(SquareFile(sq) + s[0], SquareRank(sq) + s[1]));
+            ASSERT_EQ(std::vector<int>(table->Squares[sq], table->Squares[sq] + table->Count[sq]), walked) << SquareName(sq);
+        }
+}
+
+TEST(AttacksTest, FourRankSetsAreTheBoardSetsOnThoseRanks)
+{
+    std::mt19937 rng(20261231);
+    constexpr u8 codes[] = {EMPTY, WPAWN, WKNIGHT, WROOK, BPAWN, BPAWN | 0x20, BKNIGHT, BQUEEN};
+    for (int round = 0; round < 200; ++round) {
+        u8 fields[64];
+        for (u8& f : fields) f = codes[rng() % std::size(codes)];
+        for (int low = 0; low <= 4; ++low) {
+            const u64 ranks = 0xFFFFFFFFull << (8 * low);
+            u64 black = 0, pawns = 0;
+            BlackAndCodeSquaresOnFourRanks(fields, low, WPAWN, black, pawns);
+            ASSERT_EQ(black, BlackFigureSquares(fields) & ranks) << low;
+            ASSERT_EQ(pawns, SquaresWithCode(fields, WPAWN) & ranks) << low;
+        }
+    }
+}
+
 } // namespace
