@@ -2,9 +2,7 @@
 #include "search/quickmates/MaterialGainLookAheads.h"
 
 #include <algorithm>
-#include <bit>
 
-#include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/MaterialCounts.h"
 #include "core/MoveText.h"
@@ -12,6 +10,7 @@
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardmeasures/BlackReplyScoring.h"
 #include "search/quickmates/MaterialGainSearches.h"
+#include "search/quickmates/SideMoveLists.h"
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/boardfacts/StaticExchange.h"
 
@@ -19,26 +18,6 @@ namespace {
 
 int Recovery(const TChessboard& b) { return std::max(GetBestBlackPromotionGain(b), GetValueBlackCanCapture(b)); }
 int PromotionGain(const TMove& m, int less) { return m.PromotionType() ? FigureValue(m.PromotionType()) - less : 0; }
-
-// The move lists of GenerateWhiteReplies and GenerateBlackReplies (search/shortsearches/ProbeCopies.h): the
-// same moves in the same order, the figures read from the side's square set instead of all 64 squares.
-u8 WhiteMoves(const TChessboard& b, TMove* out)
-{
-    if (b.WhiteKingChecker >= 0) return b.GenerateWhiteCheckEvasions(out);
-    int count = 0;
-    for (u64 s = WhiteFigureSquares(b.Fields); s && count <= LastFigureListStart; s &= s - 1)
-        count += b.GenerateWhiteFigureMoves(std::countr_zero(s), out + count);
-    return (u8)count;
-}
-
-u8 BlackMoves(const TChessboard& b, TMove* out)
-{
-    if (b.BlackKingChecker >= 0) return b.GenerateBlackCheckEvasions(out);
-    int count = 0;
-    for (u64 s = BlackFigureSquares(b.Fields); s && count <= LastFigureListStart; s &= s - 1)
-        count += GenerateBlackFigureMoves(b, std::countr_zero(s), out + count);
-    return (u8)count;
-}
 
 // A White move that takes nothing and promotes nothing: making it changes no capture record and calls no
 // capture or promotion hook.
@@ -61,7 +40,7 @@ u8 SearchWhiteMaterialWin(TChessboard& board, u8 plies, i16 target, i16 gained, 
     if (!CanSearch(board, plies)) return 0;
     TMove moves[MaxMovesPerPosition];
     if (plies & 1) {
-        const u8 count = WhiteMoves(board, moves);
+        const u8 count = ListWhiteMoves(board, moves);
         u8 recorded = 0;
         // At the last ply a quiet move below the target wins nothing. What making it leaves behind is the
         // child slot, which the next move overwrites whole, and the cleared repetition word of the child's
@@ -91,7 +70,7 @@ u8 SearchWhiteMaterialWin(TChessboard& board, u8 plies, i16 target, i16 gained, 
         return recorded;
     }
     const bool inCheck = board.BlackKingChecker >= 0;
-    const u8 count = BlackMoves(board, moves);
+    const u8 count = ListBlackMoves(board, moves);
     bool any = false;
     for (int i = 0; i < count; ++i) {
         if (plies >= 3 && ShouldLeaveProbe(board)) return 0;
@@ -116,7 +95,7 @@ bool CanWhiteRegainMaterialAfterEachReply(TChessboard& board, u8 plies, u16)
 {
     if (!board.PlyStack || board.PliesLeft == 0 || board.IsWhiteToMove()) return false;
     TMove moves[MaxMovesPerPosition];
-    const u8 count = BlackMoves(board, moves);
+    const u8 count = ListBlackMoves(board, moves);
     if (count == 0) return board.BlackKingChecker >= 0;
     for (int i = 0; i < count; ++i) {
         const u8 taken = FigureTakenBy(board, moves[i]);
