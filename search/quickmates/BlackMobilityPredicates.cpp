@@ -9,6 +9,7 @@
 #include "search/probes/BlackEscapeProbes.h"
 #include "search/shortsearches/PassProbes.h"
 #include "search/shortsearches/ProbeCopies.h"
+#include "search/quickmates/SideMoveLists.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ bool HasQuietWhiteMoveThreateningMate(TChessboard& board)
 {
     if (!board.PlyStack || board.PliesLeft < 3) return false;
     TMove moves[MaxMovesPerPosition];
-    const u8 n = GenerateWhiteReplies(board, moves);
+    const u8 n = ListWhiteMoves(board, moves);
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyIntoChildSlot(board);
         TMove m = moves[i];

@@ -28,6 +28,7 @@
 #include "search/boardtests/UnblockList.h"
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/searchstate/SearchRecursion.h"
+#include "search/quickmates/SideMoveLists.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ bool Search(TChessboard& b, u16 moves, TLookAhead kind)
         }
 
         TMove replies[MaxMovesPerPosition];
-        int replyCount = GenerateBlackReplies(child, replies);
+        int replyCount = ListBlackMoves(child, replies);
         if (replyCount > 1 && plies > 3) {
             replyCount = SearchRecursion::FilterAndOrderDefenderReplies<0, true, false>(child, (u8)replyCount, replies);
             if (replyCount < 0) continue;

@@ -10,6 +10,7 @@
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardmeasures/BlackReplyScoring.h"
 #include "search/quickmates/MaterialGainSearches.h"
+#include "search/quickmates/SideMoveLists.h"
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/boardfacts/StaticExchange.h"
 
@@ -17,6 +18,14 @@ namespace {
 
 int Recovery(const TChessboard& b) { return std::max(GetBestBlackPromotionGain(b), GetValueBlackCanCapture(b)); }
 int PromotionGain(const TMove& m, int less) { return m.PromotionType() ? FigureValue(m.PromotionType()) - less : 0; }
+
+// A White move that takes nothing and promotes nothing: making it changes no capture record and calls no
+// capture or promotion hook.
+bool IsQuietWhiteMove(const TChessboard& b, const TMove& m)
+{
+    if (m.PromotionType() || b.Fields[m.To] != EMPTY) return false;
+    return !(b.Fields[m.From] == WPAWN && SquareFile(m.From) != SquareFile(m.To));
+}
 
 // The board can take a move of the look-ahead whose side to move `plies` names.
 bool CanSearch(const TChessboard& b, int plies)
@@ -31,15 +40,23 @@ u8 SearchWhiteMaterialWin(TChessboard& board, u8 plies, i16 target, i16 gained, 
     if (!CanSearch(board, plies)) return 0;
     TMove moves[MaxMovesPerPosition];
     if (plies & 1) {
-        const u8 count = GenerateWhiteReplies(board, moves);
+        const u8 count = ListWhiteMoves(board, moves);
         u8 recorded = 0;
+        // At the last ply a quiet move below the target wins nothing. What making it leaves behind is the
+        // child slot, which the next move overwrites whole, and the cleared repetition word of the child's
+        // ply, which every move made clears alike. So once a move has been made, such a move is passed over,
+        // except the list's last, whose position the slot keeps. Not where the child slot is the board itself.
+        const bool lastPly = plies == 1 && board.PlyStack->ChildSlot(board.PliesLeft) != &board;
+        bool madeOne = false;
         for (int i = 0; i < count; ++i) {
             // A stop or skip ends the look-ahead with no win claimed beyond those recorded.
             if (plies >= 3 && ShouldLeaveProbe(board)) break;
             const int total = gained + FigureValue(FigureTakenBy(board, moves[i])) + PromotionGain(moves[i], 1);
+            if (lastPly && madeOne && total < target && i + 1 < count && IsQuietWhiteMove(board, moves[i])) continue;
             TChessboard& child = CopyIntoChildSlot(board);
             TMove move = moves[i];
             if (!child.MakeWhiteMove(&move)) continue;
+            madeOne = true;
             bool won = false;
             if (total >= target) {
                 const int net = total - Recovery(child);
@@ -53,7 +70,7 @@ u8 SearchWhiteMaterialWin(TChessboard& board, u8 plies, i16 target, i16 gained, 
         return recorded;
     }
     const bool inCheck = board.BlackKingChecker >= 0;
-    const u8 count = GenerateBlackReplies(board, moves);
+    const u8 count = ListBlackMoves(board, moves);
     bool any = false;
     for (int i = 0; i < count; ++i) {
         if (plies >= 3 && ShouldLeaveProbe(board)) return 0;
@@ -78,7 +95,7 @@ bool CanWhiteRegainMaterialAfterEachReply(TChessboard& board, u8 plies, u16)
 {
     if (!board.PlyStack || board.PliesLeft == 0 || board.IsWhiteToMove()) return false;
     TMove moves[MaxMovesPerPosition];
-    const u8 count = GenerateBlackReplies(board, moves);
+    const u8 count = ListBlackMoves(board, moves);
     if (count == 0) return board.BlackKingChecker >= 0;
     for (int i = 0; i < count; ++i) {
         const u8 taken = FigureTakenBy(board, moves[i]);

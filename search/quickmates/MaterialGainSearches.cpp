@@ -9,6 +9,7 @@
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardtests/PawnFieldQueries.h"
 #include "search/shortsearches/ProbeCopies.h"
+#include "search/quickmates/SideMoveLists.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ template <TGoal Goal>
 bool WhiteNode(TChessboard& board, u8 depth, int threshold, int balance)
 {
     TMove moves[MaxMovesPerPosition];
-    const u8 count = GenerateWhiteReplies(board, moves);
+    const u8 count = ListWhiteMoves(board, moves);
     for (int i = 0; i < count; ++i) {
         // A stop or skip ends the search with no gain claimed; the shallow nodes are left to their callers.
         if (depth >= 3 && ShouldLeaveProbe(board)) return false;
@@ -77,7 +78,7 @@ template <TGoal Goal>
 bool BlackNode(TChessboard& board, u8 depth, int threshold, int balance)
 {
     TMove moves[MaxMovesPerPosition];
-    const u8 count = GenerateBlackReplies(board, moves);
+    const u8 count = ListBlackMoves(board, moves);
     int legal = 0;
     for (int i = 0; i < count; ++i) {
         // A stop or skip lands within 100 ms: the search ends with no gain claimed.

@@ -15,6 +15,7 @@
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/boardfacts/WhiteCaptures.h"
 #include "search/shortsearches/KingZoneMeasures.h"
+#include "search/quickmates/SideMoveLists.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ u8 Search(TChessboard& board, u16 plies, TMove* record, i16 balance, std::vector
 u8 BlackNode(TChessboard& board, u16 plies, i16 balance, std::vector<TMove>& pool)
 {
     TMove moves[MaxMovesPerPosition];
-    const u8 count = GenerateBlackReplies(board, moves);
+    const u8 count = ListBlackMoves(board, moves);
     if (count == 0) return 1;
     for (int i = 0; i < count; ++i) {
         // A stop or skip ends the race with no win claimed.

@@ -11,6 +11,7 @@
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/boardfacts/StaticExchange.h"
 #include "search/searchstate/SearchRecursion.h"
+#include "search/quickmates/SideMoveLists.h"
 
 bool HasBlackFigureSafeMoveWithExceptions(TChessboard& board, int square, bool capturesOnly)
 {
@@ -48,7 +49,7 @@ bool HasWhiteNoSafeConfiningMove(TChessboard& board)
 {
     if (!board.PlyStack || board.PliesLeft == 0) return true;
     TMove moves[MaxMovesPerPosition];
-    const u8 count = GenerateWhiteReplies(board, moves);
+    const u8 count = ListWhiteMoves(board, moves);
     const int bk = board.BlackKingSquare();
     for (int i = 0; i < count; ++i) {
         // The figures' moves without castling: the king's two-file step is no confining move here.
@@ -71,7 +72,7 @@ bool HasBlackReplyPassingProbe(TChessboard& board)
     // go below zero and wrap to a huge count, and without a ply stack there is no snapshot to make it on.
     if (!board.PlyStack || board.PliesLeft == 0) return false;
     TMove moves[MaxMovesPerPosition];
-    const u8 count = GenerateBlackReplies(board, moves);
+    const u8 count = ListBlackMoves(board, moves);
     for (int i = 0; i < count; ++i) {
         TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];

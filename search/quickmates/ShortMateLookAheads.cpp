@@ -7,6 +7,7 @@
 #include "search/boardfacts/KingZoneGeometry.h"
 #include "search/quickmates/MaterialGainSearches.h"
 #include "search/shortsearches/ProbeCopies.h"
+#include "search/quickmates/SideMoveLists.h"
 
 bool HasWhiteMateInTwoByMoveToField(TChessboard& board, int field)
 {
@@ -19,7 +20,7 @@ bool HasWhiteMateInTwoByMoveToField(TChessboard& board, int field)
         TMove m = moves[i];
         if (!child.MakeWhiteMove(&m)) continue;
         TMove replies[MaxMovesPerPosition];
-        const u8 k = GenerateBlackReplies(child, replies);
+        const u8 k = ListBlackMoves(child, replies);
         bool anyReply = false, rejected = false;
         for (int j = 0; j < k && !rejected; ++j) {
             TChessboard& grandchild = CopyIntoChildSlot(child);
@@ -39,7 +40,7 @@ bool DoAllBlackRepliesAllowMateInTwo(TChessboard& board)
 {
     if (!board.PlyStack || board.PliesLeft < 2) return false;
     TMove replies[MaxMovesPerPosition];
-    const u8 n = GenerateBlackReplies(board, replies);
+    const u8 n = ListBlackMoves(board, replies);
     bool any = false;
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyIntoChildSlot(board);
@@ -85,7 +86,7 @@ bool HasWhiteMoveKeepingBlackKingOnEdge(TChessboard& board)
 {
     if (!board.PlyStack || board.PliesLeft == 0) return false;
     TMove moves[MaxMovesPerPosition];
-    const u8 n = GenerateWhiteReplies(board, moves);
+    const u8 n = ListWhiteMoves(board, moves);
     for (int i = 0; i < n; ++i) {
         TChessboard& child = CopyIntoChildSlot(board);
         TMove m = moves[i];

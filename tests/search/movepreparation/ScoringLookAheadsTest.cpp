@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "search/quickmates/MaterialGainLookAheads.h"
 #include "search/pawnraces/PawnChaseSearch.h"
@@ -559,6 +561,40 @@ TEST(MaterialLookAheads, MaterialWinAgainstPlainPlay)
     }
     EXPECT_GT(won, 15);
     EXPECT_GE(won * 10, plainWon * 8);  // refusals of the move makers cost the look-ahead few wins
+}
+
+// At its last ply the look-ahead leaves the child slot and the child ply's repetition word as making every
+// White move in turn does, though it need not make the quiet moves that cannot reach the target.
+TEST(MaterialLookAheads, LastPlyLeavesThePlyStackAsMakingEveryMove)
+{
+    std::vector<std::string> fens = {"2K5/8/R7/4k3/8/8/8/8 w - - 0 1", "5K2/8/8/8/8/B7/2k3B1/8 w - - 0 1",
+                                     "8/P7/8/8/3k4/8/8/K7 w - - 0 1", "8/8/8/3k4/8/8/1q6/K1R5 w - - 0 1"};
+    TPositionSampler sampler(8117, 10);
+    for (int i = 0; i < 60; ++i) fens.push_back(sampler.NextFen(true, true));
+    TMove record[MaxMovesPerPosition];
+    unsigned char searched[sizeof(TChessboard)];
+    for (const std::string& fen : fens) {
+        TFenBoard board(fen, 9);
+        TChessboard& b = *board;
+        TChessboard* child = b.PlyStack->ChildSlot(b.PliesLeft);
+        u16& word = b.PlyStack->SearchState.Data.PerPlyWord[b.PliesLeft - 1];
+        for (int target : {1, 3, 10}) {
+            for (int gained : {0, -4}) {
+                *child = b;
+                word = 777;
+                SearchWhiteMaterialWin(b, 1, (i16)target, (i16)gained, record);
+                std::memcpy(searched, child, sizeof searched);
+                const u16 searchedWord = word;
+                *child = b;
+                word = 777;
+                TMove moves[MaxMovesPerPosition];
+                const u8 count = GenerateWhiteReplies(b, moves);
+                for (int k = 0; k < count; ++k) CopyIntoChildSlot(b).MakeWhiteMove(&moves[k]);
+                EXPECT_EQ(std::memcmp(searched, child, sizeof searched), 0) << fen << " target " << target;
+                EXPECT_EQ(searchedWord, word) << fen << " target " << target;
+            }
+        }
+    }
 }
 
 } // namespace
