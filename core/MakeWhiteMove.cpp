@@ -51,6 +51,26 @@ inline bool ExposesWhiteKing(const TChessboard& b, int square, u64 occupied)
     return IsFirstOnRayBlackSlider(b, king, direction, occupied);
 }
 
+// After a move of a figure other than the king, and no en-passant capture, with White in check: the king is
+// still attacked. A single checker is the only black man attacking the king, so the king stays attacked when
+// that checker is neither taken nor blocked, when the move opens a black slider's line through the from-square,
+// or when the kings stand side by side. A double check, or a board without its white king, takes the full
+// attack test.
+inline bool LeavesWhiteKingInCheck(const TChessboard& b, int from, int to, u64 occupied)
+{
+    const int checker = b.WhiteKingChecker;
+    const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
+    if (checker == DoubleCheck || (unsigned)kf >= 8 || (unsigned)kr >= 8) return b.IsFieldAttackedByBlack(kf, kr);
+    const int king = MakeSquare(kf, kr);
+    bool attacked;
+    if (to == checker) attacked = false;
+    else if (RayTables.Direction[checker][king] == 255) attacked = true;
+    else attacked = (SquaresBetween(checker, king) & (1ull << to)) == 0;
+    if (!attacked) attacked = ExposesWhiteKing(b, from, occupied);
+    if (!attacked && b.BlackKingFile >= 0) attacked = KingDistance(b.BlackKingFile, b.BlackKingRank, kf, kr) <= 1;
+    return attacked;
+}
+
 // Moves the rook of a castling and keeps its tracked square in step.
 void MoveCastlingRook(TChessboard& b, int corner, int target, u64& occupied)
 {
@@ -189,7 +209,7 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
             }
         } else if (!inCheck) {
             if (ExposesWhiteKing(*this, from, occupied)) return false;
-        } else if (IsFieldAttackedByBlack(WhiteKingFile, WhiteKingRank)) {
+        } else if (LeavesWhiteKingInCheck(*this, from, to, occupied)) {
             return false;
         }
     }
