@@ -4,6 +4,7 @@
 // a maker on the copy. The five entry points share one body; the variant decides where it stops
 // and which refusals that serve only the search it applies.
 #include "core/AttacksGeometry.h"
+#include "core/AttacksInternal.h"
 #include "core/CastlingRule.h"
 #include "core/ChessCoreHooks.h"
 #include "core/Chessboard.h"
@@ -49,6 +50,26 @@ inline bool ExposesWhiteKing(const TChessboard& b, int square, u64 occupied)
     const bool straight = !IsDiagonalDirection(direction);
     if (straight ? (b.BlackRooks + b.BlackQueens) == 0 : (b.BlackBishops + b.BlackQueens) == 0) return false;
     return IsFirstOnRayBlackSlider(b, king, direction, occupied);
+}
+
+// IsFieldAttackedByBlack on `target` (king, pawns, knights, then the sliders' rays), with the squares holding
+// a figure at hand: the maker keeps them in step with its writes, so the scan need not read them again.
+inline bool IsAttackedByBlackAmong(const TChessboard& b, int target, u64 occupied)
+{
+    using namespace AttackScan;
+    const int file = SquareFile(target), rank = SquareRank(target);
+    if (b.BlackKingFile >= 0 && KingDistance(b.BlackKingFile, b.BlackKingRank, file, rank) <= 1) return true;
+    if (rank <= 5) {
+        if (file >= 1 && IsPawnOf<false>(b.Fields[target + 7])) return true;
+        if (file <= 6 && IsPawnOf<false>(b.Fields[target + 9])) return true;
+    }
+    if (b.BlackKnights != 0) {
+        const i8* jumps = KnightJumps.Offsets[target];
+        for (int i = 0; i < 8; ++i)
+            if (b.Fields[target + jumps[i]] == BKNIGHT) return true;
+    }
+    const bool diagonals = HasDiagonalSliders<false>(b), lines = HasLineSliders<false>(b);
+    return (diagonals || lines) && IsSliderFirstOnRays<false>(b, target, diagonals, lines, occupied);
 }
 
 // After a move of a figure other than the king, and no en-passant capture, with White in check: the king is
@@ -187,7 +208,7 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
         if (!IsWithoutHooks(Variant) && (Heur & SH_SINGLEQUEENMATE) && PlyStack &&
             PlyStack->SearchState.Data.BlockingUnitFields.Contains((u8)from))
             return false;
-        if (IsFieldAttackedByBlack(SquareFile(to), SquareRank(to))) return false;
+        if (IsAttackedByBlackAmong(*this, to, occupied)) return false;
         WhiteKingFile = (i8)SquareFile(to);
         WhiteKingRank = (i8)SquareRank(to);
     } else {
