@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/AttacksGeometry.h"
+#include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
 #include "core/CastlingRule.h"
 #include "core/ChessCoreHooks.h"
@@ -47,6 +48,14 @@ inline bool ExposesBlackKing(const TChessboard& b, int square, u64 occupied)
     const bool straight = !IsDiagonalDirection(direction);
     if (straight ? (b.WhiteQueens + b.WhiteRooks) == 0 : (b.WhiteQueens + b.WhiteBishops) == 0) return false;
     return IsFirstOnRayWhiteSlider(b, king, direction, occupied);
+}
+
+// IsFieldAttackedByWhite on the black king's new square, with the squares holding a figure that the maker keeps
+// in step. Out of line: inlined, it would weigh on the whole maker for a test most moves do not make.
+[[gnu::noinline]] bool IsKingTargetAttackedByWhite(const TChessboard& b, int target, u64 occupied)
+{
+    return AttackScan::IsAttackedByWhiteKingPawnOrKnight(b, SquareFile(target), SquareRank(target)) ||
+           AttackScan::IsAttackedByWhiteSlider(b, target, occupied);
 }
 
 // The kinds of reach of a black man by its figure type (bits of WhiteReach).
@@ -265,7 +274,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         BlackKingRank = (i8)SquareRank(to);
         const u8 edge = std::min(EdgeDistance[BlackKingFile], EdgeDistance[BlackKingRank]);
         PositionFlags = (u16)((PositionFlags & ~PF_BLACK_KING_EDGE_MASK) | (edge << PF_BLACK_KING_EDGE_SHIFT));
-        if (!assumeLegal && IsFieldAttackedByWhite(*this, BlackKingFile, BlackKingRank)) return 0;
+        if (!assumeLegal && IsKingTargetAttackedByWhite(*this, to, occupied)) return 0;
         if constexpr (!IsWithoutHooks(Variant)) {
             ApplyKeyWhiteFigureHook(move, castling);
             if (move->Promotion & ExceptionMark) ApplyKingEdgeExceptions();

@@ -4,6 +4,7 @@
 // a maker on the copy. The five entry points share one body; the variant decides where it stops
 // and which refusals that serve only the search it applies.
 #include "core/AttacksGeometry.h"
+#include "core/AttacksInternal.h"
 #include "core/CastlingRule.h"
 #include "core/ChessCoreHooks.h"
 #include "core/Chessboard.h"
@@ -49,6 +50,46 @@ inline bool ExposesWhiteKing(const TChessboard& b, int square, u64 occupied)
     const bool straight = !IsDiagonalDirection(direction);
     if (straight ? (b.BlackRooks + b.BlackQueens) == 0 : (b.BlackBishops + b.BlackQueens) == 0) return false;
     return IsFirstOnRayBlackSlider(b, king, direction, occupied);
+}
+
+// IsFieldAttackedByBlack on `target` (king, pawns, knights, then the sliders' rays), with the squares holding
+// a figure at hand: the maker keeps them in step with its writes, so the scan need not read them again.
+inline bool IsAttackedByBlackAmong(const TChessboard& b, int target, u64 occupied)
+{
+    using namespace AttackScan;
+    const int file = SquareFile(target), rank = SquareRank(target);
+    if (b.BlackKingFile >= 0 && KingDistance(b.BlackKingFile, b.BlackKingRank, file, rank) <= 1) return true;
+    if (rank <= 5) {
+        if (file >= 1 && IsPawnOf<false>(b.Fields[target + 7])) return true;
+        if (file <= 6 && IsPawnOf<false>(b.Fields[target + 9])) return true;
+    }
+    if (b.BlackKnights != 0) {
+        const i8* jumps = KnightJumps.Offsets[target];
+        for (int i = 0; i < 8; ++i)
+            if (b.Fields[target + jumps[i]] == BKNIGHT) return true;
+    }
+    const bool diagonals = HasDiagonalSliders<false>(b), lines = HasLineSliders<false>(b);
+    return (diagonals || lines) && IsSliderFirstOnRays<false>(b, target, diagonals, lines, occupied);
+}
+
+// After a move of a figure other than the king, and no en-passant capture, with White in check: the king is
+// still attacked. A single checker is the only black man attacking the king, so the king stays attacked when
+// that checker is neither taken nor blocked, when the move opens a black slider's line through the from-square,
+// or when the kings stand side by side. A double check, or a board without its white king, takes the full
+// attack test.
+inline bool LeavesWhiteKingInCheck(const TChessboard& b, int from, int to, u64 occupied)
+{
+    const int checker = b.WhiteKingChecker;
+    const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
+    if (checker == DoubleCheck || (unsigned)kf >= 8 || (unsigned)kr >= 8) return b.IsFieldAttackedByBlack(kf, kr);
+    const int king = MakeSquare(kf, kr);
+    bool attacked;
+    if (to == checker) attacked = false;
+    else if (RayTables.Direction[checker][king] == 255) attacked = true;
+    else attacked = (SquaresBetween(checker, king) & (1ull << to)) == 0;
+    if (!attacked) attacked = ExposesWhiteKing(b, from, occupied);
+    if (!attacked && b.BlackKingFile >= 0) attacked = KingDistance(b.BlackKingFile, b.BlackKingRank, kf, kr) <= 1;
+    return attacked;
 }
 
 // Moves the rook of a castling and keeps its tracked square in step.
@@ -167,7 +208,7 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
         if (!IsWithoutHooks(Variant) && (Heur & SH_SINGLEQUEENMATE) && PlyStack &&
             PlyStack->SearchState.Data.BlockingUnitFields.Contains((u8)from))
             return false;
-        if (IsFieldAttackedByBlack(SquareFile(to), SquareRank(to))) return false;
+        if (IsAttackedByBlackAmong(*this, to, occupied)) return false;
         WhiteKingFile = (i8)SquareFile(to);
         WhiteKingRank = (i8)SquareRank(to);
     } else {
@@ -189,7 +230,7 @@ bool TChessboard::MakeWhiteMoveImpl(TMove* move)
             }
         } else if (!inCheck) {
             if (ExposesWhiteKing(*this, from, occupied)) return false;
-        } else if (IsFieldAttackedByBlack(WhiteKingFile, WhiteKingRank)) {
+        } else if (LeavesWhiteKingInCheck(*this, from, to, occupied)) {
             return false;
         }
     }

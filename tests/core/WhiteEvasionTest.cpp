@@ -1,0 +1,63 @@
+// A White move out of a single check is refused exactly when the white king is attacked after it: the maker
+// trusts the stored checker instead of testing the king's square, and must give the full attack test's answer
+// on crowded boards, for every man other than the king and every square it may be placed on.
+#include <gtest/gtest.h>
+
+#include "core/Chessboard.h"
+
+namespace {
+
+TEST(WhiteEvasion, RefusedExactlyWhenTheKingStaysAttacked)
+{
+    const u8 codes[] = {WPAWN, WKNIGHT, WBISHOP, WROOK, WQUEEN, BPAWN, BKNIGHT, BBISHOP, BROOK, BQUEEN};
+    u32 seed = 2024;
+    auto next = [&](u32 n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int boards = 0, legal = 0, refused = 0;
+    for (int round = 0; round < 40000 && boards < 3000; ++round) {
+        TChessboard b;
+        b.InitEmpty(false);
+        const int whiteKing = (int)next(64), blackKing = (int)next(64);
+        if (whiteKing == blackKing) continue;
+        b.Fields[whiteKing] = WKING;
+        b.Fields[blackKing] = BKING;
+        const int men = 3 + (int)next(14);
+        for (int i = 0; i < men; ++i) {
+            const int sq = (int)next(64);
+            const u8 code = codes[next(10)];
+            if (b.Fields[sq] != EMPTY || (FigureType(code) == FT_PAWN && (SquareRank(sq) == 0 || SquareRank(sq) == 7))) continue;
+            b.Fields[sq] = code;
+        }
+        if (!b.RecomputeFromSquares(true)) continue;
+        // A single check of the white king: the stored checker names the one black man attacking it.
+        if (b.WhiteKingChecker < 0 || b.WhiteKingChecker == (i8)DoubleCheck) continue;
+        ++boards;
+        for (int from = 0; from < 64; ++from) {
+            const u8 code = b.Fields[from];
+            if (!IsWhiteFigure(code) || code == WKING) continue;
+            for (int to = 0; to < 64; ++to) {
+                const u8 target = b.Fields[to];
+                if (to == from || IsWhiteFigure(target) || target == BKING) continue;
+                // No promotion and no en-passant capture: a pawn stays off the last rank and takes only a man.
+                if (code == WPAWN && (SquareRank(to) == 7 || (SquareFile(to) != SquareFile(from) && target == EMPTY))) continue;
+                TChessboard placed = b;
+                placed.Fields[to] = code;
+                placed.Fields[from] = EMPTY;
+                const bool attacked = placed.IsFieldAttackedByBlack(b.WhiteKingFile, b.WhiteKingRank);
+                TChessboard child = b;
+                child.Parent = &b;
+                TMove move{(u8)from, (u8)to, 0, 0};
+                ASSERT_EQ(child.MakeWhiteMoveWithoutHooks(&move), !attacked)
+                    << "from " << from << " to " << to << ", checker on " << (int)b.WhiteKingChecker << ", round " << round;
+                (attacked ? refused : legal) += 1;
+            }
+        }
+    }
+    EXPECT_GT(boards, 1000);
+    EXPECT_GT(legal, 1000);
+    EXPECT_GT(refused, 10000);
+}
+
+} // namespace
