@@ -388,7 +388,8 @@ bool TDefenderNode<Mode, LogMoves>::SearchBatch(TSearchResult& result)
             child.Heur &= ~SH_ZUGZWANGTRIANGLES;
             child.HeurParams = ComputeHeurParams(child);
         }
-        if (B.Pass == 1) ApplyOneColourSimplification(child);
+        // The heuristic's bit is the simplification's first condition, asked here before the call.
+        if (B.Pass == 1 && (child.Heur & SH_ONECOLORPLAYPOSSIBLE)) ApplyOneColourSimplification(child);
         if (D != 2) {
             bool mated = false;
             if (ProbeRegisterForChild(child, result, mated)) return true;

@@ -79,6 +79,19 @@ bool WasFigureExchangedRecently(const TChessboard& board)
     return false;
 }
 
+// A board of one ply that Run answers with its mate-in-one test alone: no moves handed over (which the node
+// would take off the ply stack), the global register's stage refused by its entry test, and the temporary
+// register's stage refused by its depth test or not asked for.
+bool IsPlainLastPly(const TChessboard& board, bool useTemporaryRegister)
+{
+    const TSearchStateData& s = board.PlyStack->SearchState.Data;
+    if (s.HandOverMode != 0) return false;
+    if ((board.NodeFlags & NF_GLOBAL_REGISTER_COVERED) && !board.Problem->DefenceAnalysisActive &&
+        HasNoCastlingOrEnPassantRights(board))
+        return false;
+    return !useTemporaryRegister || !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance >= 1);
+}
+
 template <int Mode, bool LogMoves>
 class TFindMateNode {
 public:
@@ -1066,6 +1079,16 @@ TSearchResult TFindMateNode<Mode, LogMoves>::FinishQuickMode()
 template <int Mode, bool LogMoves>
 TSearchResult FindMate(TChessboard& board, bool useTemporaryRegister)
 {
+    // The last ply of ordinary solving, most nodes of a search: when neither register stage would look the
+    // board up and no moves are handed over, the node is counted and answered by the mate-in-one test,
+    // exactly as its Run does, without setting up the node.
+    if constexpr (Mode == SM_SOLVE) {
+        if (board.PliesLeft == 1 && IsPlainLastPly(board, useTemporaryRegister)) {
+            board.Problem->NodeCounter.fetch_add(1, std::memory_order_relaxed);
+            ++ThreadNodeTally;
+            return board.HasWhiteMateInOne() ? SR_MATE : SR_NOMATE;
+        }
+    }
     TFindMateNode<Mode, LogMoves> node(board, useTemporaryRegister);
     return node.Run();
 }

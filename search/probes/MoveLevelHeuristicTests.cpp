@@ -23,10 +23,6 @@
 
 namespace {
 
-constexpr u32 MoveLevelMask = SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL | SH_DONTLETFIGUREUNBLOCK |
-                              SH_DONTLETPROMOTEDQUEENMOVE | SH_ASSERTBLACKKINGSURROUNDED | SH_DONTLETPROMOTEDFIGUREMOVE;
-static_assert(MoveLevelMask == 0x20808A6u);
-
 constexpr u16 NodeFlagPrepared = 0x2;
 constexpr u16 WhiteOfficerLostMark = 0x2000;
 constexpr u8 MarkedBlackMove = 0x80;
@@ -252,12 +248,6 @@ u32 MarkedBlackMoveSetsAside(const TMoveContext& x)
 }
 
 } // namespace
-
-bool PassesMoveLevelHeuristicTests(const TChessboard& board, TChessboard& child, u32* reasonBit)
-{
-    if (board.Pass != 1 || !(child.Heur & MoveLevelMask)) return true;
-    return PassesMoveLevelHeuristicTestsInAnyPass(board, child, reasonBit);
-}
 
 // Without the core node's entry condition (pass stage 1 and a bit of the mask): each test runs whenever its
 // own heuristic is set.

@@ -105,7 +105,7 @@ bool ShouldLeaveProbeSlowPath(const TChessboard& board)
     }
 }
 
-int WaitWhileThreadHeld(const TChessboard& board)
+int WaitWhileThreadHeldSlowPath(const TChessboard& board)
 {
     const TSearchStateData& s = board.PlyStack->SearchState.Data;
     while (LoadStopLevel(s) != 0) {

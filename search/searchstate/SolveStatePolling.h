@@ -77,7 +77,14 @@ inline int PollSolveStateBetweenMoves(TChessboard& board, bool whiteNode, bool r
 int WaitOutOtherThreadsStop(const TChessboard& board);
 
 // A worker held by its stop level waits in 10 ms steps; SR_NOMATE when it is to leave, else PollGoOn.
-int WaitWhileThreadHeld(const TChessboard& board);
+int WaitWhileThreadHeldSlowPath(const TChessboard& board);
+inline int WaitWhileThreadHeld(const TChessboard& board)
+{
+    // Every defender node asks on entry and nearly always finds no hold: one load decides it, as the first
+    // test of the wait would.
+    if (LoadStopLevel(board.PlyStack->SearchState.Data) == 0) return PollGoOn;
+    return WaitWhileThreadHeldSlowPath(board);
+}
 
 // The node's line is decided: the thread stops itself. The own stop belongs to the thread alone: it is a
 // mark in the thread's search state (OwnStop), not a state of the shared TSolveState, so it can never end

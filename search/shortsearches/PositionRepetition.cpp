@@ -183,8 +183,8 @@ bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16&
     return CountsAsRepetition(child, nodePlies, earlier, steps, earlierPlies);
 }
 
-bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16& earlierPlies,
-                                   TChildRepetitionCandidates& candidates)
+bool IsRepetitionOfEarlierPositionAmongCandidates(const TChessboard& child, u16 nodePlies, u16& earlierPlies,
+                                                  TChildRepetitionCandidates& candidates)
 {
     int steps = 0;
     const TChessboard* earlier = candidates.FindRepeatedPositionOfChild(child, steps);

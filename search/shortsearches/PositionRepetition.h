@@ -58,6 +58,14 @@ public:
         return FindAmongCandidates(child, steps);
     }
 
+    // True when the child repeats nothing without a look at the candidates: the first test of
+    // FindRepeatedPositionOfChild.
+    bool RepeatsNothing(const TChessboard& child) const
+    {
+        const TChessboard* node = child.Parent;
+        return node && node != &child && (!IsReversibleLastMove(child) || (node == Node && Count == 0 && !Overflow));
+    }
+
     // The same for a child that MakeBlackMove or MakeWhiteMove made from a copy of its node (a reply
     // filter's child): the move changed its own squares only (two, four when castling), the from- and
     // the to-square among them, so only an earlier position that differs from the node in both of
@@ -125,5 +133,13 @@ private:
 
 // IsRepetitionOfEarlierPosition for the children of one node, the line above the node walked once for
 // all of them (the candidates serve that node's children only, while the node and the line stay as they are).
-bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16& earlierPlies,
-                                   TChildRepetitionCandidates& candidates);
+bool IsRepetitionOfEarlierPositionAmongCandidates(const TChessboard& child, u16 nodePlies, u16& earlierPlies,
+                                                  TChildRepetitionCandidates& candidates);
+// Inline: most children of the core search come from a capture, a pawn move, or a node without close
+// earlier positions, and need no call.
+inline bool IsRepetitionOfEarlierPosition(const TChessboard& child, u16 nodePlies, u16& earlierPlies,
+                                          TChildRepetitionCandidates& candidates)
+{
+    if (candidates.RepeatsNothing(child)) return false;
+    return IsRepetitionOfEarlierPositionAmongCandidates(child, nodePlies, earlierPlies, candidates);
+}
