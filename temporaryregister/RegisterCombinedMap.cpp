@@ -96,7 +96,7 @@ u64 TRegisterCombinedMap::EmptyAllBuckets(std::atomic<u32>* counter1, std::atomi
         RepaintMainWindowForRegister();
         lastRepaint = GetTickCountMs();
     }
-    if (blocks) std::fill_n(m_UsedBlocks.get(), (blocks + 63) / 64, 0ull);
+    for (u32 i = 0; i < (blocks + 63) / 64; ++i) m_UsedBlocks[i].store(0, std::memory_order_relaxed);
     // Every bucket is empty now: a cursor left where an early stop put it could name a bucket past the end of a
     // smaller table rebuilt next, and the next removal would start reading outside the array.
     m_ScanCursor = 0;
@@ -128,7 +128,7 @@ u64 TRegisterCombinedMap::SetBucketCount(u32 count, bool keepIfSame)
     const u64 removed = Clear(false, nullptr, nullptr, false);
     if (count) {
         const u32 blocks = (count + BucketsPerBlock - 1) / BucketsPerBlock;
-        m_UsedBlocks = std::make_unique<u64[]>((blocks + 63) / 64);
+        m_UsedBlocks = std::make_unique<std::atomic<u64>[]>((blocks + 63) / 64);
         m_Buckets = static_cast<u64*>(std::calloc(count, sizeof(u64)));
         if (!m_Buckets) {
             m_UsedBlocks.reset();

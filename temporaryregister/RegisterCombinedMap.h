@@ -113,8 +113,17 @@ private:
     static void FreeBucket(u64& word);
 
     u64 EmptyAllBuckets(std::atomic<u32>* counter1, std::atomic<u32>* counter2, bool noRepaint);
-    void MarkBlockUsed(u32 bucket) { m_UsedBlocks[bucket / BucketsPerBlock / 64] |= 1ull << (bucket / BucketsPerBlock % 64); }
-    bool IsBlockUsed(u32 block) const { return (m_UsedBlocks[block / 64] >> (block % 64)) & 1; }
+    // Threads that hold the locks of different stripes insert at once, and the buckets of two stripes share a
+    // word of marks: a plain `|=` of one could overwrite the other's bit, and the block it marked would then be
+    // passed over when the table is emptied (its entries outliving a clear). The mark is an atomic or, asked
+    // only when the bit is not set yet.
+    void MarkBlockUsed(u32 bucket)
+    {
+        std::atomic<u64>& word = m_UsedBlocks[bucket / BucketsPerBlock / 64];
+        const u64 bit = 1ull << (bucket / BucketsPerBlock % 64);
+        if (!(word.load(std::memory_order_relaxed) & bit)) word.fetch_or(bit, std::memory_order_relaxed);
+    }
+    bool IsBlockUsed(u32 block) const { return (m_UsedBlocks[block / 64].load(std::memory_order_relaxed) >> (block % 64)) & 1; }
     u32 RemoveFromBucket(u64& word, u16 a, u16 b);
     TRegisterCounts* AddToFullVector(u64& word, const TChessboardRegisterItem& position);
 
@@ -125,7 +134,7 @@ private:
     // One bit per block of BucketsPerBlock buckets: set once a bucket of the block got a container, cleared
     // when every bucket is emptied. Emptying the table visits only the marked blocks; the unmarked ones hold
     // no container.
-    std::unique_ptr<u64[]> m_UsedBlocks;
+    std::unique_ptr<std::atomic<u64>[]> m_UsedBlocks;
     u32 m_BucketCount = 0;
     u32 m_ScanCursor = 0;
 };
