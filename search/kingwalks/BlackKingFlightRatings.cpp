@@ -27,33 +27,26 @@ struct TFlights {
 };
 
 // The free squares next to the black king of `b` (its king lifted): no black figure, no white x-ray attack.
+// The board is read as it stands, the king's square counted empty: the x-ray attacks of the neighbours are
+// found as one set, with the king's square lifted off the occupied squares (what lifting the king changes
+// for White's attacks), so no copy of the board is made.
 TFlights CollectFlights(const TChessboard& b, int kf, int kr, bool edgeHalved)
 {
     const int king = MakeSquare(kf, kr);
-    TChessboard lifted = b;
-    LiftFigureOff(lifted, king);
     TFlights l;
-    int edge = 0;
     // The neighbours in file-major order. A black figure's square is no flight, nor is one the white king, a
-    // pawn or a knight covers (the x-ray test would say so first); the sliders decide the others.
-    const u64 closed = BlackFigureSquares(lifted.Fields) | AttackScan::WhiteKingPawnKnightAttacks(lifted);
-    // With the tracked sliders in use the x-ray test looks along their lines only: a neighbour on none of
-    // them is not attacked and needs no test.
-    u64 lines = 0;
-    const auto addLines = [&](int slider) {
-        const u8 code = lifted.Fields[slider];
-        for (int d = 0; d < 8; ++d)
-            if (code & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK)) lines |= RayTables.Ray[slider][d];
-        return false;
-    };
-    if (AttackScan::VisitTrackedSliders(lifted, addLines) != 0) lines = ~0ull;
+    // pawn or a knight covers; White's x-ray attacks decide the others (a neighbour on no line of a white
+    // slider is not attacked, and the set walks only the rays that meet one).
+    const u64 neighbours = StepTargets.King[king];
+    const u64 closed = BlackFigureSquares(b.Fields) | AttackScan::WhiteKingPawnKnightAttacks(b);
+    const u64 open = neighbours & ~closed;
+    const u64 free = open ? open & ~WhiteXRayAttackedSquaresAmong(b, open, 1ull << king) : 0;
     for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
-        const int sq = FileMajorNeighbours.Squares[king][i];
-        if ((closed >> sq & 1) || ((lines >> sq & 1) && IsFieldXRayAttackedByWhite(lifted, SquareFile(sq), SquareRank(sq)))) continue;
-        l.Squares[l.Count++] = (u8)sq;
-        if (IsEdge(sq)) ++edge;
+        const u8 sq = FileMajorNeighbours.Squares[king][i];
+        l.Squares[l.Count] = sq;
+        l.Count += (int)(free >> sq & 1);
     }
-    l.Rating = l.Count - (edgeHalved ? edge / 2 : 0);
+    l.Rating = l.Count - (edgeHalved ? CountSquares(free & EdgeSquareSet) / 2 : 0);
     return l;
 }
 
