@@ -1,5 +1,7 @@
 #include "search/kingwalks/BlackKingZoneCounts.h"
 
+#include <bit>
+
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/FieldList.h"
@@ -56,6 +58,15 @@ u32 CountBlackKingReachableFieldsAtDistanceTwo(const TChessboard& board, u8)
     TChessboard lifted = board;
     const int kf = board.BlackKingFile, kr = board.BlackKingRank, king = MakeSquare(kf, kr);
     lifted.Fields[king] = EMPTY;
+    if (IsOnBoard(kf, kr)) {
+        // As sets: White's attacks on the lifted board found once, the free fields of both rings from them. The
+        // common neighbours of a field two steps away and the king are the king's neighbours next to that field,
+        // so a field of the outer ring is reached when it lies next to a free field of the inner one.
+        const u64 open = ~(BlackFigureSquares(lifted.Fields) | WhiteAttackedSquares(lifted));
+        u64 reach = 0;
+        for (u64 inner = StepTargets.King[king] & open; inner; inner &= inner - 1) reach |= StepTargets.King[std::countr_zero(inner)];
+        return (u32)CountSquares(StepTargets.KingDistanceTwo[king] & open & reach);
+    }
     auto isFree = [&](int x, int y) {
         return IsOnBoard(x, y) && !IsBlackFigure(lifted.Fields[MakeSquare(x, y)]) && !IsFieldAttackedByWhite(lifted, x, y);
     };

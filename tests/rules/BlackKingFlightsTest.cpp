@@ -5,6 +5,7 @@
 #include "search/boardfacts/LiftedBoards.h"
 #include "search/boardtests/BlackKingFlights.h"
 #include "search/kingwalks/BlackKingFlightRatings.h"
+#include "search/kingwalks/BlackKingZoneCounts.h"
 #include "search/boardtests/PositionTestPredicates.h"
 #include "tests/rules/AttacksTestBoards.h"
 
@@ -70,6 +71,17 @@ TEST(BlackKingFlightsTest, CountersAgreeWithSquareBySquareCounts)
             if (d == 2 && freeOn(lifted, sq)) ++liftedRing;
         }
         ASSERT_EQ(CountBlackKingFreeFieldsAtDistanceTwo(b, 2), liftedRing);
+        // The free fields two steps away that a free field next to the king leads to, field by field.
+        u32 reached = 0;
+        for (int sq = 0; sq < 64; ++sq) {
+            if (KingDistance(sq, b.BlackKingSquare()) != 2 || !freeOn(lifted, sq)) continue;
+            for (int via = 0; via < 64; ++via)
+                if (KingDistance(via, b.BlackKingSquare()) == 1 && KingDistance(via, sq) == 1 && freeOn(lifted, via)) {
+                    ++reached;
+                    break;
+                }
+        }
+        ASSERT_EQ(CountBlackKingReachableFieldsAtDistanceTwo(b, 2), reached);
         for (int k = 0; k <= 8; ++k) ASSERT_EQ(HasBlackKingMoreFlightSquaresEdgeOnce(b, (u8)k), inner + (edge > 0) > k) << k;
         ASSERT_EQ(CountBlackKingFreeFieldsAtDistanceTwo(b), std::min(ring, 3));
     }
