@@ -73,7 +73,8 @@ u64 WhiteXRayAttackedSquaresAmong(const TChessboard& board, u64 targets, u64 lif
     // What the king, pawns and knights cover needs no ray: a ray that meets none of the other targets adds
     // nothing to the answer and is not walked.
     const u64 open = targets & ~base;
-    if (!open) return base;
+    // No slider by the counters: the tracked visit and the scan both add nothing to the king, pawns and knights.
+    if (!open || (board.WhiteQueens | board.WhiteRooks | board.WhiteBishops) == 0) return base;
     // The lifted squares hold no white figure: taking them off the occupied set is all their lifting does.
     const u64 occupied = OccupiedSquares(board.Fields) & ~lifted;
     const u64 white = WhiteFigureSquares(board.Fields);

@@ -19,7 +19,8 @@ u64 WhiteAttackedSquaresAmong(const TChessboard& b, u64 targets, u64 lifted)
 {
     const u64 base = AttackScan::WhiteKingPawnKnightAttacks(b) & targets;
     const u64 open = targets & ~base;
-    if (!open) return base;
+    // No slider by the counters: the tracked visit and the scan both add nothing to the king, pawns and knights.
+    if (!open || (b.WhiteQueens | b.WhiteRooks | b.WhiteBishops) == 0) return base;
     const u64 occupied = OccupiedSquares(b.Fields) & ~lifted;
     u64 attacked = base;
     const auto addSlider = [&](int sq, bool diagonals, bool lines) {
