@@ -137,7 +137,9 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
                 if (b.FigureFieldsValid || CountBlackOfficersNextToBlackKing(b) == 0) return material(-3);
                 toT2a = true;
             }
-            if (toT2a) {
+            // The free fields are counted only where one of the two rules reads them: off the edge, or with a
+            // black officer and the king off the corners.
+            if (toT2a && (e != 0 || (BlackFigures(b) != 0 && !IsCorner(b.BlackKingFile, b.BlackKingRank)))) {
                 const int free = FreeFieldsOfLiftedBlackKing(b);
                 if (e != 0 && free > 4) return heuristic(-4);
                 // The two plain tests before the scan of the black officers, which changes nothing.

@@ -31,6 +31,16 @@ int MenOnBoard(const TChessboard& b)
     return men;
 }
 
+// Twelve or more free fields two steps from the black king (its king lifted). The ring's fields that hold no
+// black unit bound the count from above and are counted first: a king next to an edge has at most eleven.
+bool HasTwelveFreeFieldsAtDistanceTwo(const TChessboard& board)
+{
+    if (IsOnBoard(board.BlackKingFile, board.BlackKingRank) &&
+        CountSquares(StepTargets.KingDistanceTwo[board.BlackKingSquare()] & ~BlackFigureSquares(board.Fields)) < 12)
+        return false;
+    return CountBlackKingFreeFieldsAtDistanceTwo(board, 2) >= 12;
+}
+
 // Step A: at five plies, a black king with room enough here and one move earlier.
 bool IsPrunedByFreeFields(TChessboard& board, int k, int heavy, int e)
 {
@@ -82,7 +92,7 @@ bool IsPrunedByDistance(TChessboard& board, int k, int heavy, int e)
     }
     // The twelve free fields at distance two first, which few positions have; the other counts hardly
     // ever fail once those hold.
-    return CountBlackKingFreeFieldsAtDistanceTwo(board, 2) >= 12 && FreeFieldsOfLiftedBlackKing(board) >= 5 &&
+    return HasTwelveFreeFieldsAtDistanceTwo(board) && FreeFieldsOfLiftedBlackKing(board) >= 5 &&
            BlackUnitsNextToBlackKing(board) <= 1 && CountWhitePawnsNearBlackKing(board) <= 1 &&
            (board.WhitePawns == 0 || GetMinWhitePawnPromotionDistance(board) + 3 > k);
 }
