@@ -417,9 +417,13 @@ i8 GetThreeFieldLineOffsetFromBlackKing(const TChessboard& board, const u8* squa
 bool HasNeighbourFieldHeldByQueenAndSupport(const TChessboard& board, int file, int rank)
 {
     if (board.WhiteQueens == 0) return false;
+    // Only the tracked queen counts, and only on a field it stands on: without one no field is held. A field
+    // off the queen's lines is not attacked by it, so the attacker lists of that field need not be read.
+    const int queen = board.WhiteQueenField;
+    if (queen < 0 || queen > 63 || board.Fields[queen] != WQUEEN) return false;
     for (const TStep& s : KingStepOrder) {
         const int f = file + s.File, r = rank + s.Rank;
-        if (!IsOnBoard(f, r)) continue;
+        if (!IsOnBoard(f, r) || RayTables.Direction[queen][MakeSquare(f, r)] == 255) continue;
         // A defender found pinned (marked) still counts as one that can take here: the mark does not say
         // whether the capture runs along the pin line, where it stays legal, and a field is called held by
         // the queen only when no black figure may take on it. (The blocker search beside the black king

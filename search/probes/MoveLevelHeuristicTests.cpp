@@ -188,7 +188,10 @@ bool SurroundedKingSetsAside(const TMoveContext& x)
         const int flights = ClassifyBlackKingFlightSquares(c, (u8)k, g);
         if (flights <= k || IsQueenCaptureException(x)) return false;
         if (k < 3 && flights - k < 2 && c.WhiteRooks > 0 && c.BlackKingEdgeDistance() == 1 && RookCutOff(x) == 1) return false;
-        const int before = CountBlackKingFreeFieldsAround(x.B, x.B.BlackKingFile, x.B.BlackKingRank);
+        // The free fields around the lifted king of the board before the move: on the board, the same count
+        // from White's attacks on the king's neighbours alone, without a lifted copy.
+        const int before = IsOnBoard(x.B.BlackKingFile, x.B.BlackKingRank) ? FreeFieldsOfLiftedBlackKing(x.B)
+                                                                             : CountBlackKingFreeFieldsAround(x.B, x.B.BlackKingFile, x.B.BlackKingRank);
         if (flights < before) return false;
         if (c.WhiteQueens > 0 && c.BlackKingEdgeDistance() < 2 && CanWhiteCaptureUndefendedFigureNearBlackKing(c) &&
             ClassifyBlackKingFlightSquaresAlt(c, (u8)k, g) <= k)

@@ -2,6 +2,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "search/boardfacts/AttackAndReach.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardfacts/LiftedBoards.h"
 #include "search/boardtests/BlackKingFlights.h"
 #include "search/kingwalks/BlackKingFlightRatings.h"
@@ -71,6 +72,7 @@ TEST(BlackKingFlightsTest, CountersAgreeWithSquareBySquareCounts)
             if (d == 2 && freeOn(lifted, sq)) ++liftedRing;
         }
         ASSERT_EQ(CountBlackKingFreeFieldsAtDistanceTwo(b, 2), liftedRing);
+        ASSERT_EQ(FreeFieldsOfLiftedBlackKing(b), inner + edge);
         // The free fields two steps away that a free field next to the king leads to, field by field.
         u32 reached = 0;
         for (int sq = 0; sq < 64; ++sq) {
@@ -140,6 +142,34 @@ TEST(BlackKingFlightsTest, RatingCountsWithAStaleSliderSlot)
         ASSERT_EQ(RateBlackKingFlightFields(b, 8, 0), free);
     }
     EXPECT_GT(stale, 100);
+}
+
+// A field next to (file, rank) held by the tracked queen with support, looked for on every neighbour with the
+// attacker lists alone; the test itself skips the fields off the queen's lines and boards without a tracked queen.
+TEST(BlackKingFlightsTest, QueenHeldNeighbourFieldMatchesTheAttackerLists)
+{
+    std::mt19937 rng(20261231);
+    int held = 0;
+    for (int n = 0; n < 600; ++n) {
+        TChessboard b = BoardFrom(Ref::RandomPlacement(rng, false, false, 20), false);
+        if (b.WhiteQueens == 0) continue;
+        if (n % 4 == 1) b.WhiteQueenField = (i8)((b.WhiteQueenField + 1 + (int)(rng() % 62)) % 64);  // stale
+        SCOPED_TRACE(Ref::Placement(b.Fields));
+        for (int sq = 0; sq < 64; ++sq) {
+            bool expected = false;
+            for (int to = 0; to < 64 && !expected; ++to) {
+                if (KingDistance(sq, to) != 1) continue;
+                u8 defender, list[16];
+                if (FindBlackAttackerOfFieldExceptKingMarkPinned(b, SquareFile(to), SquareRank(to), &defender)) continue;
+                const u8 count = b.ListWhiteFiguresAttackingField(SquareFile(to), SquareRank(to), list);
+                for (int i = 0; i < count && count >= 2; ++i)
+                    expected |= list[i] < 64 && list[i] == b.WhiteQueenField && b.Fields[list[i]] == WQUEEN;
+            }
+            held += expected;
+            ASSERT_EQ(HasNeighbourFieldHeldByQueenAndSupport(b, SquareFile(sq), SquareRank(sq)), expected) << SquareName(sq);
+        }
+    }
+    EXPECT_GT(held, 50);
 }
 
 // Lifting a figure off a copy empties its square and leaves every other byte of the board as it was.
