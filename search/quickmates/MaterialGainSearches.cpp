@@ -9,6 +9,7 @@
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardtests/PawnFieldQueries.h"
 #include "search/shortsearches/ProbeCopies.h"
+#include "search/quickmates/QuietWhiteMoveLists.h"
 #include "search/quickmates/SideMoveLists.h"
 
 namespace {
@@ -77,14 +78,23 @@ bool QuietMoveFailsAtLastPly(const TChessboard& board, int threshold, int balanc
 template <TGoal Goal>
 bool WhiteNode(TChessboard& board, u8 depth, int threshold, int balance)
 {
-    TMove moves[MaxMovesPerPosition];
-    const u8 count = ListWhiteMoves(board, moves);
     // At the last ply a quiet move that fails whatever its make gives is passed over once a move has been
     // made: the next move's copy overwrites the child slot whole, and every move made clears the repetition
     // word alike. The list's last is still made, for the position the slot keeps; and not where the child
     // slot is the board itself.
     const bool passQuiet = depth <= 1 && QuietMoveFailsAtLastPly<Goal>(board, threshold, balance) &&
                            board.PlyStack->ChildSlot(board.PliesLeft) != &board;
+    // With quiet moves only, all the loop leaves is the last move's make and, when a move was made, the
+    // cleared word: a last move that is made leaves both, and the rest of the list is not looked at.
+    if (passQuiet) {
+        TMove last;
+        if (FindLastMoveOfQuietWhiteList(board, last)) {
+            TChessboard& child = CopyIntoChildSlot(board);
+            if (child.MakeWhiteMove(&last)) return false;
+        }
+    }
+    TMove moves[MaxMovesPerPosition];
+    const u8 count = ListWhiteMoves(board, moves);
     bool madeOne = false;
     for (int i = 0; i < count; ++i) {
         // A stop or skip ends the search with no gain claimed; the shallow nodes are left to their callers.

@@ -11,7 +11,9 @@
 #include "search/pawnraces/PawnChaseSearch.h"
 #include "search/pawnraces/PromotionAnswers.h"
 #include "search/quickmates/PromotionRaceSearch.h"
+#include "search/quickmates/QuietWhiteMoveLists.h"
 #include "search/quickmates/SafeCheckLookAheads.h"
+#include "search/quickmates/SideMoveLists.h"
 #include "search/shortsearches/WhiteFigureCheckingMove.h"
 #include "search/quickmates/MaterialGainSearches.h"
 #include "search/shortsearches/ProbeCopies.h"
@@ -264,6 +266,59 @@ TEST(MaterialLookAheads, WinsCountedAndRecorded)
     TFenBoard promotion("k7/4P3/8/8/8/8/8/4K3 w - -", 9);
     EXPECT_TRUE(CanWhiteWinMaterialWithin(*promotion, 1, 6, 0));
     EXPECT_FALSE(CanWhiteWinMaterialWithin(*promotion, 1, 7, 0));
+}
+
+// The quiet-list test of the last ply against the whole list on seeded positions: when it answers, every
+// listed move is quiet and the named move is the list's last.
+TEST(MaterialLookAheads, QuietWhiteListAgainstTheWholeList)
+{
+    std::mt19937 random(2291);
+    const char figures[] = "QRBNPqrbnp";
+    int answered = 0, declined = 0;
+    for (int i = 0; i < 4000; ++i) {
+        char f[64] = {};
+        const int wk = (int)(random() % 64);
+        int bk;
+        do bk = (int)(random() % 64);
+        while (KingDistance(wk, bk) <= 1);
+        f[wk] = 'K', f[bk] = 'k';
+        const int count = 1 + (int)(random() % 7);
+        for (int k = 0; k < count; ++k) {
+            const char c = figures[random() % 10];
+            const int s = (c == 'P' || c == 'p') ? 8 + (int)(random() % 48) : (int)(random() % 64);
+            if (!f[s]) f[s] = c;
+        }
+        TBenchPosition position;
+        std::string error;
+        if (!position.SetUp(PlacementFen(f, true), 9, error)) continue;
+        TChessboard& b = position.Root();
+        if (b.BlackKingChecker >= 0) continue;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = ListWhiteMoves(b, moves);
+        TMove last{};
+        if (!FindLastMoveOfQuietWhiteList(b, last)) {
+            ++declined;
+            continue;
+        }
+        ++answered;
+        ASSERT_GT(n, 0) << FieldsText(b);
+        for (int k = 0; k < n; ++k) {
+            EXPECT_EQ(b.Fields[moves[k].To], EMPTY) << FieldsText(b) << " " << SquareName(moves[k].To);
+            EXPECT_EQ(moves[k].PromotionType(), 0) << FieldsText(b);
+            EXPECT_FALSE(b.Fields[moves[k].From] == WPAWN && SquareFile(moves[k].From) != SquareFile(moves[k].To)) << FieldsText(b);
+        }
+        EXPECT_EQ(last.From, moves[n - 1].From) << FieldsText(b);
+        EXPECT_EQ(last.To, moves[n - 1].To) << FieldsText(b);
+        EXPECT_EQ(last.Promotion, moves[n - 1].Promotion) << FieldsText(b);
+    }
+    EXPECT_GT(answered, 300);
+    EXPECT_GT(declined, 300);
+    // An en-passant capture is no quiet move, though its destination is empty.
+    TFenBoard enPassant("k7/8/8/3pP3/8/8/8/4K3 w - d6", 9);
+    TMove last{};
+    EXPECT_FALSE(FindLastMoveOfQuietWhiteList(*enPassant, last));
+    TFenBoard quiet("k7/8/3p4/8/4P3/8/8/4K3 w - -", 9);
+    EXPECT_TRUE(FindLastMoveOfQuietWhiteList(*quiet, last));
 }
 
 TEST(MaterialLookAheads, RegainAfterEachReply)
