@@ -22,6 +22,10 @@
 
 namespace {
 
+struct TWhiteCaptureSlotsCopy {
+    u8 Bytes[sizeof(TSearchStateData::TWhiteCaptureSlots)];
+};
+
 std::string PlacementFen(const char* f, bool whiteToMove)
 {
     std::string s;
@@ -319,6 +323,83 @@ TEST(MaterialLookAheads, QuietWhiteListAgainstTheWholeList)
     EXPECT_FALSE(FindLastMoveOfQuietWhiteList(*enPassant, last));
     TFenBoard quiet("k7/8/3p4/8/4P3/8/8/4K3 w - -", 9);
     EXPECT_TRUE(FindLastMoveOfQuietWhiteList(*quiet, last));
+}
+
+// The plain last White ply of the material-gain searches: every move made in list order, the first that
+// reaches the goal ending the node.
+bool PlainLastPly(TChessboard& b, int goal, int threshold)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = ListWhiteMoves(b, moves);
+    for (int i = 0; i < n; ++i) {
+        int gain = FigureValue(FigureTakenBy(b, moves[i]));
+        if (moves[i].PromotionType()) gain += FigureValue(moves[i].PromotionType()) - (goal == 0 ? 1 : 3);
+        TChessboard& child = CopyIntoChildSlot(b);
+        TMove m = moves[i];
+        if (!child.MakeWhiteMove(&m)) continue;
+        const int threat = std::max(GetBestBlackPromotionGain(child), GetValueBlackCanCapture(child));
+        const bool officers = child.BlackKnights + child.BlackBishops + child.BlackRooks + child.BlackQueens > 0;
+        if (gain >= threshold && gain - threat >= threshold && (goal == 0 ? !officers : gain > 1)) return true;
+    }
+    return false;
+}
+
+// The last ply, shortened where quiet moves cannot reach the goal, against the plain one on seeded
+// positions: the same answer, and the same child slot, repetition word and capture slots left behind.
+TEST(MaterialLookAheads, LastPlyLeavesWhatThePlainPlyLeaves)
+{
+    std::mt19937 random(7741);
+    const char figures[] = "QRBNPqrbnp";
+    int positions = 0, reached = 0;
+    for (int i = 0; i < 3000; ++i) {
+        char f[64] = {};
+        const int wk = (int)(random() % 64);
+        int bk;
+        do bk = (int)(random() % 64);
+        while (KingDistance(wk, bk) <= 1);
+        f[wk] = 'K', f[bk] = 'k';
+        const int count = 1 + (int)(random() % 6);
+        for (int k = 0; k < count; ++k) {
+            const char c = figures[random() % 10];
+            const int s = (c == 'P' || c == 'p') ? 8 + (int)(random() % 48) : (int)(random() % 64);
+            if (!f[s]) f[s] = c;
+        }
+        TBenchPosition position;
+        std::string error;
+        if (!position.SetUp(PlacementFen(f, true), 9, error)) continue;
+        TChessboard& b = position.Root();
+        if (b.BlackKingChecker >= 0) continue;
+        ++positions;
+        TSearchStateData& d = b.PlyStack->SearchState.Data;
+        TChessboard* slot = b.PlyStack->ChildSlot(b.PliesLeft);
+        for (int goal = 0; goal < 2; ++goal)
+            for (int threshold : {0, 1, 2, 4}) {
+                auto run = [&](bool plain, TChessboard& left, u16& word, TWhiteCaptureSlotsCopy& captures) {
+                    d.PerPlyWord[b.PliesLeft - 1] = 0x5a5a;
+                    std::memset(slot, 0x33, sizeof *slot);
+                    bool answer;
+                    if (plain) answer = PlainLastPly(b, goal, threshold);
+                    else if (goal == 0) answer = CanWinMaterialLeavingBlackWithoutOfficers(b, 1, (i16)threshold, 0);
+                    else answer = CanWinMaterialByCaptureWithinDepth(b, 1, (i16)threshold, 0);
+                    left = *slot;
+                    word = d.PerPlyWord[b.PliesLeft - 1];
+                    std::memcpy(captures.Bytes, &d.WhiteCaptureSlots, sizeof captures.Bytes);
+                    return answer;
+                };
+                TChessboard plainSlot, slotLeft;
+                u16 plainWord = 0, wordLeft = 0;
+                TWhiteCaptureSlotsCopy plainCaptures{}, capturesLeft{};
+                const bool plain = run(true, plainSlot, plainWord, plainCaptures);
+                const bool shortened = run(false, slotLeft, wordLeft, capturesLeft);
+                reached += plain;
+                EXPECT_EQ(plain, shortened) << FieldsText(b) << " goal " << goal << " threshold " << threshold;
+                EXPECT_EQ(std::memcmp(&plainSlot, &slotLeft, sizeof plainSlot), 0) << FieldsText(b) << " goal " << goal << " threshold " << threshold;
+                EXPECT_EQ(plainWord, wordLeft) << FieldsText(b);
+                EXPECT_EQ(std::memcmp(plainCaptures.Bytes, capturesLeft.Bytes, sizeof plainCaptures.Bytes), 0) << FieldsText(b);
+            }
+    }
+    EXPECT_GT(positions, 2000);
+    EXPECT_GT(reached, 200);
 }
 
 TEST(MaterialLookAheads, RegainAfterEachReply)
