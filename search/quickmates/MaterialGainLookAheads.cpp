@@ -10,6 +10,7 @@
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardmeasures/BlackReplyScoring.h"
 #include "search/quickmates/MaterialGainSearches.h"
+#include "search/quickmates/QuietWhiteMoveLists.h"
 #include "search/quickmates/SideMoveLists.h"
 #include "search/shortsearches/ProbeCopies.h"
 #include "search/boardfacts/StaticExchange.h"
@@ -40,13 +41,22 @@ u8 SearchWhiteMaterialWin(TChessboard& board, u8 plies, i16 target, i16 gained, 
     if (!CanSearch(board, plies)) return 0;
     TMove moves[MaxMovesPerPosition];
     if (plies & 1) {
-        const u8 count = ListWhiteMoves(board, moves);
-        u8 recorded = 0;
         // At the last ply a quiet move below the target wins nothing. What making it leaves behind is the
         // child slot, which the next move overwrites whole, and the cleared repetition word of the child's
         // ply, which every move made clears alike. So once a move has been made, such a move is passed over,
         // except the list's last, whose position the slot keeps. Not where the child slot is the board itself.
         const bool lastPly = plies == 1 && board.PlyStack->ChildSlot(board.PliesLeft) != &board;
+        // With quiet moves only and the target above what is won, all the loop leaves is the last move's
+        // make and, when a move was made, the cleared word: a last move that is made leaves both.
+        if (lastPly && gained < target) {
+            TMove last;
+            if (FindLastMoveOfQuietWhiteList(board, last)) {
+                TChessboard& child = CopyIntoChildSlot(board);
+                if (child.MakeWhiteMove(&last)) return 0;
+            }
+        }
+        const u8 count = ListWhiteMoves(board, moves);
+        u8 recorded = 0;
         bool madeOne = false;
         for (int i = 0; i < count; ++i) {
             // A stop or skip ends the look-ahead with no win claimed beyond those recorded.

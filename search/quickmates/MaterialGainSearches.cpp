@@ -9,6 +9,7 @@
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardtests/PawnFieldQueries.h"
 #include "search/shortsearches/ProbeCopies.h"
+#include "search/quickmates/QuietWhiteMoveLists.h"
 #include "search/quickmates/SideMoveLists.h"
 
 namespace {
@@ -50,21 +51,69 @@ bool IsGoalReached(TChessboard& child, int gain)
     }
 }
 
+// A White move that takes nothing and promotes nothing: its make writes no capture record and calls no
+// capture or promotion hook, so all it leaves behind is the child slot and the cleared repetition word of
+// the child's ply.
+bool IsQuietWhiteMove(const TChessboard& b, const TMove& m)
+{
+    if (m.PromotionType() || b.Fields[m.To] != EMPTY) return false;
+    return !(b.Fields[m.From] == WPAWN && SquareFile(m.From) != SquareFile(m.To));
+}
+
+// At the last White ply, whether a quiet move fails whatever its make gives: it gains nothing, so it stays
+// below a threshold above the balance, keeps Black's officers on the board (but at the root of the
+// one-colour mode that lifts a black bishop), and takes nothing for the capture goal. The leaf test's goal
+// is left out: its test may write, and the next make must follow it.
+template <TGoal Goal>
+bool QuietMoveFailsAtLastPly(const TChessboard& board, int threshold, int balance)
+{
+    if constexpr (Goal == TGoal::LeafTest) return false;
+    if (balance < threshold) return true;
+    if constexpr (Goal == TGoal::NoBlackOfficers)
+        return HasBlackOfficers(board) &&
+               ((board.ModeFlags & MF_ONE_COLOUR_MODE_MASK) != 3 || board.PliesLeft != board.RootPliesLeft);
+    return Goal == TGoal::CaptureGain;
+}
+
 template <TGoal Goal>
 bool WhiteNode(TChessboard& board, u8 depth, int threshold, int balance)
 {
+    // At the last ply a quiet move that fails whatever its make gives is passed over once a move has been
+    // made: the next move's copy overwrites the child slot whole, and every move made clears the repetition
+    // word alike. The list's last is still made, for the position the slot keeps; and not where the child
+    // slot is the board itself.
+    const bool passQuiet = depth <= 1 && QuietMoveFailsAtLastPly<Goal>(board, threshold, balance) &&
+                           board.PlyStack->ChildSlot(board.PliesLeft) != &board;
+    // With quiet moves only, all the loop leaves is the last move's make and, when a move was made, the
+    // cleared word: a last move that is made leaves both, and the rest of the list is not looked at.
+    if (passQuiet) {
+        TMove last;
+        if (FindLastMoveOfQuietWhiteList(board, last)) {
+            TChessboard& child = CopyIntoChildSlot(board);
+            if (child.MakeWhiteMove(&last)) return false;
+        }
+    }
     TMove moves[MaxMovesPerPosition];
     const u8 count = ListWhiteMoves(board, moves);
+    bool madeOne = false;
     for (int i = 0; i < count; ++i) {
         // A stop or skip ends the search with no gain claimed; the shallow nodes are left to their callers.
         if (depth >= 3 && ShouldLeaveProbe(board)) return false;
+        if (passQuiet && madeOne && i + 1 < count && IsQuietWhiteMove(board, moves[i])) continue;
         int gain = FigureValue(FigureTakenBy(board, moves[i]));
         if (moves[i].PromotionType()) gain += FigureValue(moves[i].PromotionType()) - RuleOf(Goal).PromotionLess;
         TChessboard& child = CopyIntoChildSlot(board);
         TMove move = moves[i];
         if (!child.MakeWhiteMove(&move)) continue;
-        if (balance + gain >= threshold && balance + gain - CounterThreat(child) >= threshold && IsGoalReached<Goal>(child, gain))
-            return true;
+        madeOne = true;
+        if (balance + gain >= threshold) {
+            // The counter-threat and the goals but the leaf test read the child only: the cheap goal test
+            // goes first there. The leaf test is asked only after the counter-threat, as it always was.
+            const bool reached = Goal == TGoal::LeafTest
+                                     ? balance + gain - CounterThreat(child) >= threshold && IsGoalReached<Goal>(child, gain)
+                                     : IsGoalReached<Goal>(child, gain) && balance + gain - CounterThreat(child) >= threshold;
+            if (reached) return true;
+        }
         if (depth <= 1) continue;
         const bool deeper = (Goal == TGoal::CaptureGain && gain > 1)
                                 ? Search<TGoal::KeepGain>(child, (u8)(depth - 1), threshold, balance + gain)

@@ -11,7 +11,9 @@
 #include "search/pawnraces/PawnChaseSearch.h"
 #include "search/pawnraces/PromotionAnswers.h"
 #include "search/quickmates/PromotionRaceSearch.h"
+#include "search/quickmates/QuietWhiteMoveLists.h"
 #include "search/quickmates/SafeCheckLookAheads.h"
+#include "search/quickmates/SideMoveLists.h"
 #include "search/shortsearches/WhiteFigureCheckingMove.h"
 #include "search/quickmates/MaterialGainSearches.h"
 #include "search/shortsearches/ProbeCopies.h"
@@ -19,6 +21,10 @@
 #include "tests/search/PredicateTestSupport.h"
 
 namespace {
+
+struct TWhiteCaptureSlotsCopy {
+    u8 Bytes[sizeof(TSearchStateData::TWhiteCaptureSlots)];
+};
 
 std::string PlacementFen(const char* f, bool whiteToMove)
 {
@@ -264,6 +270,136 @@ TEST(MaterialLookAheads, WinsCountedAndRecorded)
     TFenBoard promotion("k7/4P3/8/8/8/8/8/4K3 w - -", 9);
     EXPECT_TRUE(CanWhiteWinMaterialWithin(*promotion, 1, 6, 0));
     EXPECT_FALSE(CanWhiteWinMaterialWithin(*promotion, 1, 7, 0));
+}
+
+// The quiet-list test of the last ply against the whole list on seeded positions: when it answers, every
+// listed move is quiet and the named move is the list's last.
+TEST(MaterialLookAheads, QuietWhiteListAgainstTheWholeList)
+{
+    std::mt19937 random(2291);
+    const char figures[] = "QRBNPqrbnp";
+    int answered = 0, declined = 0;
+    for (int i = 0; i < 4000; ++i) {
+        char f[64] = {};
+        const int wk = (int)(random() % 64);
+        int bk;
+        do bk = (int)(random() % 64);
+        while (KingDistance(wk, bk) <= 1);
+        f[wk] = 'K', f[bk] = 'k';
+        const int count = 1 + (int)(random() % 7);
+        for (int k = 0; k < count; ++k) {
+            const char c = figures[random() % 10];
+            const int s = (c == 'P' || c == 'p') ? 8 + (int)(random() % 48) : (int)(random() % 64);
+            if (!f[s]) f[s] = c;
+        }
+        TBenchPosition position;
+        std::string error;
+        if (!position.SetUp(PlacementFen(f, true), 9, error)) continue;
+        TChessboard& b = position.Root();
+        if (b.BlackKingChecker >= 0) continue;
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = ListWhiteMoves(b, moves);
+        TMove last{};
+        if (!FindLastMoveOfQuietWhiteList(b, last)) {
+            ++declined;
+            continue;
+        }
+        ++answered;
+        ASSERT_GT(n, 0) << FieldsText(b);
+        for (int k = 0; k < n; ++k) {
+            EXPECT_EQ(b.Fields[moves[k].To], EMPTY) << FieldsText(b) << " " << SquareName(moves[k].To);
+            EXPECT_EQ(moves[k].PromotionType(), 0) << FieldsText(b);
+            EXPECT_FALSE(b.Fields[moves[k].From] == WPAWN && SquareFile(moves[k].From) != SquareFile(moves[k].To)) << FieldsText(b);
+        }
+        EXPECT_EQ(last.From, moves[n - 1].From) << FieldsText(b);
+        EXPECT_EQ(last.To, moves[n - 1].To) << FieldsText(b);
+        EXPECT_EQ(last.Promotion, moves[n - 1].Promotion) << FieldsText(b);
+    }
+    EXPECT_GT(answered, 300);
+    EXPECT_GT(declined, 300);
+    // An en-passant capture is no quiet move, though its destination is empty.
+    TFenBoard enPassant("k7/8/8/3pP3/8/8/8/4K3 w - d6", 9);
+    TMove last{};
+    EXPECT_FALSE(FindLastMoveOfQuietWhiteList(*enPassant, last));
+    TFenBoard quiet("k7/8/3p4/8/4P3/8/8/4K3 w - -", 9);
+    EXPECT_TRUE(FindLastMoveOfQuietWhiteList(*quiet, last));
+}
+
+// The plain last White ply of the material-gain searches: every move made in list order, the first that
+// reaches the goal ending the node.
+bool PlainLastPly(TChessboard& b, int goal, int threshold)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = ListWhiteMoves(b, moves);
+    for (int i = 0; i < n; ++i) {
+        int gain = FigureValue(FigureTakenBy(b, moves[i]));
+        if (moves[i].PromotionType()) gain += FigureValue(moves[i].PromotionType()) - (goal == 0 ? 1 : 3);
+        TChessboard& child = CopyIntoChildSlot(b);
+        TMove m = moves[i];
+        if (!child.MakeWhiteMove(&m)) continue;
+        const int threat = std::max(GetBestBlackPromotionGain(child), GetValueBlackCanCapture(child));
+        const bool officers = child.BlackKnights + child.BlackBishops + child.BlackRooks + child.BlackQueens > 0;
+        if (gain >= threshold && gain - threat >= threshold && (goal == 0 ? !officers : gain > 1)) return true;
+    }
+    return false;
+}
+
+// The last ply, shortened where quiet moves cannot reach the goal, against the plain one on seeded
+// positions: the same answer, and the same child slot, repetition word and capture slots left behind.
+TEST(MaterialLookAheads, LastPlyLeavesWhatThePlainPlyLeaves)
+{
+    std::mt19937 random(7741);
+    const char figures[] = "QRBNPqrbnp";
+    int positions = 0, reached = 0;
+    for (int i = 0; i < 3000; ++i) {
+        char f[64] = {};
+        const int wk = (int)(random() % 64);
+        int bk;
+        do bk = (int)(random() % 64);
+        while (KingDistance(wk, bk) <= 1);
+        f[wk] = 'K', f[bk] = 'k';
+        const int count = 1 + (int)(random() % 6);
+        for (int k = 0; k < count; ++k) {
+            const char c = figures[random() % 10];
+            const int s = (c == 'P' || c == 'p') ? 8 + (int)(random() % 48) : (int)(random() % 64);
+            if (!f[s]) f[s] = c;
+        }
+        TBenchPosition position;
+        std::string error;
+        if (!position.SetUp(PlacementFen(f, true), 9, error)) continue;
+        TChessboard& b = position.Root();
+        if (b.BlackKingChecker >= 0) continue;
+        ++positions;
+        TSearchStateData& d = b.PlyStack->SearchState.Data;
+        TChessboard* slot = b.PlyStack->ChildSlot(b.PliesLeft);
+        for (int goal = 0; goal < 2; ++goal)
+            for (int threshold : {0, 1, 2, 4}) {
+                auto run = [&](bool plain, TChessboard& left, u16& word, TWhiteCaptureSlotsCopy& captures) {
+                    d.PerPlyWord[b.PliesLeft - 1] = 0x5a5a;
+                    std::memset(slot, 0x33, sizeof *slot);
+                    bool answer;
+                    if (plain) answer = PlainLastPly(b, goal, threshold);
+                    else if (goal == 0) answer = CanWinMaterialLeavingBlackWithoutOfficers(b, 1, (i16)threshold, 0);
+                    else answer = CanWinMaterialByCaptureWithinDepth(b, 1, (i16)threshold, 0);
+                    left = *slot;
+                    word = d.PerPlyWord[b.PliesLeft - 1];
+                    std::memcpy(captures.Bytes, &d.WhiteCaptureSlots, sizeof captures.Bytes);
+                    return answer;
+                };
+                TChessboard plainSlot, slotLeft;
+                u16 plainWord = 0, wordLeft = 0;
+                TWhiteCaptureSlotsCopy plainCaptures{}, capturesLeft{};
+                const bool plain = run(true, plainSlot, plainWord, plainCaptures);
+                const bool shortened = run(false, slotLeft, wordLeft, capturesLeft);
+                reached += plain;
+                EXPECT_EQ(plain, shortened) << FieldsText(b) << " goal " << goal << " threshold " << threshold;
+                EXPECT_EQ(std::memcmp(&plainSlot, &slotLeft, sizeof plainSlot), 0) << FieldsText(b) << " goal " << goal << " threshold " << threshold;
+                EXPECT_EQ(plainWord, wordLeft) << FieldsText(b);
+                EXPECT_EQ(std::memcmp(plainCaptures.Bytes, capturesLeft.Bytes, sizeof plainCaptures.Bytes), 0) << FieldsText(b);
+            }
+    }
+    EXPECT_GT(positions, 2000);
+    EXPECT_GT(reached, 200);
 }
 
 TEST(MaterialLookAheads, RegainAfterEachReply)
