@@ -1,6 +1,9 @@
 // The restricted mate probes of the king-edge tests.
 #include "search/shortsearches/RestrictedMateProbes.h"
 
+#include <bit>
+
+#include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "search/shortsearches/QuickMateSupport.h"
 #include "search/shortsearches/ShortMateRegister.h"
@@ -17,15 +20,29 @@ constexpr u16 TwoMovePlies = 3;
 
 bool IsCorner(int square) { return square == 0 || square == 7 || square == 56 || square == 63; }
 
+// The move is one of the first `count` of the list: same squares and promotion byte (the sort key is
+// written by the maker, not read).
+bool IsAmongFirstMoves(const TMove* moves, int count, const TMove& m)
+{
+    for (int j = 0; j < count; ++j)
+        if (moves[j].From == m.From && moves[j].To == m.To && moves[j].Promotion == m.Promotion) return true;
+    return false;
+}
+
 // The third White move: a forcing candidate after which every legal Black reply allows a mate in one
 // (a checking candidate only when it leaves Black at most two legal replies).
 bool IsAnsweredByForcingMove(TChessboard& reply)
 {
     TMove moves[MaxMovesPerPosition];
     int n = reply.GenerateWhiteMovesWithCastling(moves);
-    for (int sq = 0; sq < 64 && n < MaxMovesPerPosition - 32; ++sq)
-        if (IsWhiteFigure(reply.Fields[sq])) n += GenerateWhiteFigureCaptures(reply, sq, moves + n);
+    const int checks = n;
+    // The captures of White's figures, squares a1 to h8, while the list has room.
+    for (u64 w = WhiteFigureSquares(reply.Fields); w && n < MaxMovesPerPosition - 32; w &= w - 1)
+        n += GenerateWhiteFigureCaptures(reply, std::countr_zero(w), moves + n);
     for (int i = 0; i < n; ++i) {
+        // A checking capture comes in both lists: tried as a check, it did not answer (else the test had
+        // ended), and tried again it answers the same.
+        if (i >= checks && IsAmongFirstMoves(moves, checks, moves[i])) continue;
         TChessboard& after = CopyIntoChildSlot(reply);
         TMove m = moves[i];
         if (!after.MakeWhiteMove(&m)) continue;
