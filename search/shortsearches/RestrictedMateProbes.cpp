@@ -1,7 +1,16 @@
 // The restricted mate probes of the king-edge tests.
 #include "search/shortsearches/RestrictedMateProbes.h"
 
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
+#include "core/SpecialHeuristicNames.h"
 #include "search/shortsearches/QuickMateSupport.h"
 #include "search/shortsearches/ShortMateRegister.h"
 #include "search/shortsearches/FullMoveLists.h"
@@ -17,15 +26,29 @@ constexpr u16 TwoMovePlies = 3;
 
 bool IsCorner(int square) { return square == 0 || square == 7 || square == 56 || square == 63; }
 
+// The move is one of the first `count` of the list: same squares and promotion byte (the sort key is
+// written by the maker, not read).
+bool IsAmongFirstMoves(const TMove* moves, int count, const TMove& m)
+{
+    for (int j = 0; j < count; ++j)
+        if (moves[j].From == m.From && moves[j].To == m.To && moves[j].Promotion == m.Promotion) return true;
+    return false;
+}
+
 // The third White move: a forcing candidate after which every legal Black reply allows a mate in one
 // (a checking candidate only when it leaves Black at most two legal replies).
 bool IsAnsweredByForcingMove(TChessboard& reply)
 {
     TMove moves[MaxMovesPerPosition];
     int n = reply.GenerateWhiteMovesWithCastling(moves);
-    for (int sq = 0; sq < 64 && n < MaxMovesPerPosition - 32; ++sq)
-        if (IsWhiteFigure(reply.Fields[sq])) n += GenerateWhiteFigureCaptures(reply, sq, moves + n);
+    const int checks = n;
+    // The captures of White's figures, squares a1 to h8, while the list has room.
+    for (u64 w = WhiteFigureSquares(reply.Fields); w && n < MaxMovesPerPosition - 32; w &= w - 1)
+        n += GenerateWhiteFigureCaptures(reply, std::countr_zero(w), moves + n);
     for (int i = 0; i < n; ++i) {
+        // A checking capture comes in both lists: tried as a check, it did not answer (else the test had
+        // ended), and tried again it answers the same.
+        if (i >= checks && IsAmongFirstMoves(moves, checks, moves[i])) continue;
         TChessboard& after = CopyIntoChildSlot(reply);
         TMove m = moves[i];
         if (!after.MakeWhiteMove(&m)) continue;
@@ -57,13 +80,15 @@ bool IsAnsweredByForcingMove(TChessboard& reply)
     return false;
 }
 
-} // namespace
+// The search itself, without the register: its answer, and the result it stores (depth and exactness).
+struct TRestrictedResult {
+    bool IsMate;
+    bool Exact;
+    u16 StoreDepth;
+};
 
-bool HasWhiteMateInThreeRestricted(TChessboard& board)
+TRestrictedResult SearchMateInThreeRestricted(TChessboard& board)
 {
-    if (!board.PlyStack || board.PliesLeft < 1) return false;
-    const int known = ProbeShortMateRegister(board, ThreeMovePlies);
-    if (known >= 0) return known == 1;
     TMove moves[MaxMovesPerPosition];
     const u8 n = GenerateFullWhiteMoveList(board, moves);
     bool exact = true;
@@ -94,13 +119,284 @@ bool HasWhiteMateInThreeRestricted(TChessboard& board)
             if (!IsAnsweredByForcingMove(reply)) failed = true;
         }
         if (failed) continue;
-        if (legalSeen || child.BlackKingChecker >= 0) {
-            StoreShortMateResult(board, thirdLevel ? ThreeMovePlies : TwoMovePlies, true, true);
-            return true;
-        }
+        if (legalSeen || child.BlackKingChecker >= 0) return {true, true, thirdLevel ? ThreeMovePlies : TwoMovePlies};
     }
-    StoreShortMateResult(board, TwoMovePlies, false, exact);
-    return false;
+    return {false, exact, TwoMovePlies};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The memo of the restricted mate in three.
+//
+// The king-edge tests ask the same position again and again from different lines (transpositions of the
+// probes' moves), and the register cannot answer a failure (it is stored at 3 plies and asked at 5). The
+// search is a function of what it reads, so its result is kept per thread and given again for the same
+// question. What the search reads, and how the key covers it:
+// - the board: every byte but the pointers (squares, PliesLeft and so the side to move, Heur, HeurParams,
+//   node, position and mode flags, Pass, kings, checkers, counters, figure squares, the last move with its
+//   en-passant flag, DontLetFigureUnblock) -> in the key;
+// - the parent board, read by the makers through Parent (en passant, the last moves of the single-queen and
+//   light-material rules) -> its non-pointer bytes in the key; the readers that walk further up the line are
+//   kept out by the gates below: castling (RootBoard and the whole line), one-colour mode 3
+//   (Parent->Parent and the bishop wall), the origin of a promoted black figure (a walk of the line, asked
+//   only when one or two black promotions are counted);
+// - the thread's search state (the makers' heuristic fields, the key-figure and key-field rules, the
+//   blocking-unit lists, the pawn-blocking ply, the edge-exception allowance, the deepening and probe
+//   marks...): the whole TSearchStateData is compared byte for byte with the image of the last call; any
+//   difference starts a new generation, and the generation is in the key. Left out of the image: the
+//   per-ply words (the search only writes zeros into them, it never reads them), the per-ply move
+//   records of the search above (MoveIndex, ReplyIndex, MoveCount, MoveList: the makers and tests below
+//   never read them) and the stop marks (the memo is not used at all while one is set);
+// - the root board's bytes, so that a new solve on boards at the same addresses starts a new generation;
+// - the registers: the look-up of this search stays first, and the memo answers only where it gave
+//   nothing. The nested searches that ask a register or another table (the light-material mate in two,
+//   the key-white-figure test, the single-queen-mate hook with its list and global-register coverage) are
+//   gated out: the memo is not used where one of them can run.
+// Writes, replayed on a hit: the bytes of the search state the search changed (the edge-exception depth,
+// the blocking-unit list, the mate-test moves, the capture slots...) are kept as a list of (offset, value);
+// the per-ply words it cleared are kept as a mask; the register store is made again with the same depth,
+// answer and exactness. A search that changed the board itself, the per-ply records, or more bytes than the
+// list holds is not kept, nor one during which a stop or cancel came up. The boards the search leaves in the
+// child slots are scratch: every reader copies its board into the slot before reading it.
+// KV_MEMO_CHECK=1 (read once) recomputes every hit and aborts on a different answer, exactness or search
+// state.
+
+constexpr int BoardKeyBytes = 120;          // the board without its three pointers
+constexpr int MemoDiffCapacity = 96;
+constexpr int MemoEntries = 4096;           // about 2 MB per thread
+constexpr int MemoMaxPlies = 64;            // the per-ply word mask is one u64
+
+struct TRestrictedMemoEntry {
+    u64 Generation;                         // 0: empty
+    u8 Key[2 * BoardKeyBytes];              // the board, then the parent (zeros when none)
+    u64 ClearedPlyWords;
+    TRestrictedResult Result;
+    u8 DiffCount;
+    u16 DiffOffset[MemoDiffCapacity];
+    u8 DiffValue[MemoDiffCapacity];
+};
+
+struct TRestrictedMemo {
+    std::unique_ptr<TRestrictedMemoEntry[]> Entries;
+    std::vector<u8> Context;                // masked image of the search state and the root board, last call
+    std::vector<u8> Scratch;
+    std::vector<u8> Before;                 // unmasked image of the search state before a computed call
+    u64 Generation = 0;
+    const TSearchStateData* ContextOwner = nullptr;
+};
+
+thread_local TRestrictedMemo Memo;
+
+bool IsMemoCheckOn()
+{
+    static const bool on = [] {
+        const char* v = std::getenv("KV_MEMO_CHECK");
+        return v && v[0] == '1';
+    }();
+    return on;
+}
+
+void WriteBoardKey(const TChessboard& b, u8* out)
+{
+    const u8* p = reinterpret_cast<const u8*>(&b);
+    std::memcpy(out, p, offsetof(TChessboard, Problem));
+    std::memcpy(out + 64, p + offsetof(TChessboard, DontLetFigureUnblock), sizeof b.DontLetFigureUnblock);
+    constexpr size_t tail = offsetof(TChessboard, LastMove);
+    std::memcpy(out + 72, p + tail, sizeof(TChessboard) - tail);
+}
+static_assert(offsetof(TChessboard, Problem) == 64 && sizeof(TChessboard) - offsetof(TChessboard, LastMove) == 48);
+
+struct TMaskedRange {
+    size_t Offset, Size;
+};
+
+// The parts of the search state left out of the context image (see above).
+void MaskedRanges(const TSearchStateData& d, TMaskedRange (&r)[6])
+{
+    const u8* base = reinterpret_cast<const u8*>(&d);
+    auto at = [&](const void* p, size_t size) { return TMaskedRange{(size_t)(reinterpret_cast<const u8*>(p) - base), size}; };
+    r[0] = at(d.PerPlyWord, sizeof d.PerPlyWord);
+    r[1] = at(d.MoveIndex, sizeof d.MoveIndex);
+    r[2] = at(d.ReplyIndex, sizeof d.ReplyIndex);
+    r[3] = at(d.MoveCount, sizeof d.MoveCount);
+    r[4] = at(d.MoveList, sizeof d.MoveList);
+    r[5] = at(&d.StopLevel, sizeof d.StopLevel + sizeof d.CancelCount);
+}
+
+bool IsStopMarked(const TSearchStateData& d)
+{
+    return d.StopLevel.load(std::memory_order_relaxed) != 0 || d.CancelCount.load(std::memory_order_relaxed) != 0 ||
+           d.OwnStop != 0;
+}
+
+// The memo is used only where the search reads nothing beyond the key (see above).
+bool IsMemoUsable(const TChessboard& b, const TSearchStateData& d)
+{
+    if (b.PliesLeft >= MemoMaxPlies || IsStopMarked(d)) return false;
+    // Castling: a king on its square with a rook that is or may come (a promotion) into a corner.
+    if (b.WhiteKingSquare() == 4 && b.WhiteRooks + b.WhitePawns != 0) return false;
+    if (b.BlackKingSquare() == 60 && b.BlackRooks + b.BlackPawns != 0) return false;
+    if (b.OneColourMode() == 3) return false;
+    const u8 promoted = b.PositionFlags & PF_BLACK_PROMOTIONS_MASK;
+    if (promoted == 1 || promoted == 2) return false;
+    // The light-material test's mate in two needs two white knights.
+    if (b.WhiteKnights + b.WhitePawns >= 2) return false;
+    if (b.Heur & SH_KEYWHITEFIGURE) return false;
+    // The single-queen-mate hook: after a Black move with 10 plies left or more, in the first pass, outside
+    // the deepening searches, with one white queen (or a pawn that may become one) and no rook.
+    if (b.PliesLeft >= 12 && b.Pass == 1 && !d.InDeepeningSearch && !d.MateProbeNesting &&
+        (b.WhitePawns != 0 || (b.WhiteRooks == 0 && b.WhiteQueens == 1)))
+        return false;
+    return true;
+}
+
+// Builds the context image of the call into Scratch and moves to a new generation when it differs from
+// the last one.
+void UpdateContext(const TSearchStateData& d)
+{
+    const size_t size = sizeof(TSearchStateData);
+    std::vector<u8>& img = Memo.Scratch;
+    img.resize(size + BoardKeyBytes);
+    std::memcpy(img.data(), reinterpret_cast<const u8*>(&d), size);
+    TMaskedRange ranges[6];
+    MaskedRanges(d, ranges);
+    for (const TMaskedRange& r : ranges) std::memset(img.data() + r.Offset, 0, r.Size);
+    if (d.RootBoard) WriteBoardKey(*d.RootBoard, img.data() + size);
+    else std::memset(img.data() + size, 0, BoardKeyBytes);
+    if (Memo.ContextOwner != &d || Memo.Context.size() != img.size() ||
+        std::memcmp(Memo.Context.data(), img.data(), img.size()) != 0) {
+        Memo.Context.swap(img);
+        Memo.ContextOwner = &d;
+        ++Memo.Generation;
+    }
+}
+
+u64 HashKey(const u8* key)
+{
+    u64 h = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 2 * BoardKeyBytes; i += 8) {
+        u64 w;
+        std::memcpy(&w, key + i, 8);
+        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+void ReplayEntry(const TRestrictedMemoEntry& e, TSearchStateData& d, u16 plies)
+{
+    u8* base = reinterpret_cast<u8*>(&d);
+    for (int i = 0; i < e.DiffCount; ++i) base[e.DiffOffset[i]] = e.DiffValue[i];
+    for (u64 m = e.ClearedPlyWords; m; m &= m - 1) {
+        const int ply = std::countr_zero(m);
+        if (ply < plies) d.PerPlyWord[ply] = 0;
+    }
+}
+
+// Fills the entry from the search state before and after a computed call; false when the call is not to
+// be kept.
+bool RecordEntry(TRestrictedMemoEntry& e, const u8* before, const TSearchStateData& d, u16 plies)
+{
+    const u8* after = reinterpret_cast<const u8*>(&d);
+    TMaskedRange ranges[6];
+    MaskedRanges(d, ranges);
+    const size_t size = sizeof(TSearchStateData);
+    int count = 0;
+    u64 cleared = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (before[i] == after[i]) continue;
+        int inRange = -1;
+        for (int r = 0; r < 6; ++r)
+            if (i >= ranges[r].Offset && i < ranges[r].Offset + ranges[r].Size) inRange = r;
+        if (inRange == 0) {
+            const size_t ply = (i - ranges[0].Offset) / sizeof(u16);
+            if (ply >= plies || d.PerPlyWord[ply] != 0) return false;
+            cleared |= 1ull << ply;
+            continue;
+        }
+        if (inRange >= 0 || count == MemoDiffCapacity || i > 0xFFFF) return false;
+        e.DiffOffset[count] = (u16)i;
+        e.DiffValue[count] = after[i];
+        ++count;
+    }
+    // A per-ply word that was already zero may have been cleared too: clearing it again is the same.
+    for (u16 ply = 0; ply < plies; ++ply)
+        if (d.PerPlyWord[ply] == 0) cleared |= 1ull << ply;
+    e.DiffCount = (u8)count;
+    e.ClearedPlyWords = cleared;
+    return true;
+}
+
+[[noreturn]] void MemoCheckFailed(const char* what)
+{
+    std::fprintf(stderr, "restricted mate memo: replayed %s differs from the computed one\n", what);
+    std::abort();
+}
+
+TRestrictedResult MemoisedMateInThreeRestricted(TChessboard& board)
+{
+    TSearchStateData& d = board.PlyStack->SearchState.Data;
+    if (!IsMemoUsable(board, d)) return SearchMateInThreeRestricted(board);
+    UpdateContext(d);
+    if (!Memo.Entries) {
+        Memo.Entries.reset(new TRestrictedMemoEntry[MemoEntries]);
+        for (int i = 0; i < MemoEntries; ++i) Memo.Entries[i].Generation = 0;
+    }
+    u8 key[2 * BoardKeyBytes];
+    WriteBoardKey(board, key);
+    if (board.Parent) WriteBoardKey(*board.Parent, key + BoardKeyBytes);
+    else std::memset(key + BoardKeyBytes, 0, BoardKeyBytes);
+    TRestrictedMemoEntry& e = Memo.Entries[HashKey(key) & (MemoEntries - 1)];
+    const size_t size = sizeof(TSearchStateData);
+    if (e.Generation == Memo.Generation && std::memcmp(e.Key, key, sizeof key) == 0) {
+        if (!IsMemoCheckOn()) {
+            ReplayEntry(e, d, board.PliesLeft);
+            return e.Result;
+        }
+        std::vector<u8> before(size), computed(size);
+        std::memcpy(before.data(), reinterpret_cast<const u8*>(&d), size);
+        const TRestrictedResult r = SearchMateInThreeRestricted(board);
+        std::memcpy(computed.data(), reinterpret_cast<const u8*>(&d), size);
+        std::memcpy(reinterpret_cast<u8*>(&d), before.data(), size);
+        ReplayEntry(e, d, board.PliesLeft);
+        if (r.IsMate != e.Result.IsMate) MemoCheckFailed("answer");
+        if (r.Exact != e.Result.Exact || r.StoreDepth != e.Result.StoreDepth) MemoCheckFailed("exactness or depth");
+        if (std::memcmp(computed.data(), reinterpret_cast<const u8*>(&d), size) != 0) MemoCheckFailed("search state");
+        return r;
+    }
+    Memo.Before.resize(size);
+    std::memcpy(Memo.Before.data(), reinterpret_cast<const u8*>(&d), size);
+    u8 boardBefore[sizeof(TChessboard)];
+    std::memcpy(boardBefore, &board, sizeof board);
+    const TRestrictedResult r = SearchMateInThreeRestricted(board);
+    if (IsStopMarked(d) || std::memcmp(boardBefore, &board, sizeof board) != 0) return r;
+    e.Generation = 0;
+    if (!RecordEntry(e, Memo.Before.data(), d, board.PliesLeft)) return r;
+    std::memcpy(e.Key, key, sizeof key);
+    e.Result = r;
+    e.Generation = Memo.Generation;
+    return r;
+}
+
+} // namespace
+
+bool HasWhiteMateInThreeRestricted(TChessboard& board)
+{
+    if (!board.PlyStack || board.PliesLeft < 1) return false;
+    const int known = ProbeShortMateRegister(board, ThreeMovePlies);
+    if (known >= 0) return known == 1;
+    const TRestrictedResult r = MemoisedMateInThreeRestricted(board);
+    StoreShortMateResult(board, r.StoreDepth, r.IsMate, r.Exact);
+    return r.IsMate;
+}
+
+bool HasWhiteMateInThreeRestrictedWithoutMemo(TChessboard& board)
+{
+    if (!board.PlyStack || board.PliesLeft < 1) return false;
+    const int known = ProbeShortMateRegister(board, ThreeMovePlies);
+    if (known >= 0) return known == 1;
+    const TRestrictedResult r = SearchMateInThreeRestricted(board);
+    StoreShortMateResult(board, r.StoreDepth, r.IsMate, r.Exact);
+    return r.IsMate;
 }
 
 bool HasWhiteMateInTwoByForcingCheck(TChessboard& board)

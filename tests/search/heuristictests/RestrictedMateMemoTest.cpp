@@ -1,0 +1,80 @@
+// The memo of the restricted mate in three: a repeated question answers as a fresh search and leaves the
+// thread's search state as the fresh search leaves it, over seeded positions; and the same squares with
+// another field outside them (the plies left, the heuristics) are a different question.
+#include <cstring>
+#include <vector>
+
+#include "core/SpecialHeuristicNames.h"
+#include "search/shortsearches/RestrictedMateProbes.h"
+#include "tests/search/SeededMatePositions.h"
+#include "tests/support/TestBoards.h"
+
+namespace {
+
+std::vector<u8> StateImage(const TChessboard& b)
+{
+    const auto* p = reinterpret_cast<const u8*>(&b.PlyStack->SearchState.Data);
+    return std::vector<u8>(p, p + sizeof(TSearchStateData));
+}
+
+void RestoreState(TChessboard& b, const std::vector<u8>& image)
+{
+    std::memcpy(reinterpret_cast<u8*>(&b.PlyStack->SearchState.Data), image.data(), image.size());
+}
+
+// Asks the board's question twice through the memo (the second is answered by it) and once fresh from the
+// same state; returns the answer.
+bool ExpectRepeatAsFresh(TSearchProblem& p, u16 plies, u32 heur, const std::string& fen)
+{
+    auto copy = [&]() -> TChessboard& {
+        TChessboard& b = ShortCopy(p, plies);
+        b.Heur = heur;
+        return b;
+    };
+    const bool first = HasWhiteMateInThreeRestricted(copy());
+    const std::vector<u8> before = StateImage(p.Root());
+    const bool repeated = HasWhiteMateInThreeRestricted(copy());
+    const std::vector<u8> afterRepeat = StateImage(p.Root());
+    RestoreState(p.Root(), before);
+    const bool fresh = HasWhiteMateInThreeRestrictedWithoutMemo(copy());
+    const std::vector<u8> afterFresh = StateImage(p.Root());
+    EXPECT_EQ(first, fresh) << fen << " plies " << plies;
+    EXPECT_EQ(repeated, fresh) << fen << " plies " << plies;
+    EXPECT_TRUE(afterRepeat == afterFresh) << fen << " plies " << plies << ": the search state differs";
+    return fresh;
+}
+
+TEST(RestrictedMateMemo, RepeatedQuestionsAnswerAsFreshSearches)
+{
+    std::string error;
+    int mates = 0, total = 0, byPlies = 0;
+    for (const std::string& fen : SeededPositions(9151, 120)) {
+        TSearchProblem p;
+        ASSERT_TRUE(p.SetUp(fen, kProblemMoves, error)) << error;
+        const bool atThree = ExpectRepeatAsFresh(p, 3, 0, fen);
+        const bool atFive = ExpectRepeatAsFresh(p, 5, 0, fen);
+        mates += atThree + atFive;
+        total += 2;
+        // The same squares, another number of plies left: the memo keeps them apart.
+        byPlies += atThree != atFive;
+    }
+    // Both answers occur, so both kinds of entry were replayed; some squares answer by their plies.
+    EXPECT_GT(mates, 0);
+    EXPECT_LT(mates, total);
+    EXPECT_GT(byPlies, 0);
+}
+
+// The same board under the king-edge heuristic and without it, asked in turn: each answers as its fresh
+// search.
+TEST(RestrictedMateMemo, HeuristicsAreOtherQuestions)
+{
+    const char* fen = "k7/8/2K5/8/8/8/8/7R w - - 0 1";
+    TSearchProblem p;
+    std::string error;
+    ASSERT_TRUE(p.SetUp(fen, kProblemMoves, error)) << error;
+    EXPECT_TRUE(ExpectRepeatAsFresh(p, 5, 0, fen));
+    ExpectRepeatAsFresh(p, 5, SH_KEEPKINGONTHEEDGE, fen);
+    EXPECT_TRUE(ExpectRepeatAsFresh(p, 5, 0, fen));
+}
+
+} // namespace
