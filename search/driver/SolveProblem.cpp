@@ -27,6 +27,7 @@
 #include "search/boardtests/SolveDriverHelpers.h"
 #include "search/boardtests/GlobalRegisterCoverage.h"
 #include "search/shortsearches/ShortMateSearches.h"
+#include "search/shortsearches/RestrictedMateProbes.h"
 #include "search/boardtests/SolveDriverServices.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/movepreparation/WhiteMovePreparation.h"
@@ -866,6 +867,8 @@ template <bool LogMoves>
 i8 SolveProblem(TChessboard* board, u16 plies, TKeyMoveList* keyMoves, bool bStopFinalPassWithoutEdgeHeuristics,
                 bool bAllowThreadCountRequest, bool bClearRegister, bool bPrepareOnly, bool bNotifyEnd)
 {
+    // Answers the short searches keep per thread hold for the settings of the solve that found them.
+    ForgetRestrictedMateAnswers();
     TSolveDriver<LogMoves> driver(*board, plies, keyMoves, bStopFinalPassWithoutEdgeHeuristics, bAllowThreadCountRequest,
                                   bClearRegister, bPrepareOnly, bNotifyEnd);
     return driver.Run();

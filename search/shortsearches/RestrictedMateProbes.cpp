@@ -1,6 +1,8 @@
 // The restricted mate probes of the king-edge tests.
 #include "search/shortsearches/RestrictedMateProbes.h"
 
+#include <atomic>
+
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -181,10 +183,14 @@ struct TRestrictedMemo {
     std::vector<u8> Scratch;
     std::vector<u8> Before;                 // unmasked image of the search state before a computed call
     u64 Generation = 0;
+    u64 Epoch = 0;
     const TSearchStateData* ContextOwner = nullptr;
 };
 
 thread_local TRestrictedMemo Memo;
+
+// Bumped at each solve's start; a memo that saw another value starts a new generation.
+std::atomic<u64> SolveEpoch{0};
 
 bool IsMemoCheckOn()
 {
@@ -262,10 +268,12 @@ void UpdateContext(const TSearchStateData& d)
     for (const TMaskedRange& r : ranges) std::memset(img.data() + r.Offset, 0, r.Size);
     if (d.RootBoard) WriteBoardKey(*d.RootBoard, img.data() + size);
     else std::memset(img.data() + size, 0, BoardKeyBytes);
-    if (Memo.ContextOwner != &d || Memo.Context.size() != img.size() ||
+    const u64 epoch = SolveEpoch.load(std::memory_order_acquire);
+    if (Memo.ContextOwner != &d || Memo.Epoch != epoch || Memo.Context.size() != img.size() ||
         std::memcmp(Memo.Context.data(), img.data(), img.size()) != 0) {
         Memo.Context.swap(img);
         Memo.ContextOwner = &d;
+        Memo.Epoch = epoch;
         ++Memo.Generation;
     }
 }
@@ -378,6 +386,8 @@ TRestrictedResult MemoisedMateInThreeRestricted(TChessboard& board)
 }
 
 } // namespace
+
+void ForgetRestrictedMateAnswers() { SolveEpoch.fetch_add(1, std::memory_order_acq_rel); }
 
 bool HasWhiteMateInThreeRestricted(TChessboard& board)
 {

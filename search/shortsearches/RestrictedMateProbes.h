@@ -16,3 +16,6 @@ bool HasWhiteMateInTwoByForcingCheck(TChessboard& board);
 // The same search without its per-thread memo (the register is still asked first and written the same):
 // what a memo hit must answer and leave behind.
 bool HasWhiteMateInThreeRestrictedWithoutMemo(TChessboard& board);
+// Makes every answer the per-thread memos of the restricted searches hold unusable: called when a solve
+// starts, so that no answer outlives the problem settings it was found under.
+void ForgetRestrictedMateAnswers();
