@@ -82,6 +82,10 @@ struct TReplyFilterNode {
     // [1] along the files and ranks, known as above. The same for every reply from there.
     u8 BlackSliderReachCache[2][64];
     u64 BlackSliderReachKnown[2] = {};
+    // The white knights' and bishops' squares of the node's board, made at the first reply of the pass that
+    // asks for them (WhiteMinorSquaresKnown): a black reply takes at most one of them, on its destination.
+    u64 WhiteMinorSquares = 0;
+    bool WhiteMinorSquaresKnown = false;
 };
 
 // One reply being scored: the two accumulators and what the rules read of the move.

@@ -301,7 +301,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReplyByRuleChain(TReply
     else if (IsScoredByFigureRules(score)) ScoreFigureReplyByFigureRules(N, score);
     // The queen rules look at a node with one white queen, the closing rules at one far from the leaves.
     if (B.WhiteQueens == 1) ScoreReplyByQueenAttackRules(N, score);
-    if (MayLateRulesScore(N)) ScoreReplyByLatePawnEdgeAndExchangeRules(N, score);
+    if (MayLateRulesScore(N, score)) ScoreReplyByLatePawnEdgeAndExchangeRules(N, score);
     if (!N.Near14) ScoreReplyByClosingRules(N, score);
     return 0;
 }

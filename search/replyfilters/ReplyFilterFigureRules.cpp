@@ -188,6 +188,19 @@ int StraightReachFrom(TReplyFilterNode& node, int from)
     return node.BlackSliderReachCache[1][from];
 }
 
+// A white knight or bishop of the node's board stands on the file or the rank of `to`: the only boards on which
+// the rook line test can find one. The reply's board has the same minors off `to` (a reply takes one only on its
+// destination), and the test looks at the file and the rank beyond `to` alone.
+bool MayRookLineMeetWhiteMinor(TReplyFilterNode& node, int to)
+{
+    if (!node.WhiteMinorSquaresKnown) {
+        const u8* fields = node.Board->Fields;
+        node.WhiteMinorSquares = SquaresWithCode(fields, WKNIGHT) | SquaresWithCode(fields, WBISHOP);
+        node.WhiteMinorSquaresKnown = true;
+    }
+    return (node.WhiteMinorSquares & LineTables.Straights[to]) != 0;
+}
+
 void ScoreRook(TReplyFilterNode& node, TReplyScore& s)
 {
     const TChessboard& b = *node.Board;
@@ -208,7 +221,7 @@ void ScoreRook(TReplyFilterNode& node, TReplyScore& s)
     const int wk = b.WhiteKingSquare();
     if (SquareFile(from) == SquareFile(wk) || SquareRank(from) == SquareRank(wk)) s.Fine += 1;
     if (SquareFile(to) == SquareFile(wk) || SquareRank(to) == SquareRank(wk)) s.Fine -= 1;
-    if (DoesRookLineFromFieldHitUnprotectedWhiteMinor(c, to)) s.Fine -= 1;
+    if (MayRookLineMeetWhiteMinor(node, to) && DoesRookLineFromFieldHitUnprotectedWhiteMinor(c, to)) s.Fine -= 1;
     if (b.BlackQueens != 0) ScoreKingZoneReach(node, s);
 }
 

@@ -293,6 +293,7 @@ void StartReplyFilterPass(TReplyFilterNode& node)
     node.KingReplyCount = 0;
     node.WhiteKingZoneKnown = node.BlackKingZoneKnown = 0;
     node.BlackSliderReachKnown[0] = node.BlackSliderReachKnown[1] = 0;
+    node.WhiteMinorSquaresKnown = false;
     node.EnPriseFromSquare = NoSquare;
     node.FromSquareEnPrise = 0;
     node.RepetitionSeen = false;

@@ -28,31 +28,30 @@ void ScoreDirectAttack(const TReplyFilterNode& node, TReplyScore& s, int q)
     TChessboard& c = *s.Child;
     const int to = s.Reply->To, tf = SquareFile(to), tr = SquareRank(to);
     const int df = AbsInt(tf - SquareFile(q)), dr = AbsInt(tr - SquareRank(q));
-    bool attack = false, safe = true;
+    // Whether the attacker stands safe is asked only of an attack (the tests read the board and change nothing).
+    bool attack = false;
     int checkTerm = 0;
     switch (FigureType(s.MovingFigure)) {
     case FT_ROOK:
         attack = (df == 0 || dr == 0) && IsLineToFieldOpen(c, to, q);
-        safe = node.Near8 || c.IsFieldAttackedByBlack(tf, tr);
+        attack = attack && (node.Near8 || c.IsFieldAttackedByBlack(tf, tr));
         checkTerm = 2;
         break;
     case FT_BISHOP:
         attack = df == dr && df != 0 && IsLineToFieldOpen(c, to, q);
-        safe = node.Near8 || c.IsFieldAttackedByBlack(tf, tr);
+        attack = attack && (node.Near8 || c.IsFieldAttackedByBlack(tf, tr));
         break;
     case FT_KNIGHT:
-        attack = df * dr == 2;
-        safe = node.Near8 || !IsFieldAttackedByWhite(c, tf, tr);
+        attack = df * dr == 2 && (node.Near8 || !IsFieldAttackedByWhite(c, tf, tr));
         checkTerm = 3;
         break;
     case FT_PAWN:
-        attack = tr == SquareRank(q) + 1 && df == 1;
-        safe = node.Near8 || c.IsFieldAttackedByBlack(tf, tr);
+        attack = tr == SquareRank(q) + 1 && df == 1 && (node.Near8 || c.IsFieldAttackedByBlack(tf, tr));
         break;
     default: return;
     }
     const bool rook = FigureType(s.MovingFigure) == FT_ROOK;
-    if (attack && safe) {
+    if (attack) {
         if (b.NodeFlags & 0x0002) s.Main -= 1;
         else s.Fine -= 2;
         ApplyQueenLossVerdict(s);

@@ -99,14 +99,16 @@ inline void ScoreReplyNearingBlackKing(const TReplyFilterNode& node, TReplyScore
 inline constexpr u16 OpenedLineRulePlies = 33;
 
 // One of the late rules has a reason to look at the reply: White's advanceable pawn under its node flag, a
-// secure white promotion to lose, an edge heuristic, the lone black figure's threat, or a node far from the
-// leaves for the opened lines.
-inline bool MayLateRulesScore(const TReplyFilterNode& node)
+// secure white promotion to lose, an edge heuristic with the reply's figure leaving a square beside the black
+// king (the edge guard's own test), the lone black figure's threat, or a node far from the leaves for the
+// opened lines.
+inline bool MayLateRulesScore(const TReplyFilterNode& node, const TReplyScore& reply)
 {
     const TChessboard& b = *node.Board;
-    return ((b.NodeFlags & 0x0008) && node.AdvancedWhitePawnSquare < 64) || node.WhitePromotes ||
-           (b.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) || node.LoneBlackFigureThreat == 2 ||
-           (b.PliesLeft > OpenedLineRulePlies && !node.Near8);
+    if (((b.NodeFlags & 0x0008) && node.AdvancedWhitePawnSquare < 64) || node.WhitePromotes || node.LoneBlackFigureThreat == 2 ||
+        (b.PliesLeft > OpenedLineRulePlies && !node.Near8))
+        return true;
+    return (b.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) && KingDistance(reply.Reply->From, reply.Child->BlackKingSquare()) == 1;
 }
 
 // One of the first rules has a reason to look at the reply: the white king on the edge away from the
