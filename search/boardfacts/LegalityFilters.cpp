@@ -60,11 +60,11 @@ bool IsCastlingLegal(const TChessboard& b, const TMove& m)
 }
 
 // The king stepping to `to` with its own square empty, as it is once it has moved.
-// The enemy's attack on `to` as the attack scan of the board with `from` emptied, without the copy: a square
-// that holds no enemy man changes only the occupied squares of the scan (its king, pawn and knight tests
-// read the enemy's own squares).
+// The enemy's attack on `to` as the attack scan of the board with the king's square emptied, without the copy:
+// a square that holds no enemy man changes only the occupied squares of the scan (its king, pawn and knight
+// tests read the enemy's own squares). `lifted`: the board's occupied squares less the king's square.
 template <bool White>
-bool IsAttackedByEnemyWithSquareLifted(const TChessboard& b, int from, int to)
+bool IsAttackedByEnemyWithSquareLifted(const TChessboard& b, int to, u64 lifted)
 {
     const int file = SquareFile(to), rank = SquareRank(to);
     const int kf = White ? b.BlackKingFile : b.WhiteKingFile, kr = White ? b.BlackKingRank : b.WhiteKingRank;
@@ -79,15 +79,19 @@ bool IsAttackedByEnemyWithSquareLifted(const TChessboard& b, int from, int to)
         for (int i = 0; i < 8; ++i)
             if (b.Fields[to + jumps[i]] == KnightOf<!White>()) return true;
     }
+    // White's sliders by the tracked squares where the tracking holds (the same answer as the ray scan, which
+    // it takes where it does not).
+    if constexpr (!White) return IsAttackedByWhiteSlider(b, to, lifted);
     const bool diagonals = HasDiagonalSliders<!White>(b), lines = HasLineSliders<!White>(b);
-    return (diagonals || lines) && IsSliderFirstOnRays<!White>(b, to, diagonals, lines, OccupiedSquares(b.Fields) & ~(1ull << from));
+    return (diagonals || lines) && IsSliderFirstOnRays<!White>(b, to, diagonals, lines, lifted);
 }
 
+// `liftedOccupied`: the board's occupied squares less `from`.
 template <bool White>
-bool IsKingTargetSafeWithKingLifted(const TChessboard& b, int from, int to)
+bool IsKingTargetSafeWithKingLifted(const TChessboard& b, int from, int to, u64 liftedOccupied)
 {
     const u8 lifted = b.Fields[from];
-    if (!(White ? IsBlackFigure(lifted) : IsWhiteFigure(lifted))) return !IsAttackedByEnemyWithSquareLifted<White>(b, from, to);
+    if (!(White ? IsBlackFigure(lifted) : IsWhiteFigure(lifted))) return !IsAttackedByEnemyWithSquareLifted<White>(b, to, liftedOccupied);
     TChessboard copy = b;
     copy.Fields[from] = EMPTY;
     return White ? !copy.IsFieldAttackedByBlack(SquareFile(to), SquareRank(to))
@@ -121,13 +125,14 @@ bool IsLegalWithoutCheck(const TChessboard& b, const TMove& m, int kingSquare)
     return !IsEnPassantMove<White>(b, m) || !DoesEnPassantExposeKing<White>(b, m);
 }
 
+// `liftedOccupied`: the board's occupied squares less the king's.
 template <bool White>
-bool IsLegalInCheck(const TChessboard& b, const TMove& m, int kingSquare, int checker)
+bool IsLegalInCheck(const TChessboard& b, const TMove& m, int kingSquare, int checker, u64 liftedOccupied)
 {
     if (m.From == kingSquare) {
         // Castling out of check is never legal.
         if (AbsInt(SquareFile(m.To) - SquareFile(m.From)) > 1) return false;
-        return IsKingTargetSafeWithKingLifted<White>(b, m.From, m.To);
+        return IsKingTargetSafeWithKingLifted<White>(b, m.From, m.To, liftedOccupied);
     }
     if (checker == DoubleCheck || checker < 0 || checker > 63) return false;
     if (MoveBreaksPin<White>(b, m.From, m.To)) return false;
@@ -155,10 +160,12 @@ u8 KeepLegalMoves(const TChessboard& b, TMove* moves, int count)
     // Under the single-queen-mate heuristic the white king may not leave a blocking unit's square.
     const bool kingPinnedToUnits = White && (b.Heur & SH_SINGLEQUEENMATE) && b.PlyStack &&
                                    b.PlyStack->SearchState.Data.BlockingUnitFields.Contains((u8)kingSquare);
+    // The squares holding a figure, the king's left out, read once for the king moves out of check.
+    const u64 liftedOccupied = inCheck ? OccupiedSquares(b.Fields) & ~(1ull << kingSquare) : 0;
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         const TMove& m = moves[i];
-        bool legal = inCheck ? IsLegalInCheck<White>(b, m, kingSquare, checker) : IsLegalWithoutCheck<White>(b, m, kingSquare);
+        bool legal = inCheck ? IsLegalInCheck<White>(b, m, kingSquare, checker, liftedOccupied) : IsLegalWithoutCheck<White>(b, m, kingSquare);
         if (legal && kingPinnedToUnits && m.From == kingSquare && AbsInt(SquareFile(m.To) - SquareFile(m.From)) <= 1)
             legal = false;
         if (legal) moves[kept++] = m;
