@@ -197,6 +197,9 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
     // Read once, so that all the node's repetitions are carried up one way even when the heuristic choice
     // switches the solve to safe mode meanwhile.
     const bool safeMode = b.Problem->SafeMode.load() != 0;
+    // The line above the node is walked once for all its children: every child is made from a copy of
+    // the node, and the node and its line stay as they are while the children are searched.
+    TChildRepetitionCandidates repetitions;
     for (int i = 0; i < count; ++i) {
         if (MustLeave(b)) return DLS_STOPPED;
         TChessboard& child = CopyIntoChildSlot(b);
@@ -204,7 +207,7 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
         if (!child.MakeWhiteMove(&m)) continue;
         legalSeen = true;
         int steps = 0;
-        if (const TChessboard* earlier = FindRepeatedPositionOfLine(child, steps)) {
+        if (const TChessboard* earlier = repetitions.FindRepeatedPositionOfMadeChild(child, steps)) {
             if (safeMode) {
                 repetition = true;
                 bound = std::max(bound, earlier->PliesLeft);
