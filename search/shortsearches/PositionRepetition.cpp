@@ -93,30 +93,33 @@ u8 WholeLineBlackCastlingValue(const TChessboard& board)
 // `wholeLine` the rights are the queen return search's value above.
 bool IsSamePosition(const TChessboard& a, const TChessboard& b, bool wholeLine = false)
 {
-    if (std::memcmp(a.Fields, b.Fields, 64) != 0) return false;
+    if (DifferingSquares(a.Fields, b.Fields) != 0) return false;
     if (!HasBlackCastlingSetUp(a) || !HasBlackCastlingSetUp(b) || RootBoardOf(a)->Fields[E8] != BKING) return true;
     if (wholeLine) return WholeLineBlackCastlingValue(a) == WholeLineBlackCastlingValue(b);
     return GetBlackCastlingRights(a) == GetBlackCastlingRights(b);
 }
 
-// The first position 4, 6, 8 ... plies above the board, over reversible moves only, that equals it
-// and lies within the stipulation; null when there is none. steps: plies walked up to it.
-// With `quietPromotion` the moves walked over are those of IsQuietMove. Without `sameParity` the earlier
-// board's plies left need not have the board's parity.
-const TChessboard* FindEarlierEqualPosition(const TChessboard& board, u16 horizon, int& steps, bool wholeLine = false,
-                                            bool quietPromotion = false, bool sameParity = true)
+// FindEarlierEqualPosition's walk for one kind of move walked over, its test inline.
+template <bool QuietPromotion>
+const TChessboard* FindEarlierEqualPositionOver(const TChessboard& board, u16 horizon, int& steps, bool wholeLine,
+                                                bool sameParity)
 {
-    const auto walkable = quietPromotion ? &IsQuietMove : &IsReversible;
+    const auto walkable = [](const TChessboard& x) { return QuietPromotion ? IsQuietMove(x) : IsReversible(x); };
     const TChessboard* x = &board;
     steps = 0;
+    // The board's last move left its to-square's figure: an equal board holds that figure there too, a
+    // one-byte test before the squares are compared (read only once the first step showed the move walkable,
+    // with its square on the board).
+    int to = -1;
     for (;;) {
         const TChessboard* parent = x->Parent;
         if (!parent || !walkable(*x)) return nullptr;
+        if (to < 0) to = board.LastMove.To;
         const TChessboard* grandparent = parent->Parent;
         if (!grandparent || !walkable(*parent)) return nullptr;
         x = grandparent;
         steps += 2;
-        if (steps < 4 || !IsSamePosition(*x, board, wholeLine)) continue;
+        if (steps < 4 || x->Fields[to] != board.Fields[to] || !IsSamePosition(*x, board, wholeLine)) continue;
         // The earlier board's plies left must have the board's parity: with the same side to move (the walk
         // goes up two plies at a time) the other parity means that a nested search numbered that board afresh,
         // and its plies left then say nothing in this line's numbering. Taken as the repetition bound they
@@ -127,6 +130,17 @@ const TChessboard* FindEarlierEqualPosition(const TChessboard& board, u16 horizo
         const bool counts = (!sameParity || ((e ^ board.PliesLeft) & 1) == 0) && e > 0 && e <= horizon;
         return counts ? x : nullptr;
     }
+}
+
+// The first position 4, 6, 8 ... plies above the board, over reversible moves only, that equals it
+// and lies within the stipulation; null when there is none. steps: plies walked up to it.
+// With `quietPromotion` the moves walked over are those of IsQuietMove. Without `sameParity` the earlier
+// board's plies left need not have the board's parity.
+const TChessboard* FindEarlierEqualPosition(const TChessboard& board, u16 horizon, int& steps, bool wholeLine = false,
+                                            bool quietPromotion = false, bool sameParity = true)
+{
+    return quietPromotion ? FindEarlierEqualPositionOver<true>(board, horizon, steps, wholeLine, sameParity)
+                          : FindEarlierEqualPositionOver<false>(board, horizon, steps, wholeLine, sameParity);
 }
 
 // The plies of the earliest position a line may return to with its verdict sound. A return refutes the
