@@ -27,32 +27,24 @@ struct TFlights {
 };
 
 // The free squares next to the black king of `b` (its king lifted): no black figure, no white x-ray attack.
+// The king is lifted by the attack sets' mask (it holds no white figure, so taking it off the occupied squares
+// is all its lifting does), not on a copy of the board.
 TFlights CollectFlights(const TChessboard& b, int kf, int kr, bool edgeHalved)
 {
     const int king = MakeSquare(kf, kr);
-    TChessboard lifted = b;
-    LiftFigureOff(lifted, king);
+    const u64 kingSquare = 1ull << king;
     TFlights l;
-    int edge = 0;
     // The neighbours in file-major order. A black figure's square is no flight, nor is one the white king, a
-    // pawn or a knight covers (the x-ray test would say so first); the sliders decide the others.
-    const u64 closed = BlackFigureSquares(lifted.Fields) | AttackScan::WhiteKingPawnKnightAttacks(lifted);
-    // With the tracked sliders in use the x-ray test looks along their lines only: a neighbour on none of
-    // them is not attacked and needs no test.
-    u64 lines = 0;
-    const auto addLines = [&](int slider) {
-        const u8 code = lifted.Fields[slider];
-        for (int d = 0; d < 8; ++d)
-            if (code & (IsDiagonalDirection(d) ? FT_BISHOP : FT_ROOK)) lines |= RayTables.Ray[slider][d];
-        return false;
-    };
-    if (AttackScan::VisitTrackedSliders(lifted, addLines) != 0) lines = ~0ull;
+    // pawn or a knight covers; the sliders decide the others, asked for those neighbours alone.
+    const u64 pawns = SquaresWithCode(b.Fields, WPAWN);
+    const u64 closed = (BlackFigureSquares(b.Fields) & ~kingSquare) | AttackScan::WhiteKingPawnKnightAttacks(b, pawns);
+    const u64 blocked = closed | WhiteXRayAttackedSquaresAmong(b, StepTargets.King[king] & ~closed, kingSquare);
     for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
-        const int sq = FileMajorNeighbours.Squares[king][i];
-        if ((closed >> sq & 1) || ((lines >> sq & 1) && IsFieldXRayAttackedByWhite(lifted, SquareFile(sq), SquareRank(sq)))) continue;
-        l.Squares[l.Count++] = (u8)sq;
-        if (IsEdge(sq)) ++edge;
+        const u8 sq = FileMajorNeighbours.Squares[king][i];
+        l.Squares[l.Count] = sq;
+        l.Count += !(blocked >> sq & 1);
     }
+    const int edge = CountSquares(StepTargets.King[king] & ~blocked & EdgeSquareSet);
     l.Rating = l.Count - (edgeHalved ? edge / 2 : 0);
     return l;
 }
@@ -194,35 +186,41 @@ u8 Rate(const TChessboard& b, int t, u8 mode, bool edgeHalved)
     TFlights l = CollectFlights(b, kf, kr, edgeHalved);
     if (l.Rating <= t) return (u8)(l.Rating < 0 ? 0 : l.Rating);
     // The fence patterns and the recount look at the board with the black king lifted: a black slider
-    // behind the king reaches through its square, and the king takes no white major.
-    TChessboard lifted = b;
-    LiftFigureOff(lifted, MakeSquare(kf, kr));
-    if (l.Rating == 4 && t == 3 && b.WhiteQueens + b.WhiteRooks > 0 && l.Count >= 4 && HasFencePattern(lifted, l)) return 3;
+    // behind the king reaches through its square, and the king takes no white major. The lifted copy is
+    // made only when one of them is asked, and the recount takes its figures off that copy itself.
+    const bool fenceAsked = l.Rating == 4 && t == 3 && b.WhiteQueens + b.WhiteRooks > 0 && l.Count >= 4;
     // Recount with the black figures next to the king that White wins for nothing taken off (with no black
-    // figure next to it there is nothing to take off). The king's file is put off the board for the attack
-    // tests, so that the lifted king defends nothing.
-    if (StepTargets.King[MakeSquare(kf, kr)] & BlackFigureSquares(b.Fields)) {
-        TChessboard recount = lifted;
-        recount.BlackKingFile = 15;
-        bool removed = false;
-        for (int df = -1; df <= 1; ++df)
-            for (int dr = -1; dr <= 1; ++dr) {
-                const int f = kf + df, r = kr + dr;
-                if ((!df && !dr) || !OnBoard(f, r)) continue;
-                const int sq = MakeSquare(f, r);
-                if (!IsBlackFigure(recount.Fields[sq])) continue;
-                if (recount.IsFieldAttackedByBlack(f, r)) continue;
-                u8 list[16];
-                if (recount.ListWhiteFiguresAttackingField(f, r, list) > 1) {
-                    RemoveFigure(recount, sq);
-                    removed = true;
+    // figure next to it there is nothing to take off).
+    const bool recountAsked = (StepTargets.King[MakeSquare(kf, kr)] & BlackFigureSquares(b.Fields)) != 0;
+    if (fenceAsked || recountAsked) {
+        TChessboard lifted = b;
+        LiftFigureOff(lifted, MakeSquare(kf, kr));
+        if (fenceAsked && HasFencePattern(lifted, l)) return 3;
+        if (recountAsked) {
+            // The king's file is put off the board for the attack tests, so that the lifted king defends
+            // nothing.
+            TChessboard& recount = lifted;
+            recount.BlackKingFile = 15;
+            bool removed = false;
+            for (int df = -1; df <= 1; ++df)
+                for (int dr = -1; dr <= 1; ++dr) {
+                    const int f = kf + df, r = kr + dr;
+                    if ((!df && !dr) || !OnBoard(f, r)) continue;
+                    const int sq = MakeSquare(f, r);
+                    if (!IsBlackFigure(recount.Fields[sq])) continue;
+                    if (recount.IsFieldAttackedByBlack(f, r)) continue;
+                    u8 list[16];
+                    if (recount.ListWhiteFiguresAttackingField(f, r, list) > 1) {
+                        RemoveFigure(recount, sq);
+                        removed = true;
+                    }
                 }
+            recount.BlackKingFile = (i8)kf;
+            // Nothing taken off: the recount is the first count again.
+            if (removed) {
+                l = CollectFlights(recount, kf, kr, edgeHalved);
+                if (l.Rating <= t) return (u8)(l.Rating < 0 ? 0 : l.Rating);
             }
-        recount.BlackKingFile = (i8)kf;
-        // Nothing taken off: the recount is the first count again.
-        if (removed) {
-            l = CollectFlights(recount, kf, kr, edgeHalved);
-            if (l.Rating <= t) return (u8)(l.Rating < 0 ? 0 : l.Rating);
         }
     }
     if (!edgeHalved && mode == 0) return (u8)l.Rating;
