@@ -17,46 +17,11 @@
 namespace {
 
 constexpr int KnightJumpSteps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
-constexpr int StraightSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 constexpr int DiagonalSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
 
 int FigureValue(u8 code) { return FigureType(code) <= 16 ? FigureValueByType[FigureType(code)] : 0; }
 
 bool IsKnightJump(int a, int b) { return AbsInt(SquareFile(a) - SquareFile(b)) * AbsInt(SquareRank(a) - SquareRank(b)) == 2; }
-
-// The squares the black figure on `square` bears on; line walks stop at black figures and go on
-// past the figures `passOver` accepts. visit returns true to end the walk with true.
-template <typename PassOver, typename Visit>
-bool WalkBlackFigure(const TChessboard& b, int square, PassOver passOver, Visit visit)
-{
-    const u8 code = b.Fields[square];
-    const int f = SquareFile(square), r = SquareRank(square);
-    if (code == BPAWN) {
-        if (r == 0) return false;
-        if (f > 0 && visit(square - 9)) return true;
-        if (f < 7 && visit(square - 7)) return true;
-        return false;
-    }
-    if (code == BKNIGHT) {
-        for (const auto& j : KnightJumpSteps)
-            if (IsOnBoard(f + j[0], r + j[1]) && visit(MakeSquare(f + j[0], r + j[1]))) return true;
-        return false;
-    }
-    auto walk = [&](const int (&steps)[4][2]) {
-        for (const auto& s : steps)
-            for (int x = f + s[0], y = r + s[1]; IsOnBoard(x, y); x += s[0], y += s[1]) {
-                const int t = MakeSquare(x, y);
-                const u8 c = b.Fields[t];
-                if (IsBlackFigure(c)) break;
-                if (visit(t)) return true;
-                if (c != EMPTY && !passOver(c)) break;
-            }
-        return false;
-    };
-    if (IsBlackLineSlider(code) && walk(StraightSteps)) return true;
-    if (IsBlackDiagonalSlider(code) && walk(DiagonalSteps)) return true;
-    return false;
-}
 
 } // namespace
 
@@ -67,22 +32,94 @@ bool IsAnyListedFigureCheaperThan(const TChessboard& b, u8 count, const u8* list
     return false;
 }
 
+namespace {
+
+// The squares within two king steps of every square, the square itself included.
+constexpr auto KingDistanceTwoZones = [] {
+    std::array<u64, 64> zone{};
+    for (int c = 0; c < 64; ++c) zone[c] = StepTargets.King[c] | StepTargets.KingDistanceTwo[c] | 1ull << c;
+    return zone;
+}();
+
+// The squares a black pawn on the square captures on.
+constexpr auto BlackPawnCaptureTargets = [] {
+    std::array<u64, 64> targets{};
+    for (int s = 8; s < 64; ++s) {
+        if (SquareFile(s) > 0) targets[s] |= 1ull << (s - 9);
+        if (SquareFile(s) < 7) targets[s] |= 1ull << (s - 7);
+    }
+    return targets;
+}();
+
+// The steps of a pawn or knight on the square (0 for a slider or any other code; `stepper` tells).
+inline u64 BlackStepTargets(u8 code, int square, bool& stepper)
+{
+    stepper = code == BPAWN || code == BKNIGHT;
+    if (code == BPAWN) return BlackPawnCaptureTargets[square];
+    if (code == BKNIGHT) return StepTargets.Knight[square];
+    return 0;
+}
+
+// The rays of the line powers of the code: even directions for a rook's, odd ones for a bishop's.
+inline u8 BlackSliderDirections(u8 code)
+{
+    return (u8)((IsBlackLineSlider(code) ? 0x55 : 0) | (IsBlackDiagonalSlider(code) ? 0xAA : 0));
+}
+
+} // namespace
+
 bool DoesBlackFigureAttackWhiteFigureNearBlackKing(const TChessboard& b, int square)
 {
-    const int bk = b.BlackKingSquare();
-    return WalkBlackFigure(
-        b, square, [](u8 c) { return IsWhiteFigure(c); },
-        [&](int t) { return IsWhiteFigure(b.Fields[t]) && KingDistance(t, bk) <= 2; });
+    // A line walk ends before the first black figure and passes over white ones: a ray sees every white
+    // figure before its first black one.
+    const u8 code = b.Fields[square];
+    const u64 zone = KingDistanceTwoZones[b.BlackKingSquare()];
+    bool stepper = false;
+    if (const u64 steps = BlackStepTargets(code, square, stepper); stepper) return (steps & zone & WhiteFigureSquares(b.Fields)) != 0;
+    const u8 directions = BlackSliderDirections(code);
+    if (!directions) return false;
+    const u64 targets = WhiteFigureSquares(b.Fields) & zone;
+    if (!targets) return false;
+    const u64 black = BlackFigureSquares(b.Fields);
+    for (int d = 0; d < 8; ++d) {
+        if (!(directions >> d & 1)) continue;
+        const u64 ray = RayTables.Ray[square][d];
+        if (!(ray & targets)) continue;
+        const u64 stops = ray & black;
+        const u64 seen = stops ? ray & ~RayTables.Ray[NearestOnRay(stops, d)][d] & ~stops : ray;
+        if (seen & targets) return true;
+    }
+    return false;
 }
 
 bool DoesBlackFigureAttackWhiteNonPawnFigure(const TChessboard& b, int square)
 {
-    return WalkBlackFigure(
-        b, square, [](u8 c) { return c == WKING || c == WPAWN; },
-        [&](int t) {
+    const u8 code = b.Fields[square];
+    bool stepper = false;
+    if (const u64 steps = BlackStepTargets(code, square, stepper); stepper) {
+        const u64 officers =
+            WhiteFigureSquares(b.Fields) & ~SquaresWithCode(b.Fields, WKING) & ~SquaresWithCode(b.Fields, WPAWN);
+        return (steps & officers) != 0;
+    }
+    const u8 directions = BlackSliderDirections(code);
+    if (!directions) return false;
+    // A line walk passes over the white king and the white pawns and ends at any other figure: the ray
+    // answers by the first figure on it that is neither, a white one (and no black one) an attacked officer.
+    const u64 occupied = OccupiedSquares(b.Fields);
+    for (int d = 0; d < 8; ++d) {
+        if (!(directions >> d & 1)) continue;
+        for (u64 met = RayTables.Ray[square][d] & occupied; met;) {
+            const int t = NearestOnRay(met, d);
             const u8 c = b.Fields[t];
-            return IsWhiteFigure(c) && c != WKING && c != WPAWN;
-        });
+            if (c == WKING || c == WPAWN) {
+                met &= ~(1ull << t);
+                continue;
+            }
+            if (!IsBlackFigure(c) && IsWhiteFigure(c)) return true;
+            break;
+        }
+    }
+    return false;
 }
 
 bool DoesRookLineFromFieldHitUnprotectedWhiteMinor(const TChessboard& b, int square)

@@ -187,35 +187,41 @@ u8 Rate(const TChessboard& b, int t, u8 mode, bool edgeHalved)
     TFlights l = CollectFlights(b, kf, kr, edgeHalved);
     if (l.Rating <= t) return (u8)(l.Rating < 0 ? 0 : l.Rating);
     // The fence patterns and the recount look at the board with the black king lifted: a black slider
-    // behind the king reaches through its square, and the king takes no white major.
-    TChessboard lifted = b;
-    LiftFigureOff(lifted, MakeSquare(kf, kr));
-    if (l.Rating == 4 && t == 3 && b.WhiteQueens + b.WhiteRooks > 0 && l.Count >= 4 && HasFencePattern(lifted, l)) return 3;
+    // behind the king reaches through its square, and the king takes no white major. The lifted copy is
+    // made only when one of them is asked, and the recount takes its figures off that copy itself.
+    const bool fenceAsked = l.Rating == 4 && t == 3 && b.WhiteQueens + b.WhiteRooks > 0 && l.Count >= 4;
     // Recount with the black figures next to the king that White wins for nothing taken off (with no black
-    // figure next to it there is nothing to take off). The king's file is put off the board for the attack
-    // tests, so that the lifted king defends nothing.
-    if (StepTargets.King[MakeSquare(kf, kr)] & BlackFigureSquares(b.Fields)) {
-        TChessboard recount = lifted;
-        recount.BlackKingFile = 15;
-        bool removed = false;
-        for (int df = -1; df <= 1; ++df)
-            for (int dr = -1; dr <= 1; ++dr) {
-                const int f = kf + df, r = kr + dr;
-                if ((!df && !dr) || !OnBoard(f, r)) continue;
-                const int sq = MakeSquare(f, r);
-                if (!IsBlackFigure(recount.Fields[sq])) continue;
-                if (recount.IsFieldAttackedByBlack(f, r)) continue;
-                u8 list[16];
-                if (recount.ListWhiteFiguresAttackingField(f, r, list) > 1) {
-                    RemoveFigure(recount, sq);
-                    removed = true;
+    // figure next to it there is nothing to take off).
+    const bool recountAsked = (StepTargets.King[MakeSquare(kf, kr)] & BlackFigureSquares(b.Fields)) != 0;
+    if (fenceAsked || recountAsked) {
+        TChessboard lifted = b;
+        LiftFigureOff(lifted, MakeSquare(kf, kr));
+        if (fenceAsked && HasFencePattern(lifted, l)) return 3;
+        if (recountAsked) {
+            // The king's file is put off the board for the attack tests, so that the lifted king defends
+            // nothing.
+            TChessboard& recount = lifted;
+            recount.BlackKingFile = 15;
+            bool removed = false;
+            for (int df = -1; df <= 1; ++df)
+                for (int dr = -1; dr <= 1; ++dr) {
+                    const int f = kf + df, r = kr + dr;
+                    if ((!df && !dr) || !OnBoard(f, r)) continue;
+                    const int sq = MakeSquare(f, r);
+                    if (!IsBlackFigure(recount.Fields[sq])) continue;
+                    if (recount.IsFieldAttackedByBlack(f, r)) continue;
+                    u8 list[16];
+                    if (recount.ListWhiteFiguresAttackingField(f, r, list) > 1) {
+                        RemoveFigure(recount, sq);
+                        removed = true;
+                    }
                 }
+            recount.BlackKingFile = (i8)kf;
+            // Nothing taken off: the recount is the first count again.
+            if (removed) {
+                l = CollectFlights(recount, kf, kr, edgeHalved);
+                if (l.Rating <= t) return (u8)(l.Rating < 0 ? 0 : l.Rating);
             }
-        recount.BlackKingFile = (i8)kf;
-        // Nothing taken off: the recount is the first count again.
-        if (removed) {
-            l = CollectFlights(recount, kf, kr, edgeHalved);
-            if (l.Rating <= t) return (u8)(l.Rating < 0 ? 0 : l.Rating);
         }
     }
     if (!edgeHalved && mode == 0) return (u8)l.Rating;

@@ -40,6 +40,90 @@ TEST(BlackReplyScoring, AttacksOnWhiteFigures)
     }
 }
 
+// The attacks of a black figure the plain way: square by square along its jumps and lines.
+constexpr int KnightJumpSteps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
+constexpr int StraightSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+constexpr int DiagonalSteps[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
+
+// The squares the black figure on `square` bears on; line walks stop at black figures and go on
+// past the figures `passOver` accepts. visit returns true to end the walk with true.
+template <typename PassOver, typename Visit>
+bool WalkBlackFigure(const TChessboard& b, int square, PassOver passOver, Visit visit)
+{
+    const u8 code = b.Fields[square];
+    const int f = SquareFile(square), r = SquareRank(square);
+    if (code == BPAWN) {
+        if (r == 0) return false;
+        if (f > 0 && visit(square - 9)) return true;
+        if (f < 7 && visit(square - 7)) return true;
+        return false;
+    }
+    if (code == BKNIGHT) {
+        for (const auto& j : KnightJumpSteps)
+            if (IsOnBoard(f + j[0], r + j[1]) && visit(MakeSquare(f + j[0], r + j[1]))) return true;
+        return false;
+    }
+    auto walk = [&](const int (&steps)[4][2]) {
+        for (const auto& s : steps)
+            for (int x = f + s[0], y = r + s[1]; IsOnBoard(x, y); x += s[0], y += s[1]) {
+                const int t = MakeSquare(x, y);
+                const u8 c = b.Fields[t];
+                if (IsBlackFigure(c)) break;
+                if (visit(t)) return true;
+                if (c != EMPTY && !passOver(c)) break;
+            }
+        return false;
+    };
+    if (IsBlackLineSlider(code) && walk(StraightSteps)) return true;
+    if (IsBlackDiagonalSlider(code) && walk(DiagonalSteps)) return true;
+    return false;
+}
+
+bool AttacksNearBlackKingByWalking(const TChessboard& b, int square)
+{
+    const int bk = b.BlackKingSquare();
+    return WalkBlackFigure(
+        b, square, [](u8 c) { return IsWhiteFigure(c); },
+        [&](int t) { return IsWhiteFigure(b.Fields[t]) && KingDistance(t, bk) <= 2; });
+}
+
+bool AttacksWhiteOfficerByWalking(const TChessboard& b, int square)
+{
+    return WalkBlackFigure(
+        b, square, [](u8 c) { return c == WKING || c == WPAWN; },
+        [&](int t) {
+            const u8 c = b.Fields[t];
+            return IsWhiteFigure(c) && c != WKING && c != WPAWN;
+        });
+}
+
+TEST(BlackReplyScoring, AttacksOnWhiteFiguresAgreeWithTheWalk)
+{
+    std::mt19937 random(6151);
+    int nearHits = 0, officerHits = 0;
+    for (int i = 0; i < 300; ++i) {
+        TBenchPosition position;
+        ASSERT_TRUE(SetUpRandomPosition(position, random, i % 2 ? "QRBNPPPqrbnppp" : "QRRBNNPPPPqqrbbnpp", 3));
+        TChessboard b = position.Root();
+        // Every square as it stands, and every empty square with each black figure put on it.
+        for (int s = 0; s < 64; ++s) {
+            const u8 kept = b.Fields[s];
+            for (const u8 code : {kept, (u8)BQUEEN, (u8)BROOK, (u8)BBISHOP, (u8)BKNIGHT, (u8)BPAWN}) {
+                if (code != kept && kept != EMPTY) continue;
+                b.Fields[s] = code;
+                const bool near = AttacksNearBlackKingByWalking(b, s), officer = AttacksWhiteOfficerByWalking(b, s);
+                ASSERT_EQ(DoesBlackFigureAttackWhiteFigureNearBlackKing(b, s), near) << FieldsText(b) << " " << s;
+                ASSERT_EQ(DoesBlackFigureAttackWhiteNonPawnFigure(b, s), officer) << FieldsText(b) << " " << s;
+                nearHits += near;
+                officerHits += officer;
+            }
+            b.Fields[s] = kept;
+        }
+    }
+    EXPECT_GT(nearHits, 2000);
+    EXPECT_GT(officerHits, 5000);
+}
+
 TEST(BlackReplyScoring, KnightForksAndQueenOrRook)
 {
     // The knight on e5 checks from d3 (White does not cover d3) and forks b2 from there.
