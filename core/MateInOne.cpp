@@ -29,6 +29,31 @@ i8* TrackedPair(TChessboard& b, u8 code)
 // The full-make test: the move on a copy in the child slot, then check and parry.
 bool TChessboard::DoesWhitePromotionMate(int from, int to, u8 promotionType)
 {
+    // A quiet move (no capture, no en passant, no castling) checks only by the figure on `to` reaching the
+    // black king with nothing between, or by a white slider of the line's kind first behind the vacated
+    // square: the two tests of the make's check computation without its other conditions. Without either
+    // the move cannot mate, and the make would only find that out. Captures are made in full: their make
+    // records the capture in the search state.
+    if ((unsigned)BlackKingFile < 8 && (unsigned)BlackKingRank < 8 && Fields[to] == EMPTY) {
+        const u8 moving = Fields[from];
+        const bool pawnSideways = moving == WPAWN && SquareFile(to) != SquareFile(from);
+        const bool castling = moving == WKING && from == 4 && (to == 6 || to == 2);
+        if (!pawnSideways && !castling) {
+            const int king = MakeSquare(BlackKingFile, BlackKingRank);
+            const u8 placed = promotionType ? (u8)(FC_WHITE | promotionType) : moving;
+            const u8 reach = WhiteReach.ByCode[placed] & WhiteReach.Reach[to][king];
+            const int line = RayTables.Direction[king][from];
+            if (!reach && line == 255) return false;
+            const u64 occupied = (OccupiedSquares(Fields) & ~(1ull << from)) | 1ull << to;
+            const bool direct = reach && ((reach & (WR_PAWN | WR_KNIGHT)) || !(SquaresBetween(to, king) & occupied));
+            if (!direct) {
+                const int first = line == 255 ? -1 : FirstSquareOnRay(king, line, occupied);
+                const bool discovered = first >= 0 && first != to &&
+                                        (IsDiagonalDirection(line) ? IsWhiteDiagonalSlider(Fields[first]) : IsWhiteLineSlider(Fields[first]));
+                if (!discovered) return false;
+            }
+        }
+    }
     // A copy of its own without a ply stack, or where the child slot is the board itself (the second block in
     // use): made there, the move would overwrite the board it is made from.
     TChessboard local;
