@@ -7,6 +7,8 @@
 // in whether the king is looked at, what happens to a pinned candidate and whether batteries
 // are followed, which are compile-time parameters here.
 #pragma once
+#include <array>
+
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/Chessboard.h"
@@ -16,6 +18,18 @@ namespace AttackScan {
 inline constexpr TStep WhiteDiagonalRays[4] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 inline constexpr TStep BlackDiagonalRays[4] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
 inline constexpr TStep StraightRays[4] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+// The same rays as direction indices of the ray tables, in the same order.
+template <size_t N>
+constexpr std::array<int, N> DirectionsOfSteps(const TStep (&steps)[N])
+{
+    std::array<int, N> d{};
+    for (size_t i = 0; i < N; ++i) d[i] = DirectionOfStep(steps[i].File, steps[i].Rank);
+    return d;
+}
+inline constexpr auto WhiteDiagonalDirections = DirectionsOfSteps(WhiteDiagonalRays);
+inline constexpr auto BlackDiagonalDirections = DirectionsOfSteps(BlackDiagonalRays);
+inline constexpr auto StraightDirections = DirectionsOfSteps(StraightRays);
+static_assert(WhiteDiagonalDirections[0] == 1 && BlackDiagonalDirections[1] == 3 && StraightDirections[0] == 6);
 inline constexpr TStep AllDirections[8] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {0, 1}, {0, -1}, {1, 0}, {-1, 0}};
 
 template <bool White>
@@ -182,6 +196,33 @@ struct TScanner {
         return false;
     }
 
+    // The slider stage without batteries: on each ray only the first figure can be offered, and only a ray
+    // that holds a slider of its kind can have one first. The rays in the walk's order (diagonals, then files
+    // and ranks), the first figure found from the ray tables; the same candidates in the same order as the walk.
+    template <typename Sink>
+    bool ScanRaysByTables(Sink& sink) const
+    {
+        const bool diagonals = HasDiagonalSliders<White>(B), lines = HasLineSliders<White>(B);
+        if (!diagonals && !lines) return false;
+        const u64 diagonalSliders = diagonals ? SquaresWithBits(B.Fields, White ? 0x44 : 0x84) & LineTables.Diagonals[Target] : 0;
+        const u64 lineSliders = lines ? SquaresWithBits(B.Fields, White ? 0x48 : 0x88) & LineTables.Straights[Target] : 0;
+        if (!(diagonalSliders | lineSliders)) return false;
+        const u64 occupied = OccupiedSquares(B.Fields);
+        auto scan = [&](int d, u64 sliders) {
+            const u64 ray = RayTables.Ray[Target][d];
+            if (!(ray & sliders)) return false;
+            const int first = NearestOnRay(ray & occupied, d);
+            return ((sliders >> first) & 1) && Offer(first, 0, sink);
+        };
+        if (diagonalSliders)
+            for (const int d : White ? WhiteDiagonalDirections : BlackDiagonalDirections)
+                if (scan(d, diagonalSliders)) return true;
+        if (lineSliders)
+            for (const int d : StraightDirections)
+                if (scan(d, lineSliders)) return true;
+        return false;
+    }
+
     template <typename Sink>
     bool Run(int file, int rank, Sink& sink) const
     {
@@ -190,6 +231,7 @@ struct TScanner {
             if (kf >= 0 && KingDistance(kf, kr, file, rank) <= 1 && sink((u8)MakeSquare(kf, kr))) return true;
         }
         if (ScanPawns(file, rank, sink) || ScanKnights(file, rank, sink)) return true;
+        if constexpr (!Batteries) return ScanRaysByTables(sink);
         if (HasDiagonalSliders<White>(B)) {
             for (const TStep& s : White ? WhiteDiagonalRays : BlackDiagonalRays)
                 if (ScanRay<true>(file, rank, s, sink)) return true;

@@ -29,6 +29,31 @@ i8* TrackedPair(TChessboard& b, u8 code)
 // The full-make test: the move on a copy in the child slot, then check and parry.
 bool TChessboard::DoesWhitePromotionMate(int from, int to, u8 promotionType)
 {
+    // A quiet move (no capture, no en passant, no castling) checks only by the figure on `to` reaching the
+    // black king with nothing between, or by a white slider of the line's kind first behind the vacated
+    // square: the two tests of the make's check computation without its other conditions. Without either
+    // the move cannot mate, and the make would only find that out. Captures are made in full: their make
+    // records the capture in the search state.
+    if ((unsigned)BlackKingFile < 8 && (unsigned)BlackKingRank < 8 && Fields[to] == EMPTY) {
+        const u8 moving = Fields[from];
+        const bool pawnSideways = moving == WPAWN && SquareFile(to) != SquareFile(from);
+        const bool castling = moving == WKING && from == 4 && (to == 6 || to == 2);
+        if (!pawnSideways && !castling) {
+            const int king = MakeSquare(BlackKingFile, BlackKingRank);
+            const u8 placed = promotionType ? (u8)(FC_WHITE | promotionType) : moving;
+            const u8 reach = WhiteReach.ByCode[placed] & WhiteReach.Reach[to][king];
+            const int line = RayTables.Direction[king][from];
+            if (!reach && line == 255) return false;
+            const u64 occupied = (OccupiedSquares(Fields) & ~(1ull << from)) | 1ull << to;
+            const bool direct = reach && ((reach & (WR_PAWN | WR_KNIGHT)) || !(SquaresBetween(to, king) & occupied));
+            if (!direct) {
+                const int first = line == 255 ? -1 : FirstSquareOnRay(king, line, occupied);
+                const bool discovered = first >= 0 && first != to &&
+                                        (IsDiagonalDirection(line) ? IsWhiteDiagonalSlider(Fields[first]) : IsWhiteLineSlider(Fields[first]));
+                if (!discovered) return false;
+            }
+        }
+    }
     // A copy of its own without a ply stack, or where the child slot is the board itself (the second block in
     // use): made there, the move would overwrite the board it is made from.
     TChessboard local;
@@ -107,16 +132,137 @@ bool TChessboard::DoesWhiteKnightMoveMate(int fromFile, int fromRank, int toFile
 
 namespace {
 
-// The core's testers: full makes, and the in-place tests for the quiet figure checks.
+// The black king's flight squares that a candidate cannot take away, known before its make. Read once for
+// the walk: the king's neighbours that hold no black figure and that no white figure attacks with the king
+// looked through (the king, pawns and knights by their codes, whatever the counters say, and every white
+// bishop, rook or queen first on a ray). A quiet move changes the white attacks only by the figure it
+// places on `to`, by the lines through the square it vacates, and by lines it closes on `to` (which takes
+// attacks away). A neighbour that neither the placed figure nor a white slider behind the vacated square
+// attacks is a flight after the move as well, whatever the check: the make and the parry test would only
+// find it. Every attack counted here is one the parry test could see, or more, never fewer; so a flight
+// found here is one the parry test finds.
+// Not used where the make changes more than that: captures (their make records the capture in the search
+// state), en passant, castling, the one-colour modes (the root's make may lift a black bishop), a board
+// without its black king, a placed code outside the plain white figures.
+struct TFlightPreTest {
+    bool Read = false;
+    bool Given = false;      // the walk gave the sets below as it read them
+    u64 Occupied = 0, Knights = 0;
+    u64 Open = 0;            // the king's neighbours free of black figures and of white king, pawn and knight attacks
+    u64 OccupiedNoKing = 0;  // the occupied squares less the black king
+    u64 DiagonalSliders = 0, LineSliders = 0;
+    u64 SlidersAsked = 0, SliderSeen = 0;  // of Open: the squares whose slider attacks are known, and those attacked
+
+    void ReadBoard(const TChessboard& b)
+    {
+        Read = true;
+        if ((unsigned)b.BlackKingFile >= 8 || (unsigned)b.BlackKingRank >= 8 || (b.ModeFlags & MF_ONE_COLOUR_MODE_MASK)) return;
+        const int kr = b.BlackKingRank;
+        const int king = MakeSquare(b.BlackKingFile, kr);
+        // Black figures on the king's neighbours and the white pawns covering them stand on the four ranks from
+        // two below the king (kept on the board).
+        u64 black, pawns;
+        BlackAndCodeSquaresOnFourRanks(b.Fields, kr < 2 ? 0 : kr > 6 ? 4 : kr - 2, WPAWN, black, pawns);
+        u64 open = StepTargets.King[king] & ~black;
+        if (b.WhiteKingFile >= 0) {
+            const int whiteKing = MakeSquare(b.WhiteKingFile, b.WhiteKingRank);
+            open &= ~(StepTargets.King[whiteKing] | 1ull << whiteKing);
+        }
+        open &= ~((pawns & ~FileHSquares) << 9 | (pawns & ~FileASquares) << 7);
+        if (!open) return;
+        if (!Given) Knights = SquaresWithCode(b.Fields, WKNIGHT);
+        for (u64 knights = Knights; knights; knights &= knights - 1)
+            open &= ~StepTargets.Knight[std::countr_zero(knights)];
+        if (!open) return;
+        if (!Given) {
+            Occupied = OccupiedSquares(b.Fields);
+            DiagonalSliders = SquaresWithBits(b.Fields, 0x44);
+            LineSliders = SquaresWithBits(b.Fields, 0x48);
+        }
+        OccupiedNoKing = Occupied & ~(1ull << king);
+        Open = open;
+    }
+
+    // A white slider of the ray's kind stands first on one of the rays of `target`, the king looked through.
+    bool SliderSees(int target)
+    {
+        const u64 bit = 1ull << target;
+        if (!(SlidersAsked & bit)) {
+            SlidersAsked |= bit;
+            for (int d = 0; d < 8; ++d) {
+                const u64 ray = RayTables.Ray[target][d];
+                const u64 sliders = IsDiagonalDirection(d) ? DiagonalSliders : LineSliders;
+                if ((ray & sliders) && (sliders >> NearestOnRay(ray & OccupiedNoKing, d) & 1)) {
+                    SliderSeen |= bit;
+                    break;
+                }
+            }
+        }
+        return (SliderSeen & bit) != 0;
+    }
+
+    // The quiet move from -> to, placing `placed` on `to`, leaves the black king a flight.
+    bool LeavesFlight(const TChessboard& b, int from, int to, u8 placed)
+    {
+        if (!Read) ReadBoard(b);
+        if (!(Open & ~SliderSeen) || b.Fields[to] != EMPTY) return false;
+        const u8 moving = b.Fields[from];
+        if (moving == WPAWN && SquareFile(to) != SquareFile(from)) return false;
+        if (moving == WKING && from == 4 && (to == 6 || to == 2)) return false;
+        if (placed != WKING && placed != WPAWN && placed != WKNIGHT && placed != WBISHOP && placed != WROOK && placed != WQUEEN)
+            return false;
+        const u64 occupied = (OccupiedNoKing & ~(1ull << from)) | 1ull << to;
+        const u8 kinds = WhiteReach.ByCode[placed];
+        for (u64 rest = Open & ~SliderSeen; rest; rest &= rest - 1) {
+            const int target = std::countr_zero(rest);
+            // The placed figure's attack, then a slider behind the vacated square, then the sliders as they stand.
+            if (placed == WKING) {
+                if (StepTargets.King[to] >> target & 1) continue;
+            } else if (const u8 reach = kinds & WhiteReach.Reach[to][target]) {
+                if ((reach & (WR_PAWN | WR_KNIGHT)) || !(SquaresBetween(to, target) & occupied)) continue;
+            }
+            const int d = RayTables.Direction[target][from];
+            if (d != 255) {
+                const u64 met = RayTables.Ray[target][d] & occupied;
+                if (met) {
+                    const int first = NearestOnRay(met, d);
+                    if (first != to && ((IsDiagonalDirection(d) ? DiagonalSliders : LineSliders) >> first & 1)) continue;
+                }
+            }
+            if (SliderSees(target)) continue;
+            return true;
+        }
+        return false;
+    }
+};
+
+// The core's testers: full makes, and the in-place tests for the quiet figure checks; a quiet candidate that
+// leaves the king a flight is refused first.
 struct TMateTester {
     TChessboard& B;
-    bool Promotion(int from, int to, u8 promotion) { return B.DoesWhitePromotionMate(from, to, promotion); }
-    bool Move(int from, int to) { return B.DoesWhiteMoveMate(from, to); }
-    bool FileRank(int f, int r, int tf, int tr) { return B.DoesWhiteFileRankMoveMate(f, r, tf, tr); }
+    TFlightPreTest Flights{};
+    // The walk's sets of the board as it found it, before the first candidate.
+    void SeeBoard(u64 occupied, u64 knights, u64 diagonalSliders, u64 lineSliders)
+    {
+        Flights.Given = true;
+        Flights.Occupied = occupied, Flights.Knights = knights;
+        Flights.DiagonalSliders = diagonalSliders, Flights.LineSliders = lineSliders;
+    }
+    u8 Placed(int from, u8 promotion) const { return promotion ? (u8)(FC_WHITE | promotion) : B.Fields[from]; }
+    bool Promotion(int from, int to, u8 promotion)
+    {
+        return !Flights.LeavesFlight(B, from, to, Placed(from, promotion)) && B.DoesWhitePromotionMate(from, to, promotion);
+    }
+    bool Move(int from, int to) { return !Flights.LeavesFlight(B, from, to, B.Fields[from]) && B.DoesWhiteMoveMate(from, to); }
+    bool FileRank(int f, int r, int tf, int tr)
+    {
+        return !Flights.LeavesFlight(B, MakeSquare(f, r), MakeSquare(tf, tr), B.Fields[MakeSquare(f, r)]) &&
+               B.DoesWhiteFileRankMoveMate(f, r, tf, tr);
+    }
     bool FromE1(int to) { return B.DoesWhiteMoveFromE1Mate(to); }
-    bool RookInPlace(int from, int to) { return B.DoesWhiteRookMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
-    bool BishopInPlace(int from, int to) { return B.DoesWhiteBishopMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
-    bool KnightInPlace(int from, int to) { return B.DoesWhiteKnightMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
+    bool RookInPlace(int from, int to) { return !Flights.LeavesFlight(B, from, to, B.Fields[from]) && B.DoesWhiteRookMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
+    bool BishopInPlace(int from, int to) { return !Flights.LeavesFlight(B, from, to, B.Fields[from]) && B.DoesWhiteBishopMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
+    bool KnightInPlace(int from, int to) { return !Flights.LeavesFlight(B, from, to, B.Fields[from]) && B.DoesWhiteKnightMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
 };
 
 } // namespace

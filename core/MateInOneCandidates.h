@@ -11,6 +11,8 @@
 //   RookInPlace / BishopInPlace / KnightInPlace(from, to)
 //                                              a figure's check of which the walk has established that
 //                                              the figure on `to` attacks the black king
+// and may provide SeeBoard(occupied, white knights, white diagonal sliders, white line sliders): the walk's
+// sets of the board (as codes read, whatever the counters), given before the first candidate.
 #pragma once
 #include "core/AttacksGeometry.h"
 #include "core/Chessboard.h"
@@ -398,6 +400,9 @@ bool TCandidateWalk<TTester>::Run(bool directChecks)
         if (IsWhiteLineSlider(code)) lineSliders |= bit;
     }
 #endif
+    // A tester that reads the board around the black king itself may take these sets instead of reading them again.
+    if constexpr (requires { Tester.SeeBoard(Occupied, knights, diagonalSliders, lineSliders); })
+        Tester.SeeBoard(Occupied, knights, diagonalSliders, lineSliders);
     // A discovered check needs a white figure first on a line from the black king with a white slider of
     // that line's kind next behind it.
     // Only the sliders on a line of their own kind through the king are looked at (a queen on either).

@@ -266,6 +266,54 @@ TEST(AttacksTest, ListsAndFindersMatchReferenceOnRandomPositions)
 
 std::vector<int> Entries(const u8* list, int n) { return std::vector<int>(list, list + n); }
 
+// The lists without batteries come in the walk's order: pawns (file - 1 first), knights, then one entry at most
+// per ray, the diagonal rays in the side's order and the lines down, up, left, right. A key per entry that
+// follows that order, from the geometry alone; the lists must hold their entries by increasing key.
+int WalkOrderKey(const TChessboard& b, int target, int square, bool white)
+{
+    const int df = SquareFile(square) - SquareFile(target), dr = SquareRank(square) - SquareRank(target);
+    const int type = b.Fields[square] & 31;
+    if (type == FT_PAWN) return df < 0 ? 0 : 1;
+    if (type == FT_KNIGHT) return 10;
+    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    if (sf != 0 && sr != 0) {
+        const int whiteOrder[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}}, blackOrder[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+        for (int i = 0; i < 4; ++i)
+            if ((white ? whiteOrder : blackOrder)[i][0] == sf && (white ? whiteOrder : blackOrder)[i][1] == sr) return 20 + 2 * i;
+    }
+    const int lineOrder[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    for (int i = 0; i < 4; ++i)
+        if (lineOrder[i][0] == sf && lineOrder[i][1] == sr) return 30 + 2 * i;
+    return 99;
+}
+
+TEST(AttacksTest, ListsWithoutBatteriesFollowTheWalkOrder)
+{
+    std::mt19937 rng(11);
+    for (int n = 0; n < 250; ++n) {
+        TChessboard b = BoardFrom(Ref::RandomPlacement(rng, n & 1, true), n & 1);
+        for (int sq = 0; sq < 64; ++sq) {
+            if (sq == b.WhiteKingSquare() || sq == b.BlackKingSquare()) continue;
+            const int f = SquareFile(sq), r = SquareRank(sq);
+            SCOPED_TRACE(Ref::Placement(b.Fields) + " square " + SquareName(sq));
+            for (const bool white : {true, false}) {
+                u8 list[16];
+                const int count = white ? ListWhiteFiguresAttackingFieldExceptKing(b, f, r, list) : b.ListBlackFiguresAttackingFieldExceptKing(f, r, list);
+                for (int i = 1; i < count; ++i) {
+                    const int before = WalkOrderKey(b, sq, list[i - 1] & 63, white), key = WalkOrderKey(b, sq, list[i] & 63, white);
+                    ASSERT_TRUE(key > before || (key == 10 && before == 10)) << white << " " << i;
+                }
+                // The finders stop at the list's first entry.
+                u8 out = 0xEE;
+                const bool found = white ? b.FindWhiteAttackerOfFieldExceptKing(f, r, &out) : b.FindBlackAttackerOfFieldExceptKing(f, r, &out);
+                ASSERT_EQ(found, count > 0);
+                if (found) ASSERT_EQ(out, list[0]);
+            }
+        }
+    }
+}
+
+
 // The attacker locators list in one fixed order: pawns (file - 1 first), knights by the jumps (-2, -1),
 // (+2, -1), (-1, -2), (+1, -2), (-2, +1), (+2, +1), (-1, +2), (+1, +2), diagonals up-right, down-right, up-left,
 // down-left, lines down, up, left, right. The king at a distance of at most 1, its own square included, sets the
