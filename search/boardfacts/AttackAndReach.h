@@ -4,9 +4,8 @@
 #include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 
-// As IsFieldAttackedByWhite, with white sliders looking through white figures other than pawns.
-bool IsFieldXRayAttackedByWhite(const TChessboard& board, int file, int rank);
-// Every square IsFieldXRayAttackedByWhite reports, as one set (bit n for square n).
+// Every square White attacks as IsFieldAttackedByWhite finds it, with white sliders looking through white
+// figures other than pawns, as one set (bit n for square n).
 u64 WhiteXRayAttackedSquares(const TChessboard& board);
 // The same set cut to `targets`, without walking the rays that meet none of them, on the board with the
 // squares of `lifted` emptied (they must hold no white figure: a black king lifted off, say).

@@ -399,16 +399,6 @@ bool HasWhiteMateInThreeRestricted(TChessboard& board)
     return r.IsMate;
 }
 
-bool HasWhiteMateInThreeRestrictedWithoutMemo(TChessboard& board)
-{
-    if (!board.PlyStack || board.PliesLeft < 1) return false;
-    const int known = ProbeShortMateRegister(board, ThreeMovePlies);
-    if (known >= 0) return known == 1;
-    const TRestrictedResult r = SearchMateInThreeRestricted(board);
-    StoreShortMateResult(board, r.StoreDepth, r.IsMate, r.Exact);
-    return r.IsMate;
-}
-
 bool HasWhiteMateInTwoByForcingCheck(TChessboard& board)
 {
     if (!board.PlyStack || board.PliesLeft < 1) return false;

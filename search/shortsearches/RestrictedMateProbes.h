@@ -13,9 +13,6 @@ bool HasWhiteMateInThreeRestricted(TChessboard& board);
 // only into a corner), followed by a mate in one; or a check that mates at once. Looked up at 3 plies; a
 // mate through the single reply is stored at 3 plies; a failure is not stored (few checks are tried).
 bool HasWhiteMateInTwoByForcingCheck(TChessboard& board);
-// The same search without its per-thread memo (the register is still asked first and written the same):
-// what a memo hit must answer and leave behind.
-bool HasWhiteMateInThreeRestrictedWithoutMemo(TChessboard& board);
 // Makes every answer the per-thread memos of the restricted searches hold unusable: called when a solve
 // starts, so that no answer outlives the problem settings it was found under.
 void ForgetRestrictedMateAnswers();

@@ -9,6 +9,7 @@
 #include "core/BoardQueries.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "tests/rules/AttacksTestBoards.h"
+#include "tests/support/XRayAttackReference.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "search/kingwalks/BlackKingZoneCounts.h"
 #include "search/boardtests/PositionTestPredicates.h"
 #include "tests/rules/AttacksTestBoards.h"
+#include "tests/support/XRayAttackReference.h"
 
 namespace {
 

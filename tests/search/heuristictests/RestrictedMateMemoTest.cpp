@@ -36,7 +36,9 @@ bool ExpectRepeatAsFresh(TSearchProblem& p, u16 plies, u32 heur, const std::stri
     const bool repeated = HasWhiteMateInThreeRestricted(copy());
     const std::vector<u8> afterRepeat = StateImage(p.Root());
     RestoreState(p.Root(), before);
-    const bool fresh = HasWhiteMateInThreeRestrictedWithoutMemo(copy());
+    // Forgotten answers: the memo holds nothing for the next question, which is searched afresh.
+    ForgetRestrictedMateAnswers();
+    const bool fresh = HasWhiteMateInThreeRestricted(copy());
     const std::vector<u8> afterFresh = StateImage(p.Root());
     EXPECT_EQ(first, fresh) << fen << " plies " << plies;
     EXPECT_EQ(repeated, fresh) << fen << " plies " << plies;
