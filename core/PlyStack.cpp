@@ -96,6 +96,7 @@ TPlyStack::TPlyStack(TChessboard* rootBoard)
 
 TPlyStack::~TPlyStack()
 {
+    if (FreeSearchMemo) FreeSearchMemo(SearchMemo);
     delete[] Snapshots;
     delete[] SecondBlock;
 }

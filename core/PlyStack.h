@@ -95,6 +95,10 @@ public:
     TChessboard* Snapshots;           // 600 slots, zero-filled
     TSearchState SearchState;
     TChessboard* SecondBlock;         // 13 slots
+    // A cache that a search above the core keeps for this stack's thread: made by its owner on first use,
+    // freed with the stack by the routine the owner leaves beside it (a clone starts without one).
+    void* SearchMemo = nullptr;
+    void (*FreeSearchMemo)(void*) = nullptr;
 
     explicit TPlyStack(TChessboard* rootBoard);
     ~TPlyStack();

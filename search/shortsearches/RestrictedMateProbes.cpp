@@ -187,7 +187,16 @@ struct TRestrictedMemo {
     const TSearchStateData* ContextOwner = nullptr;
 };
 
-thread_local TRestrictedMemo Memo;
+// The memo of a ply stack's thread, made on its first use and freed with the stack (a thread_local object
+// with a destructor is what the Windows runtime cannot end a thread with).
+TRestrictedMemo& MemoOf(TPlyStack& stack)
+{
+    if (!stack.SearchMemo) {
+        stack.SearchMemo = new TRestrictedMemo();
+        stack.FreeSearchMemo = [](void* memo) { delete static_cast<TRestrictedMemo*>(memo); };
+    }
+    return *static_cast<TRestrictedMemo*>(stack.SearchMemo);
+}
 
 // Bumped at each solve's start; a memo that saw another value starts a new generation.
 std::atomic<u64> SolveEpoch{0};
@@ -257,7 +266,7 @@ bool IsMemoUsable(const TChessboard& b, const TSearchStateData& d)
 
 // Builds the context image of the call into Scratch and moves to a new generation when it differs from
 // the last one.
-void UpdateContext(const TSearchStateData& d)
+void UpdateContext(TRestrictedMemo& Memo, const TSearchStateData& d)
 {
     const size_t size = sizeof(TSearchStateData);
     std::vector<u8>& img = Memo.Scratch;
@@ -344,7 +353,8 @@ TRestrictedResult MemoisedMateInThreeRestricted(TChessboard& board)
 {
     TSearchStateData& d = board.PlyStack->SearchState.Data;
     if (!IsMemoUsable(board, d)) return SearchMateInThreeRestricted(board);
-    UpdateContext(d);
+    TRestrictedMemo& Memo = MemoOf(*board.PlyStack);
+    UpdateContext(Memo, d);
     if (!Memo.Entries) {
         Memo.Entries.reset(new TRestrictedMemoEntry[MemoEntries]);
         for (int i = 0; i < MemoEntries; ++i) Memo.Entries[i].Generation = 0;
