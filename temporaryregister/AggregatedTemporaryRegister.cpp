@@ -109,25 +109,6 @@ bool TAggregatedTemporaryChessboardRegister::HasHeuristicMateInDepthRange(u16 n,
     return sub->FindInDepthRangeVariant(n, bound, board.Fields, hash) == 1 && sub->FindMovesMate(n, board.Fields, hash) == 1;
 }
 
-// One hold of Lock for both tables, as Find holds it; the sub-register's word is asked from memory before
-// the own table is read, as in Find.
-void TAggregatedTemporaryChessboardRegister::LookUpPositionCounts(const u8* position, u32 heur, u32 heurParams,
-                                                                  bool readSub, u16 subUnlessOwnDecidesAt,
-                                                                  TPositionCounts& out) const
-{
-    TSharedSpinLockGuard guard(Lock);
-    const u32 hash = ChessboardHash(position);
-    const TSubRegister* sub = nullptr;
-    if (readSub) sub = PrefetchForLookUp(hash, heur, heurParams);
-    out.InOwn = Probe(position, hash, out.Own);
-    out.SubRead = out.InSub = false;
-    if (!sub) return;
-    const u8 own = out.OwnAnswer(subUnlessOwnDecidesAt);
-    if (own == 0 || own == 1) return;
-    out.SubRead = true;
-    out.InSub = sub->LookUpCounts(position, hash, out.Sub);
-}
-
 void TAggregatedTemporaryChessboardRegister::Add(u16 n, const TChessboard& board, u32 heur, u32 heurParams)
 {
     AddWithFlag(n, board.Fields, heur, heurParams, 1);

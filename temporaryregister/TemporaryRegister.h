@@ -105,7 +105,6 @@ public:
     // The counts stored for the position, read under its bucket's stripe; false when it has none (also in a
     // table that has no buckets yet).
     bool LookUpCounts(const u8* position, TRegisterCounts& counts) const { return Probe(position, ChessboardHash(position), counts); }
-    bool LookUpCounts(const u8* position, u32 hash, TRegisterCounts& counts) const { return Probe(position, hash, counts); }
 
     // Empties the table (own or sub-register) under TableLock; returns the number of entries dropped.
     u64 Clear(bool keepArray, std::atomic<u32>* counter, bool noRepaint);
@@ -122,34 +121,6 @@ protected:
 
 extern template class TTemporaryChessboardRegister<0>;
 extern template class TTemporaryChessboardRegister<1>;
-
-// The counts of one position in the own table and in the sub-register of one set of heuristics, read once
-// for a caller that asks several questions of the position (TAggregatedTemporaryChessboardRegister::
-// LookUpPositionCounts). The answers below are those of the look-ups named, asked of the same contents.
-struct TPositionCounts {
-    bool InOwn = false;   // the own table holds the position (Own its counts)
-    bool SubRead = false; // the sub-register was asked (it exists, and the own table did not decide)
-    bool InSub = false;   // it holds the position (Sub its counts)
-    TRegisterCounts Own, Sub;
-
-    // The own table's reading for n plies: 0, 1 or ProbeNoAnswer (FindMovesMate).
-    u8 OwnAnswer(u16 n) const { return InOwn ? AnswerFromRegisterCounts(Own, n) : ProbeNoAnswer; }
-    // Find(n, ...)'s answer; needs the sub-register read unless the own table answers 0 or 1 for n.
-    i8 FindAnswer(u16 n) const
-    {
-        const u8 own = OwnAnswer(n);
-        if (own == 0 || own == 1) return (i8)own;
-        return InSub && AnswerFromHeuristicRegisterCounts(Sub, n) == 0 ? TR_DOUBTFUL : TR_NO_ANSWER;
-    }
-    // HasHeuristicMateInDepthRange(n, bound, ...)'s answer; needs the sub-register read.
-    bool HeuristicMateInDepthRange(u16 n, u16 bound) const
-    {
-        if (!InSub) return false;
-        const TRegisterCounts& c = Sub;
-        return c.MovesMate > 0 && bound <= c.MovesMate && (c.MovesNoMate == 0 || n > c.MovesNoMate) &&
-               AnswerFromHeuristicRegisterCounts(c, n) == 1;
-    }
-};
 
 class TAggregatedTemporaryChessboardRegister : public TTemporaryChessboardRegister<0> {
 public:
@@ -189,11 +160,6 @@ public:
     // The depth-limited probes' look-up of the sub-register of (heur, heurParams): a mate stored there of at
     // least `bound` plies, longer than any stored no-mate below n, and itself within n plies.
     bool HasHeuristicMateInDepthRange(u16 n, u16 bound, const TChessboard& board, u32 heur, u32 heurParams) const;
-    // The position's counts, one look-up of the own table and at most one of the sub-register of (heur,
-    // heurParams). Without `readSub` the sub-register is not asked; with it, it is asked when it exists and
-    // the own table answers neither 0 nor 1 for `subUnlessOwnDecidesAt` plies (Find for that n needs it then).
-    void LookUpPositionCounts(const u8* position, u32 heur, u32 heurParams, bool readSub, u16 subUnlessOwnDecidesAt,
-                              TPositionCounts& out) const;
     // No mate within n plies under these heuristics.
     void Add(u16 n, const TChessboard& board, u32 heur, u32 heurParams);
     void Add(u16 n, const u8* position, u32 heur, u32 heurParams);

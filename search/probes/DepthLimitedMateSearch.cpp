@@ -127,15 +127,10 @@ u8 ProbeTemporaryRegister(TChessboard& b, u16 depth)
     if (b.PliesLeft < 3 && !(s.DeepeningNesting != 0 && s.AdditionalMovesAllowance >= 1)) return 254;
     if (!CanUseTemporaryRegister(b)) return 254;
     const u16 within = (u16)std::min<int>(b.PliesLeft, depth + 1);
-    // The three questions (Find for the plies left, Find within the plies searched, the heuristic mate in
-    // the depth range) read one position's counts: each table is looked up once for all of them. The
-    // sub-register is needed only where the own table does not decide for the plies left.
-    TPositionCounts counts;
-    reg->LookUpPositionCounts(b.Fields, b.Heur, b.HeurParams, true, b.PliesLeft, counts);
-    const i8 r = counts.FindAnswer(b.PliesLeft);
-    if (r == TR_MATE) return within == b.PliesLeft || counts.OwnAnswer(within) == 1 ? DLS_PROVED : 254;
+    const i8 r = reg->Find(b.PliesLeft, b, b.Heur, b.HeurParams);
+    if (r == TR_MATE) return within == b.PliesLeft || reg->Find(within, b, b.Heur, b.HeurParams) == TR_MATE ? DLS_PROVED : 254;
     if (r == TR_NO_MATE || r == TR_DOUBTFUL) return DLS_DOUBTFUL;
-    if (!counts.HeuristicMateInDepthRange(within, (u16)(depth + 1))) return 254;
+    if (!reg->HasHeuristicMateInDepthRange(within, (u16)(depth + 1), b, b.Heur, b.HeurParams)) return 254;
     // Under the strict edge rule's loose form a king off the edge is searched again.
     if ((b.Heur & SH_KEEPKINGONTHEEDGE) && !s.KeepKingOnTheEdgeStrict && b.BlackKingEdgeDistance() != 0) return 254;
     return DLS_PROVED;

@@ -25,12 +25,11 @@ u8 ProbeTemporaryRegisterOrShortMate(TChessboard& board, u16 depth)
     // plies between, and the caller searches those itself.
     const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(board);
     if (reg && MayUseTemporaryRegister(board)) {
-        // Both questions read the own table's counts only: one look-up answers them.
         const u16 mateLimit = (u16)std::min<int>(board.PliesLeft, depth + 1);
-        TPositionCounts counts;
-        reg->LookUpPositionCounts(board.Fields, 0, 0, false, 0, counts);
-        if (counts.OwnAnswer(mateLimit) == 1) return 1;
-        if (counts.OwnAnswer(board.PliesLeft) == 0) return 0;
+        const i8 known = reg->Find(mateLimit, board, 0, 0);
+        if (known == TR_MATE) return 1;
+        const i8 own = mateLimit == board.PliesLeft ? known : reg->Find(board.PliesLeft, board, 0, 0);
+        if (own == TR_NO_MATE) return 0;
     }
     if (depth < ShortMateTestDepth || !board.PlyStack) return 254;
     if (board.PliesLeft <= 1) return board.PliesLeft == 1 && board.HasWhiteMateInOne() ? 1 : 254;

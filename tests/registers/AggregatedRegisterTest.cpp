@@ -126,45 +126,6 @@ TEST_F(AggregatedRegisterTest, ContradictoryOwnEntryAndOverlappingSubRegisterCou
     }
 }
 
-// The counts read once answer as the look-ups they stand for: Find for every n (the sub-register read where
-// the own table does not decide), HasHeuristicMateInDepthRange for every n and bound, over entries with every
-// pair of small counts in the own table and in the sub-register, under the entries' heuristics and others.
-TEST_F(AggregatedRegisterTest, CountsReadOnceAnswerAsTheLookUps)
-{
-    const TGlobalGuard check(EngineSettings.CheckTempRegCoherency, false);
-    const u16 counts[] = {0, 3, 5, 7, 9};
-    u32 index = 400;
-    int asked = 0;
-    for (u16 ownMate : counts)
-        for (u16 ownNoMate : counts)
-            for (u16 subFirst : counts)
-                for (u16 subSecond : counts) {
-                    const TPosition p = MakePosition(index++);
-                    if (ownNoMate) Reg.InsertEntryInMode(ownNoMate, p.data(), false, true);
-                    if (ownMate) Reg.InsertEntryInMode(ownMate, p.data(), true, true);
-                    if (subFirst) Reg.AddWithFlag(subFirst, p.data(), HeurK, ParamsK, 0);
-                    if (subSecond) Reg.Add(subSecond, p.data(), HeurK, ParamsK);
-                    for (const u32 heur : {HeurK, HeurOther})
-                        for (u16 n = 1; n <= 11; ++n) {
-                            const u32 params = heur == HeurK ? ParamsK : ParamsOther;
-                            TPositionCounts read, own;
-                            Reg.LookUpPositionCounts(p.data(), heur, params, true, n, read);
-                            Reg.LookUpPositionCounts(p.data(), heur, params, false, 0, own);
-                            ASSERT_EQ(read.FindAnswer(n), Reg.Find(n, p.data(), heur, params)) << index << " n " << n;
-                            for (u16 m = 1; m <= 11; ++m) {
-                                ASSERT_EQ(own.OwnAnswer(m) == 1, Reg.Find(m, p.data(), heur, params) == TR_MATE) << index;
-                                ASSERT_EQ(own.OwnAnswer(m) == 0, Reg.Find(m, p.data(), heur, params) == TR_NO_MATE) << index;
-                                if (read.FindAnswer(n) != TR_NO_ANSWER) continue;
-                                const TChessboard board = MakeBoard(p, m, heur, params);
-                                ASSERT_EQ(read.HeuristicMateInDepthRange(m, n), Reg.HasHeuristicMateInDepthRange(m, n, board, heur, params))
-                                    << index << " n " << n << " m " << m;
-                                ++asked;
-                            }
-                        }
-                }
-    EXPECT_GT(asked, 1000);
-}
-
 TEST_F(AggregatedRegisterTest, QuickestMate)
 {
     Reg.InsertEntryInMode(5, P.data(), true, true);
