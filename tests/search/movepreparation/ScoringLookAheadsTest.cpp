@@ -272,29 +272,36 @@ TEST(MaterialLookAheads, WinsCountedAndRecorded)
     EXPECT_FALSE(CanWhiteWinMaterialWithin(*promotion, 1, 7, 0));
 }
 
+// The two kings apart and 1 to `maxMen` other men on random squares (pawns off the first and last rank),
+// White to move, as a FEN.
+std::string RandomSparsePlacement(std::mt19937& random, int maxMen)
+{
+    const char figures[] = "QRBNPqrbnp";
+    char f[64] = {};
+    const int wk = (int)(random() % 64);
+    int bk;
+    do bk = (int)(random() % 64);
+    while (KingDistance(wk, bk) <= 1);
+    f[wk] = 'K', f[bk] = 'k';
+    const int count = 1 + (int)(random() % maxMen);
+    for (int k = 0; k < count; ++k) {
+        const char c = figures[random() % 10];
+        const int s = (c == 'P' || c == 'p') ? 8 + (int)(random() % 48) : (int)(random() % 64);
+        if (!f[s]) f[s] = c;
+    }
+    return PlacementFen(f, true);
+}
+
 // The quiet-list test of the last ply against the whole list on seeded positions: when it answers, every
 // listed move is quiet and the named move is the list's last.
 TEST(MaterialLookAheads, QuietWhiteListAgainstTheWholeList)
 {
     std::mt19937 random(2291);
-    const char figures[] = "QRBNPqrbnp";
     int answered = 0, declined = 0;
     for (int i = 0; i < 4000; ++i) {
-        char f[64] = {};
-        const int wk = (int)(random() % 64);
-        int bk;
-        do bk = (int)(random() % 64);
-        while (KingDistance(wk, bk) <= 1);
-        f[wk] = 'K', f[bk] = 'k';
-        const int count = 1 + (int)(random() % 7);
-        for (int k = 0; k < count; ++k) {
-            const char c = figures[random() % 10];
-            const int s = (c == 'P' || c == 'p') ? 8 + (int)(random() % 48) : (int)(random() % 64);
-            if (!f[s]) f[s] = c;
-        }
         TBenchPosition position;
         std::string error;
-        if (!position.SetUp(PlacementFen(f, true), 9, error)) continue;
+        if (!position.SetUp(RandomSparsePlacement(random, 7), 9, error)) continue;
         TChessboard& b = position.Root();
         if (b.BlackKingChecker >= 0) continue;
         TMove moves[MaxMovesPerPosition];
@@ -349,24 +356,11 @@ bool PlainLastPly(TChessboard& b, int goal, int threshold)
 TEST(MaterialLookAheads, LastPlyLeavesWhatThePlainPlyLeaves)
 {
     std::mt19937 random(7741);
-    const char figures[] = "QRBNPqrbnp";
     int positions = 0, reached = 0;
     for (int i = 0; i < 3000; ++i) {
-        char f[64] = {};
-        const int wk = (int)(random() % 64);
-        int bk;
-        do bk = (int)(random() % 64);
-        while (KingDistance(wk, bk) <= 1);
-        f[wk] = 'K', f[bk] = 'k';
-        const int count = 1 + (int)(random() % 6);
-        for (int k = 0; k < count; ++k) {
-            const char c = figures[random() % 10];
-            const int s = (c == 'P' || c == 'p') ? 8 + (int)(random() % 48) : (int)(random() % 64);
-            if (!f[s]) f[s] = c;
-        }
         TBenchPosition position;
         std::string error;
-        if (!position.SetUp(PlacementFen(f, true), 9, error)) continue;
+        if (!position.SetUp(RandomSparsePlacement(random, 6), 9, error)) continue;
         TChessboard& b = position.Root();
         if (b.BlackKingChecker >= 0) continue;
         ++positions;
