@@ -3,8 +3,10 @@
 #include "search/probes/DepthLimitedMateSearch.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "platform/System.h"
@@ -268,9 +270,27 @@ u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
     if (IsThreadStopped(b)) return DLS_STOPPED;
 
     TMove replies[MaxMovesPerPosition + 2];
-    int count = GenerateFullBlackMoveList(b, replies);
-    if ((b.Heur & SH_ONECOLORPLAYPOSSIBLE) && b.OneColourMode() != 0 && b.BlackKingChecker < 0)
-        replies[count++] = TMove{0, 0, 0, 0};
+    const bool passMove = (b.Heur & SH_ONECOLORPLAYPOSSIBLE) && b.OneColourMode() != 0 && b.BlackKingChecker < 0;
+    // The last ply's node, out of check, lists its replies one figure at a time (in the order of the
+    // figures' squares, the full list's order) as the loop reaches them, and the pass move after them: its
+    // first reply that escapes the mate in one ends it, so the figures after it are never generated. Any
+    // state other than run completes the list first, so a skip that reorders or publishes it sees it whole.
+    u64 unlisted = depth <= 1 && b.BlackKingChecker < 0 ? BlackFigureSquares(b.Fields) : 0;
+    bool passUnlisted = unlisted != 0 && passMove;
+    int count = 0;
+    const auto listNextFigure = [&]() {
+        if (unlisted) {
+            count += GenerateBlackFigureMoves(b, std::countr_zero(unlisted), replies + count);
+            unlisted &= unlisted - 1;
+        } else {
+            replies[count++] = TMove{0, 0, 0, 0};
+            passUnlisted = false;
+        }
+    };
+    if (!unlisted) {
+        count = GenerateFullBlackMoveList(b, replies);
+        if (passMove) replies[count++] = TMove{0, 0, 0, 0};
+    }
     if (depth >= 2) {
         const int kept = SearchRecursion::FilterAndOrderDefenderReplies<0, true, false>(b, (u8)count, replies);
         if (kept == -1 || kept == -2) return DLS_DOUBTFUL;
@@ -290,13 +310,23 @@ u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
     bool listPublished = false;
 
     bool legalSeen = false;
-    for (int i = 0; i < count; ++i) {
-        if (!listPublished && b.Problem->SolveState.GetState() == SS_SKIPMOVE &&
-            b.Problem->SolveState.Addresses(ContextNumberOf(s))) {
-            published.Publish(replies, count);
-            listPublished = true;
+    for (int i = 0;; ++i) {
+        while (i >= count && (unlisted || passUnlisted)) listNextFigure();
+        if (i >= count) break;
+        if (unlisted || passUnlisted) {
+            // The poll's own first answer: the thread runs, and the list is neither published nor reordered.
+            const bool running = !s.OwnStop && b.Problem->SolveState.GetState() == SS_RUN;
+            if (!running)
+                while (unlisted || passUnlisted) listNextFigure();
         }
-        if (PollSolveStateBetweenMoves(b, false, true, replies, (u8)count, i) != PollGoOn) return DLS_STOPPED;
+        if (!unlisted && !passUnlisted) {
+            if (!listPublished && b.Problem->SolveState.GetState() == SS_SKIPMOVE &&
+                b.Problem->SolveState.Addresses(ContextNumberOf(s))) {
+                published.Publish(replies, count);
+                listPublished = true;
+            }
+            if (PollSolveStateBetweenMoves(b, false, true, replies, (u8)count, i) != PollGoOn) return DLS_STOPPED;
+        }
         TChessboard& child = CopyIntoChildSlot(b);
         TMove m = replies[i];
         const i8 made = child.MakeBlackMove(&m, false);
