@@ -75,7 +75,7 @@ u8 PlainBlackLastPly(TChessboard& b, i16 threshold, i16 balance, TMove* listed)
 TEST(MaterialGain, BlackLastPlyLeavesWhatThePlainPlyLeaves)
 {
     std::mt19937 random(6203);
-    const char* materials[] = {"Nrbnq", "Rbbnp", "Brnnpp", "QNrqb", "Nrrbbn", "RBnqpp"};
+    const char* materials[] = {"Nrbnq", "Rbbnp", "Brnnpp", "QNrqb", "Nrrbbn", "RBnqpp", "R", "N", "BN", "RP", "P", "BP"};
     int positions = 0, passedOver = 0;
     for (const char* men : materials)
         for (int i = 0; i < 150; ++i) {
@@ -88,7 +88,7 @@ TEST(MaterialGain, BlackLastPlyLeavesWhatThePlainPlyLeaves)
             ++positions;
             TSearchStateData& d = b.PlyStack->SearchState.Data;
             TChessboard* slot = b.PlyStack->ChildSlot(b.PliesLeft);
-            for (int threshold : {1, 3, 5})
+            for (int threshold : {0, 1, 3, 5})
                 for (int balance : {0, -2})
                     for (bool listing : {false, true}) {
                         auto run = [&](bool plain, TChessboard& left, u16& word, TMove* listed) {
@@ -115,7 +115,7 @@ TEST(MaterialGain, BlackLastPlyLeavesWhatThePlainPlyLeaves)
                         passedOver += balance < threshold;
                     }
         }
-    EXPECT_GT(positions, 600);
+    EXPECT_GT(positions, 1000);
     EXPECT_GT(passedOver, 1000);
 }
 
