@@ -135,7 +135,31 @@ u8 SearchBlackMaterialGain(TChessboard& b, u8 plies, i16 threshold, i16 balance,
     }
     u8 listedCount = 0;
     bool made = false;
+    // At the last ply (no child search follows) a quiet move of a knight, bishop, rook or queen cannot
+    // reach the threshold when the balance is below it: its make only tells whether it is legal. Once a move
+    // has been made, that no longer changes the answer, and what the make leaves behind is the child slot
+    // (overwritten whole by the next move's copy; the list's last move is always made) and the cleared
+    // repetition word of the child's ply, which every move made clears alike. Such a make returns no draw
+    // (-1) when the draw tests are not due (no ending flag on the board, no white minor promotion just
+    // before, nothing taken) and calls no hook when no watched square and no single-queen rule applies:
+    // then it is passed over. A quiet king step (no castling) is passed over too where its hooks do nothing:
+    // no key-figure rule, no edge exception marked on the move, and no draw test of a lone black king
+    // against king and one pawn (with or without one bishop), the only one after a king step that can
+    // answer a draw.
+    const bool quietPass = balance < threshold && (plies < 2 || b.PliesLeft < 2) && !(b.Heur & SH_DONTLETFIGUREUNBLOCK) &&
+                           (b.PositionFlags & (PF_LIGHT_MATERIAL_ENDING | PF_WRONG_BISHOP_ENDING)) == 0 &&
+                           b.LastMove.PromotionType() != FT_BISHOP && b.LastMove.PromotionType() != FT_KNIGHT &&
+                           !(b.PliesLeft - 1 >= 10 && b.Pass == 1 && b.WhiteQueens == 1 && b.WhiteRooks + b.WhitePawns == 0);
+    const bool quietKingPass = quietPass && !(b.Heur & SH_KEYWHITEFIGURE) &&
+                               (!(b.NodeFlags & NF_BLACK_KING_ALONE) || b.WhitePawns != 1 || b.WhiteKnights + b.WhiteRooks + b.WhiteQueens != 0);
     for (int i = 0; i < n; ++i) {
+        if (quietPass && made && i + 1 < n && b.Fields[moves[i].To] == EMPTY && moves[i].PromotionType() == 0) {
+            const u8 moving = b.Fields[moves[i].From];
+            if (IsBlackFigure(moving) && FigureType(moving) != FT_PAWN && FigureType(moving) != FT_KING) continue;
+            if (moving == BKING && quietKingPass && !(moves[i].Promotion & ExceptionMark) &&
+                std::abs(SquareFile(moves[i].To) - SquareFile(moves[i].From)) <= 1)
+                continue;
+        }
         TChessboard& child = CopyIntoChildSlot(b);
         TMove m = moves[i];
         const i8 r = child.MakeBlackMove(&m, false);

@@ -1,8 +1,15 @@
 // Material-gain searches: Black's capture threat against plain play; tables of the look-ahead's rules
 // (the leaf test at depth one, a Black reply that ends White's mating chances, stalemate and mate in
 // the look-ahead, the members' success tests) and of the promotion gain.
+#include <cstring>
+
+#include "core/PlyStack.h"
+#include "search/probes/ForcingMateInOne.h"
+#include "search/probes/MaterialGainSearch.h"
 #include "search/quickmates/MaterialGainSearches.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/LinePlayTestSupport.h"
+#include "tests/support/RandomPositions.h"
 
 namespace {
 
@@ -26,6 +33,90 @@ TEST(MaterialGain, BlackCaptureValueAgainstPlainPlay)
             EXPECT_EQ(GetValueBlackCanCapture(b), plain) << FieldsText(b);
         }
     EXPECT_GT(captures, 100);
+}
+
+// Black's last ply of the material-gain search made move by move, as a plain loop: every listed move is
+// made, and one that reaches the threshold succeeds unless White wins back as much or mates at once. Only
+// for boards without a white pawn on the seventh rank (no white promotion answer to weigh).
+u8 PlainBlackLastPly(TChessboard& b, i16 threshold, i16 balance, TMove* listed)
+{
+    TMove moves[MaxMovesPerPosition];
+    const u8 n = b.BlackKingChecker >= 0 ? b.GenerateBlackCheckEvasions(moves) : GenerateFullBlackMoveList(b, moves);
+    u8 listedCount = 0;
+    bool made = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard& child = CopyIntoChildSlot(b);
+        TMove m = moves[i];
+        const i8 r = child.MakeBlackMove(&m, false);
+        if (r == 0) continue;
+        made = true;
+        if (r < 0) {
+            if (listed) listed[0] = moves[i];
+            return 1;
+        }
+        int gain = b.Fields[moves[i].To] == EMPTY && (b.Fields[moves[i].From] & 31) == FT_PAWN &&
+                           SquareFile(moves[i].From) != SquareFile(moves[i].To)
+                       ? 1
+                       : FigureValueByType[b.Fields[moves[i].To] & 31];
+        if (moves[i].PromotionType() != 0) gain += FigureValueByType[moves[i].PromotionType()] - 2;
+        if (!(balance + gain >= threshold && balance + gain - GetBestWhiteCaptureValue(child) >= threshold &&
+              !HasWhiteMateInOneWithMakeMove(child)))
+            continue;
+        if (!listed) return 1;
+        listed[listedCount++] = moves[i];
+    }
+    if (made) return listedCount;
+    return b.BlackKingChecker < 0 ? 1 : 0;
+}
+
+// The last Black ply, which passes over quiet officer moves that cannot reach the threshold, against the
+// plain loop on seeded positions: the same answer and listed moves, and the same child slot and repetition
+// word left behind.
+TEST(MaterialGain, BlackLastPlyLeavesWhatThePlainPlyLeaves)
+{
+    std::mt19937 random(6203);
+    const char* materials[] = {"Nrbnq", "Rbbnp", "Brnnpp", "QNrqb", "Nrrbbn", "RBnqpp", "R", "N", "BN", "RP", "P", "BP"};
+    int positions = 0, passedOver = 0;
+    for (const char* men : materials)
+        for (int i = 0; i < 150; ++i) {
+            TBenchPosition position;
+            ASSERT_TRUE(SetUpRandomPosition(position, random, men, 6));
+            TChessboard& b = position.Root();
+            bool promoting = false;
+            for (int sq = 48; sq < 56; ++sq) promoting |= b.Fields[sq] == WPAWN;
+            if (promoting) continue;
+            ++positions;
+            TSearchStateData& d = b.PlyStack->SearchState.Data;
+            TChessboard* slot = b.PlyStack->ChildSlot(b.PliesLeft);
+            for (int threshold : {0, 1, 3, 5})
+                for (int balance : {0, -2})
+                    for (bool listing : {false, true}) {
+                        auto run = [&](bool plain, TChessboard& left, u16& word, TMove* listed) {
+                            d.PerPlyWord[b.PliesLeft - 1] = 0x5a5a;
+                            std::memset(slot, 0x33, sizeof *slot);
+                            const u8 answer = plain ? PlainBlackLastPly(b, (i16)threshold, (i16)balance, listed)
+                                                    : SearchBlackMaterialGain(b, 1, (i16)threshold, (i16)balance, listed);
+                            left = *slot;
+                            word = d.PerPlyWord[b.PliesLeft - 1];
+                            return answer;
+                        };
+                        TChessboard plainSlot, slotLeft;
+                        u16 plainWord = 0, wordLeft = 0;
+                        TMove plainListed[MaxMovesPerPosition] = {}, listedLeft[MaxMovesPerPosition] = {};
+                        const u8 plain = run(true, plainSlot, plainWord, listing ? plainListed : nullptr);
+                        const u8 searched = run(false, slotLeft, wordLeft, listing ? listedLeft : nullptr);
+                        const std::string where = FieldsText(b) + " threshold " + std::to_string(threshold) +
+                                                  " balance " + std::to_string(balance);
+                        EXPECT_EQ(plain, searched) << where;
+                        EXPECT_EQ(std::memcmp(&plainSlot, &slotLeft, sizeof plainSlot), 0) << where;
+                        EXPECT_EQ(plainWord, wordLeft) << where;
+                        if (listing)
+                            for (int k = 0; k < plain; ++k) EXPECT_EQ(plainListed[k].SortKey, listedLeft[k].SortKey) << where;
+                        passedOver += balance < threshold;
+                    }
+        }
+    EXPECT_GT(positions, 1000);
+    EXPECT_GT(passedOver, 1000);
 }
 
 bool RejectEverything(TChessboard&) { return false; }
