@@ -455,4 +455,16 @@ bool DoesEnPassantOpenLine(const TChessboard& b, const TMove& m)
         return dr == 0 ? IsWhiteRookOrQueenAlongRay(copy, tf, tr, df, dr) : IsWhiteBishopOrQueenAlongRay(copy, tf, tr, df, dr);
 }
 
+// The board's sets for asking which black figures reach several squares of one board: the occupied squares
+// and the squares of Black's knights, diagonal sliders and line sliders, each left empty where Black's
+// counters say it has none (the kinds ListBlackFiguresReachingField passes over by the counters).
+struct TBlackReachSets {
+    u64 Occupied = 0, Knights = 0, DiagonalSliders = 0, LineSliders = 0;
+};
+TBlackReachSets BlackReachSetsOf(const TChessboard& b);
+// The black figures that reach `target` (file, rank), as ListBlackFiguresReachingField lists them and in its
+// order, with the sets read once by the caller: a kind with no figure on the squares it could come from is
+// passed over without the walk of its jumps or rays.
+u8 ListBlackFiguresReachingFieldWithSets(const TChessboard& b, int file, int rank, const TBlackReachSets& sets, u8* pairs);
+
 } // namespace AttackScan

@@ -186,9 +186,11 @@ u8 TChessboard::GenerateBlackCheckEvasions(TMove* out) const
     const bool diagonal = df != 0 && AbsInt(df) == AbsInt(dr);
     if (straightFar || diagonal) {
         const int sf = Sign(df), sr = Sign(dr);
+        // Every square between asks the same board: its sets are read once for the whole line.
+        const AttackScan::TBlackReachSets sets = AttackScan::BlackReachSetsOf(*this);
         for (int x = kf + sf, y = kr + sr; x != cf || y != cr; x += sf, y += sr) {
             u8 reach[64];
-            const u8 n = ListBlackFiguresReachingField(x, y, reach);
+            const u8 n = AttackScan::ListBlackFiguresReachingFieldWithSets(*this, x, y, sets, reach);
             const int to = MakeSquare(x, y);
             for (int i = 0; i < n; ++i) {
                 const int from = MakeSquare(reach[2 * i], reach[2 * i + 1]);

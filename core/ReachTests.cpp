@@ -145,6 +145,52 @@ u8 TChessboard::ListBlackFiguresReachingField(int file, int rank, u8* pairs) con
     return (u8)w.Count;
 }
 
+AttackScan::TBlackReachSets AttackScan::BlackReachSetsOf(const TChessboard& b)
+{
+    TBlackReachSets sets;
+    if (b.BlackKnights != 0) sets.Knights = SquaresWithCode(b.Fields, BKNIGHT);
+    const bool diagonals = HasDiagonalSliders<false>(b), lines = HasLineSliders<false>(b);
+    if (diagonals || lines) sets.Occupied = OccupiedSquares(b.Fields);
+    if (diagonals) sets.DiagonalSliders = SquaresWithBits(b.Fields, 0x84);
+    if (lines) sets.LineSliders = SquaresWithBits(b.Fields, 0x88);
+    return sets;
+}
+
+// The same pawn step and the same jumps and rays, in the same order, as ListBlackFiguresReachingField and its
+// scan. A knight is asked for only when one stands on a jump of the target, a diagonal (line) ray only when a
+// black figure moving along diagonals (lines) stands on one of the target's diagonals (lines): where none
+// does, no jump finds a knight and no ray's first figure is a slider of its kind, so nothing is left out.
+u8 AttackScan::ListBlackFiguresReachingFieldWithSets(const TChessboard& b, int file, int rank, const TBlackReachSets& sets,
+                                                     u8* pairs)
+{
+    TPairWriter w{pairs};
+    const int target = MakeSquare(file, rank);
+    if (rank < 6) {
+        const int above = target + 8;
+        if (IsBlackPawnCode(b.Fields[above])) w.Add(above);
+        else if (rank == 4 && b.Fields[above] == EMPTY && IsBlackPawnCode(b.Fields[above + 8])) w.Add(above + 8);
+    }
+    if (StepTargets.Knight[target] & sets.Knights) {
+        for (int i = 0; i < KnightJumps.Count[target]; ++i) {
+            const int sq = target + KnightJumps.Offsets[target][i];
+            if (b.Fields[sq] == BKNIGHT) w.Add(sq);
+        }
+    }
+    if (LineTables.Diagonals[target] & sets.DiagonalSliders) {
+        for (const TStep& s : ReachDiagonalRays) {
+            const int sq = FirstFigureSquareAlong(b, sets.Occupied, target, s, IsDiagonalSliderOf<false>);
+            if (sq >= 0) w.Add(sq);
+        }
+    }
+    if (LineTables.Straights[target] & sets.LineSliders) {
+        for (const TStep& s : StraightRays) {
+            const int sq = FirstFigureSquareAlong(b, sets.Occupied, target, s, IsLineSliderOf<false>);
+            if (sq >= 0) w.Add(sq);
+        }
+    }
+    return (u8)w.Count;
+}
+
 u8 TChessboard::ListWhiteFiguresReachingField(int file, int rank, u8* pairs) const
 {
     TPairWriter w{pairs};

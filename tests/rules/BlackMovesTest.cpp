@@ -1,5 +1,7 @@
 // Black's moves figure by figure, White's batches, and the counts of Black's legal moves.
+#include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
+#include "core/MoveWriter.h"
 #include "search/shortsearches/BlackFigureMoves.h"
 #include "tests/rules/AttacksTestBoards.h"
 
@@ -113,3 +115,66 @@ TEST(BlackMovesTest, WhiteMovesInBatches)
 }
 
 } // namespace
+
+// Black's moves out of a single check by a distant white slider (the interpositions are asked with the board's
+// sets read once for the line): the same list, in the same order, as the king's steps, the captures of the
+// checker and, square by square from the king, every black figure listed as reaching the square between. Half
+// the boards give Black no slider, so that the knights' and pawns' squares decide alone.
+TEST(BlackMovesTest, CheckEvasionsKeepTheListOrder)
+{
+    const u8 codes[] = {BPAWN, BKNIGHT, BKNIGHT, BPAWN, WPAWN, WKNIGHT, WBISHOP, WROOK, BBISHOP, BROOK, BQUEEN};
+    const u8 checkers[] = {WBISHOP, WROOK, WQUEEN};
+    u32 seed = 77;
+    auto next = [&](u32 n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int boards = 0, interpositions = 0;
+    for (int round = 0; round < 200000 && boards < 2000; ++round) {
+        TChessboard b;
+        b.InitEmpty(false);
+        const int whiteKing = (int)next(64), blackKing = (int)next(64), checker = (int)next(64);
+        if (whiteKing == blackKing || checker == whiteKing || checker == blackKing) continue;
+        b.Fields[whiteKing] = WKING;
+        b.Fields[blackKing] = BKING;
+        b.Fields[checker] = checkers[next(3)];
+        const int men = 2 + (int)next(12);
+        for (int i = 0; i < men; ++i) {
+            const int sq = (int)next(64);
+            const u8 code = codes[next(boards % 2 ? 8 : 11)];
+            if (b.Fields[sq] != EMPTY || (FigureType(code) == FT_PAWN && (SquareRank(sq) == 0 || SquareRank(sq) == 7))) continue;
+            b.Fields[sq] = code;
+        }
+        if (!b.RecomputeFromSquares(false)) continue;
+        if (b.BlackKingChecker != (i8)checker || KingDistance(checker, blackKing) < 2) continue;
+        ++boards;
+        std::vector<TMove> expected;
+        TMove buffer[256];
+        TMove* out = buffer;
+        out += b.GenerateBlackKingMoves(b.BlackKingFile, b.BlackKingRank, out);
+        u8 pairs[64];
+        u8 count = 0;
+        b.LocateBlackAttackersOfField(SquareFile(checker), SquareRank(checker), pairs, &count);
+        for (int i = 0; i < count; ++i) {
+            const int from = MakeSquare(pairs[2 * i], pairs[2 * i + 1]);
+            if (FigureType(b.Fields[from]) == FT_PAWN) MoveWriter::PutPawnMove(out, from, checker);
+            else MoveWriter::Put(out, from, checker);
+        }
+        const int df = Sign(SquareFile(checker) - b.BlackKingFile), dr = Sign(SquareRank(checker) - b.BlackKingRank);
+        for (int x = b.BlackKingFile + df, y = b.BlackKingRank + dr; MakeSquare(x, y) != checker; x += df, y += dr) {
+            const u8 n = b.ListBlackFiguresReachingField(x, y, pairs);
+            interpositions += n;
+            for (int i = 0; i < n; ++i) {
+                const int from = MakeSquare(pairs[2 * i], pairs[2 * i + 1]);
+                if (FigureType(b.Fields[from]) == FT_PAWN) MoveWriter::PutPawnMove(out, from, MakeSquare(x, y));
+                else MoveWriter::Put(out, from, MakeSquare(x, y));
+            }
+        }
+        expected.assign(buffer, out);
+        TMove moves[256];
+        const u8 n = b.GenerateBlackCheckEvasions(moves);
+        ASSERT_EQ(Ref::MovesText(std::vector<TMove>(moves, moves + n)), Ref::MovesText(expected)) << "board " << boards;
+    }
+    EXPECT_EQ(boards, 2000);
+    EXPECT_GT(interpositions, 500);
+}
