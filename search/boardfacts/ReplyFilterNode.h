@@ -86,6 +86,21 @@ struct TReplyFilterNode {
     // asks for them (WhiteMinorSquaresKnown): a black reply takes at most one of them, on its destination.
     u64 WhiteMinorSquares = 0;
     bool WhiteMinorSquaresKnown = false;
+    // The black king's neighbour squares on the node's board (valid with the king on a square), which the
+    // king stays beside after every reply but its own.
+    u64 BlackKingRing = 0;
+    bool BlackKingRingValid = false;
+    // The reply-independent terms of two rule groups' gates, made at the start of the pass from the node's
+    // values: the white king on an edge away from the leaves or dominant black material (the first rules),
+    // a secure white promotion, the lone black figure's threat or a node far from the leaves (the late rules).
+    bool KingZoneRulesOpen = false;
+    bool LateRulesOpen = false;
+    // The occupied squares and the white men's squares of the node's board, made at the first figure reply of
+    // the pass that asks for them (NodeSquaresKnown). A black bishop's, knight's, rook's or queen's reply leaves
+    // its from-square empty and puts a black figure on its destination, which gives the reply's board's sets.
+    u64 NodeOccupiedSquares = 0;
+    u64 NodeWhiteSquares = 0;
+    bool NodeSquaresKnown = false;
 };
 
 // One reply being scored: the two accumulators and what the rules read of the move.

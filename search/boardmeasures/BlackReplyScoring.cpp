@@ -490,14 +490,18 @@ constexpr auto KingZoneWalks = [] {
 
 } // namespace
 
-u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s)
+namespace {
+
+// The walks of the slider with `code` on square s towards the zone of centre, and the zone's squares
+// they reach on `occupied` (read only where a walk meets the zone).
+template <class TOccupied>
+u8 CollectZoneReach(u8 code, int centre, int s, TOccupied occupiedOf)
 {
-    const u8 code = b.Fields[s];
     // A line figure looks only along the file and the rank that lead towards the zone, a diagonal figure
     // along every diagonal; only the rays that meet the zone are walked.
     unsigned walks = KingZoneWalks[s][centre] & ((code & 0x8 ? 0x55u : 0u) | (code & 0x4 ? 0xAAu : 0u));
     if (walks == 0) return 0;
-    const u64 occupied = OccupiedSquares(b.Fields);
+    const u64 occupied = occupiedOf();
     u64 reached = 0;
     // The king distance along a ray falls and then rises, so the zone's fields on a ray follow one
     // another: the slider reaches those up to the ray's first figure, that figure's field included.
@@ -510,4 +514,16 @@ u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s
         reached |= blockers ? ray & ~RayTables.Ray[NearestOnRay(blockers, d)][d] : ray;
     } while (walks != 0);
     return (u8)CountSquares(reached & KingZoneSquares[centre]);
+}
+
+} // namespace
+
+u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s)
+{
+    return CollectZoneReach(b.Fields[s], centre, s, [&b] { return OccupiedSquares(b.Fields); });
+}
+
+u8 CollectKingZoneFieldsAttackedBySliderOnSquares(u8 code, u64 occupied, int centre, int s)
+{
+    return CollectZoneReach(code, centre, s, [occupied] { return occupied; });
 }

@@ -53,18 +53,24 @@ u64 RayReach(int field, u64 occupied)
 
 // The moves of a slider on `field` along the diagonals, along the files and ranks, or both (a queen):
 // every empty square up to the first figure of each ray, and that figure when it is the other side's.
-template <bool CountsWhite, bool Diagonals, bool Straights>
-u8 CountSliderReach(const TChessboard& b, int field)
+// `takeable`: the other side's squares.
+template <bool Diagonals, bool Straights>
+u8 CountSliderReachOnSquares(u64 occupied, u64 takeable, int field)
 {
-    const u64 occupied = OccupiedSquares(b.Fields);
     u64 reached = 0;
     if constexpr (Diagonals)
         reached |= RayReach<1>(field, occupied) | RayReach<3>(field, occupied) | RayReach<5>(field, occupied) | RayReach<7>(field, occupied);
     if constexpr (Straights)
         reached |= RayReach<0>(field, occupied) | RayReach<2>(field, occupied) | RayReach<4>(field, occupied) | RayReach<6>(field, occupied);
+    return (u8)CountSquaresOf(reached & (~occupied | takeable));
+}
+
+template <bool CountsWhite, bool Diagonals, bool Straights>
+u8 CountSliderReach(const TChessboard& b, int field)
+{
     // A bishop of White counts a black man at the end of its line, and the other way round.
     const u64 takeable = CountsWhite ? BlackFigureSquares(b.Fields) : WhiteFigureSquares(b.Fields);
-    return (u8)CountSquaresOf(reached & (~occupied | takeable));
+    return CountSliderReachOnSquares<Diagonals, Straights>(OccupiedSquares(b.Fields), takeable, field);
 }
 
 bool IsBlackKingNeighbourUnprotected(const TChessboard& b, int field)
@@ -103,6 +109,16 @@ u8 CountRookMovesFromFieldForBlack(const TChessboard& board, int field)
 u8 CountQueenMovesFromFieldForBlack(const TChessboard& board, int field)
 {
     return CountSliderReach<false, true, true>(board, field);
+}
+
+u8 CountRookMovesForBlackOnSquares(u64 occupied, u64 white, int field)
+{
+    return CountSliderReachOnSquares<false, true>(occupied, white, field);
+}
+
+u8 CountQueenMovesForBlackOnSquares(u64 occupied, u64 white, int field)
+{
+    return CountSliderReachOnSquares<true, true>(occupied, white, field);
 }
 
 void RestrictUnblockListToField(TChessboard& board, int field)

@@ -294,6 +294,7 @@ void StartReplyFilterPass(TReplyFilterNode& node)
     node.WhiteKingZoneKnown = node.BlackKingZoneKnown = 0;
     node.BlackSliderReachKnown[0] = node.BlackSliderReachKnown[1] = 0;
     node.WhiteMinorSquaresKnown = false;
+    node.NodeSquaresKnown = false;
     node.EnPriseFromSquare = NoSquare;
     node.FromSquareEnPrise = 0;
     node.RepetitionSeen = false;
@@ -342,6 +343,12 @@ void StartReplyFilterPass(TReplyFilterNode& node)
         node.LastWhitePawnRank = (i8)((i8)last >> 3);
         node.LastWhitePawnKingRating = RateBlackKingDistanceToField(b, node.LastWhitePawnFile, node.LastWhitePawnRank);
     }
+    const int bk = b.BlackKingSquare();
+    node.BlackKingRingValid = bk < 64;
+    node.BlackKingRing = bk < 64 ? StepTargets.King[bk] : 0;
+    const bool whiteKingOnEdge = b.WhiteKingFile == 0 || b.WhiteKingFile == 7 || b.WhiteKingRank == 0 || b.WhiteKingRank == 7;
+    node.KingZoneRulesOpen = (!node.Near14 && whiteKingOnEdge) || node.BlackMaterialDominant;
+    node.LateRulesOpen = node.WhitePromotes || node.LoneBlackFigureThreat == 2 || (b.PliesLeft > OpenedLineRulePlies && !node.Near8);
     node.NearLeafBlackKingFreeFields = -1;
     if (!node.Near8) {
         node.BlackKingFreeFields = CountLiftedBlackKingFreeFields(b);

@@ -90,9 +90,14 @@ inline bool IsQuietForCaptureRules(const TReplyFilterNode& node, const TReplySco
 // A reply of a figure other than the king that steps next to the black king from a square not next to it.
 inline void ScoreReplyNearingBlackKing(const TReplyFilterNode& node, TReplyScore& reply)
 {
-    const int bk = node.Board->BlackKingSquare();
+    if (reply.MovingFigure == BKING) return;
     const TMove& m = *reply.Reply;
-    if (reply.MovingFigure != BKING && KingDistance(m.To, bk) == 1 && KingDistance(m.From, bk) != 1) reply.Fine += 1;
+    if (node.BlackKingRingValid) {
+        if ((node.BlackKingRing >> m.To & 1) && !(node.BlackKingRing >> m.From & 1)) reply.Fine += 1;
+        return;
+    }
+    const int bk = node.Board->BlackKingSquare();
+    if (KingDistance(m.To, bk) == 1 && KingDistance(m.From, bk) != 1) reply.Fine += 1;
 }
 
 // The plies from which the late rules look at the lines a reply opens.
@@ -105,10 +110,11 @@ inline constexpr u16 OpenedLineRulePlies = 33;
 inline bool MayLateRulesScore(const TReplyFilterNode& node, const TReplyScore& reply)
 {
     const TChessboard& b = *node.Board;
-    if (((b.NodeFlags & 0x0008) && node.AdvancedWhitePawnSquare < 64) || node.WhitePromotes || node.LoneBlackFigureThreat == 2 ||
-        (b.PliesLeft > OpenedLineRulePlies && !node.Near8))
-        return true;
-    return (b.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) && KingDistance(reply.Reply->From, reply.Child->BlackKingSquare()) == 1;
+    if (node.LateRulesOpen || ((b.NodeFlags & 0x0008) && node.AdvancedWhitePawnSquare < 64)) return true;
+    if (!(b.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE))) return false;
+    // Beside the reply's black king: the node's king, unless the king itself moved.
+    if (reply.MovingFigure != BKING && node.BlackKingRingValid) return (node.BlackKingRing >> reply.Reply->From & 1) != 0;
+    return KingDistance(reply.Reply->From, reply.Child->BlackKingSquare()) == 1;
 }
 
 // One of the first rules has a reason to look at the reply: the white king on the edge away from the
@@ -120,9 +126,8 @@ inline bool MayKingZoneAndCheckRulesScore(const TReplyFilterNode& node, const TR
     const int from = reply.Reply->From;
     const u8 type = FigureType(reply.MovingFigure);
     const bool figure = type == FT_BISHOP || type == FT_ROOK || type == FT_QUEEN || type == FT_KNIGHT;
-    return (!node.Near14 && (b.WhiteKingFile == 0 || b.WhiteKingFile == 7 || b.WhiteKingRank == 0 || b.WhiteKingRank == 7)) ||
-           (node.RunningBlackPawnSquare <= 63 && from != node.RunningBlackPawnSquare) || (!node.Near8 && figure) ||
-           reply.Child->WhiteKingChecker >= 0 || node.BlackMaterialDominant || (SquareRank(from) == 0 && b.Fields[from + 8] == BPAWN);
+    return node.KingZoneRulesOpen || (node.RunningBlackPawnSquare <= 63 && from != node.RunningBlackPawnSquare) || (!node.Near8 && figure) ||
+           reply.Child->WhiteKingChecker >= 0 || (SquareRank(from) == 0 && b.Fields[from + 8] == BPAWN);
 }
 
 // One of the special heuristics' rules has a reason to look at the reply (the dispatch of
