@@ -65,5 +65,3 @@ u8 FindBestBlackFigureWonByWhiteFigure(const TChessboard& board, int square);
 // The distinct squares within one step of centre that the slider on sliderSquare reaches along its
 // lines towards centre (each walk stops after the first occupied square).
 u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& board, int centre, int sliderSquare);
-// The same for a slider with `code` on a board given by its occupied squares.
-u8 CollectKingZoneFieldsAttackedBySliderOnSquares(u8 code, u64 occupied, int centre, int sliderSquare);

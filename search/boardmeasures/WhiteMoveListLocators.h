@@ -15,9 +15,6 @@ u8 CountBishopMovesFromFieldForBlack(const TChessboard& board, int field);
 u8 CountRookMovesFromFieldForBlack(const TChessboard& board, int field);
 // The same for a queen: its bishop and rook counts together.
 u8 CountQueenMovesFromFieldForBlack(const TChessboard& board, int field);
-// The black rook's and queen's counts on a board given by its occupied squares and its white men's squares.
-u8 CountRookMovesForBlackOnSquares(u64 occupied, u64 white, int field);
-u8 CountQueenMovesForBlackOnSquares(u64 occupied, u64 white, int field);
 
 // Keeps only the unblock-list entries whose current square (the board's DontLetFigureUnblock) is
 // `field`; the three rows move down together and the slots left over become 255.

@@ -7,6 +7,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/boardmeasures/BlackReplyScoring.h"
+#include "search/boardmeasures/SliderSquareCounts.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/boardmeasures/WhiteMoveListLocators.h"
 #include "search/boardfacts/Attackers.h"
@@ -45,14 +46,17 @@ struct TChildSquares {
     u64 Occupied, White;
 };
 
-TChildSquares ChildSquaresOfFigureReply(TReplyFilterNode& node, const TReplyScore& s)
+[[gnu::noinline]] void MakeNodeSquares(TReplyFilterNode& node)
 {
-    if (!node.NodeSquaresKnown) {
-        const u8* fields = node.Board->Fields;
-        node.NodeOccupiedSquares = OccupiedSquares(fields);
-        node.NodeWhiteSquares = WhiteFigureSquares(fields);
-        node.NodeSquaresKnown = true;
-    }
+    const u8* fields = node.Board->Fields;
+    node.NodeOccupiedSquares = OccupiedSquares(fields);
+    node.NodeWhiteSquares = WhiteFigureSquares(fields);
+    node.NodeSquaresKnown = true;
+}
+
+inline TChildSquares ChildSquaresOfFigureReply(TReplyFilterNode& node, const TReplyScore& s)
+{
+    if (!node.NodeSquaresKnown) MakeNodeSquares(node);
     const u64 fromBit = 1ull << s.Reply->From, toBit = 1ull << s.Reply->To;
     return {(node.NodeOccupiedSquares & ~fromBit) | toBit, node.NodeWhiteSquares & ~toBit};
 }

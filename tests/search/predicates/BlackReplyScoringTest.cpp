@@ -7,6 +7,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/LastMoveTests.h"
 #include "search/boardmeasures/BlackReplyScoring.h"
+#include "search/boardmeasures/SliderSquareCounts.h"
 #include "search/boardmeasures/WhiteMoveListLocators.h"
 #include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/BoardPredicateTestSupport.h"
