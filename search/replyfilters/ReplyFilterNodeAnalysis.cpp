@@ -343,12 +343,14 @@ void StartReplyFilterPass(TReplyFilterNode& node)
         node.LastWhitePawnRank = (i8)((i8)last >> 3);
         node.LastWhitePawnKingRating = RateBlackKingDistanceToField(b, node.LastWhitePawnFile, node.LastWhitePawnRank);
     }
-    const int bk = b.BlackKingSquare();
-    node.BlackKingRingValid = bk < 64;
-    node.BlackKingRing = bk < 64 ? StepTargets.King[bk] : 0;
-    const bool whiteKingOnEdge = b.WhiteKingFile == 0 || b.WhiteKingFile == 7 || b.WhiteKingRank == 0 || b.WhiteKingRank == 7;
-    node.KingZoneRulesOpen = (!node.Near14 && whiteKingOnEdge) || node.BlackMaterialDominant;
-    node.LateRulesOpen = node.WhitePromotes || node.LoneBlackFigureThreat == 2 || (b.PliesLeft > OpenedLineRulePlies && !node.Near8);
+    node.GateTermsMade = node.BlackFigureCount != 0;
+    if (node.GateTermsMade) {
+        const int bk = b.BlackKingSquare();
+        node.BlackKingRingValid = bk < 64;
+        node.BlackKingRing = bk < 64 ? StepTargets.King[bk] : 0;
+        node.KingZoneRulesOpen = AreKingZoneRulesOpenAtNode(node);
+        node.LateRulesOpen = AreLateRulesOpenAtNode(node);
+    }
     node.NearLeafBlackKingFreeFields = -1;
     if (!node.Near8) {
         node.BlackKingFreeFields = CountLiftedBlackKingFreeFields(b);
