@@ -86,6 +86,23 @@ struct TReplyFilterNode {
     // asks for them (WhiteMinorSquaresKnown): a black reply takes at most one of them, on its destination.
     u64 WhiteMinorSquares = 0;
     bool WhiteMinorSquaresKnown = false;
+    // Made at the start of a pass whose node has a black bishop, knight, rook or queen (GateTermsMade), whose
+    // figure replies bring many replies to the scoring chain: the black king's neighbour squares on the node's
+    // board (the king stays beside them after every reply but its own; with the king on a square), and the
+    // reply-independent terms of two rule groups' gates (the white king on an edge away from the leaves or
+    // dominant black material for the first rules; a secure white promotion, the lone black figure's threat or
+    // a node far from the leaves for the late rules). Without them the gates ask the terms themselves.
+    bool GateTermsMade = false;
+    bool BlackKingRingValid = false;
+    bool KingZoneRulesOpen = false;
+    bool LateRulesOpen = false;
+    u64 BlackKingRing = 0;
+    // The occupied squares and the white men's squares of the node's board, made at the first figure reply of
+    // the pass that asks for them (NodeSquaresKnown). A black bishop's, knight's, rook's or queen's reply leaves
+    // its from-square empty and puts a black figure on its destination, which gives the reply's board's sets.
+    u64 NodeOccupiedSquares = 0;
+    u64 NodeWhiteSquares = 0;
+    bool NodeSquaresKnown = false;
 };
 
 // One reply being scored: the two accumulators and what the rules read of the move.

@@ -1,4 +1,5 @@
 #include "search/boardmeasures/BlackReplyScoring.h"
+#include "search/boardmeasures/SliderSquareCounts.h"
 
 #include <algorithm>
 #include <array>
@@ -457,57 +458,7 @@ u8 FindBestBlackFigureWonByWhiteFigure(const TChessboard& b, int square)
     return best < 0 ? NoSquare : (u8)best;
 }
 
-namespace {
-
-// The square and its neighbours.
-constexpr auto KingZoneSquares = [] {
-    std::array<u64, 64> zone{};
-    for (int c = 0; c < 64; ++c)
-        for (int s = 0; s < 64; ++s)
-            if (KingDistance(c, s) <= 1) zone[c] |= 1ull << s;
-    return zone;
-}();
-
-// For a slider's square and a king's square, the rays of the walk below that meet the king's zone, one bit
-// per direction: the files and ranks (even directions) only the one file and the one rank that lead towards
-// the zone from a square on a file or a rank beside or on the king's, the diagonals (odd directions) all.
-constexpr auto KingZoneWalks = [] {
-    std::array<std::array<u8, 64>, 64> walks{};
-    for (int s = 0; s < 64; ++s)
-        for (int c = 0; c < 64; ++c) {
-            const int cf = SquareFile(c), cr = SquareRank(c), sf = SquareFile(s), sr = SquareRank(s);
-            u8 bits = 0;
-            const auto add = [&](int d) {
-                if (RayTables.Ray[s][d] & KingZoneSquares[c]) bits = (u8)(bits | 1u << d);
-            };
-            if (AbsInt(sf - cf) <= 1 && sr != cr) add(cr > sr ? 2 : 6);
-            if (AbsInt(sr - cr) <= 1 && sf != cf) add(cf > sf ? 0 : 4);
-            for (int d = 1; d < 8; d += 2) add(d);
-            walks[s][c] = bits;
-        }
-    return walks;
-}();
-
-} // namespace
-
 u8 CollectKingZoneFieldsAttackedBySlider(const TChessboard& b, int centre, int s)
 {
-    const u8 code = b.Fields[s];
-    // A line figure looks only along the file and the rank that lead towards the zone, a diagonal figure
-    // along every diagonal; only the rays that meet the zone are walked.
-    unsigned walks = KingZoneWalks[s][centre] & ((code & 0x8 ? 0x55u : 0u) | (code & 0x4 ? 0xAAu : 0u));
-    if (walks == 0) return 0;
-    const u64 occupied = OccupiedSquares(b.Fields);
-    u64 reached = 0;
-    // The king distance along a ray falls and then rises, so the zone's fields on a ray follow one
-    // another: the slider reaches those up to the ray's first figure, that figure's field included.
-    // Rays from one square share no field, so the reached fields of all walks are counted once at the end.
-    do {
-        const int d = std::countr_zero(walks);
-        walks &= walks - 1;
-        const u64 ray = RayTables.Ray[s][d];
-        const u64 blockers = ray & occupied;
-        reached |= blockers ? ray & ~RayTables.Ray[NearestOnRay(blockers, d)][d] : ray;
-    } while (walks != 0);
-    return (u8)CountSquares(reached & KingZoneSquares[centre]);
+    return KingZoneReach::Collect(b.Fields[s], centre, s, [&b] { return OccupiedSquares(b.Fields); });
 }

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "search/boardmeasures/WhiteMoveListLocators.h"
+#include "search/boardmeasures/SliderSquareCounts.h"
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
@@ -34,37 +35,12 @@ u64 BlackFigureSquares(const u8* fields)
 #endif
 }
 
-int CountSquaresOf(u64 set)
-{
-    set = set - ((set >> 1) & 0x5555555555555555ULL);
-    set = (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
-    set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-    return (int)((set * 0x0101010101010101ULL) >> 56);
-}
-
-// The squares of the ray up to its first occupied square, that square included.
-template <int Direction>
-u64 RayReach(int field, u64 occupied)
-{
-    const u64 ray = RayTables.Ray[field][Direction];
-    const u64 blockers = ray & occupied;
-    return blockers ? ray & ~RayTables.Ray[NearestOnRay(blockers, Direction)][Direction] : ray;
-}
-
-// The moves of a slider on `field` along the diagonals, along the files and ranks, or both (a queen):
-// every empty square up to the first figure of each ray, and that figure when it is the other side's.
 template <bool CountsWhite, bool Diagonals, bool Straights>
 u8 CountSliderReach(const TChessboard& b, int field)
 {
-    const u64 occupied = OccupiedSquares(b.Fields);
-    u64 reached = 0;
-    if constexpr (Diagonals)
-        reached |= RayReach<1>(field, occupied) | RayReach<3>(field, occupied) | RayReach<5>(field, occupied) | RayReach<7>(field, occupied);
-    if constexpr (Straights)
-        reached |= RayReach<0>(field, occupied) | RayReach<2>(field, occupied) | RayReach<4>(field, occupied) | RayReach<6>(field, occupied);
     // A bishop of White counts a black man at the end of its line, and the other way round.
     const u64 takeable = CountsWhite ? BlackFigureSquares(b.Fields) : WhiteFigureSquares(b.Fields);
-    return (u8)CountSquaresOf(reached & (~occupied | takeable));
+    return SliderReach::CountOnSquares<Diagonals, Straights>(OccupiedSquares(b.Fields), takeable, field);
 }
 
 bool IsBlackKingNeighbourUnprotected(const TChessboard& b, int field)

@@ -7,6 +7,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
 #include "search/boardmeasures/BlackReplyScoring.h"
+#include "search/boardmeasures/SliderSquareCounts.h"
 #include "search/boardfacts/PromotionRaces.h"
 #include "search/boardmeasures/WhiteMoveListLocators.h"
 #include "search/boardfacts/Attackers.h"
@@ -38,24 +39,48 @@ bool FromSquareEnPrise(const TReplyFilterNode& node, const TReplyScore& s)
     return node.EnPriseFromSquare == s.Reply->From && node.FromSquareEnPrise != 0;
 }
 
-void ScoreKingZoneReach(TReplyFilterNode& node, TReplyScore& s)
+// The reply's board as square sets, from the node's: the figure leaves its from-square and stands on its
+// destination, where a white man it takes is gone (the sets of the made reply, for a figure's reply, which is
+// neither a promotion, nor castling, nor en passant).
+struct TChildSquares {
+    u64 Occupied, White;
+};
+
+[[gnu::noinline]] void MakeNodeSquares(TReplyFilterNode& node)
+{
+    const u8* fields = node.Board->Fields;
+    node.NodeOccupiedSquares = OccupiedSquares(fields);
+    node.NodeWhiteSquares = WhiteFigureSquares(fields);
+    node.NodeSquaresKnown = true;
+}
+
+inline TChildSquares ChildSquaresOfFigureReply(TReplyFilterNode& node, const TReplyScore& s)
+{
+    if (!node.NodeSquaresKnown) MakeNodeSquares(node);
+    const u64 fromBit = 1ull << s.Reply->From, toBit = 1ull << s.Reply->To;
+    return {(node.NodeOccupiedSquares & ~fromBit) | toBit, node.NodeWhiteSquares & ~toBit};
+}
+
+void ScoreKingZoneReach(TReplyFilterNode& node, TReplyScore& s, const TChildSquares& child)
 {
     const TChessboard& b = *node.Board;
     const TChessboard& c = *s.Child;
     const int from = s.Reply->From, to = s.Reply->To;
+    const u8 moved = s.MovingFigure;
     const u64 fromBit = 1ull << from;
     if (!(node.WhiteKingZoneKnown & fromBit)) {
         node.WhiteKingZoneCache[from] = CollectKingZoneFieldsAttackedBySlider(b, b.WhiteKingSquare(), from);
         node.WhiteKingZoneKnown |= fromBit;
     }
-    u8 oldSum = node.WhiteKingZoneCache[from], newSum = CollectKingZoneFieldsAttackedBySlider(c, c.WhiteKingSquare(), to);
+    u8 oldSum = node.WhiteKingZoneCache[from],
+       newSum = CollectKingZoneFieldsAttackedBySliderOnSquares(moved, child.Occupied, c.WhiteKingSquare(), to);
     if (node.WhiteLineFigureCount >= 3) {
         if (!(node.BlackKingZoneKnown & fromBit)) {
             node.BlackKingZoneCache[from] = CollectKingZoneFieldsAttackedBySlider(b, b.BlackKingSquare(), from);
             node.BlackKingZoneKnown |= fromBit;
         }
         oldSum = (u8)(oldSum + node.BlackKingZoneCache[from]);
-        newSum = (u8)(newSum + CollectKingZoneFieldsAttackedBySlider(c, c.BlackKingSquare(), to));
+        newSum = (u8)(newSum + CollectKingZoneFieldsAttackedBySliderOnSquares(moved, child.Occupied, c.BlackKingSquare(), to));
     }
     s.Fine += oldSum - newSum;
 }
@@ -216,13 +241,14 @@ void ScoreRook(TReplyFilterNode& node, TReplyScore& s)
         s.Main -= 3;
         return;
     }
-    const int a = StraightReachFrom(node, from), bb = CountRookMovesFromFieldForBlack(c, to);
+    const TChildSquares child = ChildSquaresOfFigureReply(node, s);
+    const int a = StraightReachFrom(node, from), bb = CountRookMovesForBlackOnSquares(child.Occupied, child.White, to);
     s.Fine -= DivTrunc(bb - a, 4);
     const int wk = b.WhiteKingSquare();
     if (SquareFile(from) == SquareFile(wk) || SquareRank(from) == SquareRank(wk)) s.Fine += 1;
     if (SquareFile(to) == SquareFile(wk) || SquareRank(to) == SquareRank(wk)) s.Fine -= 1;
     if (MayRookLineMeetWhiteMinor(node, to) && DoesRookLineFromFieldHitUnprotectedWhiteMinor(c, to)) s.Fine -= 1;
-    if (b.BlackQueens != 0) ScoreKingZoneReach(node, s);
+    if (b.BlackQueens != 0) ScoreKingZoneReach(node, s, child);
 }
 
 void ScoreQueen(TReplyFilterNode& node, TReplyScore& s)
@@ -253,11 +279,12 @@ void ScoreQueen(TReplyFilterNode& node, TReplyScore& s)
     }
     if (s.CapturedType) return;
     const int a = DiagonalReachFrom(node, from) + StraightReachFrom(node, from);
-    const int bb = CountQueenMovesFromFieldForBlack(c, to);
+    const TChildSquares child = ChildSquaresOfFigureReply(node, s);
+    const int bb = CountQueenMovesForBlackOnSquares(child.Occupied, child.White, to);
     const int q = a <= 3 ? DivTrunc(bb - a, 4) : DivTrunc(bb - a, 6);
     if (q != 0) s.Main -= q;
     else if (bb > 2 * a && a < 5) s.Main -= 1;
-    ScoreKingZoneReach(node, s);
+    ScoreKingZoneReach(node, s, child);
 }
 
 } // namespace

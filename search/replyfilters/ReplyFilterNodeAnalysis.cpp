@@ -294,6 +294,7 @@ void StartReplyFilterPass(TReplyFilterNode& node)
     node.WhiteKingZoneKnown = node.BlackKingZoneKnown = 0;
     node.BlackSliderReachKnown[0] = node.BlackSliderReachKnown[1] = 0;
     node.WhiteMinorSquaresKnown = false;
+    node.NodeSquaresKnown = false;
     node.EnPriseFromSquare = NoSquare;
     node.FromSquareEnPrise = 0;
     node.RepetitionSeen = false;
@@ -341,6 +342,14 @@ void StartReplyFilterPass(TReplyFilterNode& node)
         node.LastWhitePawnFile = (i8)(last & 7);
         node.LastWhitePawnRank = (i8)((i8)last >> 3);
         node.LastWhitePawnKingRating = RateBlackKingDistanceToField(b, node.LastWhitePawnFile, node.LastWhitePawnRank);
+    }
+    node.GateTermsMade = node.BlackFigureCount != 0;
+    if (node.GateTermsMade) {
+        const int bk = b.BlackKingSquare();
+        node.BlackKingRingValid = bk < 64;
+        node.BlackKingRing = bk < 64 ? StepTargets.King[bk] : 0;
+        node.KingZoneRulesOpen = AreKingZoneRulesOpenAtNode(node);
+        node.LateRulesOpen = AreLateRulesOpenAtNode(node);
     }
     node.NearLeafBlackKingFreeFields = -1;
     if (!node.Near8) {

@@ -90,9 +90,20 @@ inline bool IsQuietForCaptureRules(const TReplyFilterNode& node, const TReplySco
 // A reply of a figure other than the king that steps next to the black king from a square not next to it.
 inline void ScoreReplyNearingBlackKing(const TReplyFilterNode& node, TReplyScore& reply)
 {
-    const int bk = node.Board->BlackKingSquare();
+    if (reply.MovingFigure == BKING) return;
     const TMove& m = *reply.Reply;
-    if (reply.MovingFigure != BKING && KingDistance(m.To, bk) == 1 && KingDistance(m.From, bk) != 1) reply.Fine += 1;
+    // The king's neighbours as a set: one step away is one of them.
+    if (node.GateTermsMade && node.BlackKingRingValid) {
+        if ((node.BlackKingRing >> m.To & 1) && !(node.BlackKingRing >> m.From & 1)) reply.Fine += 1;
+        return;
+    }
+    const int bk = node.Board->BlackKingSquare();
+    if (bk < 64) {
+        const u64 ring = StepTargets.King[bk];
+        if ((ring >> m.To & 1) && !(ring >> m.From & 1)) reply.Fine += 1;
+    } else if (KingDistance(m.To, bk) == 1 && KingDistance(m.From, bk) != 1) {
+        reply.Fine += 1;
+    }
 }
 
 // The plies from which the late rules look at the lines a reply opens.
@@ -102,27 +113,47 @@ inline constexpr u16 OpenedLineRulePlies = 33;
 // secure white promotion to lose, an edge heuristic with the reply's figure leaving a square beside the black
 // king (the edge guard's own test), the lone black figure's threat, or a node far from the leaves for the
 // opened lines.
+// The late rules' terms that hold for every reply of the pass: a secure white promotion, the lone black
+// figure's threat, a node far from the leaves.
+inline bool AreLateRulesOpenAtNode(const TReplyFilterNode& node)
+{
+    return node.WhitePromotes || node.LoneBlackFigureThreat == 2 || (node.Board->PliesLeft > OpenedLineRulePlies && !node.Near8);
+}
+
 inline bool MayLateRulesScore(const TReplyFilterNode& node, const TReplyScore& reply)
 {
     const TChessboard& b = *node.Board;
-    if (((b.NodeFlags & 0x0008) && node.AdvancedWhitePawnSquare < 64) || node.WhitePromotes || node.LoneBlackFigureThreat == 2 ||
-        (b.PliesLeft > OpenedLineRulePlies && !node.Near8))
+    if (((b.NodeFlags & 0x0008) && node.AdvancedWhitePawnSquare < 64) || (node.GateTermsMade ? node.LateRulesOpen : AreLateRulesOpenAtNode(node)))
         return true;
-    return (b.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE)) && KingDistance(reply.Reply->From, reply.Child->BlackKingSquare()) == 1;
+    if (!(b.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE))) return false;
+    // Beside the reply's black king: the node's king, unless the king itself moved.
+    const int from = reply.Reply->From;
+    if (reply.MovingFigure != BKING && node.GateTermsMade && node.BlackKingRingValid) return (node.BlackKingRing >> from & 1) != 0;
+    const int king = reply.Child->BlackKingSquare();
+    return king < 64 ? (StepTargets.King[king] >> from & 1) != 0 : KingDistance(from, king) == 1;
 }
 
 // One of the first rules has a reason to look at the reply: the white king on the edge away from the
 // leaves, a running black pawn the reply leaves, a figure reply away from the leaves, a check, dominant
 // black material, or a first-rank unit in front of a black pawn.
+// The first rules' terms that hold for every reply of the pass: the white king on the edge away from the
+// leaves, dominant black material.
+inline bool AreKingZoneRulesOpenAtNode(const TReplyFilterNode& node)
+{
+    const TChessboard& b = *node.Board;
+    return (!node.Near14 && (b.WhiteKingFile == 0 || b.WhiteKingFile == 7 || b.WhiteKingRank == 0 || b.WhiteKingRank == 7)) ||
+           node.BlackMaterialDominant;
+}
+
 inline bool MayKingZoneAndCheckRulesScore(const TReplyFilterNode& node, const TReplyScore& reply)
 {
     const TChessboard& b = *node.Board;
     const int from = reply.Reply->From;
     const u8 type = FigureType(reply.MovingFigure);
     const bool figure = type == FT_BISHOP || type == FT_ROOK || type == FT_QUEEN || type == FT_KNIGHT;
-    return (!node.Near14 && (b.WhiteKingFile == 0 || b.WhiteKingFile == 7 || b.WhiteKingRank == 0 || b.WhiteKingRank == 7)) ||
+    return (node.GateTermsMade ? node.KingZoneRulesOpen : AreKingZoneRulesOpenAtNode(node)) ||
            (node.RunningBlackPawnSquare <= 63 && from != node.RunningBlackPawnSquare) || (!node.Near8 && figure) ||
-           reply.Child->WhiteKingChecker >= 0 || node.BlackMaterialDominant || (SquareRank(from) == 0 && b.Fields[from + 8] == BPAWN);
+           reply.Child->WhiteKingChecker >= 0 || (SquareRank(from) == 0 && b.Fields[from + 8] == BPAWN);
 }
 
 // One of the special heuristics' rules has a reason to look at the reply (the dispatch of

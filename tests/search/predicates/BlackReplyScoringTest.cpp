@@ -7,6 +7,9 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/boardfacts/LastMoveTests.h"
 #include "search/boardmeasures/BlackReplyScoring.h"
+#include "search/boardmeasures/SliderSquareCounts.h"
+#include "search/boardmeasures/WhiteMoveListLocators.h"
+#include "search/shortsearches/FullMoveLists.h"
 #include "tests/search/BoardPredicateTestSupport.h"
 
 namespace {
@@ -200,6 +203,43 @@ TEST(BlackReplyScoring, ZoneFieldsOfSlidersAgreeWithTheWalk)
             }
     }
     EXPECT_GT(nonzero, 5000);
+}
+
+// A black bishop's, knight's, rook's or queen's move, made: its board's occupied and white squares are the
+// position's with the from-square emptied and the destination taken, so the counts asked of those sets (as
+// the reply filter asks them) agree with the counts asked of the made board, captures included.
+TEST(BlackReplyScoring, FigureReplyCountsOnDerivedSquaresAgreeWithTheMadeBoard)
+{
+    std::mt19937 random(2291);
+    int compared = 0;
+    for (int i = 0; i < 300; ++i) {
+        TBenchPosition position;
+        ASSERT_TRUE(SetUpRandomPosition(position, random, "QRBNPPqrrbnp", 4));
+        TChessboard& b = position.Root();
+        ASSERT_FALSE(b.IsWhiteToMove());
+        const u64 occupied = OccupiedSquares(b.Fields), white = WhiteFigureSquares(b.Fields);
+        TMove moves[MaxMovesPerPosition];
+        const u8 n = GenerateFullBlackMoveList(b, moves);
+        for (int k = 0; k < n; ++k) {
+            const u8 moved = b.Fields[moves[k].From];
+            if (moved != BBISHOP && moved != BKNIGHT && moved != BROOK && moved != BQUEEN) continue;
+            TChessboard child = b;
+            child.Parent = &b;
+            TMove m = moves[k];
+            if (child.MakeBlackMove(&m, false) <= 0) continue;
+            const int to = m.To;
+            const u64 childOccupied = (occupied & ~(1ull << m.From)) | 1ull << to, childWhite = white & ~(1ull << to);
+            ASSERT_EQ(childOccupied, OccupiedSquares(child.Fields)) << FieldsText(b) << " " << (int)m.From << "-" << to;
+            ASSERT_EQ(childWhite, WhiteFigureSquares(child.Fields)) << FieldsText(b) << " " << (int)m.From << "-" << to;
+            EXPECT_EQ(CountRookMovesForBlackOnSquares(childOccupied, childWhite, to), CountRookMovesFromFieldForBlack(child, to));
+            EXPECT_EQ(CountQueenMovesForBlackOnSquares(childOccupied, childWhite, to), CountQueenMovesFromFieldForBlack(child, to));
+            for (const int centre : {(int)child.WhiteKingSquare(), (int)child.BlackKingSquare()})
+                EXPECT_EQ(CollectKingZoneFieldsAttackedBySliderOnSquares(moved, childOccupied, centre, to),
+                          CollectKingZoneFieldsAttackedBySlider(child, centre, to));
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 2000);
 }
 
 // The rook-line test the plain way: the first figure along each file and rank direction.
