@@ -1,9 +1,11 @@
 #include "search/quickmates/BlackQueenCheckTest.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 #include "problems/ProblemContext.h"
@@ -66,6 +68,7 @@ private:
     void StoreNoMate(TChessboard& b);
     bool IsRecheckSearched(const TChessboard& after, const TMove& m) const;
     bool SearchReplyAnswered(TChessboard& c);
+    bool IsReplyRefuting(TChessboard& b, const TMove& m, bool filtered, bool queenChecked, bool& anyReply);
 };
 
 int TQueenRecheckSearch::LookUp(const TChessboard& b) const
@@ -174,10 +177,51 @@ bool HasLegalBlackReply(TChessboard& b)
     return false;
 }
 
+// One reply of the black node b: true when it refutes the node (a stop, an illegal-reply verdict of the
+// move maker, or a reply White does not answer by a mate); anyReply is set for each legal reply.
+bool TQueenRecheckSearch::IsReplyRefuting(TChessboard& b, const TMove& m, bool filtered, bool queenChecked, bool& anyReply)
+{
+    if (Poll(b)) return true;
+    if (queenChecked && b.Fields[m.From] == BQUEEN &&
+        IsLineBetweenEmpty(b.Fields, SquareFile(m.To), SquareRank(m.To), b.WhiteKingFile, b.WhiteKingRank, m.From)) {
+        TChessboard& c = CopyIntoChildSlot(b);
+        TMove made = m;
+        const i8 r = c.MakeBlackMove(&made, false);
+        if (r < 0 || (r == 1 && !IsRecheckSearched(c, m))) {
+            anyReply = true;
+            return false;
+        }
+    }
+    TChessboard& c = CopyIntoChildSlot(b);
+    TMove made = m;
+    const i8 r = c.MakeBlackMove(&made, filtered);
+    if (r < 0) return true;
+    if (r == 0) return false;
+    anyReply = true;
+    if (const int known = LookUp(c); known == 0) return true;
+    else if (known == 1) return false;
+    return !SearchReplyAnswered(c);
+}
+
 bool TQueenRecheckSearch::BlackNode(TChessboard& b)
 {
     if (Poll(b)) return false;
+    const TChessboard* before = b.Parent;
+    const bool queenChecked = before && before->WhiteKingChecker >= 0 && before->Fields[before->LastMove.To] == BQUEEN;
+    bool anyReply = false;
     TMove replies[MaxMovesPerPosition];
+    // Below four plies the replies are never filtered, and most such nodes are refuted by their first or
+    // second reply: out of check the moves are generated figure by figure in the full list's order (the
+    // figures by their squares), each figure's only when the replies before it were all answered. The
+    // generator reads the board alone, which the replies' searches leave as it is.
+    if (b.PliesLeft < 4 && b.BlackKingChecker < 0) {
+        for (u64 black = BlackFigureSquares(b.Fields); black; black &= black - 1) {
+            const int count = GenerateBlackFigureMoves(b, std::countr_zero(black), replies);
+            for (int i = 0; i < count; ++i)
+                if (IsReplyRefuting(b, replies[i], false, queenChecked, anyReply)) return false;
+        }
+        return anyReply;
+    }
     int count = GenerateFullBlackMoveList(b, replies);
     bool filtered = false;
     if (count >= 3 && b.PliesLeft >= 4) {
@@ -190,32 +234,8 @@ bool TQueenRecheckSearch::BlackNode(TChessboard& b)
         // legal: a black king that has no legal move and is not in check is stalemated, which is no mate.
         if (count == 0) return b.BlackKingChecker >= 0 || HasLegalBlackReply(b);
     }
-    const TChessboard* before = b.Parent;
-    const bool queenChecked = before && before->WhiteKingChecker >= 0 && before->Fields[before->LastMove.To] == BQUEEN;
-    bool anyReply = false;
-    for (int i = 0; i < count; ++i) {
-        if (Poll(b)) return false;
-        const TMove m = replies[i];
-        if (queenChecked && b.Fields[m.From] == BQUEEN &&
-            IsLineBetweenEmpty(b.Fields, SquareFile(m.To), SquareRank(m.To), b.WhiteKingFile, b.WhiteKingRank, m.From)) {
-            TChessboard& c = CopyIntoChildSlot(b);
-            TMove made = m;
-            const i8 r = c.MakeBlackMove(&made, false);
-            if (r < 0 || (r == 1 && !IsRecheckSearched(c, m))) {
-                anyReply = true;
-                continue;
-            }
-        }
-        TChessboard& c = CopyIntoChildSlot(b);
-        TMove made = m;
-        const i8 r = c.MakeBlackMove(&made, filtered);
-        if (r < 0) return false;
-        if (r == 0) continue;
-        anyReply = true;
-        if (const int known = LookUp(c); known == 0) return false;
-        else if (known == 1) continue;
-        if (!SearchReplyAnswered(c)) return false;
-    }
+    for (int i = 0; i < count; ++i)
+        if (IsReplyRefuting(b, replies[i], filtered, queenChecked, anyReply)) return false;
     // No legal reply at all: mate when Black is in check; a stalemate is no mate.
     return anyReply || b.BlackKingChecker >= 0;
 }

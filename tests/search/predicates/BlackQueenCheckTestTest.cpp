@@ -263,6 +263,59 @@ TEST(BlackQueenCheckTest, BlackNodeWithNoReplyLeft)
     }
 }
 
+// Black to move with two plies left: the node is White's mate when every legal reply is answered by a
+// mate in one, a stalemate is no mate, and a reply the move maker refuses outright (-1) refutes the node.
+// The answer is the one of the reply-by-reply walk over the full list, also where the refuting reply
+// belongs to the last figure of the list or Black has several figures.
+bool EveryReplyMatedInOne(TChessboard& b)
+{
+    TMove replies[MaxMovesPerPosition];
+    const int n = GenerateFullBlackMoveList(b, replies);
+    bool anyReply = false;
+    for (int i = 0; i < n; ++i) {
+        TChessboard c = b;
+        c.Parent = &b;
+        TMove m = replies[i];
+        const i8 made = c.MakeBlackMove(&m, false);
+        if (made < 0) return false;
+        if (made == 0) continue;
+        anyReply = true;
+        if (!c.HasWhiteMateInOne()) return false;
+    }
+    return anyReply || b.BlackKingChecker >= 0;
+}
+
+TEST(BlackQueenCheckTest, TwoPlyBlackNodeIsTheReplyByReplyAnswer)
+{
+    const char* fens[] = {
+        "k7/8/1K6/8/8/8/8/7R b - - 0 1",          // one reply, answered by Rh8
+        "k7/8/1K6/8/8/8/7p/7R b - - 0 1",         // the pawn's moves come after the king's
+        "k7/8/1K6/8/8/8/p7/7R b - - 0 1",         // a pawn that promotes first in the list
+        "kn6/8/1K6/8/8/8/8/7R b - - 0 1",         // a knight that can cover b8
+        "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",         // stalemate
+        "7k/7Q/6K1/8/8/8/8/8 b - - 0 1",          // checkmate
+        "6rk/6pp/8/8/8/8/8/K5QR b - - 0 1",       // a back rank with several black figures
+        "k7/8/KQ6/8/8/8/8/6r1 b - - 0 1",         // the rook's last moves decide
+    };
+    int mates = 0, others = 0;
+    for (const char* fen : fens) {
+        SCOPED_TRACE(fen);
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.Position.SetUp(fen, 1, error)) << error;
+        p.Root().Problem = &p.Problem;
+        ASSERT_EQ(p.Root().PliesLeft, 2);
+        const TChessboard board = p.Root();
+        const bool expected = EveryReplyMatedInOne(p.Root());
+        p.Root() = board;
+        EXPECT_EQ(SearchMateWithQueenRechecksPruned(p.Root()), expected);
+        EXPECT_TRUE(SameBoard(board, p.Root()));
+        (expected ? mates : others)++;
+    }
+    EXPECT_GE(mates, 2);
+    EXPECT_GE(others, 2);
+}
+
 // The test runs on one thread while others read the problem's register and search with it. The register
 // the others see, which has the bucket count of a solve of its start board, never changes: not its
 // entries, not its counts, not its buckets (the trial swaps no register of its own in, and the count it
