@@ -367,11 +367,59 @@ bool IsMemoUsable(const TChessboard& b, const TSearchStateData& d)
     return true;
 }
 
+// The parts of the search state in the context image, in order (the complement of the masked ranges).
+struct TKeptSegments {
+    int Count = 0;
+    TMaskedRange Segment[MaskedRangeCount + 1];
+};
+
+const TKeptSegments& KeptSegments(const TSearchStateData& d)
+{
+    static const TKeptSegments kept = [&] {
+        TMaskedRange ranges[MaskedRangeCount];
+        MaskedRanges(d, ranges);
+        std::vector<u8> masked(sizeof(TSearchStateData), 0);
+        for (const TMaskedRange& r : ranges) std::memset(masked.data() + r.Offset, 1, r.Size);
+        TKeptSegments k;
+        for (size_t i = 0; i < masked.size();) {
+            if (masked[i]) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < masked.size() && !masked[j]) ++j;
+            k.Segment[k.Count++] = TMaskedRange{i, j - i};
+            i = j;
+        }
+        return k;
+    }();
+    return kept;
+}
+
+// Whether the call's context is the one of the last call, compared in place.
+bool IsSameContext(const TRestrictedMemo& Memo, const TSearchStateData& d, u64 epoch)
+{
+    const size_t size = sizeof(TSearchStateData);
+    if (Memo.ContextOwner != &d || Memo.Epoch != epoch || Memo.Context.size() != size + BoardKeyBytes) return false;
+    const u8* now = reinterpret_cast<const u8*>(&d);
+    const TKeptSegments& kept = KeptSegments(d);
+    for (int i = 0; i < kept.Count; ++i) {
+        const TMaskedRange& r = kept.Segment[i];
+        if (std::memcmp(now + r.Offset, Memo.Context.data() + r.Offset, r.Size) != 0) return false;
+    }
+    u8 root[BoardKeyBytes];
+    if (d.RootBoard) WriteBoardKey(*d.RootBoard, root);
+    else std::memset(root, 0, BoardKeyBytes);
+    return std::memcmp(root, Memo.Context.data() + size, BoardKeyBytes) == 0;
+}
+
 // Builds the context image of the call into Scratch and moves to a new generation when it differs from
 // the last one.
 void UpdateContext(TRestrictedMemo& Memo, const TSearchStateData& d)
 {
     const size_t size = sizeof(TSearchStateData);
+    const u64 epoch = SolveEpoch.load(std::memory_order_acquire);
+    if (IsSameContext(Memo, d, epoch)) return;
     std::vector<u8>& img = Memo.Scratch;
     img.resize(size + BoardKeyBytes);
     std::memcpy(img.data(), reinterpret_cast<const u8*>(&d), size);
@@ -380,9 +428,7 @@ void UpdateContext(TRestrictedMemo& Memo, const TSearchStateData& d)
     for (const TMaskedRange& r : ranges) std::memset(img.data() + r.Offset, 0, r.Size);
     if (d.RootBoard) WriteBoardKey(*d.RootBoard, img.data() + size);
     else std::memset(img.data() + size, 0, BoardKeyBytes);
-    const u64 epoch = SolveEpoch.load(std::memory_order_acquire);
-    if (Memo.ContextOwner != &d || Memo.Epoch != epoch || Memo.Context.size() != img.size() ||
-        std::memcmp(Memo.Context.data(), img.data(), img.size()) != 0) {
+    {
         if (Memo.ContextOwner != &d || Memo.Epoch != epoch)
             for (u64& g : Memo.RecentGeneration) g = 0;
         Memo.Context.swap(img);
@@ -436,6 +482,11 @@ bool RecordEntry(TRestrictedMemoEntry& e, const u8* before, const TSearchStateDa
     int count = 0;
     u64 cleared = 0;
     for (size_t i = 0; i < size; ++i) {
+        // Eight bytes at a time where they are equal.
+        if ((i & 7) == 0 && i + 8 <= size && std::memcmp(before + i, after + i, 8) == 0) {
+            i += 7;
+            continue;
+        }
         if (before[i] == after[i]) continue;
         int inRange = -1;
         for (int r = 0; r < MaskedRangeCount; ++r)
