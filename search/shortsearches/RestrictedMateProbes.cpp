@@ -136,9 +136,11 @@ TRestrictedResult SearchMateInThreeRestricted(TChessboard& board)
 // - the board: every byte but the pointers (squares, PliesLeft and so the side to move, Heur, HeurParams,
 //   node, position and mode flags, Pass, kings, checkers, counters, figure squares, the last move with its
 //   en-passant flag, DontLetFigureUnblock) -> in the key;
-// - the parent board, read by the makers through Parent (en passant, the last moves of the single-queen and
-//   light-material rules) -> its non-pointer bytes in the key; the readers that walk further up the line are
-//   kept out by the gates below: castling (RootBoard and the whole line), one-colour mode 3
+// - the parent board: below, only whether there is one is read of it (the en-passant tests ask only that
+//   the board has a parent, and read its own last move; the draw tests and the single-queen-mate rule read
+//   the last moves and squares of the boards one and two plies up from a board two or more plies below,
+//   which are boards of the search or the board itself) -> a flag in the key; the readers that walk further
+//   up the line are kept out by the gates below: castling (RootBoard and the whole line), one-colour mode 3
 //   (Parent->Parent and the bishop wall); the origin of a promoted black figure (a walk of the line) reads
 //   above the board only the squares it tracks, and which of them end on a black pawn is in the key
 //   (WriteTraceKey);
@@ -172,13 +174,14 @@ constexpr int MemoEntries = 8192;           // about 3 MB per thread
 constexpr int MemoMaxPlies = 64;            // the per-ply word mask is one u64
 
 constexpr int TraceKeyBytes = 8;            // the black figures traced to a black pawn above the board
-constexpr int KeyBytes = 2 * BoardKeyBytes + TraceKeyBytes;
+constexpr int ParentKeyBytes = 8;           // whether the board has a parent
+constexpr int KeyBytes = BoardKeyBytes + ParentKeyBytes + TraceKeyBytes;
 constexpr int CaptureSlotBytes = 12;        // White's and Black's capture slots, one after the other
 constexpr u8 CaptureSlotPoison = 0xEE;      // neither a square nor a figure code
 
 struct TRestrictedMemoEntry {
     u64 Generation;                         // 0: empty
-    u8 Key[KeyBytes];                       // the board, the parent (zeros when none), the traced squares
+    u8 Key[KeyBytes];                       // the board, whether it has a parent, the traced squares
     u64 ClearedPlyWords;
     TRestrictedResult Result;
     u16 SlotsWritten;                       // the capture-slot bytes the search wrote, and their values
@@ -529,9 +532,9 @@ TRestrictedResult MemoisedMateInThreeRestricted(TChessboard& board)
     }
     u8 key[KeyBytes];
     WriteBoardKey(board, key);
-    if (board.Parent) WriteBoardKey(*board.Parent, key + BoardKeyBytes);
-    else std::memset(key + BoardKeyBytes, 0, BoardKeyBytes);
-    WriteTraceKey(board, key + 2 * BoardKeyBytes);
+    const u64 hasParent = board.Parent != nullptr;
+    std::memcpy(key + BoardKeyBytes, &hasParent, ParentKeyBytes);
+    WriteTraceKey(board, key + BoardKeyBytes + ParentKeyBytes);
     TRestrictedMemoEntry& e = Memo.Entries[HashKey(key) & (MemoEntries - 1)];
     const size_t size = sizeof(TSearchStateData);
     if (e.Generation == Memo.Generation && std::memcmp(e.Key, key, sizeof key) == 0) {
