@@ -170,7 +170,7 @@ TRestrictedResult SearchMateInThreeRestricted(TChessboard& board)
 
 constexpr int BoardKeyBytes = 120;          // the board without its three pointers
 constexpr int MemoDiffCapacity = 32;
-constexpr int MemoEntries = 8192;           // about 3 MB per thread
+constexpr int MemoEntries = 16384;          // about 4.5 MB per thread, two to a bucket
 constexpr int MemoMaxPlies = 64;            // the per-ply word mask is one u64
 
 constexpr int TraceKeyBytes = 8;            // the black figures traced to a black pawn above the board
@@ -535,9 +535,13 @@ TRestrictedResult MemoisedMateInThreeRestricted(TChessboard& board)
     const u64 hasParent = board.Parent != nullptr;
     std::memcpy(key + BoardKeyBytes, &hasParent, ParentKeyBytes);
     WriteTraceKey(board, key + BoardKeyBytes + ParentKeyBytes);
-    TRestrictedMemoEntry& e = Memo.Entries[HashKey(key) & (MemoEntries - 1)];
+    TRestrictedMemoEntry* bucket = &Memo.Entries[(HashKey(key) & (MemoEntries / 2 - 1)) * 2];
+    auto holds = [&](const TRestrictedMemoEntry& e) {
+        return e.Generation == Memo.Generation && std::memcmp(e.Key, key, sizeof key) == 0;
+    };
     const size_t size = sizeof(TSearchStateData);
-    if (e.Generation == Memo.Generation && std::memcmp(e.Key, key, sizeof key) == 0) {
+    if (holds(bucket[0]) || holds(bucket[1])) {
+        const TRestrictedMemoEntry& e = holds(bucket[0]) ? bucket[0] : bucket[1];
         if (!IsMemoCheckOn()) {
             ReplayEntry(e, d, board.PliesLeft);
             return e.Result;
@@ -574,6 +578,14 @@ TRestrictedResult MemoisedMateInThreeRestricted(TChessboard& board)
         else slots[i] = slotsBefore[i];
     }
     if (IsStopMarked(d) || std::memcmp(boardBefore, &board, sizeof board) != 0) return r;
+    // The new answer takes a free place of its bucket (empty or of another generation); in a full bucket it
+    // goes first and the first moves second, in place of the older one.
+    TRestrictedMemoEntry* place = &bucket[0];
+    if (bucket[0].Generation == Memo.Generation) {
+        if (bucket[1].Generation == Memo.Generation) bucket[1] = bucket[0];
+        else place = &bucket[1];
+    }
+    TRestrictedMemoEntry& e = *place;
     e.Generation = 0;
     if (!RecordEntry(e, Memo.Before.data(), d, board.PliesLeft)) return r;
     std::memcpy(e.Key, key, sizeof key);
