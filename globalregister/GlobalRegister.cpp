@@ -28,6 +28,11 @@ TPlatformLock GlobalRegisterUseLock(4000);
 
 namespace {
 
+std::atomic<u64> TypesVersion{0};
+
+void CountTypesChange() { TypesVersion.fetch_add(1, std::memory_order_acq_rel); }
+
+
 enum class TGetKind { Filtered, Unfiltered, ByMaterial, ByMaterialForBoard };
 
 using TLoadedGuard = TPlatformLockGuard<TPlatformRecursiveLock>;
@@ -82,6 +87,7 @@ void RecordUnavailable(TGlobalRegister& reg, u64 key)
 {
     TLoadedGuard loaded(reg.m_csLoaded);
     reg.m_mapLoaded.emplace(key, nullptr);
+    CountTypesChange();
 }
 
 void ErasePending(u64 key)
@@ -148,6 +154,7 @@ TGlobalSubregister* LoadClaimedType(TGlobalRegister& reg, u64 key, const TChessb
     sub->m_bLoaded = 1;
     TLoadedGuard loaded(reg.m_csLoaded);
     reg.m_mapLoaded[key] = sub;
+    CountTypesChange();
     return sub;
 }
 
@@ -214,6 +221,7 @@ std::vector<TGlobalSubregister*> DetachSubregisters(TGlobalRegister& reg, TTake 
         if (take(it->second)) {
             if (it->second) detached.push_back(it->second);
             it = reg.m_mapLoaded.erase(it);
+            CountTypesChange();
         } else {
             ++it;
         }
@@ -240,6 +248,8 @@ void WaitForReferencesAndDestroy(TGlobalRegister& reg, TGlobalSubregister* sub, 
 }
 
 } // namespace
+
+u64 GlobalRegisterTypesVersion() { return TypesVersion.load(std::memory_order_acquire); }
 
 TSubregisterReference::~TSubregisterReference()
 {
@@ -329,6 +339,7 @@ void UnloadSubregister(TGlobalRegister& reg, TGlobalSubregister* sub, bool)
         for (auto it = reg.m_mapLoaded.begin(); it != reg.m_mapLoaded.end(); ++it)
             if (it->second == sub) {
                 reg.m_mapLoaded.erase(it);
+                CountTypesChange();
                 bTaken = true;
                 break;
             }
@@ -438,6 +449,7 @@ void UnloadSubregisterOfBoard(const TChessboard& board)
         if (it == reg->m_mapLoaded.end()) return;
         sub = it->second;
         reg->m_mapLoaded.erase(it);
+        CountTypesChange();
     }
     if (sub) WaitForReferencesAndDestroy(*reg, sub);
 }

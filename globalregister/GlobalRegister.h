@@ -79,6 +79,11 @@ public:
 // The register of the process (set by the program entry, by tests and by tools); null: no data at all.
 extern TGlobalRegister* GlobalRegisterInstance;
 
+// Counts the changes of the register's filed types (a type loaded, a type found unavailable, a type unloaded).
+// A cache of answers whose searches may load a type keeps them only while the count stays the same: a search
+// that loads nothing on a count leaves every type as it found it, and so would its repetition.
+u64 GlobalRegisterTypesVersion();
+
 extern TPlatformLock GlobalRegisterLoadLock;
 extern TPlatformLock PendingLoadLock;
 extern std::map<u64, u64> PendingLoadMap;  // type key -> bytes claimed by its load in progress

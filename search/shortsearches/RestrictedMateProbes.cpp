@@ -13,6 +13,7 @@
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "globalregister/GlobalRegister.h"
 #include "search/shortsearches/QuickMateSupport.h"
 #include "search/shortsearches/ShortMateRegister.h"
 #include "search/shortsearches/FullMoveLists.h"
@@ -155,7 +156,9 @@ TRestrictedResult SearchMateInThreeRestricted(TChessboard& board)
 //   there) and the fields of the searches above that nothing below reads (MaskedRanges says why);
 // - the root board's bytes, so that a new solve on boards at the same addresses starts a new generation;
 // - the registers: the look-up of this search stays first, and the memo answers only where it gave
-//   nothing. The nested searches that ask a register or another table (the light-material mate in two,
+//   nothing. The answers are kept under the global register's count of filed types (a load, an
+//   unavailable type, an unload each count): a new count starts a new generation, and a search during
+//   which the count moved is not kept, so a hit never leaves out a load the search would have made. The nested searches that ask a register or another table (the light-material mate in two,
 //   the key-white-figure test, the single-queen-mate hook with its list and global-register coverage) are
 //   gated out: the memo is not used where one of them can run.
 // Writes, replayed on a hit: the bytes of the search state the search changed (the edge-exception depth,
@@ -201,6 +204,7 @@ struct TRestrictedMemo {
     u64 Generation = 0;                     // the generation of Context
     u64 LastGeneration = 0;                 // the last generation given out
     u64 Epoch = 0;
+    u64 TypesVersion = 0;                   // the global register's filed types when Context was made
     const TSearchStateData* ContextOwner = nullptr;
     // The last contexts seen, with their generations: a search state that comes back to one of them (a
     // probe's nesting mark raised and lowered again) finds the answers of that context again.
@@ -400,10 +404,12 @@ const TKeptSegments& KeptSegments(const TSearchStateData& d)
 }
 
 // Whether the call's context is the one of the last call, compared in place.
-bool IsSameContext(const TRestrictedMemo& Memo, const TSearchStateData& d, u64 epoch)
+bool IsSameContext(const TRestrictedMemo& Memo, const TSearchStateData& d, u64 epoch, u64 types)
 {
     const size_t size = sizeof(TSearchStateData);
-    if (Memo.ContextOwner != &d || Memo.Epoch != epoch || Memo.Context.size() != size + BoardKeyBytes) return false;
+    if (Memo.ContextOwner != &d || Memo.Epoch != epoch || Memo.TypesVersion != types ||
+        Memo.Context.size() != size + BoardKeyBytes)
+        return false;
     const u8* now = reinterpret_cast<const u8*>(&d);
     const TKeptSegments& kept = KeptSegments(d);
     for (int i = 0; i < kept.Count; ++i) {
@@ -422,7 +428,8 @@ void UpdateContext(TRestrictedMemo& Memo, const TSearchStateData& d)
 {
     const size_t size = sizeof(TSearchStateData);
     const u64 epoch = SolveEpoch.load(std::memory_order_acquire);
-    if (IsSameContext(Memo, d, epoch)) return;
+    const u64 types = GlobalRegisterTypesVersion();
+    if (IsSameContext(Memo, d, epoch, types)) return;
     std::vector<u8>& img = Memo.Scratch;
     img.resize(size + BoardKeyBytes);
     std::memcpy(img.data(), reinterpret_cast<const u8*>(&d), size);
@@ -432,11 +439,12 @@ void UpdateContext(TRestrictedMemo& Memo, const TSearchStateData& d)
     if (d.RootBoard) WriteBoardKey(*d.RootBoard, img.data() + size);
     else std::memset(img.data() + size, 0, BoardKeyBytes);
     {
-        if (Memo.ContextOwner != &d || Memo.Epoch != epoch)
+        if (Memo.ContextOwner != &d || Memo.Epoch != epoch || Memo.TypesVersion != types)
             for (u64& g : Memo.RecentGeneration) g = 0;
         Memo.Context.swap(img);
         Memo.ContextOwner = &d;
         Memo.Epoch = epoch;
+        Memo.TypesVersion = types;
         for (int i = 0; i < RecentContextCount; ++i)
             if (Memo.RecentGeneration[i] != 0 && Memo.Recent[i] == Memo.Context) {
                 Memo.Generation = Memo.RecentGeneration[i];
@@ -577,7 +585,11 @@ TRestrictedResult MemoisedMateInThreeRestricted(TChessboard& board)
         if (slots[i] != CaptureSlotPoison) slotsWritten |= (u16)(1u << i);
         else slots[i] = slotsBefore[i];
     }
-    if (IsStopMarked(d) || std::memcmp(boardBefore, &board, sizeof board) != 0) return r;
+    // A search that loaded a type of the global register (or saw one loaded or unloaded meanwhile) is not
+    // kept: given again, its answer would leave that load undone.
+    if (IsStopMarked(d) || std::memcmp(boardBefore, &board, sizeof board) != 0 ||
+        GlobalRegisterTypesVersion() != Memo.TypesVersion)
+        return r;
     // The new answer takes a free place of its bucket (empty or of another generation); in a full bucket it
     // goes first and the first moves second, in place of the older one.
     TRestrictedMemoEntry* place = &bucket[0];

@@ -58,6 +58,35 @@ TEST_F(GlobalRegisterUse, BareKingsAndUnknownTypesGiveNothing)
     EXPECT_EQ(GetOrLoadSubregisterUnfiltered(queen), nullptr) << "no register";
 }
 
+// Caches of answers (the restricted mate memo) trust this count: every change of the filed types moves it,
+// and asking a filed type again does not.
+TEST_F(GlobalRegisterUse, TheCountOfFiledTypesMovesWithEveryChange)
+{
+    const TChessboard queen = Board("4k3/8/8/8/8/8/8/Q3K3", 21);
+    u64 count = GlobalRegisterTypesVersion();
+    auto moved = [&count] {
+        const u64 now = GlobalRegisterTypesVersion();
+        const bool changed = now != count;
+        count = now;
+        return changed;
+    };
+    EXPECT_EQ(GetOrLoadSubregisterUnfiltered(queen), nullptr);
+    EXPECT_TRUE(moved()) << "a type found unavailable";
+    EXPECT_EQ(GetOrLoadSubregisterUnfiltered(queen), nullptr);
+    EXPECT_FALSE(moved()) << "the same type asked again";
+    WriteGenerated("Q");
+    UnloadSubregisterOfBoard(queen);
+    EXPECT_TRUE(moved()) << "a type forgotten";
+    TGlobalSubregister* sub = GetOrLoadSubregisterUnfiltered(queen);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(moved()) << "a type loaded";
+    ReleaseGlobalSubregister(GetOrLoadSubregisterUnfiltered(queen));
+    EXPECT_FALSE(moved()) << "a loaded type asked again";
+    ReleaseGlobalSubregister(sub);
+    UnloadSubregister(m_Register, sub, false);
+    EXPECT_TRUE(moved()) << "a type unloaded";
+}
+
 TEST_F(GlobalRegisterUse, ThreadsAskingAtOnceShareOneLoad)
 {
     WriteGenerated("R");
