@@ -1,6 +1,7 @@
 #include "search/shortsearches/PositionRepetition.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -158,12 +159,8 @@ u16 RepetitionHorizon(const TChessboard& board)
     return std::min(stipulation, belowRoot);
 }
 
-// More than four bits set.
-bool HasMoreThanFourBits(u64 mask)
-{
-    for (int i = 0; i < 4; ++i) mask &= mask - 1;
-    return mask != 0;
-}
+// More than four bits set (one popcnt instruction at the build's processor level).
+inline bool HasMoreThanFourBits(u64 mask) { return std::popcount(mask) > 4; }
 
 } // namespace
 
