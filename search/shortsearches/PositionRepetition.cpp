@@ -1,6 +1,7 @@
 #include "search/shortsearches/PositionRepetition.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -158,12 +159,8 @@ u16 RepetitionHorizon(const TChessboard& board)
     return std::min(stipulation, belowRoot);
 }
 
-// More than four bits set.
-bool HasMoreThanFourBits(u64 mask)
-{
-    for (int i = 0; i < 4; ++i) mask &= mask - 1;
-    return mask != 0;
-}
+// More than four bits set (one popcnt instruction at the build's processor level).
+inline bool HasMoreThanFourBits(u64 mask) { return std::popcount(mask) > 4; }
 
 } // namespace
 
@@ -271,7 +268,44 @@ int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal, boo
     return 0;
 }
 
+// The node's 64 squares held once for a walk that compares many boards with them (in four SSE registers
+// where the build has them, since a square written through a board pointer could otherwise be the node's
+// and force a reload for every board compared).
+class TSquaresOfNode {
+public:
+    explicit TSquaresOfNode(const u8* fields)
+    {
+#if defined(__SSE2__)
+        for (int i = 0; i < 4; ++i) Rows[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fields + 16 * i));
+#else
+        std::memcpy(Fields, fields, 64);
+#endif
+    }
+    // DifferingSquares(other, node's squares).
+    u64 DifferingFrom(const u8* other) const
+    {
+#if defined(__SSE2__)
+        u64 equal = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(other + 16 * i));
+            equal |= (u64)(u32)_mm_movemask_epi8(_mm_cmpeq_epi8(x, Rows[i])) << (16 * i);
+        }
+        return ~equal;
+#else
+        return DifferingSquares(other, Fields);
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128i Rows[4];
+#else
+    u8 Fields[64];
+#endif
+};
+
 // The same walk as FindEarlierEqualPosition's above the child's parent, which does not depend on the child.
+// The list is filled through a local count, stored once at the end (Count stays at Capacity on overflow).
 void TChildRepetitionCandidates::Gather(const TChessboard& node)
 {
     Node = &node;
@@ -280,22 +314,30 @@ void TChildRepetitionCandidates::Gather(const TChessboard& node)
     // The first earlier position, two plies up, is never equal to a reply; the walk goes on from it.
     if (!node.Parent || !IsReversible(node)) return;
     const TChessboard* x = node.Parent;
-    int steps = 2;
-    for (;;) {
+    int steps = 2, count = 0;
+    // Two plies further up over reversible moves, or false where the walk ends.
+    const auto stepUp = [&x, &steps]() {
         const TChessboard* parent = x->Parent;
-        if (!parent || !IsReversible(*x)) return;
+        if (!parent || !IsReversible(*x)) return false;
         const TChessboard* grandparent = parent->Parent;
-        if (!grandparent || !IsReversible(*parent)) return;
+        if (!grandparent || !IsReversible(*parent)) return false;
         x = grandparent;
         steps += 2;
-        const u64 differing = DifferingSquares(x->Fields, node.Fields);
+        return true;
+    };
+    if (!stepUp()) return;
+    // Loaded only for a walk that compares at least one board.
+    const TSquaresOfNode squares(node.Fields);
+    do {
+        const u64 differing = squares.DifferingFrom(x->Fields);
         if (HasMoreThanFourBits(differing)) continue;
-        if (Count == Capacity) {
+        if (count == Capacity) {
             Overflow = true;
-            return;
+            break;
         }
-        Candidates[Count++] = {x, differing, steps};
-    }
+        Candidates[count++] = {x, differing, steps};
+    } while (stepUp());
+    Count = count;
 }
 
 const TChessboard* TChildRepetitionCandidates::FindAmongCandidates(const TChessboard& child, int& steps)

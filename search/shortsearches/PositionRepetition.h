@@ -86,7 +86,8 @@ public:
     {
         const TChessboard* parent = board.Parent;
         const TMove& m = board.LastMove;
-        if (m.From > 63 || m.To > 63) return false;
+        // Both squares on the board: neither has a bit above the six of a square.
+        if (((m.From | m.To) & 0xC0) != 0) return false;
         return FigureType(parent->Fields[m.From]) != FT_PAWN && parent->Fields[m.To] == EMPTY;
     }
 
