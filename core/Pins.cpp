@@ -15,10 +15,20 @@ bool IsPinnedToKing(const TChessboard& b, int file, int rank)
 {
     const int kf = KingFileOf<WhiteKing>(b), kr = KingRankOf<WhiteKing>(b);
     if (kf < 0 || (file == kf && rank == kr) || !AreOnOneLine(file, rank, kf, kr)) return false;
-    if (!IsPathEmpty(b, file, rank, kf, kr)) return false;
     const int sf = Sign(kf - file), sr = Sign(kr - rank);
     const bool straight = sf == 0 || sr == 0;
-    // The pinner is of the other colour than the king.
+    if ((unsigned)file < 8 && (unsigned)rank < 8 && (unsigned)kf < 8 && (unsigned)kr < 8) {
+        // By the occupied squares: the squares between empty, then the first figure on the ray away from the king.
+        // The pinner is of the other colour than the king.
+        const bool enemyHasKind = straight ? HasLineSliders<!WhiteKing>(b) : HasDiagonalSliders<!WhiteKing>(b);
+        if (!enemyHasKind) return false;
+        const int square = MakeSquare(file, rank), king = MakeSquare(kf, kr);
+        const u64 occupied = OccupiedSquares(b.Fields);
+        if (SquaresBetween(square, king) & occupied) return false;
+        const u8 code = FirstFigureOnRay(b, occupied, square, (RayTables.Direction[square][king] + 4) & 7);
+        return straight ? IsLineSliderOf<!WhiteKing>(code) : IsDiagonalSliderOf<!WhiteKing>(code);
+    }
+    if (!IsPathEmpty(b, file, rank, kf, kr)) return false;
     const bool enemyHasKind = straight ? HasLineSliders<!WhiteKing>(b) : HasDiagonalSliders<!WhiteKing>(b);
     if (!enemyHasKind) return false;
     const u8 code = FirstFigureAlong(b, file, rank, -sf, -sr);

@@ -112,8 +112,29 @@ bool DoesEnPassantExposeKing(const TChessboard& b, const TMove& m)
     return White ? DoesWhiteEnPassantExposeKing(b, m) : DoesBlackEnPassantExposeKing(b, m);
 }
 
+// The pin answers of one list's squares: the board does not change while the list is filtered, and the moves
+// of one figure ask its square again.
+struct TPinAnswers {
+    u64 Asked = 0, Pinned = 0;
+};
+
 template <bool White>
-bool IsLegalWithoutCheck(const TChessboard& b, const TMove& m, int kingSquare)
+bool BreaksPin(const TChessboard& b, int from, int to, TPinAnswers& pins)
+{
+    return MoveBreaksPinWith<White>(b, from, to, [&](int ff, int fr) {
+        const int square = MakeSquare(ff, fr);
+        if ((unsigned)square >= 64) return White ? b.IsPinnedToWhiteKing(ff, fr) : b.IsPinnedToBlackKing(ff, fr);
+        const u64 bit = 1ull << square;
+        if (!(pins.Asked & bit)) {
+            pins.Asked |= bit;
+            if (White ? b.IsPinnedToWhiteKing(ff, fr) : b.IsPinnedToBlackKing(ff, fr)) pins.Pinned |= bit;
+        }
+        return (pins.Pinned & bit) != 0;
+    });
+}
+
+template <bool White>
+bool IsLegalWithoutCheck(const TChessboard& b, const TMove& m, int kingSquare, TPinAnswers& pins)
 {
     if (m.From == kingSquare) {
         if (AbsInt(SquareFile(m.To) - SquareFile(m.From)) > 1) return IsCastlingLegal<White>(b, m);
@@ -121,13 +142,15 @@ bool IsLegalWithoutCheck(const TChessboard& b, const TMove& m, int kingSquare)
         // place is exact.
         return !IsAttackedByEnemy<White>(b, m.To);
     }
-    if (MoveBreaksPin<White>(b, m.From, m.To)) return false;
+    if (BreaksPin<White>(b, m.From, m.To, pins)) return false;
     return !IsEnPassantMove<White>(b, m) || !DoesEnPassantExposeKing<White>(b, m);
 }
 
-// `liftedOccupied`: the board's occupied squares less the king's.
+// `liftedOccupied`: the board's occupied squares less the king's; `between`: the squares strictly between a
+// single checker and the king (none for a contact or knight check).
 template <bool White>
-bool IsLegalInCheck(const TChessboard& b, const TMove& m, int kingSquare, int checker, u64 liftedOccupied)
+bool IsLegalInCheck(const TChessboard& b, const TMove& m, int kingSquare, int checker, u64 liftedOccupied, u64 between,
+                    TPinAnswers& pins)
 {
     if (m.From == kingSquare) {
         // Castling out of check is never legal.
@@ -135,10 +158,10 @@ bool IsLegalInCheck(const TChessboard& b, const TMove& m, int kingSquare, int ch
         return IsKingTargetSafeWithKingLifted<White>(b, m.From, m.To, liftedOccupied);
     }
     if (checker == DoubleCheck || checker < 0 || checker > 63) return false;
-    if (MoveBreaksPin<White>(b, m.From, m.To)) return false;
+    if (BreaksPin<White>(b, m.From, m.To, pins)) return false;
     // An en-passant capture that blocks or takes must not open the pawns' rank either.
     if (IsEnPassantMove<White>(b, m) && DoesEnPassantExposeKing<White>(b, m)) return false;
-    if (m.To == checker || IsFieldBetweenFields(m.To, checker, kingSquare)) return true;
+    if (m.To == checker || (m.To < 64 && (between >> m.To & 1))) return true;
     // En passant of the checking pawn that has just made its double step.
     const int behind = checker + (White ? 8 : -8);
     const int checkerRank = White ? 4 : 3;
@@ -162,10 +185,15 @@ u8 KeepLegalMoves(const TChessboard& b, TMove* moves, int count)
                                    b.PlyStack->SearchState.Data.BlockingUnitFields.Contains((u8)kingSquare);
     // The squares holding a figure, the king's left out, read once for the king moves out of check.
     const u64 liftedOccupied = inCheck ? OccupiedSquares(b.Fields) & ~(1ull << kingSquare) : 0;
+    // The squares between a single checker and the king, as IsFieldBetweenFields answers them: the squares
+    // strictly between on their line, none when they share no line.
+    const u64 between = inCheck && checker < 64 && RayTables.Direction[checker][kingSquare] != 255 ? SquaresBetween(checker, kingSquare) : 0;
+    TPinAnswers pins;
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         const TMove& m = moves[i];
-        bool legal = inCheck ? IsLegalInCheck<White>(b, m, kingSquare, checker, liftedOccupied) : IsLegalWithoutCheck<White>(b, m, kingSquare);
+        bool legal = inCheck ? IsLegalInCheck<White>(b, m, kingSquare, checker, liftedOccupied, between, pins)
+                             : IsLegalWithoutCheck<White>(b, m, kingSquare, pins);
         if (legal && kingPinnedToUnits && m.From == kingSquare && AbsInt(SquareFile(m.To) - SquareFile(m.From)) <= 1)
             legal = false;
         if (legal) moves[kept++] = m;
