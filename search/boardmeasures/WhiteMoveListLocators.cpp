@@ -76,11 +76,6 @@ u8 CountRookMovesFromFieldForBlack(const TChessboard& board, int field)
     return CountSliderReach<false, false, true>(board, field);
 }
 
-u8 CountQueenMovesFromFieldForBlack(const TChessboard& board, int field)
-{
-    return CountSliderReach<false, true, true>(board, field);
-}
-
 void RestrictUnblockListToField(TChessboard& board, int field)
 {
     // The list's three rows: the board's squares and the ply stack's current and root squares, one entry

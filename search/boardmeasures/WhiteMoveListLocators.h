@@ -13,8 +13,6 @@
 u8 CountBishopMovesFromFieldForWhite(const TChessboard& board, int field);
 u8 CountBishopMovesFromFieldForBlack(const TChessboard& board, int field);
 u8 CountRookMovesFromFieldForBlack(const TChessboard& board, int field);
-// The same for a queen: its bishop and rook counts together.
-u8 CountQueenMovesFromFieldForBlack(const TChessboard& board, int field);
 
 // Keeps only the unblock-list entries whose current square (the board's DontLetFigureUnblock) is
 // `field`; the three rows move down together and the slots left over become 255.

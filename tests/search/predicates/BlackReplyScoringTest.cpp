@@ -232,7 +232,8 @@ TEST(BlackReplyScoring, FigureReplyCountsOnDerivedSquaresAgreeWithTheMadeBoard)
             ASSERT_EQ(childOccupied, OccupiedSquares(child.Fields)) << FieldsText(b) << " " << (int)m.From << "-" << to;
             ASSERT_EQ(childWhite, WhiteFigureSquares(child.Fields)) << FieldsText(b) << " " << (int)m.From << "-" << to;
             EXPECT_EQ(CountRookMovesForBlackOnSquares(childOccupied, childWhite, to), CountRookMovesFromFieldForBlack(child, to));
-            EXPECT_EQ(CountQueenMovesForBlackOnSquares(childOccupied, childWhite, to), CountQueenMovesFromFieldForBlack(child, to));
+            EXPECT_EQ(CountQueenMovesForBlackOnSquares(childOccupied, childWhite, to),
+                      CountBishopMovesFromFieldForBlack(child, to) + CountRookMovesFromFieldForBlack(child, to));
             for (const int centre : {(int)child.WhiteKingSquare(), (int)child.BlackKingSquare()})
                 EXPECT_EQ(CollectKingZoneFieldsAttackedBySliderOnSquares(moved, childOccupied, centre, to),
                           CollectKingZoneFieldsAttackedBySlider(child, centre, to));
