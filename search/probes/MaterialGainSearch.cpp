@@ -258,12 +258,14 @@ u8 FindMateByIterativeDeepening(TChessboard& b, u16 first, u16 last, bool skipOn
 
 namespace {
 
-// The probe's budget in plies, or -1 when the probe does not run (a mate in one, too few plies, a nested
-// probe, a position of a loaded global sub-register).
+// The probe's budget in plies, or -1 when the probe does not run (too few plies, a nested probe, a position
+// of a loaded global sub-register). The caller has asked for White's mate in one on this board and found
+// none: the mate test reads the board and writes only its child slot and its capture slot, both written
+// again before they are read, so asking it again here would give the same no and leave the same state.
 int GetMateProbePlyBudget(TChessboard& b)
 {
     const int R = b.RootPliesLeft, P = b.PliesLeft;
-    if (R < 12 || P <= 9 || b.HasWhiteMateInOne()) return -1;
+    if (R < 12 || P <= 9) return -1;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     if (s.DeepeningNesting != 0 || s.MateProbeNesting != 0) return -1;
     if ((b.Heur & SH_ONECOLORPLAYPOSSIBLE) && (b.OneColourMode() == 1 || b.OneColourMode() == 2)) return -1;
