@@ -313,32 +313,11 @@ inline void LiftFigure(TChessboard& b, int square)
 
 // Pin test for a move of the figure on `from` to `to`: the move leaves its king exposed to a
 // slider. Cheap geometry first (off every king line, on an edge the king does not share, along
-// the king line), the walk only when those do not decide.
-template <bool White>
-bool MoveBreaksPin(const TChessboard& b, int from, int to)
-{
-    const int kf = KingFileOf<White>(b), kr = KingRankOf<White>(b);
-    if (kf < 0) return false;
-    const int ff = SquareFile(from), fr = SquareRank(from);
-    if (ff == kf && fr == kr) return false;
-    if (!AreOnOneLine(ff, fr, kf, kr)) return false;
-    if (IsEdgeSquare(ff, fr)) {
-        // No pin on an edge square that the king does not share an edge line with; for the black king the
-        // board's edge distance tells at once that the king is on no edge.
-        if (!White && (b.PositionFlags & PF_BLACK_KING_EDGE_MASK) != 0) return false;
-        const bool sharesEdgeFile = ff == kf && (ff == 0 || ff == 7);
-        const bool sharesEdgeRank = fr == kr && (fr == 0 || fr == 7);
-        if (!sharesEdgeFile && !sharesEdgeRank) return false;
-    }
-    const int tf = SquareFile(to), tr = SquareRank(to);
-    if ((ff - tf) * (fr - kr) == (fr - tr) * (ff - kf)) return false;
-    return White ? b.IsPinnedToWhiteKing(ff, fr) : b.IsPinnedToBlackKing(ff, fr);
-}
-
-// MoveBreaksPin with its walk asked of `isPinned(file, rank)`, which answers as the board's pin test of the
-// figure on that square does (a list filter passes one that keeps the answers of the squares it has asked).
+// the king line), the walk only when those do not decide. The walk is asked of `isPinned(file, rank)`,
+// which answers as the board's pin test of the figure on that square does (a list filter passes one that
+// keeps the answers of the squares it has asked).
 template <bool White, typename IsPinned>
-inline bool MoveBreaksPinWith(const TChessboard& b, int from, int to, IsPinned isPinned)
+bool MoveBreaksPinWith(const TChessboard& b, int from, int to, IsPinned isPinned)
 {
     const int kf = KingFileOf<White>(b), kr = KingRankOf<White>(b);
     if (kf < 0) return false;
@@ -356,6 +335,15 @@ inline bool MoveBreaksPinWith(const TChessboard& b, int from, int to, IsPinned i
     const int tf = SquareFile(to), tr = SquareRank(to);
     if ((ff - tf) * (fr - kr) == (fr - tr) * (ff - kf)) return false;
     return isPinned(ff, fr);
+}
+
+// The same with the board's own pin test.
+template <bool White>
+bool MoveBreaksPin(const TChessboard& b, int from, int to)
+{
+    return MoveBreaksPinWith<White>(b, from, to, [&b](int file, int rank) {
+        return White ? b.IsPinnedToWhiteKing(file, rank) : b.IsPinnedToBlackKing(file, rank);
+    });
 }
 
 // The tracked sliders (queen, rooks, bishops) in that order, each checked and handed to `visit` in one pass;
