@@ -292,6 +292,13 @@ std::string RandomSparsePlacement(std::mt19937& random, int maxMen)
     return PlacementFen(f, true);
 }
 
+// A seeded sparse position, nine plies to go, with Black not in check; false where the draw gives none.
+bool SetUpRandomSparsePosition(TBenchPosition& position, std::mt19937& random, int maxMen)
+{
+    std::string error;
+    return position.SetUp(RandomSparsePlacement(random, maxMen), 9, error) && position.Root().BlackKingChecker < 0;
+}
+
 // The quiet-list test of the last ply against the whole list on seeded positions: when it answers, every
 // listed move is quiet and the named move is the list's last.
 TEST(MaterialLookAheads, QuietWhiteListAgainstTheWholeList)
@@ -300,10 +307,8 @@ TEST(MaterialLookAheads, QuietWhiteListAgainstTheWholeList)
     int answered = 0, declined = 0;
     for (int i = 0; i < 4000; ++i) {
         TBenchPosition position;
-        std::string error;
-        if (!position.SetUp(RandomSparsePlacement(random, 7), 9, error)) continue;
+        if (!SetUpRandomSparsePosition(position, random, 7)) continue;
         TChessboard& b = position.Root();
-        if (b.BlackKingChecker >= 0) continue;
         TMove moves[MaxMovesPerPosition];
         const u8 n = ListWhiteMoves(b, moves);
         TMove last{};
@@ -359,10 +364,8 @@ TEST(MaterialLookAheads, LastPlyLeavesWhatThePlainPlyLeaves)
     int positions = 0, reached = 0;
     for (int i = 0; i < 3000; ++i) {
         TBenchPosition position;
-        std::string error;
-        if (!position.SetUp(RandomSparsePlacement(random, 6), 9, error)) continue;
+        if (!SetUpRandomSparsePosition(position, random, 6)) continue;
         TChessboard& b = position.Root();
-        if (b.BlackKingChecker >= 0) continue;
         ++positions;
         TSearchStateData& d = b.PlyStack->SearchState.Data;
         TChessboard* slot = b.PlyStack->ChildSlot(b.PliesLeft);
