@@ -26,7 +26,7 @@ int BlackMenNextToKing(const TChessboard& b)
 // After a Black king move: king and pawn (with or without a wrong bishop) against the bare king.
 i8 TChessboard::TestDrawAfterBlackKingMove()
 {
-    if (!(NodeFlags & NF_BLACK_KING_ALONE) || WhitePawns != 1 || WhiteKnights + WhiteRooks + WhiteQueens != 0) return 1;
+    if (!IsDrawTestDueAfterBlackKingMove(*this)) return 1;
     if (WhiteBishops == 0) return CoreHook::IsKingAndPawnVersusKingDraw(*this) ? -1 : 1;
     if (WhiteBishops == 1) return CoreHook::IsWrongBishopRookPawnDraw(*this) ? -1 : 1;
     return 1;

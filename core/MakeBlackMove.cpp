@@ -276,18 +276,21 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         PositionFlags = (u16)((PositionFlags & ~PF_BLACK_KING_EDGE_MASK) | (edge << PF_BLACK_KING_EDGE_SHIFT));
         if (!assumeLegal && IsKingTargetAttackedByWhite(*this, to, occupied)) return 0;
         if constexpr (!IsWithoutHooks(Variant)) {
-            ApplyKeyWhiteFigureHook(move, castling);
+            // The key-figure hook's own first test is read here. Past it the hook may play lines on this board,
+            // so its squares are read afresh below; the edge exceptions and the draw test read the board only.
+            if ((Heur & SH_KEYWHITEFIGURE) && PlyStack) {
+                ApplyKeyWhiteFigureHook(move, castling);
+                occupied = OccupiedSquares(Fields);
+            }
             if (move->Promotion & ExceptionMark) ApplyKingEdgeExceptions();
         }
         if constexpr (Variant == BM_SEARCH) {
-            if (TestDrawAfterBlackKingMove() < 0) return -1;
+            if (IsDrawTestDueAfterBlackKingMove(*this) && TestDrawAfterBlackKingMove() < 0) return -1;
         }
     }
 
     // 7.-8. Last move, check on the white king, the ply.
     LastMove = made;
-    // The hooks of a king move may play lines on this board: its squares are read afresh then.
-    if (kingMove) occupied = OccupiedSquares(Fields);
     WhiteKingChecker = BlackMoveCheck(*this, from, to, Fields[castling ? (SquareFile(to) == 6 ? 61 : 59) : to], castling, occupied);
     --PliesLeft;
     if (!IsWithoutHooks(Variant) && (Heur & SH_DONTLETFIGUREUNBLOCK)) {

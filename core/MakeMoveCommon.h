@@ -306,6 +306,13 @@ inline bool AreDrawTestsDueAfterBlackMove(const TChessboard& b, bool blackCaptur
     return promoted == FT_BISHOP || promoted == FT_KNIGHT;
 }
 
+// The draw test after a Black king move has something to look at: a bare black king against king and one pawn,
+// with or without bishops. Otherwise it answers 1 at once.
+inline bool IsDrawTestDueAfterBlackKingMove(const TChessboard& b)
+{
+    return (b.NodeFlags & NF_BLACK_KING_ALONE) && b.WhitePawns == 1 && b.WhiteKnights + b.WhiteRooks + b.WhiteQueens == 0;
+}
+
 // A corner square: on an edge file and an edge rank.
 constexpr bool IsCornerSquare(int file, int rank) { return (file == 0 || file == 7) && (rank == 0 || rank == 7); }
 

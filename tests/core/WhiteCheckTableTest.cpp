@@ -142,3 +142,65 @@ TEST(BlackMoveCheckTable, BoardWithoutWhiteKing)
 }
 
 } // namespace
+
+// The maker keeps the squares holding a figure in step with its writes and computes the check of a king step
+// from them: on random boards every king step it makes must check as the lines of the made board do, read
+// afresh by walking them (a discovered check through the king's from-square included).
+TEST(BlackMoveCheckTable, KingStepsOfTheMakerCheckAsTheMadeBoard)
+{
+    const u8 codes[] = {WPAWN, WKNIGHT, WBISHOP, WROOK, WQUEEN, BPAWN, BKNIGHT, BBISHOP, BROOK, BQUEEN};
+    u32 seed = 987654u;
+    auto next = [&](u32 n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int made = 0, discovered = 0;
+    for (int round = 0; round < 20000; ++round) {
+        TChessboard b;
+        b.InitEmpty(false);
+        const int wk = (int)next(64), bk = (int)next(64);
+        if (KingDistance(wk, bk) <= 1 || bk == 60) continue;
+        b.Fields[wk] = WKING;
+        b.Fields[bk] = BKING;
+        const int men = 2 + (int)next(10);
+        for (int i = 0; i < men; ++i) {
+            const int sq = (int)next(64);
+            const u8 code = codes[next(10)];
+            if (b.Fields[sq] != EMPTY || (FigureType(code) == FT_PAWN && (SquareRank(sq) == 0 || SquareRank(sq) == 7))) continue;
+            b.Fields[sq] = code;
+        }
+        b.WhiteKingFile = (i8)SquareFile(wk), b.WhiteKingRank = (i8)SquareRank(wk);
+        b.BlackKingFile = (i8)SquareFile(bk), b.BlackKingRank = (i8)SquareRank(bk);
+        for (int sq = 0; sq < 64; ++sq) switch (b.Fields[sq]) {
+            case WPAWN: ++b.WhitePawns; break;
+            case WKNIGHT: ++b.WhiteKnights; break;
+            case WBISHOP: ++b.WhiteBishops; break;
+            case WROOK: ++b.WhiteRooks; break;
+            case WQUEEN: ++b.WhiteQueens; break;
+            case BPAWN: ++b.BlackPawns; break;
+            case BKNIGHT: ++b.BlackKnights; break;
+            case BBISHOP: ++b.BlackBishops; break;
+            case BROOK: ++b.BlackRooks; break;
+            case BQUEEN: ++b.BlackQueens; break;
+            default: break;
+            }
+        b.BlackKingChecker = -1;
+        b.WhiteKingChecker = -1;
+        b.PliesLeft = 5;
+        TMove moves[MaxMovesPerPosition];
+        const int n = b.GenerateBlackKingMoves(b.BlackKingFile, b.BlackKingRank, moves);
+        for (int i = 0; i < n; ++i) {
+            TChessboard child = b;
+            child.Parent = &b;
+            TMove move = moves[i];
+            move.SortKey = 0;
+            if (child.MakeBlackMove(&move, false) != 1) continue;
+            ++made;
+            const i8 rule = BlackMoveCheckByRule(child, move.From, move.To, BKING, false);
+            ASSERT_EQ(child.WhiteKingChecker, rule) << "king " << (int)move.From << "-" << (int)move.To << ", round " << round;
+            if (rule >= 0) ++discovered;  // a king gives no direct check
+        }
+    }
+    EXPECT_GT(made, 20000);
+    EXPECT_GT(discovered, 200);
+}
