@@ -3,6 +3,7 @@
 // between, it must answer as the figure's own rule does.
 #include <gtest/gtest.h>
 
+#include "core/BoardQueries.h"
 #include "core/MakeMoveCommon.h"
 
 namespace {
@@ -143,9 +144,10 @@ TEST(BlackMoveCheckTable, BoardWithoutWhiteKing)
 
 } // namespace
 
-// The maker keeps the squares holding a figure in step with its writes and computes the check of a king step
-// from them: on random boards every king step it makes must check as the lines of the made board do, read
-// afresh by walking them (a discovered check through the king's from-square included).
+// The maker keeps the squares holding a figure in step with its writes and answers a king step from them: on
+// random boards it must refuse exactly the steps onto a square White attacks (the full attack test of the board
+// with the king moved), and every step it makes must check as the lines of the made board do, read afresh by
+// walking them (a discovered check through the king's from-square included).
 TEST(BlackMoveCheckTable, KingStepsOfTheMakerCheckAsTheMadeBoard)
 {
     const u8 codes[] = {WPAWN, WKNIGHT, WBISHOP, WROOK, WQUEEN, BPAWN, BKNIGHT, BBISHOP, BROOK, BQUEEN};
@@ -154,7 +156,7 @@ TEST(BlackMoveCheckTable, KingStepsOfTheMakerCheckAsTheMadeBoard)
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % n;
     };
-    int made = 0, discovered = 0;
+    int made = 0, refused = 0, discovered = 0;
     for (int round = 0; round < 20000; ++round) {
         TChessboard b;
         b.InitEmpty(false);
@@ -194,7 +196,16 @@ TEST(BlackMoveCheckTable, KingStepsOfTheMakerCheckAsTheMadeBoard)
             child.Parent = &b;
             TMove move = moves[i];
             move.SortKey = 0;
-            if (child.MakeBlackMove(&move, false) != 1) continue;
+            TChessboard stepped = b;
+            stepped.Fields[move.From] = EMPTY;
+            stepped.Fields[move.To] = BKING;
+            const bool attacked = IsFieldAttackedByWhite(stepped, SquareFile(move.To), SquareRank(move.To));
+            const i8 result = child.MakeBlackMove(&move, false);
+            ASSERT_EQ(result, attacked ? 0 : 1) << "king " << (int)move.From << "-" << (int)move.To << ", round " << round;
+            if (result != 1) {
+                ++refused;
+                continue;
+            }
             ++made;
             const i8 rule = BlackMoveCheckByRule(child, move.From, move.To, BKING, false);
             ASSERT_EQ(child.WhiteKingChecker, rule) << "king " << (int)move.From << "-" << (int)move.To << ", round " << round;
@@ -202,5 +213,6 @@ TEST(BlackMoveCheckTable, KingStepsOfTheMakerCheckAsTheMadeBoard)
         }
     }
     EXPECT_GT(made, 20000);
+    EXPECT_GT(refused, 5000);
     EXPECT_GT(discovered, 200);
 }
