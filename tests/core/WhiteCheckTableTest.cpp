@@ -3,6 +3,8 @@
 // between, it must answer as the figure's own rule does.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/BoardQueries.h"
 #include "core/MakeMoveCommon.h"
 
@@ -159,6 +161,7 @@ TEST(BlackMoveCheckTable, KingStepsOfTheMakerCheckAsTheMadeBoard)
     int made = 0, refused = 0, discovered = 0;
     for (int round = 0; round < 20000; ++round) {
         TChessboard b;
+        std::memset(static_cast<void*>(&b), 0, sizeof b);  // every field, the tracked squares included
         b.InitEmpty(false);
         const int wk = (int)next(64), bk = (int)next(64);
         if (KingDistance(wk, bk) <= 1 || bk == 60) continue;
@@ -201,11 +204,10 @@ TEST(BlackMoveCheckTable, KingStepsOfTheMakerCheckAsTheMadeBoard)
             stepped.Fields[move.To] = BKING;
             const bool attacked = IsFieldAttackedByWhite(stepped, SquareFile(move.To), SquareRank(move.To));
             const i8 result = child.MakeBlackMove(&move, false);
-            ASSERT_EQ(result, attacked ? 0 : 1) << "king " << (int)move.From << "-" << (int)move.To << ", round " << round;
-            if (result != 1) {
-                ++refused;
-                continue;
-            }
+            // -1: made, but a draw test after the capture ends the line (with no ply stack, before or after the check).
+            ASSERT_EQ(result != 0, !attacked) << "king " << (int)move.From << "-" << (int)move.To << ", round " << round;
+            if (result == 0) ++refused;
+            if (result != 1) continue;
             ++made;
             const i8 rule = BlackMoveCheckByRule(child, move.From, move.To, BKING, false);
             ASSERT_EQ(child.WhiteKingChecker, rule) << "king " << (int)move.From << "-" << (int)move.To << ", round " << round;
