@@ -58,7 +58,14 @@ inline bool IsAttackedByBlackAmong(const TChessboard& b, int target, u64 occupie
 {
     using namespace AttackScan;
     const int file = SquareFile(target), rank = SquareRank(target);
-    if (b.BlackKingFile >= 0 && KingDistance(b.BlackKingFile, b.BlackKingRank, file, rank) <= 1) return true;
+    // The black king's part from its neighbour set where it stands on the board, else by the distance.
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    if ((unsigned)kf < 8 && (unsigned)kr < 8) {
+        const int king = MakeSquare(kf, kr);
+        if (((StepTargets.King[king] | 1ull << king) >> target) & 1) return true;
+    } else if (kf >= 0 && KingDistance(kf, kr, file, rank) <= 1) {
+        return true;
+    }
     if (rank <= 5) {
         if (file >= 1 && IsPawnOf<false>(b.Fields[target + 7])) return true;
         if (file <= 6 && IsPawnOf<false>(b.Fields[target + 9])) return true;

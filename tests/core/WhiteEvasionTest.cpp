@@ -3,6 +3,9 @@
 // on crowded boards, for every man other than the king and every square it may be placed on.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "core/AttacksGeometry.h"
 #include "core/Chessboard.h"
 
 namespace {
@@ -58,6 +61,57 @@ TEST(WhiteEvasion, RefusedExactlyWhenTheKingStaysAttacked)
     EXPECT_GT(boards, 1000);
     EXPECT_GT(legal, 1000);
     EXPECT_GT(refused, 10000);
+}
+
+// A step of the white king is refused exactly when Black attacks its new square (the full attack test of the
+// board with the king moved); the maker reads the black king's part from its neighbour set.
+TEST(WhiteKingStep, RefusedExactlyOntoAnAttackedSquare)
+{
+    const u8 codes[] = {WPAWN, WKNIGHT, WBISHOP, WROOK, WQUEEN, BPAWN, BKNIGHT, BBISHOP, BROOK, BQUEEN};
+    u32 seed = 4711;
+    auto next = [&](u32 n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    int boards = 0, legal = 0, refused = 0, byKing = 0;
+    for (int round = 0; round < 20000 && boards < 4000; ++round) {
+        TChessboard b;
+        std::memset(static_cast<void*>(&b), 0, sizeof b);  // every field, the tracked squares included
+        b.InitEmpty(false);
+        const int whiteKing = (int)next(64);
+        // The kings often two squares apart, so that the black king guards some of the steps.
+        const int blackKing = next(2) ? (int)next(64) : whiteKing + (next(2) ? 2 : -2) + 8 * ((int)next(5) - 2);
+        if (blackKing < 0 || blackKing >= 64 || KingDistance(whiteKing, blackKing) <= 1) continue;
+        b.Fields[whiteKing] = WKING;
+        b.Fields[blackKing] = BKING;
+        const int men = 1 + (int)next(12);
+        for (int i = 0; i < men; ++i) {
+            const int sq = (int)next(64);
+            const u8 code = codes[next(10)];
+            if (b.Fields[sq] != EMPTY || (FigureType(code) == FT_PAWN && (SquareRank(sq) == 0 || SquareRank(sq) == 7))) continue;
+            b.Fields[sq] = code;
+        }
+        if (!b.RecomputeFromSquares(true) || b.BlackKingChecker >= 0) continue;
+        ++boards;
+        for (int to = 0; to < 64; ++to) {
+            if (KingDistance(whiteKing, to) != 1 || IsWhiteFigure(b.Fields[to]) || b.Fields[to] == BKING) continue;
+            if (whiteKing == 4 && (to == 6 || to == 2)) continue;
+            TChessboard placed = b;
+            placed.Fields[to] = WKING;
+            placed.Fields[whiteKing] = EMPTY;
+            const bool attacked = placed.IsFieldAttackedByBlack(SquareFile(to), SquareRank(to));
+            TChessboard child = b;
+            child.Parent = &b;
+            TMove move{(u8)whiteKing, (u8)to, 0, 0};
+            ASSERT_EQ(child.MakeWhiteMoveWithoutHooks(&move), !attacked) << "king " << whiteKing << "-" << to << ", round " << round;
+            (attacked ? refused : legal) += 1;
+            if (KingDistance(blackKing, to) <= 1) ++byKing;
+        }
+    }
+    EXPECT_GT(boards, 2000);
+    EXPECT_GT(legal, 5000);
+    EXPECT_GT(refused, 2000);
+    EXPECT_GT(byKing, 1000);
 }
 
 } // namespace
