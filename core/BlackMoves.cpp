@@ -269,6 +269,28 @@ u8 GenerateBlackRookMoves(const TChessboard& board, int field, TMove* out)
     return GenerateSliderMoves<RookDirections>(board, field, out);
 }
 
+namespace {
+
+// The men whose moves are written in this file's own loops: pawns and sliders. Out of line, so that the king's
+// and the knight's lists, handed on at once, do not pay for the registers those loops take.
+[[gnu::noinline]] u8 GenerateBlackPawnOrSliderMoves(const TChessboard& board, int field, u8 code, TMove* out)
+{
+    switch (FigureType(code)) {
+    // A pawn's moves are those of the plain black pawn code (0x82); a pawn byte with a further mark bit set
+    // (0xA2) gets none.
+    case FT_PAWN: return code == BPAWN ? board.GenerateBlackPawnMoves(SquareFile(field), SquareRank(field), out) : 0;
+    case FT_BISHOP: return GenerateBlackBishopMoves(board, field, out);
+    case FT_ROOK: return GenerateBlackRookMoves(board, field, out);
+    case FT_QUEEN: {
+        const u8 n = GenerateBlackRookMoves(board, field, out);
+        return (u8)(n + GenerateBlackBishopMoves(board, field, out + n));
+    }
+    default: return 0;
+    }
+}
+
+} // namespace
+
 u8 GenerateBlackFigureMoves(const TChessboard& board, int field, TMove* out)
 {
     const int file = SquareFile(field), rank = SquareRank(field);
@@ -276,16 +298,11 @@ u8 GenerateBlackFigureMoves(const TChessboard& board, int field, TMove* out)
     if (!IsBlackFigure(code)) return 0;
     switch (FigureType(code)) {
     case FT_KING: return board.GenerateBlackKingMoves(file, rank, out);
-    // A pawn's moves are those of the plain black pawn code (0x82); a pawn byte with a further mark bit set
-    // (0xA2) gets none.
-    case FT_PAWN: return code == BPAWN ? board.GenerateBlackPawnMoves(file, rank, out) : 0;
-    case FT_BISHOP: return GenerateBlackBishopMoves(board, field, out);
-    case FT_ROOK: return GenerateBlackRookMoves(board, field, out);
-    case FT_QUEEN: {
-        const u8 n = GenerateBlackRookMoves(board, field, out);
-        return (u8)(n + GenerateBlackBishopMoves(board, field, out + n));
-    }
     case FT_KNIGHT: return board.GenerateBlackKnightMoves(file, rank, out);
+    case FT_PAWN:
+    case FT_BISHOP:
+    case FT_ROOK:
+    case FT_QUEEN: return GenerateBlackPawnOrSliderMoves(board, field, code, out);
     default: return 0;
     }
 }
