@@ -119,8 +119,10 @@ u8 TChessboard::GenerateKnightMoves(int file, int rank, TMove* out) const
 u8 TChessboard::GenerateWhiteFigureMoves(int square, TMove* out) const
 {
     const int f = SquareFile(square), r = SquareRank(square);
+    // The king's list is handed on before the switch, whose inlined loops take registers that the king's call
+    // would save and restore for nothing.
+    if (Fields[square] == WKING) return GenerateWhiteKingMoves(f, r, out);
     switch (Fields[square]) {
-    case WKING: return GenerateWhiteKingMoves(f, r, out);
     case WPAWN: return GenerateWhitePawnMovesSimple(f, r, out);
     case WBISHOP: return GenerateBishopDiagonalMoves(square, out);
     case WROOK: return GenerateRookLineMoves(square, out);
