@@ -300,7 +300,7 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ScoreReplyByRuleChain(TReply
     if (!LeavesPawnRaceToFigureRules(N, score)) ScoreReplyByPawnRaceRules(N, score);
     else if (IsScoredByFigureRules(score)) ScoreFigureReplyByFigureRules(N, score);
     // The queen rules look at a node with one white queen, the closing rules at one far from the leaves.
-    if (B.WhiteQueens == 1) ScoreReplyByQueenAttackRules(N, score);
+    if (B.WhiteQueens == 1 && MayQueenAttackRulesScore(score)) ScoreReplyByQueenAttackRules(N, score);
     if (MayLateRulesScore(N, score)) ScoreReplyByLatePawnEdgeAndExchangeRules(N, score);
     if (!N.Near14) ScoreReplyByClosingRules(N, score);
     return 0;

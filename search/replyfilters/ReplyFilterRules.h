@@ -106,6 +106,41 @@ inline void ScoreReplyNearingBlackKing(const TReplyFilterNode& node, TReplyScore
     }
 }
 
+// The queen rules have a reason to look at the reply: its destination stands to the white queen as the moving
+// figure attacks (a rook on the queen's file or rank, a bishop on a diagonal, a knight a jump away, a pawn
+// beside it), or its from-square is on a line with the queen with nothing between them on the reply's board
+// and a black slider of that line's kind behind it (uncovered by the reply). Every other reply leaves the
+// rules without a term to score and without a test to run: both attacks start from these geometries.
+inline bool MayQueenAttackRulesScore(const TReplyScore& reply)
+{
+    const TChessboard& c = *reply.Child;
+    const int q = c.WhiteQueenField;
+    if (q < 0 || q >= 64) return false;
+    const int to = reply.Reply->To;
+    if (to >= 64) return true;
+    u64 direct = 0;
+    switch (FigureType(reply.MovingFigure)) {
+    case FT_ROOK: direct = LineTables.Straights[q]; break;
+    case FT_BISHOP: direct = LineTables.Diagonals[q]; break;
+    case FT_KNIGHT: direct = StepTargets.Knight[q]; break;
+    case FT_PAWN: direct = StepTargets.King[q]; break;
+    default: break;
+    }
+    if ((direct | 1ull << q) >> to & 1) return true;
+    const int from = c.LastMove.From, moved = c.LastMove.To;
+    if (from >= 64 || moved >= 64 || from == q || RayTables.Direction[from][q] == 255) return false;
+    const u64 occupied = OccupiedSquares(c.Fields);
+    if (SquaresBetween(from, q) & occupied) return false;
+    // Uncovered by a black reply: the first figure beyond the from-square, seen from the queen, is a black
+    // slider of the line's kind.
+    if (!IsBlackFigure(c.Fields[moved])) return true;
+    const int d = RayTables.Direction[q][from];
+    const u64 beyond = RayTables.Ray[from][d] & occupied;
+    if (beyond == 0) return false;
+    const u8 code = c.Fields[NearestOnRay(beyond, d)];
+    return IsDiagonalDirection(d) ? IsBlackDiagonalSlider(code) : IsBlackLineSlider(code);
+}
+
 // The plies from which the late rules look at the lines a reply opens.
 inline constexpr u16 OpenedLineRulePlies = 33;
 

@@ -271,6 +271,57 @@ TEST(ReplyFilterRules, EachGroupActsOnItsPositions)
 
 namespace {
 
+// The chain's gate of the queen rules: on random positions with a white queen, every legal reply it turns away
+// leaves the rules nothing to score (run anyway, they change neither accumulator), and it lets through the
+// replies that score.
+TEST(ReplyFilterRules, QueenRulesGateTurnsAwayOnlyRepliesTheRulesLeaveAlone)
+{
+    std::mt19937 random(52);
+    const char* materials[] = {"Qrbnp", "QNrrbbp", "QPPnnbp", "QBrqpp", "QRNppbn"};
+    int turnedAway = 0, scored = 0;
+    for (const char* men : materials)
+        for (int plies : {6, 20})
+            for (int i = 0; i < 60; ++i) {
+                TRuleNode node;
+                ASSERT_TRUE(SetUpRandomPosition(node.Position, random, men, plies));
+                node.Problem.SetStipulation((i16)(plies / 2 + 1));
+                TChessboard& b = node.Root();
+                b.Problem = &node.Problem;
+                b.Heur = 0;
+                AnalyseReplyFilterNode(node.N, b);
+                StartReplyFilterPass(node.N);
+                TMove moves[ReplyListCapacity];
+                const u8 n = GenerateFullBlackMoveList(b, moves);
+                for (int k = 0; k < n; ++k) {
+                    TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
+                    child = b;
+                    child.Parent = &b;
+                    TMove reply = moves[k];
+                    if (child.MakeBlackMove(&reply, false) <= 0) continue;
+                    TReplyScore score;
+                    score.Reply = &reply;
+                    score.Child = &child;
+                    score.MovingFigure = b.Fields[reply.From];
+                    score.CapturedType = FigureType(b.Fields[reply.To]);
+                    const bool open = MayQueenAttackRulesScore(score);
+                    ScoreReplyByQueenAttackRules(node.N, score);
+                    if (!open) {
+                        ++turnedAway;
+                        ASSERT_EQ(score.Main, 0) << FieldsText(b) << " " << (int)reply.From << "-" << (int)reply.To;
+                        ASSERT_EQ(score.Fine, 0) << FieldsText(b) << " " << (int)reply.From << "-" << (int)reply.To;
+                    } else if (score.Main != 0 || score.Fine != 0) {
+                        ++scored;
+                    }
+                }
+            }
+    EXPECT_GT(turnedAway, 1000);
+    EXPECT_GT(scored, 50);
+}
+
+} // namespace
+
+namespace {
+
 // The special-heuristic rules on positions where each acts; without heuristics none changes a score.
 TEST(ReplyFilterHeuristicRules, EachHeuristicActsOnItsPositions)
 {
