@@ -5,6 +5,7 @@
 #include "search/probes/MoveLevelHeuristicTests.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
@@ -31,6 +32,16 @@ bool IsOfficer(u8 code) { return code != EMPTY && FigureType(code) > FT_PAWN; }
 bool IsBlackOfficer(u8 code) { return IsBlackFigure(code) && IsOfficer(code); }
 bool IsWhiteOfficer(u8 code) { return IsWhiteFigure(code) && IsOfficer(code); }
 bool IsEdgeLine(int line) { return line == 0 || line == 7; }
+
+// Whether one of the eight squares from `first` on holds `code`: the eight bytes are read as one word, and a
+// byte equal to the code becomes a zero byte, which the borrow test finds.
+bool HoldsCodeInEightSquares(const TChessboard& b, int first, u8 code)
+{
+    u64 word;
+    std::memcpy(&word, b.Fields + first, sizeof word);
+    word ^= 0x0101010101010101ull * code;
+    return ((word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull) != 0;
+}
 
 struct TMoveContext {
     const TChessboard& B;
@@ -119,9 +130,7 @@ int SurroundAllowance(const TMoveContext& x, int n)
     if (c.WhiteQueens >= 2 || alone) {
         ++n;
     } else if (c.WhiteRooks > 0 && c.BlackKingEdgeDistance() == 0) {
-        bool pawnHigh = false;
-        for (int sq = 48; sq < 64; ++sq)
-            if (c.Fields[sq] == WPAWN) pawnHigh = true;
+        const bool pawnHigh = HoldsCodeInEightSquares(c, 48, WPAWN) || HoldsCodeInEightSquares(c, 56, WPAWN);
         if (c.WhiteQueens > 0 || pawnHigh) ++n;
     }
     if (c.WhiteQueens > 2 && WhiteOfficers(c) < 5) ++n;
@@ -184,7 +193,7 @@ bool SurroundedKingSetsAside(const TMoveContext& x)
         if (c.NodeFlags & NodeFlagPrepared) return PreparedNodeSetsAside(x, k);
         if (BlackOfficers(c) == 0 && WhiteOfficers(c) > 2) k += x.Captured == BPAWN ? 2 : 1;
         const int lines = c.WhiteQueens + (c.WhiteRooks > 0 ? 1 : 0);
-        const u8 g = (lines >= 2 || (lines == 1 && HasSafeWhitePromotionField(c))) ? 1 : 0;
+        const u8 g = (lines >= 2 || (lines == 1 && HoldsCodeInEightSquares(c, 48, WPAWN) && HasSafeWhitePromotionField(c))) ? 1 : 0;
         const int flights = ClassifyBlackKingFlightSquares(c, (u8)k, g);
         if (flights <= k || IsQueenCaptureException(x)) return false;
         if (k < 3 && flights - k < 2 && c.WhiteRooks > 0 && c.BlackKingEdgeDistance() == 1 && RookCutOff(x) == 1) return false;

@@ -1,5 +1,8 @@
 #include "search/shortsearches/GlobalRegisterReplyProbes.h"
 
+#include <bit>
+
+#include "core/AttacksGeometry.h"
 #include "core/MaterialCounts.h"
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
@@ -14,19 +17,26 @@ namespace {
 
 enum TReplyAnswer { RA_MATED, RA_ESCAPES, RA_UNDECIDED };
 
+// Every black figure's moves, a1 to h8, the figures taken from Black's square set.
 u8 GenerateBlackReplies(const TChessboard& board, TMove* out)
 {
     if (board.BlackKingChecker >= 0) return board.GenerateBlackCheckEvasions(out);
     u8 n = 0;
-    for (int field = 0; field < 64; ++field)
-        if (IsBlackFigure(board.Fields[field])) n = (u8)(n + GenerateBlackFigureMoves(board, field, out + n));
+    for (u64 s = BlackFigureSquares(board.Fields); s; s &= s - 1)
+        n = (u8)(n + GenerateBlackFigureMoves(board, std::countr_zero(s), out + n));
     return n;
 }
 
-TReplyAnswer AskTemporaryRegister(const TChessboard& board, const TChessboard& child, u16 plies)
+// The register the replies are asked in, or null where the board may not use one.
+const TAggregatedTemporaryChessboardRegister* UsableTemporaryRegister(const TChessboard& board)
 {
     const TAggregatedTemporaryChessboardRegister* reg = TemporaryRegisterOf(board);
-    if (!reg || !MayUseTemporaryRegister(board)) return RA_UNDECIDED;
+    return reg && MayUseTemporaryRegister(board) ? reg : nullptr;
+}
+
+TReplyAnswer AskTemporaryRegister(const TAggregatedTemporaryChessboardRegister* reg, const TChessboard& child, u16 plies)
+{
+    if (!reg) return RA_UNDECIDED;
     const i8 r = reg->Find(plies, child, child.Heur, child.HeurParams);
     if (r == TR_MATE) return RA_MATED;
     if (r <= TR_NO_ANSWER) return RA_UNDECIDED;
@@ -77,6 +87,10 @@ i8 ProbeBlackRepliesInGlobalRegister(TChessboard& board)
     const u8 count = GenerateBlackReplies(board, moves);
     const u16 plies = (u16)(board.PliesLeft - 1);
     bool legal = false, undecided = false;
+    // Whether the register may answer reads the board, its ply stack's search state and its problem, none of
+    // which a black move made on the child slot writes: it is asked once, unless the slot is the board itself.
+    const bool slotIsBoard = board.PlyStack->ChildSlot(board.PliesLeft) == &board;
+    const TAggregatedTemporaryChessboardRegister* reg = slotIsBoard ? nullptr : UsableTemporaryRegister(board);
     for (int i = 0; i < count; ++i) {
         TChessboard& child = *board.PlyStack->ChildSlot(board.PliesLeft);
         child = board;
@@ -85,7 +99,8 @@ i8 ProbeBlackRepliesInGlobalRegister(TChessboard& board)
         if (made == 0) continue;
         legal = true;
         if (made < 0) return 0;
-        TReplyAnswer answer = AskTemporaryRegister(board, child, plies);
+        if (slotIsBoard) reg = UsableTemporaryRegister(board);
+        TReplyAnswer answer = AskTemporaryRegister(reg, child, plies);
         if (answer == RA_UNDECIDED) answer = AskGlobalRegister(board, child, plies);
         if (answer == RA_ESCAPES) return 0;
         if (answer == RA_UNDECIDED) undecided = true;
