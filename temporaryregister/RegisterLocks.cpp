@@ -50,10 +50,10 @@ void WaitWhile(TCondition condition, int tries = SpinTries)
 
 } // namespace
 
-u32 GetRegisterThreadId()
+u32 AssignRegisterThreadId()
 {
-    thread_local const u32 id = NextThreadNumber.fetch_add(1, std::memory_order_relaxed);
-    return id;
+    RegisterThreadIdOfCaller = NextThreadNumber.fetch_add(1, std::memory_order_relaxed);
+    return RegisterThreadIdOfCaller;
 }
 
 u32 GetLockOwnerThreadId()
@@ -107,6 +107,7 @@ void AcquireSharedSpinLockWaiting(TSharedSpinLockGuard& guard, TRecursiveRWSpinL
         WaitWhile([&] { return lock.Locked.load() > 0; });
     }
     std::atomic<i32>& readers = lock.ReaderCount();
+    guard.Count = &readers;
     for (;;) {
         readers.fetch_add(1);
         if (lock.Locked.load() == 0 || ownedBySelf()) return;
@@ -122,10 +123,11 @@ bool TRegisterStripeLocks::IsAnyHeld() const
     return false;
 }
 
-void TRegisterStripeLocks::LockStripe(u32 stripe)
+void TRegisterStripeLocks::LockStripeWaiting(u32 stripe)
 {
+    // The inline first try was the loop's try 0.
     std::atomic<u32>& held = m_Stripes[stripe].Held;
-    for (int i = 0;; ++i) {
+    for (int i = 1;; ++i) {
         if (held.load(std::memory_order_relaxed) == 0 && held.exchange(1, std::memory_order_acquire) == 0) return;
         if (i >= SpinTries) YieldTimeSlice();
     }

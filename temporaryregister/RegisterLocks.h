@@ -17,7 +17,14 @@
 // it picks the thread's reader slot (below) and the owner of a table's stripes. Numbers in turn spread the
 // threads of a solve over all the slots; the system's thread ids (multiples of 4 on Windows) would put them
 // into a quarter of the slots and give back part of the slots' measured gain.
-u32 GetRegisterThreadId();
+// Inline, since every look-up asks for it: the number is given out once per thread, the first time.
+u32 AssignRegisterThreadId();
+inline thread_local u32 RegisterThreadIdOfCaller = 0;
+inline u32 GetRegisterThreadId()
+{
+    const u32 id = RegisterThreadIdOfCaller;
+    return id != 0 ? id : AssignRegisterThreadId();
+}
 // The system's id of the calling thread (non-zero): the exclusive holder of a TRecursiveRWSpinLock.
 u32 GetLockOwnerThreadId();
 
@@ -111,6 +118,8 @@ public:
     bool IsHolding() const { return Lock != nullptr; }
 
     TRecursiveRWSpinLock* Lock = nullptr;
+    // The count this holder raised (the calling thread's slot), lowered again by Release.
+    std::atomic<i32>* Count = nullptr;
 };
 
 // The way in of a free lock that no writer waits for, in the order of the full protocol: the reader counts
@@ -123,6 +132,7 @@ inline void AcquireSharedSpinLock(TSharedSpinLockGuard& guard, TRecursiveRWSpinL
         readers.fetch_add(1);
         if (lock.Locked.load() == 0) {
             guard.Lock = &lock;
+            guard.Count = &readers;
             return;
         }
         readers.fetch_sub(1);
@@ -135,7 +145,7 @@ inline void ReleaseSharedSpinLock(TSharedSpinLockGuard& guard)
     TRecursiveRWSpinLock* lock = guard.Lock;
     if (!lock) return;
     guard.Lock = nullptr;
-    lock->ReaderCount().fetch_sub(1);
+    guard.Count->fetch_sub(1);
 }
 
 // The locks of a register table's buckets, in groups ("stripes"): a look-up or an insertion holds the stripe
@@ -170,13 +180,21 @@ public:
     bool IsHeldWhollyByCaller() const { return m_WholeOwner.load(std::memory_order_relaxed) == GetRegisterThreadId(); }
     bool IsAnyHeld() const;
 
-    void LockStripe(u32 stripe);
+    // The free stripe is taken inline; a held one sends the caller to the out-of-line wait.
+    void LockStripe(u32 stripe)
+    {
+        std::atomic<u32>& held = m_Stripes[stripe].Held;
+        if (held.load(std::memory_order_relaxed) == 0 && held.exchange(1, std::memory_order_acquire) == 0) return;
+        LockStripeWaiting(stripe);
+    }
     void UnlockStripe(u32 stripe) { m_Stripes[stripe].Held.store(0, std::memory_order_release); }
     // In stripe order; the holder of every stripe may take them again (counted).
     void LockAll();
     void UnlockAll();
 
 private:
+    void LockStripeWaiting(u32 stripe);
+
     struct alignas(64) TStripe {
         std::atomic<u32> Held{0};
     };
