@@ -19,6 +19,7 @@
 #include <psapi.h>
 #else
 #include <sched.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #endif
 
@@ -329,3 +330,37 @@ void GetLocalTimeNow(std::tm& out)
     localtime_r(&now, &out);
 #endif
 }
+
+#if defined(__linux__)
+namespace {
+constexpr size_t HugePageBytes = size_t(2) << 20;
+}  // namespace
+
+void* AllocateZeroedTableBlock(size_t bytes)
+{
+    if (bytes < HugePageBytes) return std::calloc(bytes, 1);
+    // Mapped with one huge page more than asked, so that a huge-page bound lies inside; the parts before and
+    // after the aligned block are given back. Mapped memory is zero until written.
+    const size_t mapped = bytes + HugePageBytes;
+    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t aligned = (start + HugePageBytes - 1) & ~(uintptr_t)(HugePageBytes - 1);
+    if (aligned > start) munmap(p, aligned - start);
+    const size_t tail = start + mapped - (aligned + bytes);
+    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void FreeZeroedTableBlock(void* block, size_t bytes)
+{
+    if (!block) return;
+    if (bytes < HugePageBytes) std::free(block);
+    else munmap(block, bytes);
+}
+#else
+// Windows gives large pages only to a process that holds the right to lock memory, which a user's seldom does.
+void* AllocateZeroedTableBlock(size_t bytes) { return std::calloc(bytes, 1); }
+void FreeZeroedTableBlock(void* block, size_t) { std::free(block); }
+#endif

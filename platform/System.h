@@ -1,6 +1,7 @@
 // Facts about the machine and the process: processor counts, physical memory, clocks, ids.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -46,3 +47,10 @@ uint64_t GetTickCountMs();
 
 // Bytes of the process resident in memory (its working set); 0 when the platform cannot tell.
 uint64_t GetProcessWorkingSetBytes();
+
+// A zeroed block of memory for a large table read at random places. On Linux a block of at least one huge page
+// (2 MB) is mapped on huge-page bounds and the system is asked to back it with huge pages, so that a look-up
+// seldom misses the address translation; elsewhere, and for smaller blocks, it comes from the C allocator.
+// Null when there is no memory. Freed by FreeZeroedTableBlock with the same size.
+void* AllocateZeroedTableBlock(size_t bytes);
+void FreeZeroedTableBlock(void* block, size_t bytes);

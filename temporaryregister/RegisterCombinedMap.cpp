@@ -10,48 +10,13 @@
 #include "platform/System.h"
 #include "temporaryregister/RegisterHooks.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace {
 
-#if defined(__linux__)
-// A bucket array of at least one huge page is mapped on huge-page bounds and asked to be backed by huge pages:
-// every look-up reads a word at a random place of the array, and with 4 KB pages most of them first missed
-// the address translation (4 MB of words are a thousand pages). Mapped memory is zero until written, as the
-// allocator's was.
-constexpr size_t HugePageBytes = size_t(2) << 20;
-
-bool IsMappedBucketArray(u32 count) { return count * sizeof(u64) >= HugePageBytes; }
-
-u64* AllocateBucketArray(u32 count)
-{
-    if (!IsMappedBucketArray(count)) return static_cast<u64*>(std::calloc(count, sizeof(u64)));
-    const size_t bytes = count * sizeof(u64);
-    const size_t mapped = bytes + HugePageBytes;
-    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t aligned = (start + HugePageBytes - 1) & ~(uintptr_t)(HugePageBytes - 1);
-    // The parts before and after the aligned array are given back.
-    if (aligned > start) munmap(p, aligned - start);
-    const size_t tail = start + mapped - (aligned + bytes);
-    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-    return reinterpret_cast<u64*>(aligned);
-}
-
-void FreeBucketArray(u64* buckets, u32 count)
-{
-    if (!buckets) return;
-    if (IsMappedBucketArray(count)) munmap(buckets, count * sizeof(u64));
-    else std::free(buckets);
-}
-#else
-u64* AllocateBucketArray(u32 count) { return static_cast<u64*>(std::calloc(count, sizeof(u64))); }
-void FreeBucketArray(u64* buckets, u32) { std::free(buckets); }
-#endif
+// The bucket arrays come from the platform's table blocks: every look-up reads a word at a random place of the
+// array, and a large array is put on huge pages where the system has them (4 MB of words are a thousand pages
+// of 4 KB, and most look-ups first missed the address translation).
+u64* AllocateBucketArray(u32 count) { return static_cast<u64*>(AllocateZeroedTableBlock(size_t(count) * sizeof(u64))); }
+void FreeBucketArray(u64* buckets, u32 count) { FreeZeroedTableBlock(buckets, size_t(count) * sizeof(u64)); }
 
 constexpr u32 RepaintBucketMask = 1023;
 constexpr u64 RepaintIntervalMs = 600;

@@ -127,8 +127,8 @@ private:
     u32 RemoveFromBucket(u64& word, u16 a, u16 b);
     TRegisterCounts* AddToFullVector(u64& word, const TChessboardRegisterItem& position);
 
-    // Zeroed by the allocator (std::calloc): a big table's pages are given zeroed by the system and only those
-    // a bucket lands in are ever touched, where `new u64[]()` wrote all of them (4 MB for a sub-register of the
+    // Zeroed by the platform's table block (AllocateZeroedTableBlock): a big table's pages are given zeroed by the
+    // system and only those a bucket lands in are ever touched, where `new u64[]()` wrote all of them (4 MB for a sub-register of the
     // large count, most of which never holds an entry).
     u64* m_Buckets = nullptr;
     // One bit per block of BucketsPerBlock buckets: set once a bucket of the block got a container, cleared
