@@ -83,6 +83,9 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
     // board, is kept without any rule read.
     const bool beyondT1AndT2 = b.WhiteQueens != 0 || b.WhiteRooks > 1 || (b.WhiteRooks == 1 && b.WhiteBishops + b.WhiteKnights != 0);
     if (beyondT1AndT2 && (b.WhitePawns != 0 || b.WhiteRooks != 0)) return SHV_KEEP;
+    // A queen without pawn or rook passes T1 to T3 untouched, and only T4's lone queen against a black queen
+    // may prune: every other queen is kept at once.
+    if (b.WhiteQueens != 0 && (b.WhiteQueens != 1 || b.WhiteBishops + b.WhiteKnights != 0 || b.BlackQueens == 0)) return SHV_KEEP;
     const int k = (plies + 1) / 2;
     const int e = b.BlackKingEdgeDistance();
     const int d = KingDistance(b.WhiteKingFile, b.WhiteKingRank, b.BlackKingFile, b.BlackKingRank);

@@ -49,11 +49,9 @@ TSectionOutcome TestSeaSnake(TSpecialHeuristicsTestContext& c);
 TSectionOutcome TestSweepingWhiteRook(TSpecialHeuristicsTestContext& c);
 
 // Whether the black king may have more than `limit` flight fields as the flight raters of the
-// SH_ASSERTBLACKKINGSURROUNDED section count them. Counted are the fields next to it that hold no black
-// figure and that neither the white king, a white pawn nor a tracked white knight covers: the raters'
-// x-ray test finds each of these covers too (the lifted king changes none of them), and a rating never
-// exceeds its count of flight fields. So where this says no, the rating is within the limit and the
-// raters' line scans need not run.
+// SH_ASSERTBLACKKINGSURROUNDED section count them: more open neighbours (BlackKingOpenNeighbours) than
+// the limit. A rating never exceeds that count, so where this says no, the rating is within the limit and
+// the raters' line scans need not run.
 bool MayBlackKingFlightRatingExceed(const TChessboard& board, int limit);
 
 // The final material tests, for every position that reaches them: SHV_PRUNE_MATERIAL or SHV_PRUNE with the

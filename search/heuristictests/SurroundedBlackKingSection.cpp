@@ -30,26 +30,7 @@
 #include "search/probes/WhiteSafeChecks.h"
 #include "search/kingwalks/WhiteKingProbes.h"
 
-bool MayBlackKingFlightRatingExceed(const TChessboard& b, int limit)
-{
-    u64 zone = StepTargets.King[b.BlackKingSquare()];
-    if (b.WhiteKingFile >= 0) {
-        const int wk = b.WhiteKingSquare();
-        zone &= ~(StepTargets.King[wk] | 1ull << wk);
-    }
-    // The zone only shrinks from here on: a zone already within the limit answers no at once.
-    if (CountSquares(zone) <= limit) return false;
-    if (b.WhiteKnights && b.FigureFieldsValid && b.WhiteKnights <= 2)
-        for (int i = 0; i < b.WhiteKnights; ++i) {
-            const int sq = b.WhiteKnightFields[i];
-            if (sq >= 0 && sq < 64 && b.Fields[sq] == WKNIGHT) zone &= ~StepTargets.Knight[sq];
-        }
-    // The white pawns' capture squares from the second rank up (a pawn on the first rank takes nothing here).
-    const u64 pawns = SquaresWithCode(b.Fields, WPAWN) & ~0xFFull;
-    zone &= ~((pawns & ~FileHSquares) << 9 | (pawns & ~FileASquares) << 7);
-    // The squares left that hold no black figure.
-    return CountSquares(zone & ~BlackFigureSquares(b.Fields)) > limit;
-}
+bool MayBlackKingFlightRatingExceed(const TChessboard& b, int limit) { return CountSquares(BlackKingOpenNeighbours(b)) > limit; }
 
 namespace {
 
@@ -156,7 +137,8 @@ TSectionOutcome SmallMaterialForm(TChessboard& b)
     if (b.NodeFlags & NF_BLACK_KING_ALONE) return TSectionOutcome::Continue;
     const int officers = WhiteFigureCount(b);
     const u8 mode = (b.WhiteQueens + b.WhiteRooks > 0 && officers >= 3) ? 1 : 0;
-    if (!MayBlackKingFlightRatingExceed(b, 3) || RateBlackKingFlightFields(b, 3, mode) <= 3) return TSectionOutcome::Continue;
+    const u64 open = BlackKingOpenNeighbours(b);
+    if (CountSquares(open) <= 3 || RateBlackKingFlightFieldsAmong(b, 3, mode, open) <= 3) return TSectionOutcome::Continue;
     if (TookRookOrQueen(TakenBy(b.Parent))) return TSectionOutcome::Continue;
     if (HasWhiteDoubleCheckLeavingFewFlightFields(b, 0)) return TSectionOutcome::Continue;
     return TSectionOutcome::Prune;
@@ -215,13 +197,16 @@ TSectionOutcome MainForm(TChessboard& b)
     const int whiteOfficers = WhiteFigureCount(b), blackOfficers = BlackFigureCount(b);
     int t = 3;
     if (blackOfficers == 0 && whiteOfficers >= 3) t = 4 + (TakenBy(b.Parent) != EMPTY ? 1 : 0) + (KingsDistance(b) <= 3 ? 1 : 0);
-    if (!MayBlackKingFlightRatingExceed(b, t)) return TSectionOutcome::Continue;  // the limit below only grows
+    // The open neighbours bound every rating from above, and the limit below only grows: with no more of them
+    // than the limit, the rating stays within it.
+    const u64 open = BlackKingOpenNeighbours(b);
+    if (CountSquares(open) <= t) return TSectionOutcome::Continue;
     u8 r;
     if (b.WhiteQueens <= 2) {
-        r = RateBlackKingFlightFields(b, (u8)t, 255);
+        r = RateBlackKingFlightFieldsAmong(b, (u8)t, 255, open);
     } else {
         if (whiteOfficers < 5) ++t;
-        r = RateBlackKingFlightFieldsEdgeHalved(b, (u8)t);
+        r = RateBlackKingFlightFieldsEdgeHalvedAmong(b, (u8)t, open);
     }
     if (r <= t) return TSectionOutcome::Continue;
     if (HasExemption(b)) return TSectionOutcome::Continue;

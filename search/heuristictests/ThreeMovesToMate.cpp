@@ -119,7 +119,13 @@ TSectionOutcome TestThreeMovesToMate(TSpecialHeuristicsTestContext& c)
     // the board and read the mating move as "no mate", a plainly wrong result, so the section keeps it.
     if (c.Board.PliesLeft == 0) return TSectionOutcome::Continue;
     // Both steps leave positions far from the leaves alone, and more than one white queen or rook.
-    if (c.Board.PliesLeft >= DistanceRulePlies || c.Board.WhiteQueens + c.Board.WhiteRooks > 1) return TSectionOutcome::Continue;
+    const TChessboard& b = c.Board;
+    const int heavy = b.WhiteQueens + b.WhiteRooks;
+    if (b.PliesLeft >= DistanceRulePlies || heavy > 1) return TSectionOutcome::Continue;
+    // Minor figures beside a queen or rook, or more than two of them: the distance step cuts such material
+    // only below nine plies, and the free-field step only at five.
+    const int minors = b.WhiteBishops + b.WhiteKnights;
+    if (minors > 0 && (heavy > 0 || minors > 2) && b.PliesLeft >= 9) return TSectionOutcome::Continue;
     return IsThreeMovesToMateBroken(c.Board) ? TSectionOutcome::Prune : TSectionOutcome::Continue;
 }
 

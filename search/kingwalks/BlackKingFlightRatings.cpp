@@ -26,28 +26,36 @@ struct TFlights {
     int Rating = 0;  // the count, edge squares halved for the second rater
 };
 
-// The free squares next to the black king of `b` (its king lifted): no black figure, no white x-ray attack.
-// The board is read as it stands, the king's square counted empty: the x-ray attacks of the neighbours are
-// found as one set, with the king's square lifted off the occupied squares (what lifting the king changes
-// for White's attacks), so no copy of the board is made.
-TFlights CollectFlights(const TChessboard& b, int kf, int kr, bool edgeHalved)
+// The free squares among `open` (the king's open neighbours, BlackKingOpenNeighbours of `b`): the ones no
+// white slider x-ray attacks with the black king lifted. The board is read as it stands, the king's square
+// counted empty: the x-ray attacks of the neighbours are found as one set, with the king's square lifted off
+// the occupied squares (what lifting the king changes for White's attacks), so no copy of the board is made.
+// A neighbour on no line of a white slider is not attacked, and the set walks only the rays that meet one.
+u64 FreeNeighbours(const TChessboard& b, int king, u64 open)
 {
-    const int king = MakeSquare(kf, kr);
+    return open ? open & ~WhiteXRayAttackedSquaresAmong(b, open, 1ull << king) : 0;
+}
+
+int RatingOf(u64 free, bool edgeHalved) { return CountSquares(free) - (edgeHalved ? CountSquares(free & EdgeSquareSet) / 2 : 0); }
+
+// The list of the free squares in file-major order, as the fence and box tests read it.
+TFlights ListFlights(int king, u64 free, bool edgeHalved)
+{
     TFlights l;
-    // The neighbours in file-major order. A black figure's square is no flight, nor is one the white king, a
-    // pawn or a knight covers; White's x-ray attacks decide the others (a neighbour on no line of a white
-    // slider is not attacked, and the set walks only the rays that meet one).
-    const u64 neighbours = StepTargets.King[king];
-    const u64 closed = BlackFigureSquares(b.Fields) | AttackScan::WhiteKingPawnKnightAttacks(b);
-    const u64 open = neighbours & ~closed;
-    const u64 free = open ? open & ~WhiteXRayAttackedSquaresAmong(b, open, 1ull << king) : 0;
     for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
         const u8 sq = FileMajorNeighbours.Squares[king][i];
         l.Squares[l.Count] = sq;
         l.Count += (int)(free >> sq & 1);
     }
-    l.Rating = l.Count - (edgeHalved ? CountSquares(free & EdgeSquareSet) / 2 : 0);
+    l.Rating = RatingOf(free, edgeHalved);
     return l;
+}
+
+// The free squares next to the black king of `b` (its king lifted): no black figure, no white x-ray attack.
+TFlights CollectFlights(const TChessboard& b, int kf, int kr, bool edgeHalved)
+{
+    const int king = MakeSquare(kf, kr);
+    return ListFlights(king, FreeNeighbours(b, king, BlackKingOpenNeighbours(b)), edgeHalved);
 }
 
 // A white rook takes control of the line next to the king: file x (fileCase) or rank y, at (x, kr) or (kf, y).
@@ -181,11 +189,15 @@ u8 BoxTest(const TChessboard& b, const TFlights& l, int t, bool edgeHalved)
     return 0;
 }
 
-u8 Rate(const TChessboard& b, int t, u8 mode, bool edgeHalved)
+u8 Rate(const TChessboard& b, int t, u8 mode, bool edgeHalved, u64 open)
 {
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
-    TFlights l = CollectFlights(b, kf, kr, edgeHalved);
-    if (l.Rating <= t) return (u8)(l.Rating < 0 ? 0 : l.Rating);
+    const int king = MakeSquare(kf, kr);
+    // The count first: most ratings end with it, and the list of the squares is only read past it.
+    const u64 free = FreeNeighbours(b, king, open);
+    const int rating = RatingOf(free, edgeHalved);
+    if (rating <= t) return (u8)(rating < 0 ? 0 : rating);
+    TFlights l = ListFlights(king, free, edgeHalved);
     // The fence patterns and the recount look at the board with the black king lifted: a black slider
     // behind the king reaches through its square, and the king takes no white major. The lifted copy is
     // made only when one of them is asked, and the recount takes its figures off that copy itself.
@@ -257,6 +269,16 @@ bool AreFlightFieldsCornerBound(const u8* squares, int count)
     return false;
 }
 
-u8 RateBlackKingFlightFields(const TChessboard& board, u8 limit, u8 mode) { return Rate(board, limit, mode, false); }
+u64 BlackKingOpenNeighbours(const TChessboard& board)
+{
+    const u64 closed = BlackFigureSquares(board.Fields) | AttackScan::WhiteKingPawnKnightAttacks(board);
+    return StepTargets.King[board.BlackKingSquare()] & ~closed;
+}
 
-u8 RateBlackKingFlightFieldsEdgeHalved(const TChessboard& board, u8 limit, u8) { return Rate(board, limit, 255, true); }
+u8 RateBlackKingFlightFields(const TChessboard& board, u8 limit, u8 mode) { return Rate(board, limit, mode, false, BlackKingOpenNeighbours(board)); }
+
+u8 RateBlackKingFlightFieldsEdgeHalved(const TChessboard& board, u8 limit, u8) { return Rate(board, limit, 255, true, BlackKingOpenNeighbours(board)); }
+
+u8 RateBlackKingFlightFieldsAmong(const TChessboard& board, u8 limit, u8 mode, u64 open) { return Rate(board, limit, mode, false, open); }
+
+u8 RateBlackKingFlightFieldsEdgeHalvedAmong(const TChessboard& board, u8 limit, u64 open) { return Rate(board, limit, 255, true, open); }

@@ -1,6 +1,7 @@
 // The pawn races and promotions, the queen and king manoeuvres, the double check with few flight squares
 // and the ratings of the black king's flight squares that the position test asks, on positions where each
 // answers yes and where it answers no; the board is left as it was.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -222,6 +223,50 @@ TEST(FlightRatings, BoundBeforeTheRatingNeverHidesARatingAboveTheLimit)
         }
     EXPECT_GT(skipped, 1000);
     EXPECT_GT(rated, 1000);
+}
+
+namespace {
+
+// The open neighbours square by square: no black figure on it, and no white king, pawn or knight covering it.
+u64 PlainOpenNeighbours(const TChessboard& b)
+{
+    const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    u64 open = 0;
+    for (int f = kf - 1; f <= kf + 1; ++f)
+        for (int r = kr - 1; r <= kr + 1; ++r) {
+            if ((f == kf && r == kr) || f < 0 || f > 7 || r < 0 || r > 7) continue;
+            const int sq = f + 8 * r;
+            if (b.Fields[sq] & 0x80) continue;
+            if (b.WhiteKingFile >= 0 && std::abs(b.WhiteKingFile - f) <= 1 && std::abs(b.WhiteKingRank - r) <= 1) continue;
+            bool covered = false;
+            for (const int df : {-1, 1})
+                if (f - df >= 0 && f - df <= 7 && r >= 2 && b.Fields[sq - 8 - df] == WPAWN) covered = true;
+            static constexpr int jumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+            for (const auto& j : jumps) {
+                const int jf = f + j[0], jr = r + j[1];
+                if (jf >= 0 && jf <= 7 && jr >= 0 && jr <= 7 && b.Fields[jf + 8 * jr] == WKNIGHT) covered = true;
+            }
+            if (!covered) open |= 1ull << sq;
+        }
+    return open;
+}
+
+} // namespace
+
+// The raters' open neighbours, found as one set, against the square-by-square count (every knight covers,
+// tracked or not).
+TEST(FlightRatings, OpenNeighboursAreThePlainCount)
+{
+    std::mt19937 random(815);
+    const char* materials[] = {"NNPPPpppn", "QRBNPPpppn", "RRNNPbbp", "PPPPPPpppppp", "QQNNPPrbpp", "BBNPPPqpp"};
+    for (const char* men : materials)
+        for (int i = 0; i < 300; ++i) {
+            TBenchPosition position;
+            ASSERT_TRUE(SetUpRandomPosition(position, random, men, 9));
+            const TChessboard& b = position.Root();
+            const u64 open = PlainOpenNeighbours(b);
+            ASSERT_EQ(BlackKingOpenNeighbours(b), open) << men;
+        }
 }
 
 TEST(FlightRatings, CornerBoundSquares)
