@@ -113,6 +113,29 @@ bool InPlaceMateTest(TChessboard& b, int from, int to)
     return !parried;
 }
 
+// A quiet queen move in place, with White not in check and no one-colour mode (the make's only refusal is
+// then a pin, and it changes nothing the parry test reads but the two squares, the tracked queen square
+// and the check state): the squares, the queen's square and the black king's checker are set as the make
+// sets them, the parry test is asked, and the board is put back.
+bool InPlaceQueenMateTest(TChessboard& b, int from, int to)
+{
+    if (IsMoveOffPinLine(b, from, to)) return false;
+    const i8 savedQueen = b.WhiteQueenField, savedChecker = b.BlackKingChecker;
+    const u64 occupied = (OccupiedSquares(b.Fields) & ~(1ull << from)) | 1ull << to;
+    b.Fields[to] = WQUEEN;
+    b.Fields[from] = EMPTY;
+    b.WhiteQueenField = (i8)to;
+    b.BlackKingChecker = -1;
+    if (GivesWhiteDirectCheck(b, to, occupied)) b.BlackKingChecker = (i8)to;
+    AddWhiteDiscoveredCheck(b, from, to, WQUEEN, occupied);
+    const bool mates = b.BlackKingChecker >= 0 && !b.CanBlackParryCheck();
+    b.BlackKingChecker = savedChecker;
+    b.WhiteQueenField = savedQueen;
+    b.Fields[from] = WQUEEN;
+    b.Fields[to] = EMPTY;
+    return mates;
+}
+
 } // namespace
 
 bool TChessboard::DoesWhiteRookMoveMate(int fromFile, int fromRank, int toFile, int toRank)
@@ -260,6 +283,11 @@ struct TMateTester {
                B.DoesWhiteFileRankMoveMate(f, r, tf, tr);
     }
     bool FromE1(int to) { return B.DoesWhiteMoveFromE1Mate(to); }
+    bool QueenInPlace(int from, int to)
+    {
+        if (B.ModeFlags & MF_ONE_COLOUR_MODE_MASK) return Promotion(from, to, 0);
+        return !Flights.LeavesFlight(B, from, to, WQUEEN) && InPlaceQueenMateTest(B, from, to);
+    }
     bool RookInPlace(int from, int to) { return !Flights.LeavesFlight(B, from, to, B.Fields[from]) && B.DoesWhiteRookMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
     bool BishopInPlace(int from, int to) { return !Flights.LeavesFlight(B, from, to, B.Fields[from]) && B.DoesWhiteBishopMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
     bool KnightInPlace(int from, int to) { return !Flights.LeavesFlight(B, from, to, B.Fields[from]) && B.DoesWhiteKnightMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }

@@ -11,6 +11,8 @@
 //   RookInPlace / BishopInPlace / KnightInPlace(from, to)
 //                                              a figure's check of which the walk has established that
 //                                              the figure on `to` attacks the black king
+// and may provide QueenInPlace(from, to): a quiet queen move onto an empty square from which the queen
+// attacks the black king (without it the move goes to Promotion(from, to, 0)),
 // and may provide SeeBoard(occupied, white knights, white diagonal sliders, white line sliders): the walk's
 // sets of the board (as codes read, whatever the counters), given before the first candidate.
 #pragma once
@@ -97,6 +99,11 @@ private:
     }
     bool MatesByMove(int from, int to) { return Tester.Move(from, to) && Hit(from, to, 0); }
     bool MatesByCastling(int to) { return Tester.FromE1(to) && Hit(4, to, 0); }
+    bool QueenMates(int from, int to)
+    {
+        if constexpr (requires { Tester.QueenInPlace(from, to); }) return Tester.QueenInPlace(from, to) && Hit(from, to, 0);
+        else return Mates(from, to);
+    }
 
     u8 At(int f, int r) const { return B.Fields[MakeSquare(f, r)]; }
     bool PathToKingEmpty(int f, int r, int vacated = -1);
@@ -287,7 +294,9 @@ bool TCandidateWalk<TTester>::QueenChecks(int f, int r)
     const int count = list[0];
     for (int i = 1; i <= count; ++i) {
         const int t = list[i] & 63;
-        if ((targets >> t & 1) && !IsWhiteFigure(B.Fields[t]) && Mates(q, t)) return true;
+        if (!(targets >> t & 1)) continue;
+        const u8 code = B.Fields[t];
+        if (code == EMPTY ? QueenMates(q, t) : !IsWhiteFigure(code) && Mates(q, t)) return true;
     }
     return false;
 }
