@@ -234,6 +234,23 @@ struct TFlightPreTest {
         if (moving == WKING && from == 4 && (to == 6 || to == 2)) return false;
         if (placed != WKING && placed != WPAWN && placed != WKNIGHT && placed != WBISHOP && placed != WROOK && placed != WQUEEN)
             return false;
+        return FlightRemains(from, to, placed);
+    }
+
+    // The same for a knight, bishop, rook or queen `Placed` that stands on `from` (the in-place testers'
+    // moves): neither a pawn's capture nor castling, and the code is a plain white figure.
+    template <u8 Placed>
+    bool FigureLeavesFlight(const TChessboard& b, int from, int to)
+    {
+        static_assert(Placed == WKNIGHT || Placed == WBISHOP || Placed == WROOK || Placed == WQUEEN);
+        if (!Read) ReadBoard(b);
+        if (!(Open & ~SliderSeen) || b.Fields[to] != EMPTY) return false;
+        return FlightRemains(from, to, Placed);
+    }
+
+    // A neighbour of Open that no attack named above covers after the quiet move.
+    bool FlightRemains(int from, int to, u8 placed)
+    {
         const u64 occupied = (OccupiedNoKing & ~(1ull << from)) | 1ull << to;
         const u8 kinds = WhiteReach.ByCode[placed];
         for (u64 rest = Open & ~SliderSeen; rest; rest &= rest - 1) {
@@ -286,11 +303,11 @@ struct TMateTester {
     bool QueenInPlace(int from, int to)
     {
         if (B.ModeFlags & MF_ONE_COLOUR_MODE_MASK) return Promotion(from, to, 0);
-        return !Flights.LeavesFlight(B, from, to, WQUEEN) && InPlaceQueenMateTest(B, from, to);
+        return !Flights.FigureLeavesFlight<WQUEEN>(B, from, to) && InPlaceQueenMateTest(B, from, to);
     }
-    bool RookInPlace(int from, int to) { return !Flights.LeavesFlight(B, from, to, B.Fields[from]) && B.DoesWhiteRookMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
-    bool BishopInPlace(int from, int to) { return !Flights.LeavesFlight(B, from, to, B.Fields[from]) && B.DoesWhiteBishopMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
-    bool KnightInPlace(int from, int to) { return !Flights.LeavesFlight(B, from, to, B.Fields[from]) && B.DoesWhiteKnightMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
+    bool RookInPlace(int from, int to) { return !Flights.FigureLeavesFlight<WROOK>(B, from, to) && B.DoesWhiteRookMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
+    bool BishopInPlace(int from, int to) { return !Flights.FigureLeavesFlight<WBISHOP>(B, from, to) && B.DoesWhiteBishopMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
+    bool KnightInPlace(int from, int to) { return !Flights.FigureLeavesFlight<WKNIGHT>(B, from, to) && B.DoesWhiteKnightMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
 };
 
 } // namespace
