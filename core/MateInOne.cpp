@@ -113,6 +113,29 @@ bool InPlaceMateTest(TChessboard& b, int from, int to)
     return !parried;
 }
 
+// A quiet queen move in place, with White not in check and no one-colour mode (the make's only refusal is
+// then a pin, and it changes nothing the parry test reads but the two squares, the tracked queen square
+// and the check state): the squares, the queen's square and the black king's checker are set as the make
+// sets them, the parry test is asked, and the board is put back.
+bool InPlaceQueenMateTest(TChessboard& b, int from, int to)
+{
+    if (IsMoveOffPinLine(b, from, to)) return false;
+    const i8 savedQueen = b.WhiteQueenField, savedChecker = b.BlackKingChecker;
+    const u64 occupied = (OccupiedSquares(b.Fields) & ~(1ull << from)) | 1ull << to;
+    b.Fields[to] = WQUEEN;
+    b.Fields[from] = EMPTY;
+    b.WhiteQueenField = (i8)to;
+    b.BlackKingChecker = -1;
+    if (GivesWhiteDirectCheck(b, to, occupied)) b.BlackKingChecker = (i8)to;
+    AddWhiteDiscoveredCheck(b, from, to, WQUEEN, occupied);
+    const bool mates = b.BlackKingChecker >= 0 && !b.CanBlackParryCheck();
+    b.BlackKingChecker = savedChecker;
+    b.WhiteQueenField = savedQueen;
+    b.Fields[from] = WQUEEN;
+    b.Fields[to] = EMPTY;
+    return mates;
+}
+
 } // namespace
 
 bool TChessboard::DoesWhiteRookMoveMate(int fromFile, int fromRank, int toFile, int toRank)
@@ -211,6 +234,23 @@ struct TFlightPreTest {
         if (moving == WKING && from == 4 && (to == 6 || to == 2)) return false;
         if (placed != WKING && placed != WPAWN && placed != WKNIGHT && placed != WBISHOP && placed != WROOK && placed != WQUEEN)
             return false;
+        return FlightRemains(from, to, placed);
+    }
+
+    // The same for a knight, bishop, rook or queen `Placed` that stands on `from` (the in-place testers'
+    // moves): neither a pawn's capture nor castling, and the code is a plain white figure.
+    template <u8 Placed>
+    bool FigureLeavesFlight(const TChessboard& b, int from, int to)
+    {
+        static_assert(Placed == WKNIGHT || Placed == WBISHOP || Placed == WROOK || Placed == WQUEEN);
+        if (!Read) ReadBoard(b);
+        if (!(Open & ~SliderSeen) || b.Fields[to] != EMPTY) return false;
+        return FlightRemains(from, to, Placed);
+    }
+
+    // A neighbour of Open that no attack named above covers after the quiet move.
+    bool FlightRemains(int from, int to, u8 placed)
+    {
         const u64 occupied = (OccupiedNoKing & ~(1ull << from)) | 1ull << to;
         const u8 kinds = WhiteReach.ByCode[placed];
         for (u64 rest = Open & ~SliderSeen; rest; rest &= rest - 1) {
@@ -260,9 +300,14 @@ struct TMateTester {
                B.DoesWhiteFileRankMoveMate(f, r, tf, tr);
     }
     bool FromE1(int to) { return B.DoesWhiteMoveFromE1Mate(to); }
-    bool RookInPlace(int from, int to) { return !Flights.LeavesFlight(B, from, to, B.Fields[from]) && B.DoesWhiteRookMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
-    bool BishopInPlace(int from, int to) { return !Flights.LeavesFlight(B, from, to, B.Fields[from]) && B.DoesWhiteBishopMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
-    bool KnightInPlace(int from, int to) { return !Flights.LeavesFlight(B, from, to, B.Fields[from]) && B.DoesWhiteKnightMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
+    bool QueenInPlace(int from, int to)
+    {
+        if (B.ModeFlags & MF_ONE_COLOUR_MODE_MASK) return Promotion(from, to, 0);
+        return !Flights.FigureLeavesFlight<WQUEEN>(B, from, to) && InPlaceQueenMateTest(B, from, to);
+    }
+    bool RookInPlace(int from, int to) { return !Flights.FigureLeavesFlight<WROOK>(B, from, to) && B.DoesWhiteRookMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
+    bool BishopInPlace(int from, int to) { return !Flights.FigureLeavesFlight<WBISHOP>(B, from, to) && B.DoesWhiteBishopMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
+    bool KnightInPlace(int from, int to) { return !Flights.FigureLeavesFlight<WKNIGHT>(B, from, to) && B.DoesWhiteKnightMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
 };
 
 } // namespace

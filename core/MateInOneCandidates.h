@@ -11,6 +11,8 @@
 //   RookInPlace / BishopInPlace / KnightInPlace(from, to)
 //                                              a figure's check of which the walk has established that
 //                                              the figure on `to` attacks the black king
+// and may provide QueenInPlace(from, to): a quiet queen move onto an empty square from which the queen
+// attacks the black king (without it the move goes to Promotion(from, to, 0)),
 // and may provide SeeBoard(occupied, white knights, white diagonal sliders, white line sliders): the walk's
 // sets of the board (as codes read, whatever the counters), given before the first candidate.
 #pragma once
@@ -97,6 +99,11 @@ private:
     }
     bool MatesByMove(int from, int to) { return Tester.Move(from, to) && Hit(from, to, 0); }
     bool MatesByCastling(int to) { return Tester.FromE1(to) && Hit(4, to, 0); }
+    bool QueenMates(int from, int to)
+    {
+        if constexpr (requires { Tester.QueenInPlace(from, to); }) return Tester.QueenInPlace(from, to) && Hit(from, to, 0);
+        else return Mates(from, to);
+    }
 
     u8 At(int f, int r) const { return B.Fields[MakeSquare(f, r)]; }
     bool PathToKingEmpty(int f, int r, int vacated = -1);
@@ -287,7 +294,9 @@ bool TCandidateWalk<TTester>::QueenChecks(int f, int r)
     const int count = list[0];
     for (int i = 1; i <= count; ++i) {
         const int t = list[i] & 63;
-        if ((targets >> t & 1) && !IsWhiteFigure(B.Fields[t]) && Mates(q, t)) return true;
+        if (!(targets >> t & 1)) continue;
+        const u8 code = B.Fields[t];
+        if (code == EMPTY ? QueenMates(q, t) : !IsWhiteFigure(code) && Mates(q, t)) return true;
     }
     return false;
 }
@@ -370,8 +379,10 @@ inline constexpr u64 A1ColourSquares = 0xAA55AA55AA55AA55ull;
 template <class TTester>
 bool TCandidateWalk<TTester>::Run(bool directChecks)
 {
-    // The white figures by kind, and the white sliders of each kind of line, read in one pass.
-    u64 white = 0, pawns = 0, knights = 0, bishops = 0, rooks = 0, queens = 0, diagonalSliders = 0, lineSliders = 0;
+    // The white pawns and knights, and the white sliders of each kind of line, read in one pass. The bishops,
+    // rooks and queens to visit are taken from the sliders' sets: a square in them holding no such figure
+    // gives no candidate (the visit goes by the square's code).
+    u64 pawns = 0, knights = 0, diagonalSliders = 0, lineSliders = 0;
 #if defined(__SSE2__) || defined(_M_X64)
     for (int i = 0; i < 4; ++i) {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(B.Fields + 16 * i));
@@ -381,21 +392,15 @@ bool TCandidateWalk<TTester>::Run(bool directChecks)
             const __m128i m = _mm_set1_epi8((char)mask);
             return bits(_mm_cmpeq_epi8(_mm_and_si128(chunk, m), m));
         };
-        white |= withBits(FC_WHITE);
-        pawns |= withCode(WPAWN), knights |= withCode(WKNIGHT), bishops |= withCode(WBISHOP), rooks |= withCode(WROOK),
-            queens |= withCode(WQUEEN);
+        pawns |= withCode(WPAWN), knights |= withCode(WKNIGHT);
         diagonalSliders |= withBits(0x44), lineSliders |= withBits(0x48);
     }
 #else
     for (int sq = 0; sq < 64; ++sq) {
         const u8 code = B.Fields[sq];
         const u64 bit = 1ull << sq;
-        if (IsWhiteFigure(code)) white |= bit;
         if (code == WPAWN) pawns |= bit;
         if (code == WKNIGHT) knights |= bit;
-        if (code == WBISHOP) bishops |= bit;
-        if (code == WROOK) rooks |= bit;
-        if (code == WQUEEN) queens |= bit;
         if (IsWhiteDiagonalSlider(code)) diagonalSliders |= bit;
         if (IsWhiteLineSlider(code)) lineSliders |= bit;
     }
@@ -411,7 +416,7 @@ bool TCandidateWalk<TTester>::Run(bool directChecks)
     for (u64 sliders = aligned; sliders; sliders &= sliders - 1) {
         const int s = std::countr_zero(sliders);
         const u64 between = SquaresBetween(King, s) & Occupied;
-        if (between && !(between & (between - 1)) && (between & white)) discovering |= between;
+        if (between && !(between & (between - 1)) && IsWhiteFigure(B.Fields[std::countr_zero(between)])) discovering |= between;
     }
     // Every other figure is visited only where its own checks can produce a candidate; the rest would try none.
     u64 pawnSources = PawnCheckSources.Of[King] | SeventhRankSquares;
@@ -419,7 +424,7 @@ bool TCandidateWalk<TTester>::Run(bool directChecks)
     u64 visit = discovering | (pawns & pawnSources) | (B.Fields[4] == WKING ? 1ull << 4 : 0);
     if (directChecks) {
         const u64 kingColour = (A1ColourSquares >> King & 1) ? A1ColourSquares : ~A1ColourSquares;
-        visit |= (knights & KnightCheckSources.Of[King]) | (bishops & kingColour) | rooks | queens;
+        visit |= (knights & KnightCheckSources.Of[King]) | (diagonalSliders & kingColour) | lineSliders;
     }
     // Square order a1 ... h8. The testers leave the squares as they found them, so the sets read once stay valid.
     for (; visit != 0; visit &= visit - 1) {

@@ -154,6 +154,69 @@ TEST(MateInOne, ThinMaterialPreTestKeepsEveryMate)
     std::printf("thin-material positions %d, mates %d\n", positions, mates);
 }
 
+// Every candidate made in full (a copy, the make and the parry test): the reference for the core's tester,
+// which refuses quiet candidates that leave a flight and tests the quiet figure checks in place.
+struct TFullMakeTester {
+    TChessboard& B;
+    bool Promotion(int from, int to, u8 promotion) { return B.DoesWhitePromotionMate(from, to, promotion); }
+    bool Move(int from, int to) { return Promotion(from, to, 0); }
+    bool FileRank(int f, int r, int tf, int tr) { return Promotion(MakeSquare(f, r), MakeSquare(tf, tr), 0); }
+    bool FromE1(int to) { return B.DoesWhiteMoveFromE1Mate(to); }
+    bool RookInPlace(int from, int to) { return Promotion(from, to, 0); }
+    bool BishopInPlace(int from, int to) { return Promotion(from, to, 0); }
+    bool KnightInPlace(int from, int to) { return Promotion(from, to, 0); }
+};
+
+// Random positions with a white queen near the black king: the core's mate in one accepts the same first
+// candidate as the walk that makes every candidate in full, and leaves the board as it found it.
+TEST(MateInOne, InPlaceTestsAcceptTheCandidateTheFullMakeAccepts)
+{
+    std::mt19937 random(4242);
+    const char* materials[] = {"Q", "QQ", "QR", "QB", "QN", "QP", "QRB", "QNP", "QBB", "QRN"};
+    const char* blackMen[] = {"", "p", "pp", "r", "b", "n", "pn", "rb", "ppp", "qp", "bnp", "rr"};
+    int positions = 0, mates = 0;
+    for (int trial = 0; trial < 100000; ++trial) {
+        u8 fields[64] = {};
+        const int bkf = (int)(random() % 8), bkr = (int)(random() % 8);
+        fields[MakeSquare(bkf, bkr)] = BKING;
+        auto placeNear = [&](u8 code, int reach) {
+            for (int attempt = 0; attempt < 200; ++attempt) {
+                const int f = bkf - reach + (int)(random() % (2 * reach + 1)), r = bkr - reach + (int)(random() % (2 * reach + 1));
+                if (!IsOnBoard(f, r) || fields[MakeSquare(f, r)] != EMPTY) continue;
+                if ((code & FT_TYPE_MASK) == FT_PAWN && (r == 0 || r == 7)) continue;
+                fields[MakeSquare(f, r)] = code;
+                return;
+            }
+        };
+        placeNear(WKING, 3);
+        for (const char* m = materials[random() % std::size(materials)]; *m; ++m) placeNear(FigureCodeByLetter[(u8)*m], 4);
+        for (const char* m = blackMen[random() % std::size(blackMen)]; *m; ++m) placeNear(FigureCodeByLetter[(u8)*m], 2);
+        TChessboard probe;
+        std::memset(static_cast<void*>(&probe), 0, sizeof probe);
+        probe.InitEmpty(false);
+        std::memcpy(probe.Fields, fields, 64);
+        if (!probe.RecomputeFromSquares(true) || probe.BlackKingChecker >= 0) continue;
+        probe.PliesLeft = 1;
+        const std::string fen = FieldsText(probe) + " - -";
+        TBenchPosition position;
+        std::string error;
+        if (!position.SetUp(fen, 5, error)) continue;
+        ++positions;
+        TChessboard& b = position.Root();
+        TChessboard before = b;
+        TMove fast{}, full{};
+        const bool mate = b.FindWhiteMateInOne(&fast);
+        ASSERT_EQ(std::memcmp(static_cast<const void*>(&before), static_cast<const void*>(&b), sizeof b), 0) << fen;
+        TFullMakeTester reference{b};
+        ASSERT_EQ(MateInOneCandidates::FindAcceptedCandidate(b, reference, &full), mate) << fen;
+        mates += mate;
+        if (mate) ASSERT_TRUE(fast.From == full.From && fast.To == full.To && fast.Promotion == full.Promotion) << fen;
+    }
+    EXPECT_GT(positions, 10000);
+    EXPECT_GT(mates, 500);
+    std::printf("queen positions %d, mates %d\n", positions, mates);
+}
+
 // The walk skips a knight or a pawn whose square is off the king's source tables: every square from which
 // such a figure can step, jump or take onto a square that checks the king must be in them (exhaustive over
 // all pairs of squares; a missed square would drop a mating candidate).
