@@ -48,12 +48,6 @@ TSectionOutcome TestMainDiagonal(TSpecialHeuristicsTestContext& c);
 TSectionOutcome TestSeaSnake(TSpecialHeuristicsTestContext& c);
 TSectionOutcome TestSweepingWhiteRook(TSpecialHeuristicsTestContext& c);
 
-// Whether the black king may have more than `limit` flight fields as the flight raters of the
-// SH_ASSERTBLACKKINGSURROUNDED section count them: more open neighbours (BlackKingOpenNeighbours) than
-// the limit. A rating never exceeds that count, so where this says no, the rating is within the limit and
-// the raters' line scans need not run.
-bool MayBlackKingFlightRatingExceed(const TChessboard& board, int limit);
-
 // The final material tests, for every position that reaches them: SHV_PRUNE_MATERIAL or SHV_PRUNE with the
 // code of the test in `reason` (-2 to -13), else SHV_KEEP.
 TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i32& reason);

@@ -30,8 +30,6 @@
 #include "search/probes/WhiteSafeChecks.h"
 #include "search/kingwalks/WhiteKingProbes.h"
 
-bool MayBlackKingFlightRatingExceed(const TChessboard& b, int limit) { return CountSquares(BlackKingOpenNeighbours(b)) > limit; }
-
 namespace {
 
 constexpr u16 kSmallMaterial = 0x2;       // NodeFlags: the heuristics were chosen for a small-material position

@@ -275,10 +275,6 @@ u64 BlackKingOpenNeighbours(const TChessboard& board)
     return StepTargets.King[board.BlackKingSquare()] & ~closed;
 }
 
-u8 RateBlackKingFlightFields(const TChessboard& board, u8 limit, u8 mode) { return Rate(board, limit, mode, false, BlackKingOpenNeighbours(board)); }
-
-u8 RateBlackKingFlightFieldsEdgeHalved(const TChessboard& board, u8 limit, u8) { return Rate(board, limit, 255, true, BlackKingOpenNeighbours(board)); }
-
 u8 RateBlackKingFlightFieldsAmong(const TChessboard& board, u8 limit, u8 mode, u64 open) { return Rate(board, limit, mode, false, open); }
 
 u8 RateBlackKingFlightFieldsEdgeHalvedAmong(const TChessboard& board, u8 limit, u64 open) { return Rate(board, limit, 255, true, open); }

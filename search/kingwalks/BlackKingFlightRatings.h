@@ -8,12 +8,10 @@
 // pawn nor a white knight covers: the raters' squares before White's sliders are asked. A rating never
 // exceeds their count.
 u64 BlackKingOpenNeighbours(const TChessboard& board);
-// Limit t; mode 0 counts only, 1 adds the box test, 255 the fence tests and the box test.
-u8 RateBlackKingFlightFields(const TChessboard& board, u8 limit, u8 mode);
-// The same with every two free edge squares counted as one; always with the fence and box tests.
-u8 RateBlackKingFlightFieldsEdgeHalved(const TChessboard& board, u8 limit, u8 unused = 0);
-// The same two with the open neighbours (BlackKingOpenNeighbours of the board) already found by the caller.
+// Limit t; mode 0 counts only, 1 adds the box test, 255 the fence tests and the box test. `open`: the board's
+// BlackKingOpenNeighbours, which the caller has already found.
 u8 RateBlackKingFlightFieldsAmong(const TChessboard& board, u8 limit, u8 mode, u64 open);
+// The same with every two free edge squares counted as one; always with the fence and box tests.
 u8 RateBlackKingFlightFieldsEdgeHalvedAmong(const TChessboard& board, u8 limit, u64 open);
 // The four squares hold a corner and two of b1, a2, g1, h2, a7, b8, g8, h7, or one of them and another
 // edge square next to it.

@@ -13,6 +13,12 @@
 
 namespace {
 
+u8 RateBlackKingFlightFields(const TChessboard& b, u8 limit, u8 mode)
+{
+    return RateBlackKingFlightFieldsAmong(b, limit, mode, BlackKingOpenNeighbours(b));
+}
+u8 RateBlackKingFlightFieldsEdgeHalved(const TChessboard& b, u8 limit) { return RateBlackKingFlightFieldsEdgeHalvedAmong(b, limit, BlackKingOpenNeighbours(b)); }
+
 // Free squares of the black king by brute force: each step made on a copy.
 int RefFlightCount(const TChessboard& b)
 {

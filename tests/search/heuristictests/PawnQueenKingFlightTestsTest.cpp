@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bench/BenchPosition.h"
+#include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "search/kingwalks/BlackKingFlightRatings.h"
 #include "search/kingwalks/DoubleCheckFlights.h"
@@ -17,6 +18,15 @@
 #include "tests/support/TestBoards.h"
 
 namespace {
+
+// The raters as the surrounded-king section asks them, with the open neighbours found here.
+u8 RateBlackKingFlightFields(const TChessboard& b, u8 limit, u8 mode)
+{
+    return RateBlackKingFlightFieldsAmong(b, limit, mode, BlackKingOpenNeighbours(b));
+}
+u8 RateBlackKingFlightFieldsEdgeHalved(const TChessboard& b, u8 limit) { return RateBlackKingFlightFieldsEdgeHalvedAmong(b, limit, BlackKingOpenNeighbours(b)); }
+// The section's bound before the raters: more open neighbours than the limit.
+bool MayBlackKingFlightRatingExceed(const TChessboard& b, int limit) { return CountSquares(BlackKingOpenNeighbours(b)) > limit; }
 
 struct TCase {
     const char* Fen;
