@@ -385,9 +385,8 @@ inline bool IsAttackedByWhiteSlider(const TChessboard& b, int target, u64 occupi
     return (diagonals || lines) && IsSliderFirstOnRays<true>(b, target, diagonals, lines, occupied);
 }
 
-inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, int rank)
+inline bool IsAttackedByWhitePawnOrKnight(const TChessboard& b, int file, int rank)
 {
-    if (b.WhiteKingFile >= 0 && KingDistance(b.WhiteKingFile, b.WhiteKingRank, file, rank) <= 1) return true;
     const int target = MakeSquare(file, rank);
     if (rank >= 2) {
         if (file > 0 && b.Fields[target - 9] == WPAWN) return true;
@@ -401,6 +400,12 @@ inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, in
             if (b.Fields[target + jumps[i]] == WKNIGHT) return true;
     }
     return false;
+}
+
+inline bool IsAttackedByWhiteKingPawnOrKnight(const TChessboard& b, int file, int rank)
+{
+    if (b.WhiteKingFile >= 0 && KingDistance(b.WhiteKingFile, b.WhiteKingRank, file, rank) <= 1) return true;
+    return IsAttackedByWhitePawnOrKnight(b, file, rank);
 }
 
 // Every square IsAttackedByWhiteKingPawnOrKnight reports, as one set: the king's neighbours and its own

@@ -52,8 +52,7 @@ inline bool ExposesBlackKing(const TChessboard& b, int square, u64 occupied)
 
 // IsFieldAttackedByWhite on the black king's new square, with the squares holding a figure that the maker keeps
 // in step. Out of line: inlined, it would weigh on the whole maker for a test most moves do not make.
-// The white king's part is read from its neighbour set where the king stands on the board; the pawns and the
-// knights are read as AttackScan::IsAttackedByWhiteKingPawnOrKnight reads them.
+// The white king's part is read from its neighbour set where the king stands on the board.
 [[gnu::noinline]] bool IsKingTargetAttackedByWhite(const TChessboard& b, int target, u64 occupied)
 {
     const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
@@ -64,16 +63,7 @@ inline bool ExposesBlackKing(const TChessboard& b, int square, u64 occupied)
     } else if (kf >= 0 && KingDistance(kf, kr, file, rank) <= 1) {
         return true;
     }
-    if (rank >= 2) {
-        if (file > 0 && b.Fields[target - 9] == WPAWN) return true;
-        if (file < 7 && b.Fields[target - 7] == WPAWN) return true;
-    }
-    if (b.WhiteKnights) {
-        const i8* jumps = KnightJumps.Offsets[target];
-        for (int i = 0; i < 8; ++i)
-            if (b.Fields[target + jumps[i]] == WKNIGHT) return true;
-    }
-    return AttackScan::IsAttackedByWhiteSlider(b, target, occupied);
+    return AttackScan::IsAttackedByWhitePawnOrKnight(b, file, rank) || AttackScan::IsAttackedByWhiteSlider(b, target, occupied);
 }
 
 // The kinds of reach of a black man by its figure type (bits of WhiteReach).

@@ -11,6 +11,44 @@
 
 namespace {
 
+// The black king on a file and rank between the two bounds, the white king, White's men and Black's men placed
+// near it within their reaches; false where the men do not make a legal position with Black not in check, or
+// the position does not set up. The position has White to move, one ply to go.
+struct TRandomMateInOneLayout {
+    int KingLow, KingHigh, WhiteKingReach, WhiteReach, BlackReach;
+};
+
+bool SetUpRandomMateInOnePosition(std::mt19937& random, const TRandomMateInOneLayout& layout, const char* const* materials,
+                                  size_t materialCount, const char* const* blackMen, size_t blackMenCount,
+                                  TBenchPosition& position, std::string& fen)
+{
+    u8 fields[64] = {};
+    const int span = layout.KingHigh - layout.KingLow + 1;
+    const int bkf = layout.KingLow + (int)(random() % span), bkr = layout.KingLow + (int)(random() % span);
+    fields[MakeSquare(bkf, bkr)] = BKING;
+    auto placeNear = [&](u8 code, int reach) {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            const int f = bkf - reach + (int)(random() % (2 * reach + 1)), r = bkr - reach + (int)(random() % (2 * reach + 1));
+            if (!IsOnBoard(f, r) || fields[MakeSquare(f, r)] != EMPTY) continue;
+            if ((code & FT_TYPE_MASK) == FT_PAWN && (r == 0 || r == 7)) continue;
+            fields[MakeSquare(f, r)] = code;
+            return;
+        }
+    };
+    placeNear(WKING, layout.WhiteKingReach);
+    for (const char* m = materials[random() % materialCount]; *m; ++m) placeNear(FigureCodeByLetter[(u8)*m], layout.WhiteReach);
+    for (const char* m = blackMen[random() % blackMenCount]; *m; ++m) placeNear(FigureCodeByLetter[(u8)*m], layout.BlackReach);
+    TChessboard probe;
+    std::memset(static_cast<void*>(&probe), 0, sizeof probe);
+    probe.InitEmpty(false);
+    std::memcpy(probe.Fields, fields, 64);
+    if (!probe.RecomputeFromSquares(true) || probe.BlackKingChecker >= 0) return false;
+    probe.PliesLeft = 1;
+    fen = FieldsText(probe) + " - -";
+    std::string error;
+    return position.SetUp(fen, 5, error);
+}
+
 struct TMateCase {
     const char* Name;
     const char* Fen;
@@ -118,32 +156,12 @@ TEST(MateInOne, ThinMaterialPreTestKeepsEveryMate)
     const char* blackMen[] = {"", "p", "pp", "r", "b", "n", "pn", "rb", "ppp", "qp"};
     int positions = 0, mates = 0;
     for (int trial = 0; trial < 300000; ++trial) {
-        u8 fields[64] = {};
         // The black king off the edge, where the pre-test applies, with White's men close by.
-        const int bkf = 1 + (int)(random() % 6), bkr = 1 + (int)(random() % 6);
-        fields[MakeSquare(bkf, bkr)] = BKING;
-        auto placeNear = [&](u8 code, int reach) {
-            for (int attempt = 0; attempt < 200; ++attempt) {
-                const int f = bkf - reach + (int)(random() % (2 * reach + 1)), r = bkr - reach + (int)(random() % (2 * reach + 1));
-                if (!IsOnBoard(f, r) || fields[MakeSquare(f, r)] != EMPTY) continue;
-                if ((code & FT_TYPE_MASK) == FT_PAWN && (r == 0 || r == 7)) continue;
-                fields[MakeSquare(f, r)] = code;
-                return;
-            }
-        };
-        placeNear(WKING, 2);
-        for (const char* m = materials[random() % std::size(materials)]; *m; ++m) placeNear(FigureCodeByLetter[(u8)*m], 3);
-        for (const char* m = blackMen[random() % std::size(blackMen)]; *m; ++m) placeNear(FigureCodeByLetter[(u8)*m], 1);
-        TChessboard probe;
-        std::memset(static_cast<void*>(&probe), 0, sizeof probe);
-        probe.InitEmpty(false);
-        std::memcpy(probe.Fields, fields, 64);
-        if (!probe.RecomputeFromSquares(true) || probe.BlackKingChecker >= 0) continue;
-        probe.PliesLeft = 1;
-        const std::string fen = FieldsText(probe) + " - -";
         TBenchPosition position;
-        std::string error;
-        if (!position.SetUp(fen, 5, error)) continue;
+        std::string fen;
+        if (!SetUpRandomMateInOnePosition(random, {1, 6, 2, 3, 1}, materials, std::size(materials), blackMen, std::size(blackMen),
+                                          position, fen))
+            continue;
         ++positions;
         const bool byPlay = HasMateInOneByPlay(position.Root());
         mates += byPlay;
@@ -176,31 +194,11 @@ TEST(MateInOne, InPlaceTestsAcceptTheCandidateTheFullMakeAccepts)
     const char* blackMen[] = {"", "p", "pp", "r", "b", "n", "pn", "rb", "ppp", "qp", "bnp", "rr"};
     int positions = 0, mates = 0;
     for (int trial = 0; trial < 100000; ++trial) {
-        u8 fields[64] = {};
-        const int bkf = (int)(random() % 8), bkr = (int)(random() % 8);
-        fields[MakeSquare(bkf, bkr)] = BKING;
-        auto placeNear = [&](u8 code, int reach) {
-            for (int attempt = 0; attempt < 200; ++attempt) {
-                const int f = bkf - reach + (int)(random() % (2 * reach + 1)), r = bkr - reach + (int)(random() % (2 * reach + 1));
-                if (!IsOnBoard(f, r) || fields[MakeSquare(f, r)] != EMPTY) continue;
-                if ((code & FT_TYPE_MASK) == FT_PAWN && (r == 0 || r == 7)) continue;
-                fields[MakeSquare(f, r)] = code;
-                return;
-            }
-        };
-        placeNear(WKING, 3);
-        for (const char* m = materials[random() % std::size(materials)]; *m; ++m) placeNear(FigureCodeByLetter[(u8)*m], 4);
-        for (const char* m = blackMen[random() % std::size(blackMen)]; *m; ++m) placeNear(FigureCodeByLetter[(u8)*m], 2);
-        TChessboard probe;
-        std::memset(static_cast<void*>(&probe), 0, sizeof probe);
-        probe.InitEmpty(false);
-        std::memcpy(probe.Fields, fields, 64);
-        if (!probe.RecomputeFromSquares(true) || probe.BlackKingChecker >= 0) continue;
-        probe.PliesLeft = 1;
-        const std::string fen = FieldsText(probe) + " - -";
         TBenchPosition position;
-        std::string error;
-        if (!position.SetUp(fen, 5, error)) continue;
+        std::string fen;
+        if (!SetUpRandomMateInOnePosition(random, {0, 7, 3, 4, 2}, materials, std::size(materials), blackMen, std::size(blackMen),
+                                          position, fen))
+            continue;
         ++positions;
         TChessboard& b = position.Root();
         TChessboard before = b;
