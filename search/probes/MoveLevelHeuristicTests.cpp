@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
@@ -52,6 +53,32 @@ struct TMoveContext {
     u8 Captured;  // what stood on the to-square before the move
     bool Check;
 };
+
+// The lifted-king free fields of the board before the move, kept for the next move of the same node.
+// Key: the whole 144-byte record of the board. FreeFieldsOfLiftedBlackKing reads only that record (its
+// squares, the king's square, the white counters and the tracked slider fields) and the constant tables:
+// nothing through a pointer, no search state, no register; it writes nothing. Equal bytes therefore give
+// the same answer, whatever solve or search the board belongs to, and the entry needs no clearing. One
+// entry per thread: the moves of one node ask about the same board one after another. The entry is a
+// plain record (no destructor), so a thread ends without running any code for it.
+// KV_MEMO_CHECK=1 (read once) recomputes every hit and aborts on a different answer.
+struct TLiftedFreeFieldsMemo {
+    TChessboard Key;
+    int Value;
+    bool Valid;
+};
+static_assert(std::is_trivially_destructible_v<TLiftedFreeFieldsMemo>);
+
+thread_local TLiftedFreeFieldsMemo LiftedFreeFieldsMemo;
+
+bool IsFreeFieldsMemoCheckOn()
+{
+    static const bool on = [] {
+        const char* v = std::getenv("KV_MEMO_CHECK");
+        return v && v[0] == '1';
+    }();
+    return on;
+}
 
 // On the black king's file when that is an edge file, or on its rank when that is an edge rank.
 bool IsOnKingEdgeLine(const TMoveContext& x, int sq)
@@ -199,7 +226,7 @@ bool SurroundedKingSetsAside(const TMoveContext& x)
         if (k < 3 && flights - k < 2 && c.WhiteRooks > 0 && c.BlackKingEdgeDistance() == 1 && RookCutOff(x) == 1) return false;
         // The free fields around the lifted king of the board before the move: on the board, the same count
         // from White's attacks on the king's neighbours alone, without a lifted copy.
-        const int before = IsOnBoard(x.B.BlackKingFile, x.B.BlackKingRank) ? FreeFieldsOfLiftedBlackKing(x.B)
+        const int before = IsOnBoard(x.B.BlackKingFile, x.B.BlackKingRank) ? MemoisedFreeFieldsOfLiftedBlackKing(x.B)
                                                                              : CountBlackKingFreeFieldsAround(x.B, x.B.BlackKingFile, x.B.BlackKingRank);
         if (flights < before) return false;
         if (c.WhiteQueens > 0 && c.BlackKingEdgeDistance() < 2 && CanWhiteCaptureUndefendedFigureNearBlackKing(c) &&
@@ -260,6 +287,20 @@ u32 MarkedBlackMoveSetsAside(const TMoveContext& x)
 }
 
 } // namespace
+
+int MemoisedFreeFieldsOfLiftedBlackKing(const TChessboard& board)
+{
+    TLiftedFreeFieldsMemo& memo = LiftedFreeFieldsMemo;
+    if (memo.Valid && std::memcmp(&memo.Key, &board, sizeof board) == 0) {
+        if (IsFreeFieldsMemoCheckOn() && FreeFieldsOfLiftedBlackKing(board) != memo.Value) std::abort();
+        return memo.Value;
+    }
+    const int value = FreeFieldsOfLiftedBlackKing(board);
+    std::memcpy(&memo.Key, &board, sizeof board);
+    memo.Value = value;
+    memo.Valid = true;
+    return value;
+}
 
 // Without the core node's entry condition (pass stage 1 and a bit of the mask): each test runs whenever its
 // own heuristic is set.

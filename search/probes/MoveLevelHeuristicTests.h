@@ -4,6 +4,10 @@
 #include "core/Chessboard.h"
 #include "core/SpecialHeuristicNames.h"
 
+// FreeFieldsOfLiftedBlackKing of the board, answered from the thread's last question when the board's
+// record is byte for byte the one asked about then (the moves of one node ask about the same board).
+int MemoisedFreeFieldsOfLiftedBlackKing(const TChessboard& board);
+
 // The heuristics that have a move-level test.
 inline constexpr u32 MoveLevelHeuristicMask = SH_SWEEPINGWHITEROOK | SH_KEEPKINGONTHEEDGE | SH_DONTLEAVEMAINDIAGONAL |
                                               SH_DONTLETFIGUREUNBLOCK | SH_DONTLETPROMOTEDQUEENMOVE |

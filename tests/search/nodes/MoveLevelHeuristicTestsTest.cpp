@@ -7,6 +7,7 @@
 #include "core/BoardQueries.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/probes/MoveLevelHeuristicTests.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/search/SeededMatePositions.h"
@@ -275,3 +276,36 @@ TEST(MoveLevelHeuristicTests, UnblockListReadsOnlyItsEightPlaces)
 }
 
 } // namespace
+
+// The kept lifted-king count answers as a fresh count on every board, asked twice in a row (a hit), after a
+// byte of the squares or a counter outside them changes (a white rook the counters no longer hold is not
+// asked about, so the count rises), and back on the first board.
+TEST(MoveLevelHeuristicTests, KeptLiftedKingCountAnswersAsAFreshCount)
+{
+    std::vector<std::string> fens = SeededPositions(20261231u, 40);
+    for (const TMateCase& c : kCorpusMates) fens.push_back(c.Fen);
+    fens.push_back("7k/8/8/8/8/8/8/K5R1 w - - 0 1");
+    int changed = 0;
+    for (const std::string& fen : fens) {
+        TSearchProblem p;
+        std::string error;
+        ASSERT_TRUE(p.SetUp(fen, 3, error)) << fen << ": " << error;
+        const TChessboard board = p.Root();
+        const int fresh = FreeFieldsOfLiftedBlackKing(board);
+        EXPECT_EQ(MemoisedFreeFieldsOfLiftedBlackKing(board), fresh) << fen;
+        EXPECT_EQ(MemoisedFreeFieldsOfLiftedBlackKing(board), fresh) << fen;
+        TChessboard noRooks = board;
+        noRooks.WhiteRooks = 0;
+        const int freshNoRooks = FreeFieldsOfLiftedBlackKing(noRooks);
+        EXPECT_EQ(MemoisedFreeFieldsOfLiftedBlackKing(noRooks), freshNoRooks) << fen;
+        changed += freshNoRooks != fresh;
+        for (int sq = 0; sq < 64; ++sq) {
+            if (board.Fields[sq] != EMPTY || sq == board.BlackKingSquare()) continue;
+            TChessboard moved = board;
+            moved.Fields[sq] = BPAWN;
+            EXPECT_EQ(MemoisedFreeFieldsOfLiftedBlackKing(moved), FreeFieldsOfLiftedBlackKing(moved)) << fen << " " << sq;
+        }
+        EXPECT_EQ(MemoisedFreeFieldsOfLiftedBlackKing(board), fresh) << fen;
+    }
+    EXPECT_GT(changed, 0);
+}
