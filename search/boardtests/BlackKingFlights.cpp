@@ -184,20 +184,33 @@ private:
     // good as gone: count the flights again without them.
     void RecountWithoutDoomedNeighbours()
     {
+        const bool onBoard = IsOnBoard(B.BlackKingFile, B.BlackKingRank);
+        const int king = onBoard ? B.BlackKingSquare() : 0;
+        // The black figures next to the king, read from the board itself: the lifted board differs from it
+        // only on the king's own square, and a square taken off below is never visited again.
+        const u64 neighbours = onBoard ? StepTargets.King[king] & BlackFigureSquares(B.Fields) : 0;
         // No black figure next to the king: none to take off.
-        if (IsOnBoard(B.BlackKingFile, B.BlackKingRank) && !(StepTargets.King[B.BlackKingSquare()] & BlackFigureSquares(B.Fields)))
-            return;
-        TChessboard probe = LiftedBoard();
+        if (onBoard && !neighbours) return;
+        // The lifted board: a copy of the lifted copy when one is made, else lifted here (the same bytes).
+        TChessboard probe = Lifted ? *Lifted : WithBlackKingLifted(B);
         probe.BlackKingFile = 15;  // off the board: the lifted king defends nothing
         bool removed = false;
-        AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, [&](int sq) {
+        const auto takeOffIfDoomed = [&](int sq) {
             const int f = SquareFile(sq), r = SquareRank(sq);
             if (IsBlackFigure(probe.Fields[sq]) && !probe.IsFieldAttackedByBlack(f, r) && IsAttackedByTwoWhiteFigures(probe, f, r)) {
                 probe.Fields[sq] = EMPTY;
                 removed = true;
             }
             return false;
-        });
+        };
+        if (onBoard) {
+            // Only the squares with a black figure, in the same file-major order (a figure taken off changes
+            // the tests of the ones after it).
+            for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i)
+                if (const int sq = FileMajorNeighbours.Squares[king][i]; neighbours >> sq & 1) takeOffIfDoomed(sq);
+        } else {
+            AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, takeOffIfDoomed);
+        }
         // None gone: the count of the lifted board stands.
         if (!removed) return;
         probe.BlackKingFile = B.BlackKingFile;
