@@ -103,6 +103,7 @@ public:
         if (IsOnBoard(B.BlackKingFile, B.BlackKingRank)) CountFlights(B, 1ull << B.BlackKingSquare());
         else CountFlights(LiftedBoard(), 0);
         if (F <= N) return (u8)F;
+        ListFreeNeighbours();
         if (MatchesLineOrCornerPattern()) return 3;
         RecountWithoutDoomedNeighbours();
         if (F <= N || (Mode != 1 && Mode != 254)) return (u8)F;
@@ -119,6 +120,8 @@ private:
     u8 L[8];
     int Listed = 0;
     int F = 0;
+    u64 FreeNeighbours = 0;  // the free neighbours of a king on the board, not yet written to L
+    bool FreeNeighboursPending = false;
     u64 LiftedBlocked = 0;
     bool LiftedBlockedKnown = false;
 
@@ -142,12 +145,11 @@ private:
             const int king = B.BlackKingSquare();
             const u64 black = BlackFigureSquares(lifted.Fields);
             const u64 blocked = black | WhiteXRayAttackedSquaresAmong(lifted, StepTargets.King[king] & ~black, liftedSquares);
-            // The neighbours in listing order, each written and kept only when free.
-            for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
-                const u8 sq = FileMajorNeighbours.Squares[king][i];
-                L[Listed] = sq;
-                Listed += !(blocked >> sq & 1);
-            }
+            // The count alone: most classifications end with it, and the list is written only when a
+            // test after it reads the squares.
+            FreeNeighbours = StepTargets.King[king] & ~blocked;
+            FreeNeighboursPending = true;
+            Listed = CountSquares(FreeNeighbours);
             // Only the edge-halving count reads the edge squares.
             if (Alt) edge = CountSquares(StepTargets.King[king] & ~blocked & EdgeSquareSet);
         } else {
@@ -161,6 +163,20 @@ private:
             });
         }
         F = Alt ? Listed - edge / 2 : Listed;
+    }
+
+    // The free neighbours of a king on the board in listing order, each written and kept only when free.
+    void ListFreeNeighbours()
+    {
+        if (!FreeNeighboursPending) return;
+        FreeNeighboursPending = false;
+        const int king = B.BlackKingSquare();
+        int listed = 0;
+        for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i) {
+            const u8 sq = FileMajorNeighbours.Squares[king][i];
+            L[listed] = sq;
+            listed += (int)(FreeNeighbours >> sq & 1);
+        }
     }
 
     bool MatchesLineOrCornerPattern()
@@ -215,6 +231,7 @@ private:
         if (!removed) return;
         probe.BlackKingFile = B.BlackKingFile;
         CountFlights(probe, 0);
+        ListFreeNeighbours();
     }
 
     bool ExcessTestSendsToPerSquareTest() const
