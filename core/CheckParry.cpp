@@ -97,6 +97,51 @@ bool CanBlackInterpose(const TChessboard& b, u64 between)
     return false;
 }
 
+// A black figure other than the king (on the board at `king`) takes the checker on `checker` and leaves its
+// king closed: the answer of testing every black attacker of the checker for a pin, as the attacker list of
+// LocateBlackAttackersOfField would give them (black pawns with or without the blocked mark, knights and
+// sliders first on a ray, each kind looked for only while Black's counter holds one). The test is read per
+// attacker and the answer is whether any passes, so the attackers' order does not matter: an attacker off
+// the king's lines can never be pinned and answers at once; only those on them are asked about the pin.
+bool CanBlackCaptureChecker(const TChessboard& b, int checker, int king, u64 occupied)
+{
+    const u64 kingLines = LineTables.Diagonals[king] | LineTables.Straights[king];
+    u64 attackers = 0;
+    const int cf = SquareFile(checker), cr = SquareRank(checker);
+    if (cr <= 6) {
+        if (cf > 0 && IsBlackPawnCode(b.Fields[checker + 7])) attackers |= 1ull << (checker + 7);
+        if (cf < 7 && IsBlackPawnCode(b.Fields[checker + 9])) attackers |= 1ull << (checker + 9);
+        if (attackers & ~kingLines) return true;
+    }
+    if (b.BlackKnights > 0)
+        for (u64 jumps = StepTargets.Knight[checker]; jumps; jumps &= jumps - 1)
+            if (b.Fields[std::countr_zero(jumps)] == BKNIGHT) attackers |= jumps & -jumps;
+    if (b.BlackBishops > 0 || b.BlackQueens > 0)
+        for (const int d : {1, 3, 5, 7}) {
+            const u64 met = occupied & RayTables.Ray[checker][d];
+            if (!met) continue;
+            const int first = NearestOnRay(met, d);
+            if (IsBlackDiagonalSlider(b.Fields[first])) attackers |= 1ull << first;
+        }
+    if (b.BlackRooks > 0 || b.BlackQueens > 0)
+        for (const int d : {0, 2, 4, 6}) {
+            const u64 met = occupied & RayTables.Ray[checker][d];
+            if (!met) continue;
+            const int first = NearestOnRay(met, d);
+            if (IsBlackLineSlider(b.Fields[first])) attackers |= 1ull << first;
+        }
+    if (attackers & ~kingLines) return true;
+    const int kf = SquareFile(king), kr = SquareRank(king);
+    for (u64 onLines = attackers; onLines; onLines &= onLines - 1) {
+        const int a = std::countr_zero(onLines);
+        const int af = SquareFile(a), ar = SquareRank(a);
+        if (CannotBePinnedOnEdge(b, af, ar)) return true;
+        if ((af - cf) * (ar - kr) == (ar - cr) * (af - kf)) return true;
+        if (!b.IsPinnedToBlackKing(af, ar)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool TChessboard::CanBlackParryCheck()
@@ -109,11 +154,13 @@ bool TChessboard::CanBlackParryCheck()
     // line would look safe.
     const bool lift = checker == DoubleCheck || (checker >= 0 && (Fields[checker] & 0x0C) != 0);
     bool flight = false;
+    // The occupied squares with the king on its square, for the capture and interposition tests below.
+    u64 occupiedAll = 0;
     if (IsOnBoard(kf, kr)) {
         // The squares the white king, pawns and knights cover are taken whatever the sliders do: only the
         // others are asked about the sliders, with the king's square counted empty when it is looked through.
-        u64 occupied = OccupiedSquares(Fields);
-        if (lift) occupied &= ~(1ull << king);
+        occupiedAll = OccupiedSquares(Fields);
+        const u64 occupied = lift ? occupiedAll & ~(1ull << king) : occupiedAll;
         // Black figures on the king's neighbours and pawns covering them stand on the four ranks from two
         // below the king (kept on the board): only those are read.
         u64 black, pawns;
@@ -137,15 +184,19 @@ bool TChessboard::CanBlackParryCheck()
 
     // Capture of the checking figure by a black figure other than the king.
     const int cf = SquareFile(checker), cr = SquareRank(checker);
-    u8 pairs[64];
-    u8 count = 0;
-    LocateBlackAttackersOfField(cf, cr, pairs, &count);
-    for (int i = 0; i < count; ++i) {
-        const int af = pairs[2 * i], ar = pairs[2 * i + 1];
-        if (!AreOnOneLine(af, ar, kf, kr)) return true;
-        if (CannotBePinnedOnEdge(*this, af, ar)) return true;
-        if ((af - cf) * (ar - kr) == (ar - cr) * (af - kf)) return true;
-        if (!IsPinnedToBlackKing(af, ar)) return true;
+    if (IsOnBoard(kf, kr)) {
+        if (CanBlackCaptureChecker(*this, checker, king, occupiedAll)) return true;
+    } else {
+        u8 pairs[64];
+        u8 count = 0;
+        LocateBlackAttackersOfField(cf, cr, pairs, &count);
+        for (int i = 0; i < count; ++i) {
+            const int af = pairs[2 * i], ar = pairs[2 * i + 1];
+            if (!AreOnOneLine(af, ar, kf, kr)) return true;
+            if (CannotBePinnedOnEdge(*this, af, ar)) return true;
+            if ((af - cf) * (ar - kr) == (ar - cr) * (af - kf)) return true;
+            if (!IsPinnedToBlackKing(af, ar)) return true;
+        }
     }
 
     // Interposition on the squares between king and a sliding checker.

@@ -136,6 +136,40 @@ bool InPlaceQueenMateTest(TChessboard& b, int from, int to)
     return mates;
 }
 
+// A quiet pawn step or double step onto an empty square from which the pawn attacks the black king, in place,
+// with White not in check, no one-colour mode and both kings on the board. The make refuses such a step only
+// when the square it vacates opens the white king to a black slider (the ray from the king through it, with
+// the pawn's new square occupied); else it sets the two squares, the last move (which the parry test reads for
+// the en passant of a pawn that checks after its double step) and the black king's checker, and changes
+// nothing else the parry test reads. Those are set as the make sets them, the parry test is asked, and the
+// board is put back.
+bool InPlacePawnMateTest(TChessboard& b, int from, int to)
+{
+    const int whiteKing = MakeSquare(b.WhiteKingFile, b.WhiteKingRank);
+    const u64 occupied = (OccupiedSquares(b.Fields) & ~(1ull << from)) | 1ull << to;
+    const int exposed = RayTables.Direction[whiteKing][from];
+    if (exposed != 255) {
+        const bool straight = !IsDiagonalDirection(exposed);
+        if ((straight ? (b.BlackRooks + b.BlackQueens) != 0 : (b.BlackBishops + b.BlackQueens) != 0) &&
+            IsFirstOnRayBlackSlider(b, whiteKing, exposed, occupied))
+            return false;
+    }
+    const TMove savedLastMove = b.LastMove;
+    const i8 savedChecker = b.BlackKingChecker;
+    b.Fields[to] = WPAWN;
+    b.Fields[from] = EMPTY;
+    b.LastMove = TMove{(u8)from, (u8)to, 0, 0};
+    b.BlackKingChecker = -1;
+    if (GivesWhiteDirectCheck(b, to, occupied)) b.BlackKingChecker = (i8)to;
+    AddWhiteDiscoveredCheck(b, from, to, WPAWN, occupied);
+    const bool mates = b.BlackKingChecker >= 0 && !b.CanBlackParryCheck();
+    b.BlackKingChecker = savedChecker;
+    b.LastMove = savedLastMove;
+    b.Fields[from] = WPAWN;
+    b.Fields[to] = EMPTY;
+    return mates;
+}
+
 } // namespace
 
 bool TChessboard::DoesWhiteRookMoveMate(int fromFile, int fromRank, int toFile, int toRank)
@@ -237,12 +271,13 @@ struct TFlightPreTest {
         return FlightRemains(from, to, placed);
     }
 
-    // The same for a knight, bishop, rook or queen `Placed` that stands on `from` (the in-place testers'
-    // moves): neither a pawn's capture nor castling, and the code is a plain white figure.
+    // The same for a pawn, knight, bishop, rook or queen `Placed` that stands on `from` (the in-place testers'
+    // moves, a pawn's only along its file): neither a pawn's capture nor castling, and the code is a plain
+    // white figure.
     template <u8 Placed>
     bool FigureLeavesFlight(const TChessboard& b, int from, int to)
     {
-        static_assert(Placed == WKNIGHT || Placed == WBISHOP || Placed == WROOK || Placed == WQUEEN);
+        static_assert(Placed == WPAWN || Placed == WKNIGHT || Placed == WBISHOP || Placed == WROOK || Placed == WQUEEN);
         if (!Read) ReadBoard(b);
         if (!(Open & ~SliderSeen) || b.Fields[to] != EMPTY) return false;
         return FlightRemains(from, to, Placed);
@@ -304,6 +339,13 @@ struct TMateTester {
     {
         if (B.ModeFlags & MF_ONE_COLOUR_MODE_MASK) return Promotion(from, to, 0);
         return !Flights.FigureLeavesFlight<WQUEEN>(B, from, to) && InPlaceQueenMateTest(B, from, to);
+    }
+    bool PawnInPlace(int from, int to)
+    {
+        if ((B.ModeFlags & MF_ONE_COLOUR_MODE_MASK) || (unsigned)B.WhiteKingFile >= 8 || (unsigned)B.WhiteKingRank >= 8 ||
+            (unsigned)B.BlackKingFile >= 8 || (unsigned)B.BlackKingRank >= 8)
+            return Promotion(from, to, 0);
+        return !Flights.FigureLeavesFlight<WPAWN>(B, from, to) && InPlacePawnMateTest(B, from, to);
     }
     bool RookInPlace(int from, int to) { return !Flights.FigureLeavesFlight<WROOK>(B, from, to) && B.DoesWhiteRookMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }
     bool BishopInPlace(int from, int to) { return !Flights.FigureLeavesFlight<WBISHOP>(B, from, to) && B.DoesWhiteBishopMoveMate(SquareFile(from), SquareRank(from), SquareFile(to), SquareRank(to)); }

@@ -13,6 +13,7 @@
 //                                              the figure on `to` attacks the black king
 // and may provide QueenInPlace(from, to): a quiet queen move onto an empty square from which the queen
 // attacks the black king (without it the move goes to Promotion(from, to, 0)),
+// and PawnInPlace(from, to): the same for a pawn's step or double step (below the seventh rank),
 // and may provide SeeBoard(occupied, white knights, white diagonal sliders, white line sliders): the walk's
 // sets of the board (as codes read, whatever the counters), given before the first candidate.
 #pragma once
@@ -105,6 +106,12 @@ private:
         else return Mates(from, to);
     }
 
+    bool PawnStepMates(int from, int to)
+    {
+        if constexpr (requires { Tester.PawnInPlace(from, to); }) return Tester.PawnInPlace(from, to) && Hit(from, to, 0);
+        else return Mates(from, to);
+    }
+
     u8 At(int f, int r) const { return B.Fields[MakeSquare(f, r)]; }
     bool PathToKingEmpty(int f, int r, int vacated = -1);
     bool BetweenEmpty(int fa, int ra, int fb, int rb) const;
@@ -186,7 +193,7 @@ bool TCandidateWalk<TTester>::PawnChecks(int f, int r)
     }
     if (Kr == r + 2) {
         if (AbsInt(Kf - f) == 1) {
-            if (B.Fields[sq + 8] == EMPTY && Mates(sq, sq + 8)) return true;
+            if (B.Fields[sq + 8] == EMPTY && PawnStepMates(sq, sq + 8)) return true;
         } else if (Kf == f) {
             if (f > 0 && IsBlackFigure(B.Fields[sq + 7]) && Mates(sq, sq + 7)) return true;
             if (f < 7 && IsBlackFigure(B.Fields[sq + 9]) && Mates(sq, sq + 9)) return true;
@@ -203,7 +210,7 @@ bool TCandidateWalk<TTester>::PawnChecks(int f, int r)
         }
     }
     if (Kr == 4 && r == 1 && AbsInt(Kf - f) == 1 && B.Fields[sq + 8] == EMPTY && B.Fields[sq + 16] == EMPTY &&
-        Mates(sq, sq + 16))
+        PawnStepMates(sq, sq + 16))
         return true;
     if (r == 6) {
         if (B.Fields[sq + 8] == EMPTY && PromotionChecks(sq, sq + 8)) return true;

@@ -215,6 +215,39 @@ TEST(MateInOne, InPlaceTestsAcceptTheCandidateTheFullMakeAccepts)
     std::printf("queen positions %d, mates %d\n", positions, mates);
 }
 
+// The same with pawns near the black king (its rank 1-5, so that steps, double steps and their checks come
+// into reach) beside sliders of both colours: a pawn's check by a step is tested in place, and a pin of the
+// pawn on the white king, a discovered check and the en passant of a pawn checking after its double step
+// must answer as the full make does.
+TEST(MateInOne, InPlacePawnStepsAcceptTheCandidateTheFullMakeAccepts)
+{
+    std::mt19937 random(5151);
+    const char* materials[] = {"PPP", "PPPP", "RPP", "BPP", "NPP", "QPP", "RBPP", "PPPN", "BBPP", "RRP"};
+    const char* blackMen[] = {"ppp", "pppp", "rbp", "rnp", "bnpp", "qrp", "rrpp", "pbn", "ppbb", "qpp"};
+    int positions = 0, mates = 0, stepMates = 0;
+    for (int trial = 0; trial < 500000; ++trial) {
+        TBenchPosition position;
+        std::string fen;
+        if (!SetUpRandomMateInOnePosition(random, {1, 5, 3, 3, 1}, materials, std::size(materials), blackMen, std::size(blackMen),
+                                          position, fen))
+            continue;
+        ++positions;
+        TChessboard& b = position.Root();
+        TChessboard before = b;
+        TMove fast{}, full{};
+        const bool mate = b.FindWhiteMateInOne(&fast);
+        ASSERT_EQ(std::memcmp(static_cast<const void*>(&before), static_cast<const void*>(&b), sizeof b), 0) << fen;
+        TFullMakeTester reference{b};
+        ASSERT_EQ(MateInOneCandidates::FindAcceptedCandidate(b, reference, &full), mate) << fen;
+        mates += mate;
+        if (mate) ASSERT_TRUE(fast.From == full.From && fast.To == full.To && fast.Promotion == full.Promotion) << fen;
+        stepMates += mate && b.Fields[fast.From] == WPAWN && !fast.Promotion && SquareFile(fast.From) == SquareFile(fast.To);
+    }
+    EXPECT_GT(positions, 10000);
+    EXPECT_GT(stepMates, 30);
+    std::printf("pawn positions %d, mates %d, by a pawn step %d\n", positions, mates, stepMates);
+}
+
 // The walk skips a knight or a pawn whose square is off the king's source tables: every square from which
 // such a figure can step, jump or take onto a square that checks the king must be in them (exhaustive over
 // all pairs of squares; a missed square would drop a mating candidate).
