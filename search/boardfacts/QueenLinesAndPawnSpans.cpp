@@ -25,12 +25,19 @@ bool HasWhiteQueenSafeLineMove(const TChessboard& b, int square)
     // The board with the queen lifted, made once for all the line squares the first time one is tested.
     TChessboard lifted;
     bool liftedMade = false;
+    // The pin depends on the direction only, so a line's first square answers for the line. A line along
+    // the white king's line never breaks a pin, and every other line answers as the first one asked (-1
+    // until then): the pin test reads the target only to see whether it keeps to the king's line.
+    const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
+    int pinnedOffKingLine = -1;
     for (int df = -1; df <= 1; ++df)
         for (int dr = -1; dr <= 1; ++dr) {
             if (df == 0 && dr == 0) continue;
             if (!IsOnBoard(f + df, r + dr)) continue;
-            // The pin depends on the direction only, so the first square answers for the line.
-            if (IsPinnedForCapture(b, true, square, MakeSquare(f + df, r + dr))) continue;
+            if (df * (r - kr) != dr * (f - kf)) {
+                if (pinnedOffKingLine < 0) pinnedOffKingLine = IsPinnedForCapture(b, true, square, MakeSquare(f + df, r + dr)) ? 1 : 0;
+                if (pinnedOffKingLine) continue;
+            }
             for (int tf = f + df, tr = r + dr; IsOnBoard(tf, tr); tf += df, tr += dr) {
                 const u8 code = b.Fields[MakeSquare(tf, tr)];
                 if (code == BQUEEN) return true;
