@@ -3,6 +3,7 @@
 #include <array>
 #include <deque>
 
+#include "core/BoardQueries.h"
 #include "search/boardfacts/MinorFiguresAgainstPawns.h"
 #include "search/boardfacts/QueenLinesAndPawnSpans.h"
 #include "tests/search/PredicateTestSupport.h"
@@ -182,6 +183,51 @@ TEST(QueenSafeLineMove, TableOfLines)
         TFenBoard b(c.Fen);
         EXPECT_EQ(HasWhiteQueenSafeLineMove(*b, Sq(c.Queen)), c.Expected) << c.Fen;
     }
+}
+
+// The line walk asked plainly: the pin test for every line, the board copied with the figure lifted for
+// every square.
+bool PlainSafeLineMove(const TChessboard& b, int square)
+{
+    const int f = SquareFile(square), r = SquareRank(square);
+    for (int df = -1; df <= 1; ++df)
+        for (int dr = -1; dr <= 1; ++dr) {
+            if ((df == 0 && dr == 0) || !IsOnBoard(f + df, r + dr)) continue;
+            if (IsPinnedForCapture(b, true, square, MakeSquare(f + df, r + dr))) continue;
+            for (int tf = f + df, tr = r + dr; IsOnBoard(tf, tr); tf += df, tr += dr) {
+                const u8 code = b.Fields[MakeSquare(tf, tr)];
+                if (code == BQUEEN) return true;
+                if (IsWhiteFigure(code)) break;
+                u8 taker, guards[16];
+                if (!b.FindBlackAttackerOfFieldWithoutFigure(tf, tr, &taker, square) &&
+                    (KingDistance(tf, tr, b.BlackKingFile, b.BlackKingRank) > 1 || b.ListWhiteFiguresAttackingField(tf, tr, guards) > 1))
+                    return true;
+                if (code != EMPTY) break;
+            }
+        }
+    return false;
+}
+
+// The walk asks the pin once for all lines off the white king's line and leaves the king's line out of it;
+// pinned figures on and off that line, and figures that are not pinned, answer as the plain walk does.
+TEST(QueenSafeLineMove, AgainstPlainWalk)
+{
+    TPositionSampler sampler(5107, 24);
+    int pinned = 0, answers[2] = {0, 0};
+    for (int i = 0; i < 10000; ++i) {
+        TFenBoard board(sampler.NextFen(true), 5);
+        const TChessboard& b = *board;
+        for (int sq = 0; sq < 64; ++sq) {
+            if (!IsWhiteFigure(b.Fields[sq]) || b.Fields[sq] == WKING) continue;
+            const bool plain = PlainSafeLineMove(b, sq);
+            EXPECT_EQ(HasWhiteQueenSafeLineMove(b, sq), plain) << FieldsText(b) << " " << SquareName(sq);
+            ++answers[plain];
+            if (b.IsPinnedToWhiteKing(SquareFile(sq), SquareRank(sq))) ++pinned;
+        }
+    }
+    EXPECT_GT(pinned, 300);
+    EXPECT_GT(answers[0], 200);
+    EXPECT_GT(answers[1], 500);
 }
 
 TEST(PawnFrontSpan, AgainstPlainScan)
