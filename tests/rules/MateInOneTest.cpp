@@ -185,6 +185,41 @@ struct TFullMakeTester {
     bool KnightInPlace(int from, int to) { return Promotion(from, to, 0); }
 };
 
+struct TInPlaceCounts {
+    int Positions = 0, Mates = 0, PawnStepMates = 0;
+};
+
+// On random positions of the layout: the core's mate in one leaves the board as it found it, and accepts the
+// same first candidate as the walk that makes every candidate in full. Fails the calling test at the first
+// difference (with the position's FEN).
+TInPlaceCounts CompareInPlaceWithFullMake(std::mt19937& random, int trials, const TRandomMateInOneLayout& layout,
+                                          const char* const* materials, size_t materialCount, const char* const* blackMen,
+                                          size_t blackMenCount)
+{
+    TInPlaceCounts n;
+    for (int trial = 0; trial < trials; ++trial) {
+        TBenchPosition position;
+        std::string fen;
+        if (!SetUpRandomMateInOnePosition(random, layout, materials, materialCount, blackMen, blackMenCount, position, fen)) continue;
+        ++n.Positions;
+        TChessboard& b = position.Root();
+        TChessboard before = b;
+        TMove fast{}, full{};
+        const bool mate = b.FindWhiteMateInOne(&fast);
+        EXPECT_EQ(std::memcmp(static_cast<const void*>(&before), static_cast<const void*>(&b), sizeof b), 0) << fen;
+        TFullMakeTester reference{b};
+        EXPECT_EQ(MateInOneCandidates::FindAcceptedCandidate(b, reference, &full), mate) << fen;
+        if (::testing::Test::HasFailure()) return n;
+        n.Mates += mate;
+        if (mate) {
+            EXPECT_TRUE(fast.From == full.From && fast.To == full.To && fast.Promotion == full.Promotion) << fen;
+            if (::testing::Test::HasFailure()) return n;
+        }
+        n.PawnStepMates += mate && b.Fields[fast.From] == WPAWN && !fast.Promotion && SquareFile(fast.From) == SquareFile(fast.To);
+    }
+    return n;
+}
+
 // Random positions with a white queen near the black king: the core's mate in one accepts the same first
 // candidate as the walk that makes every candidate in full, and leaves the board as it found it.
 TEST(MateInOne, InPlaceTestsAcceptTheCandidateTheFullMakeAccepts)
@@ -192,27 +227,11 @@ TEST(MateInOne, InPlaceTestsAcceptTheCandidateTheFullMakeAccepts)
     std::mt19937 random(4242);
     const char* materials[] = {"Q", "QQ", "QR", "QB", "QN", "QP", "QRB", "QNP", "QBB", "QRN"};
     const char* blackMen[] = {"", "p", "pp", "r", "b", "n", "pn", "rb", "ppp", "qp", "bnp", "rr"};
-    int positions = 0, mates = 0;
-    for (int trial = 0; trial < 100000; ++trial) {
-        TBenchPosition position;
-        std::string fen;
-        if (!SetUpRandomMateInOnePosition(random, {0, 7, 3, 4, 2}, materials, std::size(materials), blackMen, std::size(blackMen),
-                                          position, fen))
-            continue;
-        ++positions;
-        TChessboard& b = position.Root();
-        TChessboard before = b;
-        TMove fast{}, full{};
-        const bool mate = b.FindWhiteMateInOne(&fast);
-        ASSERT_EQ(std::memcmp(static_cast<const void*>(&before), static_cast<const void*>(&b), sizeof b), 0) << fen;
-        TFullMakeTester reference{b};
-        ASSERT_EQ(MateInOneCandidates::FindAcceptedCandidate(b, reference, &full), mate) << fen;
-        mates += mate;
-        if (mate) ASSERT_TRUE(fast.From == full.From && fast.To == full.To && fast.Promotion == full.Promotion) << fen;
-    }
-    EXPECT_GT(positions, 10000);
-    EXPECT_GT(mates, 500);
-    std::printf("queen positions %d, mates %d\n", positions, mates);
+    const TInPlaceCounts n = CompareInPlaceWithFullMake(random, 100000, {0, 7, 3, 4, 2}, materials, std::size(materials), blackMen,
+                                                        std::size(blackMen));
+    EXPECT_GT(n.Positions, 10000);
+    EXPECT_GT(n.Mates, 500);
+    std::printf("queen positions %d, mates %d\n", n.Positions, n.Mates);
 }
 
 // The same with pawns near the black king (its rank 1-5, so that steps, double steps and their checks come
@@ -224,28 +243,11 @@ TEST(MateInOne, InPlacePawnStepsAcceptTheCandidateTheFullMakeAccepts)
     std::mt19937 random(5151);
     const char* materials[] = {"PPP", "PPPP", "RPP", "BPP", "NPP", "QPP", "RBPP", "PPPN", "BBPP", "RRP"};
     const char* blackMen[] = {"ppp", "pppp", "rbp", "rnp", "bnpp", "qrp", "rrpp", "pbn", "ppbb", "qpp"};
-    int positions = 0, mates = 0, stepMates = 0;
-    for (int trial = 0; trial < 500000; ++trial) {
-        TBenchPosition position;
-        std::string fen;
-        if (!SetUpRandomMateInOnePosition(random, {1, 5, 3, 3, 1}, materials, std::size(materials), blackMen, std::size(blackMen),
-                                          position, fen))
-            continue;
-        ++positions;
-        TChessboard& b = position.Root();
-        TChessboard before = b;
-        TMove fast{}, full{};
-        const bool mate = b.FindWhiteMateInOne(&fast);
-        ASSERT_EQ(std::memcmp(static_cast<const void*>(&before), static_cast<const void*>(&b), sizeof b), 0) << fen;
-        TFullMakeTester reference{b};
-        ASSERT_EQ(MateInOneCandidates::FindAcceptedCandidate(b, reference, &full), mate) << fen;
-        mates += mate;
-        if (mate) ASSERT_TRUE(fast.From == full.From && fast.To == full.To && fast.Promotion == full.Promotion) << fen;
-        stepMates += mate && b.Fields[fast.From] == WPAWN && !fast.Promotion && SquareFile(fast.From) == SquareFile(fast.To);
-    }
-    EXPECT_GT(positions, 10000);
-    EXPECT_GT(stepMates, 30);
-    std::printf("pawn positions %d, mates %d, by a pawn step %d\n", positions, mates, stepMates);
+    const TInPlaceCounts n = CompareInPlaceWithFullMake(random, 500000, {1, 5, 3, 3, 1}, materials, std::size(materials), blackMen,
+                                                        std::size(blackMen));
+    EXPECT_GT(n.Positions, 10000);
+    EXPECT_GT(n.PawnStepMates, 30);
+    std::printf("pawn positions %d, mates %d, by a pawn step %d\n", n.Positions, n.Mates, n.PawnStepMates);
 }
 
 // The walk skips a knight or a pawn whose square is off the king's source tables: every square from which
