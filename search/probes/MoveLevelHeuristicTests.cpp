@@ -22,6 +22,7 @@
 #include "search/boardtests/LineOfPlayTracing.h"
 #include "search/shortsearches/PassProbes.h"
 #include "search/boardfacts/StaticExchange.h"
+#include "search/searchstate/MemoCheck.h"
 
 namespace {
 
@@ -70,15 +71,6 @@ struct TLiftedFreeFieldsMemo {
 static_assert(std::is_trivially_destructible_v<TLiftedFreeFieldsMemo>);
 
 thread_local TLiftedFreeFieldsMemo LiftedFreeFieldsMemo;
-
-bool IsFreeFieldsMemoCheckOn()
-{
-    static const bool on = [] {
-        const char* v = std::getenv("KV_MEMO_CHECK");
-        return v && v[0] == '1';
-    }();
-    return on;
-}
 
 // On the black king's file when that is an edge file, or on its rank when that is an edge rank.
 bool IsOnKingEdgeLine(const TMoveContext& x, int sq)
@@ -292,7 +284,7 @@ int MemoisedFreeFieldsOfLiftedBlackKing(const TChessboard& board)
 {
     TLiftedFreeFieldsMemo& memo = LiftedFreeFieldsMemo;
     if (memo.Valid && std::memcmp(&memo.Key, &board, sizeof board) == 0) {
-        if (IsFreeFieldsMemoCheckOn() && FreeFieldsOfLiftedBlackKing(board) != memo.Value) std::abort();
+        if (IsMemoCheckOn() && FreeFieldsOfLiftedBlackKing(board) != memo.Value) std::abort();
         return memo.Value;
     }
     const int value = FreeFieldsOfLiftedBlackKing(board);

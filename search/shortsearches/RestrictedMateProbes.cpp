@@ -21,6 +21,7 @@
 #include "search/boardfacts/LegalityFilters.h"
 #include "search/boardfacts/KingZoneGeometry.h"
 #include "search/boardfacts/WhiteCaptures.h"
+#include "search/searchstate/MemoCheck.h"
 
 namespace {
 
@@ -226,15 +227,6 @@ TRestrictedMemo& MemoOf(TPlyStack& stack)
 
 // Bumped at each solve's start; a memo that saw another value starts a new generation.
 std::atomic<u64> SolveEpoch{0};
-
-bool IsMemoCheckOn()
-{
-    static const bool on = [] {
-        const char* v = std::getenv("KV_MEMO_CHECK");
-        return v && v[0] == '1';
-    }();
-    return on;
-}
 
 void WriteBoardKey(const TChessboard& b, u8* out)
 {
