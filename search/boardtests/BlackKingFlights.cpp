@@ -365,7 +365,7 @@ u8 HasBlackKingCentralFlightSquare(const TChessboard& board)
 bool CanWhiteCaptureUndefendedFigureNearBlackKing(const TChessboard& board)
 {
     if (board.BlackKingFile < 0) return false;
-    return AnyNeighbourFileMajor(board.BlackKingFile, board.BlackKingRank, [&](int sq) {
+    const auto canTake = [&](int sq) {
         const int f = SquareFile(sq), r = SquareRank(sq);
         const u8 code = board.Fields[sq];
         if (!IsBlackFigure(code) || code == BKING || board.IsFieldAttackedByBlackExceptKing(f, r)) return false;
@@ -378,7 +378,16 @@ bool CanWhiteCaptureUndefendedFigureNearBlackKing(const TChessboard& board)
         bool plain = false;
         for (int i = 0; i < count; ++i) plain |= list[i] < 64;
         return count >= 2 && plain;
-    });
+    };
+    if (!IsOnBoard(board.BlackKingFile, board.BlackKingRank)) return AnyNeighbourFileMajor(board.BlackKingFile, board.BlackKingRank, canTake);
+    // Each neighbour is asked on its own, so the order does not matter: only the ones holding a black
+    // figure are visited, and with none of them next to the king there is nothing to take.
+    const int kr = board.BlackKingRank;
+    u64 black, kings;
+    BlackAndCodeSquaresOnFourRanks(board.Fields, kr < 2 ? 0 : kr > 6 ? 4 : kr - 2, BKING, black, kings);
+    for (u64 near = StepTargets.King[board.BlackKingSquare()] & black & ~kings; near; near &= near - 1)
+        if (canTake(std::countr_zero(near))) return true;
+    return false;
 }
 
 bool IsFileWatchedByWhiteRookOrQueen(const TChessboard& board, int file)

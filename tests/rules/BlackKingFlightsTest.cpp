@@ -1,5 +1,6 @@
 // Flight squares of the kings and the classification of the black king's room.
 #include "core/AttacksGeometry.h"
+#include "core/AttacksInternal.h"
 #include "core/BoardQueries.h"
 #include "search/boardfacts/AttackAndReach.h"
 #include "search/boardfacts/BlackKingFreeFields.h"
@@ -121,6 +122,47 @@ TEST(BlackKingFlightsTest, ClassificationCountsMatchXRayTestsSquareBySquare)
         // the tracked sliders when the tracking is in use).
         ASSERT_EQ(RateBlackKingFlightFields(b, 8, 0), free);
         ASSERT_EQ(RateBlackKingFlightFieldsEdgeHalved(b, 8), free - edge / 2);
+    }
+}
+
+// The capture test visits only the neighbours that hold a black figure; here against the walk over all
+// eight neighbours in file-major order with the same test of each square.
+TEST(BlackKingFlightsTest, UndefendedFigureCaptureMatchesTheWalkOverAllNeighbours)
+{
+    const auto walk = [](const TChessboard& b) {
+        return AttackScan::AnyNeighbourFileMajor(b.BlackKingFile, b.BlackKingRank, [&](int sq) {
+            const int f = SquareFile(sq), r = SquareRank(sq);
+            const u8 code = b.Fields[sq];
+            if (!IsBlackFigure(code) || code == BKING || b.IsFieldAttackedByBlackExceptKing(f, r)) return false;
+            if (b.WhiteKingFile >= 0 && KingDistance(b.WhiteKingFile, b.WhiteKingRank, f, r) == 1) {
+                u8 attacker;
+                return b.FindWhiteAttackerOfFieldExceptKing(f, r, &attacker);
+            }
+            u8 list[16];
+            const u8 count = ListWhiteFiguresAttackingFieldExceptKingWithXRayMarkPinned(b, f, r, list);
+            bool plain = false;
+            for (int i = 0; i < count; ++i) plain |= list[i] < 64;
+            return count >= 2 && plain;
+        });
+    };
+    struct TCase {
+        unsigned Seed;
+        int MaxMen;
+        int Boards;
+    };
+    const TCase cases[] = {{20270111, 10, 1500}, {20270112, 20, 2000}, {20270113, 30, 2000}};
+    for (const TCase& t : cases) {
+        std::mt19937 rng(t.Seed);
+        int found = 0;
+        for (int n = 0; n < t.Boards; ++n) {
+            TChessboard b = BoardFrom(Ref::RandomPlacement(rng, false, false, t.MaxMen), false);
+            if (n % 3 == 1) b.FigureFieldsValid = 0;
+            SCOPED_TRACE(Ref::Placement(b.Fields));
+            const bool expected = walk(b);
+            ASSERT_EQ(CanWhiteCaptureUndefendedFigureNearBlackKing(b), expected);
+            found += expected;
+        }
+        EXPECT_GT(found, 10) << t.Seed;
     }
 }
 
