@@ -13,6 +13,16 @@ u8 CountBlackKingFreeFieldsAround(const TChessboard& board, int file, int rank);
 u8 CountBlackKingFreeFieldsAroundEdgeHalf(const TChessboard& board, int file, int rank);
 // More than n free neighbours of the black king, free edge squares counted once in all.
 bool HasBlackKingMoreFlightSquaresEdgeOnce(const TChessboard& board, u8 n);
+// The squares next to the black king (on the board) that hold no black figure and that neither the white
+// king, a white pawn nor a white knight covers: the flight squares before White's sliders are asked. No
+// rating or classification of the flights exceeds their count.
+u64 BlackKingOpenNeighbours(const TChessboard& board);
+// The same squares when more than `limit` neighbours of the king hold no black figure, else 0: then no more
+// than the limit are open either, and White's king, pawns and knights are not asked.
+u64 BlackKingOpenNeighboursOver(const TChessboard& board, int limit);
+// The classifications below may exceed the allowance: they never exceed the count of the open neighbours of
+// a king on the board (a king off it is always asked, no king never).
+bool MayBlackKingFlightsExceed(const TChessboard& board, int allowance);
 // Flight squares of the black king judged against the allowance n: 0 surrounded, 3 a closed
 // line or corner pattern, else the number of flight squares. mode 0 counts only; 1 adds the
 // per-square test, 254 the excess test before it.

@@ -182,6 +182,9 @@ bool SurroundedKingCut(const TCutContext& x)
             ++m;
             if (x.Captured == BPAWN) ++m;
         }
+        // The classification never exceeds the open neighbours: with no more of them than the allowance there is
+        // no cut either way.
+        if (!MayBlackKingFlightsExceed(c, m)) return false;
         const int lines = c.WhiteQueens + (c.WhiteRooks > 0 ? 1 : 0);
         const bool promotion = lines >= 2 || (lines == 1 && HasSafeWhitePromotionField(c));
         const int flights = ClassifyBlackKingFlightSquares(c, (u8)m, promotion ? 1 : 0);
@@ -193,6 +196,7 @@ bool SurroundedKingCut(const TCutContext& x)
         return c.WhiteQueens == 0 || c.BlackKingEdgeDistance() > 1 || !CanWhiteCaptureUndefendedFigureNearBlackKing(c) ||
                ClassifyBlackKingFlightSquaresAlt(c, (u8)m, promotion ? 1 : 0) > m;
     }
+    if (!MayBlackKingFlightsExceed(c, m)) return false;
     const int flights = ClassifyBlackKingFlightSquares(c, (u8)m, 254);
     if (flights <= m || IsQueenCaptureException(x)) return false;
     const int checker = c.BlackKingChecker;

@@ -135,7 +135,7 @@ TSectionOutcome SmallMaterialForm(TChessboard& b)
     if (b.NodeFlags & NF_BLACK_KING_ALONE) return TSectionOutcome::Continue;
     const int officers = WhiteFigureCount(b);
     const u8 mode = (b.WhiteQueens + b.WhiteRooks > 0 && officers >= 3) ? 1 : 0;
-    const u64 open = BlackKingOpenNeighbours(b);
+    const u64 open = BlackKingOpenNeighboursOver(b, 3);
     if (CountSquares(open) <= 3 || RateBlackKingFlightFieldsAmong(b, 3, mode, open) <= 3) return TSectionOutcome::Continue;
     if (TookRookOrQueen(TakenBy(b.Parent))) return TSectionOutcome::Continue;
     if (HasWhiteDoubleCheckLeavingFewFlightFields(b, 0)) return TSectionOutcome::Continue;
@@ -197,7 +197,7 @@ TSectionOutcome MainForm(TChessboard& b)
     if (blackOfficers == 0 && whiteOfficers >= 3) t = 4 + (TakenBy(b.Parent) != EMPTY ? 1 : 0) + (KingsDistance(b) <= 3 ? 1 : 0);
     // The open neighbours bound every rating from above, and the limit below only grows: with no more of them
     // than the limit, the rating stays within it.
-    const u64 open = BlackKingOpenNeighbours(b);
+    const u64 open = BlackKingOpenNeighboursOver(b, t);
     if (CountSquares(open) <= t) return TSectionOutcome::Continue;
     u8 r;
     if (b.WhiteQueens <= 2) {

@@ -269,12 +269,6 @@ bool AreFlightFieldsCornerBound(const u8* squares, int count)
     return false;
 }
 
-u64 BlackKingOpenNeighbours(const TChessboard& board)
-{
-    const u64 closed = BlackFigureSquares(board.Fields) | AttackScan::WhiteKingPawnKnightAttacks(board);
-    return StepTargets.King[board.BlackKingSquare()] & ~closed;
-}
-
 u8 RateBlackKingFlightFieldsAmong(const TChessboard& board, u8 limit, u8 mode, u64 open) { return Rate(board, limit, mode, false, open); }
 
 u8 RateBlackKingFlightFieldsEdgeHalvedAmong(const TChessboard& board, u8 limit, u64 open) { return Rate(board, limit, 255, true, open); }

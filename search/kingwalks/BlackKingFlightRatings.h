@@ -3,11 +3,8 @@
 // box, and counted after the black figures next to the king that White wins for nothing are gone.
 #pragma once
 #include "core/Chessboard.h"
+#include "search/boardtests/BlackKingFlights.h"
 
-// The squares next to the black king that hold no black figure and that neither the white king, a white
-// pawn nor a white knight covers: the raters' squares before White's sliders are asked. A rating never
-// exceeds their count.
-u64 BlackKingOpenNeighbours(const TChessboard& board);
 // Limit t; mode 0 counts only, 1 adds the box test, 255 the fence tests and the box test. `open`: the board's
 // BlackKingOpenNeighbours, which the caller has already found.
 u8 RateBlackKingFlightFieldsAmong(const TChessboard& board, u8 limit, u8 mode, u64 open);

@@ -211,6 +211,9 @@ bool SurroundedKingSetsAside(const TMoveContext& x)
         int k = SurroundAllowance(x, n);
         if (c.NodeFlags & NodeFlagPrepared) return PreparedNodeSetsAside(x, k);
         if (BlackOfficers(c) == 0 && WhiteOfficers(c) > 2) k += x.Captured == BPAWN ? 2 : 1;
+        // The classification never exceeds the open neighbours: with no more of them than the allowance the move
+        // passes as it would.
+        if (!MayBlackKingFlightsExceed(c, k)) return false;
         const int lines = c.WhiteQueens + (c.WhiteRooks > 0 ? 1 : 0);
         const u8 g = (lines >= 2 || (lines == 1 && HoldsCodeInEightSquares(c, 48, WPAWN) && HasSafeWhitePromotionField(c))) ? 1 : 0;
         const int flights = ClassifyBlackKingFlightSquares(c, (u8)k, g);
@@ -229,6 +232,7 @@ bool SurroundedKingSetsAside(const TMoveContext& x)
     if (c.BlackKingChecker == 64) return false;
     const int k = SurroundAllowance(x, 3);
     if (c.NodeFlags & NodeFlagPrepared) return PreparedNodeSetsAside(x, k);
+    if (!MayBlackKingFlightsExceed(c, k)) return false;
     const int flights = ClassifyBlackKingFlightSquares(c, (u8)k, 254);
     if (flights <= k || IsQueenCaptureException(x)) return false;
     const int checker = c.BlackKingChecker;

@@ -125,6 +125,57 @@ TEST(BlackKingFlightsTest, ClassificationCountsMatchXRayTestsSquareBySquare)
     }
 }
 
+// The surround tests pass a move at once when the open neighbours of the black king are within the
+// allowance, without asking the classification: that stands only if no classification, for any allowance
+// and mode the tests use, exceeds their count. Random boards of few and of many men, tracked figure squares in use or not.
+TEST(BlackKingFlightsTest, ClassificationsStayWithinTheFlightBound)
+{
+    struct TCase {
+        unsigned Seed;
+        int MaxMen;
+        int Boards;
+    };
+    const TCase cases[] = {{20270101, 8, 600}, {20270102, 16, 800}, {20270103, 24, 800}, {20270104, 30, 800}};
+    for (const TCase& t : cases) {
+        std::mt19937 rng(t.Seed);
+        int exceeded = 0;
+        for (int n = 0; n < t.Boards; ++n) {
+            TChessboard b = BoardFrom(Ref::RandomPlacement(rng, false, false, t.MaxMen), false);
+            if (n % 3 == 1) b.FigureFieldsValid = 0;
+            SCOPED_TRACE(Ref::Placement(b.Fields));
+            u64 openSet = 0;
+            for (int sq = 0; sq < 64; ++sq)
+                if (KingDistance(sq, b.BlackKingSquare()) == 1 && !IsBlackFigure(b.Fields[sq]) &&
+                    !AttackScan::IsAttackedByWhiteKingPawnOrKnight(b, SquareFile(sq), SquareRank(sq)))
+                    openSet |= 1ull << sq;
+            const int bound = CountSquares(openSet);
+            ASSERT_EQ(BlackKingOpenNeighbours(b), openSet);
+            for (int limit = -1; limit <= 8; ++limit) {
+                // Over the limit the set itself; at or below it nothing, or the set when it is still over.
+                const u64 over = BlackKingOpenNeighboursOver(b, limit);
+                ASSERT_EQ(over, bound > limit ? openSet : over == 0 ? 0 : openSet) << limit;
+                ASSERT_EQ(MayBlackKingFlightsExceed(b, limit), bound > limit) << limit;
+            }
+            for (int allowance = 0; allowance <= 8; ++allowance)
+                for (const u8 mode : {0, 1, 254}) {
+                    const int plain = ClassifyBlackKingFlightSquares(b, (u8)allowance, mode);
+                    const int halved = ClassifyBlackKingFlightSquaresAlt(b, (u8)allowance, mode);
+                    ASSERT_LE(plain, bound) << allowance << " " << (int)mode;
+                    ASSERT_LE(halved, bound) << allowance << " " << (int)mode;
+                    exceeded += plain > allowance;
+                }
+        }
+        // The boards reach the classification's later stages, not only its first count.
+        EXPECT_GT(exceeded, t.Boards) << t.Seed;
+    }
+    // Without a king the classification is 0 and never exceeds an allowance; a king off the board is asked.
+    TChessboard none = BoardFrom("8/8/8/3k4/8/8/8/K7", false);
+    none.BlackKingFile = -1;
+    EXPECT_FALSE(MayBlackKingFlightsExceed(none, 0));
+    none.BlackKingFile = 15;
+    EXPECT_TRUE(MayBlackKingFlightsExceed(none, 8));
+}
+
 // The capture test visits only the neighbours that hold a black figure; here against the walk over all
 // eight neighbours in file-major order with the same test of each square.
 TEST(BlackKingFlightsTest, UndefendedFigureCaptureMatchesTheWalkOverAllNeighbours)
