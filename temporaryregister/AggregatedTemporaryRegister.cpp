@@ -45,25 +45,41 @@ i8 TAggregatedTemporaryChessboardRegister::Find(u16 n, const TChessboard& board,
 
 // Called with Lock held shared, which keeps every table's bucket array in place. The sub-register that a
 // look-up falls back on is looked for before the own table is asked (the answer is the same either way), so
-// that the bucket words of both tables are asked from memory back to back: the fall-back then finds its word
-// at hand instead of waiting for it after the own table's probe.
-const TAggregatedTemporaryChessboardRegister::TSubRegister*
-TAggregatedTemporaryChessboardRegister::PrefetchForLookUp(u32 hash, u32 heur, u32 heurParams) const
+// that the bucket words of both tables are read from memory back to back: the fall-back then finds its word
+// at hand instead of waiting for it after the own table's probe. A table whose bucket filter shuts the
+// position out is not asked at all (its stripe not taken, its container not read); the position's filter bits
+// are computed once for both tables, and only when a filter is not empty.
+struct TAggregatedTemporaryChessboardRegister::TLookUpStart {
+    const TSubRegister* Sub;
+    u64 OwnFilter, SubFilter;
+    const u8* Position;
+    u64 Bits = 0;
+
+    bool Admits(u64 filter)
+    {
+        if (filter == 0) return false;
+        if (Bits == 0) Bits = TRegisterCombinedMap::FilterBitsOf(Position);
+        return TRegisterCombinedMap::FilterAdmits(filter, Bits);
+    }
+};
+
+TAggregatedTemporaryChessboardRegister::TLookUpStart
+TAggregatedTemporaryChessboardRegister::StartLookUp(const u8* position, u32 hash, u32 heur, u32 heurParams) const
 {
     const TSubRegister* sub = FindSubRegister(MakeHeuristicsKey(heur, heurParams));
-    Table.PrefetchBucketWord(hash);
-    if (sub) sub->Table.PrefetchBucketWord(hash);
-    return sub;
+    const u64 ownFilter = Table.PeekBucketFilter(hash);
+    const u64 subFilter = sub ? sub->Table.PeekBucketFilter(hash) : 0;
+    return {sub, ownFilter, subFilter, position};
 }
 
 i8 TAggregatedTemporaryChessboardRegister::Find(u16 n, const u8* position, u32 heur, u32 heurParams) const
 {
     TSharedSpinLockGuard guard(Lock);
     const u32 hash = ChessboardHash(position);
-    const TSubRegister* sub = PrefetchForLookUp(hash, heur, heurParams);
-    const u8 own = FindMovesMate(n, position, hash);
+    TLookUpStart start = StartLookUp(position, hash, heur, heurParams);
+    const u8 own = start.Admits(start.OwnFilter) ? FindMovesMate(n, position, hash) : ProbeNoAnswer;
     if (own == 0 || own == 1) return (i8)own;
-    return sub && sub->FindNoMate(n, position, hash) == 0 ? TR_DOUBTFUL : TR_NO_ANSWER;
+    return start.Admits(start.SubFilter) && start.Sub->FindNoMate(n, position, hash) == 0 ? TR_DOUBTFUL : TR_NO_ANSWER;
 }
 
 i8 TAggregatedTemporaryChessboardRegister::FindWithinDepths(u16 n, u16 bound, const TChessboard& board, u32 heur,
@@ -77,10 +93,10 @@ i8 TAggregatedTemporaryChessboardRegister::FindWithinDepths(u16 n, u16 bound, co
 {
     TSharedSpinLockGuard guard(Lock);
     const u32 hash = ChessboardHash(position);
-    const TSubRegister* sub = PrefetchForLookUp(hash, heur, heurParams);
-    const u8 own = FindInDepthRange(n, bound, position, hash);
+    TLookUpStart start = StartLookUp(position, hash, heur, heurParams);
+    const u8 own = start.Admits(start.OwnFilter) ? FindInDepthRange(n, bound, position, hash) : ProbeNoAnswer;
     if (own <= 2) return (i8)own;
-    return sub && sub->FindNoMate(n, position, hash) == 0 ? TR_DOUBTFUL : TR_NO_ANSWER;
+    return start.Admits(start.SubFilter) && start.Sub->FindNoMate(n, position, hash) == 0 ? TR_DOUBTFUL : TR_NO_ANSWER;
 }
 
 i32 TAggregatedTemporaryChessboardRegister::FindQuickestMate(u16 n, const TChessboard& board, u32 heur,

@@ -42,10 +42,28 @@ void WriteRegisterFileRecord(u8* out, u16 first, u16 second, const TChessboardRe
 // the register count and read that register while it is being destroyed: a read of a destroyed object.
 TRegisterCombinedMap::~TRegisterCombinedMap() { Clear(false, nullptr, nullptr, true); }
 
-u64 TRegisterCombinedMap::MakeWord(u64 oldWord, const void* address, bool isMap)
+u64 TRegisterCombinedMap::MakeWord(const void* address, bool isMap, u64 filter)
 {
-    const u64 keptBits = oldWord & ~(AddressMask | MapKindBit);
-    return keptBits | (static_cast<u64>(reinterpret_cast<uintptr_t>(address)) & AddressMask) | (isMap ? MapKindBit : 0);
+    return (filter & FilterMask) | (static_cast<u64>(reinterpret_cast<uintptr_t>(address)) & AddressMask) | (isMap ? MapKindBit : 0);
+}
+
+u64 TRegisterCombinedMap::FilterBitsOf(const u8* fields)
+{
+    // The eight words of the squares, each times its own odd constant: the top half of the sum depends on every
+    // byte. Its top 32 bits, as a fraction times 15, give the first of the 15 filter bits, the fraction left
+    // over times 15 the second.
+    static constexpr u64 Multipliers[8] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                                           0xD6E8FEB86659FD93ull, 0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull,
+                                           0x94D049BB133111EBull, 0xBF58476D1CE4E5B9ull};
+    u64 mix = 0;
+    for (int i = 0; i < 8; ++i) {
+        u64 w;
+        std::memcpy(&w, fields + 8 * i, 8);
+        mix += w * Multipliers[i];
+    }
+    const u64 scaled = (mix >> 32) * 15;
+    const u64 first = scaled >> 32, second = ((scaled & 0xFFFFFFFFull) * 15) >> 32;
+    return (1ull << (48 + first)) | (1ull << (48 + second));
 }
 
 u64 TRegisterCombinedMap::CountBucketEntries(u64 word)
@@ -63,7 +81,7 @@ void TRegisterCombinedMap::FreeBucket(u64& word)
         if (IsMapBucket(word)) delete static_cast<TMapBucket*>(address);
         else delete static_cast<TVectorBucket*>(address);
     }
-    word = MakeWord(word, nullptr, false);
+    StoreWord(word, MakeWord(nullptr, false, 0));
 }
 
 u64 TRegisterCombinedMap::EmptyAllBuckets(std::atomic<u32>* counter1, std::atomic<u32>* counter2, bool noRepaint)
@@ -180,7 +198,7 @@ TRegisterCounts* TRegisterCombinedMap::AddToFullVector(u64& word, const TChessbo
     }
     TRegisterCounts* counts = &map->emplace(position, TRegisterCounts{}).first->second;
     delete vector;
-    word = MakeWord(word, map.release(), true);
+    StoreWord(word, MakeWord(map.release(), true, FilterMask));
     return counts;
 }
 
@@ -197,7 +215,7 @@ TRegisterCounts* TRegisterCombinedMap::FindOrAdd(const TChessboardRegisterItem& 
     }
     if (!address) {
         address = new TVectorBucket;
-        word = MakeWord(word, address, false);
+        StoreWord(word, MakeWord(address, false, 0));
         MarkBlockUsed(bucket);
     }
     auto* vector = static_cast<TVectorBucket*>(address);
@@ -210,6 +228,9 @@ TRegisterCounts* TRegisterCombinedMap::FindOrAdd(const TChessboardRegisterItem& 
     TRegisterEntry& e = vector->Entries[vector->Count++];
     e.Position = position;
     e.Counts = TRegisterCounts{};
+    // The filter gains the new position's bits once the entry is in place: a look-up that passes the filter takes
+    // the stripe, which this insertion holds until it returns.
+    StoreWord(word, word | FilterBitsOf(position.Fields));
     return &e.Counts;
 }
 
@@ -232,16 +253,20 @@ u32 TRegisterCombinedMap::RemoveFromBucket(u64& word, u16 a, u16 b)
     }
     auto* vector = static_cast<TVectorBucket*>(address);
     u32 kept = 0;
+    u64 filter = 0;
     for (u32 i = 0; i < vector->Count; ++i) {
         const TRegisterEntry& e = vector->Entries[i];
         if (e.Counts.MovesMate <= a && e.Counts.MovesNoMate <= b) {
             ++removed;
         } else {
             if (kept != i) vector->Entries[kept] = e;
+            filter |= FilterBitsOf(e.Position.Fields);
             ++kept;
         }
     }
     vector->Count = kept;
+    // The filter of the positions kept; a bucket whose removal took nothing keeps its word as it is.
+    if (removed) StoreWord(word, MakeWord(address, false, filter));
     return removed;
 }
 

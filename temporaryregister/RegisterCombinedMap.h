@@ -4,7 +4,11 @@
 // holds the address of the bucket's container in bits 0-47 and its kind in bit 63: clear, a vector of at
 // most 8 entries (the common case: one hash, one word, a few 64-byte compares); set, an ordered map, which
 // a bucket becomes when a 9th distinct position arrives and stays until the table is cleared. Bits 48-62
-// are left as they are by every operation.
+// are the bucket's filter: every bit that the filter bits of one of its positions has (FilterBitsOf, two
+// bits chosen by a hash of the squares that does not depend on the bucket's hash), all of them for a map,
+// none for a bucket without a container. A look-up reads the word alone first and does not look into a
+// container whose filter lacks one of the position's bits: most positions asked are not in the table, and
+// the container of their bucket is then never read from memory.
 //
 // The table itself has no lock: the owning register holds its TableLock shared around look-ups and
 // exclusively around every change.
@@ -52,13 +56,18 @@ public:
     // The same for the 64 square bytes of a board, compared where they lie (no key is built for a vector bucket).
     bool Find(const u8* fields, u32 hash, TRegisterCounts& counts) const;
 
-    // A hint for a look-up that is about to come: asks the memory system for the word of the position's
-    // bucket. It changes nothing and decides no answer; it reads no bucket, so it needs only the array to
-    // stay in place (the owning register's Lock held shared), not the table lock.
-    void PrefetchBucketWord(u32 hash) const
+    // The filter bits of a position (two of the bits 48-62, or one when both fall on the same).
+    static u64 FilterBitsOf(const u8* fields);
+    // The filter of the position's bucket (0 when the table has no buckets). It reads no container and is read
+    // without the bucket's stripe, so it needs only the array to stay in place (the owning register's Lock held
+    // shared), not the table lock; a bucket whose filter lacks a bit of a position cannot hold the position
+    // (FilterAdmits).
+    u64 PeekBucketFilter(u32 hash) const
     {
-        if (m_Buckets) PrefetchLine(m_Buckets + (hash & (m_BucketCount - 1)));
+        if (!m_Buckets) return 0;
+        return LoadWord(m_Buckets[hash & (m_BucketCount - 1)]) & FilterMask;
     }
+    static bool FilterAdmits(u64 bucketFilter, u64 positionBits) { return (bucketFilter & positionBits) == positionBits; }
 
     // The counts of the position, added with both counts 0 when missing (`added` then true). Throws
     // std::bad_alloc when a bucket cannot grow; the table is then as it was. Needs buckets.
@@ -92,6 +101,12 @@ private:
 
     static constexpr u64 MapKindBit = 1ull << 63;
     static constexpr u64 AddressMask = (1ull << 48) - 1;
+    static constexpr u64 FilterMask = ~(AddressMask | MapKindBit);
+
+    // A word is read without the stripe by PeekBucketFilter while an insertion under the stripe may write it:
+    // both go through an atomic view of the word (a plain load and store on the processors built for).
+    static u64 LoadWord(u64& word) { return std::atomic_ref<u64>(word).load(std::memory_order_relaxed); }
+    static void StoreWord(u64& word, u64 value) { std::atomic_ref<u64>(word).store(value, std::memory_order_relaxed); }
 
     static void* BucketAddress(u64 word)
     {
@@ -99,16 +114,8 @@ private:
         if (address & (1ull << 47)) address |= ~AddressMask;  // sign-extend
         return reinterpret_cast<void*>(static_cast<uintptr_t>(address));
     }
-    static void PrefetchLine(const void* address)
-    {
-#if defined(__GNUC__) || defined(__clang__)
-        __builtin_prefetch(address);
-#else
-        (void)address;
-#endif
-    }
     static bool IsMapBucket(u64 word) { return (word & MapKindBit) != 0; }
-    static u64 MakeWord(u64 oldWord, const void* address, bool isMap);
+    static u64 MakeWord(const void* address, bool isMap, u64 filter);
     static u64 CountBucketEntries(u64 word);
     static void FreeBucket(u64& word);
 

@@ -204,7 +204,8 @@ private:
     u32 RemoveDoubtfulLocked(i64 key);
     TSubRegister* GetOrCreateSubRegister(i64 key);
     void AddToSubRegister(u16 n, const u8* position, i64 key, bool isMate);
-    const TSubRegister* PrefetchForLookUp(u32 hash, u32 heur, u32 heurParams) const;
+    struct TLookUpStart;
+    TLookUpStart StartLookUp(const u8* position, u32 hash, u32 heur, u32 heurParams) const;
     bool LoadRecords(FILE* file, u32 bucketCount, u64 fileSize, bool withLog);
 
     friend void EmptySomeDataWhenRegisterFull(TAggregatedTemporaryChessboardRegister& reg, u8 soft);

@@ -197,6 +197,8 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
     // The line above the node is walked once for all its children: every child is made from a copy of
     // the node, and the node and its line stay as they are while the children are searched.
     TChildRepetitionCandidates repetitions;
+    // And the line above the node once for the replies of the last Black level below it.
+    TGrandchildRepetitionLine lineAboveNode;
     for (int i = 0; i < count; ++i) {
         if (MustLeave(b)) return DLS_STOPPED;
         TChessboard& child = CopyIntoChildSlot(b);
@@ -227,7 +229,7 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
             continue;
         }
         if (keyFigure) s.KeyLineField = pinField < 64 && moves[i].From == pinField ? moves[i].To : pinField;
-        const u8 r = CheckBlackRepliesAtDepth(child, (u16)(depth - 1));
+        const u8 r = CheckBlackRepliesAtDepth(child, (u16)(depth - 1), lineAboveNode);
         if (r == DLS_PROVED) {
             if (MayStore(b)) TemporaryRegisterOf(b)->AddWithFlag((u16)(depth + 1), b, b.Heur, b.HeurParams, 0);
             return DLS_PROVED;
@@ -257,7 +259,7 @@ u8 FindMateAtDepth(TChessboard& b, u16 depth)
     return doubt || repetition ? DLS_DOUBTFUL : DLS_REFUTED;
 }
 
-u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
+u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth, TGrandchildRepetitionLine& lineAboveParent)
 {
     TSearchStateData& s = StateOf(b);
     s.DepthLimitedSearchDepth = depth;
@@ -336,7 +338,7 @@ u8 CheckBlackRepliesAtDepth(TChessboard& b, u16 depth)
         if (child.HasWhiteMateInOne()) continue;
         if (depth <= 1) {
             int steps = 0;
-            if (const TChessboard* earlier = FindRepeatedPositionOfLine(child, steps)) {
+            if (const TChessboard* earlier = lineAboveParent.FindRepeatedPositionOfGrandchild(child, steps)) {
                 s.PerPlyWord[b.PliesLeft] = earlier->PliesLeft;
                 return DLS_STOPPED;
             }

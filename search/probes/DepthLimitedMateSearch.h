@@ -15,5 +15,8 @@ enum : u8 {
 // White to move: can White force mate within depth + 1 plies (the board's own plies remaining may be more)?
 u8 FindMateAtDepth(TChessboard& board, u16 depth);
 // Black to move (after a White move): is every reply answered within depth plies? Also 255 when the
-// special-heuristics test rejects an escaping reply at the last Black level.
-u8 CheckBlackRepliesAtDepth(TChessboard& board, u16 depth);
+// special-heuristics test rejects an escaping reply at the last Black level. `lineAboveParent` holds the
+// line above the board's parent for the repetition test of the last Black level (the parent's White node
+// passes one to all its children).
+class TGrandchildRepetitionLine;
+u8 CheckBlackRepliesAtDepth(TChessboard& board, u16 depth, TGrandchildRepetitionLine& lineAboveParent);

@@ -366,3 +366,49 @@ bool TChildRepetitionCandidates::EqualsCandidate(int i, const TChessboard& child
     found = counts ? c.Board : nullptr;
     return true;
 }
+
+void TGrandchildRepetitionLine::Gather(const TChessboard& node)
+{
+    Node = &node;
+    Overflow = false;
+    int count = 0;
+    // FindEarlierEqualPositionOver's steps above the node: two plies at a time while both moves are reversible.
+    for (const TChessboard* x = &node;;) {
+        const TChessboard* parent = x->Parent;
+        if (!parent || !IsReversible(*x)) break;
+        const TChessboard* grandparent = parent->Parent;
+        if (!grandparent || !IsReversible(*parent)) break;
+        if (count == Capacity) {
+            Overflow = true;
+            break;
+        }
+        x = grandparent;
+        Boards[count++] = x;
+    }
+    Count = count;
+}
+
+const TChessboard* TGrandchildRepetitionLine::FindRepeatedPositionOfGrandchild(const TChessboard& grandchild, int& steps)
+{
+    const TChessboard* child = grandchild.Parent;
+    const TChessboard* node = child ? child->Parent : nullptr;
+    if (!node) return FindRepeatedPositionOfLine(grandchild, steps);
+    // The walk's first step, from the grandchild to the node; the node itself lies 2 plies up, too close to count.
+    steps = 0;
+    if (!IsReversible(grandchild) || !IsReversible(*child)) return nullptr;
+    if (node != Node) Gather(*node);
+    if (Overflow) return FindRepeatedPositionOfLine(grandchild, steps);
+    const int to = grandchild.LastMove.To;
+    const u8 figure = grandchild.Fields[to];
+    for (int i = 0; i < Count; ++i) {
+        const TChessboard* x = Boards[i];
+        if (x->Fields[to] != figure || !IsSamePosition(*x, grandchild)) continue;
+        steps = 4 + 2 * i;
+        // The plain walk's parity and horizon test of the first equal board.
+        const u16 e = x->PliesLeft;
+        const bool counts = ((e ^ grandchild.PliesLeft) & 1) == 0 && e > 0 && e <= RepetitionHorizon(grandchild);
+        return counts ? x : nullptr;
+    }
+    steps = 2 + 2 * Count;
+    return nullptr;
+}

@@ -132,6 +132,28 @@ private:
     TCandidate Candidates[Capacity];
 };
 
+// The positions above one White node that the grandchildren of the node can repeat, walked up once for
+// all of them: FindRepeatedPositionOfGrandchild gives for every child of a child of the node (a Black
+// reply to one of its White moves) the position that FindRepeatedPositionOfLine gives, steps included.
+// Such a walk passes the node two plies up and then goes on from it as the node's own line does, which
+// does not depend on the grandchild: the boards 2, 4, 6 ... plies above the node over reversible moves
+// are kept in walk order, and a grandchild only tests the two moves below the node and compares those
+// boards. The node and its line must stay as they were between the calls (a depth-limited node's do).
+class TGrandchildRepetitionLine {
+public:
+    const TChessboard* FindRepeatedPositionOfGrandchild(const TChessboard& grandchild, int& steps);
+
+private:
+    void Gather(const TChessboard& node);
+
+    // Room for the boards of the longest line a solve walks (two plies each); a longer line is walked plainly.
+    static constexpr int Capacity = 40;
+    const TChessboard* Node = nullptr;
+    bool Overflow = false;
+    int Count = 0;
+    const TChessboard* Boards[Capacity];
+};
+
 // IsRepetitionOfEarlierPosition for the children of one node, the line above the node walked once for
 // all of them (the candidates serve that node's children only, while the node and the line stay as they are).
 bool IsRepetitionOfEarlierPositionAmongCandidates(const TChessboard& child, u16 nodePlies, u16& earlierPlies,

@@ -703,4 +703,68 @@ TEST_F(TemporaryTableTest, CollidingPositionsNeverShareAnAnswer)
     EXPECT_EQ(MovesMate(5, MakePosition(60)), ProbeNoAnswer);
 }
 
+// The look-ups that read the bucket filters first against the plain probes of the own table and the
+// sub-register, which read every bucket's container: the same answers for positions that are stored, removed
+// again or never stored, in tables of one bucket (a map), of a few buckets (full vectors and maps) and of the
+// small count (vectors of one or two), with and without a removal of short results.
+TEST(RegisterBucketFilter, LookUpsEqualThePlainProbesOfBothTables)
+{
+    struct TCase {
+        const char* Name;
+        u32 Buckets, Positions;
+        u16 RemovedUpTo;
+    };
+    const TCase cases[] = {
+        {"one bucket", 1, 60, 0},
+        {"one bucket, short results removed", 1, 60, 7},
+        {"64 buckets", 64, 900, 0},
+        {"64 buckets, short results removed", 64, 900, 9},
+        {"small count", SmallRegisterBucketCount, 3000, 0},
+        {"small count, short results removed", SmallRegisterBucketCount, 3000, 5},
+    };
+    const TGlobalGuard check(EngineSettings.CheckTempRegCoherency, false);
+    constexpr u32 Heur = 0x10, HeurParams = 3;
+    for (const TCase& c : cases) {
+        TAggregatedTemporaryChessboardRegister reg;
+        PrepareRegister(reg, c.Buckets);
+        std::mt19937 random(c.Buckets * 31 + c.RemovedUpTo);
+        std::vector<TPosition> stored;
+        for (u32 i = 0; i < c.Positions; ++i) {
+            TPosition p = MakePosition(random() % (64 * 63 * 62));
+            if (i % 5 == 0) p[random() % 64] = (u8)(BPAWN + 2 * (random() % 3));
+            stored.push_back(p);
+            const u16 n = (u16)(3 + random() % 12);
+            if (i % 3 != 1) reg.InsertEntryInMode(n, p.data(), random() % 2 == 0, random() % 2 == 0);
+            if (i % 3 != 0) reg.AddWithFlag(n, p.data(), Heur, HeurParams, (u8)(random() % 2));
+        }
+        if (c.RemovedUpTo) reg.RemoveNMovers(c.RemovedUpTo);
+        const auto& subs = reg.SubRegisters;
+        const auto it = subs.find(TAggregatedTemporaryChessboardRegister::MakeHeuristicsKey(Heur, HeurParams));
+        ASSERT_NE(it, subs.end()) << c.Name;
+        const TAggregatedTemporaryChessboardRegister::TSubRegister& sub = *it->second;
+        std::vector<TPosition> asked = stored;
+        for (u32 i = 0; i < c.Positions; ++i) asked.push_back(MakePosition(random() % (64 * 63 * 62)));
+        u32 answered = 0;
+        for (const TPosition& p : asked) {
+            const u32 h = ChessboardHash(p.data());
+            TRegisterCounts counts;
+            if (reg.Table.Find(p.data(), h, counts))
+                ASSERT_TRUE(TRegisterCombinedMap::FilterAdmits(reg.Table.PeekBucketFilter(h), TRegisterCombinedMap::FilterBitsOf(p.data())))
+                    << c.Name;
+            for (u16 n = 3; n <= 15; n += 4) {
+                const u8 own = reg.FindMovesMate(n, p.data(), h);
+                const i8 plain = own <= 1 ? (i8)own : sub.FindNoMate(n, p.data(), h) == 0 ? (i8)TR_DOUBTFUL : (i8)TR_NO_ANSWER;
+                ASSERT_EQ(reg.Find(n, p.data(), Heur, HeurParams), plain) << c.Name << ", n " << n;
+                const u16 bound = (u16)(n - 2);
+                const u8 inRange = reg.FindInDepthRange(n, bound, p.data(), h);
+                const i8 plainInRange =
+                    inRange <= 2 ? (i8)inRange : sub.FindNoMate(n, p.data(), h) == 0 ? (i8)TR_DOUBTFUL : (i8)TR_NO_ANSWER;
+                ASSERT_EQ(reg.FindWithinDepths(n, bound, p.data(), Heur, HeurParams), plainInRange) << c.Name << ", n " << n;
+                answered += plain != TR_NO_ANSWER;
+            }
+        }
+        EXPECT_GT(answered, c.Positions / 2) << c.Name;
+    }
+}
+
 } // namespace

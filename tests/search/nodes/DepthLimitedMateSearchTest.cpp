@@ -13,6 +13,7 @@
 #include "temporaryregister/TemporaryRegister.h"
 #include "search/probes/FindForcedMateBoardHelpers.h"
 #include "search/probes/MaterialGainSearch.h"
+#include "search/shortsearches/PositionRepetition.h"
 #include "search/trialsearches/TrialSearches.h"
 #include "tests/search/nodes/LookAheadTestSupport.h"
 
@@ -143,12 +144,13 @@ TEST(DepthLimitedMateSearch, EscapeAtLastBlackLevelRefutes)
     // Black's only move Kg8 leaves the rook on g1 no mate in one.
     ASSERT_TRUE(q.SetUp("7k/8/6K1/8/8/8/8/6R1 b - -", 2, error)) << error;
     TChessboard black = q.Root();
-    EXPECT_EQ(CheckBlackRepliesAtDepth(black, 1), DLS_REFUTED);
+    TGrandchildRepetitionLine line;
+    EXPECT_EQ(CheckBlackRepliesAtDepth(black, 1, line), DLS_REFUTED);
     // With a rook on a1 instead, Kg8 is met by Ra8 mate: every reply is answered.
     TSearchProblem r;
     ASSERT_TRUE(r.SetUp("7k/8/6K1/8/8/8/8/R7 b - -", 2, error)) << error;
     TChessboard answered = r.Root();
-    EXPECT_EQ(CheckBlackRepliesAtDepth(answered, 1), DLS_PROVED);
+    EXPECT_EQ(CheckBlackRepliesAtDepth(answered, 1, line), DLS_PROVED);
 }
 
 // A stop on entry of the Black node, or before White's first move, proves nothing.
@@ -167,7 +169,8 @@ TEST(DepthLimitedMateSearch, StopIsNeverAProof)
     // 1. Kf6 is no mate in two (Kh7 escapes), so a 0 here would be a false proof.
     TMove quiet{Sq("g6"), Sq("f6"), 0, 0};
     ASSERT_TRUE(child.MakeWhiteMove(&quiet));
-    EXPECT_EQ(CheckBlackRepliesAtDepth(child, 1), DLS_STOPPED);
+    TGrandchildRepetitionLine line;
+    EXPECT_EQ(CheckBlackRepliesAtDepth(child, 1, line), DLS_STOPPED);
 }
 
 // A quick trial search of the heuristic choice reads the deepening so: it passes on a mate the search
@@ -370,7 +373,8 @@ TEST(DepthLimitedMateSearch, EscapingReplyIsStored)
         const TChessboard after = *escaped;
         TAggregatedTemporaryChessboardRegister& reg = *p.Problem.TemporaryRegister;
         ASSERT_TRUE(reg.InsertEntry(coversOwnPlies ? after.PliesLeft : 3, after, false));
-        EXPECT_EQ(CheckBlackRepliesAtDepth(node, 3), coversOwnPlies ? DLS_DOUBTFUL : DLS_REFUTED) << coversOwnPlies;
+        TGrandchildRepetitionLine line;
+        EXPECT_EQ(CheckBlackRepliesAtDepth(node, 3, line), coversOwnPlies ? DLS_DOUBTFUL : DLS_REFUTED) << coversOwnPlies;
         EXPECT_EQ(HeuristicEntry(reg, after, 3, false), 0) << coversOwnPlies;
         EXPECT_EQ(HeuristicEntry(reg, after, 5, false), 254) << coversOwnPlies;
     }
