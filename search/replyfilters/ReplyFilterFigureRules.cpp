@@ -62,8 +62,9 @@ inline TChildSquares ChildSquaresOfFigureReply(TReplyFilterNode& node, const TRe
 }
 
 // How many squares of the kings' zones the moving rook or queen gives up: its reach on the node's board
-// from its from-square against its reach on the reply's board (`reach`, made from its destination).
-void ScoreKingZoneReach(TReplyFilterNode& node, TReplyScore& s, const TBlackSliderReach& reach)
+// from its from-square against its reach on the reply's board (`reach`, made from its destination). Inline
+// in the rook's and the queen's rule, so that the reach stays in registers.
+[[gnu::always_inline]] inline void ScoreKingZoneReach(TReplyFilterNode& node, TReplyScore& s, const TBlackSliderReach& reach)
 {
     const TChessboard& b = *node.Board;
     const TChessboard& c = *s.Child;
