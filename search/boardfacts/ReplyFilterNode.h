@@ -89,9 +89,9 @@ struct TReplyFilterNode {
     // Made at the start of a pass whose node has a black bishop, knight, rook or queen (GateTermsMade), whose
     // figure replies bring many replies to the scoring chain: the black king's neighbour squares on the node's
     // board (the king stays beside them after every reply but its own; with the king on a square), and the
-    // reply-independent terms of two rule groups' gates (the white king on an edge away from the leaves or
-    // dominant black material for the first rules; a secure white promotion, the lone black figure's threat or
-    // a node far from the leaves for the late rules). Without them the gates ask the terms themselves.
+    // reply-independent terms of two rule groups' gates (the white king on an edge away from the leaves for
+    // the first rules; a secure white promotion, the lone black figure's threat or a node far from the leaves
+    // for the late rules). Without them the gates ask the terms themselves.
     bool GateTermsMade = false;
     bool BlackKingRingValid = false;
     bool KingZoneRulesOpen = false;

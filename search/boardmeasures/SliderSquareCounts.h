@@ -35,16 +35,6 @@ inline u8 CountOnSquares(u64 occupied, u64 takeable, int field)
 
 } // namespace SliderReach
 
-// The black rook's and queen's counts on a board given by its occupied squares and its white men's squares.
-inline u8 CountRookMovesForBlackOnSquares(u64 occupied, u64 white, int field)
-{
-    return SliderReach::CountOnSquares<false, true>(occupied, white, field);
-}
-inline u8 CountQueenMovesForBlackOnSquares(u64 occupied, u64 white, int field)
-{
-    return SliderReach::CountOnSquares<true, true>(occupied, white, field);
-}
-
 // The tables and the walk of the king-zone count, shared by its two forms.
 namespace KingZoneReach {
 
@@ -103,8 +93,52 @@ inline u8 Collect(u8 code, int centre, int s, TOccupied occupiedOf)
 
 } // namespace KingZoneReach
 
-// The king-zone count of a slider with `code` on sliderSquare on a board given by its occupied squares.
-inline u8 CollectKingZoneFieldsAttackedBySliderOnSquares(u8 code, u64 occupied, int centre, int sliderSquare)
+// The squares a black rook or queen on a square reaches on a board given by its occupied squares, kept
+// ray by ray: each ray up to its first figure, that figure's square included. The figure rules of the
+// reply filter ask the mobility and the two king-zone counts of one reply's slider from the same rays.
+struct TBlackSliderReach {
+    // The reach along the files and ranks, by direction: Straight[k] along direction 2k.
+    u64 Straight[4];
+    // The reach along the four diagonals together (a queen's; none for a rook).
+    u64 Diagonals;
+    u64 Occupied;
+    int Field;
+};
+
+template <bool Diagonals>
+inline TBlackSliderReach MakeBlackSliderReach(u64 occupied, int field)
 {
-    return KingZoneReach::Collect(code, centre, sliderSquare, [occupied] { return occupied; });
+    TBlackSliderReach r;
+    r.Straight[0] = SliderReach::RayReach<0>(field, occupied);
+    r.Straight[1] = SliderReach::RayReach<2>(field, occupied);
+    r.Straight[2] = SliderReach::RayReach<4>(field, occupied);
+    r.Straight[3] = SliderReach::RayReach<6>(field, occupied);
+    r.Diagonals = 0;
+    if constexpr (Diagonals)
+        r.Diagonals = SliderReach::RayReach<1>(field, occupied) | SliderReach::RayReach<3>(field, occupied) |
+                      SliderReach::RayReach<5>(field, occupied) | SliderReach::RayReach<7>(field, occupied);
+    r.Occupied = occupied;
+    r.Field = field;
+    return r;
+}
+
+// The slider's moves: every reached square that is empty or holds a white man.
+inline u8 CountBlackSliderMoves(const TBlackSliderReach& r, u64 white)
+{
+    const u64 all = r.Diagonals | r.Straight[0] | r.Straight[1] | r.Straight[2] | r.Straight[3];
+    return (u8)CountSquares(all & (~r.Occupied | white));
+}
+
+// The king-zone count of KingZoneReach::Collect for the slider with `code` (a rook or a queen) on the
+// reach's square: the zone squares of the walks towards centre. The diagonals count whole, as a diagonal
+// that does not meet the zone adds no square of it; of the files and ranks only the walked ones count.
+inline u8 CountKingZoneSquaresOfReach(const TBlackSliderReach& r, u8 code, int centre)
+{
+    u64 reached = code & 0x4 ? r.Diagonals : 0;
+    unsigned straights = code & 0x8 ? KingZoneReach::KingZoneWalks[r.Field][centre] & 0x55u : 0u;
+    while (straights != 0) {
+        reached |= r.Straight[std::countr_zero(straights) >> 1];
+        straights &= straights - 1;
+    }
+    return (u8)CountSquares(reached & KingZoneReach::KingZoneSquares[centre]);
 }

@@ -61,11 +61,14 @@ inline TChildSquares ChildSquaresOfFigureReply(TReplyFilterNode& node, const TRe
     return {(node.NodeOccupiedSquares & ~fromBit) | toBit, node.NodeWhiteSquares & ~toBit};
 }
 
-void ScoreKingZoneReach(TReplyFilterNode& node, TReplyScore& s, const TChildSquares& child)
+// How many squares of the kings' zones the moving rook or queen gives up: its reach on the node's board
+// from its from-square against its reach on the reply's board (`reach`, made from its destination). Inline
+// in the rook's and the queen's rule, so that the reach stays in registers.
+[[gnu::always_inline]] inline void ScoreKingZoneReach(TReplyFilterNode& node, TReplyScore& s, const TBlackSliderReach& reach)
 {
     const TChessboard& b = *node.Board;
     const TChessboard& c = *s.Child;
-    const int from = s.Reply->From, to = s.Reply->To;
+    const int from = s.Reply->From;
     const u8 moved = s.MovingFigure;
     const u64 fromBit = 1ull << from;
     if (!(node.WhiteKingZoneKnown & fromBit)) {
@@ -73,14 +76,14 @@ void ScoreKingZoneReach(TReplyFilterNode& node, TReplyScore& s, const TChildSqua
         node.WhiteKingZoneKnown |= fromBit;
     }
     u8 oldSum = node.WhiteKingZoneCache[from],
-       newSum = CollectKingZoneFieldsAttackedBySliderOnSquares(moved, child.Occupied, c.WhiteKingSquare(), to);
+       newSum = CountKingZoneSquaresOfReach(reach, moved, c.WhiteKingSquare());
     if (node.WhiteLineFigureCount >= 3) {
         if (!(node.BlackKingZoneKnown & fromBit)) {
             node.BlackKingZoneCache[from] = CollectKingZoneFieldsAttackedBySlider(b, b.BlackKingSquare(), from);
             node.BlackKingZoneKnown |= fromBit;
         }
         oldSum = (u8)(oldSum + node.BlackKingZoneCache[from]);
-        newSum = (u8)(newSum + CollectKingZoneFieldsAttackedBySliderOnSquares(moved, child.Occupied, c.BlackKingSquare(), to));
+        newSum = (u8)(newSum + CountKingZoneSquaresOfReach(reach, moved, c.BlackKingSquare()));
     }
     s.Fine += oldSum - newSum;
 }
@@ -242,13 +245,14 @@ void ScoreRook(TReplyFilterNode& node, TReplyScore& s)
         return;
     }
     const TChildSquares child = ChildSquaresOfFigureReply(node, s);
-    const int a = StraightReachFrom(node, from), bb = CountRookMovesForBlackOnSquares(child.Occupied, child.White, to);
+    const TBlackSliderReach reach = MakeBlackSliderReach<false>(child.Occupied, to);
+    const int a = StraightReachFrom(node, from), bb = CountBlackSliderMoves(reach, child.White);
     s.Fine -= DivTrunc(bb - a, 4);
     const int wk = b.WhiteKingSquare();
     if (SquareFile(from) == SquareFile(wk) || SquareRank(from) == SquareRank(wk)) s.Fine += 1;
     if (SquareFile(to) == SquareFile(wk) || SquareRank(to) == SquareRank(wk)) s.Fine -= 1;
     if (MayRookLineMeetWhiteMinor(node, to) && DoesRookLineFromFieldHitUnprotectedWhiteMinor(c, to)) s.Fine -= 1;
-    if (b.BlackQueens != 0) ScoreKingZoneReach(node, s, child);
+    if (b.BlackQueens != 0) ScoreKingZoneReach(node, s, reach);
 }
 
 void ScoreQueen(TReplyFilterNode& node, TReplyScore& s)
@@ -280,11 +284,12 @@ void ScoreQueen(TReplyFilterNode& node, TReplyScore& s)
     if (s.CapturedType) return;
     const int a = DiagonalReachFrom(node, from) + StraightReachFrom(node, from);
     const TChildSquares child = ChildSquaresOfFigureReply(node, s);
-    const int bb = CountQueenMovesForBlackOnSquares(child.Occupied, child.White, to);
+    const TBlackSliderReach reach = MakeBlackSliderReach<true>(child.Occupied, to);
+    const int bb = CountBlackSliderMoves(reach, child.White);
     const int q = a <= 3 ? DivTrunc(bb - a, 4) : DivTrunc(bb - a, 6);
     if (q != 0) s.Main -= q;
     else if (bb > 2 * a && a < 5) s.Main -= 1;
-    ScoreKingZoneReach(node, s, child);
+    ScoreKingZoneReach(node, s, reach);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "search/probes/ReplyFilterLookAheads.h"
 #include "search/boardfacts/ReplyFilterNode.h"
 #include "search/pawnraces/ReplyFilterServices.h"
+#include "search/replyfilters/ReplyFilterRules.h"
 
 namespace {
 
@@ -221,12 +222,8 @@ private:
         // pin is a fact of the child board, and DoesLastBlackMovePinWhiteFigure and the hanging test below both
         // read the figure that stands on the destination there; read as the pawn it was before the move, a new
         // queen that pins a white figure would score as no pin at all.
-        const u8 t = FigureType(C.Fields[To]);
-        if (t != FT_BISHOP && t != FT_ROOK && t != FT_QUEEN) return;
         // A pin needs the destination on a line with the white king and a square between them.
-        const int wk = C.WhiteKingSquare();
-        if (To < 64 && wk < 64 && (RayTables.Direction[To][wk] == 255 || KingDistance(To, wk) <= 1)) return;
-        if (!DoesLastBlackMovePinWhiteFigure(C)) return;
+        if (!MayReplyPinWhiteFigure(C, To) || !DoesLastBlackMovePinWhiteFigure(C)) return;
         const bool hanging = IsFieldAttackedByWhite(C, File(To), Rank(To)) && !C.IsFieldAttackedByBlackExceptKing(File(To), Rank(To));
         if (!hanging) R.Main -= 5;
     }

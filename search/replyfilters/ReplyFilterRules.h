@@ -168,16 +168,27 @@ inline bool MayLateRulesScore(const TReplyFilterNode& node, const TReplyScore& r
     return king < 64 ? (StepTargets.King[king] >> from & 1) != 0 : KingDistance(from, king) == 1;
 }
 
+// The pin rule's geometry on the reply's board: a bishop, rook or queen on the destination (a promoted one as
+// well as one that moved there) on a line with the white king and not beside it. Only such a reply can pin a
+// white figure to the king; the rule asks the pin itself of these alone.
+inline bool MayReplyPinWhiteFigure(const TChessboard& child, int to)
+{
+    const u8 t = FigureType(child.Fields[to]);
+    if (t != FT_BISHOP && t != FT_ROOK && t != FT_QUEEN) return false;
+    const int wk = child.WhiteKingSquare();
+    return !(to < 64 && wk < 64 && (RayTables.Direction[to][wk] == 255 || KingDistance(to, wk) <= 1));
+}
+
 // One of the first rules has a reason to look at the reply: the white king on the edge away from the
 // leaves, a running black pawn the reply leaves, a figure reply away from the leaves, a check, dominant
-// black material, or a first-rank unit in front of a black pawn.
-// The first rules' terms that hold for every reply of the pass: the white king on the edge away from the
-// leaves, dominant black material.
+// black material with a reply that may pin (the pin rule's geometry), or a first-rank unit in front of a
+// black pawn.
+// The first rules' term that holds for every reply of the pass: the white king on the edge away from the
+// leaves.
 inline bool AreKingZoneRulesOpenAtNode(const TReplyFilterNode& node)
 {
     const TChessboard& b = *node.Board;
-    return (!node.Near14 && (b.WhiteKingFile == 0 || b.WhiteKingFile == 7 || b.WhiteKingRank == 0 || b.WhiteKingRank == 7)) ||
-           node.BlackMaterialDominant;
+    return !node.Near14 && (b.WhiteKingFile == 0 || b.WhiteKingFile == 7 || b.WhiteKingRank == 0 || b.WhiteKingRank == 7);
 }
 
 inline bool MayKingZoneAndCheckRulesScore(const TReplyFilterNode& node, const TReplyScore& reply)
@@ -188,7 +199,8 @@ inline bool MayKingZoneAndCheckRulesScore(const TReplyFilterNode& node, const TR
     const bool figure = type == FT_BISHOP || type == FT_ROOK || type == FT_QUEEN || type == FT_KNIGHT;
     return (node.GateTermsMade ? node.KingZoneRulesOpen : AreKingZoneRulesOpenAtNode(node)) ||
            (node.RunningBlackPawnSquare <= 63 && from != node.RunningBlackPawnSquare) || (!node.Near8 && figure) ||
-           reply.Child->WhiteKingChecker >= 0 || (SquareRank(from) == 0 && b.Fields[from + 8] == BPAWN);
+           reply.Child->WhiteKingChecker >= 0 || (SquareRank(from) == 0 && b.Fields[from + 8] == BPAWN) ||
+           (node.BlackMaterialDominant && MayReplyPinWhiteFigure(*reply.Child, reply.Reply->To));
 }
 
 // One of the special heuristics' rules has a reason to look at the reply (the dispatch of

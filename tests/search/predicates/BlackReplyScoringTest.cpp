@@ -211,7 +211,7 @@ TEST(BlackReplyScoring, ZoneFieldsOfSlidersAgreeWithTheWalk)
 TEST(BlackReplyScoring, FigureReplyCountsOnDerivedSquaresAgreeWithTheMadeBoard)
 {
     std::mt19937 random(2291);
-    int compared = 0;
+    int compared = 0, zoneSquares = 0;
     for (int i = 0; i < 300; ++i) {
         TBenchPosition position;
         ASSERT_TRUE(SetUpRandomPosition(position, random, "QRBNPPqrrbnp", 4));
@@ -231,16 +231,29 @@ TEST(BlackReplyScoring, FigureReplyCountsOnDerivedSquaresAgreeWithTheMadeBoard)
             const u64 childOccupied = (occupied & ~(1ull << m.From)) | 1ull << to, childWhite = white & ~(1ull << to);
             ASSERT_EQ(childOccupied, OccupiedSquares(child.Fields)) << FieldsText(b) << " " << (int)m.From << "-" << to;
             ASSERT_EQ(childWhite, WhiteFigureSquares(child.Fields)) << FieldsText(b) << " " << (int)m.From << "-" << to;
-            EXPECT_EQ(CountRookMovesForBlackOnSquares(childOccupied, childWhite, to), CountRookMovesFromFieldForBlack(child, to));
-            EXPECT_EQ(CountQueenMovesForBlackOnSquares(childOccupied, childWhite, to),
+            const TBlackSliderReach straight = MakeBlackSliderReach<false>(childOccupied, to);
+            const TBlackSliderReach both = MakeBlackSliderReach<true>(childOccupied, to);
+            EXPECT_EQ(CountBlackSliderMoves(straight, childWhite), CountRookMovesFromFieldForBlack(child, to));
+            EXPECT_EQ(CountBlackSliderMoves(both, childWhite),
                       CountBishopMovesFromFieldForBlack(child, to) + CountRookMovesFromFieldForBlack(child, to));
-            for (const int centre : {(int)child.WhiteKingSquare(), (int)child.BlackKingSquare()})
-                EXPECT_EQ(CollectKingZoneFieldsAttackedBySliderOnSquares(moved, childOccupied, centre, to),
-                          CollectKingZoneFieldsAttackedBySlider(child, centre, to));
+            // The zone counts of the rays against the walk of the made board: for the moved figure, and for a
+            // rook and a queen on its destination (a rook's count from the reach without diagonals too).
+            for (const int centre : {(int)child.WhiteKingSquare(), (int)child.BlackKingSquare(), (to * 7 + k) % 64}) {
+                EXPECT_EQ(CountKingZoneSquaresOfReach(both, moved, centre), CollectKingZoneFieldsAttackedBySlider(child, centre, to));
+                for (const u8 slider : {BROOK, BQUEEN}) {
+                    child.Fields[to] = slider;
+                    const u8 walked = CollectKingZoneFieldsAttackedBySlider(child, centre, to);
+                    EXPECT_EQ(CountKingZoneSquaresOfReach(both, slider, centre), walked);
+                    if (slider == BROOK) EXPECT_EQ(CountKingZoneSquaresOfReach(straight, slider, centre), walked);
+                    zoneSquares += walked;
+                }
+                child.Fields[to] = moved;
+            }
             ++compared;
         }
     }
     EXPECT_GT(compared, 2000);
+    EXPECT_GT(zoneSquares, 5000);
 }
 
 // The rook-line test the plain way: the first figure along each file and rank direction.

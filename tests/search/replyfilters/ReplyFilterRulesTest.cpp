@@ -318,6 +318,66 @@ TEST(ReplyFilterRules, QueenRulesGateTurnsAwayOnlyRepliesTheRulesLeaveAlone)
     EXPECT_GT(scored, 50);
 }
 
+// The chain's gate of the first rules (king zone, running pawn, escape, checks, pin, unblock): on random
+// positions, among them many with dominant black material and black line figures, every legal reply it turns
+// away leaves the rules nothing to do (run anyway, they change neither accumulator, nor the reply's check
+// marks, nor the node's values), and it lets through the replies that score, the pins among them.
+TEST(ReplyFilterRules, FirstRulesGateTurnsAwayOnlyRepliesTheRulesLeaveAlone)
+{
+    std::mt19937 random(77);
+    const char* materials[] = {"Nqrrbp", "Bqrnpp", "Rqbbnp", "NBqrrp", "Pqrbbn", "QRrbnp", "RNPqbp"};
+    int turnedAway = 0, scored = 0, pins = 0;
+    for (const char* men : materials)
+        for (int plies : {6, 20, 30})
+            for (int i = 0; i < 40; ++i) {
+                TRuleNode node;
+                ASSERT_TRUE(SetUpRandomPosition(node.Position, random, men, plies));
+                node.Problem.SetStipulation((i16)(plies / 2 + 1));
+                TChessboard& b = node.Root();
+                b.Problem = &node.Problem;
+                b.Heur = 0;
+                AnalyseReplyFilterNode(node.N, b);
+                StartReplyFilterPass(node.N);
+                TMove moves[ReplyListCapacity];
+                const u8 n = GenerateFullBlackMoveList(b, moves);
+                for (int k = 0; k < n; ++k) {
+                    TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
+                    child = b;
+                    child.Parent = &b;
+                    TMove reply = moves[k];
+                    if (child.MakeBlackMove(&reply, false) <= 0) continue;
+                    TReplyScore score;
+                    score.Reply = &reply;
+                    score.Child = &child;
+                    score.MovingFigure = b.Fields[reply.From];
+                    score.CapturedType = FigureType(b.Fields[reply.To]);
+                    const bool open = MayKingZoneAndCheckRulesScore(node.N, score);
+                    const u8 enPriseFrom = node.N.EnPriseFromSquare, enPrise = node.N.FromSquareEnPrise;
+                    const bool probeFailed = node.N.ShortProbeFailed;
+                    const bool pin = node.N.BlackMaterialDominant && DoesLastBlackMovePinWhiteFigure(child);
+                    ScoreReplyByKingZoneAndCheckRules(node.N, score);
+                    const std::string where = FieldsText(b) + " " + std::to_string(reply.From) + "-" + std::to_string(reply.To);
+                    if (!open) {
+                        ++turnedAway;
+                        ASSERT_FALSE(pin) << where;
+                        ASSERT_EQ(score.Main, 0) << where;
+                        ASSERT_EQ(score.Fine, 0) << where;
+                        ASSERT_FALSE(score.DiscoveredCheck) << where;
+                        ASSERT_EQ(score.SquareBehindKing, NoSquare) << where;
+                        ASSERT_EQ(node.N.EnPriseFromSquare, enPriseFrom) << where;
+                        ASSERT_EQ(node.N.FromSquareEnPrise, enPrise) << where;
+                        ASSERT_EQ(node.N.ShortProbeFailed, probeFailed) << where;
+                    } else if (score.Main != 0 || score.Fine != 0) {
+                        ++scored;
+                        pins += pin;
+                    }
+                }
+            }
+    EXPECT_GT(turnedAway, 3000);
+    EXPECT_GT(scored, 300);
+    EXPECT_GT(pins, 20);
+}
+
 } // namespace
 
 namespace {
