@@ -176,7 +176,7 @@ int LastStepTarget(const TChessboard& b, const TStepTargetsInOrder& targets, int
 
 } // namespace
 
-bool FindLastWhiteFigureMove(const TChessboard& b, int square, TMove& last)
+bool FindLastWhiteFigureMove(const TChessboard& b, int square, u64 occupied, TMove& last)
 {
     static constexpr int kRookDirections[4] = {2, 6, 0, 4};    // GenerateRookLineMoves' order
     static constexpr int kBishopDirections[4] = {1, 3, 7, 5};  // GenerateBishopDiagonalMoves' order
@@ -194,11 +194,10 @@ bool FindLastWhiteFigureMove(const TChessboard& b, int square, TMove& last)
     switch (code) {
     case WKING: to = LastStepTarget(b, KingTargetsInOrder, square); break;
     case WKNIGHT: to = LastStepTarget(b, KnightTargetsInOrder, square); break;
-    case WROOK: to = LastSliderTarget(b, square, kRookDirections, OccupiedSquares(b.Fields), true); break;
-    case WBISHOP: to = LastSliderTarget(b, square, kBishopDirections, OccupiedSquares(b.Fields), false); break;
+    case WROOK: to = LastSliderTarget(b, square, kRookDirections, occupied, true); break;
+    case WBISHOP: to = LastSliderTarget(b, square, kBishopDirections, occupied, false); break;
     case WQUEEN: {
         // The queen lists her rook lines first, so her last move is on a diagonal where she has one.
-        const u64 occupied = OccupiedSquares(b.Fields);
         to = LastSliderTarget(b, square, kBishopDirections, occupied, false);
         if (to < 0) to = LastSliderTarget(b, square, kRookDirections, occupied, true);
         break;

@@ -55,7 +55,7 @@ inline bool FindLastMoveOfQuietWhiteList(const TChessboard& board, TMove& last)
     for (u64 s = white; s;) {
         const int sq = 63 - std::countl_zero(s);
         s &= ~(1ull << sq);
-        if (FindLastWhiteFigureMove(board, sq, last)) return true;
+        if (FindLastWhiteFigureMove(board, sq, occupied, last)) return true;
     }
     return false;
 }

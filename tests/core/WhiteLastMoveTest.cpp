@@ -2,6 +2,7 @@
 // seeded boards from sparse to crowded, for every white figure on them, whatever the check.
 #include <gtest/gtest.h>
 
+#include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 
@@ -41,7 +42,7 @@ TEST(WhiteLastMove, EqualsTheLastMoveOfTheFigureList)
             TMove moves[MaxMovesOfOneFigure];
             const u8 n = b.GenerateWhiteFigureMoves(sq, moves);
             TMove last{};
-            const bool found = FindLastWhiteFigureMove(b, sq, last);
+            const bool found = FindLastWhiteFigureMove(b, sq, OccupiedSquares(b.Fields), last);
             ASSERT_EQ(found, n > 0) << "square " << sq << ", round " << round;
             if (!found) {
                 ++without;
@@ -69,9 +70,9 @@ TEST(WhiteLastMove, NoneOffAWhiteFigure)
     b.Fields[27] = BROOK;
     ASSERT_TRUE(b.RecomputeFromSquares(true));
     TMove last{};
-    EXPECT_FALSE(FindLastWhiteFigureMove(b, 27, last));
-    EXPECT_FALSE(FindLastWhiteFigureMove(b, 28, last));
-    EXPECT_TRUE(FindLastWhiteFigureMove(b, 4, last));
+    EXPECT_FALSE(FindLastWhiteFigureMove(b, 27, OccupiedSquares(b.Fields), last));
+    EXPECT_FALSE(FindLastWhiteFigureMove(b, 28, OccupiedSquares(b.Fields), last));
+    EXPECT_TRUE(FindLastWhiteFigureMove(b, 4, OccupiedSquares(b.Fields), last));
 }
 
 } // namespace
