@@ -39,6 +39,9 @@ bool CanBlackKnightMove(const TChessboard& board, int file, int rank);
 // only where the pin rule allows it; returns how many were appended. The pawn's check evasions and the
 // defender reply filters' test of a checking reply both take the pawn's captures from here.
 u8 GenerateWhitePawnCapturesOfChecker(const TChessboard& board, int file, int rank, TMove* out);
+// The last move GenerateWhiteFigureMoves lists for the white figure on `square` (sort key 0), without
+// listing the others; false when it lists none. `occupied`: the board's OccupiedSquares.
+bool FindLastWhiteFigureMove(const TChessboard& board, int square, u64 occupied, TMove& last);
 
 // --- attack tests ---
 // White attacks the square, pins ignored; the white king's own square counts. Uses the tracked

@@ -1,5 +1,6 @@
 // White's per-figure move generators and the check evasions.
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 #include "core/MoveWriter.h"
 #include "core/PlyStack.h"
@@ -133,6 +134,79 @@ u8 TChessboard::GenerateWhiteFigureMoves(int square, TMove* out) const
     case WKNIGHT: return GenerateKnightMoves(f, r, out);
     default: return 0;
     }
+}
+
+namespace {
+
+// The last target of the slider on `square` along the ray `direction` as the ray generators list it: the
+// square before the first figure, or that figure's own square when the generator takes it (`takesAny`: the
+// rook's rule, any figure that is not white; else the bishop's, a black figure). -1 when the ray has none.
+int LastRayTarget(const TChessboard& b, int square, int direction, u64 occupied, bool takesAny)
+{
+    const u8* ray = RaySquares.Squares[square][direction];
+    const int length = RaySquares.Length[square][direction];
+    if (length == 0) return -1;
+    const u64 line = RayTables.Ray[square][direction];
+    const u64 met = line & occupied;
+    if (!met) return ray[length - 1];
+    const int first = NearestOnRay(met, direction);
+    const u8 code = b.Fields[first];
+    if (takesAny ? !IsWhiteFigure(code) : IsBlackFigure(code)) return first;
+    // The first figure's index on the ray is the number of squares up to it, less one.
+    const int index = CountSquares(line & ~RayTables.Ray[first][direction]) - 1;
+    return index > 0 ? ray[index - 1] : -1;
+}
+
+// The last target over the rays of `directions`, in the generator's order: the last ray that has one.
+template <size_t N>
+int LastSliderTarget(const TChessboard& b, int square, const int (&directions)[N], u64 occupied, bool takesAny)
+{
+    for (size_t i = N; i-- > 0;)
+        if (const int to = LastRayTarget(b, square, directions[i], occupied, takesAny); to >= 0) return to;
+    return -1;
+}
+
+// The last on-board step target of the king or knight table that holds no white figure, or -1.
+int LastStepTarget(const TChessboard& b, const TStepTargetsInOrder& targets, int square)
+{
+    for (int i = targets.Count[square]; i-- > 0;)
+        if (!IsWhiteFigure(b.Fields[targets.Squares[square][i]])) return targets.Squares[square][i];
+    return -1;
+}
+
+} // namespace
+
+bool FindLastWhiteFigureMove(const TChessboard& b, int square, u64 occupied, TMove& last)
+{
+    static constexpr int kRookDirections[4] = {2, 6, 0, 4};    // GenerateRookLineMoves' order
+    static constexpr int kBishopDirections[4] = {1, 3, 7, 5};  // GenerateBishopDiagonalMoves' order
+    const u8 code = b.Fields[square];
+    if (code == WPAWN || (code == WKING && square == 4)) {
+        // A pawn's list has rules of its own, and from e1 the castlings follow the king's steps: both lists
+        // come from the generator.
+        TMove moves[MaxMovesOfOneFigure];
+        const u8 n = b.GenerateWhiteFigureMoves(square, moves);
+        if (n == 0) return false;
+        last = TMove{moves[n - 1].From, moves[n - 1].To, moves[n - 1].Promotion, 0};
+        return true;
+    }
+    int to = -1;
+    switch (code) {
+    case WKING: to = LastStepTarget(b, KingTargetsInOrder, square); break;
+    case WKNIGHT: to = LastStepTarget(b, KnightTargetsInOrder, square); break;
+    case WROOK: to = LastSliderTarget(b, square, kRookDirections, occupied, true); break;
+    case WBISHOP: to = LastSliderTarget(b, square, kBishopDirections, occupied, false); break;
+    case WQUEEN: {
+        // The queen lists her rook lines first, so her last move is on a diagonal where she has one.
+        to = LastSliderTarget(b, square, kBishopDirections, occupied, false);
+        if (to < 0) to = LastSliderTarget(b, square, kRookDirections, occupied, true);
+        break;
+    }
+    default: return false;
+    }
+    if (to < 0) return false;
+    last = TMove{(u8)square, (u8)to, 0, 0};
+    return true;
 }
 
 u8 TChessboard::GenerateWhiteCheckEvasions(TMove* out) const

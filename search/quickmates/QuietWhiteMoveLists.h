@@ -6,6 +6,7 @@
 #include <bit>
 
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
 #include "core/Chessboard.h"
 
 // The white figure on `from` reaches `to` as its generator takes there: a pawn by its captures, a slider
@@ -51,15 +52,10 @@ inline bool FindLastMoveOfQuietWhiteList(const TChessboard& board, TMove& last)
             if (DoesWhiteFigureTakeOn(board.Fields, std::countr_zero(s), to, occupied)) return false;
     }
     // The list runs a1 to h8: its last move is the last of the highest figure that has one.
-    TMove moves[2 * MaxMovesOfOneFigure];
     for (u64 s = white; s;) {
         const int sq = 63 - std::countl_zero(s);
         s &= ~(1ull << sq);
-        const u8 n = board.GenerateWhiteFigureMoves(sq, moves);
-        if (n > 0) {
-            last = moves[n - 1];
-            return true;
-        }
+        if (FindLastWhiteFigureMove(board, sq, occupied, last)) return true;
     }
     return false;
 }
