@@ -24,47 +24,53 @@ i8* TrackedPair(TChessboard& b, u8 code)
     }
 }
 
-} // namespace
-
-// The full-make test: the move on a copy in the child slot, then check and parry.
-bool TChessboard::DoesWhitePromotionMate(int from, int to, u8 promotionType)
+// A quiet move (no capture, no en passant, no castling) checks only by the figure on `to` reaching the black
+// king with nothing between, or by a white slider of the line's kind first behind the vacated square: the two
+// tests of the make's check computation without its other conditions. False where neither holds: the move
+// cannot mate, and the make would only find that out. Captures are made in full: their make records the
+// capture in the search state.
+bool MayCheck(const TChessboard& b, int from, int to, u8 promotionType)
 {
-    // A quiet move (no capture, no en passant, no castling) checks only by the figure on `to` reaching the
-    // black king with nothing between, or by a white slider of the line's kind first behind the vacated
-    // square: the two tests of the make's check computation without its other conditions. Without either
-    // the move cannot mate, and the make would only find that out. Captures are made in full: their make
-    // records the capture in the search state.
-    if ((unsigned)BlackKingFile < 8 && (unsigned)BlackKingRank < 8 && Fields[to] == EMPTY) {
-        const u8 moving = Fields[from];
-        const bool pawnSideways = moving == WPAWN && SquareFile(to) != SquareFile(from);
-        const bool castling = moving == WKING && from == 4 && (to == 6 || to == 2);
-        if (!pawnSideways && !castling) {
-            const int king = MakeSquare(BlackKingFile, BlackKingRank);
-            const u8 placed = promotionType ? (u8)(FC_WHITE | promotionType) : moving;
-            const u8 reach = WhiteReach.ByCode[placed] & WhiteReach.Reach[to][king];
-            const int line = RayTables.Direction[king][from];
-            if (!reach && line == 255) return false;
-            const u64 occupied = (OccupiedSquares(Fields) & ~(1ull << from)) | 1ull << to;
-            const bool direct = reach && ((reach & (WR_PAWN | WR_KNIGHT)) || !(SquaresBetween(to, king) & occupied));
-            if (!direct) {
-                const int first = line == 255 ? -1 : FirstSquareOnRay(king, line, occupied);
-                const bool discovered = first >= 0 && first != to &&
-                                        (IsDiagonalDirection(line) ? IsWhiteDiagonalSlider(Fields[first]) : IsWhiteLineSlider(Fields[first]));
-                if (!discovered) return false;
-            }
-        }
-    }
+    if ((unsigned)b.BlackKingFile >= 8 || (unsigned)b.BlackKingRank >= 8 || b.Fields[to] != EMPTY) return true;
+    const u8 moving = b.Fields[from];
+    const bool pawnSideways = moving == WPAWN && SquareFile(to) != SquareFile(from);
+    const bool castling = moving == WKING && from == 4 && (to == 6 || to == 2);
+    if (pawnSideways || castling) return true;
+    const int king = MakeSquare(b.BlackKingFile, b.BlackKingRank);
+    const u8 placed = promotionType ? (u8)(FC_WHITE | promotionType) : moving;
+    const u8 reach = WhiteReach.ByCode[placed] & WhiteReach.Reach[to][king];
+    const int line = RayTables.Direction[king][from];
+    if (!reach && line == 255) return false;
+    const u64 occupied = (OccupiedSquares(b.Fields) & ~(1ull << from)) | 1ull << to;
+    const bool direct = reach && ((reach & (WR_PAWN | WR_KNIGHT)) || !(SquaresBetween(to, king) & occupied));
+    if (direct) return true;
+    const int first = line == 255 ? -1 : FirstSquareOnRay(king, line, occupied);
+    return first >= 0 && first != to &&
+           (IsDiagonalDirection(line) ? IsWhiteDiagonalSlider(b.Fields[first]) : IsWhiteLineSlider(b.Fields[first]));
+}
+
+// The move on a copy in the child slot, then check and parry.
+bool MatesByMake(TChessboard& b, int from, int to, u8 promotionType)
+{
     // A copy of its own without a ply stack, or where the child slot is the board itself (the second block in
     // use): made there, the move would overwrite the board it is made from.
     TChessboard local;
-    TChessboard* child = PlyStack ? PlyStack->ChildSlot(PliesLeft) : &local;
-    if (child == this) child = &local;
-    *child = *this;
-    child->Parent = this;
+    TChessboard* child = b.PlyStack ? b.PlyStack->ChildSlot(b.PliesLeft) : &local;
+    if (child == &b) child = &local;
+    *child = b;
+    child->Parent = &b;
     TMove move{(u8)from, (u8)to, promotionType, 0};
     if (!child->MakeWhiteMoveChecked(&move)) return false;
     if (child->BlackKingChecker < 0) return false;
     return !child->CanBlackParryCheck();
+}
+
+} // namespace
+
+// The full-make test, after the quiet move's check test.
+bool TChessboard::DoesWhitePromotionMate(int from, int to, u8 promotionType)
+{
+    return MayCheck(*this, from, to, promotionType) && MatesByMake(*this, from, to, promotionType);
 }
 
 bool TChessboard::DoesWhiteMoveMate(int from, int to) { return DoesWhitePromotionMate(from, to, 0); }
@@ -324,9 +330,11 @@ struct TMateTester {
         Flights.DiagonalSliders = diagonalSliders, Flights.LineSliders = lineSliders;
     }
     u8 Placed(int from, u8 promotion) const { return promotion ? (u8)(FC_WHITE | promotion) : B.Fields[from]; }
+    // The check test first: most of White's evasions give none.
     bool Promotion(int from, int to, u8 promotion)
     {
-        return !Flights.LeavesFlight(B, from, to, Placed(from, promotion)) && B.DoesWhitePromotionMate(from, to, promotion);
+        return MayCheck(B, from, to, promotion) && !Flights.LeavesFlight(B, from, to, Placed(from, promotion)) &&
+               MatesByMake(B, from, to, promotion);
     }
     bool Move(int from, int to) { return !Flights.LeavesFlight(B, from, to, B.Fields[from]) && B.DoesWhiteMoveMate(from, to); }
     bool FileRank(int f, int r, int tf, int tr)
