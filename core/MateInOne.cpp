@@ -84,11 +84,30 @@ bool TChessboard::DoesWhiteMoveFromE1Mate(int to) { return DoesWhitePromotionMat
 
 namespace {
 
-// In place: the caller has established that the figure on the target attacks the black king.
+// In place: the caller has established that the figure on the target attacks the black king. A capture is
+// made as the make makes it where that changes nothing more the parry test reads than the taken figure's
+// count: no one-colour mode (the make may then refuse the move), and Black left more than its king (else the
+// make may refuse a capture by White's bishops of one colour). The make records the capture in the search
+// state once the pin test has passed: that record is written here alike, and stays.
 bool InPlaceMateTest(TChessboard& b, int from, int to)
 {
-    if (b.Fields[to] != EMPTY) return b.DoesWhitePromotionMate(from, to, 0);
+    const u8 captured = b.Fields[to];
+    if (captured != EMPTY && (b.ModeFlags & MF_ONE_COLOUR_MODE_MASK)) return b.DoesWhitePromotionMate(from, to, 0);
     if (IsMoveOffPinLine(b, from, to)) return false;
+    const u8 savedCounts[5] = {b.BlackPawns, b.BlackKnights, b.BlackBishops, b.BlackRooks, b.BlackQueens};
+    if (captured != EMPTY) {
+        UncountBlackFigure(b, captured);
+        if (b.BlackPawns + b.BlackKnights + b.BlackBishops + b.BlackRooks + b.BlackQueens == 0) {
+            b.BlackPawns = savedCounts[0], b.BlackKnights = savedCounts[1], b.BlackBishops = savedCounts[2];
+            b.BlackRooks = savedCounts[3], b.BlackQueens = savedCounts[4];
+            return b.DoesWhitePromotionMate(from, to, 0);
+        }
+        const u8 recorded = (b.ModeFlags & MF_WHITE_CAPTURES_MASK) >> MF_WHITE_CAPTURES_SHIFT;
+        if (recorded < 3 && b.PlyStack) {
+            b.PlyStack->SearchState.Data.WhiteCaptureSlots.Squares[recorded] = (u8)to;
+            b.PlyStack->SearchState.Data.WhiteCaptureSlots.Codes[recorded] = captured;
+        }
+    }
     const u8 code = b.Fields[from];
     i8* pair = TrackedPair(b, code);
     i8 saved[2] = {0, 0};
@@ -114,8 +133,10 @@ bool InPlaceMateTest(TChessboard& b, int from, int to)
     const bool parried = b.CanBlackParryCheck();
     b.BlackKingChecker = -1;
     b.Fields[from] = code;
-    b.Fields[to] = EMPTY;
+    b.Fields[to] = captured;
     if (pair) pair[0] = saved[0], pair[1] = saved[1];
+    b.BlackPawns = savedCounts[0], b.BlackKnights = savedCounts[1], b.BlackBishops = savedCounts[2];
+    b.BlackRooks = savedCounts[3], b.BlackQueens = savedCounts[4];
     return !parried;
 }
 

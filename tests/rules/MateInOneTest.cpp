@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/MateInOneCandidates.h"
+#include "core/PlyStack.h"
 #include "tests/rules/RulesTestSupport.h"
 
 namespace {
@@ -189,11 +190,13 @@ struct TInPlaceCounts {
     int Positions = 0, Mates = 0, PawnStepMates = 0;
     int QuietDiscoveryMates = 0;  // by a quiet move of a pawn, knight, bishop or rook that opens a line to the king
     int InCheck = 0, InCheckMates = 0;  // White in check: its evasions are the candidates
+    int FigureCaptureMates = 0;         // by a knight's, bishop's or rook's capture
 };
 
-// On random positions of the layout: the core's mate in one leaves the board as it found it, and accepts the
-// same first candidate as the walk that makes every candidate in full. Fails the calling test at the first
-// difference (with the position's FEN).
+// On random positions of the layout: the core's mate in one leaves the board as it found it, accepts the
+// same first candidate as the walk that makes every candidate in full, and leaves the same capture records in
+// the search state (both start from the same marked records). Fails the calling test at the first difference
+// (with the position's FEN).
 TInPlaceCounts CompareInPlaceWithFullMake(std::mt19937& random, int trials, const TRandomMateInOneLayout& layout,
                                           const char* const* materials, size_t materialCount, const char* const* blackMen,
                                           size_t blackMenCount)
@@ -207,10 +210,18 @@ TInPlaceCounts CompareInPlaceWithFullMake(std::mt19937& random, int trials, cons
         TChessboard& b = position.Root();
         TChessboard before = b;
         TMove fast{}, full{};
+        EXPECT_NE(b.PlyStack, nullptr) << fen;
+        if (!b.PlyStack) return n;
+        auto& slots = b.PlyStack->SearchState.Data.WhiteCaptureSlots;
+        std::memset(&slots, 0xEE, sizeof slots);
         const bool mate = b.FindWhiteMateInOne(&fast);
         EXPECT_EQ(std::memcmp(static_cast<const void*>(&before), static_cast<const void*>(&b), sizeof b), 0) << fen;
+        u8 fastSlots[sizeof slots];
+        std::memcpy(fastSlots, &slots, sizeof slots);
+        std::memset(&slots, 0xEE, sizeof slots);
         TFullMakeTester reference{b};
         EXPECT_EQ(MateInOneCandidates::FindAcceptedCandidate(b, reference, &full), mate) << fen;
+        EXPECT_EQ(std::memcmp(fastSlots, &slots, sizeof slots), 0) << "capture records " << fen;
         if (::testing::Test::HasFailure()) return n;
         n.Mates += mate;
         n.InCheck += b.WhiteKingChecker >= 0;
@@ -221,6 +232,7 @@ TInPlaceCounts CompareInPlaceWithFullMake(std::mt19937& random, int trials, cons
         }
         n.PawnStepMates += mate && b.Fields[fast.From] == WPAWN && !fast.Promotion && SquareFile(fast.From) == SquareFile(fast.To);
         const u8 moved = b.Fields[fast.From];
+        n.FigureCaptureMates += mate && IsBlackFigure(b.Fields[fast.To]) && (moved == WKNIGHT || moved == WBISHOP || moved == WROOK);
         if (mate && !fast.Promotion && b.Fields[fast.To] == EMPTY && (moved == WPAWN || moved == WKNIGHT || moved == WBISHOP || moved == WROOK)) {
             TChessboard child = b;
             child.Parent = &b;
@@ -276,8 +288,10 @@ TEST(MateInOne, DiscoveriesAndEvasionsAcceptTheCandidateTheFullMakeAccepts)
     EXPECT_GT(n.Positions, 10000);
     EXPECT_GT(n.QuietDiscoveryMates, 100);
     EXPECT_GT(n.InCheckMates, 200);
-    std::printf("discovery positions %d, mates %d, by a quiet discovering move %d; White in check %d, mates %d\n", n.Positions,
-                n.Mates, n.QuietDiscoveryMates, n.InCheck, n.InCheckMates);
+    EXPECT_GT(n.FigureCaptureMates, 200);
+    std::printf("discovery positions %d, mates %d, by a quiet discovering move %d, by a figure's capture %d; White in check %d, "
+                "mates %d\n",
+                n.Positions, n.Mates, n.QuietDiscoveryMates, n.FigureCaptureMates, n.InCheck, n.InCheckMates);
 }
 
 // The walk skips a knight or a pawn whose square is off the king's source tables: every square from which
