@@ -24,47 +24,53 @@ i8* TrackedPair(TChessboard& b, u8 code)
     }
 }
 
-} // namespace
-
-// The full-make test: the move on a copy in the child slot, then check and parry.
-bool TChessboard::DoesWhitePromotionMate(int from, int to, u8 promotionType)
+// A quiet move (no capture, no en passant, no castling) checks only by the figure on `to` reaching the black
+// king with nothing between, or by a white slider of the line's kind first behind the vacated square: the two
+// tests of the make's check computation without its other conditions. False where neither holds: the move
+// cannot mate, and the make would only find that out. Captures are made in full: their make records the
+// capture in the search state.
+bool MayCheck(const TChessboard& b, int from, int to, u8 promotionType)
 {
-    // A quiet move (no capture, no en passant, no castling) checks only by the figure on `to` reaching the
-    // black king with nothing between, or by a white slider of the line's kind first behind the vacated
-    // square: the two tests of the make's check computation without its other conditions. Without either
-    // the move cannot mate, and the make would only find that out. Captures are made in full: their make
-    // records the capture in the search state.
-    if ((unsigned)BlackKingFile < 8 && (unsigned)BlackKingRank < 8 && Fields[to] == EMPTY) {
-        const u8 moving = Fields[from];
-        const bool pawnSideways = moving == WPAWN && SquareFile(to) != SquareFile(from);
-        const bool castling = moving == WKING && from == 4 && (to == 6 || to == 2);
-        if (!pawnSideways && !castling) {
-            const int king = MakeSquare(BlackKingFile, BlackKingRank);
-            const u8 placed = promotionType ? (u8)(FC_WHITE | promotionType) : moving;
-            const u8 reach = WhiteReach.ByCode[placed] & WhiteReach.Reach[to][king];
-            const int line = RayTables.Direction[king][from];
-            if (!reach && line == 255) return false;
-            const u64 occupied = (OccupiedSquares(Fields) & ~(1ull << from)) | 1ull << to;
-            const bool direct = reach && ((reach & (WR_PAWN | WR_KNIGHT)) || !(SquaresBetween(to, king) & occupied));
-            if (!direct) {
-                const int first = line == 255 ? -1 : FirstSquareOnRay(king, line, occupied);
-                const bool discovered = first >= 0 && first != to &&
-                                        (IsDiagonalDirection(line) ? IsWhiteDiagonalSlider(Fields[first]) : IsWhiteLineSlider(Fields[first]));
-                if (!discovered) return false;
-            }
-        }
-    }
+    if ((unsigned)b.BlackKingFile >= 8 || (unsigned)b.BlackKingRank >= 8 || b.Fields[to] != EMPTY) return true;
+    const u8 moving = b.Fields[from];
+    const bool pawnSideways = moving == WPAWN && SquareFile(to) != SquareFile(from);
+    const bool castling = moving == WKING && from == 4 && (to == 6 || to == 2);
+    if (pawnSideways || castling) return true;
+    const int king = MakeSquare(b.BlackKingFile, b.BlackKingRank);
+    const u8 placed = promotionType ? (u8)(FC_WHITE | promotionType) : moving;
+    const u8 reach = WhiteReach.ByCode[placed] & WhiteReach.Reach[to][king];
+    const int line = RayTables.Direction[king][from];
+    if (!reach && line == 255) return false;
+    const u64 occupied = (OccupiedSquares(b.Fields) & ~(1ull << from)) | 1ull << to;
+    const bool direct = reach && ((reach & (WR_PAWN | WR_KNIGHT)) || !(SquaresBetween(to, king) & occupied));
+    if (direct) return true;
+    const int first = line == 255 ? -1 : FirstSquareOnRay(king, line, occupied);
+    return first >= 0 && first != to &&
+           (IsDiagonalDirection(line) ? IsWhiteDiagonalSlider(b.Fields[first]) : IsWhiteLineSlider(b.Fields[first]));
+}
+
+// The move on a copy in the child slot, then check and parry.
+bool MatesByMake(TChessboard& b, int from, int to, u8 promotionType)
+{
     // A copy of its own without a ply stack, or where the child slot is the board itself (the second block in
     // use): made there, the move would overwrite the board it is made from.
     TChessboard local;
-    TChessboard* child = PlyStack ? PlyStack->ChildSlot(PliesLeft) : &local;
-    if (child == this) child = &local;
-    *child = *this;
-    child->Parent = this;
+    TChessboard* child = b.PlyStack ? b.PlyStack->ChildSlot(b.PliesLeft) : &local;
+    if (child == &b) child = &local;
+    *child = b;
+    child->Parent = &b;
     TMove move{(u8)from, (u8)to, promotionType, 0};
     if (!child->MakeWhiteMoveChecked(&move)) return false;
     if (child->BlackKingChecker < 0) return false;
     return !child->CanBlackParryCheck();
+}
+
+} // namespace
+
+// The full-make test, after the quiet move's check test.
+bool TChessboard::DoesWhitePromotionMate(int from, int to, u8 promotionType)
+{
+    return MayCheck(*this, from, to, promotionType) && MatesByMake(*this, from, to, promotionType);
 }
 
 bool TChessboard::DoesWhiteMoveMate(int from, int to) { return DoesWhitePromotionMate(from, to, 0); }
@@ -78,11 +84,30 @@ bool TChessboard::DoesWhiteMoveFromE1Mate(int to) { return DoesWhitePromotionMat
 
 namespace {
 
-// In place: the caller has established that the figure on the target attacks the black king.
+// In place: the caller has established that the figure on the target attacks the black king. A capture is
+// made as the make makes it where that changes nothing more the parry test reads than the taken figure's
+// count: no one-colour mode (the make may then refuse the move), and Black left more than its king (else the
+// make may refuse a capture by White's bishops of one colour). The make records the capture in the search
+// state once the pin test has passed: that record is written here alike, and stays.
 bool InPlaceMateTest(TChessboard& b, int from, int to)
 {
-    if (b.Fields[to] != EMPTY) return b.DoesWhitePromotionMate(from, to, 0);
+    const u8 captured = b.Fields[to];
+    if (captured != EMPTY && (b.ModeFlags & MF_ONE_COLOUR_MODE_MASK)) return b.DoesWhitePromotionMate(from, to, 0);
     if (IsMoveOffPinLine(b, from, to)) return false;
+    const u8 savedCounts[5] = {b.BlackPawns, b.BlackKnights, b.BlackBishops, b.BlackRooks, b.BlackQueens};
+    if (captured != EMPTY) {
+        UncountBlackFigure(b, captured);
+        if (b.BlackPawns + b.BlackKnights + b.BlackBishops + b.BlackRooks + b.BlackQueens == 0) {
+            b.BlackPawns = savedCounts[0], b.BlackKnights = savedCounts[1], b.BlackBishops = savedCounts[2];
+            b.BlackRooks = savedCounts[3], b.BlackQueens = savedCounts[4];
+            return b.DoesWhitePromotionMate(from, to, 0);
+        }
+        const u8 recorded = (b.ModeFlags & MF_WHITE_CAPTURES_MASK) >> MF_WHITE_CAPTURES_SHIFT;
+        if (recorded < 3 && b.PlyStack) {
+            b.PlyStack->SearchState.Data.WhiteCaptureSlots.Squares[recorded] = (u8)to;
+            b.PlyStack->SearchState.Data.WhiteCaptureSlots.Codes[recorded] = captured;
+        }
+    }
     const u8 code = b.Fields[from];
     i8* pair = TrackedPair(b, code);
     i8 saved[2] = {0, 0};
@@ -108,8 +133,10 @@ bool InPlaceMateTest(TChessboard& b, int from, int to)
     const bool parried = b.CanBlackParryCheck();
     b.BlackKingChecker = -1;
     b.Fields[from] = code;
-    b.Fields[to] = EMPTY;
+    b.Fields[to] = captured;
     if (pair) pair[0] = saved[0], pair[1] = saved[1];
+    b.BlackPawns = savedCounts[0], b.BlackKnights = savedCounts[1], b.BlackBishops = savedCounts[2];
+    b.BlackRooks = savedCounts[3], b.BlackQueens = savedCounts[4];
     return !parried;
 }
 
@@ -324,9 +351,11 @@ struct TMateTester {
         Flights.DiagonalSliders = diagonalSliders, Flights.LineSliders = lineSliders;
     }
     u8 Placed(int from, u8 promotion) const { return promotion ? (u8)(FC_WHITE | promotion) : B.Fields[from]; }
+    // The check test first: most of White's evasions give none.
     bool Promotion(int from, int to, u8 promotion)
     {
-        return !Flights.LeavesFlight(B, from, to, Placed(from, promotion)) && B.DoesWhitePromotionMate(from, to, promotion);
+        return MayCheck(B, from, to, promotion) && !Flights.LeavesFlight(B, from, to, Placed(from, promotion)) &&
+               MatesByMake(B, from, to, promotion);
     }
     bool Move(int from, int to) { return !Flights.LeavesFlight(B, from, to, B.Fields[from]) && B.DoesWhiteMoveMate(from, to); }
     bool FileRank(int f, int r, int tf, int tr)

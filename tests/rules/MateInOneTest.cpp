@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/MateInOneCandidates.h"
+#include "core/PlyStack.h"
 #include "tests/rules/RulesTestSupport.h"
 
 namespace {
@@ -187,11 +188,15 @@ struct TFullMakeTester {
 
 struct TInPlaceCounts {
     int Positions = 0, Mates = 0, PawnStepMates = 0;
+    int QuietDiscoveryMates = 0;  // by a quiet move of a pawn, knight, bishop or rook that opens a line to the king
+    int InCheck = 0, InCheckMates = 0;  // White in check: its evasions are the candidates
+    int FigureCaptureMates = 0;         // by a knight's, bishop's or rook's capture
 };
 
-// On random positions of the layout: the core's mate in one leaves the board as it found it, and accepts the
-// same first candidate as the walk that makes every candidate in full. Fails the calling test at the first
-// difference (with the position's FEN).
+// On random positions of the layout: the core's mate in one leaves the board as it found it, accepts the
+// same first candidate as the walk that makes every candidate in full, and leaves the same capture records in
+// the search state (both start from the same marked records). Fails the calling test at the first difference
+// (with the position's FEN).
 TInPlaceCounts CompareInPlaceWithFullMake(std::mt19937& random, int trials, const TRandomMateInOneLayout& layout,
                                           const char* const* materials, size_t materialCount, const char* const* blackMen,
                                           size_t blackMenCount)
@@ -205,17 +210,36 @@ TInPlaceCounts CompareInPlaceWithFullMake(std::mt19937& random, int trials, cons
         TChessboard& b = position.Root();
         TChessboard before = b;
         TMove fast{}, full{};
+        EXPECT_NE(b.PlyStack, nullptr) << fen;
+        if (!b.PlyStack) return n;
+        auto& slots = b.PlyStack->SearchState.Data.WhiteCaptureSlots;
+        std::memset(&slots, 0xEE, sizeof slots);
         const bool mate = b.FindWhiteMateInOne(&fast);
         EXPECT_EQ(std::memcmp(static_cast<const void*>(&before), static_cast<const void*>(&b), sizeof b), 0) << fen;
+        u8 fastSlots[sizeof slots];
+        std::memcpy(fastSlots, &slots, sizeof slots);
+        std::memset(&slots, 0xEE, sizeof slots);
         TFullMakeTester reference{b};
         EXPECT_EQ(MateInOneCandidates::FindAcceptedCandidate(b, reference, &full), mate) << fen;
+        EXPECT_EQ(std::memcmp(fastSlots, &slots, sizeof slots), 0) << "capture records " << fen;
         if (::testing::Test::HasFailure()) return n;
         n.Mates += mate;
+        n.InCheck += b.WhiteKingChecker >= 0;
+        n.InCheckMates += mate && b.WhiteKingChecker >= 0;
         if (mate) {
             EXPECT_TRUE(fast.From == full.From && fast.To == full.To && fast.Promotion == full.Promotion) << fen;
             if (::testing::Test::HasFailure()) return n;
         }
         n.PawnStepMates += mate && b.Fields[fast.From] == WPAWN && !fast.Promotion && SquareFile(fast.From) == SquareFile(fast.To);
+        const u8 moved = b.Fields[fast.From];
+        n.FigureCaptureMates += mate && IsBlackFigure(b.Fields[fast.To]) && (moved == WKNIGHT || moved == WBISHOP || moved == WROOK);
+        if (mate && !fast.Promotion && b.Fields[fast.To] == EMPTY && (moved == WPAWN || moved == WKNIGHT || moved == WBISHOP || moved == WROOK)) {
+            TChessboard child = b;
+            child.Parent = &b;
+            TMove move = fast;
+            const bool made = child.MakeWhiteMoveChecked(&move);
+            n.QuietDiscoveryMates += made && child.BlackKingChecker != fast.To;
+        }
     }
     return n;
 }
@@ -248,6 +272,26 @@ TEST(MateInOne, InPlacePawnStepsAcceptTheCandidateTheFullMakeAccepts)
     EXPECT_GT(n.Positions, 10000);
     EXPECT_GT(n.PawnStepMates, 30);
     std::printf("pawn positions %d, mates %d, by a pawn step %d\n", n.Positions, n.Mates, n.PawnStepMates);
+}
+
+// The same with White's sliders behind knights, bishops, rooks and pawns on the black king's lines, and White
+// often in check: the moves that open a line to the king (a check by the line alone, or a double check with the
+// figure's own) and White's evasions, which the core tests for a check before it asks about the flights, must
+// answer as the full make does.
+TEST(MateInOne, DiscoveriesAndEvasionsAcceptTheCandidateTheFullMakeAccepts)
+{
+    std::mt19937 random(6262);
+    const char* materials[] = {"RN", "BN", "RB", "QN", "QB", "QR", "RNP", "BNP", "RBP", "RRN", "BBN", "QNP", "RPP", "BPP"};
+    const char* blackMen[] = {"", "p", "pp", "r", "b", "n", "pn", "rb", "qp", "bnp", "rr", "ppp"};
+    const TInPlaceCounts n = CompareInPlaceWithFullMake(random, 800000, {0, 7, 4, 4, 2}, materials, std::size(materials), blackMen,
+                                                        std::size(blackMen));
+    EXPECT_GT(n.Positions, 10000);
+    EXPECT_GT(n.QuietDiscoveryMates, 100);
+    EXPECT_GT(n.InCheckMates, 200);
+    EXPECT_GT(n.FigureCaptureMates, 200);
+    std::printf("discovery positions %d, mates %d, by a quiet discovering move %d, by a figure's capture %d; White in check %d, "
+                "mates %d\n",
+                n.Positions, n.Mates, n.QuietDiscoveryMates, n.FigureCaptureMates, n.InCheck, n.InCheckMates);
 }
 
 // The walk skips a knight or a pawn whose square is off the king's source tables: every square from which
