@@ -24,6 +24,39 @@ void PutStepsFromOffBoard(int file, int rank, const int (&steps)[8][2], const u8
 inline constexpr const TStepTargetsInOrder& KnightTargets = KnightTargetsInOrder;
 inline constexpr const TStepTargetsInOrder& KingTargets = KingTargetsInOrder;
 
+// The steps from `from` (on the board) to the first N targets of `squares` (N 0: the first `count`) that hold
+// no black figure, in the table's order. Every target's move is written into the next slot, and the slot is
+// kept only when the target is free or White's: no jump per target. The slots written are the kept moves' and
+// at most one more, within the table's count.
+template <int N>
+inline TMove* PutStepsToNonBlackSquares(const u8* fields, int from, const u8* squares, int count, TMove* out)
+{
+#pragma GCC unroll 8
+    for (int i = 0; i < (N > 0 ? N : count); ++i) {
+        const int to = squares[i];
+        out->From = (u8)from;
+        out->To = (u8)to;
+        out->Promotion = 0;
+        out += IsBlackFigure(fields[to]) ? 0 : 1;
+    }
+    return out;
+}
+
+// The same for all targets of a step table, unrolled for the square's count of targets.
+inline TMove* PutStepsToNonBlackSquares(const u8* fields, int from, const TStepTargetsInOrder& targets, TMove* out)
+{
+    const u8* squares = targets.Squares[from];
+    switch (targets.Count[from]) {
+    case 8: return PutStepsToNonBlackSquares<8>(fields, from, squares, 8, out);
+    case 6: return PutStepsToNonBlackSquares<6>(fields, from, squares, 6, out);
+    case 5: return PutStepsToNonBlackSquares<5>(fields, from, squares, 5, out);
+    case 4: return PutStepsToNonBlackSquares<4>(fields, from, squares, 4, out);
+    case 3: return PutStepsToNonBlackSquares<3>(fields, from, squares, 3, out);
+    case 2: return PutStepsToNonBlackSquares<2>(fields, from, squares, 2, out);
+    default: return PutStepsToNonBlackSquares<0>(fields, from, squares, targets.Count[from], out);
+    }
+}
+
 constexpr TStep BishopRays[4] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
 constexpr TStep RookRays[4] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}};
 
@@ -123,27 +156,18 @@ u8 TChessboard::GenerateBlackKnightMoves(int file, int rank, TMove* out) const
         PutStepsFromOffBoard(file, rank, KnightSteps, Fields, out);
         return (u8)(out - start);
     }
-    for (int i = 0; i < KnightTargets.Count[from]; ++i) {
-        const int to = KnightTargets.Squares[from][i];
-        if (!IsBlackFigure(Fields[to])) Put(out, from, to);
-    }
+    out = PutStepsToNonBlackSquares(Fields, from, KnightTargets, out);
     return (u8)(out - start);
 }
 
 u8 TChessboard::GenerateBlackKingMoves(int file, int rank, TMove* out) const
 {
-    TMove* const start = out;
     const int from = MakeSquare(file, rank);
-    if (!IsOnBoard(file, rank)) {
-        PutStepsFromOffBoard(file, rank, KingSteps, Fields, out);
-    } else {
-        for (int i = 0; i < KingTargets.Count[from]; ++i) {
-            const int to = KingTargets.Squares[from][i];
-            if (!IsBlackFigure(Fields[to])) Put(out, from, to);
-        }
-    }
-    if (from == 60) PutBlackCastlings(*this, out);
-    return (u8)(out - start);
+    TMove* end = out;
+    if (!IsOnBoard(file, rank)) PutStepsFromOffBoard(file, rank, KingSteps, Fields, end);
+    else end = PutStepsToNonBlackSquares(Fields, from, KingTargets, out);
+    if (from == 60) PutBlackCastlings(*this, end);
+    return (u8)(end - out);
 }
 
 u8 TChessboard::GenerateBlackKingMovesLeavingWhiteKingLine(int file, int rank, TMove* out) const

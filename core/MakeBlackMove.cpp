@@ -1,7 +1,8 @@
 // Making a Black move on a copy of the parent position.
 //
-// Results: 1 made; 0 illegal or refused; -1 legal, but White can no longer force mate. The three
-// entry points share one body; the user-interface twins leave out the draw tests they do not use.
+// Results: 1 made; 0 illegal or refused; -1 legal, but White can no longer force mate. The entry
+// points share one body, compiled once for the king's steps and once for all other moves; the
+// user-interface twins leave out the draw tests they do not use.
 #include <algorithm>
 
 #include "core/AttacksGeometry.h"
@@ -138,6 +139,8 @@ void ClearWatchedSquare(TChessboard& b, int square)
     const int direction = RayTables.Direction[king][from];
     if (direction == 255) return (i8)result;
     const bool straight = !IsDiagonalDirection(direction);
+    // Without a black slider of the line's kind nothing is uncovered: asked before the line's geometry.
+    if (straight ? b.BlackRooks + b.BlackQueens == 0 : b.BlackBishops + b.BlackQueens == 0) return (i8)result;
     if (!CanBlackMoveOpenLineToKing(b, straight, SquareFile(from), SquareRank(from), tf, tr, kf, kr, movedCode))
         return (i8)result;
     const int s = FirstSquareOnRay(king, direction, occupied);
@@ -160,15 +163,26 @@ i8 TChessboard::ComputeBlackMoveCheck(int from, int to, u8 movedCode, bool castl
     return BlackMoveCheck(*this, from, to, movedCode, castling, occupied);
 }
 
+// A king step (no castling, no promotion byte) takes a body of its own, in which the steps of the other men
+// are left out at compile time: the body is the same, shorter, and keeps more of its values in registers.
 template <int Variant>
 i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
+{
+    const int from = move->From, to = move->To;
+    if (from != to && Fields[from] == BKING && move->PromotionType() == 0 && !(from == 60 && AbsInt(SquareFile(to) - 4) > 1))
+        return MakeBlackMoveBody<Variant, true>(move, assumeLegal);
+    return MakeBlackMoveBody<Variant, false>(move, assumeLegal);
+}
+
+template <int Variant, bool KingStep>
+i8 TChessboard::MakeBlackMoveBody(TMove* move, bool assumeLegal)
 {
     const int from = move->From, to = move->To;
     TSearchStateData* d = PlyStack ? &PlyStack->SearchState.Data : nullptr;
     if constexpr (Variant != BM_SEARCH) assumeLegal = false;
 
     // 0. A pass.
-    if (from == to) {
+    if (!KingStep && from == to) {
         --PliesLeft;
         if (d && PliesLeft < PlyStackSlots) d->PerPlyWord[PliesLeft] = 0;
         LastMove = *move;
@@ -183,7 +197,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
     const u8 moving = Fields[from];
     u8 captured = Fields[to];
     bool enPassant = false;
-    if (IsBlackFigure(moving) && FigureType(moving) == FT_PAWN) {
+    if (!KingStep && IsBlackFigure(moving) && FigureType(moving) == FT_PAWN) {
         if constexpr (!IsWithoutHooks(Variant)) {
             if ((moving & 0x20) && SquareFile(from) == SquareFile(to)) return 0;
             if ((Heur & SH_USEBLOCKBLACKPAWNSLEVEL) && d && PliesLeft == (u16)d->BlockBlackPawnsPly) return 0;
@@ -201,8 +215,14 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
     const TMove made{(u8)from, (u8)to, move->Promotion, (u8)(enPassant ? 1 : 0)};
     move->SortKey = made.SortKey;
 
+    // A king step onto a free square is tested before the board is written: the test reads none of the two
+    // squares the step changes and is handed the occupied squares as they will be, so an illegal step (many of
+    // the king's steps are) returns before the writes. A capture is tested on the made board.
+    const bool kingStepToFree = KingStep && captured == EMPTY;
+    if (kingStepToFree && !assumeLegal && IsKingTargetAttackedByWhite(*this, to, (occupied & ~(1ull << from)) | 1ull << to)) return 0;
+
     // 2. Placing.
-    const u8 promotion = move->PromotionType();
+    const u8 promotion = KingStep ? 0 : move->PromotionType();
     if (promotion) {
         Fields[to] = (u8)(FC_BLACK | promotion);
         RecordBlackPromotion(move);
@@ -219,8 +239,8 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
     occupied = (occupied & ~(1ull << from)) | 1ull << to;
 
     // 3. Castling: only the corner is tested here; the generator offers it only when legal.
-    const bool kingMove = moving == BKING;
-    const bool castling = kingMove && from == 60 && AbsInt(SquareFile(to) - 4) > 1;
+    const bool kingMove = KingStep || moving == BKING;
+    const bool castling = !KingStep && kingMove && from == 60 && AbsInt(SquareFile(to) - 4) > 1;
     if (castling) {
         const int corner = SquareFile(to) == 6 ? 63 : 56;
         const int rookTarget = SquareFile(to) == 6 ? 61 : 59;
@@ -282,7 +302,7 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
         BlackKingRank = (i8)SquareRank(to);
         const u8 edge = std::min(EdgeDistance[BlackKingFile], EdgeDistance[BlackKingRank]);
         PositionFlags = (u16)((PositionFlags & ~PF_BLACK_KING_EDGE_MASK) | (edge << PF_BLACK_KING_EDGE_SHIFT));
-        if (!assumeLegal && IsKingTargetAttackedByWhite(*this, to, occupied)) return 0;
+        if (!assumeLegal && !kingStepToFree && IsKingTargetAttackedByWhite(*this, to, occupied)) return 0;
         if constexpr (!IsWithoutHooks(Variant)) {
             // The key-figure hook's own first test is read here. Past it the hook may play lines on this board,
             // so its squares are read afresh below; the edge exceptions and the draw test read the board only.
@@ -299,7 +319,10 @@ i8 TChessboard::MakeBlackMoveImpl(TMove* move, bool assumeLegal)
 
     // 7.-8. Last move, check on the white king, the ply.
     LastMove = made;
-    WhiteKingChecker = BlackMoveCheck(*this, from, to, Fields[castling ? (SquareFile(to) == 6 ? 61 : 59) : to], castling, occupied);
+    const u8 checking = Fields[castling ? (SquareFile(to) == 6 ? 61 : 59) : to];
+    // A king step's own square gives no check: with the king's code known, only the uncovered line is looked at.
+    if (KingStep && checking == BKING) WhiteKingChecker = BlackMoveCheck(*this, from, to, BKING, false, occupied);
+    else WhiteKingChecker = BlackMoveCheck(*this, from, to, checking, castling, occupied);
     --PliesLeft;
     if (!IsWithoutHooks(Variant) && (Heur & SH_DONTLETFIGUREUNBLOCK)) {
         bool moved = false;

@@ -96,6 +96,7 @@ TEST(BlackStepGenerators, SameMovesInStepOrderOnEverySquare)
                 ASSERT_EQ(n, expected.size()) << (king ? "king" : "knight") << " on " << from;
                 for (int i = 0; i < n; ++i) {
                     EXPECT_EQ(moves[i].From, from);
+                    EXPECT_EQ(moves[i].Promotion, 0);
                     EXPECT_EQ(moves[i].To, expected[i]) << (king ? "king" : "knight") << " on " << from << ", move " << i;
                 }
             }

@@ -1,9 +1,13 @@
 // Black's moves figure by figure, White's batches, and the counts of Black's legal moves.
+#include <cstring>
+#include <random>
+
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/MoveWriter.h"
 #include "search/shortsearches/BlackFigureMoves.h"
 #include "tests/rules/AttacksTestBoards.h"
+#include "tests/support/RandomPositions.h"
 
 namespace {
 
@@ -178,3 +182,54 @@ TEST(BlackMovesTest, CheckEvasionsKeepTheListOrder)
     EXPECT_EQ(boards, 2000);
     EXPECT_GT(interpositions, 500);
 }
+
+namespace {
+
+// The maker tests a king step onto a free square before it writes the board, and a capture after: on random
+// legal positions (the tracked figure squares in use) it must refuse exactly the steps onto a square White
+// attacks on the board with the king moved, and a step it makes must leave the same record as the make that
+// is told the step is legal and tests nothing.
+TEST(BlackMovesTest, MakerRefusesExactlyTheAttackedKingSteps)
+{
+    const char* const menSets[] = {"R", "Q", "B", "N", "RN", "BB", "QP", "RRp", "BNpp", "QRBNPPpp", "RRBBNNPPPrnbpp", "QQRRBBNNPPPP"};
+    std::mt19937 random(4242);
+    int positions = 0, refused = 0, made = 0, captures = 0;
+    for (const char* men : menSets)
+        for (int round = 0; round < 400; ++round) {
+            TBenchPosition position;
+            if (!SetUpRandomPosition(position, random, men, 6)) continue;
+            TChessboard& b = position.Root();
+            ++positions;
+            TMove steps[16];
+            const u8 n = b.GenerateBlackKingMoves(b.BlackKingFile, b.BlackKingRank, steps);
+            for (int i = 0; i < n; ++i) {
+                const TMove step = steps[i];
+                if (AbsInt(SquareFile(step.To) - SquareFile(step.From)) > 1) continue;  // castling: its own rules
+                TChessboard stepped = b;
+                stepped.Fields[step.From] = EMPTY;
+                stepped.Fields[step.To] = BKING;
+                const bool attacked = IsFieldAttackedByWhite(stepped, SquareFile(step.To), SquareRank(step.To));
+                TChessboard tested = b, trusted = b;
+                tested.Parent = trusted.Parent = &b;
+                TMove testedMove = step, trustedMove = step;
+                const i8 verdict = tested.MakeBlackMove(&testedMove, false);
+                ASSERT_EQ(verdict != 0, !attacked) << men << ", round " << round << ", step " << (int)step.From << "-" << (int)step.To;
+                if (verdict == 0) {
+                    ++refused;
+                    continue;
+                }
+                ++made;
+                captures += b.Fields[step.To] != EMPTY;
+                ASSERT_EQ(trusted.MakeBlackMove(&trustedMove, true), verdict) << men << ", round " << round;
+                EXPECT_EQ(std::memcmp(static_cast<const void*>(&tested), static_cast<const void*>(&trusted), sizeof tested), 0)
+                    << men << ", round " << round << ", step " << (int)step.From << "-" << (int)step.To;
+                EXPECT_EQ(testedMove.SortKey, trustedMove.SortKey);
+            }
+        }
+    EXPECT_GT(positions, 4000);
+    EXPECT_GT(refused, 3000);
+    EXPECT_GT(made, 10000);
+    EXPECT_GT(captures, 200);
+}
+
+} // namespace
