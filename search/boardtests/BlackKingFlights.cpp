@@ -124,6 +124,7 @@ private:
     bool FreeNeighboursPending = false;
     u64 LiftedBlocked = 0;
     bool LiftedBlockedKnown = false;
+    u64 AttackedNeighbours = 0;  // White's attacks on the neighbours of a king on the board, from the last count
 
     // The board with the black king lifted off, made on first use.
     const TChessboard& LiftedBoard()
@@ -144,7 +145,9 @@ private:
             // Only the king's neighbours are read: White's attacks are asked for those alone.
             const int king = B.BlackKingSquare();
             const u64 black = BlackFigureSquares(lifted.Fields);
-            const u64 blocked = black | WhiteXRayAttackedSquaresAmong(lifted, StepTargets.King[king] & ~black, liftedSquares);
+            // White's attacks on all eight neighbours: the recount reads those on the black figures.
+            AttackedNeighbours = WhiteXRayAttackedSquaresAmong(lifted, StepTargets.King[king], liftedSquares);
+            const u64 blocked = black | AttackedNeighbours;
             // The count alone: most classifications end with it, and the list is written only when a
             // test after it reads the squares.
             FreeNeighbours = StepTargets.King[king] & ~blocked;
@@ -205,8 +208,11 @@ private:
         // The black figures next to the king, read from the board itself: the lifted board differs from it
         // only on the king's own square, and a square taken off below is never visited again.
         const u64 neighbours = onBoard ? StepTargets.King[king] & BlackFigureSquares(B.Fields) : 0;
-        // No black figure next to the king: none to take off.
-        if (onBoard && !neighbours) return;
+        // A figure White does not attack has no attacker to count: until a figure is taken off (which may
+        // open a line onto the others) the first count's attacks on the lifted board say which are asked.
+        // With none of them attacked, or no black figure next to the king, none is taken off.
+        const u64 attacked = neighbours & AttackedNeighbours;
+        if (onBoard && !attacked) return;
         // The lifted board: a copy of the lifted copy when one is made, else lifted here (the same bytes).
         TChessboard probe = Lifted ? *Lifted : WithBlackKingLifted(B);
         probe.BlackKingFile = 15;  // off the board: the lifted king defends nothing
@@ -223,7 +229,7 @@ private:
             // Only the squares with a black figure, in the same file-major order (a figure taken off changes
             // the tests of the ones after it).
             for (int i = 0; i < FileMajorNeighbours.Count[king]; ++i)
-                if (const int sq = FileMajorNeighbours.Squares[king][i]; neighbours >> sq & 1) takeOffIfDoomed(sq);
+                if (const int sq = FileMajorNeighbours.Squares[king][i]; (removed ? neighbours : attacked) >> sq & 1) takeOffIfDoomed(sq);
         } else {
             AnyNeighbourFileMajor(B.BlackKingFile, B.BlackKingRank, takeOffIfDoomed);
         }

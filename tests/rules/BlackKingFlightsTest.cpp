@@ -176,6 +176,120 @@ TEST(BlackKingFlightsTest, ClassificationsStayWithinTheFlightBound)
     EXPECT_TRUE(MayBlackKingFlightsExceed(none, 8));
 }
 
+// The classification's count by the plain rule, square by square: the free squares of the lifted king by
+// the x-ray test; over the allowance, the black figures next to the king that no other black figure defends
+// and that White's attacker list (with batteries) holds twice are taken off one after the other in
+// file-major order, and the free squares are counted again. -1 when the line or corner pattern may answer
+// first; `removed` says whether a figure was taken off.
+int RefClassifiedCount(const TChessboard& b, int allowance, bool halved, bool& removed)
+{
+    removed = false;
+    const int king = b.BlackKingSquare();
+    const auto count = [&](const TChessboard& x) {
+        int free = 0, edge = 0;
+        for (int sq = 0; sq < 64; ++sq)
+            if (KingDistance(sq, king) == 1 && !IsBlackFigure(x.Fields[sq]) && !IsFieldXRayAttackedByWhite(x, SquareFile(sq), SquareRank(sq)))
+                ++free, edge += IsEdgeSquare(SquareFile(sq), SquareRank(sq));
+        return halved ? free - edge / 2 : free;
+    };
+    TChessboard probe = b;
+    probe.Fields[king] = EMPTY;
+    const int first = count(probe);
+    if (first <= allowance) return first;
+    if (first == 4 && allowance == 3 && b.WhiteQueens + b.WhiteRooks > 0) return -1;
+    probe.BlackKingFile = 15;
+    AttackScan::AnyNeighbourFileMajor(b.BlackKingFile, b.BlackKingRank, [&](int sq) {
+        const int f = SquareFile(sq), r = SquareRank(sq);
+        u8 list[16];
+        if (IsBlackFigure(probe.Fields[sq]) && !probe.IsFieldAttackedByBlack(f, r) &&
+            AttackScan::ListAttackers<true, true, AttackScan::EPinned::Ignore, true>(probe, f, r, list) >= 2) {
+            probe.Fields[sq] = EMPTY;
+            removed = true;
+        }
+        return false;
+    });
+    probe.BlackKingFile = b.BlackKingFile;
+    return count(probe);
+}
+
+// The recount asks the defence and attacker tests only of the black figures White attacks on the board
+// before any is taken off, and of all once one is; here against the plain rule, for every allowance and
+// mode the surround tests use: the count alone (mode 0) gives the recounted squares, the per-square tests
+// (modes 1 and 254) those or 0. Random boards of few and many men, tracked figure squares in use or not.
+TEST(BlackKingFlightsTest, RecountMatchesThePlainRule)
+{
+    struct TCase {
+        unsigned Seed;
+        int MaxMen;
+        int Boards;
+    };
+    const TCase cases[] = {{20270121, 12, 3000}, {20270122, 20, 3000}, {20270123, 26, 3000}, {20270124, 32, 3000}};
+    constexpr u8 kNear[] = {BPAWN, BKNIGHT, BBISHOP, BROOK, BQUEEN};
+    for (const TCase& t : cases) {
+        std::mt19937 rng(t.Seed);
+        int recounted = 0;
+        for (int n = 0; n < t.Boards; ++n) {
+            TChessboard b = BoardFrom(Ref::RandomPlacement(rng, false, false, t.MaxMen), false);
+            if (n % 2 == 0) {
+                // Black figures on some of the king's free neighbours, so that the recount has figures to
+                // take off and lines that open behind them.
+                u8 fields[64];
+                std::memcpy(fields, b.Fields, 64);
+                for (int sq = 0; sq < 64; ++sq)
+                    if (KingDistance(sq, b.BlackKingSquare()) == 1 && fields[sq] == EMPTY && rng() % 2 == 0 &&
+                        SquareRank(sq) != 0 && SquareRank(sq) != 7)
+                        fields[sq] = kNear[rng() % std::size(kNear)];
+                // Kept only where the board's counters accept it (no more figures of a kind than they hold).
+                TChessboard filled = BoardFromPlacement(Ref::Placement(fields));
+                if (filled.RecomputeFromSquares(true)) b = BoardFrom(Ref::Placement(fields), false);
+            }
+            if (n % 3 == 1) b.FigureFieldsValid = 0;
+            SCOPED_TRACE(Ref::Placement(b.Fields));
+            bool takenOff = false;
+            for (int allowance = 0; allowance <= 8; ++allowance)
+                for (const bool halved : {false, true}) {
+                    bool removed = false;
+                    const int expected = RefClassifiedCount(b, allowance, halved, removed);
+                    if (expected < 0) continue;
+                    takenOff = takenOff || removed;
+                    for (const u8 mode : {0, 1, 254}) {
+                        const int got = halved ? ClassifyBlackKingFlightSquaresAlt(b, (u8)allowance, mode)
+                                               : ClassifyBlackKingFlightSquares(b, (u8)allowance, mode);
+                        if (mode == 0 || expected <= allowance) ASSERT_EQ(got, expected) << allowance << " " << halved << " " << (int)mode;
+                        else ASSERT_TRUE(got == expected || got == 0) << got << " " << expected << " " << allowance << " " << (int)mode;
+                    }
+                }
+            recounted += takenOff;
+        }
+        // The boards take figures off, not only count.
+        EXPECT_GT(recounted, t.Boards / 40) << t.Seed;
+    }
+}
+
+// A figure taken off can open a line onto the next one: a battery behind it then attacks that one twice
+// although White did not attack it before. The boards in a table, each against the plain rule too.
+TEST(BlackKingFlightsTest, RecountAfterALineOpens)
+{
+    struct TCase {
+        const char* Placement;
+        u8 Allowance;
+        int Expected;
+    };
+    const TCase cases[] = {
+        {"8/8/1QRnn3/4k3/8/8/8/7K", 2, 4},    // d6 goes, then e6 behind it: d5 e4 f4 f5
+        {"8/5p2/1QRnn3/4k3/8/8/8/7K", 2, 5},  // the pawn on f7 holds e6: f6 stays free
+        {"8/8/1BRnn3/4k3/8/8/8/7K", 2, 5},    // a bishop behind the rook is no second attacker: none goes
+        {"8/8/RRnn4/3k4/8/8/8/7K", 1, 5},     // two rooks: c6 goes, then d6 behind it: c4 c5 d4 e4 e5
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(t.Placement);
+        const TChessboard b = BoardFrom(t.Placement, false);
+        bool removed = false;
+        ASSERT_EQ(RefClassifiedCount(b, t.Allowance, false, removed), t.Expected);
+        ASSERT_EQ(ClassifyBlackKingFlightSquares(b, t.Allowance, 0), t.Expected);
+    }
+}
+
 // The capture test visits only the neighbours that hold a black figure; here against the walk over all
 // eight neighbours in file-major order with the same test of each square.
 TEST(BlackKingFlightsTest, UndefendedFigureCaptureMatchesTheWalkOverAllNeighbours)
