@@ -77,15 +77,8 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
 {
     TChessboard& b = c.Board;
     const int plies = b.PliesLeft;
-    if (plies == 0) return SHV_KEEP;  // T0
-    // T1 asks for at most a rook and nothing else, T2 for no rook and no queen; past them T3 keeps every
-    // position with a white pawn or rook. So a queen or rook beyond T1's material, with a pawn or rook on the
-    // board, is kept without any rule read.
-    const bool beyondT1AndT2 = b.WhiteQueens != 0 || b.WhiteRooks > 1 || (b.WhiteRooks == 1 && b.WhiteBishops + b.WhiteKnights != 0);
-    if (beyondT1AndT2 && (b.WhitePawns != 0 || b.WhiteRooks != 0)) return SHV_KEEP;
-    // A queen without pawn or rook passes T1 to T3 untouched, and only T4's lone queen against a black queen
-    // may prune: every other queen is kept at once.
-    if (b.WhiteQueens != 0 && (b.WhiteQueens != 1 || b.WhiteBishops + b.WhiteKnights != 0 || b.BlackQueens == 0)) return SHV_KEEP;
+    // T0 (no plies left), and the material no rule looks at.
+    if (IsKeptByFinalMaterialAtOnce(b)) return SHV_KEEP;
     const int k = (plies + 1) / 2;
     const int e = b.BlackKingEdgeDistance();
     const int d = KingDistance(b.WhiteKingFile, b.WhiteKingRank, b.BlackKingFile, b.BlackKingRank);

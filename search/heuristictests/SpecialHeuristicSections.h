@@ -48,6 +48,19 @@ TSectionOutcome TestMainDiagonal(TSpecialHeuristicsTestContext& c);
 TSectionOutcome TestSeaSnake(TSpecialHeuristicsTestContext& c);
 TSectionOutcome TestSweepingWhiteRook(TSpecialHeuristicsTestContext& c);
 
+// The positions the final material tests keep before any rule reads them: no plies left, or White material
+// beyond every rule's (T1 asks for at most a rook and nothing else, T2 for no rook and no queen; past them T3
+// keeps every position with a white pawn or rook, and of the queens only T4's lone queen against a black queen
+// may prune).
+inline bool IsKeptByFinalMaterialAtOnce(const TChessboard& b)
+{
+    if (b.PliesLeft == 0) return true;
+    const int minors = b.WhiteBishops + b.WhiteKnights;
+    const bool beyondT1AndT2 = b.WhiteQueens != 0 || b.WhiteRooks > 1 || (b.WhiteRooks == 1 && minors != 0);
+    if (beyondT1AndT2 && (b.WhitePawns != 0 || b.WhiteRooks != 0)) return true;
+    return b.WhiteQueens != 0 && (b.WhiteQueens != 1 || minors != 0 || b.BlackQueens == 0);
+}
+
 // The final material tests, for every position that reaches them: SHV_PRUNE_MATERIAL or SHV_PRUNE with the
 // code of the test in `reason` (-2 to -13), else SHV_KEEP.
 TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i32& reason);

@@ -85,14 +85,31 @@ constexpr std::array<u32, 32> kSectionOfBit = [] {
     return t;
 }();
 
+// For each byte of Heur (lowest first) and each value of it, the sections its bits run, as a mask over kSections.
+constexpr std::array<std::array<u32, 256>, 4> kSectionsOfByte = [] {
+    std::array<std::array<u32, 256>, 4> t{};
+    for (int byte = 0; byte < 4; ++byte)
+        for (int value = 0; value < 256; ++value)
+            for (int bit = 0; bit < 8; ++bit)
+                if (value & (1 << bit)) t[byte][value] |= kSectionOfBit[8 * byte + bit];
+    return t;
+}();
+
 // The sections a Heur selects, as a mask over kSections: its set bits in ascending order are the
 // sections in the order the test runs them.
-inline u32 SelectedSections(u32 heur)
+constexpr u32 SelectedSections(u32 heur)
 {
-    u32 selected = 0;
-    for (u32 bits = heur & kSectionBits; bits; bits &= bits - 1) selected |= kSectionOfBit[std::countr_zero(bits)];
-    return selected;
+    return kSectionsOfByte[0][heur & 0xFF] | kSectionsOfByte[1][heur >> 8 & 0xFF] | kSectionsOfByte[2][heur >> 16 & 0xFF] |
+           kSectionsOfByte[3][heur >> 24];
 }
+
+// The byte tables select, for every word of one or two bits, the sections of its bits.
+static_assert([] {
+    for (int i = 0; i < 32; ++i)
+        for (int j = i; j < 32; ++j)
+            if (SelectedSections(1u << i | 1u << j) != (kSectionOfBit[i] | kSectionOfBit[j])) return false;
+    return true;
+}());
 
 } // namespace
 
@@ -162,6 +179,8 @@ TSpecialHeuristicsVerdict CheckSpecialHeuristics(TChessboard& board, TMove* move
         }
     }
 
+    // Most positions keep White material that no final material test looks at.
+    if (IsKeptByFinalMaterialAtOnce(board)) return c.Undecided ? SHV_KEEP_UNDECIDED : SHV_KEEP;
     i32 reason = 0;
     const TSpecialHeuristicsVerdict material = TestFinalMaterial(c, reason);
     if (material > 0) return prune(material, reason);

@@ -31,16 +31,6 @@ int MenOnBoard(const TChessboard& b)
     return men;
 }
 
-// Twelve or more free fields two steps from the black king (its king lifted). The ring's fields that hold no
-// black unit bound the count from above and are counted first: a king next to an edge has at most eleven.
-bool HasTwelveFreeFieldsAtDistanceTwo(const TChessboard& board)
-{
-    if (IsOnBoard(board.BlackKingFile, board.BlackKingRank) &&
-        CountSquares(StepTargets.KingDistanceTwo[board.BlackKingSquare()] & ~BlackFigureSquares(board.Fields)) < 12)
-        return false;
-    return CountBlackKingFreeFieldsAtDistanceTwo(board, 2) >= 12;
-}
-
 // Step A: at five plies, a black king with room enough here and one move earlier.
 bool IsPrunedByFreeFields(TChessboard& board, int k, int heavy, int e)
 {
@@ -90,14 +80,27 @@ bool IsPrunedByDistance(TChessboard& board, int k, int heavy, int e)
             return false;
         return board.WhitePawns == 0 || k + 1 < GetMinWhitePawnPromotionDistance(board);
     }
-    // The twelve free fields at distance two first, which few positions have; the other counts hardly
-    // ever fail once those hold.
-    return HasTwelveFreeFieldsAtDistanceTwo(board) && FreeFieldsOfLiftedBlackKing(board) >= 5 &&
-           BlackUnitsNextToBlackKing(board) <= 1 && CountWhitePawnsNearBlackKing(board) <= 1 &&
+    // The king's room first, which few positions have; the other counts hardly ever fail once it holds.
+    return HasRoomForDistanceRule(board) && CountWhitePawnsNearBlackKing(board) <= 1 &&
            (board.WhitePawns == 0 || GetMinWhitePawnPromotionDistance(board) + 3 > k);
 }
 
 } // namespace
+
+// The bounds on the king's square come first:
+// more than one black unit beside it, or fewer than twelve fields of the ring two steps away that hold no black
+// unit (a king next to an edge has at most eleven), leave no room; the two counts are made past them.
+bool HasRoomForDistanceRule(const TChessboard& board)
+{
+    if (IsOnBoard(board.BlackKingFile, board.BlackKingRank)) {
+        const int king = board.BlackKingSquare();
+        const u64 black = BlackFigureSquares(board.Fields);
+        if (CountSquares(StepTargets.King[king] & black) > 1 || CountSquares(StepTargets.KingDistanceTwo[king] & ~black) < 12)
+            return false;
+    }
+    return FreeFieldsOfLiftedBlackKing(board) >= 5 && CountBlackKingFreeFieldsAtDistanceTwo(board, 2) >= 12 &&
+           BlackUnitsNextToBlackKing(board) <= 1;
+}
 
 bool IsThreeMovesToMateBroken(TChessboard& board)
 {

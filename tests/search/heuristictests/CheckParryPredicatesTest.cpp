@@ -1,9 +1,16 @@
 // The check on the White king, the check parry by figures, the forced-reply predicates and the
 // free-field step of SH_3MOVESTOMATE, by tables of positions.
+#include <random>
+
+#include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
+#include "search/boardtests/PositionTestPredicates.h"
 #include "search/boardmeasures/CheckParryPredicates.h"
 #include "search/heuristictests/ThreeMovesToMate.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/RandomPositions.h"
 
 namespace {
 
@@ -135,6 +142,29 @@ TEST(ThreeMovesToMate, FreeFieldStepNeedsBothPositions)
     d.Parent = &parentD;
     d.PliesLeft = 5;
     EXPECT_FALSE(IsThreeMovesToMateBroken(d));
+}
+
+// The distance rule's room test, whose bounds on the black king's square come before its counts, answers as
+// the three counts on random positions: open boards with a bare or nearly bare black king, where the room
+// mostly holds, and crowded ones with black units beside the king, where the bounds end the test.
+TEST(ThreeMovesToMate, RoomForTheDistanceRuleEqualsTheThreeCounts)
+{
+    std::mt19937 random(4711);
+    const char* materials[] = {"R", "Rp", "B", "NP", "BNp", "Rpp", "Rbnp", "Pqrbnpp", "Rppppp", "Bnnbb", "Q"};
+    int room = 0, none = 0;
+    for (const char* men : materials)
+        for (int plies : {5, 8, 11})
+            for (int i = 0; i < 400; ++i) {
+                TBenchPosition position;
+                ASSERT_TRUE(SetUpRandomPosition(position, random, men, plies));
+                const TChessboard& b = position.Root();
+                const bool expected = CountBlackKingFreeFieldsAtDistanceTwo(b, 2) >= 12 && FreeFieldsOfLiftedBlackKing(b) >= 5 &&
+                                      CountSquares(StepTargets.King[b.BlackKingSquare()] & BlackFigureSquares(b.Fields)) <= 1;
+                ASSERT_EQ(HasRoomForDistanceRule(b), expected) << FieldsText(b);
+                expected ? ++room : ++none;
+            }
+    EXPECT_GT(room, 1000);
+    EXPECT_GT(none, 1500);
 }
 
 } // namespace
