@@ -311,6 +311,7 @@ void TChildRepetitionCandidates::Gather(const TChessboard& node)
     Node = &node;
     Count = 0;
     Overflow = false;
+    GuardColour = 0;
     // The first earlier position, two plies up, is never equal to a reply; the walk goes on from it.
     if (!node.Parent || !IsReversible(node)) return;
     const TChessboard* x = node.Parent;
@@ -326,9 +327,20 @@ void TChildRepetitionCandidates::Gather(const TChessboard& node)
         return true;
     };
     if (!stepUp()) return;
-    // Loaded only for a walk that compares at least one board.
+    // The guards, as the node's squares below, are set up only for a walk that compares at least one board.
+    // The node's last move was reversible: a figure of the side that made it stands on its to-square (none
+    // after a pass), and that side's king on its own square. A child of the other side leaves both as they are.
+    const int guard = node.LastMove.To;
+    const u8 guardFigure = node.Fields[guard];
+    const u8 colour = guardFigure & FC_COLOUR_MASK;
+    const bool white = colour == FC_WHITE;
+    const int king = white ? node.WhiteKingSquare() : node.BlackKingSquare();
+    const u8 kingFigure = white ? (u8)WKING : (u8)BKING;
+    const bool guarded = (colour == FC_WHITE || colour == FC_BLACK) && king < 64 && node.Fields[king] == kingFigure;
+    GuardColour = guarded ? colour : 0;
     const TSquaresOfNode squares(node.Fields);
     do {
+        if (guarded && (x->Fields[guard] != guardFigure || x->Fields[king] != kingFigure)) continue;
         const u64 differing = squares.DifferingFrom(x->Fields);
         if (HasMoreThanFourBits(differing)) continue;
         if (count == Capacity) {

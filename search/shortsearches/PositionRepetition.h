@@ -51,7 +51,7 @@ public:
     const TChessboard* FindRepeatedPositionOfChild(const TChessboard& child, int& steps)
     {
         const TChessboard* node = child.Parent;
-        if (node && node != &child && (!IsReversibleLastMove(child) || (node == Node && Count == 0 && !Overflow))) {
+        if (node && node != &child && (!IsReversibleLastMove(child) || (node == Node && Count == 0 && !Overflow && FitsGuards(child)))) {
             steps = 0;
             return nullptr;
         }
@@ -63,7 +63,7 @@ public:
     bool RepeatsNothing(const TChessboard& child) const
     {
         const TChessboard* node = child.Parent;
-        return node && node != &child && (!IsReversibleLastMove(child) || (node == Node && Count == 0 && !Overflow));
+        return node && node != &child && (!IsReversibleLastMove(child) || (node == Node && Count == 0 && !Overflow && FitsGuards(child)));
     }
 
     // The same for a child that MakeBlackMove or MakeWhiteMove made from a copy of its node (a reply
@@ -106,10 +106,15 @@ private:
         answer = nullptr;
         if (!IsReversibleLastMove(child)) return false;
         if (node != Node) Gather(*node);
-        if (!Overflow) return true;
+        if (!Overflow && FitsGuards(child)) return true;
         answer = FindRepeatedPositionOfLine(child, steps);
         return false;
     }
+    // A reversible move changes only squares of the moving side's figures and empty squares: a child whose
+    // moved figure is not of the guards' colour left the guard squares as the node has them, so the earlier
+    // positions that differ from the node there cannot equal it. Another child (a pass among them) is
+    // walked plainly.
+    bool FitsGuards(const TChessboard& child) const { return (child.Fields[child.LastMove.To] & GuardColour) == 0; }
     const TChessboard* FindAmongCandidates(const TChessboard& child, int& steps);
     // Whether candidate i equals the child; if so, found receives it when it counts (else null) and
     // steps its distance.
@@ -128,6 +133,10 @@ private:
     const TChessboard* Node = nullptr;
     // More close positions than the list holds: the children are searched by the plain walk.
     bool Overflow = false;
+    // The colour bit of the figures on the two guard squares (the square the node's last move entered and
+    // the king of the same colour), 0 when the node's last move gives none: only earlier positions that
+    // hold the node's figures on both are kept.
+    u8 GuardColour = 0;
     int Count = 0;
     TCandidate Candidates[Capacity];
 };

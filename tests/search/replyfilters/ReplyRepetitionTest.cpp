@@ -1,6 +1,7 @@
 // The reply filter's repetition test walks the line above its node once for all the node's replies: for
 // every reply it must find the same earlier position as the plain walk from the child, on lines that
 // come back to earlier positions at several distances, through castling rights and past irreversible moves.
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,21 +17,14 @@ struct TCounts {
     int Repeated = 0;
 };
 
-// Every node of the line with Black to move (the root's children on), every legal reply of it.
-TCounts ExpectSameAsPlainWalk(const char* fen, int moves, std::initializer_list<const char*> line)
+// Every node of the line that ends on `end` with Black to move (the root's children on), every legal reply
+// of it; with `bothSides` the nodes with White to move and their moves too.
+TCounts ExpectSameAsPlainWalkOnLine(const char* fen, TChessboard* end, bool bothSides = false)
 {
     TCounts counts;
-    TSearchProblem problem;
-    std::string error;
-    if (!problem.SetUp(fen, moves, error)) {
-        ADD_FAILURE() << fen << ": " << error;
-        return counts;
-    }
-    TChessboard* end = PlayLine(problem.Root(), line);
-    if (!end) return counts;
     std::vector<TChessboard*> nodes;
     for (TChessboard* b = end; b; b = b->Parent)
-        if (!b->IsWhiteToMove()) nodes.push_back(b);
+        if (bothSides || !b->IsWhiteToMove()) nodes.push_back(b);
     for (TChessboard* node : nodes) {
         // A reply is made in the slot of the line's next board: the nodes are visited from the end of the
         // line up, so the line above each node is still as it was played.
@@ -38,7 +32,7 @@ TCounts ExpectSameAsPlainWalk(const char* fen, int moves, std::initializer_list<
         for (const TMove& m : ListLegalMoves(*node)) {
             TChessboard& child = CopyIntoChildSlot(*node);
             TMove reply = m;
-            if (child.MakeBlackMove(&reply, false) != 1) continue;
+            if (node->IsWhiteToMove() ? !child.MakeWhiteMove(&reply) : child.MakeBlackMove(&reply, false) != 1) continue;
             int plainSteps = -1, steps = -1;
             const TChessboard* plain = FindRepeatedPositionOfLine(child, plainSteps);
             const TChessboard* found = candidates.FindRepeatedPositionOfChild(child, steps);
@@ -56,6 +50,78 @@ TCounts ExpectSameAsPlainWalk(const char* fen, int moves, std::initializer_list<
         }
     }
     return counts;
+}
+
+TCounts ExpectSameAsPlainWalk(const char* fen, int moves, std::initializer_list<const char*> line)
+{
+    TSearchProblem problem;
+    std::string error;
+    if (!problem.SetUp(fen, moves, error)) {
+        ADD_FAILURE() << fen << ": " << error;
+        return {};
+    }
+    TChessboard* end = PlayLine(problem.Root(), line);
+    return end ? ExpectSameAsPlainWalkOnLine(fen, end) : TCounts{};
+}
+
+// A random legal line from the board, mostly of reversible moves: at each ply the figure that moved two plies
+// before goes back where it came from when it can (a return), else a random legal move is made, a capture
+// or a pawn move only now and then.
+TChessboard* PlayRandomLine(TChessboard& root, int plies, std::mt19937& random)
+{
+    TChessboard* board = &root;
+    for (int ply = 0; ply < plies && board->PliesLeft > 1; ++ply) {
+        const std::vector<TMove> legal = ListLegalMoves(*board);
+        if (legal.empty()) break;
+        std::vector<TMove> quiet, back;
+        for (const TMove& m : legal) {
+            const bool reversible = FigureType(board->Fields[m.From]) != FT_PAWN && board->Fields[m.To] == EMPTY;
+            if (reversible) quiet.push_back(m);
+            const TChessboard* earlier = board->Parent;
+            if (reversible && earlier && earlier->LastMove.From == m.To && earlier->LastMove.To == m.From) back.push_back(m);
+        }
+        const std::vector<TMove>& pool = !back.empty() && random() % 3 != 0 ? back : !quiet.empty() && random() % 8 != 0 ? quiet : legal;
+        const TMove m = pool[random() % pool.size()];
+        TChessboard* next = board->PlyStack->ChildSlot(board->PliesLeft);
+        if (!MakeMoveAsChess(*board, *next, m)) break;
+        board = next;
+    }
+    return board;
+}
+
+// Random lines of many kinds of material: the candidates' answers stay those of the plain walk for the
+// replies of every Black node and the moves of every White node, whatever squares the earlier positions
+// share with the node.
+TEST(ReplyRepetition, SameEarlierPositionAsThePlainWalkOnRandomLines)
+{
+    const struct {
+        const char* Fen;
+        int Moves;
+    } starts[] = {
+        {"2K5/8/R7/4k3/8/8/8/8 w - - 0 1", 14},
+        {"8/8/8/8/8/3k4/8/QK6 w - - 0 1", 12},
+        {"5K2/8/8/8/8/B7/2k3B1/8 w - - 0 1", 15},
+        {"r3k2r/p6p/8/8/8/8/P6P/R3K2R w KQkq - 0 1", 12},
+        {"n5b1/3r4/4N1p1/4p3/1B2k3/1r1pNpK1/5P2/b2R4 w - - 0 1", 13},
+        {"2BR4/1p2pp2/1Pk2p2/K1P4q/p6r/p1RN1P2/1Pn3p1/4r3 w - - 0 1", 12},
+        {"8/8/8/P7/8/3kr3/6KR/8 w - - 0 1", 13},
+        {"n1QBq1k1/5p1p/p4KP1/8/8/8/8/8 w - - 0 1", 13},
+    };
+    std::mt19937 random(20261231);
+    int replies = 0, repeated = 0;
+    for (const auto& start : starts) {
+        for (int round = 0; round < 12; ++round) {
+            TSearchProblem problem;
+            std::string error;
+            ASSERT_TRUE(problem.SetUp(start.Fen, start.Moves, error)) << start.Fen << ": " << error;
+            TChessboard* end = PlayRandomLine(problem.Root(), 2 * start.Moves - 2, random);
+            const TCounts counts = ExpectSameAsPlainWalkOnLine(start.Fen, end, true);
+            replies += counts.Replies;
+            repeated += counts.Repeated;
+        }
+    }
+    EXPECT_GT(replies, 5000);
+    EXPECT_GT(repeated, 200);
 }
 
 TEST(ReplyRepetition, SameEarlierPositionAsThePlainWalk)
