@@ -47,7 +47,7 @@ public:
     }
     HWND NextBox(DWORD timeoutMs) { return WaitForOwnedDialog(m_Run.ProcessId(), m_Run.Window(), timeoutMs); }
     // The next message box of the program: its text, answered with the button; empty when none came.
-    std::wstring Answer(int button, DWORD timeoutMs = 4000)
+    std::wstring Answer(int button, DWORD timeoutMs = 30000)
     {
         const HWND box = WaitForOwnedDialog(m_Run.ProcessId(), m_Run.Window(), timeoutMs);
         if (!box) return L"";

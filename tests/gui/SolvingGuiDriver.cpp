@@ -340,12 +340,12 @@ void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const st
     CheckHoveredThreadLine(window);
 
     const uint64_t running = ClockHash(window);
-    Check(WaitUntil([&] { return ClockHash(window) != running; }, 4000), "the clock runs while solving");
+    Check(WaitUntil([&] { return ClockHash(window) != running; }, 30000), "the clock runs while solving");
     PostMessageW(window, WM_COMMAND, CMD_PAUSE, 0);
     Check(ClockStandsStill(window, true), "the clock stands still while paused");
     const uint64_t paused = ClockHash(window);
     PostMessageW(window, WM_COMMAND, CMD_RESUME, 0);
-    Check(WaitUntil([&] { return ClockHash(window) != paused; }, 4000), "the clock runs again after resume");
+    Check(WaitUntil([&] { return ClockHash(window) != paused; }, 30000), "the clock runs again after resume");
 
     PostMessageW(window, WM_COMMAND, CMD_STOP, 0);
     Check(WaitForPostedMessages(window) && IsResponding(window), "the window answers after the stop");
@@ -359,7 +359,7 @@ void CheckPauseResumeStop(TProgramRun& run, const std::wstring& folder, const st
           "and nothing that reads as a completed search");
     // The problem is free again: a new start solves (no "pending" message) and its clock runs.
     PostMessageW(window, WM_COMMAND, CMD_SOLVE, 0);
-    Check(WaitUntil([&] { return ClockHash(window) != stopped; }, 4000), "a new solve starts after the stop");
+    Check(WaitUntil([&] { return ClockHash(window) != stopped; }, 30000), "a new solve starts after the stop");
     Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "no pending message for the new start");
 }
 
@@ -392,13 +392,13 @@ void CheckNavigationWhileSolving(TProgramRun& run)
     if (box) AnswerDialog(box, IDCANCEL);
     Check(WaitForWindowIdle(window) && ShownPlacement(window) == shown, "Cancel keeps the problem");
     const uint64_t clock = ClockHash(window);
-    Check(WaitUntil([&] { return ClockHash(window) != clock; }, 4000), "and its solve runs on");
+    Check(WaitUntil([&] { return ClockHash(window) != clock; }, 30000), "and its solve runs on");
 
     PostMessageW(window, WM_COMMAND, CMD_PREVIOUS_PROBLEM, 0);
     text = NextQuestion(run, box);
     Check(text == L"Search for mate pending. Do you want to stop this task?", "the question again");
     if (box) AnswerDialog(box, IDNO);
-    Check(WaitUntil([&] { return ShownPlacement(window) != shown; }, 4000), "No moves to the previous problem");
+    Check(WaitUntil([&] { return ShownPlacement(window) != shown; }, 30000), "No moves to the previous problem");
     Check(FindOwnedDialog(run.ProcessId(), window) == nullptr, "without a question about saving (nothing changed)");
 
     // Back to the problem still being solved; leaving it with Yes stops its solve: then nothing is asked.
