@@ -2,6 +2,7 @@
 // filter's promises under heuristics: the hand-over fields point at nothing after it, and the probe of
 // a checking promotion never decides a node without heuristics.
 #include <cstring>
+#include <initializer_list>
 #include <random>
 
 #include "search/seasnake/IslandCacheAccess.h"
@@ -271,17 +272,16 @@ TEST(ReplyFilterRules, EachGroupActsOnItsPositions)
 
 namespace {
 
-// The chain's gate of the queen rules: on random positions with a white queen, every legal reply it turns away
-// leaves the rules nothing to score (run anyway, they change neither accumulator), and it lets through the
-// replies that score.
-TEST(ReplyFilterRules, QueenRulesGateTurnsAwayOnlyRepliesTheRulesLeaveAlone)
+// Every legal reply of random reply-filter nodes of the given materials and plies (`count` nodes of each),
+// made into the child slot and handed to `visit` with the node, its board and the reply's score set up as the
+// chain sets it up.
+template <class Visit>
+void ForEachMadeRandomReply(std::mt19937& random, std::initializer_list<const char*> materials,
+                            std::initializer_list<int> pliesList, int count, Visit visit)
 {
-    std::mt19937 random(52);
-    const char* materials[] = {"Qrbnp", "QNrrbbp", "QPPnnbp", "QBrqpp", "QRNppbn"};
-    int turnedAway = 0, scored = 0;
     for (const char* men : materials)
-        for (int plies : {6, 20})
-            for (int i = 0; i < 60; ++i) {
+        for (int plies : pliesList)
+            for (int i = 0; i < count; ++i) {
                 TRuleNode node;
                 ASSERT_TRUE(SetUpRandomPosition(node.Position, random, men, plies));
                 node.Problem.SetStipulation((i16)(plies / 2 + 1));
@@ -303,17 +303,31 @@ TEST(ReplyFilterRules, QueenRulesGateTurnsAwayOnlyRepliesTheRulesLeaveAlone)
                     score.Child = &child;
                     score.MovingFigure = b.Fields[reply.From];
                     score.CapturedType = FigureType(b.Fields[reply.To]);
-                    const bool open = MayQueenAttackRulesScore(score);
-                    ScoreReplyByQueenAttackRules(node.N, score);
-                    if (!open) {
-                        ++turnedAway;
-                        ASSERT_EQ(score.Main, 0) << FieldsText(b) << " " << (int)reply.From << "-" << (int)reply.To;
-                        ASSERT_EQ(score.Fine, 0) << FieldsText(b) << " " << (int)reply.From << "-" << (int)reply.To;
-                    } else if (score.Main != 0 || score.Fine != 0) {
-                        ++scored;
-                    }
+                    visit(node, b, child, reply, score);
+                    if (::testing::Test::HasFatalFailure()) return;
                 }
             }
+}
+
+// The chain's gate of the queen rules: on random positions with a white queen, every legal reply it turns away
+// leaves the rules nothing to score (run anyway, they change neither accumulator), and it lets through the
+// replies that score.
+TEST(ReplyFilterRules, QueenRulesGateTurnsAwayOnlyRepliesTheRulesLeaveAlone)
+{
+    std::mt19937 random(52);
+    int turnedAway = 0, scored = 0;
+    ForEachMadeRandomReply(random, {"Qrbnp", "QNrrbbp", "QPPnnbp", "QBrqpp", "QRNppbn"}, {6, 20}, 60,
+                           [&](TRuleNode& node, const TChessboard& b, const TChessboard&, const TMove& reply, TReplyScore& score) {
+                               const bool open = MayQueenAttackRulesScore(score);
+                               ScoreReplyByQueenAttackRules(node.N, score);
+                               if (!open) {
+                                   ++turnedAway;
+                                   ASSERT_EQ(score.Main, 0) << FieldsText(b) << " " << (int)reply.From << "-" << (int)reply.To;
+                                   ASSERT_EQ(score.Fine, 0) << FieldsText(b) << " " << (int)reply.From << "-" << (int)reply.To;
+                               } else if (score.Main != 0 || score.Fine != 0) {
+                                   ++scored;
+                               }
+                           });
     EXPECT_GT(turnedAway, 1000);
     EXPECT_GT(scored, 50);
 }
@@ -325,54 +339,30 @@ TEST(ReplyFilterRules, QueenRulesGateTurnsAwayOnlyRepliesTheRulesLeaveAlone)
 TEST(ReplyFilterRules, FirstRulesGateTurnsAwayOnlyRepliesTheRulesLeaveAlone)
 {
     std::mt19937 random(77);
-    const char* materials[] = {"Nqrrbp", "Bqrnpp", "Rqbbnp", "NBqrrp", "Pqrbbn", "QRrbnp", "RNPqbp"};
     int turnedAway = 0, scored = 0, pins = 0;
-    for (const char* men : materials)
-        for (int plies : {6, 20, 30})
-            for (int i = 0; i < 40; ++i) {
-                TRuleNode node;
-                ASSERT_TRUE(SetUpRandomPosition(node.Position, random, men, plies));
-                node.Problem.SetStipulation((i16)(plies / 2 + 1));
-                TChessboard& b = node.Root();
-                b.Problem = &node.Problem;
-                b.Heur = 0;
-                AnalyseReplyFilterNode(node.N, b);
-                StartReplyFilterPass(node.N);
-                TMove moves[ReplyListCapacity];
-                const u8 n = GenerateFullBlackMoveList(b, moves);
-                for (int k = 0; k < n; ++k) {
-                    TChessboard& child = *b.PlyStack->ChildSlot(b.PliesLeft);
-                    child = b;
-                    child.Parent = &b;
-                    TMove reply = moves[k];
-                    if (child.MakeBlackMove(&reply, false) <= 0) continue;
-                    TReplyScore score;
-                    score.Reply = &reply;
-                    score.Child = &child;
-                    score.MovingFigure = b.Fields[reply.From];
-                    score.CapturedType = FigureType(b.Fields[reply.To]);
-                    const bool open = MayKingZoneAndCheckRulesScore(node.N, score);
-                    const u8 enPriseFrom = node.N.EnPriseFromSquare, enPrise = node.N.FromSquareEnPrise;
-                    const bool probeFailed = node.N.ShortProbeFailed;
-                    const bool pin = node.N.BlackMaterialDominant && DoesLastBlackMovePinWhiteFigure(child);
-                    ScoreReplyByKingZoneAndCheckRules(node.N, score);
-                    const std::string where = FieldsText(b) + " " + std::to_string(reply.From) + "-" + std::to_string(reply.To);
-                    if (!open) {
-                        ++turnedAway;
-                        ASSERT_FALSE(pin) << where;
-                        ASSERT_EQ(score.Main, 0) << where;
-                        ASSERT_EQ(score.Fine, 0) << where;
-                        ASSERT_FALSE(score.DiscoveredCheck) << where;
-                        ASSERT_EQ(score.SquareBehindKing, NoSquare) << where;
-                        ASSERT_EQ(node.N.EnPriseFromSquare, enPriseFrom) << where;
-                        ASSERT_EQ(node.N.FromSquareEnPrise, enPrise) << where;
-                        ASSERT_EQ(node.N.ShortProbeFailed, probeFailed) << where;
-                    } else if (score.Main != 0 || score.Fine != 0) {
-                        ++scored;
-                        pins += pin;
-                    }
-                }
-            }
+    ForEachMadeRandomReply(random, {"Nqrrbp", "Bqrnpp", "Rqbbnp", "NBqrrp", "Pqrbbn", "QRrbnp", "RNPqbp"}, {6, 20, 30}, 40,
+                           [&](TRuleNode& node, const TChessboard& b, const TChessboard& child, const TMove& reply, TReplyScore& score) {
+                               const bool open = MayKingZoneAndCheckRulesScore(node.N, score);
+                               const u8 enPriseFrom = node.N.EnPriseFromSquare, enPrise = node.N.FromSquareEnPrise;
+                               const bool probeFailed = node.N.ShortProbeFailed;
+                               const bool pin = node.N.BlackMaterialDominant && DoesLastBlackMovePinWhiteFigure(child);
+                               ScoreReplyByKingZoneAndCheckRules(node.N, score);
+                               const std::string where = FieldsText(b) + " " + std::to_string(reply.From) + "-" + std::to_string(reply.To);
+                               if (!open) {
+                                   ++turnedAway;
+                                   ASSERT_FALSE(pin) << where;
+                                   ASSERT_EQ(score.Main, 0) << where;
+                                   ASSERT_EQ(score.Fine, 0) << where;
+                                   ASSERT_FALSE(score.DiscoveredCheck) << where;
+                                   ASSERT_EQ(score.SquareBehindKing, NoSquare) << where;
+                                   ASSERT_EQ(node.N.EnPriseFromSquare, enPriseFrom) << where;
+                                   ASSERT_EQ(node.N.FromSquareEnPrise, enPrise) << where;
+                                   ASSERT_EQ(node.N.ShortProbeFailed, probeFailed) << where;
+                               } else if (score.Main != 0 || score.Fine != 0) {
+                                   ++scored;
+                                   pins += pin;
+                               }
+                           });
     EXPECT_GT(turnedAway, 3000);
     EXPECT_GT(scored, 300);
     EXPECT_GT(pins, 20);
