@@ -7,17 +7,13 @@
 
 #include "core/AttacksGeometry.h"
 #include "core/Chessboard.h"
+#include "tests/core/SeededBoards.h"
 
 namespace {
 
 TEST(WhiteEvasion, RefusedExactlyWhenTheKingStaysAttacked)
 {
-    const u8 codes[] = {WPAWN, WKNIGHT, WBISHOP, WROOK, WQUEEN, BPAWN, BKNIGHT, BBISHOP, BROOK, BQUEEN};
-    u32 seed = 2024;
-    auto next = [&](u32 n) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % n;
-    };
+    TSeededRandom next(2024);
     int boards = 0, legal = 0, refused = 0;
     for (int round = 0; round < 40000 && boards < 3000; ++round) {
         TChessboard b;
@@ -27,12 +23,7 @@ TEST(WhiteEvasion, RefusedExactlyWhenTheKingStaysAttacked)
         b.Fields[whiteKing] = WKING;
         b.Fields[blackKing] = BKING;
         const int men = 3 + (int)next(14);
-        for (int i = 0; i < men; ++i) {
-            const int sq = (int)next(64);
-            const u8 code = codes[next(10)];
-            if (b.Fields[sq] != EMPTY || (FigureType(code) == FT_PAWN && (SquareRank(sq) == 0 || SquareRank(sq) == 7))) continue;
-            b.Fields[sq] = code;
-        }
+        PlaceSeededMen(b, next, men);
         if (!b.RecomputeFromSquares(true)) continue;
         // A single check of the white king: the stored checker names the one black man attacking it.
         if (b.WhiteKingChecker < 0 || b.WhiteKingChecker == (i8)DoubleCheck) continue;
@@ -67,12 +58,7 @@ TEST(WhiteEvasion, RefusedExactlyWhenTheKingStaysAttacked)
 // board with the king moved); the maker reads the black king's part from its neighbour set.
 TEST(WhiteKingStep, RefusedExactlyOntoAnAttackedSquare)
 {
-    const u8 codes[] = {WPAWN, WKNIGHT, WBISHOP, WROOK, WQUEEN, BPAWN, BKNIGHT, BBISHOP, BROOK, BQUEEN};
-    u32 seed = 4711;
-    auto next = [&](u32 n) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % n;
-    };
+    TSeededRandom next(4711);
     int boards = 0, legal = 0, refused = 0, byKing = 0;
     for (int round = 0; round < 20000 && boards < 4000; ++round) {
         TChessboard b;
@@ -85,12 +71,7 @@ TEST(WhiteKingStep, RefusedExactlyOntoAnAttackedSquare)
         b.Fields[whiteKing] = WKING;
         b.Fields[blackKing] = BKING;
         const int men = 1 + (int)next(12);
-        for (int i = 0; i < men; ++i) {
-            const int sq = (int)next(64);
-            const u8 code = codes[next(10)];
-            if (b.Fields[sq] != EMPTY || (FigureType(code) == FT_PAWN && (SquareRank(sq) == 0 || SquareRank(sq) == 7))) continue;
-            b.Fields[sq] = code;
-        }
+        PlaceSeededMen(b, next, men);
         if (!b.RecomputeFromSquares(true) || b.BlackKingChecker >= 0) continue;
         ++boards;
         for (int to = 0; to < 64; ++to) {

@@ -5,17 +5,13 @@
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
 #include "core/Chessboard.h"
+#include "tests/core/SeededBoards.h"
 
 namespace {
 
 TEST(WhiteLastMove, EqualsTheLastMoveOfTheFigureList)
 {
-    const u8 codes[] = {WPAWN, WKNIGHT, WBISHOP, WROOK, WQUEEN, BPAWN, BKNIGHT, BBISHOP, BROOK, BQUEEN};
-    u32 seed = 8831;
-    auto next = [&](u32 n) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % n;
-    };
+    TSeededRandom next(8831);
     int boards = 0, figures = 0, without = 0;
     int byType[FT_TYPE_MASK + 1] = {};
     for (int round = 0; round < 40000 && boards < 6000; ++round) {
@@ -27,12 +23,7 @@ TEST(WhiteLastMove, EqualsTheLastMoveOfTheFigureList)
         b.Fields[blackKing] = BKING;
         // From a few men to a crowded board, so that rays end at the edge, at a white or at a black figure.
         const int men = 1 + (int)next(30);
-        for (int i = 0; i < men; ++i) {
-            const int sq = (int)next(64);
-            const u8 code = codes[next(10)];
-            if (b.Fields[sq] != EMPTY || (FigureType(code) == FT_PAWN && (SquareRank(sq) == 0 || SquareRank(sq) == 7))) continue;
-            b.Fields[sq] = code;
-        }
+        PlaceSeededMen(b, next, men);
         if (!b.RecomputeFromSquares(true)) continue;
         ++boards;
         for (int sq = 0; sq < 64; ++sq) {
