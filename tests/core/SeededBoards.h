@@ -17,6 +17,16 @@ private:
     u32 m_Seed;
 };
 
+// Both kings on two seeded squares of an empty board; false (the board unchanged) when the squares are one.
+inline bool PlaceSeededKings(TChessboard& b, TSeededRandom& next)
+{
+    const int whiteKing = (int)next(64), blackKing = (int)next(64);
+    if (whiteKing == blackKing) return false;
+    b.Fields[whiteKing] = WKING;
+    b.Fields[blackKing] = BKING;
+    return true;
+}
+
 // `tries` tries at placing a white or black man other than a king: a try that falls on an occupied square,
 // or puts a pawn on the first or last rank, places nothing.
 inline void PlaceSeededMen(TChessboard& b, TSeededRandom& next, int tries)

@@ -18,10 +18,7 @@ TEST(WhiteEvasion, RefusedExactlyWhenTheKingStaysAttacked)
     for (int round = 0; round < 40000 && boards < 3000; ++round) {
         TChessboard b;
         b.InitEmpty(false);
-        const int whiteKing = (int)next(64), blackKing = (int)next(64);
-        if (whiteKing == blackKing) continue;
-        b.Fields[whiteKing] = WKING;
-        b.Fields[blackKing] = BKING;
+        if (!PlaceSeededKings(b, next)) continue;
         const int men = 3 + (int)next(14);
         PlaceSeededMen(b, next, men);
         if (!b.RecomputeFromSquares(true)) continue;

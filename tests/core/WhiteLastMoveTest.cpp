@@ -17,10 +17,7 @@ TEST(WhiteLastMove, EqualsTheLastMoveOfTheFigureList)
     for (int round = 0; round < 40000 && boards < 6000; ++round) {
         TChessboard b;
         b.InitEmpty(false);
-        const int whiteKing = (int)next(64), blackKing = (int)next(64);
-        if (whiteKing == blackKing) continue;
-        b.Fields[whiteKing] = WKING;
-        b.Fields[blackKing] = BKING;
+        if (!PlaceSeededKings(b, next)) continue;
         // From a few men to a crowded board, so that rays end at the edge, at a white or at a black figure.
         const int men = 1 + (int)next(30);
         PlaceSeededMen(b, next, men);
