@@ -57,9 +57,12 @@ private:
     bool m_bOwner;
 };
 
-// The move being shown on the board is shown to its end before another problem is shown.
+// The move being shown on the board is shown to its end before another problem is shown. With no move being
+// shown nothing is pumped: a command that waits in the queue (the user's next click or key) would otherwise be
+// carried out halfway through the switch, on the problem being left.
 void WaitForMovePresentation()
 {
+    if (!MovePresentationActive) return;
     PumpMainWindowMessagesUntil([] { return !MovePresentationActive; });
 }
 

@@ -40,11 +40,6 @@ public:
         DWORD_PTR result = 0;
         SendMessageTimeoutW(m_Run.Window(), WM_COMMAND, id, 0, SMTO_NORMAL, 5000, &result);
     }
-    void Sync()
-    {
-        DWORD_PTR result = 0;
-        SendMessageTimeoutW(m_Run.Window(), WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
-    }
     HWND NextBox(DWORD timeoutMs) { return WaitForOwnedDialog(m_Run.ProcessId(), m_Run.Window(), timeoutMs); }
     // The next message box of the program: its text, answered with the button; empty when none came.
     std::wstring Answer(int button, DWORD timeoutMs = 30000)
@@ -194,7 +189,9 @@ int main(int argc, char** argv)
         // The browsed position changed the problem: the change is not kept.
         tools.Command(CMD_NEXT_PROBLEM);
         Check(tools.Answer(IDNO).find(L"There are changes in the current problem.") == 0, "leaving the browsed problem asks about its change");
-        tools.Sync();
+        // The queen problem is shown before its type is asked about.
+        Check(WaitUntil([&] { return tools.CopiedPlacement() == "8/8/8/4k3/8/8/8/Q3K3"; }, 30000),
+              "the next problem is shown after the change is dropped");
         tools.Command(CMD_POSITION_INFORMATION);
         const std::wstring information = tools.Answer(IDOK);
         if (information != L"No information about positions of this type") std::printf("     message: %ls\n", information.c_str());
