@@ -75,13 +75,12 @@ int OnEdgeRules(TChessboard& b, const TSearchStateData& s)
 
 TSectionOutcome MateOrPrune(bool mate) { return mate ? TSectionOutcome::Keep : TSectionOutcome::Prune; }
 
-// The strict variant after a move of another black unit than the king.
-TSectionOutcome StrictAfterFigureMove(TChessboard& b, const TSearchStateData& s)
+// The strict variant after a move of another black unit than the king, past the first rule (the section's
+// entry asks it: most such moves end there).
+[[gnu::noinline]] TSectionOutcome StrictAfterFigureMove(TChessboard& b)
 {
     const TChessboard& p = *b.Parent;
     const int to = b.LastMove.To;
-    const TChessboard* root = s.RootBoard;
-    if (!s.bKeepKingAllowExceptions || (root && root->BlackKingSquare() == b.BlackKingSquare())) return TSectionOutcome::Continue;
     if (IsAdvancedBlackPawnStopped(b)) return TSectionOutcome::Continue;
     if ((b.Heur & SH_DONTLETFIGUREUNBLOCK) && FindDontLetFigureUnblockField(b, to) >= 0 && IsLastMovedFigureHanging(b))
         return TSectionOutcome::Continue;
@@ -116,7 +115,7 @@ bool HasCapturePromotionBesideKing(TChessboard& b)
 }
 
 // The strict variant after a black king move.
-TSectionOutcome StrictAfterKingMove(TChessboard& b, const TSearchStateData& s)
+[[gnu::noinline]] TSectionOutcome StrictAfterKingMove(TChessboard& b, const TSearchStateData& s)
 {
     const TChessboard& p = *b.Parent;
     const int from = b.LastMove.From;
@@ -146,26 +145,13 @@ TSectionOutcome StrictAfterKingMove(TChessboard& b, const TSearchStateData& s)
     return MateOrPrune(MatesByCheckingMateInTwo(b));
 }
 
-} // namespace
-
-TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext& c)
+// The normal variant, past its first rule (the section's entry asks it).
+[[gnu::noinline]] TSectionOutcome NormalVariant(TSpecialHeuristicsTestContext& c, TSearchStateData& s)
 {
     TChessboard& b = c.Board;
-    if (!b.PlyStack || !b.Parent) return TSectionOutcome::Continue;
-    TSearchStateData& s = b.PlyStack->SearchState.Data;
-    const bool strict = s.KeepKingOnTheEdgeStrict && !(b.PositionFlags & kSeaSnakeNode) &&
-                        !((b.Heur & SH_FINDFORCEDMATE) && s.CustomThreatLevel != 0);
-    if (strict) {
-        // The strict variant judges Black's moves. After a White move Black is to move, and its steps would ask
-        // White's mate in one (and the deepening for White) on a board where White does not move: a wrong answer
-        // that would keep or prune the position for nothing on it. Every caller passes a board after a Black move.
-        if (!b.IsWhiteToMove() || !IsBlackFigure(b.Fields[b.LastMove.To])) return TSectionOutcome::Continue;
-        return b.Fields[b.LastMove.To] == BKING ? StrictAfterKingMove(b, s) : StrictAfterFigureMove(b, s);
-    }
     const int e = b.BlackKingEdgeDistance();
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
     const bool sweeping = (b.Heur & SH_SWEEPINGWHITEROOK) != 0;
-    if (e == 0 && !sweeping && !s.KeyWhiteFigureIsRook) return TSectionOutcome::Continue;
     if (sweeping && !HasBlackFigureOtherThanFreshPromotion(b) && WhiteFigureCount(b) > 0) return TSectionOutcome::Continue;
     const int to = b.LastMove.To, tf = SquareFile(to), tr = SquareRank(to);
     int blackFigures = BlackFigureCount(b);
@@ -248,4 +234,29 @@ TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext& c)
         if (mate) return TSectionOutcome::Keep;
     }
     return TSectionOutcome::Prune;
+}
+
+} // namespace
+
+// The first rule of each variant is asked here and the rest of the variant runs in a function of its own: most
+// positions end with that rule, and the entry stays small.
+TSectionOutcome TestKeepKingOnTheEdge(TSpecialHeuristicsTestContext& c)
+{
+    TChessboard& b = c.Board;
+    if (!b.PlyStack || !b.Parent) return TSectionOutcome::Continue;
+    TSearchStateData& s = b.PlyStack->SearchState.Data;
+    const bool strict = s.KeepKingOnTheEdgeStrict && !(b.PositionFlags & kSeaSnakeNode) &&
+                        !((b.Heur & SH_FINDFORCEDMATE) && s.CustomThreatLevel != 0);
+    if (strict) {
+        // The strict variant judges Black's moves. After a White move Black is to move, and its steps would ask
+        // White's mate in one (and the deepening for White) on a board where White does not move: a wrong answer
+        // that would keep or prune the position for nothing on it. Every caller passes a board after a Black move.
+        if (!b.IsWhiteToMove() || !IsBlackFigure(b.Fields[b.LastMove.To])) return TSectionOutcome::Continue;
+        if (b.Fields[b.LastMove.To] == BKING) return StrictAfterKingMove(b, s);
+        const TChessboard* root = s.RootBoard;
+        if (!s.bKeepKingAllowExceptions || (root && root->BlackKingSquare() == b.BlackKingSquare())) return TSectionOutcome::Continue;
+        return StrictAfterFigureMove(b);
+    }
+    if (b.BlackKingEdgeDistance() == 0 && !(b.Heur & SH_SWEEPINGWHITEROOK) && !s.KeyWhiteFigureIsRook) return TSectionOutcome::Continue;
+    return NormalVariant(c, s);
 }
