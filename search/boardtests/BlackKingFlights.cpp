@@ -346,19 +346,6 @@ bool HasBlackKingMoreFlightSquaresEdgeOnce(const TChessboard& board, u8 n)
     });
 }
 
-u64 BlackKingOpenNeighboursOver(const TChessboard& board, int limit)
-{
-    // The king's neighbours lie on the three ranks around it, and the white pawns that take on them on the
-    // two ranks below those: four ranks hold both, the black figures and the pawns read from them alone.
-    const int kr = board.BlackKingRank;
-    u64 black, pawns;
-    BlackAndCodeSquaresOnFourRanks(board.Fields, kr < 2 ? 0 : kr > 6 ? 4 : kr - 2, WPAWN, black, pawns);
-    const u64 unoccupied = StepTargets.King[board.BlackKingSquare()] & ~black;
-    // White's king, pawns and knights only take squares away: with no more than the limit left, none is asked.
-    if (CountSquares(unoccupied) <= limit) return 0;
-    return unoccupied & ~AttackScan::WhiteKingPawnKnightAttacks(board, pawns);
-}
-
 u64 BlackKingOpenNeighbours(const TChessboard& board) { return BlackKingOpenNeighboursOver(board, -1); }
 
 bool MayBlackKingFlightsExceed(const TChessboard& board, int allowance)

@@ -2,6 +2,8 @@
 // black king's flight squares that the surrounded-king test compares with its allowance. (The
 // plain flight test BlackKingHasFlightSquare is the core's: core/BoardQueries.h.)
 #pragma once
+#include "core/AttacksGeometry.h"
+#include "core/AttacksInternal.h"
 #include "core/Chessboard.h"
 
 // The white king has a neighbour without a white figure that Black does not attack with the king lifted
@@ -18,8 +20,20 @@ bool HasBlackKingMoreFlightSquaresEdgeOnce(const TChessboard& board, u8 n);
 // rating or classification of the flights exceeds their count.
 u64 BlackKingOpenNeighbours(const TChessboard& board);
 // The same squares when more than `limit` neighbours of the king hold no black figure, else 0: then no more
-// than the limit are open either, and White's king, pawns and knights are not asked.
-u64 BlackKingOpenNeighboursOver(const TChessboard& board, int limit);
+// than the limit are open either, and White's king, pawns and knights are not asked. Inline: the position test
+// asks it of most positions, and most of them end with the first count.
+inline u64 BlackKingOpenNeighboursOver(const TChessboard& board, int limit)
+{
+    // The king's neighbours lie on the three ranks around it, and the white pawns that take on them on the
+    // two ranks below those: four ranks hold both, the black figures and the pawns read from them alone.
+    const int kr = board.BlackKingRank;
+    u64 black, pawns;
+    BlackAndCodeSquaresOnFourRanks(board.Fields, kr < 2 ? 0 : kr > 6 ? 4 : kr - 2, WPAWN, black, pawns);
+    const u64 unoccupied = StepTargets.King[board.BlackKingSquare()] & ~black;
+    // White's king, pawns and knights only take squares away: with no more than the limit left, none is asked.
+    if (CountSquares(unoccupied) <= limit) return 0;
+    return unoccupied & ~AttackScan::WhiteKingPawnKnightAttacks(board, pawns);
+}
 // The classifications below may exceed the allowance: they never exceed the count of the open neighbours of
 // a king on the board (a king off it is always asked, no king never).
 bool MayBlackKingFlightsExceed(const TChessboard& board, int allowance);

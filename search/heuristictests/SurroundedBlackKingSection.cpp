@@ -130,7 +130,7 @@ bool WasKnightGivenUpNextToKing(const TChessboard& b)
     return !IsFieldAttackedByWhite(*g, SquareFile(from), SquareRank(from));
 }
 
-TSectionOutcome SmallMaterialForm(TChessboard& b)
+[[gnu::noinline]] TSectionOutcome SmallMaterialForm(TChessboard& b)
 {
     if (b.NodeFlags & NF_BLACK_KING_ALONE) return TSectionOutcome::Continue;
     const int officers = WhiteFigureCount(b);
@@ -190,15 +190,17 @@ bool HasExemption(TChessboard& b)
     return whiteOfficers >= 3 && plies <= 1;
 }
 
-TSectionOutcome MainForm(TChessboard& b)
+// The main form's first limit: 3, or 4 to 6 against a lone black king when White has three figures or more.
+int MainFormLimit(const TChessboard& b)
 {
-    const int whiteOfficers = WhiteFigureCount(b), blackOfficers = BlackFigureCount(b);
-    int t = 3;
-    if (blackOfficers == 0 && whiteOfficers >= 3) t = 4 + (TakenBy(b.Parent) != EMPTY ? 1 : 0) + (KingsDistance(b) <= 3 ? 1 : 0);
-    // The open neighbours bound every rating from above, and the limit below only grows: with no more of them
-    // than the limit, the rating stays within it.
-    const u64 open = BlackKingOpenNeighboursOver(b, t);
-    if (CountSquares(open) <= t) return TSectionOutcome::Continue;
+    if (BlackFigureCount(b) != 0 || WhiteFigureCount(b) < 3) return 3;
+    return 4 + (TakenBy(b.Parent) != EMPTY ? 1 : 0) + (KingsDistance(b) <= 3 ? 1 : 0);
+}
+
+// The main form past the bound of the open neighbours (`open`, more of them than the limit `t`).
+[[gnu::noinline]] TSectionOutcome MainFormPastOpen(TChessboard& b, int t, u64 open)
+{
+    const int whiteOfficers = WhiteFigureCount(b);
     u8 r;
     if (b.WhiteQueens <= 2) {
         r = RateBlackKingFlightFieldsAmong(b, (u8)t, 255, open);
@@ -227,6 +229,13 @@ TSectionOutcome MainForm(TChessboard& b)
     return TSectionOutcome::Prune;
 }
 
+// The strict form: at most two free fields, unless White mates at once.
+[[gnu::noinline]] TSectionOutcome StrictForm(TChessboard& b)
+{
+    if (FreeFieldsOfLiftedBlackKing(b) > 2 && !b.HasWhiteMateInOne()) return TSectionOutcome::Prune;
+    return TSectionOutcome::Continue;
+}
+
 } // namespace
 
 TSectionOutcome TestSurroundedBlackKing(TSpecialHeuristicsTestContext& c)
@@ -235,13 +244,16 @@ TSectionOutcome TestSurroundedBlackKing(TSpecialHeuristicsTestContext& c)
     if (!b.PlyStack) return TSectionOutcome::Continue;
     const TSearchStateData& s = b.PlyStack->SearchState.Data;
     if ((b.Heur & SH_FINDFORCEDMATE) && s.CustomThreatLevel != 0) return TSectionOutcome::Continue;
-    if (s.SurroundedKingStrict) {
-        if (FreeFieldsOfLiftedBlackKing(b) > 2 && !b.HasWhiteMateInOne()) return TSectionOutcome::Prune;
-        return TSectionOutcome::Continue;
-    }
+    if (s.SurroundedKingStrict) return StrictForm(b);
     // The other forms look at the moves that led here (the last one at least): a board without a parent
     // has none to look at, and reading them would follow a null parent.
     if (!b.Parent) return TSectionOutcome::Continue;
     if (b.NodeFlags & kSmallMaterial) return SmallMaterialForm(b);
-    return MainForm(b);
+    // The open neighbours bound every rating of the main form from above, and its limit only grows: with no
+    // more of them than the first limit, the rating stays within it. Most positions end here, before the rest
+    // of the form is entered.
+    const int t = MainFormLimit(b);
+    const u64 open = BlackKingOpenNeighboursOver(b, t);
+    if (CountSquares(open) <= t) return TSectionOutcome::Continue;
+    return MainFormPastOpen(b, t, open);
 }
