@@ -8,6 +8,7 @@
 #include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/boardtests/PositionTestPredicates.h"
 #include "search/boardmeasures/CheckParryPredicates.h"
+#include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/heuristictests/ThreeMovesToMate.h"
 #include "tests/search/SearchTestSupport.h"
 #include "tests/support/RandomPositions.h"
@@ -165,6 +166,35 @@ TEST(ThreeMovesToMate, RoomForTheDistanceRuleEqualsTheThreeCounts)
             }
     EXPECT_GT(room, 1000);
     EXPECT_GT(none, 1500);
+}
+
+// The section answers as its two steps on random positions, at every ply count below the distance rule's and
+// with and without a parent board (the free-field step reads the king's room one move earlier): the bounds on
+// the plies left and on White's material that it asks before the steps never keep a position that a step cuts.
+TEST(ThreeMovesToMate, SectionAnswersAsItsSteps)
+{
+    std::mt19937 random(20261231);
+    const char* materials[] = {"", "R", "Q", "N", "B", "BN", "NN", "NNN", "BBN", "QN", "RB", "Rp", "QNp", "NP", "BNp", "Rbnp", "Pqrbnpp", "RR", "Bnnbb"};
+    int pruned = 0, kept = 0;
+    for (const char* men : materials)
+        for (int plies = 1; plies <= 16; ++plies)
+            for (int i = 0; i < 60; ++i) {
+                TBenchPosition position;
+                ASSERT_TRUE(SetUpRandomPosition(position, random, men, plies));
+                TChessboard& b = position.Root();
+                TChessboard parent = b;
+                for (const bool withParent : {false, true}) {
+                    b.Parent = withParent ? &parent : nullptr;
+                    b.Heur = SH_3MOVESTOMATE;
+                    TSpecialHeuristicsTestContext c{b, nullptr};
+                    const bool broken = IsThreeMovesToMateBroken(b);
+                    ASSERT_EQ(TestThreeMovesToMate(c), broken ? TSectionOutcome::Prune : TSectionOutcome::Continue)
+                        << FieldsText(b) << " plies " << plies << (withParent ? " with parent" : "");
+                    broken ? ++pruned : ++kept;
+                }
+            }
+    EXPECT_GT(pruned, 300);
+    EXPECT_GT(kept, 10000);
 }
 
 } // namespace
