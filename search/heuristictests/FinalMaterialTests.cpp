@@ -8,6 +8,7 @@
 // white pawns that might still cover a field), they prune with SHV_PRUNE, which the heuristic passes
 // read and no fact rests on.
 #include <algorithm>
+#include <bit>
 
 #include "core/AttacksGeometry.h"
 #include "core/BoardQueries.h"
@@ -179,20 +180,17 @@ TSpecialHeuristicsVerdict TestFinalMaterial(TSpecialHeuristicsTestContext& c, i3
     }
     // T4: a lone queen against a black queen that cannot be won.
     if (b.WhiteQueens != 1 || minors != 0 || b.BlackQueens == 0 || d < 4) return SHV_KEEP;
-    int queen = 255;
-    for (int sq = 0; sq < 64; ++sq)
-        if (b.Fields[sq] == BQUEEN) {
-            queen = sq;
-            break;
-        }
-    if (queen == 255) return SHV_KEEP;
-    const int n = FreeFieldsOfLiftedBlackKing(b);
+    // The black queen on the lowest square, as a walk up the board meets it first.
+    const u64 queens = SquaresWithCode(b.Fields, BQUEEN);
+    if (!queens) return SHV_KEEP;
+    const int queen = std::countr_zero(queens);
     const int qf = SquareFile(queen), qr = SquareRank(queen);
     const int kf = b.BlackKingFile, kr = b.BlackKingRank;
+    // The free fields are counted past the queen's line to the king, which keeps the position without them.
     if (KingDistance(qf, qr, kf, kr) <= 1) {
-        if (n <= 2) return SHV_KEEP;
+        if (FreeFieldsOfLiftedBlackKing(b) <= 2) return SHV_KEEP;
     } else {
-        if (n < 4 || AreOnOneLine(qf, qr, kf, kr)) return SHV_KEEP;
+        if (AreOnOneLine(qf, qr, kf, kr) || FreeFieldsOfLiftedBlackKing(b) < 4) return SHV_KEEP;
     }
     if (!HasBlackQueenNoSafeSquare(b, queen) && !IsFieldAttackedByWhite(b, qf, qr)) return heuristic(-13);
     return SHV_KEEP;

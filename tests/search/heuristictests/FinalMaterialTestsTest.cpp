@@ -10,10 +10,15 @@
 #include <random>
 
 #include "core/AttacksGeometry.h"
+#include "core/BoardQueries.h"
 #include "core/SpecialHeuristicNames.h"
+#include "search/boardfacts/BlackKingFreeFields.h"
 #include "search/heuristictests/FinalMaterialTests.h"
+#include "search/heuristictests/SpecialHeuristicSections.h"
 #include "search/heuristictests/SpecialHeuristicTest.h"
+#include "search/kingwalks/BlackKingZoneCounts.h"
 #include "tests/search/SearchTestSupport.h"
+#include "tests/support/RandomPositions.h"
 #include "tests/support/RookEndingOracle.h"
 
 namespace {
@@ -181,6 +186,50 @@ TEST(FinalMaterialTests, VerdictTwoOnlyWhereProved)
 // A lone minor figure against black figures that stand away from their king: under heuristics the figure is
 // given up (the black figures are not next to the king, and the board's figure fields are tracked), as a
 // heuristic's prune, not as the verdict 2; without heuristics nothing is pruned, since no proof holds.
+// The lone queen's rule against a black queen, as a walk over the squares reads it: the first black queen
+// from a1 on, the black king's free fields, the queen's distance and line to the king, and whether the black
+// queen can be won. -13 for a prune, 0 for a keep.
+int LoneQueenRuleReference(const TChessboard& b)
+{
+    if (b.PliesLeft == 0 || b.WhiteQueens != 1 || b.BlackQueens == 0) return 0;
+    if (KingDistance(b.WhiteKingFile, b.WhiteKingRank, b.BlackKingFile, b.BlackKingRank) < 4) return 0;
+    int queen = -1;
+    for (int sq = 0; sq < 64 && queen < 0; ++sq)
+        if (b.Fields[sq] == BQUEEN) queen = sq;
+    if (queen < 0) return 0;
+    const int n = FreeFieldsOfLiftedBlackKing(b);
+    const int qf = SquareFile(queen), qr = SquareRank(queen);
+    if (KingDistance(qf, qr, b.BlackKingFile, b.BlackKingRank) <= 1 ? n <= 2 : n < 4 || AreOnOneLine(qf, qr, b.BlackKingFile, b.BlackKingRank))
+        return 0;
+    return !HasBlackQueenNoSafeSquare(b, queen) && !IsFieldAttackedByWhite(b, qf, qr) ? -13 : 0;
+}
+
+// A lone white queen against black queens (one or two, with other black men or not) is kept or given up as
+// the reference says, on random positions at several ply counts.
+TEST(FinalMaterialTests, LoneQueenAgainstBlackQueenAnswersAsTheReference)
+{
+    std::mt19937 random(20270101);
+    const char* materials[] = {"Qq", "Qqq", "Qqp", "Qqr", "Qqbn", "Qqqpp"};
+    int pruned = 0, kept = 0;
+    for (const char* men : materials)
+        for (int plies = 1; plies <= 12; ++plies)
+            for (int i = 0; i < 150; ++i) {
+                TBenchPosition position;
+                ASSERT_TRUE(SetUpRandomPosition(position, random, men, plies));
+                TChessboard& b = position.Root();
+                b.Heur = SH_KEYLINE;
+                TSpecialHeuristicsTestContext c{b, nullptr};
+                i32 reason = 0;
+                const TSpecialHeuristicsVerdict verdict = TestFinalMaterial(c, reason);
+                const int expected = LoneQueenRuleReference(b);
+                ASSERT_EQ(verdict, expected ? SHV_PRUNE : SHV_KEEP) << FenOf(b) << " plies " << plies;
+                if (expected) ASSERT_EQ(reason, expected) << FenOf(b);
+                expected ? ++pruned : ++kept;
+            }
+    EXPECT_GT(pruned, 200);
+    EXPECT_GT(kept, 1000);
+}
+
 TEST(FinalMaterialTests, LoneMinorFigureGivenUpUnderHeuristicsOnly)
 {
     const char* fens[] = {
