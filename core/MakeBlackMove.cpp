@@ -141,8 +141,7 @@ void ClearWatchedSquare(TChessboard& b, int square)
     const bool straight = !IsDiagonalDirection(direction);
     // Without a black slider of the line's kind nothing is uncovered: asked before the line's geometry.
     if (straight ? b.BlackRooks + b.BlackQueens == 0 : b.BlackBishops + b.BlackQueens == 0) return (i8)result;
-    if (!CanBlackMoveOpenLineToKing(b, straight, SquareFile(from), SquareRank(from), tf, tr, kf, kr, movedCode))
-        return (i8)result;
+    if (!CanBlackMoveOpenLineToKingOnRay(b, direction, from, checkSquare, king, movedCode)) return (i8)result;
     const int s = FirstSquareOnRay(king, direction, occupied);
     if (s >= 0 && s != checkSquare && (straight ? IsBlackLineSlider(b.Fields[s]) : IsBlackDiagonalSlider(b.Fields[s]))) add(s);
     return (i8)result;
