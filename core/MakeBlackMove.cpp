@@ -64,7 +64,9 @@ inline bool ExposesBlackKing(const TChessboard& b, int square, u64 occupied)
     } else if (kf >= 0 && KingDistance(kf, kr, file, rank) <= 1) {
         return true;
     }
-    return AttackScan::IsAttackedByWhitePawnOrKnight(b, file, rank) || AttackScan::IsAttackedByWhiteSlider(b, target, occupied);
+    // Without white pawns and knights (the endings of king and rook or queen) their squares are not read.
+    if (b.WhitePawns + b.WhiteKnights != 0 && AttackScan::IsAttackedByWhitePawnOrKnight(b, file, rank)) return true;
+    return AttackScan::IsAttackedByWhiteSlider(b, target, occupied);
 }
 
 // The kinds of reach of a black man by its figure type (bits of WhiteReach).
