@@ -342,8 +342,8 @@ i8 TChessboard::MakeBlackMoveBody(TMove* move, bool assumeLegal)
             return -1;
         }
     }
-    // 10. The hook's own first test is read here: on most boards it returns at once, and the call is left out.
-    if (PliesLeft >= 10 && Pass == 1 && WhiteQueens == 1 && WhiteRooks + WhitePawns == 0) ApplySingleQueenMateHook(captured != EMPTY);
+    // 10. The hook's own first tests are read here: on most boards they end it at once, and the call is left out.
+    if (IsSingleQueenMateHookDue(*this, captured != EMPTY)) ApplySingleQueenMateHook(captured != EMPTY);
     // 11.
     if constexpr (Variant == BM_SEARCH) {
         if (d && PliesLeft < PlyStackSlots) d->PerPlyWord[PliesLeft] = 0;

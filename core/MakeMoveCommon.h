@@ -342,6 +342,17 @@ inline bool AreDrawTestsDueAfterBlackMove(const TChessboard& b, bool blackCaptur
     return promoted == FT_BISHOP || promoted == FT_KNIGHT;
 }
 
+// The single-queen-mate hook after a Black move has something to look at: deep in the first pass, White's lone
+// queen without rook or pawn, and a change of material just now, by this Black capture or by White's move before
+// it (a capture or a promotion).
+inline bool IsSingleQueenMateHookDue(const TChessboard& b, bool blackCaptured)
+{
+    if (b.PliesLeft < 10 || b.Pass != 1 || b.WhiteQueens != 1 || b.WhiteRooks + b.WhitePawns != 0) return false;
+    if (blackCaptured) return true;
+    const TChessboard* parent = b.Parent;
+    return parent && (parent->LastMove.PromotionType() != 0 || (parent->Parent && parent->Parent->Fields[parent->LastMove.To] != EMPTY));
+}
+
 // The draw test after a Black king move has something to look at: a bare black king against king and one pawn,
 // with or without bishops. Otherwise it answers 1 at once.
 inline bool IsDrawTestDueAfterBlackKingMove(const TChessboard& b)
