@@ -4,6 +4,8 @@
 // points share one body, compiled once for the king's steps and once for all other moves; the
 // user-interface twins leave out the draw tests they do not use.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "core/AttacksGeometry.h"
 #include "core/AttacksInternal.h"
@@ -17,6 +19,8 @@
 #include "core/SpecialHeuristicNames.h"
 
 using namespace MakeMoveCommon;
+
+static_assert(std::endian::native == std::endian::little, "a move's word holds From in its low byte");
 
 namespace {
 
@@ -213,8 +217,10 @@ i8 TChessboard::MakeBlackMoveBody(TMove* move, bool assumeLegal)
     }
     // The last move is put together from the record's bytes: reading the record back whole right after a
     // byte store into it (here, or the caller's when it wrote the record) would wait for that store.
-    const TMove made{(u8)from, (u8)to, move->Promotion, (u8)(enPassant ? 1 : 0)};
-    move->SortKey = made.SortKey;
+    // The record is kept as one word until it is stored whole.
+    const u8 promotionByte = move->Promotion;
+    const u32 made = (u32)from | (u32)to << 8 | (u32)promotionByte << 16 | (u32)(enPassant ? 1 : 0) << 24;
+    move->SortKey = (u8)(enPassant ? 1 : 0);
 
     // A king step onto a free square is tested before the board is written: the test reads none of the two
     // squares the step changes and is handed the occupied squares as they will be, so an illegal step (many of
@@ -223,7 +229,7 @@ i8 TChessboard::MakeBlackMoveBody(TMove* move, bool assumeLegal)
     if (kingStepToFree && !assumeLegal && IsKingTargetAttackedByWhite(*this, to, (occupied & ~(1ull << from)) | 1ull << to)) return 0;
 
     // 2. Placing.
-    const u8 promotion = KingStep ? 0 : move->PromotionType();
+    const u8 promotion = KingStep ? 0 : (u8)(promotionByte & FT_TYPE_MASK);
     if (promotion) {
         Fields[to] = (u8)(FC_BLACK | promotion);
         RecordBlackPromotion(move);
@@ -319,7 +325,7 @@ i8 TChessboard::MakeBlackMoveBody(TMove* move, bool assumeLegal)
     }
 
     // 7.-8. Last move, check on the white king, the ply.
-    LastMove = made;
+    std::memcpy(&LastMove, &made, sizeof made);
     const u8 checking = Fields[castling ? (SquareFile(to) == 6 ? 61 : 59) : to];
     // A king step's own square gives no check: with the king's code known, only the uncovered line is looked at.
     if (KingStep && checking == BKING) WhiteKingChecker = BlackMoveCheck(*this, from, to, BKING, false, occupied);
