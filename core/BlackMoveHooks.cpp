@@ -6,6 +6,7 @@
 #include "core/ChessCoreHooks.h"
 #include "core/Chessboard.h"
 #include "core/FieldList.h"
+#include "core/MakeMoveCommon.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
 
@@ -75,10 +76,7 @@ void TChessboard::ApplyKeyFieldRule(int from, int to)
 // the single-queen-mate pattern (with a lone minor figure lifted for the test).
 void TChessboard::ApplySingleQueenMateHook(bool blackCaptured)
 {
-    if (PliesLeft < 10 || Pass != 1 || WhiteQueens != 1 || WhiteRooks + WhitePawns != 0) return;
-    const bool whiteChanged =
-        Parent && (Parent->LastMove.PromotionType() != 0 || (Parent->Parent && Parent->Parent->Fields[Parent->LastMove.To] != EMPTY));
-    if (!blackCaptured && !whiteChanged) return;
+    if (!MakeMoveCommon::IsSingleQueenMateHookDue(*this, blackCaptured)) return;
     const TSearchStateData* d = PlyStack ? &PlyStack->SearchState.Data : nullptr;
     if (d && (d->InDeepeningSearch || d->MateProbeNesting)) return;
     if (Heur & SH_SINGLEQUEENMATE) {

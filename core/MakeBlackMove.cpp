@@ -4,6 +4,8 @@
 // points share one body, compiled once for the king's steps and once for all other moves; the
 // user-interface twins leave out the draw tests they do not use.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "core/AttacksGeometry.h"
 #include "core/AttacksInternal.h"
@@ -17,6 +19,8 @@
 #include "core/SpecialHeuristicNames.h"
 
 using namespace MakeMoveCommon;
+
+static_assert(std::endian::native == std::endian::little, "a move's word holds From in its low byte");
 
 namespace {
 
@@ -64,7 +68,9 @@ inline bool ExposesBlackKing(const TChessboard& b, int square, u64 occupied)
     } else if (kf >= 0 && KingDistance(kf, kr, file, rank) <= 1) {
         return true;
     }
-    return AttackScan::IsAttackedByWhitePawnOrKnight(b, file, rank) || AttackScan::IsAttackedByWhiteSlider(b, target, occupied);
+    // Without white pawns and knights (the endings of king and rook or queen) their squares are not read.
+    if (b.WhitePawns + b.WhiteKnights != 0 && AttackScan::IsAttackedByWhitePawnOrKnight(b, file, rank)) return true;
+    return AttackScan::IsAttackedByWhiteSlider(b, target, occupied);
 }
 
 // The kinds of reach of a black man by its figure type (bits of WhiteReach).
@@ -141,8 +147,7 @@ void ClearWatchedSquare(TChessboard& b, int square)
     const bool straight = !IsDiagonalDirection(direction);
     // Without a black slider of the line's kind nothing is uncovered: asked before the line's geometry.
     if (straight ? b.BlackRooks + b.BlackQueens == 0 : b.BlackBishops + b.BlackQueens == 0) return (i8)result;
-    if (!CanBlackMoveOpenLineToKing(b, straight, SquareFile(from), SquareRank(from), tf, tr, kf, kr, movedCode))
-        return (i8)result;
+    if (!CanBlackMoveOpenLineToKingOnRay(b, direction, from, checkSquare, king, movedCode)) return (i8)result;
     const int s = FirstSquareOnRay(king, direction, occupied);
     if (s >= 0 && s != checkSquare && (straight ? IsBlackLineSlider(b.Fields[s]) : IsBlackDiagonalSlider(b.Fields[s]))) add(s);
     return (i8)result;
@@ -212,8 +217,10 @@ i8 TChessboard::MakeBlackMoveBody(TMove* move, bool assumeLegal)
     }
     // The last move is put together from the record's bytes: reading the record back whole right after a
     // byte store into it (here, or the caller's when it wrote the record) would wait for that store.
-    const TMove made{(u8)from, (u8)to, move->Promotion, (u8)(enPassant ? 1 : 0)};
-    move->SortKey = made.SortKey;
+    // The record is kept as one word until it is stored whole.
+    const u8 promotionByte = move->Promotion;
+    const u32 made = (u32)from | (u32)to << 8 | (u32)promotionByte << 16 | (u32)(enPassant ? 1 : 0) << 24;
+    move->SortKey = (u8)(enPassant ? 1 : 0);
 
     // A king step onto a free square is tested before the board is written: the test reads none of the two
     // squares the step changes and is handed the occupied squares as they will be, so an illegal step (many of
@@ -222,7 +229,7 @@ i8 TChessboard::MakeBlackMoveBody(TMove* move, bool assumeLegal)
     if (kingStepToFree && !assumeLegal && IsKingTargetAttackedByWhite(*this, to, (occupied & ~(1ull << from)) | 1ull << to)) return 0;
 
     // 2. Placing.
-    const u8 promotion = KingStep ? 0 : move->PromotionType();
+    const u8 promotion = KingStep ? 0 : (u8)(promotionByte & FT_TYPE_MASK);
     if (promotion) {
         Fields[to] = (u8)(FC_BLACK | promotion);
         RecordBlackPromotion(move);
@@ -318,7 +325,7 @@ i8 TChessboard::MakeBlackMoveBody(TMove* move, bool assumeLegal)
     }
 
     // 7.-8. Last move, check on the white king, the ply.
-    LastMove = made;
+    std::memcpy(&LastMove, &made, sizeof made);
     const u8 checking = Fields[castling ? (SquareFile(to) == 6 ? 61 : 59) : to];
     // A king step's own square gives no check: with the king's code known, only the uncovered line is looked at.
     if (KingStep && checking == BKING) WhiteKingChecker = BlackMoveCheck(*this, from, to, BKING, false, occupied);
@@ -341,8 +348,8 @@ i8 TChessboard::MakeBlackMoveBody(TMove* move, bool assumeLegal)
             return -1;
         }
     }
-    // 10. The hook's own first test is read here: on most boards it returns at once, and the call is left out.
-    if (PliesLeft >= 10 && Pass == 1 && WhiteQueens == 1 && WhiteRooks + WhitePawns == 0) ApplySingleQueenMateHook(captured != EMPTY);
+    // 10. The hook's own first tests are read here: on most boards they end it at once, and the call is left out.
+    if (IsSingleQueenMateHookDue(*this, captured != EMPTY)) ApplySingleQueenMateHook(captured != EMPTY);
     // 11.
     if constexpr (Variant == BM_SEARCH) {
         if (d && PliesLeft < PlyStackSlots) d->PerPlyWord[PliesLeft] = 0;

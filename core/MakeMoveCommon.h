@@ -250,6 +250,42 @@ inline bool CanBlackMoveOpenLineToKing(const TChessboard& b, bool straight, int 
     return !stayedBetween || FigureType(movedCode) == FT_KNIGHT;
 }
 
+// For every square and direction, the squares that lie that way on both axes: for a file or rank the ray itself,
+// for a diagonal the whole quarter of the board beyond the square's file and rank.
+inline constexpr struct TQuarterTables {
+    u64 Ahead[64][8];
+} QuarterTables = [] {
+    TQuarterTables t{};
+    constexpr int kSteps[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    for (int sq = 0; sq < 64; ++sq)
+        for (int d = 0; d < 8; ++d)
+            for (int to = 0; to < 64; ++to)
+                if (Sign(SquareFile(to) - SquareFile(sq)) == kSteps[d][0] && Sign(SquareRank(to) - SquareRank(sq)) == kSteps[d][1])
+                    t.Ahead[sq][d] |= 1ull << to;
+    return t;
+}();
+
+// CanBlackMoveOpenLineToKing for a white king on the board, `direction` being the ray from the king through
+// `from`: the man stayed between when its new square lies from `from` towards the king on both axes, which
+// one table word answers (the opposite direction, index ^ 4).
+inline bool CanBlackMoveOpenLineToKingOnRay(const TChessboard& b, int direction, int from, int to, int king, u8 movedCode)
+{
+    const int ff = SquareFile(from), fr = SquareRank(from);
+    if (!IsDiagonalDirection(direction)) {
+        if (b.BlackRooks + b.BlackQueens == 0) return false;
+        if (IsEdgeSquare(ff, fr)) {
+            const int kf = SquareFile(king), kr = SquareRank(king);
+            const bool sharesFile = (ff == 0 || ff == 7) && ff == kf;
+            const bool sharesRank = (fr == 0 || fr == 7) && fr == kr;
+            return (sharesFile && SquareFile(to) != ff) || (sharesRank && SquareRank(to) != fr);
+        }
+    } else {
+        if (b.BlackBishops + b.BlackQueens == 0 || IsEdgeSquare(ff, fr)) return false;
+        if (FigureType(movedCode) == FT_KNIGHT) return true;
+    }
+    return !((QuarterTables.Ahead[from][direction ^ 4] >> to) & 1);
+}
+
 // The check on the white king after a Black move (0xFF none, a square, or 64 for a double check), by
 // walking the lines square by square; the maker's own test reads tables and must answer the same.
 inline i8 BlackMoveCheckByRule(const TChessboard& b, int from, int to, u8 movedCode, bool castling)
@@ -304,6 +340,17 @@ inline bool AreDrawTestsDueAfterBlackMove(const TChessboard& b, bool blackCaptur
     if (!b.Parent) return false;
     const u8 promoted = b.Parent->LastMove.PromotionType();
     return promoted == FT_BISHOP || promoted == FT_KNIGHT;
+}
+
+// The single-queen-mate hook after a Black move has something to look at: deep in the first pass, White's lone
+// queen without rook or pawn, and a change of material just now, by this Black capture or by White's move before
+// it (a capture or a promotion).
+inline bool IsSingleQueenMateHookDue(const TChessboard& b, bool blackCaptured)
+{
+    if (b.PliesLeft < 10 || b.Pass != 1 || b.WhiteQueens != 1 || b.WhiteRooks + b.WhitePawns != 0) return false;
+    if (blackCaptured) return true;
+    const TChessboard* parent = b.Parent;
+    return parent && (parent->LastMove.PromotionType() != 0 || (parent->Parent && parent->Parent->Fields[parent->LastMove.To] != EMPTY));
 }
 
 // The draw test after a Black king move has something to look at: a bare black king against king and one pawn,

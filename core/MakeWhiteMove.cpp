@@ -42,6 +42,8 @@ bool ExposesWhiteKingByWalk(const TChessboard& b, int square)
 // table alone.
 inline bool ExposesWhiteKing(const TChessboard& b, int square, u64 occupied)
 {
+    // Without a black slider (the endings against the bare king) nothing is looked up.
+    if (b.BlackBishops + b.BlackRooks + b.BlackQueens == 0) return false;
     const int kf = b.WhiteKingFile, kr = b.WhiteKingRank;
     if ((unsigned)kf >= 8 || (unsigned)kr >= 8) return ExposesWhiteKingByWalk(b, square);
     const int king = MakeSquare(kf, kr);
@@ -66,7 +68,7 @@ inline bool IsAttackedByBlackAmong(const TChessboard& b, int target, u64 occupie
     } else if (kf >= 0 && KingDistance(kf, kr, file, rank) <= 1) {
         return true;
     }
-    if (rank <= 5) {
+    if (rank <= 5 && b.BlackPawns != 0) {
         if (file >= 1 && IsPawnOf<false>(b.Fields[target + 7])) return true;
         if (file <= 6 && IsPawnOf<false>(b.Fields[target + 9])) return true;
     }

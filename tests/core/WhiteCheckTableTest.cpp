@@ -133,6 +133,42 @@ TEST(BlackMoveCheckTable, CastlingChecksFromTheRookSquare)
         }
 }
 
+// The maker asks whether the vacated square can open a line to the white king from one table word; for every
+// king square, every square on a line with it, every new square and every black man, with and without the black
+// sliders of each kind, it must answer as the coordinate rule does.
+TEST(BlackMoveCheckTable, OpenedLineFromTheTableAsByTheRule)
+{
+    const u8 movedCodes[] = {BPAWN, BKNIGHT, BBISHOP, BROOK, BQUEEN, BKING};
+    struct TSliders {
+        u8 Bishops, Rooks, Queens;
+    };
+    const TSliders sliders[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {2, 2, 0}};
+    int opened = 0, closed = 0;
+    for (const TSliders& s : sliders)
+        for (int king = 0; king < 64; ++king)
+            for (int from = 0; from < 64; ++from) {
+                const int direction = RayTables.Direction[king][from];
+                if (direction == 255) continue;
+                TChessboard b;
+                b.InitEmpty(false);
+                b.BlackBishops = s.Bishops, b.BlackRooks = s.Rooks, b.BlackQueens = s.Queens;
+                const bool straight = !IsDiagonalDirection(direction);
+                const int kf = SquareFile(king), kr = SquareRank(king), ff = SquareFile(from), fr = SquareRank(from);
+                for (int to = 0; to < 64; ++to) {
+                    if (to == from || to == king) continue;
+                    for (const u8 moved : movedCodes) {
+                        const bool rule = CanBlackMoveOpenLineToKing(b, straight, ff, fr, SquareFile(to), SquareRank(to), kf, kr, moved);
+                        ASSERT_EQ(CanBlackMoveOpenLineToKingOnRay(b, direction, from, to, king, moved), rule)
+                            << "king " << king << ", from " << from << " to " << to << ", man " << (int)moved << ", sliders "
+                            << (int)s.Bishops << (int)s.Rooks << (int)s.Queens;
+                        (rule ? opened : closed) += 1;
+                    }
+                }
+            }
+    EXPECT_GT(opened, 100000);
+    EXPECT_GT(closed, 100000);
+}
+
 // Without its white king a board answers by the walk of the lines.
 TEST(BlackMoveCheckTable, BoardWithoutWhiteKing)
 {
