@@ -46,6 +46,8 @@ struct TReplyFilterNode {
     // per pass
     u8 SecondPass = 0;
     bool BlackMaterialDominant = false;
+    // The squares from which a black slider may pin a white figure to the white king (WhiteKingPinLineSquares).
+    u64 WhiteKingPinSquares = 0;
     i8 EdgeCode = 0;
     u8 WhiteLineFigureCount = 0;
     int BlackKingFreeFields = 0;

@@ -123,19 +123,14 @@ bool DoesBlackFigureAttackWhiteNonPawnFigure(const TChessboard& b, int square)
     return false;
 }
 
-bool DoesRookLineFromFieldHitUnprotectedWhiteMinor(const TChessboard& b, int square)
+bool DoesRookReachHitUnprotectedWhiteMinor(const TChessboard& b, const TBlackSliderReach& reach, u64 whiteMinors)
 {
-    // No white knight or bishop on the square's file or rank: no ray can meet one first.
-    const u64 minors = SquaresWithCode(b.Fields, WKNIGHT) | SquaresWithCode(b.Fields, WBISHOP);
-    if (!(minors & LineTables.Straights[square])) return false;
-    const u64 occupied = OccupiedSquares(b.Fields);
-    // The first figure along each file and rank direction.
-    for (int d = 0; d < 8; d += 2) {
-        const u64 met = RayTables.Ray[square][d] & occupied;
-        if (!met) continue;
-        const int first = NearestOnRay(met, d);
-        const u8 c = b.Fields[first];
-        if ((c == WKNIGHT || c == WBISHOP) && !IsFieldAttackedByWhite(b, SquareFile(first), SquareRank(first))) return true;
+    // Each ray's reach ends on its first figure: the reached occupied squares are those first figures.
+    u64 met = (reach.Straight[0] | reach.Straight[1] | reach.Straight[2] | reach.Straight[3]) & reach.Occupied & whiteMinors;
+    while (met) {
+        const int first = std::countr_zero(met);
+        met &= met - 1;
+        if (!IsFieldAttackedByWhite(b, SquareFile(first), SquareRank(first))) return true;
     }
     return false;
 }

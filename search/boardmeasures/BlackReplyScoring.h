@@ -10,8 +10,12 @@ bool IsAnyListedFigureCheaperThan(const TChessboard& board, u8 count, const u8* 
 bool DoesBlackFigureAttackWhiteFigureNearBlackKing(const TChessboard& board, int square);
 // The black figure on the square attacks a white figure other than the king and the pawns.
 bool DoesBlackFigureAttackWhiteNonPawnFigure(const TChessboard& board, int square);
-// The first figure along a rank or file from the square is a white minor White does not protect.
-bool DoesRookLineFromFieldHitUnprotectedWhiteMinor(const TChessboard& board, int square);
+// The first figure along a rank or file from the reach's square is a white minor White does not protect:
+// `reach` is the black rook's on the board (its occupied squares those of the board), `whiteMinors` the
+// squares of the board's white knights and bishops (a further square counts for nothing unless a ray of the
+// reach ends on it).
+struct TBlackSliderReach;
+bool DoesRookReachHitUnprotectedWhiteMinor(const TChessboard& board, const TBlackSliderReach& reach, u64 whiteMinors);
 // A black knight can check from a square White does not attack that also forks the square.
 bool CanBlackKnightForkKingAndField(const TChessboard& board, int square);
 // The first white figure on each diagonal from the square (down-left, up-left, down-right,

@@ -216,17 +216,17 @@ int StraightReachFrom(TReplyFilterNode& node, int from)
     return node.BlackSliderReachCache[1][from];
 }
 
-// A white knight or bishop of the node's board stands on the file or the rank of `to`: the only boards on which
-// the rook line test can find one. The reply's board has the same minors off `to` (a reply takes one only on its
-// destination), and the test looks at the file and the rank beyond `to` alone.
-bool MayRookLineMeetWhiteMinor(TReplyFilterNode& node, int to)
+// The white knights' and bishops' squares of the node's board, made at the first reply of the pass that asks
+// for them. A reply's board has the same minors but for one it takes on its destination, and a rook's rays from
+// its destination never end there: for the rook line test these squares are the reply's board's.
+u64 WhiteMinorSquaresOf(TReplyFilterNode& node)
 {
     if (!node.WhiteMinorSquaresKnown) {
         const u8* fields = node.Board->Fields;
         node.WhiteMinorSquares = SquaresWithCode(fields, WKNIGHT) | SquaresWithCode(fields, WBISHOP);
         node.WhiteMinorSquaresKnown = true;
     }
-    return (node.WhiteMinorSquares & LineTables.Straights[to]) != 0;
+    return node.WhiteMinorSquares;
 }
 
 void ScoreRook(TReplyFilterNode& node, TReplyScore& s)
@@ -251,7 +251,7 @@ void ScoreRook(TReplyFilterNode& node, TReplyScore& s)
     const int wk = b.WhiteKingSquare();
     if (SquareFile(from) == SquareFile(wk) || SquareRank(from) == SquareRank(wk)) s.Fine += 1;
     if (SquareFile(to) == SquareFile(wk) || SquareRank(to) == SquareRank(wk)) s.Fine -= 1;
-    if (MayRookLineMeetWhiteMinor(node, to) && DoesRookLineFromFieldHitUnprotectedWhiteMinor(c, to)) s.Fine -= 1;
+    if (DoesRookReachHitUnprotectedWhiteMinor(c, reach, WhiteMinorSquaresOf(node))) s.Fine -= 1;
     if (b.BlackQueens != 0) ScoreKingZoneReach(node, s, reach);
 }
 

@@ -223,7 +223,7 @@ private:
         // read the figure that stands on the destination there; read as the pawn it was before the move, a new
         // queen that pins a white figure would score as no pin at all.
         // A pin needs the destination on a line with the white king and a square between them.
-        if (!MayReplyPinWhiteFigure(C, To) || !DoesLastBlackMovePinWhiteFigure(C)) return;
+        if (!MayReplyPinWhiteFigure(N, C, To) || !DoesLastBlackMovePinWhiteFigure(C)) return;
         const bool hanging = IsFieldAttackedByWhite(C, File(To), Rank(To)) && !C.IsFieldAttackedByBlackExceptKing(File(To), Rank(To));
         if (!hanging) R.Main -= 5;
     }

@@ -305,6 +305,7 @@ void StartReplyFilterPass(TReplyFilterNode& node)
     const int white = MaterialSum(b.WhiteBishops + b.WhiteKnights, b.WhiteQueens, b.WhiteRooks, b.WhitePawns);
     const int black = MaterialSum(b.BlackBishops + b.BlackKnights, b.BlackQueens, b.BlackRooks, b.BlackPawns);
     node.BlackMaterialDominant = (b.NodeFlags & 0x0100) != 0 || 2 * white - 2 <= black;
+    node.WhiteKingPinSquares = WhiteKingPinLineSquares(b);
     node.AdvancedWhitePawnSquare = NoSquare;
     node.AdvancedPawnSquareAttacked = node.AdvancedPawnNextSquareAttacked = false;
     if ((b.NodeFlags & 0x0008) || node.WhiteFigureCount == 0) {

@@ -168,15 +168,22 @@ inline bool MayLateRulesScore(const TReplyFilterNode& node, const TReplyScore& r
     return king < 64 ? (StepTargets.King[king] >> from & 1) != 0 : KingDistance(from, king) == 1;
 }
 
+// The squares on a line with the white king and not beside it (all squares without the king on a square):
+// the white king stays on its square through every black reply, so the node's set serves them all.
+inline u64 WhiteKingPinLineSquares(const TChessboard& board)
+{
+    const int wk = board.WhiteKingSquare();
+    return wk < 64 ? (LineTables.Straights[wk] | LineTables.Diagonals[wk]) & ~StepTargets.King[wk] : ~0ull;
+}
+
 // The pin rule's geometry on the reply's board: a bishop, rook or queen on the destination (a promoted one as
 // well as one that moved there) on a line with the white king and not beside it. Only such a reply can pin a
 // white figure to the king; the rule asks the pin itself of these alone.
-inline bool MayReplyPinWhiteFigure(const TChessboard& child, int to)
+inline bool MayReplyPinWhiteFigure(const TReplyFilterNode& node, const TChessboard& child, int to)
 {
     const u8 t = FigureType(child.Fields[to]);
     if (t != FT_BISHOP && t != FT_ROOK && t != FT_QUEEN) return false;
-    const int wk = child.WhiteKingSquare();
-    return !(to < 64 && wk < 64 && (RayTables.Direction[to][wk] == 255 || KingDistance(to, wk) <= 1));
+    return to >= 64 || (node.WhiteKingPinSquares >> to & 1) != 0;
 }
 
 // One of the first rules has a reason to look at the reply: the white king on the edge away from the
@@ -200,7 +207,7 @@ inline bool MayKingZoneAndCheckRulesScore(const TReplyFilterNode& node, const TR
     return (node.GateTermsMade ? node.KingZoneRulesOpen : AreKingZoneRulesOpenAtNode(node)) ||
            (node.RunningBlackPawnSquare <= 63 && from != node.RunningBlackPawnSquare) || (!node.Near8 && figure) ||
            reply.Child->WhiteKingChecker >= 0 || (SquareRank(from) == 0 && b.Fields[from + 8] == BPAWN) ||
-           (node.BlackMaterialDominant && MayReplyPinWhiteFigure(*reply.Child, reply.Reply->To));
+           (node.BlackMaterialDominant && MayReplyPinWhiteFigure(node, *reply.Child, reply.Reply->To));
 }
 
 // One of the special heuristics' rules has a reason to look at the reply (the dispatch of
@@ -209,7 +216,10 @@ inline bool MaySpecialHeuristicRulesScore(const TReplyFilterNode& node, const TR
 {
     const TChessboard& b = *node.Board;
     const u32 heur = b.Heur;
-    if (heur == 0) return false;
+    // Every rule below asks for one of these heuristics: without them, one test answers for all.
+    constexpr u32 Asked = SH_DONTLETFIGUREUNBLOCK | SH_FINDFORCEDMATE | SH_DONTLOSEANYFIGURES | SH_SEASNAKE | SH_SWEEPINGWHITEROOK |
+                          SH_KEEPKINGWITHINEXTEDGE;
+    if (!(heur & Asked)) return false;
     const bool followList = !node.VerifyHeuristics && (heur & SH_FINDFORCEDMATE) && (node.EntryHeur & SH_DONTLETFIGUREUNBLOCK);
     if (((heur & SH_DONTLETFIGUREUNBLOCK) || followList) && !node.Reduced && b.PliesLeft > 2) return true;
     if ((heur & SH_DONTLOSEANYFIGURES) && (heur & SH_ASSERTBLACKKINGSURROUNDED)) return true;

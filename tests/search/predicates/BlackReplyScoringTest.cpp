@@ -205,19 +205,34 @@ TEST(BlackReplyScoring, ZoneFieldsOfSlidersAgreeWithTheWalk)
     EXPECT_GT(nonzero, 5000);
 }
 
+// The rook-line test the plain way: the first figure along each file and rank direction.
+bool HitsUnprotectedWhiteMinorByWalking(const TChessboard& b, int square)
+{
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& s : steps)
+        for (int x = SquareFile(square) + s[0], y = SquareRank(square) + s[1]; IsOnBoard(x, y); x += s[0], y += s[1]) {
+            const u8 c = b.Fields[MakeSquare(x, y)];
+            if (c == EMPTY) continue;
+            if ((c == WKNIGHT || c == WBISHOP) && !IsAttackedByWhiteByGenerators(b, MakeSquare(x, y))) return true;
+            break;
+        }
+    return false;
+}
+
 // A black bishop's, knight's, rook's or queen's move, made: its board's occupied and white squares are the
 // position's with the from-square emptied and the destination taken, so the counts asked of those sets (as
 // the reply filter asks them) agree with the counts asked of the made board, captures included.
 TEST(BlackReplyScoring, FigureReplyCountsOnDerivedSquaresAgreeWithTheMadeBoard)
 {
     std::mt19937 random(2291);
-    int compared = 0, zoneSquares = 0;
+    int compared = 0, zoneSquares = 0, lineHits = 0;
     for (int i = 0; i < 300; ++i) {
         TBenchPosition position;
         ASSERT_TRUE(SetUpRandomPosition(position, random, "QRBNPPqrrbnp", 4));
         TChessboard& b = position.Root();
         ASSERT_FALSE(b.IsWhiteToMove());
         const u64 occupied = OccupiedSquares(b.Fields), white = WhiteFigureSquares(b.Fields);
+        const u64 minors = SquaresWithCode(b.Fields, WKNIGHT) | SquaresWithCode(b.Fields, WBISHOP);
         TMove moves[MaxMovesPerPosition];
         const u8 n = GenerateFullBlackMoveList(b, moves);
         for (int k = 0; k < n; ++k) {
@@ -236,6 +251,11 @@ TEST(BlackReplyScoring, FigureReplyCountsOnDerivedSquaresAgreeWithTheMadeBoard)
             EXPECT_EQ(CountBlackSliderMoves(straight, childWhite), CountRookMovesFromFieldForBlack(child, to));
             EXPECT_EQ(CountBlackSliderMoves(both, childWhite),
                       CountBishopMovesFromFieldForBlack(child, to) + CountRookMovesFromFieldForBlack(child, to));
+            // The rook line test from the derived reach and the position's minors against the walk of the made
+            // board (the minor a reply takes stands on its destination, where no ray of the reach ends).
+            const bool lineHit = DoesRookReachHitUnprotectedWhiteMinor(child, straight, minors);
+            EXPECT_EQ(lineHit, HitsUnprotectedWhiteMinorByWalking(child, to)) << FieldsText(b) << " " << (int)m.From << "-" << to;
+            lineHits += lineHit;
             // The zone counts of the rays against the walk of the made board: for the moved figure, and for a
             // rook and a queen on its destination (a rook's count from the reach without diagonals too).
             for (const int centre : {(int)child.WhiteKingSquare(), (int)child.BlackKingSquare(), (to * 7 + k) % 64}) {
@@ -254,20 +274,7 @@ TEST(BlackReplyScoring, FigureReplyCountsOnDerivedSquaresAgreeWithTheMadeBoard)
     }
     EXPECT_GT(compared, 2000);
     EXPECT_GT(zoneSquares, 5000);
-}
-
-// The rook-line test the plain way: the first figure along each file and rank direction.
-bool HitsUnprotectedWhiteMinorByWalking(const TChessboard& b, int square)
-{
-    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (const auto& s : steps)
-        for (int x = SquareFile(square) + s[0], y = SquareRank(square) + s[1]; IsOnBoard(x, y); x += s[0], y += s[1]) {
-            const u8 c = b.Fields[MakeSquare(x, y)];
-            if (c == EMPTY) continue;
-            if ((c == WKNIGHT || c == WBISHOP) && !IsAttackedByWhiteByGenerators(b, MakeSquare(x, y))) return true;
-            break;
-        }
-    return false;
+    EXPECT_GT(lineHits, 100);
 }
 
 TEST(BlackReplyScoring, RookLinesToUnprotectedMinorsAgreeWithTheWalk)
@@ -278,9 +285,11 @@ TEST(BlackReplyScoring, RookLinesToUnprotectedMinorsAgreeWithTheWalk)
         TBenchPosition position;
         ASSERT_TRUE(SetUpRandomPosition(position, random, "QRBBNNPPqrbnpp", 3));
         const TChessboard& b = position.Root();
+        const u64 minors = SquaresWithCode(b.Fields, WKNIGHT) | SquaresWithCode(b.Fields, WBISHOP);
         for (int s = 0; s < 64; ++s) {
             const bool walked = HitsUnprotectedWhiteMinorByWalking(b, s);
-            ASSERT_EQ(DoesRookLineFromFieldHitUnprotectedWhiteMinor(b, s), walked) << FieldsText(b) << " " << s;
+            const TBlackSliderReach reach = MakeBlackSliderReach<false>(OccupiedSquares(b.Fields), s);
+            ASSERT_EQ(DoesRookReachHitUnprotectedWhiteMinor(b, reach, minors), walked) << FieldsText(b) << " " << s;
             hits += walked;
         }
     }

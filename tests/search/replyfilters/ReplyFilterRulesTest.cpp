@@ -368,6 +368,29 @@ TEST(ReplyFilterRules, FirstRulesGateTurnsAwayOnlyRepliesTheRulesLeaveAlone)
     EXPECT_GT(pins, 20);
 }
 
+// The pin squares of the node against the geometry of the two squares: for every square of the white king and
+// every destination, a destination is in the set exactly where it stands on a line with the king, not beside it.
+TEST(ReplyFilterRules, PinLineSquaresAreTheSquaresOnALineWithTheWhiteKingAwayFromIt)
+{
+    TChessboard b;
+    b.InitEmpty(false);
+    int inSet = 0;
+    for (int wk = 0; wk < 64; ++wk) {
+        b.WhiteKingFile = (i8)SquareFile(wk);
+        b.WhiteKingRank = (i8)SquareRank(wk);
+        const u64 set = WhiteKingPinLineSquares(b);
+        for (int to = 0; to < 64; ++to) {
+            const bool onLine = SquareFile(to) == SquareFile(wk) || SquareRank(to) == SquareRank(wk) ||
+                                AbsInt(SquareFile(to) - SquareFile(wk)) == AbsInt(SquareRank(to) - SquareRank(wk));
+            const bool expected = to != wk && onLine && KingDistance(to, wk) > 1;
+            ASSERT_EQ((set >> to & 1) != 0, expected) << "king " << wk << " destination " << to;
+            ASSERT_EQ(expected, RayTables.Direction[to][wk] != 255 && KingDistance(to, wk) > 1) << "king " << wk << " destination " << to;
+            inSet += expected;
+        }
+    }
+    EXPECT_GT(inSet, 1000);
+}
+
 } // namespace
 
 namespace {
