@@ -105,8 +105,8 @@ struct TWinTrace {
 // hit: the last line tried on each ply is made again (each ply's slot then holds what it held), the cleared
 // words are cleared and the last capture tried is written. The memo serves the boards of three plies and
 // more; below, a look-ahead costs little more than its replay would.
-constexpr int WinMemoEntries = 8192;
-constexpr int WinMemoMoves = 32;
+constexpr int WinMemoEntries = 32768;         // about 9 MB per thread
+constexpr int WinMemoMoves = 8;
 constexpr size_t KeyTail = offsetof(TChessboard, Heur);
 constexpr size_t WinKeyBytes = 64 + sizeof(TChessboard) - KeyTail + 8;
 static_assert(offsetof(TChessboard, Fields) == 0 && KeyTail > offsetof(TChessboard, PliesLeft) &&
