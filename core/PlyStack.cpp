@@ -97,6 +97,7 @@ TPlyStack::TPlyStack(TChessboard* rootBoard)
 TPlyStack::~TPlyStack()
 {
     if (FreeSearchMemo) FreeSearchMemo(SearchMemo);
+    if (FreeLookAheadMemo) FreeLookAheadMemo(LookAheadMemo);
     delete[] Snapshots;
     delete[] SecondBlock;
 }

@@ -99,6 +99,9 @@ public:
     // freed with the stack by the routine the owner leaves beside it (a clone starts without one).
     void* SearchMemo = nullptr;
     void (*FreeSearchMemo)(void*) = nullptr;
+    // A second cache of the same kind, kept by the material look-ahead of the move preparation.
+    void* LookAheadMemo = nullptr;
+    void (*FreeLookAheadMemo)(void*) = nullptr;
 
     explicit TPlyStack(TChessboard* rootBoard);
     ~TPlyStack();
