@@ -15,12 +15,29 @@ namespace {
 
 void SubtractAtomic(std::atomic<u32>& counter, u64 amount) { counter.fetch_sub((u32)amount); }
 
+// The stamps of the sub-register maps, handed out in turn from 1: a thread's remembered look-up starts at 0,
+// which no map has.
+std::atomic<u64> NextSubRegistersStamp{1};
+
+// The sub-register (or null) that the calling thread's last look-up found for Key in the map of that Stamp. A
+// sub-register is destroyed only by a change that renews the stamp of the map holding it, so a remembered one
+// whose stamp is still its map's is alive and still the one the map holds for the key.
+struct TLastSubRegisterLookUp {
+    u64 Stamp = 0;
+    i64 Key = 0;
+    const TTemporaryChessboardRegister<1>* Sub = nullptr;
+};
+thread_local TLastSubRegisterLookUp LastSubRegisterLookUp;
+
 } // namespace
+
+void TAggregatedTemporaryChessboardRegister::RenewSubRegistersStamp() { SubRegistersStamp = NextSubRegistersStamp.fetch_add(1); }
 
 TAggregatedTemporaryChessboardRegister::TAggregatedTemporaryChessboardRegister()
 {
     // Every look-up of the search takes Lock shared.
     Lock.CountReadersPerThread();
+    RenewSubRegistersStamp();
     const u64 now = GetTickCountMs();
     LastCleanupTick = now >= 100 ? now - 100 : 0;
 }
@@ -36,6 +53,15 @@ TAggregatedTemporaryChessboardRegister::TSubRegister* TAggregatedTemporaryChessb
 {
     const auto it = SubRegisters.find(key);
     return it == SubRegisters.end() ? nullptr : it->second.get();
+}
+
+const TAggregatedTemporaryChessboardRegister::TSubRegister* TAggregatedTemporaryChessboardRegister::FindSubRegisterForLookUp(i64 key) const
+{
+    TLastSubRegisterLookUp& last = LastSubRegisterLookUp;
+    if (last.Stamp == SubRegistersStamp && last.Key == key) return last.Sub;
+    const TSubRegister* sub = FindSubRegister(key);
+    last = {SubRegistersStamp, key, sub};
+    return sub;
 }
 
 i8 TAggregatedTemporaryChessboardRegister::Find(u16 n, const TChessboard& board, u32 heur, u32 heurParams) const
@@ -66,7 +92,7 @@ struct TAggregatedTemporaryChessboardRegister::TLookUpStart {
 TAggregatedTemporaryChessboardRegister::TLookUpStart
 TAggregatedTemporaryChessboardRegister::StartLookUp(const u8* position, u32 hash, u32 heur, u32 heurParams) const
 {
-    const TSubRegister* sub = FindSubRegister(MakeHeuristicsKey(heur, heurParams));
+    const TSubRegister* sub = FindSubRegisterForLookUp(MakeHeuristicsKey(heur, heurParams));
     const u64 ownFilter = Table.PeekBucketFilter(hash);
     const u64 subFilter = sub ? sub->Table.PeekBucketFilter(hash) : 0;
     return {sub, ownFilter, subFilter, position};
@@ -118,7 +144,7 @@ bool TAggregatedTemporaryChessboardRegister::HasHeuristicMateInDepthRange(u16 n,
                                                                           u32 heur, u32 heurParams) const
 {
     TSharedSpinLockGuard guard(Lock);
-    const TSubRegister* sub = FindSubRegister(MakeHeuristicsKey(heur, heurParams));
+    const TSubRegister* sub = FindSubRegisterForLookUp(MakeHeuristicsKey(heur, heurParams));
     if (!sub) return false;
     const u32 hash = ChessboardHash(board.Fields);
     // The mate must also lie within n: a longer one proves nothing about the plies remaining.
@@ -171,6 +197,7 @@ TAggregatedTemporaryChessboardRegister::TSubRegister* TAggregatedTemporaryChessb
     TSubRegister* created = sub.get();
     TExclusiveSpinLockGuard guard(Lock);
     SubRegisters.emplace(key, std::move(sub));
+    RenewSubRegistersStamp();
     return created;
 }
 
@@ -263,6 +290,7 @@ void TAggregatedTemporaryChessboardRegister::Clear(i8 mode, bool noRepaint)
     if (mode <= 0) {
         for (auto& [key, sub] : SubRegisters) sub->Clear(false, &DoubtfulElementsIn, noRepaint);
         SubRegisters.clear();
+        RenewSubRegistersStamp();
         DoubtfulElementsIn.store(0);
     }
 }
@@ -323,6 +351,8 @@ void TAggregatedTemporaryChessboardRegister::Swap(TAggregatedTemporaryChessboard
     }
     swapAtomic(TableCount, other.TableCount);
     SubRegisters.swap(other.SubRegisters);
+    RenewSubRegistersStamp();
+    other.RenewSubRegistersStamp();
     swapAtomic(DoubtfulElementsIn, other.DoubtfulElementsIn);
     DoubtfulCounters.swap(other.DoubtfulCounters);
     std::swap(LastCleanupTick, other.LastCleanupTick);

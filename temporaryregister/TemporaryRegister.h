@@ -137,6 +137,13 @@ public:
     u64 LastCleanupTick;  // guarded by the clean-up lock
     TProblemContext* OwningProblem = nullptr;
     u32 BucketCount = 0;
+    // A number no other register and no earlier state of this one had, set anew (under Lock held exclusively)
+    // whenever SubRegisters gains, loses or exchanges sub-registers: a look-up reuses the sub-register that the
+    // same thread found last under the same number and key, without looking for it in the map again.
+    u64 SubRegistersStamp;
+    // Called by every change of SubRegisters, with Lock held exclusively (an exchange of two registers' maps
+    // calls it for both).
+    void RenewSubRegistersStamp();
 
     TAggregatedTemporaryChessboardRegister();
     ~TAggregatedTemporaryChessboardRegister() override;
@@ -201,6 +208,9 @@ public:
 
 private:
     TSubRegister* FindSubRegister(i64 key) const;
+    // FindSubRegister for the look-ups, with Lock held shared: the calling thread's last answer when it is still
+    // the map's.
+    const TSubRegister* FindSubRegisterForLookUp(i64 key) const;
     u32 RemoveDoubtfulLocked(i64 key);
     TSubRegister* GetOrCreateSubRegister(i64 key);
     void AddToSubRegister(u16 n, const u8* position, i64 key, bool isMate);

@@ -58,8 +58,9 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 template <int Mode, bool LogMoves>
 class TDefenderNode {
 public:
-    explicit TDefenderNode(TChessboard& board)
+    TDefenderNode(TChessboard& board, TGrandchildRepetitionLine* lineAboveParent)
         : B(board), Problem(*board.Problem), S(board.PlyStack->SearchState.Data), D(board.PliesLeft),
+          LineAboveParent(lineAboveParent),
           // The analysis-root plies: the best-defence analysis keeps them in the problem's DefenceAnalysisParam
           // (one thread runs the analysis, so no other ply stack's value could differ).
           AnalysisRoot(Mode == SM_DEFENCEROOT && board.PliesLeft == board.Problem->DefenceAnalysisParam)
@@ -100,6 +101,8 @@ private:
     TProblemContext& Problem;
     TSearchStateData& S;
     const u16 D;
+    // The line above the node's parent, kept by the parent (null when the caller keeps none).
+    TGrandchildRepetitionLine* const LineAboveParent;
     TMove Replies[ReplyListCapacity];
     u8 Count = 0;
     // Squares of the black figures not yet taken by the figure-by-figure batches (the board never changes
@@ -241,7 +244,7 @@ template <int Mode, bool LogMoves>
 bool TDefenderNode<Mode, LogMoves>::GenerateFilteredReplies(TSearchResult& result)
 {
     const u8 generated = GenerateFullBlackMoveList(B, Replies);
-    const int kept = FilterAndOrderDefenderReplies<Mode, true, LogMoves>(B, generated, Replies);
+    const int kept = FilterAndOrderDefenderRepliesWithParentLine<Mode, true, LogMoves>(B, generated, Replies, LineAboveParent);
     if (kept < 0) return TakeFilterVerdict(kept, result);
     Count = (u8)kept;
     if (D + 1 == B.RootPliesLeft) MarkQueenTarget();
@@ -626,11 +629,18 @@ void TDefenderNode<Mode, LogMoves>::ApplyOneColourSimplification(TChessboard& c)
 
 } // namespace
 
+// One body for both entries: the node's loop is built once, inside it.
+template <int Mode, bool LogMoves>
+TSearchResult SearchDefenderRepliesWithParentLine(TChessboard& board, TGrandchildRepetitionLine* lineAboveParent)
+{
+    TDefenderNode<Mode, LogMoves> node(board, lineAboveParent);
+    return node.Run();
+}
+
 template <int Mode, bool LogMoves>
 TSearchResult SearchDefenderReplies(TChessboard& board)
 {
-    TDefenderNode<Mode, LogMoves> node(board);
-    return node.Run();
+    return SearchDefenderRepliesWithParentLine<Mode, LogMoves>(board, nullptr);
 }
 
 template <bool LogMoves>
@@ -670,5 +680,11 @@ template TSearchResult SearchDefenderReplies<SM_DEFENCEROOT, false>(TChessboard&
 template TSearchResult SearchDefenderReplies<SM_DEFENCEROOT, true>(TChessboard&);
 template TSearchResult SearchDefenderReplies<SM_DEFENCE, false>(TChessboard&);
 template TSearchResult SearchDefenderReplies<SM_DEFENCE, true>(TChessboard&);
+template TSearchResult SearchDefenderRepliesWithParentLine<SM_SOLVE, false>(TChessboard&, TGrandchildRepetitionLine*);
+template TSearchResult SearchDefenderRepliesWithParentLine<SM_SOLVE, true>(TChessboard&, TGrandchildRepetitionLine*);
+template TSearchResult SearchDefenderRepliesWithParentLine<SM_DEFENCEROOT, false>(TChessboard&, TGrandchildRepetitionLine*);
+template TSearchResult SearchDefenderRepliesWithParentLine<SM_DEFENCEROOT, true>(TChessboard&, TGrandchildRepetitionLine*);
+template TSearchResult SearchDefenderRepliesWithParentLine<SM_DEFENCE, false>(TChessboard&, TGrandchildRepetitionLine*);
+template TSearchResult SearchDefenderRepliesWithParentLine<SM_DEFENCE, true>(TChessboard&, TGrandchildRepetitionLine*);
 template TSearchResult SearchDefenderRepliesWithEdgeRetry<false>(TChessboard&);
 template TSearchResult SearchDefenderRepliesWithEdgeRetry<true>(TChessboard&);

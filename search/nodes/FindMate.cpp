@@ -177,6 +177,9 @@ private:
     int Repetitions = 0;
     // The earlier positions of the line that the node's children can repeat, walked up at the first child.
     TChildRepetitionCandidates RepetitionCandidates;
+    // The boards above the node that its grandchildren can repeat, walked up at the first child's reply
+    // filter for the filters of all its children.
+    TGrandchildRepetitionLine LineAboveNode;
 };
 
 template <int Mode, bool LogMoves>
@@ -925,7 +928,7 @@ TSearchResult TFindMateNode<Mode, LogMoves>::SearchChild(TChessboard& child)
         if constexpr (Mode == SM_SOLVE) return SearchDefenderRepliesWithEdgeRetry<LogMoves>(child);
         else return RunDefenderRepliesWithKeepKingOnTheEdge<Mode, LogMoves>(child);
     }
-    return SearchDefenderReplies<Mode, LogMoves>(child);
+    return SearchDefenderRepliesWithParentLine<Mode, LogMoves>(child, &LineAboveNode);
 }
 
 // A node with fewer than 4 plies counts itself; in mode 2 it is a node of the defence analysis too.

@@ -27,6 +27,11 @@ TSearchResult FindMateNoRegister(TChessboard& board, bool);
 // SR_NOMATE, SR_DOUBTFUL, SR_NOANSWER or SR_REPETITION as the children report.
 template <int Mode, bool LogMoves>
 TSearchResult SearchDefenderReplies(TChessboard& board);
+// The same for a child of a White node that keeps the line above itself for all its children: the reply
+// filter's repetition test takes the earlier positions from there.
+class TGrandchildRepetitionLine;
+template <int Mode, bool LogMoves>
+TSearchResult SearchDefenderRepliesWithParentLine(TChessboard& board, TGrandchildRepetitionLine* lineAboveParent);
 
 // Runs the defender node under the strict SH_KEEPKINGONTHEEDGE first; only a mate of that run
 // stands, any other outcome gives way to a second, unrestricted run.

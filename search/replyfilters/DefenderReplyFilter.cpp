@@ -68,10 +68,10 @@ class TReplyFilter {
     static_assert(Mode != 1 || VerifyHeuristics, "the defence analysis always verifies the heuristics");
 
 public:
-    TReplyFilter(TChessboard& board, u8 count, TMove* moves)
+    TReplyFilter(TChessboard& board, u8 count, TMove* moves, TGrandchildRepetitionLine* lineAboveParent)
         : B(board), S(board.PlyStack->SearchState.Data), Problem(*board.Problem), Count(count), Moves(moves), D(board.PliesLeft),
           EntryHeur(board.Heur), EntryHeurParams(board.HeurParams),
-          Narrowed(!VerifyHeuristics && (board.Heur & SH_FINDFORCEDMATE) != 0)
+          Narrowed(!VerifyHeuristics && (board.Heur & SH_FINDFORCEDMATE) != 0), Repetitions(lineAboveParent)
     {
         N.Reduced = Reduced;
         N.Mode = (u8)Mode;
@@ -577,12 +577,18 @@ int TReplyFilter<Mode, VerifyHeuristics, LogMoves>::ProbeCapturesAndPromotions(i
 template <int Mode, bool WithHeuristicsTest, bool LogMoves>
 int FilterAndOrderDefenderReplies(TChessboard& board, u8 count, TMove* replies)
 {
+    return FilterAndOrderDefenderRepliesWithParentLine<Mode, WithHeuristicsTest, LogMoves>(board, count, replies, nullptr);
+}
+
+template <int Mode, bool WithHeuristicsTest, bool LogMoves>
+int FilterAndOrderDefenderRepliesWithParentLine(TChessboard& board, u8 count, TMove* replies, TGrandchildRepetitionLine* lineAboveParent)
+{
     // A board without the ply stack or the problem that the frame reads (its child slots, safe mode, the
     // solve state) is a call outside the contract, where the frame would read through a null pointer: the
     // legal replies in list order are then what the node can search. A call with no reply runs the frame,
     // whose node analysis publishes the key figure's pin for the position test, and keeps none (0).
     if (!board.PlyStack || !board.Problem) return KeepLegalBlackMoves(board, replies, count);
-    return TReplyFilter<Mode, WithHeuristicsTest, LogMoves>(board, count, replies).Run();
+    return TReplyFilter<Mode, WithHeuristicsTest, LogMoves>(board, count, replies, lineAboveParent).Run();
 }
 
 int FilterAndOrderReducedReplies(TChessboard& board, u8 count, TMove* replies)
@@ -599,3 +605,9 @@ template int FilterAndOrderDefenderReplies<1, true, true>(TChessboard&, u8, TMov
 template int FilterAndOrderDefenderReplies<2, false, false>(TChessboard&, u8, TMove*);
 template int FilterAndOrderDefenderReplies<2, true, false>(TChessboard&, u8, TMove*);
 template int FilterAndOrderDefenderReplies<2, true, true>(TChessboard&, u8, TMove*);
+template int FilterAndOrderDefenderRepliesWithParentLine<0, true, false>(TChessboard&, u8, TMove*, TGrandchildRepetitionLine*);
+template int FilterAndOrderDefenderRepliesWithParentLine<0, true, true>(TChessboard&, u8, TMove*, TGrandchildRepetitionLine*);
+template int FilterAndOrderDefenderRepliesWithParentLine<1, true, false>(TChessboard&, u8, TMove*, TGrandchildRepetitionLine*);
+template int FilterAndOrderDefenderRepliesWithParentLine<1, true, true>(TChessboard&, u8, TMove*, TGrandchildRepetitionLine*);
+template int FilterAndOrderDefenderRepliesWithParentLine<2, true, false>(TChessboard&, u8, TMove*, TGrandchildRepetitionLine*);
+template int FilterAndOrderDefenderRepliesWithParentLine<2, true, true>(TChessboard&, u8, TMove*, TGrandchildRepetitionLine*);

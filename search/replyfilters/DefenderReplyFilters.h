@@ -17,3 +17,8 @@
 // <0,true,true>, <1,true,false>, <1,true,true>, <2,false,false>, <2,true,false>, <2,true,true>.
 template <int Mode, bool WithHeuristicsTest, bool LogMoves>
 int FilterAndOrderDefenderReplies(TChessboard& board, u8 count, TMove* replies);
+// The same with the line above the board's parent that the parent keeps for all its children (may be null):
+// the repetition test of the replies takes its earlier positions from there.
+class TGrandchildRepetitionLine;
+template <int Mode, bool WithHeuristicsTest, bool LogMoves>
+int FilterAndOrderDefenderRepliesWithParentLine(TChessboard& board, u8 count, TMove* replies, TGrandchildRepetitionLine* lineAboveParent);

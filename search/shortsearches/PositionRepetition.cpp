@@ -316,8 +316,17 @@ void TChildRepetitionCandidates::Gather(const TChessboard& node)
     if (!node.Parent || !IsReversible(node)) return;
     const TChessboard* x = node.Parent;
     int steps = 2, count = 0;
+    // The parent's line, where the parent keeps one that holds the whole walk: its boards in walk order.
+    int lineCount = 0, lineIndex = 0;
+    const TChessboard* const* line = LineAboveParent ? LineAboveParent->BoardsAbove(*node.Parent, lineCount) : nullptr;
     // Two plies further up over reversible moves, or false where the walk ends.
-    const auto stepUp = [&x, &steps]() {
+    const auto stepUp = [&x, &steps, line, lineCount, &lineIndex]() {
+        if (line) {
+            if (lineIndex == lineCount) return false;
+            x = line[lineIndex++];
+            steps += 2;
+            return true;
+        }
         const TChessboard* parent = x->Parent;
         if (!parent || !IsReversible(*x)) return false;
         const TChessboard* grandparent = parent->Parent;

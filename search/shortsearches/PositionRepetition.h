@@ -37,6 +37,8 @@ const TChessboard* FindRepeatedPositionOfLine(const TChessboard& child, int& ste
 // A pass starts on the white king's field, which the king held: it is no quiet move and ends the walk.
 int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal, bool ownMoveWaivedAtRoot = false);
 
+class TGrandchildRepetitionLine;
+
 // The earlier positions that the children of one node can repeat, walked up once for all of them:
 // FindRepeatedPositionOfChild gives for every child of the node the position that
 // FindRepeatedPositionOfLine gives (steps as there when there is one). An earlier position equals a
@@ -46,6 +48,13 @@ int FindTempoLossOfLine(const TChessboard& board, const TChessboard*& equal, boo
 // node does).
 class TChildRepetitionCandidates {
 public:
+    TChildRepetitionCandidates() = default;
+    // With the line above the node's parent, kept by the parent for all its children: the walk takes its
+    // boards from there instead of going up the line again for every child of the parent. The line holds
+    // the boards the walk meets, 2, 4, 6 ... plies above the parent, which are those 3, 5, 7 ... above the
+    // node.
+    explicit TChildRepetitionCandidates(TGrandchildRepetitionLine* lineAboveParent) : LineAboveParent(lineAboveParent) {}
+
     // The cheap answers come first, inline: a capture or a pawn move repeats nothing, nor does any child
     // of a node whose walk kept no earlier position.
     const TChessboard* FindRepeatedPositionOfChild(const TChessboard& child, int& steps)
@@ -130,6 +139,7 @@ private:
     };
     void Gather(const TChessboard& node);
 
+    TGrandchildRepetitionLine* LineAboveParent = nullptr;
     const TChessboard* Node = nullptr;
     // More close positions than the list holds: the children are searched by the plain walk.
     bool Overflow = false;
@@ -151,6 +161,14 @@ private:
 class TGrandchildRepetitionLine {
 public:
     const TChessboard* FindRepeatedPositionOfGrandchild(const TChessboard& grandchild, int& steps);
+    // The boards 2, 4, 6 ... plies above the node over reversible moves, in walk order (walked up when the line
+    // is not the node's yet), their number in count; null when there are more than the line holds.
+    const TChessboard* const* BoardsAbove(const TChessboard& node, int& count)
+    {
+        if (&node != Node) Gather(node);
+        count = Count;
+        return Overflow ? nullptr : Boards;
+    }
 
 private:
     void Gather(const TChessboard& node);

@@ -72,6 +72,8 @@ u32 SwapTemporaryRegisterContents(TAggregatedTemporaryChessboardRegister& a, TAg
     TRegisterAllStripesGuard secondStripes(second.Stripes);
 
     a.SubRegisters.swap(b.SubRegisters);
+    a.RenewSubRegistersStamp();
+    b.RenewSubRegistersStamp();
     a.DoubtfulCounters.swap(b.DoubtfulCounters);
     // A sub-register logs, cleans up and counts through its holder: it follows its entries.
     for (auto& entry : a.SubRegisters) entry.second->Owner = &a;

@@ -2,6 +2,10 @@
 // removals, clearing, bucket counts, swapping and the capacity.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+#include <vector>
+
 #include "platform/Options.h"
 #include "tests/registers/RegisterTestSupport.h"
 #include "tests/support/GlobalGuard.h"
@@ -248,6 +252,54 @@ TEST_F(AggregatedRegisterTest, SwapHandsOverEntriesAndSubRegisters)
     Reg.Swap(local);
     EXPECT_EQ(Reg.GetElementsCount(), 3u);
     EXPECT_EQ(Reg.SubRegisters.begin()->second->Owner, &Reg);
+}
+
+// Every look-up of a thread reuses the sub-register it found last for the same key while the map stays as it
+// was: over random runs of additions, clears, bucket changes and exchanges of two registers, each answer stays
+// the one the map itself gives for the key (a sub-register of the key with the position's no-mate count, or
+// none), looked up in both registers after every step, for every key and position, in an order that changes.
+TEST(SubRegisterLookUp, AnswersAsTheMapAfterEveryChange)
+{
+    const struct {
+        u32 Heur, Params;
+    } keys[] = {{HeurK, ParamsK}, {HeurOther, ParamsOther}, {HeurK, ParamsOther}, {HeurOther, ParamsK}, {0, 0}};
+    std::vector<TPosition> positions;
+    for (u32 i = 0; i < 6; ++i) positions.push_back(MakePosition(100 + i));
+    TAggregatedTemporaryChessboardRegister regs[2];
+    for (auto& reg : regs) PrepareRegister(reg);
+    std::mt19937 random(1);
+    const auto expected = [&](const TAggregatedTemporaryChessboardRegister& reg, u16 n, const TPosition& p, u32 heur, u32 params) -> i8 {
+        const auto it = reg.SubRegisters.find(TAggregatedTemporaryChessboardRegister::MakeHeuristicsKey(heur, params));
+        if (it == reg.SubRegisters.end()) return TR_NO_ANSWER;
+        return it->second->FindNoMate(n, p.data(), ChessboardHash(p.data())) == 0 ? TR_DOUBTFUL : TR_NO_ANSWER;
+    };
+    int doubtful = 0;
+    for (int step = 0; step < 400; ++step) {
+        TAggregatedTemporaryChessboardRegister& reg = regs[random() % 2];
+        const auto& key = keys[random() % std::size(keys)];
+        const TPosition& first = positions[random() % positions.size()];
+        // The thread's last look-up, the one it remembers, is of the key and register the step changes.
+        ASSERT_EQ(reg.Find(7, first.data(), key.Heur, key.Params), expected(reg, 7, first, key.Heur, key.Params)) << "step " << step;
+        switch (random() % 8) {
+        case 0: reg.Clear(-1, true); break;
+        case 1: reg.Clear(0, true); break;
+        case 2: regs[0].Swap(regs[1]); break;
+        case 3: reg.SetBucketCount(random() % 2 ? SmallRegisterBucketCount : 1024, random() % 2 != 0); break;
+        default: reg.Add((u16)(5 + 2 * (random() % 4)), positions[random() % positions.size()].data(), key.Heur, key.Params); break;
+        }
+        ASSERT_EQ(reg.Find(7, first.data(), key.Heur, key.Params), expected(reg, 7, first, key.Heur, key.Params)) << "step " << step;
+        for (int round = 0; round < 2; ++round)
+            for (size_t k = 0; k < std::size(keys); ++k) {
+                const auto& asked = keys[(k + step + round) % std::size(keys)];
+                for (const auto& r : regs)
+                    for (const TPosition& p : positions) {
+                        const i8 answer = r.Find(7, p.data(), asked.Heur, asked.Params);
+                        ASSERT_EQ(answer, expected(r, 7, p, asked.Heur, asked.Params)) << "step " << step;
+                        doubtful += answer == TR_DOUBTFUL;
+                    }
+            }
+    }
+    EXPECT_GT(doubtful, 1000);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-// The reply filter's repetition test walks the line above its node once for all the node's replies: for
-// every reply it must find the same earlier position as the plain walk from the child, on lines that
-// come back to earlier positions at several distances, through castling rights and past irreversible moves.
+// The reply filter's repetition test walks the line above its node once for all the node's replies, or takes
+// it from the line its parent keeps for all the parent's children: for every reply it must find the same
+// earlier position as the plain walk from the child, on lines that come back to earlier positions at several
+// distances, through castling rights and past irreversible moves.
 #include <random>
 #include <string>
 #include <vector>
@@ -25,10 +26,15 @@ TCounts ExpectSameAsPlainWalkOnLine(const char* fen, TChessboard* end, bool both
     std::vector<TChessboard*> nodes;
     for (TChessboard* b = end; b; b = b->Parent)
         if (bothSides || !b->IsWhiteToMove()) nodes.push_back(b);
+    // The line a parent keeps for the filters of its children, once as the parent's own and once as a line
+    // left over from the parent of the node visited before (walked up again for this one).
+    TGrandchildRepetitionLine keptLine;
     for (TChessboard* node : nodes) {
         // A reply is made in the slot of the line's next board: the nodes are visited from the end of the
         // line up, so the line above each node is still as it was played.
+        TGrandchildRepetitionLine ownLine;
         TChildRepetitionCandidates candidates, madeCandidates;
+        TChildRepetitionCandidates lineCandidates[] = {TChildRepetitionCandidates(&ownLine), TChildRepetitionCandidates(&keptLine)};
         for (const TMove& m : ListLegalMoves(*node)) {
             TChessboard& child = CopyIntoChildSlot(*node);
             TMove reply = m;
@@ -43,6 +49,12 @@ TCounts ExpectSameAsPlainWalkOnLine(const char* fen, TChessboard* end, bool both
             EXPECT_EQ(found, plain) << fen << " reply " << LongAlgebraic(m) << " at " << node->PliesLeft << " plies";
             EXPECT_EQ(made, plain) << fen << " reply " << LongAlgebraic(m) << " at " << node->PliesLeft << " plies";
             if (made) EXPECT_EQ(madeSteps, plainSteps) << fen << " reply " << LongAlgebraic(m);
+            for (TChildRepetitionCandidates& withLine : lineCandidates) {
+                int lineSteps = -1;
+                const TChessboard* fromLine = withLine.FindRepeatedPositionOfMadeChild(child, lineSteps);
+                EXPECT_EQ(fromLine, plain) << fen << " reply " << LongAlgebraic(m) << " at " << node->PliesLeft << " plies, with the parent's line";
+                if (fromLine) EXPECT_EQ(lineSteps, plainSteps) << fen << " reply " << LongAlgebraic(m) << ", with the parent's line";
+            }
             if (plain && found == plain) {
                 ++counts.Repeated;
                 EXPECT_EQ(steps, plainSteps) << fen << " reply " << LongAlgebraic(m);
@@ -146,6 +158,8 @@ TEST(ReplyRepetition, SameEarlierPositionAsThePlainWalk)
         {"7k/8/8/8/8/8/8/R6K w - - 0 1", 21,
          {"a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1b1"},
          true, "a shuttle of 36 plies: more close earlier positions than the node keeps, the plain walk takes over"},
+        {"7k/8/8/8/8/8/8/R6K w - - 0 1", 45, {"a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8", "a1a2", "h8g8", "a2a1", "g8h8"},
+         true, "a shuttle of 84 plies: more boards above the parent than its line holds, the walk goes up the line itself"},
         {"8/8/8/8/8/3k4/8/QK6 w - - 0 1", 11, {"a1a2", "d3c3", "a2a1", "c3d3", "b1c1", "d3e3", "c1b1", "e3d3", "a1a2"}, true,
          "queen and king against a lone king: the king's round comes back after eight plies"},
     };
