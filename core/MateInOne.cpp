@@ -84,28 +84,29 @@ bool TChessboard::DoesWhiteMoveFromE1Mate(int to) { return DoesWhitePromotionMat
 
 namespace {
 
-// Black's figure counts, kept across a test in place that takes a black figure.
-struct TBlackCounts {
-    u8 Pawns, Knights, Bishops, Rooks, Queens;
-    explicit TBlackCounts(const TChessboard& b)
-        : Pawns(b.BlackPawns), Knights(b.BlackKnights), Bishops(b.BlackBishops), Rooks(b.BlackRooks), Queens(b.BlackQueens)
-    {
+// Black's count of the kind of `code` raised again: the inverse of UncountBlackFigure, for a test in place
+// that takes a black figure and puts it back.
+[[gnu::always_inline]] inline void RecountBlackFigure(TChessboard& b, u8 code)
+{
+    switch (FigureType(code)) {
+    case FT_PAWN: ++b.BlackPawns; break;
+    case FT_BISHOP: ++b.BlackBishops; break;
+    case FT_ROOK: ++b.BlackRooks; break;
+    case FT_QUEEN: ++b.BlackQueens; break;
+    case FT_KNIGHT: ++b.BlackKnights; break;
+    default: break;
     }
-    void Restore(TChessboard& b) const
-    {
-        b.BlackPawns = Pawns, b.BlackKnights = Knights, b.BlackBishops = Bishops, b.BlackRooks = Rooks, b.BlackQueens = Queens;
-    }
-};
+}
 
 // White's capture of `captured` on `to` in a test in place, after the pin test: the taken figure's count is
 // lowered and the capture recorded in the search state as the make does (the record stays). False, with the
-// counts as they were, where the capture leaves Black its bare king: the make may then refuse a capture by
+// count as it was, where the capture leaves Black its bare king: the make may then refuse a capture by
 // White's bishops of one colour, so such a capture is made in full.
-bool TakeBlackFigureInPlace(TChessboard& b, int to, u8 captured, const TBlackCounts& counts)
+[[gnu::always_inline]] inline bool TakeBlackFigureInPlace(TChessboard& b, int to, u8 captured)
 {
     UncountBlackFigure(b, captured);
     if (b.BlackPawns + b.BlackKnights + b.BlackBishops + b.BlackRooks + b.BlackQueens == 0) {
-        counts.Restore(b);
+        RecountBlackFigure(b, captured);
         return false;
     }
     const u8 recorded = (b.ModeFlags & MF_WHITE_CAPTURES_MASK) >> MF_WHITE_CAPTURES_SHIFT;
@@ -124,8 +125,7 @@ bool InPlaceMateTest(TChessboard& b, int from, int to)
     const u8 captured = b.Fields[to];
     if (captured != EMPTY && (b.ModeFlags & MF_ONE_COLOUR_MODE_MASK)) return b.DoesWhitePromotionMate(from, to, 0);
     if (IsMoveOffPinLine(b, from, to)) return false;
-    const TBlackCounts counts(b);
-    if (captured != EMPTY && !TakeBlackFigureInPlace(b, to, captured, counts)) return b.DoesWhitePromotionMate(from, to, 0);
+    if (captured != EMPTY && !TakeBlackFigureInPlace(b, to, captured)) return b.DoesWhitePromotionMate(from, to, 0);
     const u8 code = b.Fields[from];
     i8* pair = TrackedPair(b, code);
     i8 saved[2] = {0, 0};
@@ -153,7 +153,7 @@ bool InPlaceMateTest(TChessboard& b, int from, int to)
     b.Fields[from] = code;
     b.Fields[to] = captured;
     if (pair) pair[0] = saved[0], pair[1] = saved[1];
-    counts.Restore(b);
+    if (captured != EMPTY) RecountBlackFigure(b, captured);
     return !parried;
 }
 
@@ -166,8 +166,7 @@ bool InPlaceQueenMateTest(TChessboard& b, int from, int to)
 {
     if (IsMoveOffPinLine(b, from, to)) return false;
     const u8 captured = b.Fields[to];
-    const TBlackCounts counts(b);
-    if (captured != EMPTY && !TakeBlackFigureInPlace(b, to, captured, counts)) return b.DoesWhitePromotionMate(from, to, 0);
+    if (captured != EMPTY && !TakeBlackFigureInPlace(b, to, captured)) return b.DoesWhitePromotionMate(from, to, 0);
     const i8 savedQueen = b.WhiteQueenField, savedChecker = b.BlackKingChecker;
     const u64 occupied = (OccupiedSquares(b.Fields) & ~(1ull << from)) | 1ull << to;
     b.Fields[to] = WQUEEN;
@@ -181,7 +180,7 @@ bool InPlaceQueenMateTest(TChessboard& b, int from, int to)
     b.WhiteQueenField = savedQueen;
     b.Fields[from] = WQUEEN;
     b.Fields[to] = captured;
-    if (captured != EMPTY) counts.Restore(b);
+    if (captured != EMPTY) RecountBlackFigure(b, captured);
     return mates;
 }
 
