@@ -24,38 +24,22 @@ bool CannotBePinnedOnEdge(const TChessboard& b, int f, int r)
 }
 
 // One of the squares `open` is seen by no white queen, rook or bishop (`occupied`: the squares counted as
-// occupied). With the slider tracking intact it is checked once and its squares and lines read once, and a
-// square off every slider's lines is free at once; else every square is asked of the tracking or the ray
-// scan in turn.
+// occupied): a white slider of the line's kind first on a ray from the square, the sliders of a kind read by
+// their codes wherever White's counters hold one, as the ray scan reads them. The sliders are read once for
+// all squares, and a square off every slider's lines is free at once.
 bool HasFlightFromWhiteSliders(const TChessboard& b, u64 open, u64 occupied)
 {
-    auto holds = [&b](int count, int slot, int square, u8 code) { return count <= slot || (square >= 0 && square < 64 && b.Fields[square] == code); };
-    const bool tracked = b.FigureFieldsValid && b.WhiteQueens <= 1 && b.WhiteRooks <= 2 && b.WhiteBishops <= 2 &&
-                         holds(b.WhiteQueens, 0, b.WhiteQueenField, WQUEEN) && holds(b.WhiteRooks, 0, b.WhiteRookFields[0], WROOK) &&
-                         holds(b.WhiteRooks, 1, b.WhiteRookFields[1], WROOK) && holds(b.WhiteBishops, 0, b.WhiteBishopFields[0], WBISHOP) &&
-                         holds(b.WhiteBishops, 1, b.WhiteBishopFields[1], WBISHOP);
-    if (!tracked) {
-        for (; open; open &= open - 1)
-            if (!AttackScan::IsAttackedByWhiteSlider(b, std::countr_zero(open), occupied)) return true;
-        return false;
-    }
-    int squares[5];
-    u64 lines[5];
-    int n = 0;
+    const u64 diagonal = b.WhiteBishops + b.WhiteQueens != 0 ? SquaresWithBits(b.Fields, 0x44) : 0;
+    const u64 straight = b.WhiteRooks + b.WhiteQueens != 0 ? SquaresWithBits(b.Fields, 0x48) : 0;
     u64 reach = 0;
-    auto add = [&](int square, u64 squareLines) {
-        squares[n] = square, lines[n++] = squareLines;
-        reach |= squareLines;
-    };
-    if (b.WhiteQueens) add(b.WhiteQueenField, LineTables.Diagonals[b.WhiteQueenField] | LineTables.Straights[b.WhiteQueenField]);
-    for (int i = 0; i < b.WhiteRooks; ++i) add(b.WhiteRookFields[i], LineTables.Straights[b.WhiteRookFields[i]]);
-    for (int i = 0; i < b.WhiteBishops; ++i) add(b.WhiteBishopFields[i], LineTables.Diagonals[b.WhiteBishopFields[i]]);
+    for (u64 s = diagonal; s; s &= s - 1) reach |= LineTables.Diagonals[std::countr_zero(s)];
+    for (u64 s = straight; s; s &= s - 1) reach |= LineTables.Straights[std::countr_zero(s)];
     if (open & ~reach) return true;
     for (; open; open &= open - 1) {
         const int target = std::countr_zero(open);
         bool seen = false;
-        for (int i = 0; i < n && !seen; ++i)
-            seen = ((lines[i] >> target) & 1) && !(SquaresBetween(squares[i], target) & occupied);
+        for (u64 s = (diagonal & LineTables.Diagonals[target]) | (straight & LineTables.Straights[target]); s && !seen; s &= s - 1)
+            seen = !(SquaresBetween(std::countr_zero(s), target) & occupied);
         if (!seen) return true;
     }
     return false;

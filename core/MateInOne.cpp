@@ -84,30 +84,48 @@ bool TChessboard::DoesWhiteMoveFromE1Mate(int to) { return DoesWhitePromotionMat
 
 namespace {
 
+// Black's count of the kind of `code` raised again: the inverse of UncountBlackFigure, for a test in place
+// that takes a black figure and puts it back.
+[[gnu::always_inline]] inline void RecountBlackFigure(TChessboard& b, u8 code)
+{
+    switch (FigureType(code)) {
+    case FT_PAWN: ++b.BlackPawns; break;
+    case FT_BISHOP: ++b.BlackBishops; break;
+    case FT_ROOK: ++b.BlackRooks; break;
+    case FT_QUEEN: ++b.BlackQueens; break;
+    case FT_KNIGHT: ++b.BlackKnights; break;
+    default: break;
+    }
+}
+
+// White's capture of `captured` on `to` in a test in place, after the pin test: the taken figure's count is
+// lowered and the capture recorded in the search state as the make does (the record stays). False, with the
+// count as it was, where the capture leaves Black its bare king: the make may then refuse a capture by
+// White's bishops of one colour, so such a capture is made in full.
+[[gnu::always_inline]] inline bool TakeBlackFigureInPlace(TChessboard& b, int to, u8 captured)
+{
+    UncountBlackFigure(b, captured);
+    if (b.BlackPawns + b.BlackKnights + b.BlackBishops + b.BlackRooks + b.BlackQueens == 0) {
+        RecountBlackFigure(b, captured);
+        return false;
+    }
+    const u8 recorded = (b.ModeFlags & MF_WHITE_CAPTURES_MASK) >> MF_WHITE_CAPTURES_SHIFT;
+    if (recorded < 3 && b.PlyStack) {
+        b.PlyStack->SearchState.Data.WhiteCaptureSlots.Squares[recorded] = (u8)to;
+        b.PlyStack->SearchState.Data.WhiteCaptureSlots.Codes[recorded] = captured;
+    }
+    return true;
+}
+
 // In place: the caller has established that the figure on the target attacks the black king. A capture is
 // made as the make makes it where that changes nothing more the parry test reads than the taken figure's
-// count: no one-colour mode (the make may then refuse the move), and Black left more than its king (else the
-// make may refuse a capture by White's bishops of one colour). The make records the capture in the search
-// state once the pin test has passed: that record is written here alike, and stays.
+// count: no one-colour mode (the make may then refuse the move), and Black left more than its king.
 bool InPlaceMateTest(TChessboard& b, int from, int to)
 {
     const u8 captured = b.Fields[to];
     if (captured != EMPTY && (b.ModeFlags & MF_ONE_COLOUR_MODE_MASK)) return b.DoesWhitePromotionMate(from, to, 0);
     if (IsMoveOffPinLine(b, from, to)) return false;
-    const u8 savedCounts[5] = {b.BlackPawns, b.BlackKnights, b.BlackBishops, b.BlackRooks, b.BlackQueens};
-    if (captured != EMPTY) {
-        UncountBlackFigure(b, captured);
-        if (b.BlackPawns + b.BlackKnights + b.BlackBishops + b.BlackRooks + b.BlackQueens == 0) {
-            b.BlackPawns = savedCounts[0], b.BlackKnights = savedCounts[1], b.BlackBishops = savedCounts[2];
-            b.BlackRooks = savedCounts[3], b.BlackQueens = savedCounts[4];
-            return b.DoesWhitePromotionMate(from, to, 0);
-        }
-        const u8 recorded = (b.ModeFlags & MF_WHITE_CAPTURES_MASK) >> MF_WHITE_CAPTURES_SHIFT;
-        if (recorded < 3 && b.PlyStack) {
-            b.PlyStack->SearchState.Data.WhiteCaptureSlots.Squares[recorded] = (u8)to;
-            b.PlyStack->SearchState.Data.WhiteCaptureSlots.Codes[recorded] = captured;
-        }
-    }
+    if (captured != EMPTY && !TakeBlackFigureInPlace(b, to, captured)) return b.DoesWhitePromotionMate(from, to, 0);
     const u8 code = b.Fields[from];
     i8* pair = TrackedPair(b, code);
     i8 saved[2] = {0, 0};
@@ -135,18 +153,20 @@ bool InPlaceMateTest(TChessboard& b, int from, int to)
     b.Fields[from] = code;
     b.Fields[to] = captured;
     if (pair) pair[0] = saved[0], pair[1] = saved[1];
-    b.BlackPawns = savedCounts[0], b.BlackKnights = savedCounts[1], b.BlackBishops = savedCounts[2];
-    b.BlackRooks = savedCounts[3], b.BlackQueens = savedCounts[4];
+    if (captured != EMPTY) RecountBlackFigure(b, captured);
     return !parried;
 }
 
-// A quiet queen move in place, with White not in check and no one-colour mode (the make's only refusal is
-// then a pin, and it changes nothing the parry test reads but the two squares, the tracked queen square
-// and the check state): the squares, the queen's square and the black king's checker are set as the make
-// sets them, the parry test is asked, and the board is put back.
+// A queen move in place, quiet or taking a black figure, with White not in check and no one-colour mode (the
+// make's only refusal is then a pin, or a capture's material test where Black is left its bare king, which is
+// made in full): the squares, the queen's square, a capture's count and record and the black king's checker
+// are set as the make sets them (nothing else the parry test reads changes), the parry test is asked, and the
+// board is put back.
 bool InPlaceQueenMateTest(TChessboard& b, int from, int to)
 {
     if (IsMoveOffPinLine(b, from, to)) return false;
+    const u8 captured = b.Fields[to];
+    if (captured != EMPTY && !TakeBlackFigureInPlace(b, to, captured)) return b.DoesWhitePromotionMate(from, to, 0);
     const i8 savedQueen = b.WhiteQueenField, savedChecker = b.BlackKingChecker;
     const u64 occupied = (OccupiedSquares(b.Fields) & ~(1ull << from)) | 1ull << to;
     b.Fields[to] = WQUEEN;
@@ -159,7 +179,8 @@ bool InPlaceQueenMateTest(TChessboard& b, int from, int to)
     b.BlackKingChecker = savedChecker;
     b.WhiteQueenField = savedQueen;
     b.Fields[from] = WQUEEN;
-    b.Fields[to] = EMPTY;
+    b.Fields[to] = captured;
+    if (captured != EMPTY) RecountBlackFigure(b, captured);
     return mates;
 }
 

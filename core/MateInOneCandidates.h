@@ -11,8 +11,8 @@
 //   RookInPlace / BishopInPlace / KnightInPlace(from, to)
 //                                              a figure's check of which the walk has established that
 //                                              the figure on `to` attacks the black king
-// and may provide QueenInPlace(from, to): a quiet queen move onto an empty square from which the queen
-// attacks the black king (without it the move goes to Promotion(from, to, 0)),
+// and may provide QueenInPlace(from, to): a queen move onto an empty square or a black figure's from which
+// the queen attacks the black king (without it the move goes to Promotion(from, to, 0)),
 // and PawnInPlace(from, to): the same for a pawn's step or double step (below the seventh rank),
 // and may provide SeeBoard(occupied, white knights, white diagonal sliders, white line sliders): the walk's
 // sets of the board (as codes read, whatever the counters), given before the first candidate.
@@ -126,7 +126,7 @@ private:
     bool KnightChecks(int f, int r);
     bool BishopChecks(int f, int r);
     bool RookChecks(int f, int r);
-    bool QueenChecks(int f, int r);
+    [[gnu::noinline]] bool QueenChecks(int f, int r);
     bool DiscoveredChecks(int f, int r);
 };
 
@@ -289,7 +289,7 @@ bool TCandidateWalk<TTester>::QueenChecks(int f, int r)
         const u64 blockers = SquaresBetween(q, King) & Occupied;
         const int blocker = blockers ? std::countr_zero(blockers) : -1;
         if (blockers && !(blockers & (blockers - 1)) && IsBlackFigure(B.Fields[blocker]) && !IsMoveOffPinLine(B, q, blocker) &&
-            Mates(q, blocker))
+            QueenMates(q, blocker))
             return true;
     }
     // The list holds, ray by ray outward from the queen, the squares of its rays on the king's lines. A square
@@ -302,8 +302,7 @@ bool TCandidateWalk<TTester>::QueenChecks(int f, int r)
     for (int i = 1; i <= count; ++i) {
         const int t = list[i] & 63;
         if (!(targets >> t & 1)) continue;
-        const u8 code = B.Fields[t];
-        if (code == EMPTY ? QueenMates(q, t) : !IsWhiteFigure(code) && Mates(q, t)) return true;
+        if (!IsWhiteFigure(B.Fields[t]) && QueenMates(q, t)) return true;
     }
     return false;
 }

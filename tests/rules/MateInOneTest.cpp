@@ -191,6 +191,7 @@ struct TInPlaceCounts {
     int QuietDiscoveryMates = 0;  // by a quiet move of a pawn, knight, bishop or rook that opens a line to the king
     int InCheck = 0, InCheckMates = 0;  // White in check: its evasions are the candidates
     int FigureCaptureMates = 0;         // by a knight's, bishop's or rook's capture
+    int QueenCaptureMates = 0;          // by a queen's capture
 };
 
 // On random positions of the layout: the core's mate in one leaves the board as it found it, accepts the
@@ -233,6 +234,7 @@ TInPlaceCounts CompareInPlaceWithFullMake(std::mt19937& random, int trials, cons
         n.PawnStepMates += mate && b.Fields[fast.From] == WPAWN && !fast.Promotion && SquareFile(fast.From) == SquareFile(fast.To);
         const u8 moved = b.Fields[fast.From];
         n.FigureCaptureMates += mate && IsBlackFigure(b.Fields[fast.To]) && (moved == WKNIGHT || moved == WBISHOP || moved == WROOK);
+        n.QueenCaptureMates += mate && IsBlackFigure(b.Fields[fast.To]) && moved == WQUEEN;
         if (mate && !fast.Promotion && b.Fields[fast.To] == EMPTY && (moved == WPAWN || moved == WKNIGHT || moved == WBISHOP || moved == WROOK)) {
             TChessboard child = b;
             child.Parent = &b;
@@ -245,7 +247,8 @@ TInPlaceCounts CompareInPlaceWithFullMake(std::mt19937& random, int trials, cons
 }
 
 // Random positions with a white queen near the black king: the core's mate in one accepts the same first
-// candidate as the walk that makes every candidate in full, and leaves the board as it found it.
+// candidate as the walk that makes every candidate in full, leaves the same capture records (the queen's
+// checking captures are tested in place as its quiet checks are) and leaves the board as it found it.
 TEST(MateInOne, InPlaceTestsAcceptTheCandidateTheFullMakeAccepts)
 {
     std::mt19937 random(4242);
@@ -255,7 +258,8 @@ TEST(MateInOne, InPlaceTestsAcceptTheCandidateTheFullMakeAccepts)
                                                         std::size(blackMen));
     EXPECT_GT(n.Positions, 10000);
     EXPECT_GT(n.Mates, 500);
-    std::printf("queen positions %d, mates %d\n", n.Positions, n.Mates);
+    EXPECT_GT(n.QueenCaptureMates, 200);
+    std::printf("queen positions %d, mates %d, by a queen's capture %d\n", n.Positions, n.Mates, n.QueenCaptureMates);
 }
 
 // The same with pawns near the black king (its rank 1-5, so that steps, double steps and their checks come
