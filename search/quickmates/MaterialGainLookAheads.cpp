@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include "core/BoardQueries.h"
 #include "core/CastlingRule.h"
@@ -12,6 +14,7 @@
 #include "core/MaterialCounts.h"
 #include "core/MoveText.h"
 #include "core/PlyStack.h"
+#include "platform/Sync.h"
 #include "search/searchstate/SolveStatePolling.h"
 #include "search/boardmeasures/BlackReplyScoring.h"
 #include "search/quickmates/MaterialGainSearches.h"
@@ -104,8 +107,9 @@ struct TWinTrace {
 // same key (and the same plies, target and gain), and what the look-ahead leaves behind is made again on a
 // hit: the last line tried on each ply is made again (each ply's slot then holds what it held), the cleared
 // words are cleared and the last capture tried is written. The memo serves the boards of three plies and
-// more; below, a look-ahead costs little more than its replay would.
-constexpr int WinMemoEntries = 32768;         // about 9 MB per thread
+// more; below, a look-ahead costs little more than its replay would. A scheduler's worker, whose stack lives for
+// one move and whose memory is budgeted at about a megabyte, searches without it.
+constexpr int WinMemoEntries = 16384;         // about 4.5 MB per thread
 constexpr int WinMemoMoves = 8;
 constexpr size_t KeyTail = offsetof(TChessboard, Heur);
 constexpr size_t WinKeyBytes = 64 + sizeof(TChessboard) - KeyTail + 8;
@@ -122,16 +126,58 @@ struct TWinMemoEntry {
 };
 
 struct TWinMemo {
-    std::unique_ptr<TWinMemoEntry[]> Entries{new TWinMemoEntry[WinMemoEntries]};
+    std::unique_ptr<TWinMemoEntry[]> Entries{new (std::nothrow) TWinMemoEntry[WinMemoEntries]};
 };
 
-TWinMemo& WinMemoOf(TPlyStack& stack)
+// The memos no stack holds. A stack takes one on its first use and gives it back when it ends: a memo's boards
+// hold nothing of a problem or a solve (any board with the key has the answer), so the stack of a later worker
+// starts with what earlier ones stored, and the memory stays at one memo for each stack alive at once. The pool
+// is never destroyed: a stack may end while the process ends.
+struct TWinMemoPool {
+    TPlatformLock Lock;
+    std::vector<TWinMemo*> Free;
+};
+
+TWinMemoPool& WinMemoPool()
+{
+    static TWinMemoPool* const pool = new TWinMemoPool();
+    return *pool;
+}
+
+void GiveBackWinMemo(void* memo)
+{
+    TWinMemoPool& pool = WinMemoPool();
+    const TPlatformLockGuard<TPlatformLock> guard(pool.Lock);
+    try {
+        pool.Free.push_back(static_cast<TWinMemo*>(memo));
+    } catch (...) {
+        delete static_cast<TWinMemo*>(memo);
+    }
+}
+
+// The stack's memo: one from the pool or a new one on its first use; null when the memory for it is not there
+// (the look-ahead then searches without it, as it would anyway).
+TWinMemo* WinMemoOf(TPlyStack& stack)
 {
     if (!stack.LookAheadMemo) {
-        stack.LookAheadMemo = new TWinMemo();
-        stack.FreeLookAheadMemo = [](void* memo) { delete static_cast<TWinMemo*>(memo); };
+        TWinMemo* memo = nullptr;
+        {
+            TWinMemoPool& pool = WinMemoPool();
+            const TPlatformLockGuard<TPlatformLock> guard(pool.Lock);
+            if (!pool.Free.empty()) {
+                memo = pool.Free.back();
+                pool.Free.pop_back();
+            }
+        }
+        if (!memo) {
+            std::unique_ptr<TWinMemo> made(new (std::nothrow) TWinMemo());
+            if (!made || !made->Entries) return nullptr;
+            memo = made.release();
+        }
+        stack.LookAheadMemo = memo;
+        stack.FreeLookAheadMemo = GiveBackWinMemo;
     }
-    return *static_cast<TWinMemo*>(stack.LookAheadMemo);
+    return static_cast<TWinMemo*>(stack.LookAheadMemo);
 }
 
 // The board's squares, its fields from Heur on, then the plies, target and gain of the look-ahead.
@@ -168,8 +214,10 @@ bool IsMemoBoard(const TChessboard& b, int plies)
     if (b.OneColourMode() != 0 || (b.PositionFlags & (PF_LIGHT_MATERIAL_ENDING | PF_WRONG_BISHOP_ENDING))) return false;
     if (b.PliesLeft < plies + 2 || !b.PlyStack) return false;
     const TSearchStateData& d = b.PlyStack->SearchState.Data;
+    if (d.SchedulerKey != 0) return false;
     // Every slot the look-ahead writes is one of the ply slots, none the board itself.
     if (d.SecondBlockLimit != SecondBlockUnused && b.PliesLeft - (plies - 1) <= d.SecondBlockLimit) return false;
+    if (b.PlyStack->ChildSlot(b.PliesLeft) == &b) return false;
     const TChessboard* ref = CastlingRule::ReferenceBoard(b);
     return !ref || ref->Fields[4] != WKING || (ref->Fields[0] != WROOK && ref->Fields[7] != WROOK);
 }
@@ -216,7 +264,9 @@ u8 SearchWinThroughMemo(TChessboard& board, u8 plies, i16 target, i16 gained, TM
     if (plies < 3 || plies > TracedPlies || !IsMemoBoard(board, plies)) return SearchWin<true>(board, plies, target, gained, record, trace, ply);
     u8 key[WinKeyBytes];
     WriteWinKey(board, plies, target, gained, record != nullptr, key);
-    TWinMemoEntry& e = WinMemoOf(*board.PlyStack).Entries[HashWinKey(key) % WinMemoEntries];
+    TWinMemo* memo = WinMemoOf(*board.PlyStack);
+    if (!memo) return SearchWin<true>(board, plies, target, gained, record, trace, ply);
+    TWinMemoEntry& e = memo->Entries[HashWinKey(key) % WinMemoEntries];
     // The look-ahead's first poll, once for the whole replay: a stop or skip leaves it to the search.
     if (e.Used && std::memcmp(e.Key, key, WinKeyBytes) == 0 && !ShouldLeaveProbe(board)) {
         ReplayTrace(board, e.Trace);
