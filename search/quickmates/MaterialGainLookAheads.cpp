@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "core/KeyHash.h"
 #include "core/BoardQueries.h"
 #include "core/CastlingRule.h"
 #include "core/SpecialHeuristicNames.h"
@@ -193,17 +194,7 @@ void WriteWinKey(const TChessboard& b, u8 plies, i16 target, i16 gained, bool re
     std::memcpy(rest + 4, &gained, sizeof gained);
 }
 
-u64 HashWinKey(const u8* key)
-{
-    u64 h = 0x9E3779B97F4A7C15ull;
-    for (size_t i = 0; i < WinKeyBytes; i += 8) {
-        u64 w;
-        std::memcpy(&w, key + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 29;
-    }
-    return h;
-}
+u64 HashWinKey(const u8* key) { return HashKeyWords(key, WinKeyBytes); }
 
 // The board and the look-ahead of `plies` from it are ones the memo serves: see WinMemoEntries.
 bool IsMemoBoard(const TChessboard& b, int plies)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/KeyHash.h"
 #include "core/AttacksGeometry.h"
 #include "core/PlyStack.h"
 #include "core/SpecialHeuristicNames.h"
@@ -449,17 +450,7 @@ void UpdateContext(TRestrictedMemo& Memo, const TSearchStateData& d)
     }
 }
 
-u64 HashKey(const u8* key)
-{
-    u64 h = 0x9E3779B97F4A7C15ull;
-    for (int i = 0; i < KeyBytes; i += 8) {
-        u64 w;
-        std::memcpy(&w, key + i, 8);
-        h = (h ^ w) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 29;
-    }
-    return h;
-}
+u64 HashKey(const u8* key) { return HashKeyWords(key, KeyBytes); }
 
 void ReplayEntry(const TRestrictedMemoEntry& e, TSearchStateData& d, u16 plies)
 {
