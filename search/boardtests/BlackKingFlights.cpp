@@ -279,6 +279,16 @@ private:
     }
 };
 
+// One of the sliders on the square's diagonals (of `diagonalSliders`) or on its file or rank (of
+// `lineSliders`) has no figure of `occupied` between itself and the square.
+bool IsCoveredBySlider(int square, u64 diagonalSliders, u64 lineSliders, u64 occupied)
+{
+    for (u64 sliders = (diagonalSliders & LineTables.Diagonals[square]) | (lineSliders & LineTables.Straights[square]); sliders;
+         sliders &= sliders - 1)
+        if (!(SquaresBetween(square, std::countr_zero(sliders)) & occupied)) return true;
+    return false;
+}
+
 } // namespace
 
 bool WhiteKingHasFlightSquare(const TChessboard& board)
@@ -300,9 +310,13 @@ bool WhiteKingHasFlightSquare(const TChessboard& board)
         if (!open) return false;
         const bool diagonals = board.BlackBishops + board.BlackQueens != 0, lines = board.BlackRooks + board.BlackQueens != 0;
         if (!diagonals && !lines) return true;
+        // Black's sliders are read once for all neighbours left: a slider on a line of the square covers it
+        // when no figure stands between them.
+        const u64 diagonalSliders = diagonals ? SquaresWithBits(board.Fields, 0x84) : 0;
+        const u64 lineSliders = lines ? SquaresWithBits(board.Fields, 0x88) : 0;
         const u64 occupied = OccupiedSquares(board.Fields) & ~(1ull << king);
         for (; open; open &= open - 1)
-            if (!AttackScan::IsSliderFirstOnRays<false>(board, std::countr_zero(open), diagonals, lines, occupied)) return true;
+            if (!IsCoveredBySlider(std::countr_zero(open), diagonalSliders, lineSliders, occupied)) return true;
         return false;
     }
     TChessboard copy = board;

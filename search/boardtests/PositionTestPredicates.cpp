@@ -171,6 +171,12 @@ bool DidWhitePromoteToQueenRecently(const TChessboard& b)
 
 int CountBlackUnitsNearBlackKing(const TChessboard& b)
 {
+    // On the board the block is the king's square with every square up to two king steps from it.
+    if (IsOnBoard(b.BlackKingFile, b.BlackKingRank)) {
+        const int king = b.BlackKingSquare();
+        const u64 block = 1ull << king | StepTargets.King[king] | StepTargets.KingDistanceTwo[king];
+        return CountSquares(block & BlackFigureSquares(b.Fields)) - 1;
+    }
     const TBlock w = BlockAroundBlackKing(b, 2, 2, 2, 0, 7);
     int count = 0;
     for (int f = w.FileLo; f <= w.FileHi; ++f)

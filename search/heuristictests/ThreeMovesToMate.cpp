@@ -31,10 +31,10 @@ int MenOnBoard(const TChessboard& b)
     return men;
 }
 
-// Step A: at five plies, a black king with room enough here and one move earlier.
-bool IsPrunedByFreeFields(TChessboard& board, int k, int heavy, int e)
+// Step A: at five plies, a black king off the edges with room enough here and one move earlier (the rule asks
+// the plies, the king's edge distance, the tracked fields and White's queens and rooks before it).
+[[gnu::noinline]] bool IsPrunedByFreeFields(TChessboard& board, int k, int heavy, int e)
 {
-    if (!board.FigureFieldsValid || board.PliesLeft != 5 || heavy > 1) return false;
     int t, tp;
     if (heavy == 1) {
         if (e >= 2) t = 6, tp = 6;
@@ -52,21 +52,12 @@ bool IsPrunedByFreeFields(TChessboard& board, int k, int heavy, int e)
     return FreeFieldsOfLiftedBlackKing(*board.Parent) >= tp;
 }
 
-// Step B: the kings too far apart for the moves left.
-bool IsPrunedByDistance(TChessboard& board, int k, int heavy, int e)
+// Step B: the kings too far apart for the moves left, past the kings' arithmetic that the rule asks first
+// (`minors` White's bishops and knights).
+[[gnu::noinline]] bool IsPrunedByDistance(TChessboard& board, int k, int heavy, int e, int minors)
 {
-    if (board.PliesLeft >= DistanceRulePlies || heavy > 1) return false;
-    const int minors = board.WhiteBishops + board.WhiteKnights;
-    const int d = KingDistance(board.WhiteKingFile, board.WhiteKingRank, board.BlackKingFile, board.BlackKingRank);
-    if (minors > 0 && (heavy > 0 || minors > 2)) {
-        if (board.PliesLeft < 9 && minors == 1 && k <= d - 2 && k <= e && BlackUnitsNextToBlackKing(board) == 0 &&
-            k <= GetMinWhitePawnPromotionDistance(board))
-            return CountBlackUnitsNearBlackKing(board) < 2;
-        return false;
-    }
-    // The kings' arithmetic before the deepening search's boards are looked up: where it fails, every
-    // way below ends without a cut.
-    if (e == 0 ? minors + heavy >= 2 || k + 2 > d : k > d + e - 2) return false;
+    if (minors > 0 && (heavy > 0 || minors > 2))
+        return BlackUnitsNextToBlackKing(board) == 0 && k <= GetMinWhitePawnPromotionDistance(board) && CountBlackUnitsNearBlackKing(board) < 2;
     const TChessboard* x = nullptr;
     if (board.PlyStack) {
         const TSearchStateData& s = board.PlyStack->SearchState.Data;
@@ -107,7 +98,19 @@ bool IsThreeMovesToMateBroken(TChessboard& board)
     const int k = (board.PliesLeft + 1) / 2;
     const int heavy = board.WhiteQueens + board.WhiteRooks;
     const int e = board.BlackKingEdgeDistance();
-    return IsPrunedByFreeFields(board, k, heavy, e) || IsPrunedByDistance(board, k, heavy, e);
+    // The free-field step keeps every king on an edge.
+    if (board.PliesLeft == 5 && e != 0 && board.FigureFieldsValid && heavy <= 1 && IsPrunedByFreeFields(board, k, heavy, e)) return true;
+    if (board.PliesLeft >= DistanceRulePlies || heavy > 1) return false;
+    // The kings' arithmetic before the step's counts and the deepening search's boards: where it fails, every
+    // way below ends without a cut.
+    const int minors = board.WhiteBishops + board.WhiteKnights;
+    const int d = KingDistance(board.WhiteKingFile, board.WhiteKingRank, board.BlackKingFile, board.BlackKingRank);
+    if (minors > 0 && (heavy > 0 || minors > 2)) {
+        if (board.PliesLeft >= 9 || minors != 1 || k > d - 2 || k > e) return false;
+    } else if (e == 0 ? minors + heavy >= 2 || k + 2 > d : k > d + e - 2) {
+        return false;
+    }
+    return IsPrunedByDistance(board, k, heavy, e, minors);
 }
 
 bool IsWhiteKingCheckUnanswerable(const TChessboard& board)

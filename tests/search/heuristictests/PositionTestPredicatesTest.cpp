@@ -12,7 +12,7 @@ namespace {
 TEST(PositionTestPredicates, WindowsAgreeWithPlainCountsOnRandomPositions)
 {
     std::mt19937 random(9115);
-    const char* materials[] = {"PPPppp", "QRrbnpP", "PPPPPnnbb", "qrbnpppPPP", "RBNPPPPppp"};
+    const char* materials[] = {"PPPppp", "QRrbnpP", "PPPPPnnbb", "qrbnpppPPP", "RBNPPPPppp", "Qqrrbbnnpppppp"};
     for (const char* men : materials)
         for (int i = 0; i < 300; ++i) {
             TBenchPosition position;

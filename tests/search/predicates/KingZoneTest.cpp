@@ -9,7 +9,7 @@ namespace {
 TEST(WhiteKingFreeFields, AgreeWithTheGeneratorsOnRandomPositions)
 {
     std::mt19937 random(153);
-    const char* materials[] = {"r", "q", "bn", "rpP", "qbNP", "rrppPP", "nnbBR"};
+    const char* materials[] = {"r", "q", "bn", "rpP", "qbNP", "rrppPP", "nnbBR", "qrbbP", "rrbbqN", "qqbpRB"};
     int sampled = 0;
     for (const char* men : materials)
         for (int i = 0; i < 300; ++i) {
@@ -32,7 +32,7 @@ TEST(WhiteKingFreeFields, AgreeWithTheGeneratorsOnRandomPositions)
             ASSERT_EQ(WhiteKingHasFlightSquare(b), step) << FieldsText(b);
             ++sampled;
         }
-    EXPECT_EQ(sampled, 2100);
+    EXPECT_EQ(sampled, 3000);
 }
 
 TEST(WhiteKingFreeFields, ASquareBehindTheKingOnACheckingLine)
