@@ -10,7 +10,8 @@
 // the C libraries of the native and the Windows build, and the same problem would be searched in another
 // order on each.
 //
-// Short lists go by insertion. Longer ones go by two counting passes over the nibbles of the key with its
-// sign bit flipped (so that the byte's order is the key's), the low nibble first: each pass keeps the order
-// of equal digits, so the result is the same stable ascending order, in time linear in the list.
+// Short lists go by insertion. Longer ones go by one counting pass over the signed keys, over the range of
+// keys the list holds, with the pruned replies counted on their own and put last: the pass keeps the order of
+// equal keys, so the result is the same stable ascending order, in time linear in the list and in the range
+// of its keys.
 void SortRepliesByKey(TMove* moves, u8 count);
