@@ -17,6 +17,7 @@
 #include "core/SpecialHeuristicNames.h"
 #include "search/quickmates/MaterialGainLookAheads.h"
 #include "tests/support/FenPositions.h"
+#include "tests/support/PlacementText.h"
 
 namespace {
 
@@ -157,22 +158,7 @@ std::string RandomRookEnding(std::mt19937& random, bool whiteToMove)
         fields[wk] = 'K';
         fields[bk] = 'k';
         fields[rook] = 'R';
-        std::string fen;
-        for (int r = 7; r >= 0; --r) {
-            int gap = 0;
-            for (int f = 0; f < 8; ++f) {
-                const char c = fields[8 * r + f];
-                if (!c) {
-                    ++gap;
-                    continue;
-                }
-                if (gap) fen += (char)('0' + gap), gap = 0;
-                fen += c;
-            }
-            if (gap) fen += (char)('0' + gap);
-            if (r) fen += '/';
-        }
-        return fen + (whiteToMove ? " w - - 0 1" : " b - - 0 1");
+        return PlacementText(fields) + (whiteToMove ? " w - - 0 1" : " b - - 0 1");
     }
 }
 
