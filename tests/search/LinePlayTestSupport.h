@@ -4,6 +4,7 @@
 #pragma once
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "tests/search/BoardPredicateTestSupport.h"
 #include "tests/support/PlayAnswers.h"
@@ -27,6 +28,15 @@ inline TChessboard* PlayLine(TChessboard& root, std::initializer_list<const char
         board = next;
     }
     return board;
+}
+
+// The boards with White to move from the end of a played line up to its root, the end first.
+inline std::vector<TChessboard*> WhiteToMoveBoardsUp(TChessboard* end)
+{
+    std::vector<TChessboard*> nodes;
+    for (TChessboard* b = end; b; b = b->Parent)
+        if (b->IsWhiteToMove()) nodes.push_back(b);
+    return nodes;
 }
 
 // The legal move with the given text in the board's own list.

@@ -5,7 +5,6 @@
 // than the walk keeps.
 #include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "core/PlyStack.h"
 #include "search/shortsearches/PositionRepetition.h"
@@ -33,11 +32,8 @@ TCounts ExpectSameAsPlainWalk(const char* fen, int moves, std::initializer_list<
     TChessboard* end = &problem.Root();
     for (int i = 0; i < rounds && end; ++i) end = PlayLine(*end, line);
     if (!end) return counts;
-    std::vector<TChessboard*> nodes;
-    for (TChessboard* b = end; b; b = b->Parent)
-        if (b->IsWhiteToMove()) nodes.push_back(b);
     TGrandchildRepetitionLine lineAboveNode;
-    for (TChessboard* node : nodes) {
+    for (TChessboard* node : WhiteToMoveBoardsUp(end)) {
         // The moves are made in the slots of the line's next boards: the nodes are visited from the end of the
         // line up, so the line above each node is still as it was played.
         for (const TMove& m : ListLegalMoves(*node)) {

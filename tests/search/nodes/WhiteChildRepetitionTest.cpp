@@ -3,7 +3,6 @@
 // and in safe mode, on lines that come back to earlier positions at several distances, through castling
 // rights and past irreversible moves. The FindForcedMate step's own walk goes over a promotion too.
 #include <string>
-#include <vector>
 
 #include "core/PlyStack.h"
 #include "search/shortsearches/PositionRepetition.h"
@@ -30,10 +29,7 @@ TCounts ExpectSameAsPlainWalk(const char* fen, int moves, bool safeMode, std::in
     problem.Problem.SafeMode = safeMode ? 1 : 0;
     TChessboard* end = PlayLine(problem.Root(), line);
     if (!end) return counts;
-    std::vector<TChessboard*> nodes;
-    for (TChessboard* b = end; b; b = b->Parent)
-        if (b->IsWhiteToMove()) nodes.push_back(b);
-    for (TChessboard* node : nodes) {
+    for (TChessboard* node : WhiteToMoveBoardsUp(end)) {
         // The moves are made in the slot of the line's next board: the nodes are visited from the end of
         // the line up, so the line above each node is still as it was played.
         TChildRepetitionCandidates candidates;
